@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 // Writes compact JSON text in the order the caller gives keys and values. There is no way to write
@@ -19,6 +19,7 @@ public:
 
     // Starts a member of the current object; the next value or container written belongs to it.
     JsonWriter &key(QStringView name);
+    JsonWriter &key(QLatin1StringView name) { return key(QString(name)); }
 
     JsonWriter &value(QStringView text);
     JsonWriter &value(const QString &text) { return value(QStringView(text)); }

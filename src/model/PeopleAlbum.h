@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A people album: person ids in album order.
+struct PeopleAlbum
+{
+    QString id = {};
+    QString name = {};
+    QList<QString> people = {};
+};

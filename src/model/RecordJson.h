@@ -1,0 +1,28 @@
+#pragma once
+
+// One include for the JSON coding of every record, with the two convenient entry points.
+
+#include "model/CatalogJson.h"
+#include "model/JsonWriter.h"
+#include "model/LocationJson.h"
+
+#include <QByteArray>
+#include <optional>
+#include <simdjson.h>
+
+// The record decoded from an already parsed element, or nothing when the element is malformed.
+template <typename T> std::optional<T> decodedJson(simdjson::dom::element json)
+{
+    std::optional<T> record(std::in_place);
+    if (!decodeJson(json, *record))
+        record.reset();
+    return record;
+}
+
+// The compact JSON text of a record.
+template <typename T> QByteArray encodedJson(const T &record)
+{
+    JsonWriter writer;
+    encodeJson(writer, record);
+    return writer.take();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// A shooting place as the editors change and send it, and as the backend reads it from a file.
+struct ShootingLocation
+{
+    QString country = {};
+    QString city = {};
+    QString region = {};
+    QString place = {};
+    std::optional<double> latitude = {};
+    std::optional<double> longitude = {};
+    // The coordinates are a settlement's centre, not the photo's position.
+    bool approximate = false;
+    // The coordinates were set by the user on the map.
+    std::optional<bool> manual = {};
+    // The coordinates of this value, or their absence, replace those already written in the files.
+    std::optional<bool> replaceCoordinates = {};
+
+    // All nine fields equal; texts by canonical equivalence, an absent value only equals an absent
+    // one, and a coordinate that is not a number equals nothing.
+    friend bool operator==(const ShootingLocation &a, const ShootingLocation &b);
+};
