@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+#include <QStringView>
+
+// User-perceived characters: a letter with its combining marks counts as one, as does CR LF.
+class GraphemeClusters
+{
+public:
+    // The first `limit` characters of the text (fewer when the text is shorter).
+    static QList<QStringView> leading(QStringView text, qsizetype limit);
+};
