@@ -2,9 +2,13 @@
 
 // One include for the JSON coding of every record, with the two convenient entry points.
 
+#include "model/BackendAnswerJson.h"
 #include "model/CatalogJson.h"
+#include "model/DuplicateJson.h"
 #include "model/JsonWriter.h"
 #include "model/LocationJson.h"
+#include "model/PhotoTrashJson.h"
+#include "model/StorageJson.h"
 
 #include <QByteArray>
 #include <optional>

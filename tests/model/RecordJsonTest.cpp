@@ -1,0 +1,487 @@
+#include "model/BackendJsonDecoder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Every record against the same coding rules: the sample holds every field in table order, so
+// decoding and encoding it again must give the very same text; each required key is needed and may
+// not be null, each optional key may be missing or null, unknown keys are ignored.
+
+namespace {
+
+struct RecordCase
+{
+    const char *name;
+    // Decodes the text and, on success, returns the record's encoding.
+    std::function<std::optional<QByteArray>(const QByteArray &)> reencode;
+    QByteArray sample;
+    QStringList required;
+    QStringList optional;
+};
+
+template <typename T> std::optional<QByteArray> reencodeAs(const QByteArray &text)
+{
+    BackendJsonDecoder decoder;
+    const std::optional<T> record = decoder.decode<T>(text);
+    if (!record)
+        return std::nullopt;
+    return encodedJson(*record);
+}
+
+QByteArray withObject(const QByteArray &sample, const std::function<void(QJsonObject &)> &change)
+{
+    QJsonObject object = QJsonDocument::fromJson(sample).object();
+    change(object);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+const QByteArray shootingLocationSample =
+    R"({"country":"Россия","city":"Санкт-Петербург","region":"","place":"Эрмитаж","latitude":59.9398,"longitude":30.3146,"approximate":false,"manual":true,"replaceCoordinates":false})";
+const QByteArray photoSample =
+    R"({"id":"p1","root":"r1","rel":"2021/Лето/IMG_0001.jpg","stamp":"1620000000:2048","thumb":"/cat/thumbs/p1.jpg","date":"2021-06-01 10:00:00","path":"/media/disk/2021/Лето/IMG_0001.jpg","width":4032,"height":3024,"needsReview":false,"reason":"файл изменён","shotDate":"2021-06-01","searchText":"море \"пляж\"\n"})";
+const QByteArray faceSample =
+    R"({"id":"f1","photo":"p1","person":"u7","thumb":"/cat/faces/f1.jpg","confirmed":1,"box":[0.25,0.1,0.125,0.2],"ignored":0,"suggestedPerson":"n2","isNotPerson":false})";
+const QByteArray photoLocationSample =
+    R"({"photo":"p1","country":"Россия","city":"Казань","region":"Татарстан","place":"","latitude":55.796,"longitude":49.106,"approximate":true,"manual":false})";
+
+QByteArray catalogSample()
+{
+    return R"({"roots":[{"id":"r1","path":"/media/disk/Фото","volume":"uuid:1234","online":true}],"photos":[)" +
+           photoSample + R"(],"faces":[)" + faceSample +
+           R"(],"people":[{"id":"n2","name":"Анна","portraitFace":"f1"}],"catalog":"/home/u/.local/share/Kestrela","message":"Готово","locations":[)" +
+           photoLocationSample +
+           R"(],"albums":[{"id":"a1","name":"Отпуск","photos":["p1"]}],"peopleAlbums":[{"id":"pa1","name":"Семья","people":["n2"]}],"folderGroups":[{"id":"g1","name":"Диски","roots":["r1"]}],"archivedRoots":[{"id":"r0","path":"/old","photos":12}],"missingPhotos":[)" +
+           photoSample + R"(],"acknowledgedMissingPhotos":[])" + "}";
+}
+
+const QList<RecordCase> &recordCases()
+{
+    static const QList<RecordCase> cases = {
+        {"Root",
+         reencodeAs<Root>,
+         R"({"id":"r1","path":"/p","volume":"dev:42","online":false})",
+         {"id", "path", "volume", "online"},
+         {}},
+        {"Photo",
+         reencodeAs<Photo>,
+         photoSample,
+         {"id", "root", "rel", "stamp", "thumb", "date", "path", "width", "height"},
+         {"needsReview", "reason", "shotDate", "searchText"}},
+        {"Face",
+         reencodeAs<Face>,
+         faceSample,
+         {"id", "photo", "person", "thumb", "confirmed", "box", "ignored"},
+         {"suggestedPerson", "isNotPerson"}},
+        {"Person",
+         reencodeAs<Person>,
+         R"({"id":"n1","name":"","portraitFace":"f9"})",
+         {"id", "name"},
+         {"portraitFace"}},
+        {"Album",
+         reencodeAs<Album>,
+         R"({"id":"a1","name":"Альбом","photos":["p1","p2"]})",
+         {"id", "name", "photos"},
+         {}},
+        {"PeopleAlbum",
+         reencodeAs<PeopleAlbum>,
+         R"({"id":"pa","name":"Друзья","people":["n1"]})",
+         {"id", "name", "people"},
+         {}},
+        {"FolderGroup",
+         reencodeAs<FolderGroup>,
+         R"({"id":"g","name":"Группа","roots":[]})",
+         {"id", "name", "roots"},
+         {}},
+        {"ArchivedRoot",
+         reencodeAs<ArchivedRoot>,
+         R"({"id":"r","path":"/p","photos":-5})",
+         {"id", "path", "photos"},
+         {}},
+        {"Catalog",
+         reencodeAs<Catalog>,
+         catalogSample(),
+         {"roots", "photos", "faces", "people", "catalog", "message"},
+         {"locations", "albums", "peopleAlbums", "folderGroups", "archivedRoots", "missingPhotos",
+          "acknowledgedMissingPhotos"}},
+        {"PhotoLocation",
+         reencodeAs<PhotoLocation>,
+         photoLocationSample,
+         {"photo", "country", "city", "region", "place", "approximate"},
+         {"latitude", "longitude", "manual"}},
+        {"ShootingLocation",
+         reencodeAs<ShootingLocation>,
+         shootingLocationSample,
+         {"country", "city", "region", "place", "approximate"},
+         {"latitude", "longitude", "manual", "replaceCoordinates"}},
+        {"MetadataItem",
+         reencodeAs<MetadataItem>,
+         R"({"key":"IFD0:Make","value":"Canon"})",
+         {"key", "value"},
+         {}},
+        {"FileMetadata",
+         reencodeAs<FileMetadata>,
+         R"({"photoID":"p1","path":"/a.jpg","names":["Анна"],"keywords":["море","лето"],"regionNames":[],"shotDate":"2021-06-01","description":"Вечер","revision":"r5","format":"JPEG","readToken":"t","canEdit":true,"allTags":[{"key":"IFD0:Make","value":"Canon"}],"fileSize":9000000000,"fileModified":"2021-06-01T10:00:00","fileCreated":"2021-06-01T09:00:00","location":)" +
+             shootingLocationSample + R"(,"exifLocation":)" + shootingLocationSample +
+             R"(,"xmpLocation":{"country":"","city":"","region":"","place":"","approximate":false}})",
+         {"photoID", "path", "names", "keywords", "regionNames"},
+         {"shotDate", "description", "revision", "format", "readToken", "canEdit", "allTags", "fileSize",
+          "fileModified", "fileCreated", "location", "exifLocation", "xmpLocation"}},
+        {"DecisionUpdate",
+         reencodeAs<DecisionUpdate>,
+         R"({"photoID":"p1","faces":[)" + faceSample +
+             R"(],"people":[{"id":"n2","name":"Анна"}],"message":"Сохранено","removedPeople":["u7"],"savedFaceID":"f1","removedFaces":["f0"]})",
+         {"faces", "people", "message"},
+         {"photoID", "removedPeople", "savedFaceID", "removedFaces"}},
+        {"PhotoUpdate",
+         reencodeAs<PhotoUpdate>,
+         R"({"photos":[)" + photoSample + R"(],"removedPhotos":["p9"],"locations":[)" + photoLocationSample +
+             R"(],"message":"Обновлено"})",
+         {"photos", "removedPhotos", "locations", "message"},
+         {}},
+        {"DuplicateSearchScope",
+         reencodeAs<DuplicateSearchScope>,
+         R"({"folders":[{"root":"r1","relative":""},{"root":"r1","relative":"2021/Лето"}],"includeSubfolders":false})",
+         {"folders", "includeSubfolders"},
+         {}},
+        {"DuplicateReport",
+         reencodeAs<DuplicateReport>,
+         R"({"groups":[{"id":"g1","kind":"exact","members":[{"id":"p1","path":"/a.jpg","thumb":"/t/a.jpg","hash":"ab12","stamp":"s","width":10,"height":20,"size":3000}]}],"level":"similar","checked":120,"errors":0,"created":"14.12.2026, 10:00","scope":{"folders":[{"root":"r1","relative":"x"}],"includeSubfolders":true}})",
+         {"groups", "level", "checked", "errors", "created"},
+         {"scope"}},
+        {"DuplicateGroup",
+         reencodeAs<DuplicateGroup>,
+         R"({"id":"g","kind":"similar","members":[]})",
+         {"id", "kind", "members"},
+         {}},
+        {"DuplicateMember",
+         reencodeAs<DuplicateMember>,
+         R"({"id":"p1","path":"/a.jpg","thumb":"/t/a.jpg","hash":"ab12","stamp":"s","width":10,"height":20,"size":3000})",
+         {"id", "path", "thumb", "hash", "stamp", "width", "height", "size"},
+         {}},
+        {"PhotoTrashPlan",
+         reencodeAs<PhotoTrashPlan>,
+         R"({"token":"tok","journal":"/cat/trash/photo-trash-tok.json","items":[{"id":"p1","path":"/a b.jpg","hash":"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"}],"completed":[{"id":"p0","trash":""}],"receipts":"/cat/trash/photo-trash-tok.receipts"})",
+         {"token", "journal", "items", "completed"},
+         {"receipts"}},
+        {"PhotoTrashReceipt",
+         reencodeAs<PhotoTrashReceipt>,
+         R"({"id":"p1","trash":"/home/u/.local/share/Trash/files/a.jpg"})",
+         {"id", "trash"},
+         {}},
+        {"StoragePolicy",
+         reencodeAs<StoragePolicy>,
+         R"({"enabled":true,"maxCopies":10,"maxBytes":5000000000})",
+         {"enabled", "maxCopies", "maxBytes"},
+         {}},
+        {"StorageInfo",
+         reencodeAs<StorageInfo>,
+         R"({"policy":{"enabled":false,"maxCopies":3,"maxBytes":0},"entries":[{"id":"e1","name":"catalog-1.sqlite","path":"/b/catalog-1.sqlite","kind":"backup","label":"Копия","bytes":1000,"created":1700000000.25,"protected":true}],"token":"list-1","databaseBytes":1,"thumbnailBytes":2,"cacheBytes":3,"freeBytes":4,"backupBytes":5,"originalBytes":6,"message":"","manualBackups":[{"id":"m1","name":"Копия","path":"/m","status":"проверена","bytes":7,"created":0,"verified":1.5,"available":true,"protected":false}],"estimatedSnapshotBytes":8,"estimatedCopyCapacity":9})",
+         {"policy", "entries", "token", "databaseBytes", "thumbnailBytes", "cacheBytes", "freeBytes",
+          "backupBytes", "originalBytes", "message"},
+         {"manualBackups", "estimatedSnapshotBytes", "estimatedCopyCapacity"}},
+        {"ManualBackup",
+         reencodeAs<ManualBackup>,
+         R"({"id":"m1","name":"n","path":"/m","status":"ok","bytes":7,"created":0,"verified":1.5,"available":false,"protected":true})",
+         {"id", "name", "path", "status", "bytes", "created", "verified", "available"},
+         {"protected"}},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(RecordJson, SampleWithEveryFieldRoundTripsToTheSameText)
+{
+    for (const RecordCase &c : recordCases()) {
+        const std::optional<QByteArray> encoded = c.reencode(c.sample);
+        ASSERT_TRUE(encoded) << c.name;
+        EXPECT_EQ(*encoded, c.sample) << c.name;
+    }
+}
+
+TEST(RecordJson, RequiredKeysMustBePresentAndNotNull)
+{
+    for (const RecordCase &c : recordCases()) {
+        for (const QString &key : c.required) {
+            EXPECT_FALSE(c.reencode(withObject(c.sample, [&](QJsonObject &o) { o.remove(key); })))
+                << c.name << " without " << key.toStdString();
+            EXPECT_FALSE(c.reencode(withObject(c.sample, [&](QJsonObject &o) { o[key] = QJsonValue::Null; })))
+                << c.name << " with null " << key.toStdString();
+        }
+    }
+}
+
+TEST(RecordJson, OptionalKeysMissingOrNullAreAbsentAndNotWritten)
+{
+    for (const RecordCase &c : recordCases()) {
+        for (const QString &key : c.optional) {
+            const QByteArray quotedKey = "\"" + key.toUtf8() + "\":";
+            const auto missing = c.reencode(withObject(c.sample, [&](QJsonObject &o) { o.remove(key); }));
+            const auto null =
+                c.reencode(withObject(c.sample, [&](QJsonObject &o) { o[key] = QJsonValue::Null; }));
+            ASSERT_TRUE(missing && null) << c.name << " " << key.toStdString();
+            EXPECT_EQ(*missing, *null) << c.name << " " << key.toStdString();
+            EXPECT_FALSE(missing->contains(quotedKey)) << c.name << " " << key.toStdString();
+            EXPECT_FALSE(missing->contains("null")) << c.name;
+        }
+    }
+}
+
+TEST(RecordJson, UnknownKeysAreIgnored)
+{
+    for (const RecordCase &c : recordCases()) {
+        const QByteArray extended = withObject(c.sample, [](QJsonObject &o) {
+            o[QStringLiteral("futureField")] = QJsonObject{{QStringLiteral("x"), 1}};
+            o[QStringLiteral("Id")] = 5; // keys are case-sensitive
+        });
+        const std::optional<QByteArray> encoded = c.reencode(extended);
+        ASSERT_TRUE(encoded) << c.name;
+        EXPECT_EQ(*encoded, c.sample) << c.name;
+    }
+}
+
+TEST(RecordJson, ValuesMustHaveTheirJsonType)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray json;
+        bool decodes;
+    } cases[] = {
+        {"integer", R"({"id":"r","path":"/p","photos":3})", true},
+        {"integer written with zero fraction", R"({"id":"r","path":"/p","photos":3.0})", true},
+        {"integer in exponent form", R"({"id":"r","path":"/p","photos":1e3})", true},
+        {"integer with fraction", R"({"id":"r","path":"/p","photos":1.5})", false},
+        {"largest integer", R"({"id":"r","path":"/p","photos":9223372036854775807})", true},
+        {"smallest integer", R"({"id":"r","path":"/p","photos":-9223372036854775808})", true},
+        {"integer above range", R"({"id":"r","path":"/p","photos":9223372036854775808})", false},
+        {"integral double above range", R"({"id":"r","path":"/p","photos":9.3e18})", false},
+        {"integral double below range", R"({"id":"r","path":"/p","photos":-9.3e18})", false},
+        {"integer as string", R"({"id":"r","path":"/p","photos":"3"})", false},
+        {"integer as flag", R"({"id":"r","path":"/p","photos":true})", false},
+        {"text as number", R"({"id":1,"path":"/p","photos":3})", false},
+        {"text as list", R"({"id":["r"],"path":"/p","photos":3})", false},
+        {"record as list", R"([{"id":"r","path":"/p","photos":3}])", false},
+        {"record as text", R"("r")", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reencodeAs<ArchivedRoot>(c.json).has_value(), c.decodes) << c.what;
+
+    const struct
+    {
+        const char *what;
+        QByteArray json;
+        bool decodes;
+    } flagCases[] = {
+        {"flag", R"({"id":"r","path":"/p","volume":"v","online":true})", true},
+        {"flag as number", R"({"id":"r","path":"/p","volume":"v","online":1})", false},
+        {"flag as string", R"({"id":"r","path":"/p","volume":"v","online":"true"})", false},
+    };
+    for (const auto &c : flagCases)
+        EXPECT_EQ(reencodeAs<Root>(c.json).has_value(), c.decodes) << c.what;
+}
+
+TEST(RecordJson, FaceBoxKeepsAnyLengthButOnlyNumbers)
+{
+    const QByteArray head =
+        R"({"id":"f","photo":"p","person":"n","thumb":"t","confirmed":0,"ignored":1,"box":)";
+    const struct
+    {
+        QByteArray box;
+        bool decodes;
+        QList<double> expected;
+    } cases[] = {
+        {"[0.1,0.2,0.3,0.4]", true, {0.1, 0.2, 0.3, 0.4}},
+        {"[0.1,0.2,0.3]", true, {0.1, 0.2, 0.3}},
+        {"[]", true, {}},
+        {"[1,2,3,4]", true, {1, 2, 3, 4}},
+        {"[18446744073709551615,0,0,0]", true, {18446744073709551615.0, 0, 0, 0}},
+        {"null", false, {}},
+        {"[0.1,null,0.3,0.4]", false, {}},
+        {"[0.1,\"0.2\",0.3,0.4]", false, {}},
+        {"{\"x\":0.1}", false, {}},
+    };
+    BackendJsonDecoder decoder;
+    for (const auto &c : cases) {
+        const std::optional<Face> face = decoder.decode<Face>(head + c.box + "}");
+        ASSERT_EQ(face.has_value(), c.decodes) << c.box.constData();
+        if (face) {
+            EXPECT_EQ(face->box, c.expected) << c.box.constData();
+        }
+    }
+}
+
+// Changes the first record of one of the catalog's lists.
+std::function<void(QJsonObject &)> inFirst(const QString &list, std::function<void(QJsonObject &)> change)
+{
+    return [list, change](QJsonObject &catalog) {
+        QJsonArray records = catalog[list].toArray();
+        QJsonObject first = records[0].toObject();
+        change(first);
+        records[0] = first;
+        catalog[list] = records;
+    };
+}
+
+TEST(CatalogJson, MalformedNestedRecordFailsTheWholeCatalog)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(QJsonObject &)> change;
+    } cases[] = {
+        {"photo width 1.5",
+         inFirst(QStringLiteral("photos"), [](QJsonObject &p) { p[QStringLiteral("width")] = 1.5; })},
+        {"face box null", inFirst(QStringLiteral("faces"),
+                                  [](QJsonObject &f) { f[QStringLiteral("box")] = QJsonValue::Null; })},
+        {"location without approximate",
+         inFirst(QStringLiteral("locations"),
+                 [](QJsonObject &l) { l.remove(QStringLiteral("approximate")); })},
+        {"acknowledged missing photo without stamp",
+         [](QJsonObject &o) {
+             QJsonObject photo = o[QStringLiteral("photos")].toArray()[0].toObject();
+             photo.remove(QStringLiteral("stamp"));
+             o[QStringLiteral("acknowledgedMissingPhotos")] = QJsonArray{photo};
+         }},
+        {"missing photo that is not an object",
+         [](QJsonObject &o) { o[QStringLiteral("missingPhotos")] = QJsonArray{QStringLiteral("p1")}; }},
+        {"null element in a list of records",
+         [](QJsonObject &o) { o[QStringLiteral("people")] = QJsonArray{QJsonValue::Null}; }},
+        {"album whose photos is an object",
+         inFirst(QStringLiteral("albums"),
+                 [](QJsonObject &a) { a[QStringLiteral("photos")] = QJsonObject{}; })},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(reencodeAs<Catalog>(withObject(catalogSample(), c.change))) << c.what;
+}
+
+TEST(CatalogJson, SixRequiredKeysGiveACatalogWithEveryOptionalListAbsent)
+{
+    BackendJsonDecoder decoder;
+    const auto catalog = decoder.decode<Catalog>(
+        R"({"roots":[],"photos":[],"faces":[],"people":[],"catalog":"/c","message":"","albums":null})");
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(catalog->catalog, QStringLiteral("/c"));
+    EXPECT_FALSE(catalog->locations || catalog->albums || catalog->peopleAlbums || catalog->folderGroups ||
+                 catalog->archivedRoots || catalog->missingPhotos || catalog->acknowledgedMissingPhotos);
+
+    const auto withEmptyList = decoder.decode<Catalog>(
+        R"({"roots":[],"photos":[],"faces":[],"people":[],"catalog":"/c","message":"","albums":[]})");
+    ASSERT_TRUE(withEmptyList && withEmptyList->albums);
+    EXPECT_TRUE(withEmptyList->albums->isEmpty());
+}
+
+TEST(CatalogJson, EmptyCatalogEncodesOnlyTheRequiredKeys)
+{
+    const Catalog empty = Catalog::empty();
+    EXPECT_TRUE(empty.photos.isEmpty() && empty.catalog.isEmpty() && !empty.albums && !empty.missingPhotos);
+    EXPECT_EQ(encodedJson(empty),
+              QByteArray(R"({"roots":[],"photos":[],"faces":[],"people":[],"catalog":"","message":""})"));
+}
+
+TEST(CatalogJson, DecodedValuesAreKeptAsSent)
+{
+    BackendJsonDecoder decoder;
+    const auto catalog = decoder.decode<Catalog>(catalogSample());
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(catalog->photos.size(), 1);
+    const Photo &photo = catalog->photos[0];
+    EXPECT_EQ(photo.rel, QStringLiteral("2021/Лето/IMG_0001.jpg"));
+    EXPECT_EQ(photo.searchText, QStringLiteral("море \"пляж\"\n"));
+    EXPECT_EQ(photo.needsReview, false);
+    EXPECT_EQ(photo.width, 4032);
+    ASSERT_EQ(catalog->faces.size(), 1);
+    EXPECT_EQ(catalog->faces[0].box, (QList<double>{0.25, 0.1, 0.125, 0.2}));
+    EXPECT_EQ(catalog->faces[0].suggestedPerson, QStringLiteral("n2"));
+    ASSERT_TRUE(catalog->missingPhotos && catalog->acknowledgedMissingPhotos);
+    EXPECT_TRUE(catalog->missingPhotos->first() == photo);
+    EXPECT_TRUE(catalog->acknowledgedMissingPhotos->isEmpty());
+    ASSERT_TRUE(catalog->locations);
+    EXPECT_EQ(catalog->locations->first().latitude, 55.796);
+    EXPECT_EQ(catalog->locations->first().manual, false);
+}
+
+TEST(CatalogJson, EncodingLeavesAbsentOptionalsOut)
+{
+    Photo photo{.id = QStringLiteral("p"), .width = 1, .height = 2};
+    EXPECT_EQ(
+        encodedJson(photo),
+        QByteArray(
+            R"({"id":"p","root":"","rel":"","stamp":"","thumb":"","date":"","path":"","width":1,"height":2})"));
+    photo.needsReview = false;
+    EXPECT_TRUE(encodedJson(photo).endsWith(R"("height":2,"needsReview":false})"));
+}
+
+TEST(RecordJson, OneMalformedNestedValueFailsTheWholeAnswer)
+{
+    const QByteArray place = R"({"country":"","city":"","region":"","place":"","approximate":false})";
+    const QByteArray metadataHead = R"({"photoID":"p","path":"/a","names":[],"keywords":[],"regionNames":[])";
+    const struct
+    {
+        const char *what;
+        std::function<std::optional<QByteArray>(const QByteArray &)> reencode;
+        QByteArray json;
+        bool decodes;
+    } cases[] = {
+        {"tag value as number", reencodeAs<FileMetadata>,
+         metadataHead + R"(,"allTags":[{"key":"a:b","value":5}]})", false},
+        {"place without approximate", reencodeAs<FileMetadata>,
+         metadataHead + R"(,"exifLocation":{"country":"","city":"","region":"","place":""}})", false},
+        {"place without coordinates", reencodeAs<FileMetadata>,
+         metadataHead + R"(,"location":)" + place + "}", true},
+        {"decision with a photo and no faces", reencodeAs<DecisionUpdate>,
+         R"({"photoID":"p","faces":[],"people":[],"message":""})", true},
+        {"decision with a face without box", reencodeAs<DecisionUpdate>,
+         R"({"faces":[{"id":"f","photo":"p","person":"n","thumb":"t","confirmed":0,"ignored":0}],"people":[],"message":""})",
+         false},
+        {"report with a member whose size is text", reencodeAs<DuplicateReport>,
+         R"({"groups":[{"id":"g","kind":"exact","members":[{"id":"p","path":"/a","thumb":"/t","hash":"h","stamp":"s","width":1,"height":1,"size":"1"}]}],"level":"exact","checked":1,"errors":0,"created":""})",
+         false},
+        {"report whose scope lacks includeSubfolders", reencodeAs<DuplicateReport>,
+         R"({"groups":[],"level":"wide","checked":0,"errors":0,"created":"","scope":{"folders":[]}})", false},
+        {"plan with an item without hash", reencodeAs<PhotoTrashPlan>,
+         R"({"token":"t","journal":"/j","items":[{"id":"p","path":"/a"}],"completed":[]})", false},
+        {"storage report with an entry without label", reencodeAs<StorageInfo>,
+         R"({"policy":{"enabled":true,"maxCopies":1,"maxBytes":1},"entries":[{"id":"e","name":"n","path":"/p","kind":"k","bytes":1,"created":0,"protected":false}],"token":"t","databaseBytes":0,"thumbnailBytes":0,"cacheBytes":0,"freeBytes":0,"backupBytes":0,"originalBytes":0,"message":""})",
+         false},
+        {"storage report with fractional bytes", reencodeAs<StorageInfo>,
+         R"({"policy":{"enabled":true,"maxCopies":1,"maxBytes":1.5},"entries":[],"token":"t","databaseBytes":0,"thumbnailBytes":0,"cacheBytes":0,"freeBytes":0,"backupBytes":0,"originalBytes":0,"message":""})",
+         false},
+        {"manual backup protected as number", reencodeAs<ManualBackup>,
+         R"({"id":"m","name":"n","path":"/m","status":"","bytes":0,"created":0,"verified":0,"available":true,"protected":1})",
+         false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.reencode(c.json).has_value(), c.decodes) << c.what;
+}
+
+TEST(RecordJson, DefaultValuesEncodeTheirRequiredKeys)
+{
+    EXPECT_EQ(encodedJson(ShootingLocation()),
+              QByteArray(R"({"country":"","city":"","region":"","place":"","approximate":false})"));
+    EXPECT_EQ(encodedJson(DuplicateSearchScope()), QByteArray(R"({"folders":[],"includeSubfolders":true})"));
+    EXPECT_EQ(encodedJson(PhotoTrashReceipt{.id = QStringLiteral("p"), .trash = QString()}),
+              QByteArray(R"({"id":"p","trash":""})"));
+}
+
+TEST(BackendJsonDecoder, ParsesTextWithAndWithoutSpareCapacity)
+{
+    const QByteArray json = R"({"id":"r","path":"/p","photos":3})";
+    QByteArray roomy = json;
+    roomy.reserve(json.size() + 128);
+    const QByteArray tight = QByteArray::fromRawData(json.constData(), json.size());
+    BackendJsonDecoder decoder;
+    for (const QByteArray &text : {roomy, tight, json}) {
+        const std::optional<ArchivedRoot> root = decoder.decode<ArchivedRoot>(text);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->photos, 3);
+    }
+    EXPECT_FALSE(decoder.parse(R"({"id":)"));
+    EXPECT_FALSE(decoder.parse(QByteArray()));
+    EXPECT_FALSE(decoder.decode<ArchivedRoot>("not json"));
+}
