@@ -1,5 +1,7 @@
 #include "model/FaceLayout.h"
 
+#include "model/CanonicalText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -107,7 +109,7 @@ std::optional<QString> FaceLayout::hoverTarget(ViewPoint point, const QList<Face
     if (!current)
         return hoveredFace(point, regions);
     const auto shown = std::find_if(regions.begin(), regions.end(),
-                                    [&](const FaceRegion &region) { return region.id == *current; });
+                                    [&](const FaceRegion &region) { return CanonicalText::equal(region.id, *current); });
     ViewRect label;
     if (shown != regions.end()) {
         label = labelRect(shown->rect, canvas, suggested);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/Catalog.h"
+#include "model/IdMap.h"
+#include "model/IdSet.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// Everything the views look up in a catalog without searching its lists: tables by id, the people
+// shown and their order, faces by state and owner, the photos pre-sorted in the four orders of the
+// grid, and the search texts of photos and people.
+//
+// Built in one go from a catalog and, optionally, the index of the catalog before it: the costly
+// parts (four sorts of every photo, normalising every search text) are taken over from `previous`
+// whenever the photos show they did not change. Nothing is changed after the build except `roots`,
+// which the store replaces in place (keeping the revision) when folders come and go. A value: copies
+// share their tables.
+class CatalogIndex
+{
+public:
+    // The index of the empty catalog.
+    CatalogIndex();
+    explicit CatalogIndex(const Catalog &catalog, const CatalogIndex *previous = nullptr);
+
+    // The key of `photoOrders`: "true" or "false" for by-date, a colon, the same for ascending.
+    static QString orderKey(bool byDate, bool ascending);
+    // The photos in one of the four orders (an empty list for an index that has none).
+    QList<Photo> photoOrder(bool byDate, bool ascending) const;
+
+    // New on every build, also when every part was reused; caches compare it.
+    QUuid revision;
+    IdMap<Root> roots;
+    // People that own at least one counted face: pending suggestions first, then named, by name, by id.
+    QList<Person> activePeople;
+    // Neither ignored nor confirmed, with a suggested person; catalog order.
+    QList<Face> suggestedFaces;
+    QList<Face> ignoredFaces;
+    // Person id to the photos where a face is confirmed as that person and not ignored.
+    IdMap<IdSet> confirmedPhotos;
+    // Photo id to its faces, not-a-person faces left out; catalog order.
+    IdMap<QList<Face>> photoFaces;
+    // The names offered when a face is named.
+    QList<QString> nameChoices;
+    QList<Person> namedPeople;
+    QHash<QString, QList<Photo>> photoOrders;
+    // Photo id to path, backend search text and place, joined and in search normal form.
+    IdMap<QString> photoSearch;
+    // Person id to name in search normal form, for every person.
+    IdMap<QString> personSearch;
+    IdMap<Photo> photos;
+    IdMap<Face> faces;
+    IdMap<Person> people;
+    // Owner id to the faces that count for it, confirmed first, then catalog order.
+    IdMap<QList<Face>> ownerFaces;
+    // Person id to the number of unconfirmed, not ignored faces proposed for that person.
+    IdMap<qint64> pending;
+
+private:
+    void buildPhotoTables(const Catalog &catalog, const CatalogIndex *previous);
+    void buildSearch(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
+    void buildFaceTables(const Catalog &catalog);
+    void buildPeopleLists(const Catalog &catalog);
+
+    // What the reuse decisions of the next build compare against.
+    QList<Photo> m_sourcePhotos;
+    std::optional<QList<PhotoLocation>> m_locationList;
+    // Photo id to its place texts joined by line feeds.
+    IdMap<QString> m_sourceLocations;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/SortPhoto.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The order every photo list shares, and the label of a shooting date.
+//
+// By date: dated photos first in both directions, dates in the chosen direction, then names
+// ascending. By name: names in the chosen direction. Ids break every remaining tie, ascending.
+// Names compare as a file browser does (LocalizedCollator); dates and ids in plain text order of
+// their composed forms.
+class PhotoOrdering
+{
+public:
+    // For single comparisons; sorting goes through sortedPositions(), which prepares every key once.
+    static bool precedes(const SortPhoto &a, const SortPhoto &b, bool byDate, bool ascending);
+
+    // Positions into `photos` in the order above; a stable sort.
+    static std::vector<qsizetype> sortedPositions(const QList<SortPhoto> &photos, bool byDate,
+                                                  bool ascending);
+
+    static QString dateLabel(const std::optional<QString> &shotDate);
+    static QString undatedLabel();
+};
+
+// The keys of a list of photos, prepared once so that a sort does no collation and no normalising.
+class PhotoSortTable
+{
+public:
+    explicit PhotoSortTable(const QList<SortPhoto> &photos);
+
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool precedes(qsizetype a, qsizetype b, bool byDate, bool ascending) const;
+    std::vector<qsizetype> sortedPositions(bool byDate, bool ascending) const;
+
+private:
+    struct Entry
+    {
+        QString id;   // composed
+        QString date; // composed; empty when undated
+        bool dated = false;
+        int nameRank = 0;
+    };
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,127 @@
+#include "model/PhotoListCache.h"
+
+#include "support/CatalogFixtures.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using fixture::face;
+using fixture::ids;
+using fixture::person;
+using fixture::photo;
+using fixture::text;
+using fixture::texts;
+
+namespace {
+
+// p1..p4 in two folders; Анна is confirmed on p1 and p2, Борис on p2 and p3, Вера (unnamed) on p4.
+Catalog catalog()
+{
+    Catalog c;
+    c.photos = {
+        photo("p1", "Море/IMG_1.jpg", "2021-07-01", "r1"), photo("p2", "Дом/img_2.jpg", "2020-01-01", "r1"),
+        photo("p3", "e\u0301te/3.jpg", std::nullopt, "r2"), photo("p4", "x/4.jpg", "2021-02-02", "r2")};
+    c.photos[3].searchText = text("праздник");
+    c.people = {person("a", "Анна"), person("b", "Борис"), person("v", "")};
+    c.faces = {face("f1", "p1", "a", 1), face("f2", "p2", "a", 1), face("f3", "p2", "b", 1),
+               face("f4", "p3", "b", 1), face("f5", "p4", "v", 1), face("f6", "p4", "a", 0)};
+    c.locations =
+        QList<PhotoLocation>{{.photo = text("p3"), .country = text("Франция"), .city = text("Ницца")}};
+    return c;
+}
+
+} // namespace
+
+TEST(PhotoListCache, Filters)
+{
+    const CatalogIndex index(catalog());
+    const Album album{.id = text("al"), .name = text("Лето"), .photos = texts({"p4", "p1"})};
+    const struct
+    {
+        const char *what;
+        QString search;
+        std::optional<QString> root;
+        QSet<QString> people;
+        std::optional<Album> album;
+        std::optional<QString> year;
+        QList<QString> expected;
+    } cases[] = {
+        {"no filter", {}, {}, {}, {}, {}, texts({"p2", "p1", "p4", "p3"})},
+        {"folder", {}, text("r2"), {}, {}, {}, texts({"p4", "p3"})},
+        {"empty folder id is a folder, not no folder", {}, text(""), {}, {}, {}, {}},
+        {"both people confirmed", {}, {}, {text("a"), text("b")}, {}, {}, texts({"p2"})},
+        {"a person confirmed nowhere", {}, {}, {text("a"), text("nobody")}, {}, {}, {}},
+        {"album", {}, {}, {}, album, {}, texts({"p1", "p4"})},
+        {"year", {}, {}, {}, {}, text("2021"), texts({"p1", "p4"})},
+        {"undated", {}, {}, {}, {}, text("Без даты"), texts({"p3"})},
+        {"search by path, any case", text("IMG_"), {}, {}, {}, {}, texts({"p2", "p1"})},
+        {"search by backend text", text("ПРАЗД"), {}, {}, {}, {}, texts({"p4"})},
+        {"search by place", text("ницц"), {}, {}, {}, {}, texts({"p3"})},
+        {"search by decomposed spelling", text("E\u0301TE"), {}, {}, {}, {}, texts({"p3"})},
+        {"search by a confirmed person's name", text("нн"), {}, {}, {}, {}, texts({"p2", "p1"})},
+        {"blanks are significant", text(" море"), {}, {}, {}, {}, {}},
+        {"everything at once", text("ann"), text("r1"), {text("a")}, album, text("2021"), {}},
+        {"everything at once, matching",
+         text("анн"),
+         text("r1"),
+         {text("a")},
+         album,
+         text("2021"),
+         texts({"p1"})},
+    };
+    // By name, descending.
+    for (const auto &c : cases) {
+        PhotoListCache cache;
+        EXPECT_EQ(ids(cache.photos(index, c.search, c.root, false, false, c.people, c.album, c.year)),
+                  c.expected)
+            << c.what;
+    }
+}
+
+TEST(PhotoListCache, NoFilterGivesTheIndexOrderItself)
+{
+    const CatalogIndex index(catalog());
+    PhotoListCache cache;
+    EXPECT_TRUE(
+        cache.photos(index, {}, {}, true, false, {}, {}, {}).isSharedWith(index.photoOrder(true, false)));
+}
+
+TEST(PhotoListCache, YearPhotosAreByDateAscendingWithoutYearFilter)
+{
+    const CatalogIndex index(catalog());
+    PhotoListCache cache;
+    EXPECT_EQ(ids(cache.yearPhotos(index, {}, {}, {}, {})), texts({"p2", "p4", "p1", "p3"}));
+    EXPECT_EQ(ids(cache.yearPhotos(index, text("img"), {}, {}, {})), texts({"p2", "p1"}));
+}
+
+TEST(PhotoListCache, MemoisesByInputsAndRevision)
+{
+    const Catalog c = catalog();
+    const CatalogIndex index(c);
+    PhotoListCache cache;
+    const QList<Photo> first = cache.photos(index, text("img"), {}, false, true, {}, {}, {});
+    EXPECT_TRUE(cache.photos(index, text("img"), {}, false, true, {}, {}, {}).isSharedWith(first));
+
+    // Changing only the sort choice recomputes photos but not the year list.
+    const QList<Photo> years = cache.yearPhotos(index, text("img"), {}, {}, {});
+    EXPECT_FALSE(cache.photos(index, text("img"), {}, false, false, {}, {}, {}).isSharedWith(first));
+    EXPECT_TRUE(cache.yearPhotos(index, text("img"), {}, {}, {}).isSharedWith(years));
+
+    // Same inputs, new index: filtered again.
+    const CatalogIndex rebuilt(c, &index);
+    EXPECT_FALSE(cache.yearPhotos(rebuilt, text("img"), {}, {}, {}).isSharedWith(years));
+}
+
+TEST(PhotoListCache, FiltersThatWouldShareAJoinedTextKeyStayApart)
+{
+    // Joined with ":" these two filters read the same: root "a:b" with search "c", and root "a" with
+    // search "b:c".
+    Catalog c;
+    c.photos = {photo("1", "b:c.jpg", std::nullopt, "a"), photo("2", "c.jpg", std::nullopt, "a:b")};
+    const CatalogIndex index(c);
+    PhotoListCache cache;
+    EXPECT_EQ(ids(cache.photos(index, text("c"), text("a:b"), false, true, {}, {}, {})), texts({"2"}));
+    EXPECT_EQ(ids(cache.photos(index, text("b:c"), text("a"), false, true, {}, {}, {})), texts({"1"}));
+    EXPECT_EQ(ids(cache.yearPhotos(index, text("c"), text("a:b"), {}, {})), texts({"2"}));
+    EXPECT_EQ(ids(cache.yearPhotos(index, text("b:c"), text("a"), {}, {})), texts({"1"}));
+}

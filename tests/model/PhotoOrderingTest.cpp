@@ -1,0 +1,93 @@
+#include "model/PhotoOrdering.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SortPhoto photo(const char *id, const char *name, std::optional<const char *> date = std::nullopt)
+{
+    SortPhoto p{QString::fromUtf8(id), QString::fromUtf8(name), std::nullopt};
+    if (date)
+        p.shotDate = QString::fromUtf8(*date);
+    return p;
+}
+
+} // namespace
+
+TEST(PhotoOrdering, Precedes)
+{
+    const SortPhoto may2020 = photo("1", "b", "2020-05-01");
+    const SortPhoto jan2021 = photo("2", "a", "2021-01-01");
+    const SortPhoto undated = photo("3", "a");
+    const struct
+    {
+        const char *what;
+        SortPhoto a, b;
+        bool byDate, ascending, expected;
+    } cases[] = {
+        {"date ascending", may2020, jan2021, true, true, true},
+        {"date ascending, dated before undated", jan2021, undated, true, true, true},
+        {"date descending", jan2021, may2020, true, false, true},
+        {"date descending, undated still last", undated, may2020, true, false, false},
+        {"date descending, undated still last (reverse)", may2020, undated, true, false, true},
+        {"empty date is undated", photo("1", "z", ""), photo("2", "a"), true, true, false},
+        {"empty date is undated, by name", photo("1", "a", ""), photo("2", "b"), true, true, true},
+        {"same date descending: names ascending by value", photo("9", "img2", "2020-01-01"),
+         photo("1", "img10", "2020-01-01"), true, false, true},
+        {"same date and name: id ascending", photo("1", "x", "2020-01-01"), photo("2", "x", "2020-01-01"),
+         true, false, true},
+        {"by name descending: img10 first", photo("1", "img10"), photo("2", "img2"), false, false, true},
+        {"by name descending, same name: id ascending", photo("1", "same"), photo("2", "same"), false, false,
+         true},
+        {"by name, case ignored: id decides", photo("2", "IMG"), photo("1", "img"), false, true, false},
+        {"not by date: dates ignored", photo("1", "a"), photo("2", "b", "1999-01-01"), false, true, true},
+        {"equal ids", photo("1", "same"), photo("1", "same"), false, true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PhotoOrdering::precedes(c.a, c.b, c.byDate, c.ascending), c.expected) << c.what;
+}
+
+TEST(PhotoOrdering, SortedPositionsAgreeWithPrecedes)
+{
+    const QList<SortPhoto> photos{
+        photo("5", "img10", "2020-01-01"),
+        photo("4", "img2"),
+        photo("3", "IMG2", "2020-01-01"),
+        photo("2", "img1", "2021"),
+        photo("1", "Ёлка", "2019-12-31"),
+        photo("6", "ёлка"),
+        photo("0", "b", ""),
+    };
+    for (const bool byDate : {false, true}) {
+        for (const bool ascending : {false, true}) {
+            const std::vector<qsizetype> order = PhotoOrdering::sortedPositions(photos, byDate, ascending);
+            ASSERT_EQ(order.size(), size_t(photos.size()));
+            for (size_t i = 1; i < order.size(); ++i) {
+                EXPECT_TRUE(
+                    PhotoOrdering::precedes(photos[order[i - 1]], photos[order[i]], byDate, ascending))
+                    << byDate << ascending << " at " << i;
+            }
+        }
+    }
+}
+
+TEST(PhotoOrdering, DateLabel)
+{
+    const struct
+    {
+        std::optional<QString> date;
+        QString label;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("Без даты съёмки")},
+        {QString(), QStringLiteral("Без даты съёмки")},
+        {QStringLiteral("2021-03"), QStringLiteral("Без даты съёмки")},
+        {QStringLiteral("2021"), QStringLiteral("2021 г.")},
+        {QStringLiteral("2021-03-04"), QStringLiteral("04.03.2021")},
+        {QStringLiteral("2021-03-04T10:20:30"), QStringLiteral("04.03.2021")},
+        {QStringLiteral("abcdefghij"), QStringLiteral("ij.fg.abcd")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PhotoOrdering::dateLabel(c.date), c.label);
+}
