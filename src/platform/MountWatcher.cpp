@@ -1,0 +1,86 @@
+#include "platform/MountWatcher.h"
+
+#include "platform/MountTable.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+const QStringList &MountWatcher::removableRoots()
+{
+    static const QStringList roots = {QStringLiteral("/media/"), QStringLiteral("/run/media/"),
+                                      QStringLiteral("/mnt/")};
+    return roots;
+}
+
+bool MountWatcher::isRemovableMountPoint(const QString &mountPoint)
+{
+    return std::any_of(removableRoots().begin(), removableRoots().end(), [&](const QString &root) {
+        return mountPoint.size() > root.size() && mountPoint.startsWith(root);
+    });
+}
+
+MountWatcher::MountWatcher(const QString &mountInfoPath, QObject *parent)
+    : QObject(parent), m_path(mountInfoPath)
+{
+}
+
+MountWatcher::~MountWatcher()
+{
+    delete m_notifier;
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+MountWatcher *MountWatcher::system()
+{
+    static QPointer<MountWatcher> watcher;
+    if (!watcher) {
+        watcher = new MountWatcher(MountTable::systemPath, QCoreApplication::instance());
+        watcher->start();
+    }
+    return watcher;
+}
+
+bool MountWatcher::start()
+{
+    if (m_notifier)
+        return true;
+    m_descriptor = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (m_descriptor < 0)
+        return false;
+    m_known = readRemovableMountPoints();
+    // mountinfo signals a change as an exceptional condition (POLLPRI), not as readable data.
+    m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Exception, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &MountWatcher::rescan);
+    return true;
+}
+
+QSet<QString> MountWatcher::readRemovableMountPoints() const
+{
+    QSet<QString> points;
+    const MountTable table = MountTable::read(m_path);
+    for (const MountEntry &entry : table.entries()) {
+        if (isRemovableMountPoint(entry.mountPoint))
+            points.insert(entry.mountPoint);
+    }
+    return points;
+}
+
+void MountWatcher::rescan()
+{
+    QSet<QString> current = readRemovableMountPoints();
+    QStringList gone = QSet<QString>(m_known).subtract(current).values();
+    QStringList added = QSet<QString>(current).subtract(m_known).values();
+    m_known = current;
+    // Sorted, so nested mounts come out parents first when mounted and children first when unmounted.
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    std::sort(added.begin(), added.end());
+    for (const QString &point : gone)
+        Q_EMIT volumeUnmounted(point);
+    for (const QString &point : added)
+        Q_EMIT volumeMounted(point);
+}
