@@ -1,0 +1,44 @@
+#include "store/BackendCommand.h"
+
+std::optional<QString> BackendCommand::decisionKey() const
+{
+    if (m_arguments.size() < 2)
+        return std::nullopt;
+    const QString &command = m_arguments[0];
+    const QString &subject = m_arguments[1];
+    if (command == u"review" || command == u"reject-group-pending")
+        return QStringLiteral("group:") + subject;
+    if (command == u"merge-people")
+        return QStringLiteral("merge:") + subject;
+    if (command == u"accept-suggestion" || command == u"reject-suggestion" || command == u"ignore" ||
+        command == u"ignore-unknown-photo")
+        return subject;
+    return std::nullopt;
+}
+
+bool BackendCommand::isBackground() const
+{
+    return is(u"sync-files") || is(u"refresh-suggestions") || is(u"annotations-flush");
+}
+
+bool BackendCommand::runsAtUtilityPriority() const
+{
+    return is(u"refresh-suggestions") || is(u"annotations-flush");
+}
+
+std::optional<QString> BackendCommand::startStatus() const
+{
+    if (is(u"refresh-suggestions"))
+        return QStringLiteral("Подбираю совпадения в фоне…");
+    if (isBackground())
+        return std::nullopt;
+    if (is(u"list"))
+        return QStringLiteral("Загружаю сохранённую библиотеку…");
+    if (is(u"scan-folders"))
+        return QStringLiteral("Подготовка добавления папок…");
+    if (is(u"save-backup"))
+        return QStringLiteral("Подготовка резервной копии базы…");
+    if (is(u"restore"))
+        return QStringLiteral("Проверяю резервную копию перед восстановлением…");
+    return QStringLiteral("Обработка…");
+}

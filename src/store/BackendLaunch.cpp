@@ -1,0 +1,31 @@
+#include "store/BackendLaunch.h"
+
+#include <QDir>
+
+BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &inputs)
+{
+    const QDir resources(inputs.resourcesFolder);
+    BackendLaunch launch;
+    launch.program = resources.absoluteFilePath(QStringLiteral("python/bin/python3"));
+    launch.arguments = {QStringLiteral("-I"), QStringLiteral("-B"), QStringLiteral("-u"),
+                        resources.absoluteFilePath(QStringLiteral("python_launcher.py"))};
+    launch.arguments += command.arguments();
+    if (command.is(u"sync-files") && inputs.recognizeNew)
+        launch.arguments.append(QStringLiteral("--recognize-new"));
+
+    QProcessEnvironment environment;
+    const QStringList names = inputs.environment.keys();
+    for (const QString &name : names) {
+        if (!name.startsWith(u"PYTHON"))
+            environment.insert(name, inputs.environment.value(name));
+    }
+    if (inputs.configureCatalogue)
+        inputs.configureCatalogue(environment);
+    if (command.is(u"refresh-suggestions")) {
+        for (const char *name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "VECLIB_MAXIMUM_THREADS"})
+            environment.insert(QString::fromLatin1(name), QStringLiteral("1"));
+    }
+    launch.environment = environment;
+    launch.utilityPriority = command.runsAtUtilityPriority();
+    return launch;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/BackendCommand.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// How one backend process is started: the interpreter in the resources folder, its options, the
+// launcher script and the command, with the application's environment minus the interpreter's own
+// variables. Built on the main thread, used by the reader's thread.
+struct BackendLaunch
+{
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    // Run the child at a lower CPU priority (nice 10).
+    bool utilityPriority = false;
+
+    struct Inputs
+    {
+        QString resourcesFolder;
+        bool recognizeNew = false;
+        QProcessEnvironment environment;
+        // Sets the catalog variables of the runtime profile; may be empty.
+        std::function<void(QProcessEnvironment &)> configureCatalogue;
+    };
+
+    static BackendLaunch make(const BackendCommand &command, const Inputs &inputs);
+};

@@ -1,0 +1,144 @@
+#include "store/BackendReader.h"
+
+#include "store/MessageDecoder.h"
+
+#include <QThread>
+#include <chrono>
+#include <sys/resource.h>
+
+void BackendProcess::terminate()
+{
+    m_terminateRequested = true;
+    const std::lock_guard lock(m_readerMutex);
+    if (m_reader)
+        QMetaObject::invokeMethod(m_reader, "terminateProcess", Qt::QueuedConnection);
+}
+
+namespace {
+
+double monotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::shared_ptr<BackendProcess> BackendReader::start(BackendLaunch launch, CommandContext command,
+                                                     QList<Photo> previousPhotos, ReaderDelivery delivery)
+{
+    auto handle = std::make_shared<BackendProcess>();
+    QObject *receiver = delivery.receiver;
+    auto *reader = new BackendReader(std::move(launch), std::move(command), std::move(previousPhotos),
+                                     std::move(delivery), handle);
+    handle->m_reader = reader;
+    connect(
+        reader, &BackendReader::deliver, receiver, [](const std::function<void()> &work) { work(); },
+        Qt::QueuedConnection);
+
+    auto *thread = new QThread;
+    thread->setObjectName(QStringLiteral("backend reader"));
+    reader->moveToThread(thread);
+    connect(thread, &QThread::started, reader, &BackendReader::launch);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return handle;
+}
+
+BackendReader::BackendReader(BackendLaunch launch, CommandContext command, QList<Photo> previousPhotos,
+                             ReaderDelivery delivery, std::shared_ptr<BackendProcess> handle)
+    : m_launch(std::move(launch)), m_command(std::move(command)), m_delivery(std::move(delivery)),
+      m_handle(std::move(handle)),
+      m_decoder(std::make_unique<MessageDecoder>(m_command, &monotonicSeconds, std::move(previousPhotos)))
+{
+}
+
+BackendReader::~BackendReader()
+{
+    const std::lock_guard lock(m_handle->m_readerMutex);
+    m_handle->m_reader = nullptr;
+}
+
+void BackendReader::post(std::function<void()> work)
+{
+    Q_EMIT deliver(work);
+}
+
+void BackendReader::launch()
+{
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setProgram(m_launch.program);
+    m_process->setArguments(m_launch.arguments);
+    m_process->setProcessEnvironment(m_launch.environment);
+    if (m_launch.utilityPriority) {
+        // Runs in the child between fork and exec; setpriority is async-signal-safe.
+        m_process->setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, 10); });
+    }
+    connect(m_process, &QProcess::started, this, [this] {
+        m_handle->m_pid = m_process->processId();
+        post(m_delivery.launched);
+    });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            failedToStart();
+    });
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &BackendReader::readAvailable);
+    connect(m_process, &QProcess::finished, this, &BackendReader::processFinished);
+    m_process->start();
+}
+
+void BackendReader::terminateProcess()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->terminate();
+}
+
+void BackendReader::readAvailable()
+{
+    const QByteArray chunk = m_process->readAll();
+    if (chunk.isEmpty())
+        return;
+    for (const QByteArray &line : m_lines.append(chunk)) {
+        for (BackendMessage &message : m_decoder->handleLine(line)) {
+            post([deliverMessage = m_delivery.message, message = std::move(message)] {
+                deliverMessage(message);
+            });
+        }
+    }
+}
+
+void BackendReader::processFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (m_finished)
+        return;
+    readAvailable();
+    // A last line without a line feed is never handled.
+    CommandEnd end;
+    end.command = m_command;
+    end.answered = m_decoder->answered();
+    end.reportedAnnotations = m_decoder->reportedAnnotations();
+    end.exitStatus = exitCode;
+    end.killedBySignal = status == QProcess::CrashExit;
+    end.outputTail = m_decoder->outputTail();
+    m_handle->m_running = false;
+    post([ended = m_delivery.ended, end = std::move(end)] { ended(end); });
+    finish();
+}
+
+void BackendReader::failedToStart()
+{
+    if (m_finished)
+        return;
+    m_handle->m_running = false;
+    post([failed = m_delivery.launchFailed, error = m_process->errorString()] { failed(error); });
+    finish();
+}
+
+void BackendReader::finish()
+{
+    m_finished = true;
+    deleteLater();
+    thread()->quit();
+}

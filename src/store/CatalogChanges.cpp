@@ -1,0 +1,91 @@
+#include "store/CatalogChanges.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+template <typename Record, typename Predicate> void removeWhere(QList<Record> &records, Predicate remove)
+{
+    records.removeIf(remove);
+}
+
+QSet<QString> idsOf(const auto &records)
+{
+    QSet<QString> ids;
+    ids.reserve(records.size());
+    for (const auto &record : records)
+        ids.insert(record.id);
+    return ids;
+}
+
+} // namespace
+
+Catalog CatalogChanges::withDecision(Catalog catalog, const DecisionUpdate &update)
+{
+    QSet<QString> replacedFaces = idsOf(update.faces);
+    for (const QString &id : update.removedFaces.value_or(QList<QString>()))
+        replacedFaces.insert(id);
+    if (update.photoID) {
+        const QString &photo = *update.photoID;
+        removeWhere(catalog.faces,
+                    [&](const Face &face) { return face.photo == photo || replacedFaces.contains(face.id); });
+    } else {
+        removeWhere(catalog.faces, [&](const Face &face) { return replacedFaces.contains(face.id); });
+    }
+    catalog.faces.append(update.faces);
+
+    QSet<QString> replacedPeople = idsOf(update.people);
+    for (const QString &id : update.removedPeople.value_or(QList<QString>()))
+        replacedPeople.insert(id);
+    removeWhere(catalog.people, [&](const Person &person) { return replacedPeople.contains(person.id); });
+    catalog.people.append(update.people);
+    return catalog;
+}
+
+Catalog CatalogChanges::withPhotoUpdate(Catalog catalog, const PhotoUpdate &update)
+{
+    const QSet<QString> removed(update.removedPhotos.begin(), update.removedPhotos.end());
+    QSet<QString> touched = idsOf(update.photos);
+    touched.unite(removed);
+
+    removeWhere(catalog.photos, [&](const Photo &photo) { return touched.contains(photo.id); });
+    catalog.photos.append(update.photos);
+    removeWhere(catalog.faces, [&](const Face &face) { return removed.contains(face.photo); });
+
+    QList<PhotoLocation> locations = catalog.locations.value_or(QList<PhotoLocation>());
+    removeWhere(locations, [&](const PhotoLocation &location) { return touched.contains(location.photo); });
+    locations.append(update.locations);
+    catalog.locations = std::move(locations);
+
+    const auto isRemoved = [&](const Photo &photo) { return removed.contains(photo.id); };
+    if (catalog.missingPhotos)
+        removeWhere(*catalog.missingPhotos, isRemoved);
+    if (catalog.acknowledgedMissingPhotos)
+        removeWhere(*catalog.acknowledgedMissingPhotos, isRemoved);
+    if (catalog.albums) {
+        for (Album &album : *catalog.albums)
+            removeWhere(album.photos, [&](const QString &id) { return removed.contains(id); });
+    }
+    return catalog;
+}
+
+QStringList CatalogChanges::changedImagePaths(const QList<Photo> &previous, const QList<Photo> &next,
+                                              bool includeNew)
+{
+    QHash<QString, QString> stamps;
+    stamps.reserve(previous.size());
+    for (const Photo &photo : previous)
+        stamps.insert(photo.id, photo.stamp);
+    QStringList paths;
+    for (const Photo &photo : next) {
+        const auto found = stamps.constFind(photo.id);
+        const bool known = found != stamps.cend();
+        if (known ? *found == photo.stamp : !includeNew)
+            continue;
+        paths.append(photo.path);
+        if (!photo.thumb.isEmpty())
+            paths.append(photo.thumb);
+    }
+    return paths;
+}

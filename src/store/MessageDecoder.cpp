@@ -1,0 +1,304 @@
+#include "store/MessageDecoder.h"
+
+#include "model/RecordJson.h"
+#include "store/CatalogChanges.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+std::optional<QString> textOf(simdjson::dom::element value)
+{
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS)
+        return std::nullopt;
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::optional<double> numberOf(simdjson::dom::element value)
+{
+    double number = 0;
+    switch (value.type()) {
+    case simdjson::dom::element_type::INT64:
+        return double(value.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return double(value.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        number = value.get_double().value_unsafe();
+        return number;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A number with an integral value, as the annotation counts must be.
+std::optional<qint64> integralOf(simdjson::dom::element value)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::INT64:
+        return qint64(value.get_int64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE: {
+        const double number = value.get_double().value_unsafe();
+        if (std::trunc(number) != number || !(std::abs(number) < 9.2e18))
+            return std::nullopt;
+        return qint64(number);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<simdjson::dom::element> member(simdjson::dom::object object, const char *key)
+{
+    simdjson::dom::element value;
+    if (object.at_key(key).get(value) != simdjson::SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+bool isTrue(simdjson::dom::object object, const char *key)
+{
+    const auto value = member(object, key);
+    bool flag = false;
+    return value && value->get_bool().get(flag) == simdjson::SUCCESS && flag;
+}
+
+// A list of objects whose values are all texts; anything else gives no list.
+std::optional<QList<BackendErrorEntry>> errorListOf(simdjson::dom::element value)
+{
+    simdjson::dom::array array;
+    if (value.get_array().get(array) != simdjson::SUCCESS)
+        return std::nullopt;
+    QList<BackendErrorEntry> entries;
+    for (const simdjson::dom::element item : array) {
+        simdjson::dom::object object;
+        if (item.get_object().get(object) != simdjson::SUCCESS)
+            return std::nullopt;
+        BackendErrorEntry entry;
+        for (const auto field : object) {
+            const auto text = textOf(field.value);
+            if (!text)
+                return std::nullopt;
+            entry.insert(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())), *text);
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+std::optional<QStringList> textListOf(simdjson::dom::element value)
+{
+    simdjson::dom::array array;
+    if (value.get_array().get(array) != simdjson::SUCCESS)
+        return std::nullopt;
+    QStringList texts;
+    for (const simdjson::dom::element item : array) {
+        const auto text = textOf(item);
+        if (!text)
+            return std::nullopt;
+        texts.append(*text);
+    }
+    return texts;
+}
+
+std::optional<QHash<QString, bool>> flagMapOf(simdjson::dom::element value)
+{
+    simdjson::dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS)
+        return std::nullopt;
+    QHash<QString, bool> flags;
+    for (const auto field : object) {
+        bool flag = false;
+        if (field.value.get_bool().get(flag) != simdjson::SUCCESS)
+            return std::nullopt;
+        flags.insert(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())), flag);
+    }
+    return flags;
+}
+
+bool isRecordShaped(simdjson::dom::element value)
+{
+    return value.is_object() || value.is_array();
+}
+
+} // namespace
+
+AnnotationsResultMessage composeAnnotationsResult(simdjson::dom::object result)
+{
+    const auto count = [&](const char *key) -> qint64 {
+        const auto value = member(result, key);
+        return value ? integralOf(*value).value_or(0) : 0;
+    };
+
+    AnnotationsResultMessage message;
+    if (const auto errors = member(result, "errors"))
+        message.errors = errorListOf(*errors).value_or(QList<BackendErrorEntry>());
+
+    const auto restoredValue = member(result, "restored");
+    const std::optional<qint64> restored = restoredValue ? integralOf(*restoredValue) : std::nullopt;
+    if (restored) {
+        message.summary = QStringLiteral("Восстановлено фото: ") + QString::number(*restored) +
+                          QStringLiteral(". Сохранена локальная разметка: ") +
+                          QString::number(count("conflicts")) + QStringLiteral(".");
+    } else {
+        message.summary = QStringLiteral("Записано папок: ") + QString::number(count("written")) +
+                          QStringLiteral(". Без изменений: ") + QString::number(count("unchanged")) +
+                          QStringLiteral(".");
+    }
+
+    QString text = message.summary;
+    if (isTrue(result, "cancelled"))
+        text += QStringLiteral(" Остановлено.");
+    text += QStringLiteral(" Ошибок: ") + QString::number(message.errors.size()) + QStringLiteral(".");
+    constexpr qsizetype shownErrors = 8;
+    for (qsizetype i = 0; i < std::min(shownErrors, message.errors.size()); ++i) {
+        const BackendErrorEntry &entry = message.errors[i];
+        text += QLatin1Char('\n') + entry.value(QStringLiteral("path")) + QStringLiteral(": ") +
+                entry.value(QStringLiteral("error"));
+    }
+    message.text = text;
+    return message;
+}
+
+MessageDecoder::MessageDecoder(CommandContext command, std::function<double()> clock,
+                               QList<Photo> previousPhotos)
+    : m_command(std::move(command)), m_clock(std::move(clock)), m_previousPhotos(std::move(previousPhotos))
+{
+}
+
+void MessageDecoder::appendOtherOutput(const QByteArray &line)
+{
+    if (!simdjson::validate_utf8(line.constData(), size_t(line.size())))
+        return;
+    m_tail += QString::fromUtf8(line);
+    if (m_tail.size() > tailLimit) {
+        qsizetype cut = m_tail.size() - tailLimit;
+        // Never keep half of a surrogate pair.
+        if (m_tail.at(cut).isLowSurrogate())
+            ++cut;
+        m_tail.remove(0, cut);
+    }
+}
+
+template <typename Record, typename Message>
+void MessageDecoder::decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out)
+{
+    const auto value = member(object, key);
+    if (!value || !isRecordShaped(*value))
+        return;
+    std::optional<Record> record = decodedJson<Record>(*value);
+    if (!record)
+        return;
+    out.append(Message{std::move(*record)});
+    m_answered = true;
+}
+
+void MessageDecoder::decodeCatalog(simdjson::dom::element value, QList<BackendMessage> &out)
+{
+    if (!isRecordShaped(value))
+        return;
+    std::optional<Catalog> catalog = decodedJson<Catalog>(value);
+    if (!catalog)
+        return;
+    CatalogMessage message;
+    const bool rotated = !m_command.arguments.isEmpty() && m_command.arguments.first() == u"photo-rotate";
+    message.changedImagePaths = CatalogChanges::changedImagePaths(m_previousPhotos, catalog->photos, rotated);
+    m_previousPhotos = catalog->photos;
+    message.catalog = std::move(*catalog);
+    out.append(std::move(message));
+    m_answered = true;
+}
+
+QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
+{
+    QList<BackendMessage> out;
+    const std::optional<simdjson::dom::element> root = m_json.parse(line);
+    simdjson::dom::object object;
+    if (!root || root->get_object().get(object) != simdjson::SUCCESS) {
+        appendOtherOutput(line);
+        return out;
+    }
+
+    if (isTrue(object, "annotationsPending"))
+        out.append(AnnotationsPendingMessage{});
+    if (const auto value = member(object, "annotationsResult")) {
+        simdjson::dom::object result;
+        if (value->get_object().get(result) == simdjson::SUCCESS) {
+            out.append(composeAnnotationsResult(result));
+            m_answered = true;
+            m_reportedAnnotations = true;
+        }
+    }
+    if (const auto value = member(object, "progress")) {
+        if (const auto text = textOf(*value)) {
+            ProgressMessage progress{*text, std::nullopt, std::nullopt};
+            if (const auto done = member(object, "progressDone"))
+                progress.done = numberOf(*done);
+            if (const auto total = member(object, "progressTotal"))
+                progress.total = numberOf(*total);
+            const bool refreshing =
+                !m_command.arguments.isEmpty() && m_command.arguments.first() == u"refresh-suggestions";
+            if (m_throttle.admit(m_clock(), refreshing, progress.done, progress.total))
+                out.append(std::move(progress));
+        }
+    }
+    if (const auto value = member(object, "restoreCanCancel")) {
+        bool flag = false;
+        if (value->get_bool().get(flag) == simdjson::SUCCESS)
+            out.append(RestoreCanCancelMessage{flag});
+    }
+    if (const auto value = member(object, "rootAvailability")) {
+        if (auto flags = flagMapOf(*value))
+            out.append(RootAvailabilityMessage{std::move(*flags)});
+    }
+    if (isTrue(object, "syncYielded")) {
+        out.append(SyncYieldedMessage{});
+        m_answered = true;
+    }
+    if (isTrue(object, "needsSuggestions"))
+        out.append(NeedsSuggestionsMessage{});
+    if (const auto value = member(object, "folderImportNotice")) {
+        if (auto text = textOf(*value))
+            out.append(FolderImportNoticeMessage{std::move(*text)});
+    }
+    if (const auto value = member(object, "error")) {
+        if (auto text = textOf(*value))
+            out.append(ErrorMessage{std::move(*text)});
+    }
+    decodeRecord<FileMetadata, MetadataMessage>(object, "metadata", out);
+    if (const auto value = member(object, "metadataPreviewUnavailable")) {
+        if (auto id = textOf(*value)) {
+            out.append(MetadataPreviewUnavailableMessage{std::move(*id)});
+            m_answered = true;
+        }
+    }
+    decodeRecord<PhotoTrashPlan, PhotoTrashReadyMessage>(object, "photoTrashReady", out);
+    if (const auto value = member(object, "batchResult")) {
+        simdjson::dom::object result;
+        if (value->get_object().get(result) == simdjson::SUCCESS) {
+            const auto errors = member(result, "errors");
+            auto list = errors ? errorListOf(*errors) : std::nullopt;
+            if (list && !list->isEmpty())
+                out.append(BatchResultMessage{std::move(*list)});
+        }
+    }
+    decodeRecord<DecisionUpdate, DecisionMessage>(object, "decision", out);
+    decodeRecord<DuplicateReport, DuplicateReportMessage>(object, "duplicateReport", out);
+    decodeRecord<StorageInfo, StorageInfoMessage>(object, "storageInfo", out);
+    if (const auto value = member(object, "undoTitle")) {
+        if (auto text = textOf(*value))
+            out.append(UndoTitleMessage{std::move(*text)});
+    }
+    decodeRecord<StoragePolicy, BackupPolicyMessage>(object, "backupPolicy", out);
+    if (const auto value = member(object, "storageTrashReady")) {
+        if (auto paths = textListOf(*value)) {
+            out.append(StorageTrashReadyMessage{std::move(*paths)});
+            m_answered = true;
+        }
+    }
+    decodeRecord<PhotoUpdate, PhotoUpdateMessage>(object, "photoUpdate", out);
+    if (const auto value = member(object, "catalog"))
+        decodeCatalog(*value, out);
+    return out;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/BackendJsonDecoder.h"
+#include "store/BackendMessage.h"
+#include "store/ProgressThrottle.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Turns the backend's output lines into messages, one per known key in the fixed key order. A line
+// that is not a JSON object is other output and goes into the bounded output tail. Lives on the
+// reader's thread; its simdjson parser is reused for every line of the process.
+class MessageDecoder
+{
+public:
+    static constexpr qsizetype tailLimit = 3000;
+
+    // `clock` gives a monotonic time in seconds for the progress throttle; `previousPhotos` are the
+    // photos of the catalog on show, against which a new catalog's stamps are compared.
+    MessageDecoder(CommandContext command, std::function<double()> clock, QList<Photo> previousPhotos = {});
+
+    QList<BackendMessage> handleLine(const QByteArray &line);
+
+    // Everything the process printed that was not a JSON object, its last 3000 characters.
+    const QString &outputTail() const { return m_tail; }
+    // A result message has been handed over.
+    bool answered() const { return m_answered; }
+    // An "annotationsResult" has been handed over.
+    bool reportedAnnotations() const { return m_reportedAnnotations; }
+
+private:
+    void appendOtherOutput(const QByteArray &line);
+    void decodeCatalog(simdjson::dom::element value, QList<BackendMessage> &out);
+    template <typename Record, typename Message>
+    void decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out);
+
+    CommandContext m_command;
+    std::function<double()> m_clock;
+    BackendJsonDecoder m_json;
+    ProgressThrottle m_throttle;
+    QList<Photo> m_previousPhotos;
+    QString m_tail;
+    bool m_answered = false;
+    bool m_reportedAnnotations = false;
+};
+
+// The annotation result texts composed from an "annotationsResult" object.
+AnnotationsResultMessage composeAnnotationsResult(simdjson::dom::object result);

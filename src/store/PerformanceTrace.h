@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// An optional timing log: when "KESTRELA_TRACE" (else "OMBRISK_TRACE") names a file, every record()
+// appends "<uptime seconds> <event>\n" to it. Safe from any thread; never reports a failure.
+class PerformanceTrace
+{
+public:
+    static void record(const QString &event);
+
+    // The uptime as written in the trace: the shortest decimal form that reads back as the same
+    // double, always with a decimal point.
+    static QByteArray formatUptime(double seconds);
+};

@@ -1,0 +1,70 @@
+#include "store/SelectionFiles.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+SelectionFiles::SelectionFiles(QString folder)
+    : m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder))
+{
+}
+
+QString SelectionFiles::defaultFolder()
+{
+    // Qt makes sure the runtime directory is ours and private, falling back to one it creates.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::homePath() + QStringLiteral("/.cache");
+    return runtime + QStringLiteral("/kestrela-selections");
+}
+
+// The folder exists, is a real directory owned by us and private; a folder someone else made or a
+// symbolic link in its place is refused rather than used.
+QString SelectionFiles::preparedFolder(QString *error) const
+{
+    const QByteArray path = QFile::encodeName(m_folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("Не удалось создать папку для временных файлов %1: %2")
+                     .arg(m_folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        *error =
+            QStringLiteral("Папка для временных файлов %1 недоступна или принадлежит другому пользователю.")
+                .arg(m_folder);
+        return {};
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        *error = QStringLiteral("Не удалось закрыть доступ к папке для временных файлов %1.").arg(m_folder);
+        return {};
+    }
+    return m_folder;
+}
+
+SelectionFiles::Written SelectionFiles::write(const QByteArray &json) const
+{
+    Written result;
+    const QString folder = preparedFolder(&result.error);
+    if (folder.isEmpty())
+        return result;
+    const QString name = QStringLiteral("vantory-selection-") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                         QStringLiteral(".json");
+    const QString path = QDir(folder).absoluteFilePath(name);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(json) == json.size() && file.commit();
+    if (!written) {
+        result.error = QStringLiteral("Не удалось записать файл выбора %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    result.path = path;
+    return result;
+}

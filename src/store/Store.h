@@ -1,0 +1,237 @@
+#pragma once
+
+#include "model/Catalog.h"
+#include "model/DuplicateReport.h"
+#include "model/FileMetadata.h"
+#include "model/PhotoTrashPlan.h"
+#include "model/StorageInfo.h"
+#include "model/StoragePolicy.h"
+#include "store/AutomaticSyncReason.h"
+#include "store/BackendMessage.h"
+#include "store/BackendProcess.h"
+#include "store/SelectionFiles.h"
+#include "store/StoreSetup.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct CommandEnd;
+
+// The one store of the application: the catalog as the backend last sent it, everything the
+// interface shows of the backend's work, the command queue and the running backend process. Used on
+// the main thread only. Every published property has a getter and its own change signal
+// (`busy()` / `busyChanged()`), emitted after the new value is stored and only when it differs;
+// `dataChanged()` is emitted on every assignment of the catalog.
+class Store : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Store(StoreSetup setup = {}, QObject *parent = nullptr);
+    ~Store() override;
+
+    // ---- published state ----
+    const Catalog &data() const { return m_data; }
+    void setData(Catalog catalog);
+    const std::optional<StorageInfo> &storageInfo() const { return m_storageInfo; }
+    void setStorageInfo(std::optional<StorageInfo> info);
+    const QString &undoTitle() const { return m_undoTitle; }
+    void setUndoTitle(const QString &title);
+    const std::optional<StoragePolicy> &backupPolicy() const { return m_backupPolicy; }
+    void setBackupPolicy(std::optional<StoragePolicy> policy);
+    const std::optional<DuplicateReport> &duplicateReport() const { return m_duplicateReport; }
+    void setDuplicateReport(std::optional<DuplicateReport> report);
+    const std::optional<QString> &savedManualFaceID() const { return m_savedManualFaceID; }
+    void setSavedManualFaceID(const std::optional<QString> &id);
+    const std::optional<FileMetadata> &metadata() const { return m_metadata; }
+    void setMetadata(std::optional<FileMetadata> metadata);
+    bool recycling() const { return m_recycling; }
+    void setRecycling(bool recycling);
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy);
+    bool syncing() const { return m_syncing; }
+    void setSyncing(bool syncing);
+    std::optional<double> progressFraction() const { return m_progressFraction; }
+    void setProgressFraction(std::optional<double> fraction);
+    bool savingCopy() const { return m_savingCopy; }
+    void setSavingCopy(bool saving);
+    bool restoringCopy() const { return m_restoringCopy; }
+    void setRestoringCopy(bool restoring);
+    bool restoreCanCancel() const { return m_restoreCanCancel; }
+    void setRestoreCanCancel(bool canCancel);
+    const QSet<QString> &pendingDecisionIDs() const { return m_pendingDecisionIDs; }
+    void setPendingDecisionIDs(const QSet<QString> &ids);
+    const QString &status() const { return m_status; }
+    void setStatus(const QString &status);
+    const std::optional<QString> &error() const { return m_error; }
+    void setError(const std::optional<QString> &error);
+    const QString &annotationsMessage() const { return m_annotationsMessage; }
+    void setAnnotationsMessage(const QString &message);
+    bool copyingPhotos() const { return m_copyingPhotos; }
+    void setCopyingPhotos(bool copying);
+    bool refreshingSuggestions() const { return m_refreshingSuggestions; }
+    void setRefreshingSuggestions(bool refreshing);
+
+    // ---- plain state ----
+    bool annotationsPending() const { return m_annotationsPending; }
+    void setAnnotationsPending(bool pending) { m_annotationsPending = pending; }
+    const QStringList &menuPhotoIDs() const { return m_menuPhotoIDs; }
+    void setMenuPhotoIDs(const QStringList &ids) { m_menuPhotoIDs = ids; }
+    const QList<QStringList> &deferredActions() const { return m_deferredActions; }
+    bool runningFileSync() const { return m_runningFileSync; }
+    const std::optional<QString> &yieldRequestPath() const { return m_yieldRequestPath; }
+    bool suggestionsNeedRefresh() const { return m_suggestionsNeedRefresh; }
+    void setSuggestionsNeedRefresh(bool needed) { m_suggestionsNeedRefresh = needed; }
+    bool suggestionsRefreshOnIdle() const { return m_suggestionsRefreshOnIdle; }
+    void setSuggestionsRefreshOnIdle(bool onIdle) { m_suggestionsRefreshOnIdle = onIdle; }
+    bool startupCheckPending() const { return m_startupCheckPending; }
+    bool started() const { return m_started; }
+    bool automaticSyncPaused() const { return m_automaticSyncPaused; }
+    const QSet<AutomaticSyncReason> &pendingFileSync() const { return m_pendingFileSync; }
+    SyncPreferences &syncPreferences() const { return *m_setup.syncPreferences; }
+    bool annotationFlushScheduled() const { return m_annotationTimer.isActive(); }
+    bool suggestionsRefreshScheduled() const { return m_refreshTimer.isActive(); }
+
+    // The running backend process, or null when the store is idle.
+    BackendProcess *process() const { return m_process.get(); }
+    // Stops the running backend process (the stop control). Only this kind of stop is reported as
+    // a stop; a process ended by any other signal counts as a crash.
+    void terminateProcess();
+
+    // ---- commands ----
+    // Starts the command at once, or holds, drops, merges or queues it by the queue rules.
+    void run(const QStringList &command, bool fromQueue = false);
+    // Starts the next waiting work when the store is idle.
+    void runDeferred();
+    void pauseAutomaticSync(bool paused);
+    void requestFileSync(AutomaticSyncReason reason);
+
+    // Commands whose list or structured value travels in a selection file: [name] + before + ["@" + path].
+    void runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before = {});
+    void runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
+    // The photo command form: [name, "@" + path] + after.
+    void photoCommand(const QString &name, const QStringList &ids, const QStringList &after = {});
+
+    // Commands that first ask the user through a panel.
+    void add();
+    void backup();
+    void locate(const Photo &photo);
+    void folder(const QString &title, const QString &prompt, const QString &message,
+                const std::function<void(const QString &folder)> &action);
+    // The name of a manual catalog backup made at `time`.
+    static QString backupName(const QDateTime &time);
+
+    // ---- schedules ----
+    void startup();
+    void requestFileSyncYield();
+    void finishFileSyncYield();
+    void scheduleAnnotations();
+    void scheduleSuggestions();
+    void finishPersonReview();
+
+    // ---- backend messages ----
+    // Applies one message key handed over by the reader (also usable directly).
+    void applyMessage(const BackendMessage &message, const CommandContext &command);
+
+    // ---- hooks filled by other subsystems ----
+    // Moves the photo files of a trash plan; until the file operations provide it, the plan waits
+    // in pendingTrashPlan().
+    void recyclePhotos(const PhotoTrashPlan &plan);
+    void setPhotoTrashHandler(std::function<void(const PhotoTrashPlan &)> handler);
+    const std::optional<PhotoTrashPlan> &pendingTrashPlan() const { return m_pendingTrashPlan; }
+    // Lays an availability report over the catalog's folders.
+    void applyRootAvailability(const QHash<QString, bool> &online);
+    // Checks the folders' availability again in the background (every folder when no volume).
+    void refreshRootAvailability(const std::optional<QString> &volume = std::nullopt);
+
+Q_SIGNALS:
+    void dataChanged();
+    void storageInfoChanged();
+    void undoTitleChanged();
+    void backupPolicyChanged();
+    void duplicateReportChanged();
+    void savedManualFaceIDChanged();
+    void metadataChanged();
+    void recyclingChanged();
+    void busyChanged();
+    void syncingChanged();
+    void progressFractionChanged();
+    void savingCopyChanged();
+    void restoringCopyChanged();
+    void restoreCanCancelChanged();
+    void pendingDecisionIDsChanged();
+    void statusChanged();
+    void errorChanged();
+    void annotationsMessageChanged();
+    void copyingPhotosChanged();
+    void refreshingSuggestionsChanged();
+
+private:
+    template <typename T> void replaceAndAnnounce(T &field, T value, void (Store::*changed)());
+    void start(const QStringList &command);
+    void launched();
+    void launchFailed(const std::optional<QString> &decisionKey, bool background, bool flush,
+                      const QString &error);
+    void commandEnded(const std::optional<QString> &decisionKey, const CommandEnd &end);
+    void endRunningProcess(const std::optional<QString> &decisionKey);
+    void reportFailure(const CommandEnd &end, bool stoppedByStore);
+    void insertPendingDecision(const QString &key);
+    void removePendingDecision(const QString &key);
+    void flushAnnotationsWhenDue();
+    void refreshSuggestionsWhenDue();
+    void acceptCatalog(Catalog catalog);
+    void applyCatalogMessage(const CatalogMessage &message, const CommandContext &command);
+    void applyDecision(const DecisionUpdate &update);
+    void applyPhotoUpdate(const PhotoUpdate &update);
+    void moveStorageEntriesToTrash(const QStringList &paths);
+    void invalidateImage(const QString &path);
+
+    StoreSetup m_setup;
+    SelectionFiles m_selectionFiles;
+
+    Catalog m_data = Catalog::empty();
+    std::optional<StorageInfo> m_storageInfo;
+    QString m_undoTitle;
+    std::optional<StoragePolicy> m_backupPolicy;
+    std::optional<DuplicateReport> m_duplicateReport;
+    std::optional<QString> m_savedManualFaceID;
+    std::optional<FileMetadata> m_metadata;
+    bool m_recycling = false;
+    bool m_busy = false;
+    bool m_syncing = false;
+    std::optional<double> m_progressFraction;
+    bool m_savingCopy = false;
+    bool m_restoringCopy = false;
+    bool m_restoreCanCancel = true;
+    QSet<QString> m_pendingDecisionIDs;
+    QString m_status = QStringLiteral("Выбери папку с фотографиями — на Mac или внешнем диске");
+    std::optional<QString> m_error;
+    QString m_annotationsMessage;
+    bool m_annotationsPending = false;
+    QTimer m_annotationTimer;
+    QStringList m_menuPhotoIDs;
+    bool m_copyingPhotos = false;
+    std::shared_ptr<BackendProcess> m_process;
+    QList<QStringList> m_deferredActions;
+    bool m_runningFileSync = false;
+    std::optional<QString> m_yieldRequestPath;
+    bool m_suggestionsNeedRefresh = false;
+    QTimer m_refreshTimer;
+    bool m_suggestionsRefreshOnIdle = false;
+    bool m_refreshingSuggestions = false;
+    bool m_startupCheckPending = false;
+    bool m_started = false;
+    bool m_automaticSyncPaused = false;
+    QSet<AutomaticSyncReason> m_pendingFileSync;
+    std::optional<PhotoTrashPlan> m_pendingTrashPlan;
+    std::function<void(const PhotoTrashPlan &)> m_photoTrashHandler;
+};

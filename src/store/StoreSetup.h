@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/StorePanels.h"
+#include "store/SyncPreferences.h"
+
+#include <QDateTime>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// What the store is built with: where the backend lives, the services of other parts of the
+// application, and the delays of its schedules (short in tests).
+struct StoreSetup
+{
+    // The resources folder holding "python/bin/python3" and "python_launcher.py".
+    QString resourcesFolder;
+    // The private folder of selection files; empty: the default one.
+    QString selectionFolder;
+    // The catalog folder of the run, where leftover yield request files are removed at start-up;
+    // empty: the "KESTRELA_CATALOG" that configureCatalogue gives the backend.
+    QString catalogFolder;
+    // The environment the backend inherits (without the interpreter's variables).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Sets the catalog variables of the runtime profile into the backend's environment; empty: the
+    // runtime profile of this build.
+    std::function<void(QProcessEnvironment &)> configureCatalogue;
+    // The synchronisation preferences; empty: those of the run's settings suite.
+    std::shared_ptr<SyncPreferences> syncPreferences;
+    // The open panels; without them the panel commands do nothing.
+    std::shared_ptr<StorePanels> panels;
+    // Drops cached pictures of a file (thumbnail cache); may be empty.
+    std::function<void(const QString &path)> invalidateImage;
+    // Moves files to the Trash; runs off the main thread and returns a Russian error text, empty on
+    // success. Empty: the platform's Trash.
+    std::function<QString(const QStringList &paths)> moveToTrash;
+    // The local time, for the name of a manual backup.
+    std::function<QDateTime()> now;
+
+    int annotationFlushDelayMs = 3000;
+    int suggestionsRefreshDelayMs = 15000;
+};
