@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The user's choice between following the desktop and keeping one colour scheme.
+enum class KestrelaAppearance
+{
+    system,
+    light,
+    dark,
+};
+
+// The key under which the settings suite keeps the raw value of the choice.
+inline constexpr QStringView kestrelaAppearancePreferenceKey = u"appearance.mode";
+
+QString rawValue(KestrelaAppearance appearance);
+// The picker's text in the settings window.
+QString title(KestrelaAppearance appearance);
+// Exact, case-sensitive match; "Dark" or "" name no appearance.
+std::optional<KestrelaAppearance> kestrelaAppearance(QStringView rawValue);
+// What every reader of the stored value uses: a missing or unknown value means "system".
+KestrelaAppearance storedKestrelaAppearance(const std::optional<QString> &stored);
+const QList<KestrelaAppearance> &allKestrelaAppearances();
+
+// The desktop's colour-scheme preference as the XDG desktop portal publishes it
+// (org.freedesktop.appearance color-scheme).
+enum class DesktopColorScheme
+{
+    noPreference = 0,
+    preferDark = 1,
+    preferLight = 2,
+};
+
+// Decides whether the application draws in its dark scheme. "system" follows the portal when it
+// states a preference and otherwise the lightness of the platform palette's window colour.
+bool resolvesToDark(KestrelaAppearance appearance, std::optional<DesktopColorScheme> desktop,
+                    const QColor &platformWindowColor);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+// The few symbols the shell draws itself (chevrons, the gear), painted as paths so they stay sharp
+// at any scale and need no icon theme on the desktop.
+class SymbolPainter
+{
+public:
+    enum class Chevron
+    {
+        down,
+        right,
+    };
+
+    static void drawChevron(QPainter &painter, const QRectF &frame, Chevron direction, const QColor &color,
+                            double lineWidth);
+    static void drawGear(QPainter &painter, const QRectF &frame, const QColor &color);
+    // A gear icon of the given size (in device-independent pixels) in the given colour.
+    static QIcon gearIcon(int size, const QColor &color);
+    // The application's mark: a rounded square in the accent colour with a stylised bird's wing.
+    static QIcon applicationIcon();
+};
