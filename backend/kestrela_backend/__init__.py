@@ -1,0 +1,1 @@
+"""The stand-in backend of Kestrela: catalog, folders, photos and thumbnails."""

@@ -1,0 +1,64 @@
+import json
+import os
+
+from .errors import CommandError
+
+SELECTION_LIMIT = 64 * 1024 * 1024
+
+
+class Arguments:
+    """The arguments after the command name.
+
+    A selection file ("@" + path) is read only where the command expects one: an
+    argument elsewhere that happens to begin with "@" stays plain text.
+    """
+
+    def __init__(self, command, values):
+        self.command = command
+        self.values = list(values)
+
+    def text(self, index):
+        if index >= len(self.values):
+            raise CommandError(f"Команде «{self.command}» не хватает аргументов.")
+        return self.values[index]
+
+    def optional_text(self, index):
+        return self.values[index] if index < len(self.values) else None
+
+    def has(self, flag):
+        return flag in self.values
+
+    def selection(self, index):
+        argument = self.text(index)
+        if not argument.startswith("@"):
+            raise CommandError(f"Команда «{self.command}» ждёт файл выбора на месте аргумента {index + 1}.")
+        path = argument[1:]
+        if not os.path.isabs(path):
+            raise CommandError("Путь к файлу выбора должен быть полным.")
+        try:
+            with open(path, "rb") as handle:
+                data = handle.read(SELECTION_LIMIT + 1)
+        except OSError as error:
+            raise CommandError(f"Не удалось прочитать файл выбора: {error.strerror or error}.") from error
+        if len(data) > SELECTION_LIMIT:
+            raise CommandError("Файл выбора слишком велик.")
+        try:
+            return json.loads(data.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError) as error:
+            raise CommandError("Файл выбора повреждён: это не JSON.") from error
+
+    def text_list(self, index):
+        return ensure_text_list(self.selection(index), "Файл выбора должен содержать список строк.")
+
+    def json_text_list(self, index):
+        try:
+            value = json.loads(self.text(index))
+        except ValueError as error:
+            raise CommandError("Список должен быть передан как JSON.") from error
+        return ensure_text_list(value, "Ожидался JSON-список строк.")
+
+
+def ensure_text_list(value, message):
+    if not isinstance(value, list) or not all(isinstance(item, str) for item in value):
+        raise CommandError(message)
+    return value

@@ -1,0 +1,115 @@
+"""Loading the catalog and keeping it in step with the photo folders."""
+
+import os
+
+from .file_sync import FileSync
+from .photo_import import ImportTask, PhotoImport
+from .probe_pool import ProbePool
+from .root_paths import folder_conflict, normalized_folder
+from .errors import CommandError
+
+
+def _pool(context):
+    return ProbePool(context.database.thumbnail_folder)
+
+
+def _folder_name(path):
+    return os.path.basename(path) or path
+
+
+def _unread_note(counts):
+    return f" Не удалось прочитать файлов: {counts.unreadable}." if counts.unreadable else ""
+
+
+def list_catalog(context):
+    context.send_catalog(context.arguments.optional_text(0) or "")
+
+
+def _new_file_tasks(context, root_id, root_path):
+    known = {row[0] for row in context.database.execute("SELECT rel FROM photos WHERE root = ?", (root_id,))}
+    entries, _ = context.walk(root_path)
+    return [ImportTask(root_id, root_path, entry.rel) for entry in entries if entry.rel not in known]
+
+
+def scan_folders(context):
+    paths = context.arguments.text_list(0)
+    database = context.database
+    notices = []
+    targets = []
+    for raw_path in paths:
+        try:
+            path = normalized_folder(raw_path)
+        except CommandError as error:
+            notices.append(f"{raw_path}: {error.message}")
+            continue
+        if not os.path.isdir(path):
+            notices.append(f"{path}: папка не найдена")
+            continue
+        if not os.access(path, os.R_OK | os.X_OK):
+            notices.append(f"{path}: нет доступа к папке")
+            continue
+        conflict = folder_conflict(database, path)
+        if conflict:
+            notices.append(f"{path}: {conflict}")
+            continue
+        row = database.execute("SELECT id FROM roots WHERE path = ?", (path,)).fetchone()
+        if row is None:
+            # The folder is saved before its photos, so a stopped scan leaves a folder
+            # that the next check completes.
+            with database.transaction() as connection:
+                cursor = connection.execute(
+                    "INSERT INTO roots (path, volume) VALUES (?, ?)", (path, context.volumes.identity(path))
+                )
+                row = (cursor.lastrowid,)
+        if all(target[0] != row[0] for target in targets):
+            targets.append((row[0], path))
+    importer = PhotoImport(database, context.output, _pool(context))
+    added = moved = unreadable = 0
+    for root_id, path in targets:
+        counts = importer.run(_new_file_tasks(context, root_id, path), f"Добавляю «{_folder_name(path)}»")
+        added += counts.added
+        moved += counts.moved
+        unreadable += counts.unreadable
+    if notices:
+        context.output.emit({"folderImportNotice": "Не удалось добавить папки:\n" + "\n".join(notices)})
+    message = f"Добавлено фотографий: {added}."
+    if moved:
+        message += f" Найдено перемещённых: {moved}."
+    if unreadable:
+        message += f" Не удалось прочитать файлов: {unreadable}."
+    context.send_catalog(message)
+
+
+def scan_new(context):
+    path = normalized_folder(context.arguments.text(0))
+    row = context.database.execute(
+        "SELECT id, path, volume FROM roots WHERE path = ? AND archived = 0", (path,)
+    ).fetchone()
+    if row is None:
+        raise CommandError("Эта папка не добавлена в программу.")
+    if not context.volumes.is_online(row[1], row[2]):
+        raise CommandError("Папка недоступна: диск отключён или папка перемещена.")
+    importer = PhotoImport(context.database, context.output, _pool(context))
+    counts = importer.run(_new_file_tasks(context, row[0], row[1]), f"Ищу новые фотографии в «{_folder_name(path)}»")
+    context.send_catalog(f"Новых фотографий: {counts.added}.{_unread_note(counts)}")
+
+
+def sync_files(context):
+    automatic = context.arguments.has("auto")
+    # Faces are not recognised by this backend, so "--recognize-new" changes nothing.
+    request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
+    sync = FileSync(context, _pool(context), request)
+    availability, counts, missing = sync.run()
+    changed = counts.added or counts.updated or counts.moved or missing or counts.unreadable
+    if sync.yielded:
+        message = ""
+    elif automatic and not changed:
+        message = ""
+    else:
+        message = (
+            f"Проверка файлов завершена. Новых: {counts.added}, изменённых: {counts.updated}, "
+            f"перемещённых: {counts.moved}, не найдено: {missing}.{_unread_note(counts)}"
+        )
+    context.send_catalog(message, availability)
+    if sync.yielded:
+        context.output.emit({"syncYielded": True})

@@ -1,0 +1,129 @@
+"""What Pillow can read of one photo file: dates, size, format, EXIF tags and GPS place."""
+
+import os
+import uuid
+
+from PIL import ExifTags, Image
+
+from .catalog_db import RecordIds
+from .image_probe import EXIF_IFD, local_date_text, shooting_date
+
+GPS_IFD = 0x8825
+IMAGE_DESCRIPTION = 0x010E
+LONG_VALUE = 512
+
+
+def _tag_text(value):
+    """A tag value as text, or None for binary blobs that mean nothing to a reader."""
+    if value is None:
+        return None
+    if isinstance(value, bytes):
+        stripped = value.rstrip(b"\0")
+        if len(stripped) > LONG_VALUE or not stripped.isascii():
+            return None
+        try:
+            text = stripped.decode("ascii")
+        except UnicodeDecodeError:
+            return None
+        return text if text.isprintable() else None
+    if isinstance(value, tuple):
+        parts = [_tag_text(item) for item in value]
+        return None if any(part is None for part in parts) else ", ".join(parts)
+    if isinstance(value, float):
+        return f"{value:g}"
+    if hasattr(value, "numerator") and hasattr(value, "denominator") and not isinstance(value, int):
+        return f"{float(value):g}" if value.denominator else "0"
+    text = str(value).rstrip("\0")
+    return text[:LONG_VALUE] if text.isprintable() else None
+
+
+def _degrees(value, reference):
+    try:
+        degrees = float(value[0]) + float(value[1]) / 60 + float(value[2]) / 3600
+    except (TypeError, ValueError, IndexError, ZeroDivisionError):
+        return None
+    if degrees != degrees:  # NaN from a 0/0 rational
+        return None
+    return -degrees if reference in ("S", "W") else degrees
+
+
+def gps_location(gps):
+    latitude = _degrees(gps.get(2), gps.get(1))
+    longitude = _degrees(gps.get(4), gps.get(3))
+    if latitude is None or longitude is None or not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
+        return None
+    return {
+        "country": "", "city": "", "region": "", "place": "",
+        "latitude": round(latitude, 7), "longitude": round(longitude, 7), "approximate": False,
+    }
+
+
+def read_metadata(photo_id, path, stamp):
+    """The FileMetadata record of one file; raises OSError when the file cannot be read."""
+    status = os.stat(path)
+    tags = {}
+    with Image.open(path) as image:
+        file_format = image.format or ""
+        tags["File:Format"] = file_format
+        tags["File:ImageSize"] = f"{image.size[0]}x{image.size[1]}"
+        exif = image.getexif()
+        groups = [("IFD0", dict(exif))]
+        for group, ifd in (("ExifIFD", EXIF_IFD), ("GPS", GPS_IFD)):
+            try:
+                groups.append((group, dict(exif.get_ifd(ifd))))
+            except Exception:  # a broken sub-block is skipped, the rest still counts
+                pass
+        if file_format == "PNG":
+            groups.append(("PNG", dict(image.text)))
+    gps = {}
+    for group, values in groups:
+        names = ExifTags.GPSTAGS if group == "GPS" else ExifTags.TAGS
+        if group == "GPS":
+            gps = values
+        for tag, value in values.items():
+            if group == "IFD0" and tag in (EXIF_IFD, GPS_IFD):
+                continue
+            text = _tag_text(value)
+            if text is not None:
+                name = tag if isinstance(tag, str) else names.get(tag, f"0x{tag:04X}")
+                tags[f"{group}:{name}"] = text
+    metadata = {"photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path, "names": [], "keywords": [], "regionNames": []}
+    date_taken = shooting_date(exif)
+    if date_taken:
+        metadata["shotDate"] = date_taken
+    description = _tag_text(exif.get(IMAGE_DESCRIPTION))
+    if description and description.strip():
+        metadata["description"] = description.strip()
+    metadata["revision"] = stamp
+    metadata["format"] = file_format
+    metadata["readToken"] = uuid.uuid4().hex
+    metadata["canEdit"] = False
+    metadata["allTags"] = [{"key": key, "value": value} for key, value in tags.items()]
+    metadata["fileSize"] = status.st_size
+    metadata["fileModified"] = local_date_text(status.st_mtime)
+    place = gps_location(gps)
+    if place:
+        metadata["location"] = place
+        metadata["exifLocation"] = place
+    return metadata
+
+
+def metadata(context):
+    """Answers "metadata" and "metadata-preview"; an offline or missing file is reported as
+    unavailable rather than as an error, since the grid asks for it in passing."""
+    photo = context.photo(context.arguments.text(0))
+    photo_id, root_id, root_path, rel, missing, archived = photo
+    volume, stamp = context.database.execute(
+        "SELECT r.volume, p.stamp FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
+    ).fetchone()
+    path = os.path.join(root_path, rel)
+    unavailable = {"metadataPreviewUnavailable": RecordIds.make(RecordIds.PHOTO, photo_id)}
+    if missing or archived or not context.volumes.is_online(root_path, volume):
+        context.output.emit(unavailable)
+        return
+    try:
+        record = read_metadata(photo_id, path, stamp)
+    except (OSError, ValueError, SyntaxError):
+        context.output.emit(unavailable)
+        return
+    context.output.emit({"metadata": record})

@@ -1,0 +1,57 @@
+import ctypes
+import errno
+import os
+
+from .errors import CommandError
+
+_RENAME_NOREPLACE = 1
+_AT_FDCWD = -100
+
+
+def checked_file_name(name):
+    """The new name of a file, or a refusal: it must stay a single name in the same folder."""
+    name = name.strip()
+    if not name or name in (".", ".."):
+        raise CommandError("Имя файла не может быть пустым, «.» или «..».")
+    if "/" in name or "\0" in name:
+        raise CommandError("Имя файла не может содержать «/» или нулевой символ.")
+    if len(os.fsencode(name)) > 255:
+        raise CommandError("Имя файла слишком длинное.")
+    return name
+
+
+def rename_without_replacing(source, target):
+    """Renames source to target and never replaces an existing target.
+
+    renameat2(RENAME_NOREPLACE) makes the check and the rename one step; filesystems
+    that lack it get a hard link (also atomic), and those without hard links (FAT
+    drives) a check right before the rename.
+    """
+    if _renameat2_noreplace(source, target):
+        return
+    try:
+        os.link(source, target, follow_symlinks=False)
+    except FileExistsError:
+        raise
+    except OSError:
+        if os.path.lexists(target):
+            raise FileExistsError(errno.EEXIST, os.strerror(errno.EEXIST), target)
+        os.rename(source, target)
+        return
+    os.unlink(source)
+
+
+def _renameat2_noreplace(source, target):
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        renameat2 = libc.renameat2
+    except (OSError, AttributeError):
+        return False
+    renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
+    result = renameat2(_AT_FDCWD, os.fsencode(source), _AT_FDCWD, os.fsencode(target), _RENAME_NOREPLACE)
+    if result == 0:
+        return True
+    code = ctypes.get_errno()
+    if code in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP):
+        return False
+    raise OSError(code, os.strerror(code), target)

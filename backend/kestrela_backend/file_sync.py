@@ -1,0 +1,78 @@
+import os
+
+from .catalog_db import RecordIds
+from .photo_import import ImportTask, PhotoImport
+
+MISSING_REASON = "Файл не найден при последней проверке папки."
+
+
+class FileSync:
+    """Brings the catalog in step with the folders on disk: new, changed, moved and missing
+    files. Offline folders are left alone, so an unplugged drive never makes photos missing.
+
+    Between files it looks for the application's request to step aside and then ends
+    early, keeping what it has saved."""
+
+    def __init__(self, context, pool, yield_request=None, only_root=None):
+        self.context = context
+        self.database = context.database
+        self.pool = pool
+        self.yield_request = yield_request
+        self.only_root = only_root
+        self.yielded = False
+
+    def yield_requested(self):
+        if self.yield_request and not self.yielded and os.path.exists(self.yield_request):
+            self.yielded = True
+        return self.yielded
+
+    def run(self):
+        availability = self.context.view.root_availability()
+        importer = PhotoImport(self.database, self.context.output, self.pool)
+        tasks = []
+        vanished = []
+        for root_id, root_path in self.database.execute(
+            "SELECT id, path FROM roots WHERE archived = 0 ORDER BY id"
+        ).fetchall():
+            if self.only_root is not None and root_id != self.only_root:
+                continue
+            if not availability.get(root_id) or self.yield_requested():
+                continue
+            entries, _ = self.context.walk(root_path)
+            rows = {
+                row[0]: row[1:]
+                for row in self.database.execute(
+                    "SELECT rel, id, size, mtime_ns, missing, thumb, signature FROM photos WHERE root = ?", (root_id,)
+                )
+            }
+            if not entries and any(not row[3] for row in rows.values()):
+                # An empty listing of a folder that had photos is an unmounted share or
+                # drive more often than a deleted archive.
+                availability[root_id] = False
+                continue
+            present = set()
+            for entry in entries:
+                present.add(entry.rel)
+                row = rows.get(entry.rel)
+                if row is None:
+                    tasks.append(ImportTask(root_id, root_path, entry.rel))
+                    continue
+                photo_id, size, mtime_ns, missing, thumb, _signature = row
+                if missing or size != entry.size or mtime_ns != entry.mtime_ns:
+                    importer.discard_move_candidate(photo_id)
+                    tasks.append(ImportTask(root_id, root_path, entry.rel, photo_id, thumb))
+            for rel, (photo_id, _size, _mtime, missing, thumb, signature) in rows.items():
+                if rel not in present and not missing:
+                    vanished.append(photo_id)
+                    importer.add_move_candidate(photo_id, signature, thumb)
+        self.context.output.emit({"rootAvailability": {RecordIds.make(RecordIds.ROOT, key): value for key, value in availability.items()}})
+        counts = importer.run(tasks, "Проверяю файлы", self.yield_requested)
+        missing = []
+        if not counts.stopped and not self.yielded:
+            missing = importer.unmatched_candidates(vanished)
+            with self.database.transaction() as connection:
+                connection.executemany(
+                    "UPDATE photos SET missing = 1, acknowledged = 0, reason = ? WHERE id = ?",
+                    [(MISSING_REASON, photo_id) for photo_id in missing],
+                )
+        return availability, counts, len(missing)

@@ -1,0 +1,182 @@
+"""Reading one image file: its kind by content, size after orientation, shooting date,
+a change stamp, a content signature and the 500-pixel thumbnail.
+
+Runs in worker processes, so everything here works on plain values."""
+
+import datetime
+import hashlib
+import os
+import warnings
+
+from PIL import Image
+
+THUMBNAIL_SIZE = 500
+SIGNATURE_SPAN = 64 * 1024
+ORIENTATION_TAG = 0x0112
+EXIF_IFD = 0x8769
+DATE_TIME_ORIGINAL = 0x9003
+DATE_TIME_DIGITIZED = 0x9004
+
+# Panoramas are large but legitimate; beyond this a file is refused rather than decoded.
+Image.MAX_IMAGE_PIXELS = 400_000_000
+warnings.simplefilter("ignore", Image.DecompressionBombWarning)
+
+_TRANSPOSE = {
+    2: [Image.Transpose.FLIP_LEFT_RIGHT],
+    3: [Image.Transpose.ROTATE_180],
+    4: [Image.Transpose.FLIP_TOP_BOTTOM],
+    5: [Image.Transpose.TRANSPOSE],
+    6: [Image.Transpose.ROTATE_270],
+    7: [Image.Transpose.TRANSVERSE],
+    8: [Image.Transpose.ROTATE_90],
+}
+
+
+def looks_like_image(head):
+    """Whether the first bytes of a file are those of a photo format, whatever its name says."""
+    if head.startswith(b"\xff\xd8\xff"):
+        return True
+    if head.startswith(b"\x89PNG\r\n\x1a\n"):
+        return True
+    if head[:6] in (b"GIF87a", b"GIF89a"):
+        return True
+    if head[:4] in (b"II*\x00", b"MM\x00*"):
+        return True
+    if head[:4] == b"RIFF" and head[8:12] == b"WEBP":
+        return True
+    if head[4:8] == b"ftyp" and head[8:12] in (b"heic", b"heix", b"hevc", b"heim", b"heis", b"mif1", b"msf1", b"avif"):
+        return True
+    return head.startswith(b"BM") and len(head) >= 26
+
+
+def read_head(path, length=32):
+    with open(path, "rb") as handle:
+        return handle.read(length)
+
+
+def content_signature(path, size):
+    """A cheap fingerprint of the file's bytes that finds a moved file again."""
+    digest = hashlib.sha1(str(size).encode())
+    with open(path, "rb") as handle:
+        digest.update(handle.read(SIGNATURE_SPAN))
+        if size > 2 * SIGNATURE_SPAN:
+            handle.seek(size - SIGNATURE_SPAN)
+            digest.update(handle.read(SIGNATURE_SPAN))
+    return digest.hexdigest()
+
+
+def change_stamp(size, mtime_ns, signature):
+    return hashlib.sha1(f"{size}:{mtime_ns}:{signature}".encode()).hexdigest()[:16]
+
+
+def local_date_text(timestamp):
+    return datetime.datetime.fromtimestamp(timestamp).strftime("%Y-%m-%dT%H:%M:%S")
+
+
+def exif_date_text(value):
+    """"2021:07:14 18:03:22" as "2021-07-14T18:03:22"; None for anything that is not a date."""
+    if not isinstance(value, str):
+        return None
+    value = value.strip().rstrip("\0")
+    if len(value) < 10 or not (value[:4].isdigit() and value[5:7].isdigit() and value[8:10].isdigit()):
+        return None
+    if value[:4] == "0000" or value[5:7] == "00" or value[8:10] == "00":
+        return None
+    date = f"{value[:4]}-{value[5:7]}-{value[8:10]}"
+    time_part = value[11:19]
+    if len(time_part) == 8 and time_part[:2].isdigit() and time_part[3:5].isdigit() and time_part[6:8].isdigit():
+        return f"{date}T{time_part[:2]}:{time_part[3:5]}:{time_part[6:8]}"
+    return date
+
+
+def shooting_date(exif):
+    try:
+        details = exif.get_ifd(EXIF_IFD)
+    except Exception:  # a broken EXIF block only costs the date
+        details = {}
+    for tag in (DATE_TIME_ORIGINAL, DATE_TIME_DIGITIZED):
+        text = exif_date_text(details.get(tag))
+        if text:
+            return text
+    return None
+
+
+def orientation_of(exif):
+    value = exif.get(ORIENTATION_TAG, 1)
+    return value if isinstance(value, int) and 1 <= value <= 8 else 1
+
+
+def thumbnail_path(thumbnail_folder, path, stamp):
+    # Named after the file and its stamp, so a changed file gets a new thumbnail path.
+    name = hashlib.sha1(f"{path}\0{stamp}".encode("utf-8")).hexdigest()[:24]
+    return os.path.join(thumbnail_folder, name[:2], name + ".jpg")
+
+
+def _upright_rgb(image, orientation):
+    if image.mode in ("RGBA", "LA") or (image.mode == "P" and "transparency" in image.info):
+        rgba = image.convert("RGBA")
+        image = Image.new("RGB", rgba.size, (255, 255, 255))
+        image.paste(rgba, mask=rgba.getchannel("A"))
+    elif image.mode not in ("RGB", "L"):
+        try:
+            image = image.convert("RGB")
+        except ValueError:
+            image = image.point(lambda value: value / 256).convert("L")
+    for operation in _TRANSPOSE.get(orientation, []):
+        image = image.transpose(operation)
+    return image
+
+
+def write_thumbnail(image, orientation, target):
+    """Scales a decoded image to the thumbnail and writes it as JPEG through a temporary file."""
+    image.thumbnail((THUMBNAIL_SIZE, THUMBNAIL_SIZE), Image.Resampling.BILINEAR, reducing_gap=None)
+    image = _upright_rgb(image, orientation)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    temporary = f"{target}.{os.getpid()}.tmp"
+    try:
+        image.save(temporary, "JPEG", quality=82)
+        os.replace(temporary, target)
+    except BaseException:
+        if os.path.exists(temporary):
+            os.unlink(temporary)
+        raise
+
+
+def probe_photo(path, thumbnail_folder):
+    """Everything the catalog keeps of one image file, or {"error": text} when it cannot be read.
+
+    Returns None for a file that is not an image at all."""
+    try:
+        if not looks_like_image(read_head(path)):
+            return None
+        status = os.stat(path)
+        signature = content_signature(path, status.st_size)
+        stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
+        with Image.open(path) as image:
+            exif = image.getexif()
+            orientation = orientation_of(exif)
+            width, height = image.size
+            if image.format == "JPEG":
+                # Decoding at a reduced DCT scale is what makes large JPEGs cheap.
+                scale = max(width, height) / THUMBNAIL_SIZE
+                if scale > 1:
+                    image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
+            image.load()
+            target = thumbnail_path(thumbnail_folder, path, stamp)
+            write_thumbnail(image, orientation, target)
+            date_taken = shooting_date(exif)
+    except (OSError, ValueError, SyntaxError, Image.DecompressionBombError) as error:
+        return {"error": str(error) or type(error).__name__}
+    if orientation >= 5:
+        width, height = height, width
+    return {
+        "size": status.st_size,
+        "mtime_ns": status.st_mtime_ns,
+        "signature": signature,
+        "stamp": stamp,
+        "thumb": target,
+        "date": date_taken or local_date_text(status.st_mtime),
+        "shot_date": date_taken,
+        "width": width,
+        "height": height,
+    }

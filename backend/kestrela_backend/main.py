@@ -1,0 +1,60 @@
+from . import commands_albums, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
+from .arguments import Arguments
+from .context import CommandContext
+from .errors import CommandError
+from .output import Output
+
+COMMANDS = {
+    "list": commands_library.list_catalog,
+    "scan-folders": commands_library.scan_folders,
+    "scan-new": commands_library.scan_new,
+    "sync-files": commands_library.sync_files,
+    "archive-root": commands_roots.archive_root,
+    "restore-root": commands_roots.restore_root,
+    "purge-root": commands_roots.purge_root,
+    "purge-missing": commands_roots.purge_missing,
+    "relink": commands_roots.relink,
+    "save-root-group": commands_roots.save_root_group,
+    "add-root-to-group": commands_roots.add_root_to_group,
+    "delete-root-group": commands_roots.delete_root_group,
+    "link-photo": commands_photos.link_photo,
+    "rename-photo": commands_photos.rename_photo,
+    "acknowledge-missing": commands_photos.acknowledge_missing,
+    "unacknowledge-missing": commands_photos.unacknowledge_missing,
+    "acknowledge-missing-many": commands_photos.acknowledge_missing_many,
+    "photo-rotate": commands_photos.photo_rotate,
+    "save-album": commands_albums.save_album,
+    "delete-album": commands_albums.delete_album,
+    "remove-album-photos": commands_albums.remove_album_photos,
+    "save-people-album": commands_albums.save_people_album,
+    "replace-people-album": commands_albums.replace_people_album,
+    "delete-people-album": commands_albums.delete_people_album,
+    "remove-people-album-members": commands_albums.remove_people_album_members,
+    "metadata": commands_metadata.metadata,
+    "metadata-preview": commands_metadata.metadata,
+    "undo": commands_undo.undo,
+    "clear-undo": commands_undo.clear_undo,
+}
+
+
+def main(argv):
+    """Runs one command; 0 on success, 1 after an "error" answer.
+
+    Anything unexpected is left to raise: the interpreter prints the traceback, whose
+    tail the application shows, and exits non-zero."""
+    output = Output()
+    if not argv:
+        output.emit({"error": "Не указана команда."})
+        return 1
+    name = argv[0]
+    handler = COMMANDS.get(name)
+    if handler is None:
+        output.emit({"error": f"Команда «{name}» пока не поддерживается этой версией программы."})
+        return 1
+    context = CommandContext(Arguments(name, argv[1:]), output)
+    try:
+        handler(context)
+    except CommandError as error:
+        output.emit({"error": error.message})
+        return 1
+    return 0

@@ -1,0 +1,34 @@
+import json
+import sys
+import time
+
+
+class Output:
+    """Writes the answer of a command as JSON lines, one object per line.
+
+    Bytes go straight to the binary stream so the answer is UTF-8 whatever the
+    locale of the process is.
+    """
+
+    PROGRESS_INTERVAL = 0.1
+
+    def __init__(self, stream=None):
+        self._stream = stream if stream is not None else sys.stdout.buffer
+        self._last_progress = -1.0
+
+    def emit(self, message):
+        line = json.dumps(message, ensure_ascii=False, separators=(",", ":"))
+        self._stream.write(line.encode("utf-8") + b"\n")
+        self._stream.flush()
+
+    def progress(self, text, done=None, total=None, force=False):
+        # Thousands of files would otherwise mean thousands of lines for the reader.
+        now = time.monotonic()
+        if not force and done != total and now - self._last_progress < self.PROGRESS_INTERVAL:
+            return
+        self._last_progress = now
+        message = {"progress": text}
+        if done is not None and total is not None:
+            message["progressDone"] = done
+            message["progressTotal"] = total
+        self.emit(message)

@@ -1,0 +1,135 @@
+import os
+import time
+
+
+class ImportTask:
+    """One file to read: a new file (photo_id None) or a catalogued one that changed."""
+
+    __slots__ = ("root_id", "root_path", "rel", "photo_id", "old_thumb")
+
+    def __init__(self, root_id, root_path, rel, photo_id=None, old_thumb=None):
+        self.root_id = root_id
+        self.root_path = root_path
+        self.rel = rel
+        self.photo_id = photo_id
+        self.old_thumb = old_thumb
+
+
+class ImportCounts:
+    def __init__(self):
+        self.added = 0
+        self.updated = 0
+        self.moved = 0
+        self.unreadable = 0
+        self.stopped = False
+
+
+def remove_thumbnail(thumbnail_folder, path):
+    """Deletes a thumbnail file, but only one inside our own thumbnail folder."""
+    if path and os.path.dirname(os.path.dirname(path)) == thumbnail_folder:
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
+
+
+class PhotoImport:
+    """Reads files through the probe pool and writes what it learns into the catalog in
+    batches: one transaction per batch, so a stopped import keeps what it saved."""
+
+    BATCH_SIZE = 250
+    BATCH_SECONDS = 1.0
+
+    UPDATE_FIELDS = (
+        "size = ?, mtime_ns = ?, signature = ?, stamp = ?, thumb = ?, date = ?, shot_date = ?, "
+        "width = ?, height = ?, missing = 0, acknowledged = 0, reason = NULL"
+    )
+
+    def __init__(self, database, output, pool):
+        self.database = database
+        self.output = output
+        self.pool = pool
+        self._statements = []
+        self._dropped_thumbnails = []
+        self._last_flush = time.monotonic()
+        # Photos whose file was not found, by content signature: a new file with the
+        # same signature is the same photo moved, and keeps its id, albums and names.
+        self.move_candidates = {}
+        for photo_id, signature, thumb in database.execute(
+            "SELECT p.id, p.signature, p.thumb FROM photos p JOIN roots r ON r.id = p.root "
+            "WHERE p.missing = 1 AND r.archived = 0"
+        ):
+            self.move_candidates.setdefault(signature, []).append((photo_id, thumb))
+
+    def add_move_candidate(self, photo_id, signature, thumb):
+        self.move_candidates.setdefault(signature, []).append((photo_id, thumb))
+
+    def discard_move_candidate(self, photo_id):
+        for entries in self.move_candidates.values():
+            entries[:] = [entry for entry in entries if entry[0] != photo_id]
+
+    def unmatched_candidates(self, photo_ids):
+        """Those of photo_ids that no new file was found for."""
+        waiting = {entry[0] for entries in self.move_candidates.values() for entry in entries}
+        return [photo_id for photo_id in photo_ids if photo_id in waiting]
+
+    def run(self, tasks, progress_text, should_stop=lambda: False):
+        counts = ImportCounts()
+        total = len(tasks)
+        done = 0
+        self.output.progress(f"{progress_text}: 0 из {total}", 0, total, force=True)
+        items = [(index, os.path.join(task.root_path, task.rel)) for index, task in enumerate(tasks)]
+        for index, result in self.pool.run(items, should_stop):
+            self._record(tasks[index], result, counts)
+            done += 1
+            self.output.progress(f"{progress_text}: {done} из {total}", done, total)
+            if len(self._statements) >= self.BATCH_SIZE or time.monotonic() - self._last_flush > self.BATCH_SECONDS:
+                self.flush()
+        self.flush()
+        counts.stopped = done < total
+        return counts
+
+    def _record(self, task, result, counts):
+        if result is None:
+            return
+        if "error" in result:
+            counts.unreadable += 1
+            return
+        values = (
+            result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
+            result["date"], result["shot_date"], result["width"], result["height"],
+        )
+        if task.photo_id is not None:
+            self._statements.append((f"UPDATE photos SET {self.UPDATE_FIELDS} WHERE id = ?", values + (task.photo_id,)))
+            if task.old_thumb != result["thumb"]:
+                self._dropped_thumbnails.append(task.old_thumb)
+            counts.updated += 1
+            return
+        candidates = self.move_candidates.get(result["signature"])
+        if candidates:
+            photo_id, old_thumb = candidates.pop(0)
+            self._statements.append((
+                f"UPDATE photos SET root = ?, rel = ?, {self.UPDATE_FIELDS} WHERE id = ?",
+                (task.root_id, task.rel) + values + (photo_id,),
+            ))
+            if old_thumb != result["thumb"]:
+                self._dropped_thumbnails.append(old_thumb)
+            counts.moved += 1
+            return
+        self._statements.append((
+            "INSERT INTO photos (root, rel, size, mtime_ns, signature, stamp, thumb, date, shot_date, width, height) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            (task.root_id, task.rel) + values,
+        ))
+        counts.added += 1
+
+    def flush(self):
+        if self._statements:
+            with self.database.transaction() as connection:
+                for sql, parameters in self._statements:
+                    connection.execute(sql, parameters)
+            self._statements = []
+        for path in self._dropped_thumbnails:
+            remove_thumbnail(self.database.thumbnail_folder, path)
+        self._dropped_thumbnails = []
+        self._last_flush = time.monotonic()

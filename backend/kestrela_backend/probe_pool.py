@@ -1,0 +1,62 @@
+import concurrent.futures
+import ctypes
+import multiprocessing
+import os
+import signal
+
+from .image_probe import probe_photo
+
+_PR_SET_PDEATHSIG = 1
+
+
+def _worker_started():
+    # A worker must not outlive the backend: it would keep the application's pipe open.
+    try:
+        ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    except (OSError, AttributeError):
+        pass
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
+def _probe(key, path, thumbnail_folder):
+    return key, probe_photo(path, thumbnail_folder)
+
+
+class ProbePool:
+    """Reads image files in parallel processes and hands the results back one by one in
+    the main process, where the catalog is written."""
+
+    INLINE_LIMIT = 2
+
+    def __init__(self, thumbnail_folder, workers=None):
+        self.thumbnail_folder = thumbnail_folder
+        self.workers = workers or max(1, min(8, os.cpu_count() or 1))
+
+    def run(self, items, should_stop=lambda: False):
+        """Yields (key, result) for each (key, path) of items, in the order they finish.
+
+        Once should_stop() answers true no new file is started; the files already being
+        read are finished and yielded."""
+        items = list(items)
+        if len(items) <= self.INLINE_LIMIT or self.workers == 1:
+            for key, path in items:
+                if should_stop():
+                    return
+                yield _probe(key, path, self.thumbnail_folder)
+            return
+        context = multiprocessing.get_context("fork")
+        window = self.workers * 3
+        with concurrent.futures.ProcessPoolExecutor(self.workers, context, initializer=_worker_started) as pool:
+            pending = set()
+            position = 0
+            stopping = should_stop()
+            while pending or (position < len(items) and not stopping):
+                while not stopping and position < len(items) and len(pending) < window:
+                    key, path = items[position]
+                    pending.add(pool.submit(_probe, key, path, self.thumbnail_folder))
+                    position += 1
+                done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+                for future in done:
+                    yield future.result()
+                if not stopping and should_stop():
+                    stopping = True

@@ -1,0 +1,34 @@
+import json
+
+
+class UndoJournal:
+    """The last undoable changes, newest on top. A step is written in the same transaction
+    as the change it undoes."""
+
+    DEPTH = 20
+
+    def __init__(self, database):
+        self.database = database
+
+    def push(self, connection, title, payload):
+        connection.execute("INSERT INTO undo_steps (title, payload) VALUES (?, ?)", (title, json.dumps(payload)))
+        connection.execute(
+            "DELETE FROM undo_steps WHERE id NOT IN (SELECT id FROM undo_steps ORDER BY id DESC LIMIT ?)",
+            (self.DEPTH,),
+        )
+
+    def title(self):
+        row = self.database.execute("SELECT title FROM undo_steps ORDER BY id DESC LIMIT 1").fetchone()
+        return row[0] if row else ""
+
+    def newest(self):
+        """(id, title, payload) of the newest step; None when the journal is empty."""
+        row = self.database.execute("SELECT id, title, payload FROM undo_steps ORDER BY id DESC LIMIT 1").fetchone()
+        return None if row is None else (row[0], row[1], json.loads(row[2]))
+
+    def remove(self, connection, step_id):
+        connection.execute("DELETE FROM undo_steps WHERE id = ?", (step_id,))
+
+    def clear(self):
+        with self.database.transaction() as connection:
+            connection.execute("DELETE FROM undo_steps")

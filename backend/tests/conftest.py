@@ -1,0 +1,125 @@
+import json
+import os
+import subprocess
+import sys
+
+import pytest
+from PIL import Image
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, SOURCE_DIR)
+
+
+def resources_folder():
+    """The installed resources when ctest names them, else the source folder."""
+    return os.environ.get("KESTRELA_BACKEND_RESOURCES", SOURCE_DIR)
+
+
+def interpreter():
+    linked = os.path.join(resources_folder(), "python", "bin", "python3")
+    return linked if os.path.exists(linked) else "/usr/bin/python3"
+
+
+class Answer:
+    def __init__(self, returncode, stdout):
+        self.returncode = returncode
+        self.stdout = stdout
+        self.messages = []
+        self.other = []
+        for line in stdout.decode("utf-8").splitlines():
+            try:
+                value = json.loads(line)
+            except ValueError:
+                self.other.append(line)
+                continue
+            self.messages.append(value) if isinstance(value, dict) else self.other.append(line)
+
+    def values(self, key):
+        return [message[key] for message in self.messages if key in message]
+
+    def value(self, key):
+        values = self.values(key)
+        assert len(values) == 1, f"expected one {key!r} in {self.messages} / {self.other}"
+        return values[0]
+
+    @property
+    def catalog(self):
+        return self.value("catalog")
+
+    @property
+    def error(self):
+        return self.value("error")
+
+
+class Backend:
+    """Starts the launcher as the application does: interpreter options, launcher path,
+    command and arguments, one pipe for both output streams, no standard input."""
+
+    def __init__(self, catalog, temporary):
+        self.catalog = str(catalog)
+        self.temporary = temporary
+        self.selections = 0
+        self.environment = {key: value for key, value in os.environ.items() if not key.startswith("PYTHON")}
+        self.environment["KESTRELA_CATALOG"] = self.catalog
+
+    def command_line(self, *arguments):
+        launcher = os.path.join(resources_folder(), "python_launcher.py")
+        return [interpreter(), "-I", "-B", "-u", launcher, *arguments]
+
+    def start(self, *arguments, environment=None):
+        return subprocess.Popen(
+            self.command_line(*arguments), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, env={**self.environment, **(environment or {})},
+        )
+
+    def run(self, *arguments, environment=None):
+        process = self.start(*arguments, environment=environment)
+        stdout, _ = process.communicate(timeout=300)
+        return Answer(process.returncode, stdout)
+
+    def ok(self, *arguments, **options):
+        answer = self.run(*arguments, **options)
+        assert answer.returncode == 0, answer.stdout.decode()
+        assert not answer.values("error"), answer.messages
+        return answer
+
+    def selection(self, value):
+        self.selections += 1
+        path = self.temporary / f"selection-{self.selections}.json"
+        path.write_text(json.dumps(value), encoding="utf-8")
+        return f"@{path}"
+
+
+@pytest.fixture
+def backend(tmp_path):
+    catalog = tmp_path / "catalog"
+    return Backend(catalog, tmp_path)
+
+
+def write_jpeg(path, size=(640, 480), color=(180, 40, 40), orientation=None, shot=None, gps=None, extra=None):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    image = Image.new("RGB", size, color)
+    # Some structure so that different colours give different bytes everywhere.
+    for x in range(0, size[0], 16):
+        image.putpixel((x, size[1] // 2), (x % 256, 0, 255))
+    exif = Image.Exif()
+    if orientation:
+        exif[0x0112] = orientation
+    if shot:
+        exif[0x8769] = {0x9003: shot}
+    if gps:
+        exif[0x8825] = gps
+    for tag, value in (extra or {}).items():
+        exif[tag] = value
+    image.save(path, "JPEG", exif=exif.tobytes(), quality=90)
+    return path
+
+
+def write_png(path, size=(300, 200), color=(20, 160, 60, 255)):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    Image.new("RGBA", size, color).save(path, "PNG")
+    return path
+
+
+def by_rel(photos):
+    return {photo["rel"]: photo for photo in photos}

@@ -1,0 +1,153 @@
+"""Renaming, rotating, linking and acknowledging photos, and reading their metadata."""
+
+import os
+import stat
+
+import pytest
+from PIL import Image
+
+from conftest import by_rel, resources_folder, write_jpeg
+
+
+@pytest.fixture
+def folder_with_photos(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", size=(640, 480), color=(200, 0, 0))
+    write_jpeg(folder / "b.jpg", color=(0, 200, 0))
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    return folder, by_rel(catalog["photos"])
+
+
+def test_rename_renames_file_and_record_and_can_be_undone(backend, folder_with_photos):
+    folder, photos = folder_with_photos
+    photo = photos["a.jpg"]
+    answer = backend.ok("rename-photo", photo["id"], "  Море 2020.jpg ")
+    renamed = by_rel(answer.catalog["photos"])["Море 2020.jpg"]
+    assert renamed["id"] == photo["id"] and renamed["path"] == str(folder / "Море 2020.jpg")
+    assert renamed["thumb"] == photo["thumb"]
+    assert not (folder / "a.jpg").exists() and (folder / "Море 2020.jpg").exists()
+    assert answer.value("undoTitle") == "переименование файла"
+
+    undone = backend.ok("undo")
+    assert by_rel(undone.catalog["photos"])["a.jpg"]["id"] == photo["id"]
+    assert (folder / "a.jpg").exists()
+    assert undone.value("undoTitle") == ""
+
+
+@pytest.mark.parametrize("name", ["", "   ", ".", "..", "sub/a.jpg", "../a.jpg", "b.jpg", "x" * 300 + ".jpg"])
+def test_rename_refuses_unsafe_names_and_never_overwrites(backend, folder_with_photos, name):
+    folder, photos = folder_with_photos
+    contents = {path.name: path.read_bytes() for path in folder.iterdir()}
+    answer = backend.run("rename-photo", photos["a.jpg"]["id"], name)
+    assert answer.returncode == 1 and answer.error
+    assert {path.name: path.read_bytes() for path in folder.iterdir()} == contents
+
+
+def test_rename_of_missing_file_is_refused(backend, folder_with_photos):
+    folder, photos = folder_with_photos
+    (folder / "a.jpg").unlink()
+    answer = backend.run("rename-photo", photos["a.jpg"]["id"], "c.jpg")
+    assert answer.returncode == 1 and "не найден" in answer.error
+    assert not (folder / "c.jpg").exists()
+
+
+def quillet():
+    return os.path.normpath(os.path.join(resources_folder(), "..", "..", "bin", "quillet"))
+
+
+@pytest.mark.skipif(not os.access(quillet(), os.X_OK), reason="the quillet tool is not built in this tree")
+def test_rotate_turns_photo_and_makes_new_thumbnail(backend, folder_with_photos):
+    folder, photos = folder_with_photos
+    photo = photos["a.jpg"]
+    mode = stat.S_IMODE(os.stat(folder / "a.jpg").st_mode)
+    answer = backend.ok("photo-rotate", backend.selection([photo["id"]]), "clockwise")
+    turned = by_rel(answer.catalog["photos"])["a.jpg"]
+    assert (turned["width"], turned["height"]) == (480, 640)
+    assert turned["stamp"] != photo["stamp"] and turned["thumb"] != photo["thumb"]
+    with Image.open(turned["thumb"]) as thumbnail:
+        assert thumbnail.height > thumbnail.width
+    with Image.open(folder / "a.jpg") as image:
+        assert image.getexif().get(0x0112) == 6
+    assert stat.S_IMODE(os.stat(folder / "a.jpg").st_mode) == mode
+    assert sorted(os.listdir(folder)) == ["a.jpg", "b.jpg"]
+    assert answer.value("undoTitle") == "поворот"
+    undone = by_rel(backend.ok("undo").catalog["photos"])["a.jpg"]
+    assert (undone["width"], undone["height"]) == (640, 480)
+
+
+def test_rotate_without_the_tool_answers_error(backend, folder_with_photos):
+    _, photos = folder_with_photos
+    answer = backend.run(
+        "photo-rotate", backend.selection([photos["a.jpg"]["id"]]), "clockwise",
+        environment={"KESTRELA_QUILLET": "/nonexistent/quillet"},
+    )
+    assert answer.returncode == 1 and "Quillet" in answer.error
+
+
+def test_acknowledge_and_purge_missing(backend, folder_with_photos):
+    folder, photos = folder_with_photos
+    write_jpeg(folder / "c.jpg", color=(5, 5, 5))  # an emptied folder would count as unmounted
+    (folder / "a.jpg").unlink()
+    (folder / "b.jpg").unlink()
+    backend.ok("sync-files")
+    a, b = photos["a.jpg"]["id"], photos["b.jpg"]["id"]
+
+    catalog = backend.ok("acknowledge-missing", a).catalog
+    assert [photo["id"] for photo in catalog["acknowledgedMissingPhotos"]] == [a]
+    assert [photo["id"] for photo in catalog["missingPhotos"]] == [b]
+    catalog = backend.ok("unacknowledge-missing", a).catalog
+    assert catalog["acknowledgedMissingPhotos"] == []
+    catalog = backend.ok("acknowledge-missing-many", backend.selection([a, b, "p999", "junk"])).catalog
+    assert sorted(photo["id"] for photo in catalog["acknowledgedMissingPhotos"]) == sorted([a, b])
+    undone = backend.ok("undo").catalog
+    assert undone["acknowledgedMissingPhotos"] == [] and len(undone["missingPhotos"]) == 2
+
+    catalog = backend.ok("purge-missing", backend.selection([a])).catalog
+    assert [photo["id"] for photo in catalog["missingPhotos"]] == [b]
+    assert not os.path.exists(photos["a.jpg"]["thumb"])
+
+
+def test_purge_missing_keeps_photos_whose_file_exists(backend, folder_with_photos):
+    _, photos = folder_with_photos
+    catalog = backend.ok("purge-missing", backend.selection([photos["a.jpg"]["id"]])).catalog
+    assert len(catalog["photos"]) == 2
+
+
+def test_link_photo_points_missing_record_at_moved_file(backend, folder_with_photos, tmp_path):
+    folder, photos = folder_with_photos
+    album = backend.ok("save-album", "", "Лето", backend.selection([photos["a.jpg"]["id"]])).catalog["albums"][0]
+    os.makedirs(folder / "elsewhere")
+    os.rename(folder / "a.jpg", folder / "elsewhere" / "a.jpg")
+    write_jpeg(folder / "elsewhere" / "a.jpg", size=(320, 240), color=(1, 1, 1))  # edited after the move
+    catalog = backend.ok("sync-files").catalog
+    assert len(catalog["missingPhotos"]) == 1
+    catalog = backend.ok("link-photo", photos["a.jpg"]["id"], str(folder / "elsewhere" / "a.jpg")).catalog
+    linked = by_rel(catalog["photos"])["elsewhere/a.jpg"]
+    assert linked["id"] == photos["a.jpg"]["id"] and linked["width"] == 320
+    assert len(catalog["photos"]) == 2 and catalog["missingPhotos"] == []
+    assert catalog["albums"][0]["photos"] == album["photos"]
+
+    outside = write_jpeg(tmp_path / "outside.jpg")
+    assert backend.run("link-photo", photos["b.jpg"]["id"], str(outside)).returncode == 1
+
+
+def test_metadata_reads_exif_and_reports_unavailable_files(backend, tmp_path):
+    folder = tmp_path / "photos"
+    gps = {1: "N", 2: (55.0, 45.0, 0.0), 3: "W", 4: (37.0, 30.0, 0.0)}
+    write_jpeg(folder / "a.jpg", shot="2021:03:04 05:06:07", gps=gps, extra={0x010F: "Kamera", 0x010E: "Закат"})
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    for command in ("metadata", "metadata-preview"):
+        metadata = backend.ok(command, photo["id"]).value("metadata")
+        assert list(metadata)[:5] == ["photoID", "path", "names", "keywords", "regionNames"]
+        assert metadata["photoID"] == photo["id"] and metadata["path"] == photo["path"]
+        assert metadata["shotDate"] == "2021-03-04T05:06:07"
+        assert metadata["format"] == "JPEG" and metadata["revision"] == photo["stamp"]
+        tags = {item["key"]: item["value"] for item in metadata["allTags"]}
+        assert tags["IFD0:Make"] == "Kamera"
+        assert tags["ExifIFD:DateTimeOriginal"] == "2021:03:04 05:06:07"
+        assert metadata["exifLocation"]["latitude"] == 55.75 and metadata["exifLocation"]["longitude"] == -37.5
+        assert metadata["fileSize"] == os.path.getsize(folder / "a.jpg")
+    (folder / "a.jpg").unlink()
+    for command in ("metadata", "metadata-preview"):
+        assert backend.ok(command, photo["id"]).value("metadataPreviewUnavailable") == photo["id"]
+    assert backend.run("metadata", "p999").returncode == 1

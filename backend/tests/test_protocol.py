@@ -1,0 +1,77 @@
+"""The command line, the answer stream and the exit statuses as the application sees them."""
+
+import json
+import os
+import signal
+import sqlite3
+
+from conftest import by_rel, write_jpeg
+
+
+def test_list_creates_catalog_and_answers_with_notice(backend):
+    answer = backend.ok("list", "Добавление прервано.")
+    catalog = answer.catalog
+    assert list(catalog)[:6] == ["roots", "photos", "faces", "people", "catalog", "message"]
+    assert catalog["message"] == "Добавление прервано."
+    assert catalog["catalog"] == backend.catalog
+    assert answer.value("undoTitle") == ""
+    connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    assert connection.execute("PRAGMA user_version").fetchone()[0] >= 1
+    assert backend.ok("list").catalog["message"] == ""
+
+
+def test_unknown_and_missing_commands_answer_russian_error(backend):
+    for arguments in (["index-places", "@/tmp/x"], ["no-such-command"], []):
+        answer = backend.run(*arguments)
+        assert answer.returncode == 1
+        assert "оманд" in answer.error
+
+
+def test_selection_is_read_only_at_its_position(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    # A plain argument that begins with "@" stays a name.
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    answer = backend.ok("rename-photo", photo["id"], "@renamed.jpg")
+    assert (folder / "@renamed.jpg").exists()
+    assert by_rel(answer.catalog["photos"])["@renamed.jpg"]["id"] == photo["id"]
+    # Where a selection file belongs, a plain argument is refused.
+    refused = backend.run("scan-folders", str(folder))
+    assert refused.returncode == 1 and refused.error
+
+
+def test_selection_file_that_is_not_a_list_of_texts_is_refused(backend, tmp_path):
+    broken = tmp_path / "broken.json"
+    broken.write_text("{not json", encoding="utf-8")
+    for argument in (f"@{broken}", backend.selection({"a": 1}), backend.selection([1, 2]), "@relative.json"):
+        answer = backend.run("scan-folders", argument)
+        assert answer.returncode == 1 and answer.error
+
+
+def test_unexpected_failure_prints_traceback_and_exits_nonzero(backend):
+    os.makedirs(backend.catalog)
+    with open(os.path.join(backend.catalog, "catalog.sqlite"), "wb") as handle:
+        handle.write(b"this is not a database" * 100)
+    answer = backend.run("list")
+    assert answer.returncode != 0
+    assert any("Traceback" in line for line in answer.other)
+
+
+def test_terminate_stops_a_scan_by_signal_and_keeps_saved_photos(backend, tmp_path):
+    folder = tmp_path / "many"
+    folder.mkdir()
+    source = write_jpeg(folder / "0000.jpg", size=(2400, 1800))
+    data = source.read_bytes()
+    for index in range(1, 400):
+        (folder / f"{index:04}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
+    process = backend.start("scan-folders", backend.selection([str(folder)]))
+    for line in process.stdout:
+        if json.loads(line).get("progressDone", 0) > 0:
+            break
+    process.send_signal(signal.SIGTERM)
+    # Workers die with the backend, so the pipe ends instead of hanging.
+    process.communicate(timeout=60)
+    assert process.returncode == -signal.SIGTERM
+    catalog = backend.ok("list").catalog
+    assert len(catalog["roots"]) == 1
+    assert len(catalog["photos"]) < 400

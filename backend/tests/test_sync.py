@@ -1,0 +1,108 @@
+"""Keeping the catalog in step with the disk."""
+
+import os
+import shutil
+import time
+
+from conftest import Answer, by_rel, write_jpeg
+
+
+def added_folder(backend, folder, names=("a.jpg", "b.jpg", "c.jpg")):
+    for index, name in enumerate(names):
+        write_jpeg(folder / name, color=(40 * index, 100, 200 - 40 * index))
+    return backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+
+
+def test_sync_finds_new_changed_moved_and_missing_files(backend, tmp_path):
+    folder = tmp_path / "photos"
+    before = by_rel(added_folder(backend, folder)["photos"])
+    (folder / "a.jpg").unlink()
+    os.makedirs(folder / "moved")
+    os.rename(folder / "b.jpg", folder / "moved" / "b.jpg")
+    time.sleep(0.01)
+    write_jpeg(folder / "c.jpg", size=(800, 400), color=(1, 2, 3))
+    write_jpeg(folder / "new.jpg", color=(9, 9, 9))
+
+    answer = backend.ok("sync-files")
+    catalog = answer.catalog
+    root_id = catalog["roots"][0]["id"]
+    assert answer.value("rootAvailability") == {root_id: True}
+    photos = by_rel(catalog["photos"])
+    assert sorted(photos) == ["c.jpg", "moved/b.jpg", "new.jpg"]
+    assert photos["moved/b.jpg"]["id"] == before["b.jpg"]["id"]
+    changed = photos["c.jpg"]
+    assert changed["id"] == before["c.jpg"]["id"]
+    assert changed["stamp"] != before["c.jpg"]["stamp"] and changed["thumb"] != before["c.jpg"]["thumb"]
+    assert (changed["width"], changed["height"]) == (800, 400)
+    assert not os.path.exists(before["c.jpg"]["thumb"])
+    assert [photo["id"] for photo in catalog["missingPhotos"]] == [before["a.jpg"]["id"]]
+    assert catalog["missingPhotos"][0]["reason"]
+    assert "Новых: 1, изменённых: 1, перемещённых: 1, не найдено: 1." in catalog["message"]
+
+
+def test_automatic_sync_without_changes_sends_empty_message(backend, tmp_path):
+    added_folder(backend, tmp_path / "photos")
+    assert backend.ok("sync-files", "auto", "--recognize-new").catalog["message"] == ""
+    assert backend.ok("sync-files").catalog["message"].startswith("Проверка файлов завершена.")
+
+
+def test_offline_folder_stays_offline_and_nothing_goes_missing(backend, tmp_path):
+    folder = tmp_path / "drive" / "photos"
+    before = added_folder(backend, folder)
+    # The drive is gone: its folder no longer exists.
+    os.rename(tmp_path / "drive", tmp_path / "unplugged")
+    answer = backend.ok("sync-files", "auto")
+    root_id = before["roots"][0]["id"]
+    assert answer.value("rootAvailability") == {root_id: False}
+    catalog = answer.catalog
+    assert catalog["roots"][0]["online"] is False
+    assert catalog["photos"] == before["photos"]
+    assert catalog["missingPhotos"] == []
+    os.rename(tmp_path / "unplugged", tmp_path / "drive")
+    back = backend.ok("sync-files", "auto").catalog
+    assert back["roots"][0]["online"] is True and back["photos"] == before["photos"]
+
+
+def test_emptied_folder_counts_as_unmounted(backend, tmp_path):
+    folder = tmp_path / "mountpoint"
+    before = added_folder(backend, folder)
+    shutil.rmtree(folder)
+    folder.mkdir()
+    catalog = backend.ok("sync-files").catalog
+    assert catalog["roots"][0]["online"] is False
+    assert catalog["missingPhotos"] == [] and catalog["photos"] == before["photos"]
+
+
+def test_yield_request_ends_sync_early(backend, tmp_path):
+    folder = tmp_path / "photos"
+    before = added_folder(backend, folder)
+    (folder / "a.jpg").unlink()
+    source = write_jpeg(folder / "new" / "0.jpg", size=(1600, 1200))
+    data = source.read_bytes()
+    for index in range(1, 300):
+        (folder / "new" / f"{index}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
+    process = backend.start("sync-files", "auto")
+    (tmp_path / "catalog" / f".sync-yield-{process.pid}.request").write_bytes(b"")
+    stdout, _ = process.communicate(timeout=120)
+    answer = Answer(process.returncode, stdout)
+    assert answer.returncode == 0
+    assert answer.value("syncYielded") is True
+    assert "syncYielded" in answer.messages[-1]
+    catalog = answer.catalog
+    assert len(catalog["photos"]) < len(before["photos"]) + 300
+    # A file that is gone is only reported after a complete check.
+    assert catalog["missingPhotos"] == []
+    finished = backend.ok("sync-files", "auto").catalog
+    assert len(finished["photos"]) == 2 + 300 and len(finished["missingPhotos"]) == 1
+
+
+def test_missing_file_that_comes_back_is_found_again(backend, tmp_path):
+    folder = tmp_path / "photos"
+    before = by_rel(added_folder(backend, folder)["photos"])
+    data = (folder / "a.jpg").read_bytes()
+    (folder / "a.jpg").unlink()
+    assert len(backend.ok("sync-files").catalog["missingPhotos"]) == 1
+    (folder / "a.jpg").write_bytes(data)
+    catalog = backend.ok("sync-files").catalog
+    assert catalog["missingPhotos"] == []
+    assert by_rel(catalog["photos"])["a.jpg"]["id"] == before["a.jpg"]["id"]

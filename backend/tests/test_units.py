@@ -1,0 +1,94 @@
+"""Rules of the package checked in process: names, volume markers, mount table, dates."""
+
+import json
+import os
+
+import pytest
+
+from kestrela_backend.errors import CommandError
+from kestrela_backend.file_names import checked_file_name, rename_without_replacing
+from kestrela_backend.image_probe import exif_date_text
+from kestrela_backend.volumes import VolumeTable, read_marker, read_mounts
+
+GOOD_ID = "0F8FAD5B-D9CB-469F-A165-70867728950E"
+
+
+@pytest.mark.parametrize("name", ["", " ", ".", "..", "a/b", "/", "a\0b", "x" * 256])
+def test_unsafe_file_names_are_refused(name):
+    with pytest.raises(CommandError):
+        checked_file_name(name)
+
+
+def test_file_name_is_trimmed():
+    assert checked_file_name(" Фото 1.jpg\n") == "Фото 1.jpg"
+
+
+def test_rename_never_replaces(tmp_path):
+    (tmp_path / "a").write_text("a")
+    (tmp_path / "b").write_text("b")
+    with pytest.raises(FileExistsError):
+        rename_without_replacing(str(tmp_path / "a"), str(tmp_path / "b"))
+    assert (tmp_path / "b").read_text() == "b" and (tmp_path / "a").exists()
+    rename_without_replacing(str(tmp_path / "a"), str(tmp_path / "c"))
+    assert (tmp_path / "c").read_text() == "a" and not (tmp_path / "a").exists()
+
+
+@pytest.mark.parametrize("content, expected", [
+    ({"format": "KestrelaVolume", "version": 1, "id": GOOD_ID}, "kestrela:" + GOOD_ID.lower()),
+    ({"format": "KestrelaVolume", "version": 1.0, "id": GOOD_ID.lower(), "extra": 1}, "kestrela:" + GOOD_ID.lower()),
+    ({"format": "KestrelaVolume", "version": 2, "id": GOOD_ID}, None),
+    ({"format": "kestrelavolume", "version": 1, "id": GOOD_ID}, None),
+    ({"format": "KestrelaVolume", "version": True, "id": GOOD_ID}, None),
+    ({"format": "KestrelaVolume", "version": 1, "id": "not-a-uuid"}, None),
+    ({"format": "KestrelaVolume", "version": 1}, None),
+    ([1, 2], None),
+])
+def test_volume_marker(tmp_path, content, expected):
+    marker = tmp_path / ".kestrela-volume.json"
+    marker.write_text(json.dumps(content))
+    assert read_marker(str(marker)) == expected
+
+
+def test_volume_marker_that_is_a_link_is_ignored(tmp_path):
+    target = tmp_path / "real.json"
+    target.write_text(json.dumps({"format": "KestrelaVolume", "version": 1, "id": GOOD_ID}))
+    os.symlink(target, tmp_path / ".kestrela-volume.json")
+    assert read_marker(str(tmp_path / ".kestrela-volume.json")) is None
+    assert read_marker(str(tmp_path / "absent.json")) is None
+
+
+def test_mount_table_and_online_rule(tmp_path):
+    drive = tmp_path / "media" / "Photo Drive"
+    (drive / "2020").mkdir(parents=True)
+    escaped = str(drive).replace(" ", "\\040")
+    mountinfo = tmp_path / "mountinfo"
+    mountinfo.write_text(
+        "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+        f"40 28 8:17 / {escaped} rw,nosuid - vfat /dev/sdb1 rw\n"
+    )
+    uuids = tmp_path / "by-uuid"
+    uuids.mkdir()
+    assert read_mounts(mountinfo.read_text())[1] == (str(drive), "8:17", "/dev/sdb1")
+    table = VolumeTable(str(mountinfo), str(uuids))
+    assert table.mount_of(str(drive / "2020")) == (str(drive), "8:17")
+    assert table.identity(str(drive / "2020")) == ""
+    (drive / ".kestrela-volume.json").write_text(json.dumps({"format": "KestrelaVolume", "version": 1, "id": GOOD_ID}))
+    identity = table.identity(str(drive / "2020"))
+    assert identity == "kestrela:" + GOOD_ID.lower()
+    assert table.is_online(str(drive / "2020"), identity.upper().replace("KESTRELA:", "kestrela:"))
+    assert not table.is_online(str(drive / "2020"), "kestrela:00000000-0000-0000-0000-000000000000")
+    assert table.is_online(str(drive / "2020"), "")
+    assert not table.is_online(str(drive / "absent"), "")
+
+
+@pytest.mark.parametrize("value, expected", [
+    ("2021:07:14 18:03:22", "2021-07-14T18:03:22"),
+    ("2021:07:14", "2021-07-14"),
+    ("2021-07-14 18:03:22\0", "2021-07-14T18:03:22"),
+    ("0000:00:00 00:00:00", None),
+    ("    :  :     :  :  ", None),
+    (b"2021:07:14", None),
+    (None, None),
+])
+def test_exif_dates(value, expected):
+    assert exif_date_text(value) == expected
