@@ -35,6 +35,13 @@ bool isUnder(const QString &path, const QString &mountPoint)
 
 } // namespace
 
+const QStringList &MountTable::removableRoots()
+{
+    static const QStringList roots = {QStringLiteral("/media/"), QStringLiteral("/run/media/"),
+                                      QStringLiteral("/mnt/")};
+    return roots;
+}
+
 MountTable MountTable::parse(const QByteArray &mountInfo)
 {
     MountTable table;

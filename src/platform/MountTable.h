@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One line of the kernel's mount table (/proc/self/mountinfo).
 struct MountEntry
@@ -21,6 +22,9 @@ class MountTable
 {
 public:
     static inline const QString systemPath = QStringLiteral("/proc/self/mountinfo");
+
+    // Where removable drives are mounted: "/media/", "/run/media/" and "/mnt/".
+    static const QStringList &removableRoots();
 
     // Parses mountinfo text; malformed lines are skipped.
     static MountTable parse(const QByteArray &mountInfo);

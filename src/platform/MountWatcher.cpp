@@ -9,16 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-const QStringList &MountWatcher::removableRoots()
-{
-    static const QStringList roots = {QStringLiteral("/media/"), QStringLiteral("/run/media/"),
-                                      QStringLiteral("/mnt/")};
-    return roots;
-}
-
 bool MountWatcher::isRemovableMountPoint(const QString &mountPoint)
 {
-    return std::any_of(removableRoots().begin(), removableRoots().end(), [&](const QString &root) {
+    const QStringList &roots = MountTable::removableRoots();
+    return std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
         return mountPoint.size() > root.size() && mountPoint.startsWith(root);
     });
 }

@@ -16,7 +16,6 @@ class MountWatcher : public QObject
     Q_OBJECT
 
 public:
-    static const QStringList &removableRoots();
     // Whether `mountPoint` lies strictly inside /media, /run/media or /mnt.
     static bool isRemovableMountPoint(const QString &mountPoint);
 

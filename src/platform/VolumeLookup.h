@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct MountEntry;
+
+// What the file system says about a folder path: whether it is a directory, the mount point of the
+// volume holding it and that volume's file-system UUID.
+struct PathVolume
+{
+    bool isDirectory = false;
+    // The mount point of the volume; unknown when the path cannot be examined.
+    std::optional<QString> volumePath;
+    // The file-system UUID as /dev/disk/by-uuid names it; unknown for volumes without one (tmpfs, network).
+    std::optional<QString> volumeUuid;
+};
+
+class VolumeLookup
+{
+public:
+    static inline const QString systemUuidFolder = QStringLiteral("/dev/disk/by-uuid");
+
+    explicit VolumeLookup(const QString &mountInfoPath = QStringLiteral("/proc/self/mountinfo"),
+                          const QString &uuidFolder = systemUuidFolder);
+
+    // Examines `path` (links resolved); blocks on the file system, so never call it on the main thread.
+    PathVolume examine(const QString &path) const;
+    // The UUID of the device a mount comes from: the entry of the UUID folder whose device node has the
+    // mount's device number, or else whose target is the mount's source.
+    std::optional<QString> uuidOf(const MountEntry &mount) const;
+
+private:
+    QString m_mountInfoPath;
+    QString m_uuidFolder;
+};
