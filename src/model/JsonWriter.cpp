@@ -102,6 +102,11 @@ JsonWriter &JsonWriter::value(double number)
     // JSON has no spelling for NaN or infinity; 0 keeps the document valid.
     if (!std::isfinite(number))
         number = 0;
+    // "-0" would read back as the integer 0 and lose its sign.
+    if (number == 0 && std::signbit(number)) {
+        m_out.append("-0.0");
+        return *this;
+    }
     char buffer[32];
     // Shortest text that reads back as the same double, independent of the locale.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);

@@ -47,8 +47,10 @@ TEST(JsonWriter, NumbersAreShortestAndAlwaysValidJson)
         .value(0.5)
         .value(std::numeric_limits<qint64>::min())
         .value(std::numeric_limits<double>::quiet_NaN())
+        .value(-0.0)
         .endArray();
-    EXPECT_EQ(w.data(), QByteArray("[0.5,-9223372036854775808,0]"));
+    // Negative zero keeps a fraction so that a reader takes it for the number it is, not integer 0.
+    EXPECT_EQ(w.data(), QByteArray("[0.5,-9223372036854775808,0,-0.0]"));
 }
 
 TEST(JsonWriter, ListOfIdsAsOneArgument)
