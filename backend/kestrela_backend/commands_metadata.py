@@ -123,7 +123,7 @@ def metadata(context):
         return
     try:
         record = read_metadata(photo_id, path, stamp)
-    except (OSError, ValueError, SyntaxError):
+    except (OSError, ValueError, SyntaxError, Image.DecompressionBombError):
         context.output.emit(unavailable)
         return
     context.output.emit({"metadata": record})

@@ -62,16 +62,20 @@ def link_photo(context):
     path = os.path.normpath(arguments.text(1))
     if not os.path.isabs(path) or not os.path.isfile(path):
         raise CommandError("Выбранный файл не найден.")
+    if os.path.islink(path):
+        raise CommandError("Выбери сам файл, а не ссылку на него.")
     root = None
     for root_id, root_path in context.database.execute("SELECT id, path FROM roots WHERE archived = 0"):
         if path.startswith(root_path.rstrip("/") + "/") and (root is None or len(root_path) > len(root[1])):
             root = (root_id, root_path)
     if root is None:
         raise CommandError("Файл должен лежать в одной из добавленных папок. Сначала добавь его папку.")
+    rel = os.path.relpath(path, root[1])
+    if any(part.startswith(".") for part in rel.split("/")):
+        raise CommandError("Скрытые файлы и папки не попадают в каталог; выбери другой файл.")
     result = probe_photo(path, context.database.thumbnail_folder)
     if result is None or "error" in result:
         raise CommandError("Выбранный файл не читается как изображение.")
-    rel = os.path.relpath(path, root[1])
     database = context.database
     with database.transaction() as connection:
         old_thumb = connection.execute("SELECT thumb FROM photos WHERE id = ?", (photo[0],)).fetchone()[0]

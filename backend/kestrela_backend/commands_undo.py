@@ -21,7 +21,8 @@ def _undo_rotate(context, payload):
 
 # Each step may touch files first and returns what it writes into the catalog, which is
 # then done in the transaction that also takes the step off the journal. A step that
-# fails stays in the journal.
+# cannot be undone (its file is gone, a name is taken) leaves the journal too, so the
+# older steps stay reachable.
 UNDO_STEPS = {
     "rename": _undo_rename,
     "rotate": _undo_rotate,
@@ -39,7 +40,13 @@ def undo(context):
         context.send_catalog("Нечего отменять.")
         return
     step_id, title, payload = step
-    change = UNDO_STEPS[payload["kind"]](context, payload)
+    try:
+        change = UNDO_STEPS[payload["kind"]](context, payload)
+    except CommandError as error:
+        with context.database.transaction() as connection:
+            context.undo.remove(connection, step_id)
+        context.output.emit({"undoTitle": context.undo.title()})
+        raise CommandError(f"Не удалось отменить {title}: {error.message}") from error
     with context.database.transaction() as connection:
         if change:
             change(connection)

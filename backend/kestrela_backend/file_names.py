@@ -15,6 +15,9 @@ def checked_file_name(name):
         raise CommandError("Имя файла не может быть пустым, «.» или «..».")
     if "/" in name or "\0" in name:
         raise CommandError("Имя файла не может содержать «/» или нулевой символ.")
+    if name.startswith("."):
+        # Hidden files are not catalogued: the photo would go missing at the next check.
+        raise CommandError("Имя файла не может начинаться с точки: такие файлы скрыты.")
     if len(os.fsencode(name)) > 255:
         raise CommandError("Имя файла слишком длинное.")
     return name

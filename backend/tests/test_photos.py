@@ -34,7 +34,7 @@ def test_rename_renames_file_and_record_and_can_be_undone(backend, folder_with_p
     assert undone.value("undoTitle") == ""
 
 
-@pytest.mark.parametrize("name", ["", "   ", ".", "..", "sub/a.jpg", "../a.jpg", "b.jpg", "x" * 300 + ".jpg"])
+@pytest.mark.parametrize("name", ["", "   ", ".", "..", "sub/a.jpg", "../a.jpg", ".a.jpg", "b.jpg", "x" * 300 + ".jpg"])
 def test_rename_refuses_unsafe_names_and_never_overwrites(backend, folder_with_photos, name):
     folder, photos = folder_with_photos
     contents = {path.name: path.read_bytes() for path in folder.iterdir()}
@@ -128,7 +128,21 @@ def test_link_photo_points_missing_record_at_moved_file(backend, folder_with_pho
     assert catalog["albums"][0]["photos"] == album["photos"]
 
     outside = write_jpeg(tmp_path / "outside.jpg")
-    assert backend.run("link-photo", photos["b.jpg"]["id"], str(outside)).returncode == 1
+    hidden = write_jpeg(folder / ".cache" / "b.jpg")
+    for refused in (outside, hidden, folder / "absent.jpg"):
+        assert backend.run("link-photo", photos["b.jpg"]["id"], str(refused)).returncode == 1
+
+
+def test_undo_that_cannot_be_done_is_dropped(backend, folder_with_photos):
+    folder, photos = folder_with_photos
+    backend.ok("save-album", "", "Альбом", backend.selection([]))
+    backend.ok("rename-photo", photos["a.jpg"]["id"], "c.jpg")
+    write_jpeg(folder / "a.jpg", color=(7, 7, 7))  # the old name is taken again
+    answer = backend.run("undo")
+    assert answer.returncode == 1 and "уже есть" in answer.error
+    assert answer.value("undoTitle") == "изменение альбома"
+    assert (folder / "c.jpg").exists()
+    assert backend.ok("undo").catalog["albums"] == []
 
 
 def test_metadata_reads_exif_and_reports_unavailable_files(backend, tmp_path):

@@ -13,7 +13,7 @@ from kestrela_backend.volumes import VolumeTable, read_marker, read_mounts
 GOOD_ID = "0F8FAD5B-D9CB-469F-A165-70867728950E"
 
 
-@pytest.mark.parametrize("name", ["", " ", ".", "..", "a/b", "/", "a\0b", "x" * 256])
+@pytest.mark.parametrize("name", ["", " ", ".", "..", "a/b", "/", "a\0b", ".hidden.jpg", "x" * 256])
 def test_unsafe_file_names_are_refused(name):
     with pytest.raises(CommandError):
         checked_file_name(name)
