@@ -17,17 +17,13 @@ def _folder_name(path):
     return os.path.basename(path) or path
 
 
-def _unread_note(counts):
-    return f" Не удалось прочитать файлов: {counts.unreadable}." if counts.unreadable else ""
-
-
 def list_catalog(context):
     context.send_catalog(context.arguments.optional_text(0) or "")
 
 
 def _new_file_tasks(context, root_id, root_path):
     known = {row[0] for row in context.database.execute("SELECT rel FROM photos WHERE root = ?", (root_id,))}
-    entries, _ = context.walk(root_path)
+    entries = context.walk(root_path)
     return [ImportTask(root_id, root_path, entry.rel) for entry in entries if entry.rel not in known]
 
 
@@ -75,9 +71,7 @@ def scan_folders(context):
     message = f"Добавлено фотографий: {added}."
     if moved:
         message += f" Найдено перемещённых: {moved}."
-    if unreadable:
-        message += f" Не удалось прочитать файлов: {unreadable}."
-    context.send_catalog(message)
+    context.send_catalog(message + context.skipped_note(unreadable))
 
 
 def scan_new(context):
@@ -91,7 +85,7 @@ def scan_new(context):
         raise CommandError("Папка недоступна: диск отключён или папка перемещена.")
     importer = PhotoImport(context.database, context.output, _pool(context))
     counts = importer.run(_new_file_tasks(context, row[0], row[1]), f"Ищу новые фотографии в «{_folder_name(path)}»")
-    context.send_catalog(f"Новых фотографий: {counts.added}.{_unread_note(counts)}")
+    context.send_catalog(f"Новых фотографий: {counts.added}.{context.skipped_note(counts.unreadable)}")
 
 
 def sync_files(context):
@@ -108,7 +102,7 @@ def sync_files(context):
     else:
         message = (
             f"Проверка файлов завершена. Новых: {counts.added}, изменённых: {counts.updated}, "
-            f"перемещённых: {counts.moved}, не найдено: {missing}.{_unread_note(counts)}"
+            f"перемещённых: {counts.moved}, не найдено: {missing}.{context.skipped_note(counts.unreadable)}"
         )
     context.send_catalog(message, availability)
     if sync.yielded:

@@ -3,7 +3,7 @@
 import os
 import uuid
 
-from PIL import ExifTags, Image
+from PIL import ExifTags, Image, IptcImagePlugin
 
 from .catalog_db import RecordIds
 from .image_probe import EXIF_IFD, local_date_text, shooting_date
@@ -58,6 +58,22 @@ def gps_location(gps):
     }
 
 
+def _iptc_texts(value):
+    values = value if isinstance(value, list) else [value]
+    texts = [item.decode("utf-8", "replace").strip() for item in values if isinstance(item, bytes)]
+    return [text for text in texts if text]
+
+
+def iptc_fields(image):
+    """Keywords and caption of the file's IPTC block, where cameras and older editors put them."""
+    try:
+        info = IptcImagePlugin.getiptcinfo(image) or {}
+    except Exception:  # a malformed IPTC block only costs its keywords
+        return [], None
+    captions = _iptc_texts(info.get((2, 120), []))
+    return _iptc_texts(info.get((2, 25), [])), captions[0] if captions else None
+
+
 def read_metadata(photo_id, path, stamp):
     """The FileMetadata record of one file; raises OSError when the file cannot be read."""
     status = os.stat(path)
@@ -75,6 +91,7 @@ def read_metadata(photo_id, path, stamp):
                 pass
         if file_format == "PNG":
             groups.append(("PNG", dict(image.text)))
+        keywords, caption = iptc_fields(image)
     gps = {}
     for group, values in groups:
         names = ExifTags.GPSTAGS if group == "GPS" else ExifTags.TAGS
@@ -87,13 +104,16 @@ def read_metadata(photo_id, path, stamp):
             if text is not None:
                 name = tag if isinstance(tag, str) else names.get(tag, f"0x{tag:04X}")
                 tags[f"{group}:{name}"] = text
-    metadata = {"photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path, "names": [], "keywords": [], "regionNames": []}
+    metadata = {
+        "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
+        "names": [], "keywords": keywords, "regionNames": [],
+    }
     date_taken = shooting_date(exif)
     if date_taken:
         metadata["shotDate"] = date_taken
-    description = _tag_text(exif.get(IMAGE_DESCRIPTION))
-    if description and description.strip():
-        metadata["description"] = description.strip()
+    description = (_tag_text(exif.get(IMAGE_DESCRIPTION)) or "").strip() or caption
+    if description:
+        metadata["description"] = description
     metadata["revision"] = stamp
     metadata["format"] = file_format
     metadata["readToken"] = uuid.uuid4().hex

@@ -15,6 +15,7 @@ class CommandContext:
     def __init__(self, arguments, output):
         self.arguments = arguments
         self.output = output
+        self.undecodable_names = 0
 
     @functools.cached_property
     def database(self):
@@ -33,7 +34,17 @@ class CommandContext:
         return UndoJournal(self.database)
 
     def walk(self, root_path):
-        return walk_folder(root_path, excluded=(self.database.folder,))
+        """The files of a photo folder; names that are not UTF-8 are counted for the message."""
+        entries, undecodable = walk_folder(root_path, excluded=(self.database.folder,))
+        self.undecodable_names += undecodable
+        return entries
+
+    def skipped_note(self, unreadable):
+        """The end of a message that says which files could not be catalogued."""
+        note = f" Не удалось прочитать файлов: {unreadable}." if unreadable else ""
+        if self.undecodable_names:
+            note += f" Пропущено файлов и папок с именами не в UTF-8: {self.undecodable_names}."
+        return note
 
     def send_catalog(self, message="", availability=None):
         self.output.emit({"undoTitle": self.undo.title()})

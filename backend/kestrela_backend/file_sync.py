@@ -38,7 +38,8 @@ class FileSync:
                 continue
             if not availability.get(root_id) or self.yield_requested():
                 continue
-            entries, _ = self.context.walk(root_path)
+            self.context.output.progress(f"Проверяю папку «{os.path.basename(root_path) or root_path}»…", force=True)
+            entries = self.context.walk(root_path)
             rows = {
                 row[0]: row[1:]
                 for row in self.database.execute(

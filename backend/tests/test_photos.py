@@ -145,6 +145,28 @@ def test_undo_that_cannot_be_done_is_dropped(backend, folder_with_photos):
     assert backend.ok("undo").catalog["albums"] == []
 
 
+def with_iptc(path, keywords, caption):
+    """Puts an IPTC block (keywords and caption) into a JPEG's Photoshop segment."""
+    def dataset(number, text):
+        data = text.encode("utf-8")
+        return b"\x1c\x02" + bytes([number]) + len(data).to_bytes(2, "big") + data
+
+    iptc = b"".join(dataset(25, keyword) for keyword in keywords) + dataset(120, caption)
+    iptc += b"\0" * (len(iptc) % 2)
+    block = b"Photoshop 3.0\0" + b"8BIM\x04\x04\0\0" + len(iptc).to_bytes(4, "big") + iptc
+    data = path.read_bytes()
+    path.write_bytes(data[:2] + b"\xff\xed" + (len(block) + 2).to_bytes(2, "big") + block + data[2:])
+
+
+def test_metadata_reads_iptc_keywords_and_caption(backend, tmp_path):
+    path = write_jpeg(tmp_path / "photos" / "a.jpg")
+    with_iptc(path, ["море", "лето"], "Вечер на пляже")
+    photo = backend.ok("scan-folders", backend.selection([str(tmp_path / "photos")])).catalog["photos"][0]
+    metadata = backend.ok("metadata", photo["id"]).value("metadata")
+    assert metadata["keywords"] == ["море", "лето"]
+    assert metadata["description"] == "Вечер на пляже"
+
+
 def test_metadata_reads_exif_and_reports_unavailable_files(backend, tmp_path):
     folder = tmp_path / "photos"
     gps = {1: "N", 2: (55.0, 45.0, 0.0), 3: "W", 4: (37.0, 30.0, 0.0)}

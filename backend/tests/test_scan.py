@@ -94,3 +94,13 @@ def test_catalog_folder_inside_a_photo_folder_is_not_scanned(backend, tmp_path):
     answer = backend.ok("scan-folders", backend.selection([str(tmp_path)]))
     assert "папка каталога" in answer.value("folderImportNotice")
     assert os.path.isdir(backend.catalog)
+
+
+def test_names_that_are_not_utf8_are_skipped_and_counted(backend, tmp_path):
+    folder = tmp_path / "photos"
+    good = write_jpeg(folder / "a.jpg")
+    with open(os.path.join(os.fsencode(folder), b"bad\xff.jpg"), "wb") as handle:
+        handle.write(good.read_bytes())
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    assert [photo["rel"] for photo in catalog["photos"]] == ["a.jpg"]
+    assert "именами не в UTF-8: 1." in catalog["message"]
