@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -73,11 +71,14 @@ void FolderAvailability::refresh(const std::optional<QString> &volume)
     if (checks.isEmpty())
         return;
     // One background task examines the folders one after another; the results are applied together.
-    QtConcurrent::run([checks, check = m_check]() mutable {
-        for (PendingCheck &pending : checks)
-            pending.result = check(pending.root.path, pending.root.volume);
-        return checks;
-    }).then(this, [this](const QList<PendingCheck> &done) { applyChecks(done); });
+    m_work.run(
+        *QThreadPool::globalInstance(),
+        [checks, check = m_check]() mutable {
+            for (PendingCheck &pending : checks)
+                pending.result = check(pending.root.path, pending.root.volume);
+            return checks;
+        },
+        [this](const QList<PendingCheck> &done) { applyChecks(done); });
 }
 
 void FolderAvailability::applyChecks(const QList<PendingCheck> &checks)
@@ -161,20 +162,23 @@ void FolderAvailability::checkUnavailablePhoto(const Photo &photo)
     if (!root || !root->online)
         return;
     QString rootId = root->id;
-    QtConcurrent::run([filePath = photo.path, folderPath = root->path]() -> std::optional<bool> {
-        if (QFileInfo::exists(filePath))
-            return std::nullopt;
-        return QFileInfo::exists(folderPath);
-    }).then(this, [this, rootId](std::optional<bool> folderExists) {
-        if (!folderExists)
-            return;
-        const QList<Root> now = m_roots();
-        const Root *current = findRoot(now, rootId);
-        if (!current || !current->online)
-            return;
-        if (*folderExists)
-            Q_EMIT photoMissing();
-        else
-            Q_EMIT folderGone(rootId);
-    });
+    m_work.run(
+        *QThreadPool::globalInstance(),
+        [filePath = photo.path, folderPath = root->path]() -> std::optional<bool> {
+            if (QFileInfo::exists(filePath))
+                return std::nullopt;
+            return QFileInfo::exists(folderPath);
+        },
+        [this, rootId](std::optional<bool> folderExists) {
+            if (!folderExists)
+                return;
+            const QList<Root> now = m_roots();
+            const Root *current = findRoot(now, rootId);
+            if (!current || !current->online)
+                return;
+            if (*folderExists)
+                Q_EMIT photoMissing();
+            else
+                Q_EMIT folderGone(rootId);
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "model/Photo.h"
 #include "model/Root.h"
+#include "store/BackgroundWork.h"
 #include "store/RootAvailabilityResult.h"
 
 #include <QHash>
@@ -91,4 +92,6 @@ private:
     QSet<QString> m_offlineVolumes;
     QHash<QString, QUuid> m_availabilityChecks;
     QHash<QString, RootAvailabilityResult> m_verifiedAvailability;
+    // Last: results of checks still running are dropped first when this goes.
+    BackgroundWork m_work;
 };

@@ -59,8 +59,23 @@ QString defaultMoveToTrash(const QStringList &paths)
 } // namespace
 
 Store::Store(StoreSetup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup)), m_selectionFiles(m_setup.selectionFolder)
+    : QObject(parent), m_setup(std::move(setup)), m_selectionFiles(m_setup.selectionFolder),
+      m_availability([this] { return m_data.roots; })
 {
+    if (m_setup.availabilityCheck)
+        m_availability.setCheck(m_setup.availabilityCheck);
+    connect(&m_availability, &FolderAvailability::availabilityChecked, this, &Store::applyRootAvailability);
+    connect(&m_availability, &FolderAvailability::photoMissing, this,
+            [this] { requestFileSync(AutomaticSyncReason::missingPhoto); });
+    connect(&m_availability, &FolderAvailability::folderGone, this, [this](const QString &rootId) {
+        // Only the published flag changes; the verified results stay as they are.
+        Catalog changed = m_data;
+        for (Root &root : changed.roots) {
+            if (root.id == rootId)
+                root.online = false;
+        }
+        setData(std::move(changed));
+    });
     if (!m_setup.configureCatalogue) {
         m_setup.configureCatalogue = [](QProcessEnvironment &environment) {
             AppRuntime::current().configureCatalogue(environment);
@@ -496,6 +511,7 @@ void Store::startup()
     if (m_started)
         return;
     m_started = true;
+    syncCoordinator().start();
     QThreadPool::globalInstance()->start(
         [folder = m_setup.catalogFolder, before = QDateTime::currentDateTimeUtc()] {
             removeLeftoverYieldRequests(folder, before);
@@ -586,24 +602,52 @@ void Store::setPhotoTrashHandler(std::function<void(const PhotoTrashPlan &)> han
 
 void Store::applyRootAvailability(const QHash<QString, bool> &online)
 {
-    if (m_data.roots.isEmpty() || online.isEmpty())
-        return;
     Catalog changed = m_data;
-    bool anyChanged = false;
-    for (Root &root : changed.roots) {
-        const auto found = online.constFind(root.id);
-        if (found != online.cend() && *found != root.online) {
-            root.online = *found;
-            anyChanged = true;
-        }
-    }
-    if (anyChanged)
+    if (m_availability.overlay(changed.roots, online))
         setData(std::move(changed));
 }
 
 void Store::refreshRootAvailability(const std::optional<QString> &volume)
 {
-    Q_UNUSED(volume);
+    m_availability.refresh(volume);
+}
+
+void Store::volumeUnmounted(const QString &volume)
+{
+    applyRootAvailability(m_availability.volumeUnmounted(volume));
+}
+
+bool Store::knownVolume(const QString &volume)
+{
+    m_availability.volumeMounted(volume);
+    if (m_data.roots.isEmpty())
+        return m_process != nullptr;
+    return FolderAvailability::holdsFolders(m_data.roots, volume);
+}
+
+void Store::checkUnavailablePhoto(const Photo &photo)
+{
+    m_availability.checkUnavailablePhoto(photo);
+}
+
+SyncCoordinator &Store::syncCoordinator()
+{
+    if (!m_syncCoordinator) {
+        QPointer<Store> self(this);
+        SyncCoordinator::Callbacks callbacks;
+        callbacks.onRequest = [self](AutomaticSyncReason reason) {
+            if (self)
+                self->requestFileSync(reason);
+        };
+        callbacks.onUnmount = [self](const QString &volume) {
+            if (self)
+                self->volumeUnmounted(volume);
+        };
+        callbacks.isKnownVolume = [self](const QString &volume) { return self && self->knownVolume(volume); };
+        m_syncCoordinator = std::make_unique<SyncCoordinator>(*m_setup.syncPreferences, std::move(callbacks),
+                                                              m_setup.mountWatcher, m_setup.timers);
+    }
+    return *m_syncCoordinator;
 }
 
 void Store::invalidateImage(const QString &path)
@@ -795,6 +839,7 @@ void Store::applyCatalogMessage(const CatalogMessage &message, const CommandCont
 
 void Store::acceptCatalog(Catalog catalog)
 {
+    m_availability.carryInto(catalog.roots);
     setData(std::move(catalog));
     refreshRootAvailability();
 }

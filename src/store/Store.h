@@ -11,6 +11,7 @@
 #include "store/BackendProcess.h"
 #include "store/SelectionFiles.h"
 #include "store/StoreSetup.h"
+#include "store/SyncCoordinator.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -153,6 +154,29 @@ public:
     // Checks the folders' availability again in the background (every folder when no volume).
     void refreshRootAvailability(const std::optional<QString> &volume = std::nullopt);
 
+    // ---- folder availability and automatic synchronisation ----
+    const QSet<QString> &offlineVolumes() const { return m_availability.offlineVolumes(); }
+    const QHash<QString, QUuid> &availabilityChecks() const { return m_availability.availabilityChecks(); }
+    const QHash<QString, RootAvailabilityResult> &verifiedAvailability() const
+    {
+        return m_availability.verifiedAvailability();
+    }
+    // The volume was unmounted: its folders go offline at once and stay so until it is mounted again.
+    void volumeUnmounted(const QString &volume);
+    // A volume was mounted: re-checks its folders and answers whether the catalog has a folder on it
+    // (with no folders yet: whether a backend process runs, such as the first "list").
+    bool knownVolume(const QString &volume);
+    // A photo file could not be found or loaded: takes its folder offline when the folder is gone, else
+    // asks for an automatic synchronisation.
+    void checkUnavailablePhoto(const Photo &photo);
+    static bool belongs(const QString &folderPath, const QString &volumePath)
+    {
+        return FolderAvailability::belongs(folderPath, volumePath);
+    }
+    // Created on first use, wired to this store; started by startup().
+    SyncCoordinator &syncCoordinator();
+    bool hasSyncCoordinator() const { return m_syncCoordinator != nullptr; }
+
 Q_SIGNALS:
     void dataChanged();
     void storageInfoChanged();
@@ -234,4 +258,6 @@ private:
     QSet<AutomaticSyncReason> m_pendingFileSync;
     std::optional<PhotoTrashPlan> m_pendingTrashPlan;
     std::function<void(const PhotoTrashPlan &)> m_photoTrashHandler;
+    FolderAvailability m_availability;
+    std::unique_ptr<SyncCoordinator> m_syncCoordinator;
 };

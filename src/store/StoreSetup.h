@@ -1,7 +1,9 @@
 #pragma once
 
+#include "store/FolderAvailability.h"
 #include "store/StorePanels.h"
 #include "store/SyncPreferences.h"
+#include "store/TimerSource.h"
 
 #include <QDateTime>
 #include <QProcessEnvironment>
@@ -9,6 +11,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+class MountWatcher;
 
 // What the store is built with: where the backend lives, the services of other parts of the
 // application, and the delays of its schedules (short in tests).
@@ -35,6 +39,12 @@ struct StoreSetup
     // Moves files to the Trash; runs off the main thread and returns a Russian error text, empty on
     // success. Empty: the platform's Trash.
     std::function<QString(const QStringList &paths)> moveToTrash;
+    // Examines one folder's availability off the main thread; empty: the real check.
+    FolderAvailability::Check availabilityCheck;
+    // The source of volume mount notices; null: the system's mount watcher.
+    MountWatcher *mountWatcher = nullptr;
+    // The timers of the synchronisation coordinator; null: real timers.
+    TimerSource *timers = nullptr;
     // The local time, for the name of a manual backup.
     std::function<QDateTime()> now;
 

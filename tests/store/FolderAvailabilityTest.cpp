@@ -24,7 +24,7 @@ class FolderAvailabilityTest : public ::testing::Test
 protected:
     FolderAvailabilityTest()
     {
-        ensureCoreApplication();
+        ensureQtApplication();
         m_availability.setCheck([this](const QString &path, const QString &volume) {
             if (m_holdChecks)
                 m_release.acquire();
@@ -276,7 +276,7 @@ TEST_F(FolderAvailabilityTest, AnUnavailablePhotoTellsAGoneFolderFromAGoneFile)
 TEST(FolderAvailabilityMountTest, RealVolumesGoOfflineWhenUnmountedAndComeBackWithTheirMarker)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-    ensureCoreApplication();
+    ensureQtApplication();
     const QString volume = QStringLiteral("/mnt/Photo Disk");
     const QString marker = QStringLiteral("kestrela:3f2504e0-4f89-11d3-9a0c-0305e82c3301");
     ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt")));

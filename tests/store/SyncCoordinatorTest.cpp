@@ -213,7 +213,7 @@ TEST_F(SyncCoordinatorTest, AGoneCoordinatorLeavesNothingBehind)
 TEST_F(SyncCoordinatorTest, RealMountsOfKnownVolumesLeadToOneRequest)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-    ensureCoreApplication();
+    ensureQtApplication();
     ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt")));
     MountWatcher watcher;
     ASSERT_TRUE(watcher.start());

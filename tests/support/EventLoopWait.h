@@ -5,24 +5,26 @@
 #include <QThread>
 #include <functional>
 
-// A QCoreApplication for tests that need an event loop; made once and kept for the program's life.
-inline void ensureCoreApplication()
+// The QCoreApplication of a test program that needs an event loop; made on first use.
+inline void ensureQtApplication()
 {
     if (QCoreApplication::instance())
         return;
     static int argc = 1;
     static char name[] = "kestrela-tests";
     static char *argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
+    static QCoreApplication application(argc, argv);
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` passed; answers `done()`.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+// Runs the event loop until `done` holds or `timeoutMs` passed; answers whether `done` held.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
-    return done();
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EventLoopWait.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -45,9 +47,3 @@ private:
     QTemporaryDir m_root;
     QList<std::pair<QString, QStringList>> m_sections;
 };
-
-// A QCoreApplication for tests that need an event loop; created once per test program.
-void ensureQtApplication();
-
-// Runs the event loop until `done` holds or the time is up; returns whether it held.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);

@@ -1,0 +1,137 @@
+#include "StoreTestSupport.h"
+#include "platform/MountWatcher.h"
+#include "support/ManualTimerSource.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString volume = QStringLiteral("/media/anna/Photo");
+
+// A store whose folder checks answer from a list of reachable paths and whose coordinator hears an
+// unstarted mount watcher and manual timers.
+class StoreAvailabilityTest : public StoreFixture
+{
+protected:
+    void adjustSetup(StoreSetup &setup) override
+    {
+        setup.availabilityCheck = [this](const QString &path, const QString &recorded) {
+            return RootAvailabilityResult{path, recorded, reachable.contains(path)};
+        };
+        setup.mountWatcher = &watcher;
+        setup.timers = &timers;
+    }
+
+    void setRoots(const QList<Root> &roots)
+    {
+        Catalog catalog;
+        catalog.roots = roots;
+        store().setData(catalog);
+    }
+
+    bool online(const QString &id)
+    {
+        for (const Root &root : store().data().roots) {
+            if (root.id == id)
+                return root.online;
+        }
+        return false;
+    }
+
+    QStringList reachable;
+    MountWatcher watcher{QStringLiteral("/nonexistent")};
+    ManualTimerSource timers;
+};
+
+} // namespace
+
+TEST_F(StoreAvailabilityTest, AnUnmountedVolumeKeepsItsFoldersOfflineWhateverTheBackendSays)
+{
+    setRoots({{"a", volume + "/2020", "", true}, {"b", "/home/anna/Pictures", "", true}});
+    store().volumeUnmounted(volume);
+    EXPECT_FALSE(online("a"));
+    EXPECT_TRUE(online("b"));
+    EXPECT_EQ(store().offlineVolumes(), QSet<QString>{volume});
+
+    store().applyRootAvailability({{"a", true}});
+    EXPECT_FALSE(online("a"));
+    EXPECT_EQ(store().verifiedAvailability().value("a").online, false);
+}
+
+TEST_F(StoreAvailabilityTest, AMountedVolumeIsCheckedAgainAndAnsweredByItsFolders)
+{
+    setRoots({{"a", volume + "/2020", "", true}});
+    store().volumeUnmounted(volume);
+    reachable = {volume + "/2020"};
+    EXPECT_TRUE(store().knownVolume(volume));
+    EXPECT_TRUE(store().offlineVolumes().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return online("a"); }));
+    EXPECT_FALSE(store().knownVolume(QStringLiteral("/media/anna/Other")));
+}
+
+TEST_F(StoreAvailabilityTest, BeforeAnyFolderAMountCountsOnlyWhileTheBackendRuns)
+{
+    EXPECT_FALSE(store().knownVolume(volume));
+    backend.script(QStringLiteral("list"), {QStringLiteral("sleep 0.3"), catalogLine()});
+    store().run({QStringLiteral("list")});
+    EXPECT_TRUE(store().knownVolume(volume));
+    ASSERT_TRUE(waitIdle());
+}
+
+TEST_F(StoreAvailabilityTest, ANewCatalogKeepsWhatTheStoreFoundAndIsCheckedAgain)
+{
+    setRoots({{"a", volume + "/2020", "", true}, {"b", "/home/anna/Pictures", "", false}});
+    store().volumeUnmounted(volume);
+    reachable = {"/home/anna/Pictures"};
+    backend.script(
+        QStringLiteral("list"),
+        {catalogLine().replace(
+            QStringLiteral(R"("roots":[])"),
+            QStringLiteral(R"("roots":[{"id":"a","path":"%1/2020","volume":"","online":true},)"
+                           R"({"id":"b","path":"/home/anna/Pictures","volume":"","online":false}])")
+                .arg(volume))});
+    store().run({QStringLiteral("list")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(online("a")) << "the unmounted volume wins over the backend";
+    ASSERT_TRUE(waitUntil([&] { return online("b"); })) << "the re-check after the catalog brings b online";
+}
+
+TEST_F(StoreAvailabilityTest, AMissingPhotoAsksForASynchronisationAndAGoneFolderGoesOffline)
+{
+    QTemporaryDir scratch;
+    QDir dir(scratch.path());
+    ASSERT_TRUE(dir.mkpath("present"));
+    setRoots({{"present", dir.filePath("present"), "", true}, {"gone", dir.filePath("gone"), "", true}});
+    store().pauseAutomaticSync(true);
+
+    Photo photo;
+    photo.root = "present";
+    photo.path = dir.filePath("present/a.jpg");
+    store().checkUnavailablePhoto(photo);
+    ASSERT_TRUE(
+        waitUntil([&] { return store().pendingFileSync().contains(AutomaticSyncReason::missingPhoto); }));
+
+    photo.root = "gone";
+    photo.path = dir.filePath("gone/a.jpg");
+    store().checkUnavailablePhoto(photo);
+    ASSERT_TRUE(waitUntil([&] { return !online("gone"); }));
+    EXPECT_FALSE(store().verifiedAvailability().contains("gone"));
+}
+
+TEST_F(StoreAvailabilityTest, TheCoordinatorIsMadeOnFirstUseAndWiredToTheStore)
+{
+    EXPECT_FALSE(store().hasSyncCoordinator());
+    SyncCoordinator &coordinator = store().syncCoordinator();
+    EXPECT_EQ(&store().syncCoordinator(), &coordinator);
+    coordinator.start();
+
+    setRoots({{"a", volume + "/2020", "", true}});
+    store().pauseAutomaticSync(true);
+    reachable = {volume + "/2020"};
+    Q_EMIT watcher.volumeMounted(volume);
+    timers.advance(600ms);
+    EXPECT_TRUE(store().pendingFileSync().contains(AutomaticSyncReason::mounted));
+
+    Q_EMIT watcher.volumeUnmounted(volume);
+    EXPECT_FALSE(online("a"));
+}
