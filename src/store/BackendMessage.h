@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Catalog.h"
+#include "model/CatalogIndex.h"
 #include "model/DecisionUpdate.h"
 #include "model/DuplicateReport.h"
 #include "model/FileMetadata.h"
@@ -106,6 +107,8 @@ struct PhotoUpdateMessage
 struct CatalogMessage
 {
     Catalog catalog;
+    // Built on the reader's thread, with the index before it as the previous one.
+    CatalogIndex index;
     // Paths (photo files and their thumbnails) whose pictures changed since the previous catalog,
     // found on the reader's thread by comparing stamps.
     QStringList changedImagePaths;

@@ -25,11 +25,11 @@ double monotonicSeconds()
 } // namespace
 
 std::shared_ptr<BackendProcess> BackendReader::start(BackendLaunch launch, CommandContext command,
-                                                     QList<Photo> previousPhotos, ReaderDelivery delivery)
+                                                     CatalogIndex previousIndex, ReaderDelivery delivery)
 {
     auto handle = std::make_shared<BackendProcess>();
     QObject *receiver = delivery.receiver;
-    auto *reader = new BackendReader(std::move(launch), std::move(command), std::move(previousPhotos),
+    auto *reader = new BackendReader(std::move(launch), std::move(command), std::move(previousIndex),
                                      std::move(delivery), handle);
     handle->m_reader = reader;
     connect(
@@ -45,11 +45,11 @@ std::shared_ptr<BackendProcess> BackendReader::start(BackendLaunch launch, Comma
     return handle;
 }
 
-BackendReader::BackendReader(BackendLaunch launch, CommandContext command, QList<Photo> previousPhotos,
+BackendReader::BackendReader(BackendLaunch launch, CommandContext command, CatalogIndex previousIndex,
                              ReaderDelivery delivery, std::shared_ptr<BackendProcess> handle)
     : m_launch(std::move(launch)), m_command(std::move(command)), m_delivery(std::move(delivery)),
       m_handle(std::move(handle)),
-      m_decoder(std::make_unique<MessageDecoder>(m_command, &monotonicSeconds, std::move(previousPhotos)))
+      m_decoder(std::make_unique<MessageDecoder>(m_command, &monotonicSeconds, std::move(previousIndex)))
 {
 }
 

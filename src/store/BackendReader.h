@@ -45,9 +45,9 @@ class BackendReader : public QObject
 
 public:
     // Starts a thread and the process in it. Returns the handle the store keeps.
-    // `previousPhotos`: the photos on show, to find changed pictures in a new catalog.
+    // `previousIndex`: a copy of the index on show, to index a new catalog from and find changed pictures.
     static std::shared_ptr<BackendProcess> start(BackendLaunch launch, CommandContext command,
-                                                 QList<Photo> previousPhotos, ReaderDelivery delivery);
+                                                 CatalogIndex previousIndex, ReaderDelivery delivery);
 
     ~BackendReader() override;
 
@@ -57,7 +57,7 @@ Q_SIGNALS:
     void deliver(const std::function<void()> &work);
 
 private:
-    BackendReader(BackendLaunch launch, CommandContext command, QList<Photo> previousPhotos,
+    BackendReader(BackendLaunch launch, CommandContext command, CatalogIndex previousIndex,
                   ReaderDelivery delivery, std::shared_ptr<BackendProcess> handle);
 
     Q_INVOKABLE void launch();

@@ -70,18 +70,13 @@ Catalog CatalogChanges::withPhotoUpdate(Catalog catalog, const PhotoUpdate &upda
     return catalog;
 }
 
-QStringList CatalogChanges::changedImagePaths(const QList<Photo> &previous, const QList<Photo> &next,
+QStringList CatalogChanges::changedImagePaths(const IdMap<Photo> &previous, const QList<Photo> &next,
                                               bool includeNew)
 {
-    QHash<QString, QString> stamps;
-    stamps.reserve(previous.size());
-    for (const Photo &photo : previous)
-        stamps.insert(photo.id, photo.stamp);
     QStringList paths;
     for (const Photo &photo : next) {
-        const auto found = stamps.constFind(photo.id);
-        const bool known = found != stamps.cend();
-        if (known ? *found == photo.stamp : !includeNew)
+        const Photo *known = previous.find(photo.id);
+        if (known ? known->stamp == photo.stamp : !includeNew)
             continue;
         paths.append(photo.path);
         if (!photo.thumb.isEmpty())

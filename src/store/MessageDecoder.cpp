@@ -162,8 +162,8 @@ AnnotationsResultMessage composeAnnotationsResult(simdjson::dom::object result)
 }
 
 MessageDecoder::MessageDecoder(CommandContext command, std::function<double()> clock,
-                               QList<Photo> previousPhotos)
-    : m_command(std::move(command)), m_clock(std::move(clock)), m_previousPhotos(std::move(previousPhotos))
+                               CatalogIndex previousIndex)
+    : m_command(std::move(command)), m_clock(std::move(clock)), m_previousIndex(std::move(previousIndex))
 {
 }
 
@@ -203,8 +203,10 @@ void MessageDecoder::decodeCatalog(simdjson::dom::element value, QList<BackendMe
         return;
     CatalogMessage message;
     const bool rotated = !m_command.arguments.isEmpty() && m_command.arguments.first() == u"photo-rotate";
-    message.changedImagePaths = CatalogChanges::changedImagePaths(m_previousPhotos, catalog->photos, rotated);
-    m_previousPhotos = catalog->photos;
+    message.changedImagePaths =
+        CatalogChanges::changedImagePaths(m_previousIndex.photos, catalog->photos, rotated);
+    message.index = CatalogIndex(*catalog, &m_previousIndex);
+    m_previousIndex = message.index;
     message.catalog = std::move(*catalog);
     out.append(std::move(message));
     m_answered = true;

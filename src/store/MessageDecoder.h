@@ -17,9 +17,10 @@ class MessageDecoder
 public:
     static constexpr qsizetype tailLimit = 3000;
 
-    // `clock` gives a monotonic time in seconds for the progress throttle; `previousPhotos` are the
-    // photos of the catalog on show, against which a new catalog's stamps are compared.
-    MessageDecoder(CommandContext command, std::function<double()> clock, QList<Photo> previousPhotos = {});
+    // `clock` gives a monotonic time in seconds for the progress throttle; `previousIndex` is the
+    // index on show when the command started: a new catalog is indexed from it and its stamps are
+    // compared with it.
+    MessageDecoder(CommandContext command, std::function<double()> clock, CatalogIndex previousIndex = {});
 
     QList<BackendMessage> handleLine(const QByteArray &line);
 
@@ -40,7 +41,7 @@ private:
     std::function<double()> m_clock;
     BackendJsonDecoder m_json;
     ProgressThrottle m_throttle;
-    QList<Photo> m_previousPhotos;
+    CatalogIndex m_previousIndex;
     QString m_tail;
     bool m_answered = false;
     bool m_reportedAnnotations = false;

@@ -51,6 +51,17 @@ void removeLeftoverYieldRequests(const QString &catalogFolder, const QDateTime &
     }
 }
 
+// The index with its folder table rebuilt from `roots`; everything else, the revision included, stays.
+CatalogIndex indexWithRoots(CatalogIndex index, const QList<Root> &roots)
+{
+    IdMap<Root> table;
+    table.reserve(roots.size());
+    for (const Root &root : roots)
+        table.insert(root.id, root);
+    index.roots = std::move(table);
+    return index;
+}
+
 QString defaultMoveToTrash(const QStringList &paths)
 {
     return TrashMover::moveToTrash(paths).failures.join(QLatin1Char('\n'));
@@ -107,6 +118,11 @@ Store::~Store() = default;
 void Store::setData(Catalog catalog)
 {
     m_data = std::move(catalog);
+    if (m_preparedIndex)
+        m_index = std::move(*m_preparedIndex);
+    else
+        m_index = CatalogIndex(m_data, &m_index);
+    m_preparedIndex.reset();
     Q_EMIT dataChanged();
 }
 
@@ -279,7 +295,7 @@ void Store::start(const QStringList &arguments)
     };
     delivery.message = [this, context](const BackendMessage &message) { applyMessage(message, context); };
     delivery.ended = [this, key](const CommandEnd &end) { commandEnded(key, end); };
-    m_process = BackendReader::start(launch, context, m_data.photos, std::move(delivery));
+    m_process = BackendReader::start(launch, context, m_index, std::move(delivery));
 }
 
 void Store::launched()
@@ -603,8 +619,11 @@ void Store::setPhotoTrashHandler(std::function<void(const PhotoTrashPlan &)> han
 void Store::applyRootAvailability(const QHash<QString, bool> &online)
 {
     Catalog changed = m_data;
-    if (m_availability.overlay(changed.roots, online))
-        setData(std::move(changed));
+    if (!m_availability.overlay(changed.roots, online))
+        return;
+    // Only the folders changed: the current index is kept with a new folder table.
+    m_preparedIndex = indexWithRoots(m_index, changed.roots);
+    setData(std::move(changed));
 }
 
 void Store::refreshRootAvailability(const std::optional<QString> &volume)
@@ -713,14 +732,10 @@ void Store::applyMessage(const BackendMessage &message, const CommandContext &co
                 for (const BackendErrorEntry &entry :
                      result.errors.first(std::min<qsizetype>(12, result.errors.size()))) {
                     QString name = QStringLiteral("Фотография");
-                    const auto photo = entry.constFind(QStringLiteral("photo"));
-                    if (photo != entry.cend()) {
-                        for (const Photo &candidate : std::as_const(m_data.photos)) {
-                            if (candidate.id == *photo) {
-                                name = candidate.rel;
-                                break;
-                            }
-                        }
+                    const auto photoID = entry.constFind(QStringLiteral("photo"));
+                    if (photoID != entry.cend()) {
+                        if (const Photo *photo = m_index.photos.find(*photoID))
+                            name = photo->rel;
                     }
                     lines.append(name + QStringLiteral(": ") +
                                  entry.value(QStringLiteral("error"), QStringLiteral("Ошибка")));
@@ -823,7 +838,7 @@ void Store::applyCatalogMessage(const CatalogMessage &message, const CommandCont
 {
     for (const QString &path : message.changedImagePaths)
         invalidateImage(path);
-    acceptCatalog(message.catalog);
+    acceptCatalog(message.catalog, message.index);
 
     const QString first = firstArgument(command);
     const QString &text = message.catalog.message;
@@ -837,9 +852,12 @@ void Store::applyCatalogMessage(const CatalogMessage &message, const CommandCont
                                     .arg(message.catalog.faces.size()));
 }
 
-void Store::acceptCatalog(Catalog catalog)
+// The index was built on the reader's thread; only the folders' availability is brought up to date
+// here, so the main thread never builds the index of a whole catalog.
+void Store::acceptCatalog(Catalog catalog, CatalogIndex index)
 {
     m_availability.carryInto(catalog.roots);
+    m_preparedIndex = indexWithRoots(std::move(index), catalog.roots);
     setData(std::move(catalog));
     refreshRootAvailability();
 }

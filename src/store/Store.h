@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Catalog.h"
+#include "model/CatalogIndex.h"
 #include "model/DuplicateReport.h"
 #include "model/FileMetadata.h"
 #include "model/PhotoTrashPlan.h"
@@ -42,7 +43,13 @@ public:
 
     // ---- published state ----
     const Catalog &data() const { return m_data; }
+    // Stores the catalog and brings `index()` in step: the prepared index when one waits, else an
+    // index built from the catalog with the current one as previous.
     void setData(Catalog catalog);
+    // The lookup tables of data(); a new value comes with every dataChanged().
+    const CatalogIndex &index() const { return m_index; }
+    const std::optional<CatalogIndex> &preparedIndex() const { return m_preparedIndex; }
+    void setPreparedIndex(std::optional<CatalogIndex> index) { m_preparedIndex = std::move(index); }
     const std::optional<StorageInfo> &storageInfo() const { return m_storageInfo; }
     void setStorageInfo(std::optional<StorageInfo> info);
     const QString &undoTitle() const { return m_undoTitle; }
@@ -212,7 +219,7 @@ private:
     void removePendingDecision(const QString &key);
     void flushAnnotationsWhenDue();
     void refreshSuggestionsWhenDue();
-    void acceptCatalog(Catalog catalog);
+    void acceptCatalog(Catalog catalog, CatalogIndex index);
     void applyCatalogMessage(const CatalogMessage &message, const CommandContext &command);
     void applyDecision(const DecisionUpdate &update);
     void applyPhotoUpdate(const PhotoUpdate &update);
@@ -223,6 +230,8 @@ private:
     SelectionFiles m_selectionFiles;
 
     Catalog m_data = Catalog::empty();
+    std::optional<CatalogIndex> m_preparedIndex;
+    CatalogIndex m_index;
     std::optional<StorageInfo> m_storageInfo;
     QString m_undoTitle;
     std::optional<StoragePolicy> m_backupPolicy;

@@ -19,34 +19,34 @@ class MountWatcher;
 struct StoreSetup
 {
     // The resources folder holding "python/bin/python3" and "python_launcher.py".
-    QString resourcesFolder;
+    QString resourcesFolder = {};
     // The private folder of selection files; empty: the default one.
-    QString selectionFolder;
+    QString selectionFolder = {};
     // The catalog folder of the run, where leftover yield request files are removed at start-up;
     // empty: the "KESTRELA_CATALOG" that configureCatalogue gives the backend.
-    QString catalogFolder;
+    QString catalogFolder = {};
     // The environment the backend inherits (without the interpreter's variables).
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Sets the catalog variables of the runtime profile into the backend's environment; empty: the
     // runtime profile of this build.
-    std::function<void(QProcessEnvironment &)> configureCatalogue;
+    std::function<void(QProcessEnvironment &)> configureCatalogue = {};
     // The synchronisation preferences; empty: those of the run's settings suite.
-    std::shared_ptr<SyncPreferences> syncPreferences;
+    std::shared_ptr<SyncPreferences> syncPreferences = {};
     // The open panels; without them the panel commands do nothing.
-    std::shared_ptr<StorePanels> panels;
+    std::shared_ptr<StorePanels> panels = {};
     // Drops cached pictures of a file (thumbnail cache); may be empty.
-    std::function<void(const QString &path)> invalidateImage;
+    std::function<void(const QString &path)> invalidateImage = {};
     // Moves files to the Trash; runs off the main thread and returns a Russian error text, empty on
     // success. Empty: the platform's Trash.
-    std::function<QString(const QStringList &paths)> moveToTrash;
+    std::function<QString(const QStringList &paths)> moveToTrash = {};
     // Examines one folder's availability off the main thread; empty: the real check.
-    FolderAvailability::Check availabilityCheck;
+    FolderAvailability::Check availabilityCheck = {};
     // The source of volume mount notices; null: the system's mount watcher.
     MountWatcher *mountWatcher = nullptr;
     // The timers of the synchronisation coordinator; null: real timers.
     TimerSource *timers = nullptr;
     // The local time, for the name of a manual backup.
-    std::function<QDateTime()> now;
+    std::function<QDateTime()> now = {};
 
     int annotationFlushDelayMs = 3000;
     int suggestionsRefreshDelayMs = 15000;

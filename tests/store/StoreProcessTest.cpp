@@ -1,14 +1,428 @@
 #include "StoreTestSupport.h"
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString list = QStringLiteral("list");
+
+} // namespace
 
 TEST_F(StoreFixture, RunsListAndPublishesTheCatalog)
 {
-    backend.script(QStringLiteral("list"), {catalogLine({}, QStringLiteral("Готово"))});
-    store().run({QStringLiteral("list")});
+    backend.script(list, {catalogLine(QStringLiteral("Готово"))});
+    store().run({list});
     EXPECT_TRUE(store().busy());
+    EXPECT_FALSE(store().syncing());
     EXPECT_EQ(store().status(), QStringLiteral("Загружаю сохранённую библиотеку…"));
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(store().busy());
     EXPECT_EQ(store().status(), QStringLiteral("Готово"));
     EXPECT_EQ(store().data().catalog, backend.catalogFolder());
     ASSERT_EQ(backend.runs().size(), 1);
+    const FakeBackend::Run run = backend.runs().first();
+    EXPECT_EQ(run.arguments, (QStringList{list}));
+    EXPECT_EQ(run.nice, 0);
+    EXPECT_EQ(run.environment.value(QStringLiteral("KESTRELA_CATALOG")), backend.catalogFolder());
+}
+
+TEST_F(StoreFixture, ReaderJoinsSplitLinesKeepsKeyOrderAndIgnoresAnUnfinishedLastLine)
+{
+    backend.script(QStringLiteral("scan-folders"),
+                   {QStringLiteral(R"(raw {"progress":"Папка 1",)"), QStringLiteral("sleep 0.05"),
+                    QStringLiteral(R"(raw "progressDone":1,"progressTotal":2})"), QStringLiteral("print "),
+                    QStringLiteral(R"(print {"undoTitle":"Отменить добавление","progress":"Папка 2"})"),
+                    QStringLiteral(R"(raw {"undoTitle":"never"})")});
+    QStringList &seen = recordStatuses();
+    QList<std::optional<double>> fractions;
+    QObject::connect(&store(), &Store::progressFractionChanged,
+                     [&] { fractions.append(store().progressFraction()); });
+    store().run({QStringLiteral("scan-folders"), QStringLiteral("@/x")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(seen, (QStringList{"Подготовка добавления папок…", "Папка 1", "Папка 2"}));
+    EXPECT_EQ(fractions, (QList<std::optional<double>>{0.5, std::nullopt}));
+    EXPECT_EQ(store().undoTitle(), QStringLiteral("Отменить добавление"));
+    EXPECT_FALSE(store().error());
+}
+
+TEST_F(StoreFixture, FailuresOfForegroundCommands)
+{
+    struct Case
+    {
+        QStringList directives;
+        std::optional<QString> error;
+    };
+    const QList<Case> cases = {
+        {{"print Traceback (most recent call last):", "print   File \"x.py\"", "print ValueError: boom",
+          "exit 2"},
+         "Traceback (most recent call last):  File \"x.py\"ValueError: boom"},
+        {{"exit 3"}, "Не удалось выполнить операцию (код 3)."},
+        {{"exit 0"}, std::nullopt},
+        {{"print {\"error\":\"Файл занят\"}", "print trailing noise", "exit 1"}, "Файл занят"},
+        {{"print {\"undoTitle\":\"u\"}", "exit 1"}, "Не удалось выполнить операцию (код 1)."},
+        {{"print "
+          "{\"metadata\":{\"photoID\":\"p1\",\"path\":\"/"
+          "p\",\"names\":[],\"keywords\":[],\"regionNames\":[]}}",
+          "exit 1"},
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        FakeBackend fake;
+        fake.script(QStringLiteral("undo"), c.directives);
+        Store store(
+            StoreSetup{.resourcesFolder = fake.resourcesFolder(),
+                       .selectionFolder = fake.selectionFolder(),
+                       .environment = fake.environment(),
+                       .configureCatalogue = [](QProcessEnvironment &) {},
+                       .syncPreferences = std::shared_ptr<SyncPreferences>(&preferences(), [](auto *) {})});
+        store.run({QStringLiteral("undo")});
+        ASSERT_TRUE(waitUntil([&] { return !store.process(); }));
+        EXPECT_EQ(store.error(), c.error) << c.directives.join(" | ").toStdString();
+        EXPECT_EQ(fake.commandNames(), (QStringList{"undo"})) << "no automatic list after a failure";
+
+    }
+}
+
+TEST_F(StoreFixture, ASuccessfulSilentCommandKeepsItsStartStatus)
+{
+    backend.script(QStringLiteral("save-backup"), {QStringLiteral("exit 0")});
+    store().run({QStringLiteral("save-backup"), QStringLiteral("/b/KestrelaLocal-x")});
+    EXPECT_TRUE(store().savingCopy());
+    EXPECT_FALSE(store().restoringCopy());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(store().savingCopy());
+    EXPECT_EQ(store().status(), QStringLiteral("Подготовка резервной копии базы…"));
+    EXPECT_FALSE(store().error());
+}
+
+TEST_F(StoreFixture, ACrashIsAFailureAndNeverLoadsTheCatalogAgain)
+{
+    // A "list" that crashes must not be started again and again.
+    backend.script(list, {QStringLiteral("signal 9")});
+    store().run({list});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(store().error(), QStringLiteral("Фоновая программа аварийно завершилась (сигнал 9)."));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store().process());
+    EXPECT_EQ(backend.commandNames(), (QStringList{list}));
+
+    backend.script(QStringLiteral("undo"), {QStringLiteral("print Fatal Python error: Segmentation fault"),
+                                            QStringLiteral("signal 11")});
+    store().setError(std::nullopt);
+    store().run({QStringLiteral("undo")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(store().error(), QStringLiteral("Fatal Python error: Segmentation fault"));
+    EXPECT_EQ(backend.commandNames(), (QStringList{list, "undo"}));
+}
+
+TEST_F(StoreFixture, AStopByTheUserReportsTheStopAndLoadsTheCatalogAgain)
+{
+    loadCatalog();
+    backend.script(QStringLiteral("undo"), {QStringLiteral("sleep 30")});
+    store().run({QStringLiteral("undo")});
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2; }));
+    QStringList &seen = recordStatuses();
+    store().terminateProcess();
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 3 && !store().process(); }));
+    EXPECT_EQ(seen.first(), QStringLiteral("Сканирование остановлено. Уже обработанные снимки сохранены."));
+    EXPECT_EQ(backend.commandNames(), (QStringList{list, "undo", list}));
+    EXPECT_FALSE(store().error());
+}
+
+TEST_F(StoreFixture, AStoppedListIsNotStartedAgain)
+{
+    backend.script(list, {QStringLiteral("sleep 30")});
+    store().run({list});
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 1; }));
+    store().terminateProcess();
+    ASSERT_TRUE(waitIdle());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store().process());
+    EXPECT_EQ(store().status(),
+              QStringLiteral("Сканирование остановлено. Уже обработанные снимки сохранены."));
+    EXPECT_EQ(backend.commandNames(), (QStringList{list}));
+}
+
+TEST_F(StoreFixture, AStoppedScanIsFollowedByListWithItsNotice)
+{
+    backend.script(QStringLiteral("scan-folders"), {QStringLiteral("sleep 30")});
+    store().run({QStringLiteral("scan-folders"), QStringLiteral("@/x")});
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 1; }));
+    store().terminateProcess();
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
+    EXPECT_EQ(backend.runs().last().arguments,
+              (QStringList{
+                  list, "Добавление прервано. Сохранённые снимки оставлены; состояние очереди проверено."}));
+    EXPECT_FALSE(store().error());
+}
+
+TEST_F(StoreFixture, LaunchFailures)
+{
+    QFile::remove(QDir(backend.resourcesFolder()).filePath(QStringLiteral("python/bin/python3")));
+    store().run({QStringLiteral("annotations-flush")});
+    EXPECT_TRUE(store().syncing());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(store().syncing());
+    EXPECT_FALSE(store().error()) << "a background command fails silently";
+    EXPECT_TRUE(store().annotationsPending()) << "the files still need writing";
+
+    store().run({QStringLiteral("undo")});
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(store().error());
+    EXPECT_TRUE(store().error()->startsWith(QStringLiteral("Не удалось запустить фоновую программу: ")));
+    EXPECT_FALSE(store().busy());
+}
+
+TEST_F(StoreFixture, DuplicateDecisionsAreDroppedWhileTheFirstIsPending)
+{
+    backend.script(QStringLiteral("sync-files"), {QStringLiteral("sleep 30")});
+    store().run({QStringLiteral("sync-files")});
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 1; }));
+    const QStringList accept = {QStringLiteral("accept-suggestion"), QStringLiteral("F"),
+                                QStringLiteral("P")};
+    store().run(accept);
+    store().run(accept);
+    store().run({QStringLiteral("review"), QStringLiteral("P1"), QStringLiteral("Анна"), QStringLiteral("[]"),
+                 QStringLiteral("@/x")});
+    store().run({QStringLiteral("reject-group-pending"), QStringLiteral("P1"), QStringLiteral("@/y")});
+    EXPECT_EQ(store().deferredActions().size(), 2);
+    EXPECT_EQ(store().pendingDecisionIDs(), (QSet<QString>{"F", "group:P1"}));
+    store().terminateProcess();
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 3 && !store().process(); }));
+    EXPECT_EQ(backend.commandNames(), (QStringList{"sync-files", "accept-suggestion", "review"}));
+    EXPECT_TRUE(store().pendingDecisionIDs().isEmpty());
+}
+
+TEST_F(StoreFixture, OnlyTheNewestMetadataRequestWaits)
+{
+    backend.script(QStringLiteral("undo"), {QStringLiteral("sleep 30")});
+    store().run({QStringLiteral("undo")});
+    store().run({QStringLiteral("metadata"), QStringLiteral("p1")});
+    store().run({QStringLiteral("metadata-preview"), QStringLiteral("p1")});
+    store().run({QStringLiteral("metadata"), QStringLiteral("p2")});
+    store().run({QStringLiteral("metadata"), QStringLiteral("p3")});
+    store().run({QStringLiteral("metadata-preview"), QStringLiteral("p4")});
+    EXPECT_EQ(store().deferredActions(),
+              (QList<QStringList>{{"metadata", "p3"}, {"metadata-preview", "p4"}}));
+    store().terminateProcess();
+    ASSERT_TRUE(waitUntil([&] { return store().deferredActions().isEmpty() && !store().process(); }));
+}
+
+TEST_F(StoreFixture, BackgroundCommandsMeetingARunningProcess)
+{
+    loadCatalog();
+    backend.script(QStringLiteral("undo"), {QStringLiteral("sleep 0.3")});
+    store().run({QStringLiteral("undo")});
+    store().run({QStringLiteral("refresh-suggestions"), QStringLiteral("auto")});
+    store().run({QStringLiteral("annotations-flush")});
+    EXPECT_TRUE(store().deferredActions().isEmpty());
+    EXPECT_TRUE(store().pendingFileSync().isEmpty());
+    // The user's synchronisation is remembered and runs once the store is idle.
+    store().run({QStringLiteral("sync-files")});
+    EXPECT_EQ(store().pendingFileSync(), (QSet<AutomaticSyncReason>{AutomaticSyncReason::resumed}));
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 3 && !store().process(); }));
+    EXPECT_EQ(backend.commandNames(), (QStringList{list, "undo", "sync-files"}));
+    EXPECT_EQ(backend.runs().last().arguments, (QStringList{"sync-files", "auto", "--recognize-new"}));
+}
+
+TEST_F(StoreFixture, ASynchronisationYieldsToTheUsersCommand)
+{
+    loadCatalog();
+    backend.script(QStringLiteral("sync-files"),
+                   {QStringLiteral("waityield 20"), QStringLiteral(R"(print {"syncYielded":true})")});
+    backend.script(QStringLiteral("sync-files"), {QStringLiteral("exit 0")});
+    backend.script(QStringLiteral("undo"), {QStringLiteral("exit 0")});
+    preferences().setRecognizeNew(false);
+    store().run({QStringLiteral("sync-files")});
+    ASSERT_TRUE(waitUntil([&] { return store().process() && store().process()->pid() > 0; }));
+    const qint64 pid = store().process()->pid();
+    store().run({QStringLiteral("undo")});
+    const QString request =
+        QDir(backend.catalogFolder()).filePath(QStringLiteral(".sync-yield-%1.request").arg(pid));
+    EXPECT_TRUE(QFileInfo::exists(request));
+    EXPECT_EQ(store().yieldRequestPath(), request);
+    EXPECT_EQ(store().status(), QStringLiteral("Завершаю текущий файл, затем выполню твоё действие…"));
+
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 4 && !store().process(); }));
+    EXPECT_FALSE(QFileInfo::exists(request));
+    EXPECT_EQ(backend.commandNames(), (QStringList{list, "sync-files", "undo", "sync-files"}));
+    EXPECT_EQ(backend.runs()[1].arguments, (QStringList{"sync-files"}));
+    EXPECT_EQ(backend.runs()[3].arguments, (QStringList{"sync-files", "auto"}));
+}
+
+TEST_F(StoreFixture, WithoutACatalogFolderNoYieldRequestIsWritten)
+{
+    backend.script(QStringLiteral("sync-files"), {QStringLiteral("sleep 0.3")});
+    store().run({QStringLiteral("sync-files")});
+    ASSERT_TRUE(waitUntil([&] { return store().process() && store().process()->pid() > 0; }));
+    store().run({QStringLiteral("undo")});
+    EXPECT_FALSE(store().yieldRequestPath());
+    EXPECT_EQ(QDir(backend.catalogFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
+}
+
+TEST_F(StoreFixture, ARefreshGivesWayAndIsMarkedToRunAgain)
+{
+    backend.script(QStringLiteral("refresh-suggestions"), {QStringLiteral("sleep 30")});
+    backend.script(QStringLiteral("undo"), {QStringLiteral("exit 0")});
+    store().run({QStringLiteral("refresh-suggestions"), QStringLiteral("auto")});
+    EXPECT_TRUE(store().refreshingSuggestions());
+    EXPECT_EQ(store().status(), QStringLiteral("Подбираю совпадения в фоне…"));
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 1; }));
+    EXPECT_EQ(backend.runs().first().nice, 10);
+    EXPECT_EQ(backend.runs().first().environment.value(QStringLiteral("OMP_NUM_THREADS")),
+              QStringLiteral("1"));
+    QStringList &seen = recordStatuses();
+    store().run({QStringLiteral("undo")});
+    EXPECT_TRUE(store().suggestionsNeedRefresh());
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
+    EXPECT_EQ(seen.mid(0, 2), (QStringList{"Подбор совпадений остановлен.", "Обработка…"}));
+    EXPECT_FALSE(store().error());
+    // Marked stale, it runs again once the store is idle.
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 3; }));
+    EXPECT_EQ(backend.commandNames().last(), QStringLiteral("refresh-suggestions"));
+    store().terminateProcess();
+    ASSERT_TRUE(waitIdle());
+}
+
+TEST_F(StoreFixture, AFinishedRefreshReportsUpdatedProposals)
+{
+    backend.script(QStringLiteral("refresh-suggestions"),
+                   {QStringLiteral(R"(print {"catalog":{"roots":[],)"
+                                   R"("photos":[],"faces":[],"people":[],)"
+                                   R"("catalog":"","message":""}})")});
+    store().run({QStringLiteral("refresh-suggestions"), QStringLiteral("auto")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(store().status(), QStringLiteral("Предложения имён обновлены."));
+    EXPECT_FALSE(store().refreshingSuggestions());
+}
+
+TEST_F(StoreFixture, AnAnnotationFlushGivesWayAndKeepsItsWorkPending)
+{
+    backend.script(QStringLiteral("annotations-flush"), {QStringLiteral("sleep 30")});
+    backend.script(QStringLiteral("undo"), {QStringLiteral("exit 0")});
+    store().setAnnotationsPending(true);
+    store().run({QStringLiteral("annotations-flush")});
+    EXPECT_FALSE(store().annotationsPending());
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 1; }));
+    EXPECT_EQ(backend.runs().first().nice, 10);
+    store().run({QStringLiteral("undo")});
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
+    EXPECT_TRUE(store().annotationsPending());
+    EXPECT_FALSE(store().error());
+}
+
+TEST_F(StoreFixture, NothingButTheEndOfATrashPlanRunsWhileFilesAreMoved)
+{
+    loadCatalog();
+    backend.script(QStringLiteral("*"), {QStringLiteral("exit 0")});
+    store().setRecycling(true);
+    const QStringList ignore = {QStringLiteral("ignore"), QStringLiteral("F")};
+    store().run(ignore);
+    store().run(ignore);
+    store().run({QStringLiteral("refresh-suggestions"), QStringLiteral("auto")});
+    store().run({QStringLiteral("sync-files")});
+    store().run({QStringLiteral("annotations-flush")});
+    EXPECT_EQ(store().deferredActions(), (QList<QStringList>{ignore, ignore}));
+    EXPECT_TRUE(store().suggestionsNeedRefresh());
+    EXPECT_EQ(store().pendingFileSync(), (QSet<AutomaticSyncReason>{AutomaticSyncReason::resumed}));
+    EXPECT_FALSE(store().process());
+
+    store().run({QStringLiteral("photo-trash-finish"), QStringLiteral("t1")});
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
+    EXPECT_TRUE(store().busy()) << "the store stays busy while files are moved";
+
+    store().setRecycling(false);
+    store().runDeferred();
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 5 && !store().process(); }));
+    EXPECT_EQ(backend.commandNames(),
+              (QStringList{list, "photo-trash-finish", "ignore", "ignore", "sync-files"}));
+}
+
+TEST_F(StoreFixture, StartupLoadsTheCatalogOnceAndChecksTheFoldersWhenAsked)
+{
+    backend.script(list, {catalogLine({}, true)});
+    backend.script(QStringLiteral("sync-files"), {QStringLiteral("exit 0")});
+    preferences().setOnLaunch(true);
+    const QString leftover =
+        QDir(backend.catalogFolder()).filePath(QStringLiteral(".sync-yield-4711.request"));
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    file.close();
+
+    store().startup();
+    store().startup();
+    EXPECT_TRUE(store().started());
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
+    EXPECT_EQ(backend.commandNames(), (QStringList{list, "sync-files"}));
+    EXPECT_EQ(backend.runs().last().arguments, (QStringList{"sync-files", "auto", "--recognize-new"}));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(leftover); }));
+}
+
+TEST_F(StoreFixture, StartupWithoutTheCheckOnlyLoads)
+{
+    backend.script(list, {catalogLine({}, true)});
+    store().startup();
+    ASSERT_TRUE(waitIdle());
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(backend.commandNames(), (QStringList{list}));
+}
+
+TEST_F(StoreFixture, PendingAnnotationsAreWrittenShortlyAfterACommandWhenSwitchedOn)
+{
+    backend.script(QStringLiteral("undo"), {QStringLiteral(R"(print {"annotationsPending":true})")});
+    backend.script(QStringLiteral("annotations-flush"),
+                   {QStringLiteral(R"(print {"annotationsResult":{"written":1}})")});
+    store().run({QStringLiteral("undo")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(store().annotationsPending());
+    EXPECT_FALSE(store().annotationFlushScheduled()) << "the preference is off";
+
+    preferences().setPortableAnnotations(true);
+    store().run({QStringLiteral("undo")});
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 3 && !store().process(); }));
+    EXPECT_EQ(backend.commandNames().last(), QStringLiteral("annotations-flush"));
+    EXPECT_EQ(store().status(), QStringLiteral("Записано папок: 1. Без изменений: 0."));
+    EXPECT_FALSE(store().annotationFlushScheduled()) << "the flush is not followed by another";
+}
+
+TEST_F(StoreFixture, ProposalsAreRefreshedAfterTheLastDecisionOrAtOnceAfterAReview)
+{
+    backend.script(QStringLiteral("ignore"), {QStringLiteral(R"(print {"needsSuggestions":true})")});
+    backend.script(QStringLiteral("refresh-suggestions"), {QStringLiteral("exit 0")});
+    store().run({QStringLiteral("ignore"), QStringLiteral("F1")});
+    store().run({QStringLiteral("ignore"), QStringLiteral("F2")});
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2; }));
+    EXPECT_TRUE(store().suggestionsRefreshScheduled());
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 3 && !store().process(); }));
+    EXPECT_EQ(backend.commandNames(), (QStringList{"ignore", "ignore", "refresh-suggestions"}));
+    EXPECT_EQ(backend.runs().last().arguments, (QStringList{"refresh-suggestions", "auto"}));
+
+    store().setSuggestionsNeedRefresh(true);
+    store().finishPersonReview();
+    EXPECT_TRUE(store().suggestionsRefreshOnIdle());
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 4 && !store().process(); }));
+    EXPECT_FALSE(store().suggestionsRefreshOnIdle());
+}
+
+TEST_F(StoreFixture, AutomaticSynchronisationRequests)
+{
+    loadCatalog();
+    backend.script(QStringLiteral("sync-files"), {QStringLiteral("exit 0")});
+    store().requestFileSync(AutomaticSyncReason::periodic);
+    EXPECT_FALSE(store().process()) << "the periodic check is off";
+    store().pauseAutomaticSync(true);
+    store().requestFileSync(AutomaticSyncReason::missingPhoto);
+    EXPECT_FALSE(store().process());
+    EXPECT_EQ(store().pendingFileSync(), (QSet<AutomaticSyncReason>{AutomaticSyncReason::missingPhoto}));
+    store().pauseAutomaticSync(false);
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
+    EXPECT_EQ(backend.runs().last().arguments, (QStringList{"sync-files", "auto", "--recognize-new"}));
+    EXPECT_TRUE(store().pendingFileSync().isEmpty());
 }

@@ -51,14 +51,35 @@ protected:
         return waitUntil([&] { return !store().process(); }, timeoutMs);
     }
 
-    // A catalog line whose catalog folder is the fake backend's.
-    QString catalogLine(const QString &extra = QString(), const QString &message = QString()) const
+    // A "print" directive of a catalog whose catalog folder is the fake backend's, with one added
+    // folder when `withFolder`.
+    QString catalogLine(const QString &message = QString(), bool withFolder = false) const
     {
-        return QStringLiteral(
-                   R"(print {"catalog":{"roots":[],"photos":[],"faces":[],"people":[],"catalog":"%1","message":"%2"%3}})")
-            .arg(backend.catalogFolder(), message, extra);
+        const QString roots = withFolder
+                                  ? QStringLiteral(R"({"id":"r1","path":"%1","volume":"","online":true})")
+                                        .arg(backend.resourcesFolder())
+                                  : QString();
+        return QStringLiteral(R"(print {"catalog":{"roots":[%1],"photos":[],"faces":[],"people":[],)"
+                              R"("catalog":"%2","message":"%3"}})")
+            .arg(roots, backend.catalogFolder(), message);
     }
 
+    // Loads a catalog with one folder, so that automatic synchronisations have something to check.
+    void loadCatalog()
+    {
+        backend.script(QStringLiteral("list"), {catalogLine(QStringLiteral("Готово"), true)});
+        store().run({QStringLiteral("list")});
+        ASSERT_TRUE(waitIdle());
+    }
+
+    // Every status text the store shows from now on.
+    QStringList &recordStatuses()
+    {
+        QObject::connect(&store(), &Store::statusChanged, [this] { statuses.append(store().status()); });
+        return statuses;
+    }
+
+    QStringList statuses;
     FakeBackend backend;
     QStringList invalidated;
 

@@ -1,0 +1,146 @@
+#include "store/BackendCommand.h"
+#include "store/BackendLaunch.h"
+#include "store/JsonLineStream.h"
+#include "store/ProgressThrottle.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+TEST(JsonLineStream, CutsChunksIntoLinesAndKeepsTheUnfinishedRest)
+{
+    struct Case
+    {
+        QList<QByteArray> chunks;
+        QList<QByteArray> lines;
+        QByteArray pending;
+    };
+    const QList<Case> cases = {
+        {{"{\"a\":1}\n"}, {"{\"a\":1}"}, ""},
+        {{"{\"a\"", ":1}\n{\"b\""}, {"{\"a\":1}"}, "{\"b\""},
+        {{"one\n\ntwo\n"}, {"one", "", "two"}, ""},
+        {{"no line feed"}, {}, "no line feed"},
+        {{"crlf\r\n"}, {"crlf\r"}, ""},
+        {{"", "\n"}, {""}, ""},
+    };
+    for (const Case &c : cases) {
+        JsonLineStream stream;
+        QList<QByteArray> lines;
+        for (const QByteArray &chunk : c.chunks)
+            lines += stream.append(chunk);
+        EXPECT_EQ(lines, c.lines) << c.chunks.join("|").toStdString();
+        EXPECT_EQ(stream.pending(), c.pending);
+    }
+}
+
+TEST(ProgressThrottle, LetsRefreshProgressThroughOncePerQuarterSecondUnlessFinished)
+{
+    ProgressThrottle throttle;
+    // The first report always passes; then every 0.1 s only about every third.
+    QList<bool> passed;
+    for (int i = 0; i < 7; ++i)
+        passed.append(throttle.admit(10.0 + 0.1 * i, true, 1, 10));
+    EXPECT_EQ(passed, (QList<bool>{true, false, false, true, false, false, true}));
+    // done == total always passes and restarts the window.
+    EXPECT_TRUE(throttle.admit(10.65, true, 10, 10));
+    EXPECT_FALSE(throttle.admit(10.8, true, 3, 10));
+    EXPECT_FALSE(throttle.admit(10.85, true, std::nullopt, std::nullopt));
+}
+
+TEST(ProgressThrottle, NeverDropsProgressOfOtherCommands)
+{
+    ProgressThrottle throttle;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(throttle.admit(1.0 + 0.01 * i, false, 1, 10));
+}
+
+TEST(BackendCommand, DecisionKeys)
+{
+    struct Case
+    {
+        QStringList command;
+        std::optional<QString> key;
+    };
+    const QList<Case> cases = {
+        {{"accept-suggestion", "f1", "p2"}, "f1"},
+        {{"reject-suggestion", "f1", "p2"}, "f1"},
+        {{"ignore", "f7"}, "f7"},
+        {{"ignore-unknown-photo", "ph3"}, "ph3"},
+        {{"review", "p1", "Анна", "[]", "@/x"}, "group:p1"},
+        {{"reject-group-pending", "p1", "@/x"}, "group:p1"},
+        {{"merge-people", "[\"p1\",\"p2\"]", "Анна"}, "merge:[\"p1\",\"p2\"]"},
+        {{"ignore"}, std::nullopt},
+        {{"refresh-suggestions", "auto"}, std::nullopt},
+        {{"assign", "f1", "Анна"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BackendCommand(c.command).decisionKey(), c.key) << c.command.join(' ').toStdString();
+}
+
+TEST(BackendCommand, BackgroundClassAndStartStatus)
+{
+    struct Case
+    {
+        QStringList command;
+        bool background;
+        std::optional<QString> status;
+    };
+    const QList<Case> cases = {
+        {{"sync-files"}, true, std::nullopt},
+        {{"annotations-flush"}, true, std::nullopt},
+        {{"refresh-suggestions", "auto"}, true, "Подбираю совпадения в фоне…"},
+        {{"list"}, false, "Загружаю сохранённую библиотеку…"},
+        {{"scan-folders", "@/x"}, false, "Подготовка добавления папок…"},
+        {{"save-backup", "/b"}, false, "Подготовка резервной копии базы…"},
+        {{"restore", "/b"}, false, "Проверяю резервную копию перед восстановлением…"},
+        {{"undo"}, false, "Обработка…"},
+        {{}, false, "Обработка…"},
+    };
+    for (const Case &c : cases) {
+        const BackendCommand command(c.command);
+        EXPECT_EQ(command.isBackground(), c.background) << c.command.join(' ').toStdString();
+        EXPECT_EQ(command.startStatus(), c.status) << c.command.join(' ').toStdString();
+    }
+}
+
+TEST(BackendLaunch, BuildsTheInterpreterCommandLineAndEnvironment)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/u"));
+    environment.insert(QStringLiteral("PYTHONPATH"), QStringLiteral("/evil"));
+    environment.insert(QStringLiteral("PYTHONHOME"), QStringLiteral("/evil"));
+    environment.insert(QStringLiteral("OMBRISK_CATALOG"), QStringLiteral("/old"));
+    const auto configure = [](QProcessEnvironment &e) {
+        e.remove(QStringLiteral("OMBRISK_CATALOG"));
+        e.insert(QStringLiteral("KESTRELA_CATALOG"), QStringLiteral("/cat"));
+    };
+
+    const BackendLaunch sync =
+        BackendLaunch::make(BackendCommand({"sync-files", "auto"}), {"/res", true, environment, configure});
+    EXPECT_EQ(sync.program, QStringLiteral("/res/python/bin/python3"));
+    EXPECT_EQ(sync.arguments, (QStringList{"-I", "-B", "-u", "/res/python_launcher.py", "sync-files", "auto",
+                                           "--recognize-new"}));
+    EXPECT_FALSE(sync.environment.contains(QStringLiteral("PYTHONPATH")));
+    EXPECT_FALSE(sync.environment.contains(QStringLiteral("PYTHONHOME")));
+    EXPECT_FALSE(sync.environment.contains(QStringLiteral("OMBRISK_CATALOG")));
+    EXPECT_EQ(sync.environment.value(QStringLiteral("KESTRELA_CATALOG")), QStringLiteral("/cat"));
+    EXPECT_EQ(sync.environment.value(QStringLiteral("HOME")), QStringLiteral("/home/u"));
+    EXPECT_FALSE(sync.utilityPriority);
+
+    const BackendLaunch userSync =
+        BackendLaunch::make(BackendCommand({"sync-files"}), {"/res", false, environment, configure});
+    EXPECT_EQ(userSync.arguments.mid(4), (QStringList{"sync-files"}));
+
+    const BackendLaunch refresh = BackendLaunch::make(BackendCommand({"refresh-suggestions", "auto"}),
+                                                      {"/res", true, environment, configure});
+    EXPECT_TRUE(refresh.utilityPriority);
+    for (const char *name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "VECLIB_MAXIMUM_THREADS"})
+        EXPECT_EQ(refresh.environment.value(QString::fromLatin1(name)), QStringLiteral("1")) << name;
+    EXPECT_EQ(refresh.arguments.mid(4), (QStringList{"refresh-suggestions", "auto"}));
+
+    const BackendLaunch flush =
+        BackendLaunch::make(BackendCommand({"annotations-flush"}), {"/res", true, environment, {}});
+    EXPECT_TRUE(flush.utilityPriority);
+    EXPECT_FALSE(flush.environment.contains(QStringLiteral("OMP_NUM_THREADS")));
+    EXPECT_EQ(flush.environment.value(QStringLiteral("OMBRISK_CATALOG")), QStringLiteral("/old"));
+}

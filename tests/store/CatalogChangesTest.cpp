@@ -1,0 +1,113 @@
+#include "store/CatalogChanges.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Face face(const QString &id, const QString &photo, const QString &person = QStringLiteral("x"))
+{
+    return Face{.id = id, .photo = photo, .person = person};
+}
+
+Photo photo(const QString &id)
+{
+    return Photo{.id = id, .rel = id + QStringLiteral(".jpg"), .path = QStringLiteral("/p/") + id};
+}
+
+QStringList ids(const auto &records)
+{
+    QStringList result;
+    for (const auto &record : records)
+        result.append(record.id);
+    return result;
+}
+
+Catalog faces(QList<Face> list)
+{
+    Catalog catalog;
+    catalog.faces = std::move(list);
+    catalog.people = {Person{.id = "p1", .name = "Анна"}, Person{.id = "p2", .name = "Борис"}};
+    return catalog;
+}
+
+} // namespace
+
+TEST(CatalogChanges, DecisionWithAPhotoReplacesEveryFaceOfThatPhoto)
+{
+    const Catalog before = faces({face("f1", "a"), face("f2", "b"), face("f3", "a"), face("f4", "c")});
+    DecisionUpdate update;
+    update.photoID = QStringLiteral("a");
+    update.faces = {face("f5", "a"), face("f1", "a")};
+    const Catalog after = CatalogChanges::withDecision(before, update);
+    EXPECT_EQ(ids(after.faces), (QStringList{"f2", "f4", "f5", "f1"}));
+}
+
+TEST(CatalogChanges, DecisionWithAPhotoAlsoReplacesTheNamedFacesOfOtherPhotos)
+{
+    // f2 moved from photo b to photo a: without removing it by id it would be there twice.
+    const Catalog before = faces({face("f1", "a"), face("f2", "b"), face("f3", "c")});
+    DecisionUpdate update;
+    update.photoID = QStringLiteral("a");
+    update.faces = {face("f2", "a")};
+    update.removedFaces = QList<QString>{QStringLiteral("f3")};
+    const Catalog after = CatalogChanges::withDecision(before, update);
+    EXPECT_EQ(ids(after.faces), (QStringList{"f2"}));
+}
+
+TEST(CatalogChanges, DecisionWithoutAPhotoReplacesFacesAndPeopleById)
+{
+    const Catalog before = faces({face("f1", "a"), face("f2", "b"), face("f3", "a")});
+    DecisionUpdate update;
+    update.faces = {face("f1", "a", "p2")};
+    update.removedFaces = QList<QString>{QStringLiteral("f3")};
+    update.people = {Person{.id = "p1", .name = "Анна Петровна"}};
+    update.removedPeople = QList<QString>{QStringLiteral("p2"), QStringLiteral("nobody")};
+    const Catalog after = CatalogChanges::withDecision(before, update);
+    EXPECT_EQ(ids(after.faces), (QStringList{"f2", "f1"}));
+    EXPECT_EQ(after.faces.last().person, QStringLiteral("p2"));
+    EXPECT_EQ(ids(after.people), (QStringList{"p1"}));
+    EXPECT_EQ(after.people.first().name, QStringLiteral("Анна Петровна"));
+}
+
+TEST(CatalogChanges, PhotoUpdateRemovesPhotosWithEverythingThatNamesThem)
+{
+    Catalog before;
+    before.photos = {photo("a"), photo("b"), photo("c")};
+    before.faces = {face("f1", "a"), face("f2", "b"), face("f3", "c")};
+    before.locations = QList<PhotoLocation>{PhotoLocation{.photo = "a"}, PhotoLocation{.photo = "b"}};
+    before.missingPhotos = QList<Photo>{photo("a"), photo("x")};
+    before.albums = QList<Album>{Album{.id = "al1", .name = "Лето", .photos = {"a", "b"}},
+                                 Album{.id = "al2", .name = "Зима", .photos = {"a"}}};
+
+    PhotoUpdate update;
+    update.photos = {photo("b")};
+    update.removedPhotos = {QStringLiteral("a")};
+    update.locations = {PhotoLocation{.photo = "b", .city = "Тверь"}};
+    const Catalog after = CatalogChanges::withPhotoUpdate(before, update);
+
+    EXPECT_EQ(ids(after.photos), (QStringList{"c", "b"}));
+    EXPECT_EQ(ids(after.faces), (QStringList{"f2", "f3"}));
+    ASSERT_TRUE(after.locations);
+    ASSERT_EQ(after.locations->size(), 1);
+    EXPECT_EQ(after.locations->first().city, QStringLiteral("Тверь"));
+    EXPECT_EQ(ids(*after.missingPhotos), (QStringList{"x"}));
+    EXPECT_FALSE(after.acknowledgedMissingPhotos);
+    ASSERT_EQ(after.albums->size(), 2);
+    EXPECT_EQ(after.albums->at(0).photos, (QList<QString>{"b"}));
+    EXPECT_TRUE(after.albums->at(1).photos.isEmpty());
+}
+
+TEST(CatalogChanges, PhotoUpdateOnACatalogWithoutPlacesLeavesExactlyTheUpdatesPlaces)
+{
+    Catalog before;
+    before.photos = {photo("a")};
+    PhotoUpdate update;
+    update.photos = {photo("a")};
+    update.locations = {PhotoLocation{.photo = "a", .country = "Россия"}};
+    const Catalog after = CatalogChanges::withPhotoUpdate(before, update);
+    ASSERT_TRUE(after.locations);
+    ASSERT_EQ(after.locations->size(), 1);
+    EXPECT_EQ(after.locations->first().country, QStringLiteral("Россия"));
+}

@@ -1,0 +1,255 @@
+#include "store/MessageDecoder.h"
+
+#include "BackendJsonFixtures.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The message types a line decodes to, by their index in the key order.
+QList<size_t> kinds(const QList<BackendMessage> &messages)
+{
+    QList<size_t> result;
+    for (const BackendMessage &message : messages)
+        result.append(message.index());
+    return result;
+}
+
+template <typename T> size_t kind()
+{
+    return BackendMessage(std::in_place_type<T>).index();
+}
+
+struct DecoderFixture : ::testing::Test
+{
+    MessageDecoder decoder(const QStringList &command = {QStringLiteral("list")})
+    {
+        return MessageDecoder(CommandContext{command, false}, [this] { return now; });
+    }
+    double now = 100.0;
+};
+
+} // namespace
+
+TEST_F(DecoderFixture, HandsOverTheKeysOfOneLineInTheFixedOrder)
+{
+    MessageDecoder reader = decoder();
+    // Written in reverse order; handed over in key order.
+    const QByteArray line = R"({"catalog":)" + BackendJson::catalog() +
+                            R"(,"undoTitle":"Отменить","error":"e",)" +
+                            R"("progress":"p","annotationsPending":true,"unknownKey":1})";
+    const QList<BackendMessage> messages = reader.handleLine(line);
+    EXPECT_EQ(kinds(messages),
+              (QList<size_t>{kind<AnnotationsPendingMessage>(), kind<ProgressMessage>(), kind<ErrorMessage>(),
+                             kind<UndoTitleMessage>(), kind<CatalogMessage>()}));
+    EXPECT_TRUE(reader.answered());
+}
+
+TEST_F(DecoderFixture, SkipsKeysOfTheWrongTypeOrThatDoNotDecode)
+{
+    struct Case
+    {
+        const char *line;
+        bool answered;
+    };
+    const QList<Case> cases = {
+        {R"({"metadata":null})", false},
+        {R"({"metadata":"text"})", false},
+        {R"({"metadata":{"photoID":"p1"}})", false},
+        {R"({"annotationsPending":false})", false},
+        {R"({"syncYielded":false})", false},
+        {R"({"progress":5,"progressDone":1,"progressTotal":2})", false},
+        {R"({"restoreCanCancel":"yes"})", false},
+        {R"({"rootAvailability":{"r1":"yes"}})", false},
+        {R"({"storageTrashReady":["/a",3]})", false},
+        {R"({"batchResult":{"errors":[]}})", false},
+        {R"({"catalog":{"roots":[],"photos":[{"id":"x"}],"faces":[],"people":[],"catalog":"","message":""}})",
+         false},
+        {R"({"error":["not","text"]})", false},
+    };
+    for (const Case &c : cases) {
+        MessageDecoder reader = decoder();
+        EXPECT_TRUE(reader.handleLine(c.line).isEmpty()) << c.line;
+        EXPECT_EQ(reader.answered(), c.answered) << c.line;
+    }
+    // A bad key does not stop the good ones of the same line.
+    MessageDecoder reader = decoder();
+    const QList<BackendMessage> messages =
+        reader.handleLine(R"({"metadata":{"photoID":"p1"},"undoTitle":"Отменить удаление"})");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(std::get<UndoTitleMessage>(messages[0]).title, QStringLiteral("Отменить удаление"));
+}
+
+TEST_F(DecoderFixture, ResultKeysSetTheResultFlag)
+{
+    const QList<QByteArray> results = {
+        R"({"annotationsResult":{}})",
+        R"({"syncYielded":true})",
+        R"({"metadata":)" + BackendJson::metadata + "}",
+        R"({"metadataPreviewUnavailable":"p1"})",
+        R"({"photoTrashReady":)" + BackendJson::trashPlan + "}",
+        R"({"decision":)" + BackendJson::decision + "}",
+        R"({"duplicateReport":)" + BackendJson::duplicateReport + "}",
+        R"({"storageInfo":)" + BackendJson::storageInfo + "}",
+        R"({"backupPolicy":)" + BackendJson::policy + "}",
+        R"({"storageTrashReady":["/a"]})",
+        R"({"photoUpdate":)" + BackendJson::photoUpdate + "}",
+        R"({"catalog":)" + BackendJson::catalog() + "}",
+    };
+    for (const QByteArray &line : results) {
+        MessageDecoder reader = decoder();
+        EXPECT_EQ(reader.handleLine(line).size(), 1) << line.toStdString();
+        EXPECT_TRUE(reader.answered()) << line.toStdString();
+    }
+    const QList<QByteArray> others = {
+        R"({"annotationsPending":true})",
+        R"({"progress":"p"})",
+        R"({"restoreCanCancel":false})",
+        R"({"rootAvailability":{"r1":true}})",
+        R"({"needsSuggestions":true})",
+        R"({"folderImportNotice":"n"})",
+        R"({"error":"e"})",
+        R"({"batchResult":{"errors":[{"photo":"p1","error":"x"}]}})",
+        R"({"undoTitle":"u"})",
+    };
+    for (const QByteArray &line : others) {
+        MessageDecoder reader = decoder();
+        EXPECT_EQ(reader.handleLine(line).size(), 1) << line.toStdString();
+        EXPECT_FALSE(reader.answered()) << line.toStdString();
+    }
+}
+
+TEST_F(DecoderFixture, OtherOutputGoesIntoABoundedTail)
+{
+    MessageDecoder reader = decoder();
+    for (const QByteArray &line :
+         {QByteArray("Traceback (most recent call last):"), QByteArray(""), QByteArray("[1,2]"),
+          QByteArray("\"text\""), QByteArray("\xff\xfe bad"), QByteArray("ValueError: boom")})
+        EXPECT_TRUE(reader.handleLine(line).isEmpty());
+    EXPECT_EQ(reader.outputTail(),
+              QStringLiteral("Traceback (most recent call last):[1,2]\"text\"ValueError: boom"));
+    EXPECT_FALSE(reader.answered());
+
+    MessageDecoder chatty = decoder();
+    for (int i = 0; i < 100; ++i)
+        chatty.handleLine(QByteArray(50, char('a' + i % 26)));
+    EXPECT_EQ(chatty.outputTail().size(), MessageDecoder::tailLimit);
+    EXPECT_TRUE(chatty.outputTail().endsWith(QString(50, QLatin1Char('a' + 99 % 26))));
+}
+
+TEST_F(DecoderFixture, ThrottlesOnlyTheProgressOfTheRefresh)
+{
+    MessageDecoder refresh = decoder({QStringLiteral("refresh-suggestions"), QStringLiteral("auto")});
+    int handed = 0;
+    for (int i = 0; i < 10; ++i) {
+        now = 100.0 + 0.1 * i;
+        handed += int(refresh.handleLine(R"({"progress":"p","progressDone":1,"progressTotal":10})").size());
+    }
+    EXPECT_EQ(handed, 4);
+    now += 0.01;
+    EXPECT_EQ(refresh.handleLine(R"({"progress":"p","progressDone":10,"progressTotal":10})").size(), 1);
+
+    MessageDecoder scan = decoder({QStringLiteral("scan-folders")});
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(scan.handleLine(R"({"progress":"p","progressDone":1,"progressTotal":10})").size(), 1);
+}
+
+TEST_F(DecoderFixture, ProgressCarriesItsOptionalNumbers)
+{
+    MessageDecoder reader = decoder();
+    const auto progress = std::get<ProgressMessage>(
+        reader.handleLine(R"({"progress":"Сканирую","progressDone":7,"progressTotal":"x"})").first());
+    EXPECT_EQ(progress.text, QStringLiteral("Сканирую"));
+    EXPECT_EQ(progress.done, 7.0);
+    EXPECT_EQ(progress.total, std::nullopt);
+}
+
+TEST(AnnotationsResult, ComposesTheResultTexts)
+{
+    struct Case
+    {
+        const char *json;
+        QString text;
+        QString summary;
+    };
+    const QString tenErrors = [] {
+        QStringList entries;
+        for (int i = 0; i < 10; ++i)
+            entries.append(QStringLiteral(R"({"path":"/f%1","error":"e%1"})").arg(i));
+        return entries.join(QLatin1Char(','));
+    }();
+    const QByteArray withErrors =
+        (QStringLiteral(R"({"written":2,"unchanged":5,"cancelled":true,"errors":[)") + tenErrors + "]}")
+            .toUtf8();
+    QString tenErrorsText = QStringLiteral("Записано папок: 2. Без изменений: 5. Остановлено. Ошибок: 10.");
+    for (int i = 0; i < 8; ++i)
+        tenErrorsText += QStringLiteral("\n/f%1: e%1").arg(i);
+
+    const QList<Case> cases = {
+        {R"({"restored":3})", "Восстановлено фото: 3. Сохранена локальная разметка: 0. Ошибок: 0.",
+         "Восстановлено фото: 3. Сохранена локальная разметка: 0."},
+        {R"({"restored":3.0,"conflicts":2})",
+         "Восстановлено фото: 3. Сохранена локальная разметка: 2. Ошибок: 0.",
+         "Восстановлено фото: 3. Сохранена локальная разметка: 2."},
+        {R"({"restored":"3","written":1})", "Записано папок: 1. Без изменений: 0. Ошибок: 0.",
+         "Записано папок: 1. Без изменений: 0."},
+        {R"({})", "Записано папок: 0. Без изменений: 0. Ошибок: 0.", "Записано папок: 0. Без изменений: 0."},
+        {R"({"written":1.5,"errors":[{"path":"/a","error":1}]})",
+         "Записано папок: 0. Без изменений: 0. Ошибок: 0.", "Записано папок: 0. Без изменений: 0."},
+        {R"({"errors":[{"error":"x"}]})", "Записано папок: 0. Без изменений: 0. Ошибок: 1.\n: x",
+         "Записано папок: 0. Без изменений: 0."},
+        {withErrors.constData(), tenErrorsText, "Записано папок: 2. Без изменений: 5."},
+    };
+    for (const Case &c : cases) {
+        MessageDecoder reader(CommandContext{{QStringLiteral("annotations-export")}, false},
+                              [] { return 0.0; });
+        const QList<BackendMessage> messages =
+            reader.handleLine(QByteArray(R"({"annotationsResult":)") + c.json + "}");
+        ASSERT_EQ(messages.size(), 1) << c.json;
+        const auto &result = std::get<AnnotationsResultMessage>(messages.first());
+        EXPECT_EQ(result.text, c.text) << c.json;
+        EXPECT_EQ(result.summary, c.summary) << c.json;
+        EXPECT_TRUE(reader.reportedAnnotations());
+    }
+}
+
+TEST(MessageDecoderCatalog, IndexesEachCatalogFromThePreviousOneAndFindsChangedPictures)
+{
+    const Catalog before = [] {
+        Catalog c;
+        c.photos = {Photo{.id = "a", .rel = "a.jpg", .stamp = "1", .thumb = "/t/a", .path = "/p/a"},
+                    Photo{.id = "b", .rel = "b.jpg", .stamp = "1", .thumb = "/t/b", .path = "/p/b"}};
+        return c;
+    }();
+    const CatalogIndex previous(before);
+    MessageDecoder reader(
+        CommandContext{{QStringLiteral("list")}, false}, [] { return 0.0; }, previous);
+
+    const QByteArray photos = R"({"id":"a","root":"r","rel":"a.jpg","stamp":"2","thumb":"/t/a","date":"",)"
+                              R"("path":"/p/a","width":1,"height":1},)"
+                              R"({"id":"b","root":"r","rel":"b.jpg","stamp":"1","thumb":"/t/b","date":"",)"
+                              R"("path":"/p/b","width":1,"height":1},)"
+                              R"({"id":"c","root":"r","rel":"c.jpg","stamp":"1","thumb":"/t/c","date":"",)"
+                              R"("path":"/p/c","width":1,"height":1})";
+    const auto first = std::get<CatalogMessage>(
+        reader.handleLine(R"({"catalog":)" + BackendJson::catalog(photos) + "}").first());
+    // A stamp that changed drops both pictures; a new photo has nothing cached.
+    EXPECT_EQ(first.changedImagePaths, (QStringList{"/p/a", "/t/a"}));
+    EXPECT_EQ(first.index.photos.size(), 3);
+    EXPECT_NE(first.index.revision, previous.revision);
+
+    // The second catalog of the same process compares with the first.
+    const auto second = std::get<CatalogMessage>(
+        reader.handleLine(R"({"catalog":)" + BackendJson::catalog(photos) + "}").first());
+    EXPECT_TRUE(second.changedImagePaths.isEmpty());
+}
+
+TEST(MessageDecoderCatalog, AfterARotationNewPhotosCountAsChanged)
+{
+    MessageDecoder reader(CommandContext{{QStringLiteral("photo-rotate"), QStringLiteral("@/s")}, false},
+                          [] { return 0.0; });
+    const auto message = std::get<CatalogMessage>(
+        reader.handleLine(R"({"catalog":)" + BackendJson::catalog(BackendJson::photo("n")) + "}").first());
+    EXPECT_EQ(message.changedImagePaths, (QStringList{"/photos/dir/n.jpg", "/thumbs/n.jpg"}));
+}

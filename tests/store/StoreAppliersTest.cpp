@@ -1,0 +1,275 @@
+#include "StoreTestSupport.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+const CommandContext foreground{{QStringLiteral("list")}, false};
+
+CommandContext command(const QStringList &arguments, bool background = false)
+{
+    return CommandContext{arguments, background};
+}
+
+Photo photo(const QString &id, const QString &stamp = QStringLiteral("1"))
+{
+    return Photo{.id = id,
+                 .root = "r1",
+                 .rel = "dir/" + id + ".jpg",
+                 .stamp = stamp,
+                 .thumb = "/t/" + id,
+                 .path = "/p/" + id};
+}
+
+} // namespace
+
+TEST_F(StoreFixture, StatusAndErrorTextsOfTheAppliers)
+{
+    struct Case
+    {
+        BackendMessage message;
+        CommandContext command;
+        QString status;
+        std::optional<QString> error;
+    };
+    DuplicateReport report;
+    report.groups = {DuplicateGroup{}, DuplicateGroup{}};
+    report.checked = 40;
+    report.errors = 3;
+    StorageInfo emptyInfo;
+    StorageInfo info;
+    info.message = QStringLiteral("Освобождено 2 ГБ");
+    const QString initial = QStringLiteral("Выбери папку с фотографиями — на Mac или внешнем диске");
+
+    const QList<Case> cases = {
+        {ErrorMessage{"нет диска"}, command({"sync-files"}, true), "Синхронизация отложена: нет диска", {}},
+        {ErrorMessage{"нет диска"},
+         command({"annotations-flush"}, true),
+         "Синхронизация отложена: нет диска",
+         {}},
+        {ErrorMessage{"занято"},
+         command({"refresh-suggestions", "auto"}, true),
+         "Подбор совпадений отложен: занято",
+         {}},
+        {ErrorMessage{"сбой"}, foreground, "Операция не завершена", "сбой"},
+        {FolderImportNoticeMessage{"Папка уже добавлена"}, foreground, initial, "Папка уже добавлена"},
+        {SyncYieldedMessage{},
+         command({"sync-files"}, true),
+         "Проверка файлов приостановлена для твоего действия.",
+         {}},
+        {MetadataMessage{FileMetadata{.photoID = "p1"}},
+         foreground,
+         "Метаданные прочитаны из исходного файла",
+         {}},
+        {DuplicateReportMessage{report},
+         foreground,
+         "Поиск дублей: групп 2, проверено фотографий 40, ошибок 3",
+         {}},
+        {StorageInfoMessage{emptyInfo}, foreground, "Размер базы и резервных копий обновлён", {}},
+        {StorageInfoMessage{info}, foreground, "Освобождено 2 ГБ", {}},
+        {BackupPolicyMessage{StoragePolicy{.enabled = true}},
+         foreground,
+         "Автоматическая резервная копия базы включена.",
+         {}},
+        {BackupPolicyMessage{StoragePolicy{.enabled = false}},
+         foreground,
+         "Автоматическая резервная копия базы выключена.",
+         {}},
+        {AnnotationsResultMessage{"t", "Записано папок: 1. Без изменений: 0.", {}},
+         foreground,
+         "Записано папок: 1. Без изменений: 0.",
+         {}},
+        {AnnotationsResultMessage{"t", "s", {BackendErrorEntry{{"path", "/a"}}}},
+         foreground,
+         "Переносимая копия сохранена не полностью. Подробности — в настройках.",
+         {}},
+    };
+    for (const Case &c : cases) {
+        Store fresh(StoreSetup{.resourcesFolder = backend.resourcesFolder(),
+                               .configureCatalogue = [](QProcessEnvironment &) {},
+                               .syncPreferences = std::make_shared<SyncPreferences>(std::move(
+                                   *SettingsSuite::open(QStringLiteral("a"), backend.catalogFolder())))});
+        fresh.applyMessage(c.message, c.command);
+        EXPECT_EQ(fresh.status(), c.status) << "message #" << c.message.index();
+        EXPECT_EQ(fresh.error(), c.error) << "message #" << c.message.index();
+    }
+}
+
+TEST_F(StoreFixture, ProgressSetsTheStatusAndTheFraction)
+{
+    struct Case
+    {
+        std::optional<double> done, total;
+        QStringList command;
+        std::optional<double> fraction;
+    };
+    const QList<Case> cases = {
+        {3, 4, {"scan-folders"}, 0.75},
+        {12, 10, {"scan-folders"}, 1.0},
+        {-2, 10, {"scan-folders"}, 0.0},
+        {7, 0, {"scan-folders"}, std::nullopt},
+        {7, 0, {"photo-batch-metadata", "@/s", "{}"}, 0.5},
+        {std::nullopt, 10, {"photo-batch-metadata", "@/s", "{}"}, 0.5},
+        {std::nullopt, std::nullopt, {"list"}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        store().setProgressFraction(0.5);
+        store().applyMessage(ProgressMessage{"Сканирую", c.done, c.total}, command(c.command));
+        EXPECT_EQ(store().status(), QStringLiteral("Сканирую"));
+        EXPECT_EQ(store().progressFraction(), c.fraction) << c.command.first().toStdString();
+    }
+}
+
+TEST_F(StoreFixture, FlagsAndAnswersOfTheAppliers)
+{
+    store().applyMessage(AnnotationsPendingMessage{}, foreground);
+    EXPECT_TRUE(store().annotationsPending());
+    store().applyMessage(NeedsSuggestionsMessage{}, foreground);
+    EXPECT_TRUE(store().suggestionsNeedRefresh());
+    store().applyMessage(RestoreCanCancelMessage{false}, command({"restore", "/b"}));
+    EXPECT_FALSE(store().restoreCanCancel());
+    store().applyMessage(UndoTitleMessage{"Отменить переименование"}, foreground);
+    EXPECT_EQ(store().undoTitle(), QStringLiteral("Отменить переименование"));
+    store().applyMessage(SyncYieldedMessage{}, command({"sync-files"}, true));
+    EXPECT_TRUE(store().pendingFileSync().contains(AutomaticSyncReason::resumed));
+    store().applyMessage(AnnotationsResultMessage{"полный текст", "итог", {}}, foreground);
+    EXPECT_EQ(store().annotationsMessage(), QStringLiteral("полный текст"));
+
+    PhotoTrashPlan plan;
+    plan.token = QStringLiteral("t7");
+    store().applyMessage(PhotoTrashReadyMessage{plan}, foreground);
+    ASSERT_TRUE(store().pendingTrashPlan());
+    EXPECT_EQ(store().pendingTrashPlan()->token, QStringLiteral("t7"));
+}
+
+TEST_F(StoreFixture, PreviewUnavailableClearsOnlyTheMetadataOfThatPhoto)
+{
+    store().applyMessage(MetadataMessage{FileMetadata{.photoID = "p1"}}, foreground);
+    store().applyMessage(MetadataPreviewUnavailableMessage{"p2"}, foreground);
+    EXPECT_TRUE(store().metadata());
+    EXPECT_EQ(store().status(), QStringLiteral("Сведения об оригинале недоступны."));
+    store().applyMessage(MetadataPreviewUnavailableMessage{"p1"}, foreground);
+    EXPECT_FALSE(store().metadata());
+}
+
+TEST_F(StoreFixture, BatchResultNamesPhotosByTheirPathInTheFolder)
+{
+    Catalog catalog;
+    catalog.photos = {photo("p1")};
+    store().setData(catalog);
+    QList<BackendErrorEntry> errors = {
+        {{"photo", "p1"}, {"error", "только чтение"}},
+        {{"photo", "gone"}, {"error", "нет файла"}},
+        {{"error", "без фото"}},
+        {{"photo", "p1"}},
+    };
+    for (int i = 0; i < 16; ++i)
+        errors.append({{"photo", "p1"}, {"error", QString::number(i)}});
+    store().applyMessage(BatchResultMessage{errors}, foreground);
+    ASSERT_TRUE(store().error());
+    const QStringList lines = store().error()->split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines.mid(0, 5), (QStringList{"dir/p1.jpg: только чтение", "Фотография: нет файла",
+                                            "Фотография: без фото", "dir/p1.jpg: Ошибка", "dir/p1.jpg: 0"}));
+}
+
+TEST_F(StoreFixture, DecisionIsPublishedWithItsMessageAndSavedFace)
+{
+    int published = 0;
+    QObject::connect(&store(), &Store::dataChanged, [&] {
+        ++published;
+        EXPECT_FALSE(store().savedManualFaceID()) << "the catalog comes before the saved face";
+    });
+    store().setStatus(QStringLiteral("старый"));
+    DecisionUpdate update;
+    update.faces = {Face{.id = "f9", .photo = "p1", .person = "x"}};
+    update.savedFaceID = QStringLiteral("f9");
+    store().applyMessage(DecisionMessage{update}, foreground);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(store().status(), QString());
+    EXPECT_EQ(store().savedManualFaceID(), QStringLiteral("f9"));
+    EXPECT_TRUE(store().suggestionsNeedRefresh());
+    EXPECT_TRUE(store().index().faces.contains(QStringLiteral("f9")));
+}
+
+TEST_F(StoreFixture, PhotoUpdateDropsPicturesAndReadsShownMetadataAgain)
+{
+    backend.script(QStringLiteral("metadata"), {});
+    Catalog catalog;
+    catalog.photos = {photo("p1"), photo("p2")};
+    store().setData(catalog);
+    store().setMetadata(FileMetadata{.photoID = "p1"});
+
+    PhotoUpdate update;
+    update.photos = {photo("p1", "2")};
+    store().applyMessage(PhotoUpdateMessage{update}, foreground);
+    EXPECT_EQ(invalidated, (QStringList{"/p/p1", "/t/p1"}));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(backend.runs().last().arguments, (QStringList{"metadata", "p1"}));
+    EXPECT_TRUE(store().metadata());
+
+    PhotoUpdate removal;
+    removal.removedPhotos = {QStringLiteral("p1")};
+    store().applyMessage(PhotoUpdateMessage{removal}, foreground);
+    EXPECT_FALSE(store().metadata());
+    EXPECT_EQ(store().index().photos.size(), 1);
+}
+
+TEST_F(StoreFixture, CatalogStatusDependsOnTheCommand)
+{
+    struct Case
+    {
+        CommandContext command;
+        QString message;
+        QString status;
+    };
+    const QString kept = QStringLiteral("прежний");
+    const QList<Case> cases = {
+        {command({"scan-folders", "@/s"}), "", kept},
+        {command({"scan-folders", "@/s"}), "Добавлено 3", "Добавлено 3"},
+        {command({"sync-files", "auto"}, true), "", "Фотографий: 1 · Лиц: 0 · База на этом Mac"},
+        {command({"refresh-suggestions", "auto"}, true), "", kept},
+        {command({"annotations-flush"}, true), "", kept},
+        {command({"refresh-suggestions", "auto"}, true), "Готово", "Готово"},
+        {command({"list"}), "", "Фотографий: 1 · Лиц: 0 · База на этом Mac"},
+    };
+    for (const Case &c : cases) {
+        store().setStatus(kept);
+        Catalog catalog;
+        catalog.photos = {photo("p1")};
+        catalog.message = c.message;
+        const CatalogIndex index(catalog);
+        store().applyMessage(CatalogMessage{catalog, index, {}}, c.command);
+        EXPECT_EQ(store().status(), c.status) << c.command.arguments.join(' ').toStdString();
+    }
+}
+
+TEST_F(StoreFixture, AcceptedCatalogTakesTheReadersIndexAndDropsChangedPictures)
+{
+    Catalog catalog;
+    catalog.roots = {Root{.id = "r1", .path = "/photos", .online = true}};
+    catalog.photos = {photo("p1")};
+    const CatalogIndex index(catalog);
+    store().applyMessage(CatalogMessage{catalog, index, {"/p/p1", "/t/p1"}}, foreground);
+    EXPECT_EQ(store().index().revision, index.revision);
+    EXPECT_FALSE(store().preparedIndex());
+    EXPECT_EQ(invalidated, (QStringList{"/p/p1", "/t/p1"}));
+    ASSERT_TRUE(store().index().roots.find(QStringLiteral("r1")));
+
+    // A change the application makes itself indexes the catalog again, from the current index.
+    const QUuid before = store().index().revision;
+    store().setData(store().data());
+    EXPECT_NE(store().index().revision, before);
+    EXPECT_EQ(store().index().photos.size(), 1);
+}
+
+TEST_F(StoreFixture, RootAvailabilityReportChangesTheFolders)
+{
+    Catalog catalog;
+    catalog.roots = {Root{.id = "r1", .path = "/a", .online = true},
+                     Root{.id = "r2", .path = "/b", .online = true}};
+    store().setData(catalog);
+    store().applyMessage(RootAvailabilityMessage{{{"r2", false}, {"zz", false}}}, foreground);
+    EXPECT_TRUE(store().data().roots[0].online);
+    EXPECT_FALSE(store().data().roots[1].online);
+    EXPECT_FALSE(store().index().roots.value(QStringLiteral("r2")).online);
+}
