@@ -268,7 +268,9 @@ TEST_F(StoreFixture, RootAvailabilityReportChangesTheFolders)
     catalog.roots = {Root{.id = "r1", .path = "/a", .online = true},
                      Root{.id = "r2", .path = "/b", .online = true}};
     store().setData(catalog);
+    const QUuid revision = store().index().revision;
     store().applyMessage(RootAvailabilityMessage{{{"r2", false}, {"zz", false}}}, foreground);
+    EXPECT_EQ(store().index().revision, revision) << "only the folder table of the index is replaced";
     EXPECT_TRUE(store().data().roots[0].online);
     EXPECT_FALSE(store().data().roots[1].online);
     EXPECT_FALSE(store().index().roots.value(QStringLiteral("r2")).online);
