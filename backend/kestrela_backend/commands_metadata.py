@@ -6,7 +6,8 @@ import uuid
 from PIL import ExifTags, Image, IptcImagePlugin
 
 from .catalog_db import RecordIds
-from .image_probe import EXIF_IFD, local_date_text, shooting_date
+from .heif_reader import is_heif, read_heif
+from .image_probe import EXIF_IFD, local_date_text, read_head, shooting_date
 
 GPS_IFD = 0x8825
 IMAGE_DESCRIPTION = 0x010E
@@ -78,20 +79,27 @@ def read_metadata(photo_id, path, stamp):
     """The FileMetadata record of one file; raises OSError when the file cannot be read."""
     status = os.stat(path)
     tags = {}
-    with Image.open(path) as image:
-        file_format = image.format or ""
-        tags["File:Format"] = file_format
-        tags["File:ImageSize"] = f"{image.size[0]}x{image.size[1]}"
-        exif = image.getexif()
-        groups = [("IFD0", dict(exif))]
-        for group, ifd in (("ExifIFD", EXIF_IFD), ("GPS", GPS_IFD)):
-            try:
-                groups.append((group, dict(exif.get_ifd(ifd))))
-            except Exception:  # a broken sub-block is skipped, the rest still counts
-                pass
-        if file_format == "PNG":
-            groups.append(("PNG", dict(image.text)))
-        keywords, caption = iptc_fields(image)
+    keywords, caption = [], None
+    if is_heif(read_head(path)):
+        _, exif, size = read_heif(path, decode=False)
+        file_format = "HEIF"
+        extra_groups = []
+    else:
+        with Image.open(path) as image:
+            file_format = image.format or ""
+            size = image.size
+            exif = image.getexif()
+            extra_groups = [("PNG", dict(image.text))] if file_format == "PNG" else []
+            keywords, caption = iptc_fields(image)
+    tags["File:Format"] = file_format
+    tags["File:ImageSize"] = f"{size[0]}x{size[1]}"
+    groups = [("IFD0", dict(exif))]
+    for group, ifd in (("ExifIFD", EXIF_IFD), ("GPS", GPS_IFD)):
+        try:
+            groups.append((group, dict(exif.get_ifd(ifd))))
+        except Exception:  # a broken sub-block is skipped, the rest still counts
+            pass
+    groups += extra_groups
     gps = {}
     for group, values in groups:
         names = ExifTags.GPSTAGS if group == "GPS" else ExifTags.TAGS

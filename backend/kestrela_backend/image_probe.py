@@ -10,6 +10,8 @@ import warnings
 
 from PIL import Image
 
+from .heif_reader import is_heif, read_heif
+
 THUMBNAIL_SIZE = 500
 SIGNATURE_SPAN = 64 * 1024
 ORIENTATION_TAG = 0x0112
@@ -44,7 +46,7 @@ def looks_like_image(head):
         return True
     if head[:4] == b"RIFF" and head[8:12] == b"WEBP":
         return True
-    if head[4:8] == b"ftyp" and head[8:12] in (b"heic", b"heix", b"hevc", b"heim", b"heis", b"mif1", b"msf1", b"avif"):
+    if is_heif(head) or (head[4:8] == b"ftyp" and head[8:12] == b"avif"):
         return True
     return head.startswith(b"BM") and len(head) >= 26
 
@@ -142,29 +144,41 @@ def write_thumbnail(image, orientation, target):
         raise
 
 
+def _make_thumbnail(path, head, target):
+    """Writes the thumbnail of one file; returns its EXIF, orientation and full size."""
+    if is_heif(head):
+        image, exif = read_heif(path)
+        width, height = image.size
+        write_thumbnail(image, 1, target)
+        return exif, 1, width, height
+    with Image.open(path) as image:
+        exif = image.getexif()
+        orientation = orientation_of(exif)
+        width, height = image.size
+        if image.format == "JPEG":
+            # Decoding at a reduced DCT scale is what makes large JPEGs cheap.
+            scale = max(width, height) / THUMBNAIL_SIZE
+            if scale > 1:
+                image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
+        image.load()
+        write_thumbnail(image, orientation, target)
+        return exif, orientation, width, height
+
+
 def probe_photo(path, thumbnail_folder):
     """Everything the catalog keeps of one image file, or {"error": text} when it cannot be read.
 
     Returns None for a file that is not an image at all."""
     try:
-        if not looks_like_image(read_head(path)):
+        head = read_head(path)
+        if not looks_like_image(head):
             return None
         status = os.stat(path)
         signature = content_signature(path, status.st_size)
         stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
-        with Image.open(path) as image:
-            exif = image.getexif()
-            orientation = orientation_of(exif)
-            width, height = image.size
-            if image.format == "JPEG":
-                # Decoding at a reduced DCT scale is what makes large JPEGs cheap.
-                scale = max(width, height) / THUMBNAIL_SIZE
-                if scale > 1:
-                    image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
-            image.load()
-            target = thumbnail_path(thumbnail_folder, path, stamp)
-            write_thumbnail(image, orientation, target)
-            date_taken = shooting_date(exif)
+        target = thumbnail_path(thumbnail_folder, path, stamp)
+        exif, orientation, width, height = _make_thumbnail(path, head, target)
+        date_taken = shooting_date(exif)
     except (OSError, ValueError, SyntaxError, Image.DecompressionBombError) as error:
         return {"error": str(error) or type(error).__name__}
     if orientation >= 5:

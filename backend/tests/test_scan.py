@@ -2,9 +2,11 @@
 
 import os
 
+import pytest
 from PIL import Image
 
 from conftest import by_rel, write_jpeg, write_png
+from heif_writer import have_heif_encoder, write_heic
 
 
 def make_archive(folder):
@@ -104,3 +106,20 @@ def test_names_that_are_not_utf8_are_skipped_and_counted(backend, tmp_path):
     catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
     assert [photo["rel"] for photo in catalog["photos"]] == ["a.jpg"]
     assert "именами не в UTF-8: 1." in catalog["message"]
+
+
+@pytest.mark.skipif(not have_heif_encoder(), reason="libheif has no HEVC encoder here")
+def test_heic_photos_get_size_date_thumbnail_and_metadata(backend, tmp_path):
+    path = write_heic(tmp_path / "iphone" / "IMG_0001.HEIC", size=(640, 480), shot="2023:08:01 12:00:00")
+    catalog = backend.ok("scan-folders", backend.selection([str(tmp_path / "iphone")])).catalog
+    photo = catalog["photos"][0]
+    assert (photo["rel"], photo["width"], photo["height"]) == ("IMG_0001.HEIC", 640, 480)
+    assert photo["shotDate"] == "2023-08-01T12:00:00"
+    with Image.open(photo["thumb"]) as thumbnail:
+        assert thumbnail.size == (500, 375)
+        red, green, blue = thumbnail.getpixel((250, 180))
+        assert blue > red and blue > green
+    metadata = backend.ok("metadata", photo["id"]).value("metadata")
+    assert metadata["format"] == "HEIF" and metadata["shotDate"] == "2023-08-01T12:00:00"
+    assert {"key": "IFD0:Make", "value": "Phone"} in metadata["allTags"]
+    assert metadata["fileSize"] == os.path.getsize(path)

@@ -1,0 +1,127 @@
+"""HEIC/HEIF photos through the system's libheif (Pillow from Debian cannot read them).
+
+The image comes out upright: libheif applies the container's rotation and mirroring,
+which is where these files keep their orientation."""
+
+import ctypes
+import ctypes.util
+import os
+
+from PIL import Image
+
+_COLORSPACE_RGB = 1
+_CHROMA_INTERLEAVED_RGB = 10
+_CHANNEL_INTERLEAVED = 10
+_BRANDS = (b"heic", b"heix", b"hevc", b"heim", b"heis", b"hevm", b"hevs", b"mif1", b"msf1")
+
+
+class HeifError(OSError):
+    pass
+
+
+class _Error(ctypes.Structure):
+    _fields_ = [("code", ctypes.c_int), ("subcode", ctypes.c_int), ("message", ctypes.c_char_p)]
+
+
+_library = None
+
+
+def _heif():
+    global _library
+    if _library is None:
+        name = ctypes.util.find_library("heif") or "libheif.so.1"
+        try:
+            library = ctypes.CDLL(name)
+        except OSError as error:
+            raise HeifError(f"libheif is not available: {error}") from error
+        pointer = ctypes.c_void_p
+        signatures = {
+            "heif_context_alloc": (pointer, []),
+            "heif_context_free": (None, [pointer]),
+            "heif_context_read_from_file": (_Error, [pointer, ctypes.c_char_p, pointer]),
+            "heif_context_get_primary_image_handle": (_Error, [pointer, ctypes.POINTER(pointer)]),
+            "heif_image_handle_release": (None, [pointer]),
+            "heif_image_handle_get_width": (ctypes.c_int, [pointer]),
+            "heif_image_handle_get_height": (ctypes.c_int, [pointer]),
+            "heif_decode_image": (_Error, [pointer, ctypes.POINTER(pointer), ctypes.c_int, ctypes.c_int, pointer]),
+            "heif_image_release": (None, [pointer]),
+            "heif_image_get_width": (ctypes.c_int, [pointer, ctypes.c_int]),
+            "heif_image_get_height": (ctypes.c_int, [pointer, ctypes.c_int]),
+            "heif_image_get_plane_readonly": (
+                ctypes.POINTER(ctypes.c_uint8), [pointer, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+            ),
+            "heif_image_handle_get_list_of_metadata_block_IDs": (
+                ctypes.c_int, [pointer, ctypes.c_char_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_int]
+            ),
+            "heif_image_handle_get_metadata_size": (ctypes.c_size_t, [pointer, ctypes.c_uint32]),
+            "heif_image_handle_get_metadata": (_Error, [pointer, ctypes.c_uint32, pointer]),
+        }
+        for function, (result, arguments) in signatures.items():
+            getattr(library, function).restype = result
+            getattr(library, function).argtypes = arguments
+        _library = library
+    return _library
+
+
+def is_heif(head):
+    return head[4:8] == b"ftyp" and head[8:12] in _BRANDS
+
+
+def _check(error):
+    if error.code != 0:
+        raise HeifError((error.message or b"").decode("utf-8", "replace") or f"libheif error {error.code}")
+
+
+def _exif_of(heif, handle):
+    """The raw TIFF bytes of the first EXIF block, or None."""
+    identifiers = (ctypes.c_uint32 * 4)()
+    if heif.heif_image_handle_get_list_of_metadata_block_IDs(handle, b"Exif", identifiers, 4) < 1:
+        return None
+    size = heif.heif_image_handle_get_metadata_size(handle, identifiers[0])
+    if size < 4:
+        return None
+    buffer = ctypes.create_string_buffer(size)
+    _check(heif.heif_image_handle_get_metadata(handle, identifiers[0], buffer))
+    data = buffer.raw
+    # The block starts with the offset of the TIFF header after these four bytes.
+    offset = int.from_bytes(data[:4], "big")
+    return data[4 + offset:] if 4 + offset < len(data) else None
+
+
+def read_heif(path, decode=True):
+    """(upright RGB image, Pillow Exif) of the primary image of a HEIF file; without decode,
+    (None, Exif, (width, height)) from the file's headers alone."""
+    heif = _heif()
+    context = heif.heif_context_alloc()
+    handle = ctypes.c_void_p()
+    image = ctypes.c_void_p()
+    try:
+        _check(heif.heif_context_read_from_file(context, os.fsencode(path), None))
+        _check(heif.heif_context_get_primary_image_handle(context, ctypes.byref(handle)))
+        exif = Image.Exif()
+        raw_exif = _exif_of(heif, handle)
+        if raw_exif:
+            try:
+                exif.load(raw_exif)
+            except Exception:  # a broken EXIF block only costs the date and tags
+                exif = Image.Exif()
+        if not decode:
+            size = (heif.heif_image_handle_get_width(handle), heif.heif_image_handle_get_height(handle))
+            return None, exif, size
+        _check(heif.heif_decode_image(
+            handle, ctypes.byref(image), _COLORSPACE_RGB, _CHROMA_INTERLEAVED_RGB, None
+        ))
+        width = heif.heif_image_get_width(image, _CHANNEL_INTERLEAVED)
+        height = heif.heif_image_get_height(image, _CHANNEL_INTERLEAVED)
+        stride = ctypes.c_int()
+        plane = heif.heif_image_get_plane_readonly(image, _CHANNEL_INTERLEAVED, ctypes.byref(stride))
+        if not plane or width <= 0 or height <= 0:
+            raise HeifError("libheif returned no image data")
+        data = ctypes.string_at(plane, stride.value * height)
+        return Image.frombuffer("RGB", (width, height), data, "raw", "RGB", stride.value, 1).copy(), exif
+    finally:
+        if image:
+            heif.heif_image_release(image)
+        if handle:
+            heif.heif_image_handle_release(handle)
+        heif.heif_context_free(context)

@@ -1,0 +1,84 @@
+"""Writes small HEIC files for the tests through libheif's HEVC encoder."""
+
+import ctypes
+
+from PIL import Image
+
+
+class _Error(ctypes.Structure):
+    _fields_ = [("code", ctypes.c_int), ("subcode", ctypes.c_int), ("message", ctypes.c_char_p)]
+
+
+def _library():
+    heif = ctypes.CDLL("libheif.so.1")
+    pointer = ctypes.c_void_p
+    for name, result, arguments in (
+        ("heif_context_alloc", pointer, []),
+        ("heif_context_free", None, [pointer]),
+        ("heif_image_create", _Error, [ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.POINTER(pointer)]),
+        ("heif_image_add_plane", _Error, [pointer, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_int]),
+        ("heif_image_get_plane", ctypes.POINTER(ctypes.c_uint8), [pointer, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]),
+        ("heif_image_release", None, [pointer]),
+        ("heif_context_get_encoder_for_format", _Error, [pointer, ctypes.c_int, ctypes.POINTER(pointer)]),
+        ("heif_encoder_set_lossy_quality", _Error, [pointer, ctypes.c_int]),
+        ("heif_encoder_release", None, [pointer]),
+        ("heif_context_encode_image", _Error, [pointer, pointer, pointer, pointer, ctypes.POINTER(pointer)]),
+        ("heif_context_add_exif_metadata", _Error, [pointer, pointer, ctypes.c_char_p, ctypes.c_int]),
+        ("heif_image_handle_release", None, [pointer]),
+        ("heif_context_write_to_file", _Error, [pointer, ctypes.c_char_p]),
+    ):
+        getattr(heif, name).restype = result
+        getattr(heif, name).argtypes = arguments
+    return heif
+
+
+def _check(error):
+    assert error.code == 0, error.message
+
+
+def have_heif_encoder():
+    try:
+        heif = ctypes.CDLL("libheif.so.1")
+    except OSError:
+        return False
+    return bool(heif.heif_have_encoder_for_format(1))
+
+
+def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None):
+    heif = _library()
+    picture = Image.new("RGB", size, color)
+    context = heif.heif_context_alloc()
+    image = ctypes.c_void_p()
+    encoder = ctypes.c_void_p()
+    handle = ctypes.c_void_p()
+    try:
+        _check(heif.heif_image_create(size[0], size[1], 1, 10, ctypes.byref(image)))
+        _check(heif.heif_image_add_plane(image, 10, size[0], size[1], 8))
+        stride = ctypes.c_int()
+        plane = heif.heif_image_get_plane(image, 10, ctypes.byref(stride))
+        rows = picture.tobytes()
+        for row in range(size[1]):
+            ctypes.memmove(
+                ctypes.addressof(plane.contents) + row * stride.value, rows[row * size[0] * 3:(row + 1) * size[0] * 3],
+                size[0] * 3,
+            )
+        _check(heif.heif_context_get_encoder_for_format(context, 1, ctypes.byref(encoder)))
+        _check(heif.heif_encoder_set_lossy_quality(encoder, 60))
+        _check(heif.heif_context_encode_image(context, image, encoder, None, ctypes.byref(handle)))
+        if shot:
+            exif = Image.Exif()
+            exif[0x010F] = "Phone"
+            exif[0x8769] = {0x9003: shot}
+            data = exif.tobytes()
+            _check(heif.heif_context_add_exif_metadata(context, handle, data, len(data)))
+        path.parent.mkdir(parents=True, exist_ok=True)
+        _check(heif.heif_context_write_to_file(context, str(path).encode()))
+    finally:
+        if handle:
+            heif.heif_image_handle_release(handle)
+        if encoder:
+            heif.heif_encoder_release(encoder)
+        if image:
+            heif.heif_image_release(image)
+        heif.heif_context_free(context)
+    return path
