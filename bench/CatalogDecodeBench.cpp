@@ -19,10 +19,13 @@ QByteArray messageLine(SyntheticCatalog::JsonStyle style)
     return line;
 }
 
-// Freeing the previous catalog is the receiver's cost, not the decoder's.
-void releaseUntimed(benchmark::State &state, std::optional<Catalog> &catalog)
+// As in the application, the previous catalog is still alive while the next one is decoded, so the
+// decoder works in fresh memory; freeing the one before is the receiver's cost and is not timed.
+void replaceUntimed(benchmark::State &state, std::optional<Catalog> &previous,
+                    std::optional<Catalog> &catalog)
 {
     state.PauseTiming();
+    previous = std::move(catalog);
     catalog.reset();
     state.ResumeTiming();
 }
@@ -31,6 +34,7 @@ void decodeWithSimdjson(benchmark::State &state, SyntheticCatalog::JsonStyle sty
 {
     const QByteArray line = messageLine(style);
     BackendJsonDecoder decoder;
+    std::optional<Catalog> previous;
     for (auto _ : state) {
         const std::optional<simdjson::dom::element> message = decoder.parse(line);
         simdjson::dom::element value;
@@ -44,7 +48,7 @@ void decodeWithSimdjson(benchmark::State &state, SyntheticCatalog::JsonStyle sty
             return;
         }
         benchmark::DoNotOptimize(catalog);
-        releaseUntimed(state, catalog);
+        replaceUntimed(state, previous, catalog);
     }
     state.SetBytesProcessed(state.iterations() * line.size());
     state.counters["MB"] = double(line.size()) / 1e6;
@@ -53,6 +57,7 @@ void decodeWithSimdjson(benchmark::State &state, SyntheticCatalog::JsonStyle sty
 void decodeWithQJsonDocument(benchmark::State &state, SyntheticCatalog::JsonStyle style)
 {
     const QByteArray line = messageLine(style);
+    std::optional<Catalog> previous;
     for (auto _ : state) {
         std::optional<Catalog> catalog = decodeCatalogWithQJson(line);
         if (!catalog) {
@@ -60,7 +65,7 @@ void decodeWithQJsonDocument(benchmark::State &state, SyntheticCatalog::JsonStyl
             return;
         }
         benchmark::DoNotOptimize(catalog);
-        releaseUntimed(state, catalog);
+        replaceUntimed(state, previous, catalog);
     }
     state.SetBytesProcessed(state.iterations() * line.size());
     state.counters["MB"] = double(line.size()) / 1e6;

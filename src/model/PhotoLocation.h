@@ -15,4 +15,6 @@ struct PhotoLocation
     std::optional<double> longitude = {};
     bool approximate = false;
     std::optional<bool> manual = {};
+
+    const QString &id() const { return photo; }
 };
