@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+void PrintTo(HeifFixtures::Codec codec, std::ostream *out)
+{
+    *out << (codec == HeifFixtures::Codec::Hevc ? "HEVC" : "AV1");
+}
+
 namespace {
 using Bytes = HeifFixtures::Bytes;
 using Layout = HeifFixtures::Layout;
@@ -115,6 +120,11 @@ struct StructureCase
     Layout layout;
     int expectedBefore; // the value the tool must read from the source
 };
+
+void PrintTo(const StructureCase &structure, std::ostream *out)
+{
+    *out << structure.name;
+}
 
 class HeifStructure : public testing::TestWithParam<StructureCase>
 {

@@ -40,6 +40,11 @@ struct Format
     bool qtAppliesOrientation;
 };
 
+void PrintTo(const Format &format, std::ostream *out)
+{
+    *out << format.name;
+}
+
 const Bytes &jpeg()
 {
     static const Bytes bytes = ImageFixtures::encoded(ImageFixtures::quadrants(), "jpeg", 90);
