@@ -7,6 +7,7 @@
 #include "store/BackendLaunch.h"
 #include "store/BackendReader.h"
 #include "store/CatalogChanges.h"
+#include "store/Images.h"
 #include "store/StorageTrashGuard.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,8 @@ Store::Store(StoreSetup setup, QObject *parent)
         m_setup.configureCatalogue(environment);
         m_setup.catalogFolder = environment.value(AppRuntime::catalogVariable);
     }
+    if (!m_setup.invalidateImage)
+        m_setup.invalidateImage = [](const QString &path) { Images::shared().invalidate(path); };
     if (!m_setup.moveToTrash)
         m_setup.moveToTrash = &defaultMoveToTrash;
     if (!m_setup.now)

@@ -34,7 +34,7 @@ struct StoreSetup
     std::shared_ptr<SyncPreferences> syncPreferences = {};
     // The open panels; without them the panel commands do nothing.
     std::shared_ptr<StorePanels> panels = {};
-    // Drops cached pictures of a file (thumbnail cache); may be empty.
+    // Drops cached pictures of a file; empty: the shared image cache.
     std::function<void(const QString &path)> invalidateImage = {};
     // Moves files to the Trash; runs off the main thread and returns a Russian error text, empty on
     // success. Empty: the platform's Trash.

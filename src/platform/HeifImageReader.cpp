@@ -1,0 +1,88 @@
+#include "platform/HeifImageReader.h"
+
+#include <QFile>
+#include <libheif/heif.h>
+#include <memory>
+
+namespace {
+
+bool isHeifBrand(const QByteArray &brand)
+{
+    static const QByteArray brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                        "hevm", "hevs", "mif1", "msf1", "avif", "avis"};
+    for (const QByteArray &known : brands) {
+        if (brand == known)
+            return true;
+    }
+    return false;
+}
+
+template <auto Release> struct HeifDeleter
+{
+    template <typename T> void operator()(T *object) const { Release(object); }
+};
+using Context = std::unique_ptr<heif_context, HeifDeleter<heif_context_free>>;
+using Handle = std::unique_ptr<heif_image_handle, HeifDeleter<heif_image_handle_release>>;
+using Image = std::unique_ptr<heif_image, HeifDeleter<heif_image_release>>;
+
+} // namespace
+
+bool HeifImageReader::isHeif(const QByteArray &header)
+{
+    // [size:4]["ftyp"][major brand:4][minor version:4][compatible brands:4 each]
+    if (header.size() < 12 || header.mid(4, 4) != "ftyp")
+        return false;
+    if (isHeifBrand(header.mid(8, 4)))
+        return true;
+    for (qsizetype offset = 16; offset + 4 <= header.size(); offset += 4) {
+        if (isHeifBrand(header.mid(offset, 4)))
+            return true;
+    }
+    return false;
+}
+
+bool HeifImageReader::isHeifFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray header = file.read(64);
+    // Only the brands inside the ftyp box count.
+    if (header.size() >= 4) {
+        quint32 boxSize = (quint8(header[0]) << 24) | (quint8(header[1]) << 16) | (quint8(header[2]) << 8) |
+                          quint8(header[3]);
+        if (boxSize >= 12 && boxSize < quint32(header.size()))
+            header.truncate(boxSize);
+    }
+    return isHeif(header);
+}
+
+QImage HeifImageReader::read(const QString &path)
+{
+    Context context(heif_context_alloc());
+    if (!context)
+        return {};
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
+        heif_error_Ok)
+        return {};
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return {};
+    Handle handle(rawHandle);
+
+    heif_image *rawImage = nullptr;
+    // Default decoding options apply the image's rotation and mirroring.
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+            .code != heif_error_Ok)
+        return {};
+    Image image(rawImage);
+
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0)
+        return {};
+    // A deep copy: the decoded planes belong to libheif.
+    return QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Decodes HEIF images (HEIC, AVIF) with libheif, which Qt cannot read by itself. The image's rotation
+// and mirroring are applied, so the result is upright.
+class HeifImageReader
+{
+public:
+    // Whether the file's first bytes name a HEIF brand in its "ftyp" box.
+    static bool isHeif(const QByteArray &header);
+    static bool isHeifFile(const QString &path);
+    // The primary image, upright; a null image when the file cannot be decoded.
+    static QImage read(const QString &path);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Decodes an image file at a reduced size, upright. JPEG files are decoded at a reduced DCT scale
+// by Qt's reader, so a small thumbnail never costs a full decode; HEIF goes through libheif.
+class ThumbnailReader
+{
+public:
+    // The image scaled to fit `maxPixelSize` on its longer side (never enlarged), with the file's
+    // orientation applied; a null image when the file is missing or cannot be decoded.
+    static QImage read(const QString &path, int maxPixelSize);
+    // The size that fits `size` into a square of `maxPixelSize`, keeping the aspect ratio.
+    static QSize fittedSize(QSize size, int maxPixelSize);
+};

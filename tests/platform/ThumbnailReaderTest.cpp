@@ -1,0 +1,112 @@
+#include "platform/ThumbnailReader.h"
+
+#include "platform/HeifImageReader.h"
+#include "support/TestImages.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThumbnailReaderTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(ThumbnailReaderTest, JpegsComeOutUprightForEveryExifOrientation)
+{
+    const QImage picture = TestImages::quadrantPicture(160, 80);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        QString path = file(QStringLiteral("o%1.jpg").arg(orientation));
+        ASSERT_TRUE(TestImages::writeFile(path, TestImages::jpeg(picture, orientation)));
+        QImage image = ThumbnailReader::read(path, 500);
+        ASSERT_FALSE(image.isNull()) << orientation;
+        bool turned = orientation >= 5;
+        EXPECT_EQ(image.size(), turned ? QSize(80, 160) : QSize(160, 80)) << orientation;
+        int corner = TestImages::markerCornerAfter(orientation);
+        EXPECT_TRUE(TestImages::cornerShowsMarker(image, corner)) << "orientation " << orientation;
+        EXPECT_FALSE(TestImages::cornerShowsMarker(image, (corner + 2) % 4)) << "orientation " << orientation;
+    }
+}
+
+TEST_F(ThumbnailReaderTest, ImagesAreScaledToFitButNeverEnlarged)
+{
+    const QString landscape = file(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(landscape, TestImages::jpeg(TestImages::quadrantPicture(1200, 600))));
+    EXPECT_EQ(ThumbnailReader::read(landscape, 500).size(), QSize(500, 250));
+    EXPECT_EQ(ThumbnailReader::read(landscape, 2000).size(), QSize(1200, 600));
+
+    const QString turned = file(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(turned, TestImages::jpeg(TestImages::quadrantPicture(1200, 600), 6)));
+    QImage upright = ThumbnailReader::read(turned, 500);
+    EXPECT_EQ(upright.size(), QSize(250, 500));
+    EXPECT_TRUE(TestImages::cornerShowsMarker(upright, 1));
+
+    const QString png = file(QStringLiteral("picture.png"));
+    ASSERT_TRUE(TestImages::writePng(png, TestImages::quadrantPicture(300, 1000)));
+    QImage fromPng = ThumbnailReader::read(png, 500);
+    EXPECT_EQ(fromPng.size(), QSize(150, 500));
+    EXPECT_TRUE(TestImages::cornerShowsMarker(fromPng, 0));
+
+    EXPECT_EQ(ThumbnailReader::fittedSize(QSize(5000, 1), 500), QSize(500, 1));
+}
+
+TEST_F(ThumbnailReaderTest, MissingAndUndecodableFilesGiveNoImage)
+{
+    EXPECT_TRUE(ThumbnailReader::read(file(QStringLiteral("absent.jpg")), 500).isNull());
+    const QString garbage = file(QStringLiteral("garbage.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(garbage, QByteArray("\xFF\xD8\xFF not really a jpeg", 22)));
+    EXPECT_TRUE(ThumbnailReader::read(garbage, 500).isNull());
+    const QString fakeHeic = file(QStringLiteral("fake.heic"));
+    ASSERT_TRUE(TestImages::writeFile(fakeHeic, QByteArray("\0\0\0\x18"
+                                                           "ftypheic\0\0\0\0mif1heic",
+                                                           24)));
+    EXPECT_TRUE(HeifImageReader::isHeifFile(fakeHeic));
+    EXPECT_TRUE(ThumbnailReader::read(fakeHeic, 500).isNull());
+}
+
+TEST_F(ThumbnailReaderTest, HeicImagesAreDecodedUprightThroughLibheif)
+{
+    if (!TestImages::canWriteHeic())
+        GTEST_SKIP() << "this libheif has no HEVC encoder, so no HEIC file can be made for the test";
+    const QString path = file(QStringLiteral("turned.heic"));
+    ASSERT_TRUE(TestImages::writeHeic(path, TestImages::quadrantPicture(640, 320), 6));
+    EXPECT_TRUE(HeifImageReader::isHeifFile(path));
+    QImage image = ThumbnailReader::read(path, 200);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(100, 200));
+    EXPECT_TRUE(TestImages::cornerShowsMarker(image, 1));
+    EXPECT_FALSE(TestImages::cornerShowsMarker(image, 3));
+}
+
+TEST(HeifImageReaderTest, RecognisesHeifBrandsOnly)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {QByteArray("\0\0\0\x18"
+                    "ftypheic\0\0\0\0mif1heic",
+                    24),
+         true},
+        {QByteArray("\0\0\0\x18"
+                    "ftypmif1\0\0\0\0mif1heic",
+                    24),
+         true},
+        {QByteArray("\0\0\0\x14"
+                    "ftypisom\0\0\0\0heic",
+                    20),
+         true},
+        {QByteArray("\0\0\0\x14"
+                    "ftypisom\0\0\0\0mp41",
+                    20),
+         false},
+        {QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0\1", 12), false},
+        {QByteArray("ftyp"), false},
+    };
+    for (const auto &[header, heif] : cases)
+        EXPECT_EQ(HeifImageReader::isHeif(header), heif) << header.toHex().toStdString();
+}

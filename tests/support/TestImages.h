@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+// Image files made by code for the thumbnail tests and benchmarks.
+namespace TestImages {
+
+inline const QColor marker = Qt::red;
+inline const QColor background = Qt::blue;
+
+// A landscape picture whose top-left quarter is `marker` and the rest `background`, so where the marker
+// ends up shows how the picture was turned.
+QImage quadrantPicture(int width, int height);
+// A busy picture that compresses like a photograph (gradients and detail), for realistic decode costs.
+QImage photoLikePicture(int width, int height, int seed);
+
+// JPEG bytes of `image` carrying an EXIF orientation (1–8); 0 writes no EXIF block.
+QByteArray jpeg(const QImage &image, int orientation = 0, int quality = 90);
+bool writeFile(const QString &path, const QByteArray &bytes);
+bool writePng(const QString &path, const QImage &image);
+// Whether this libheif can encode HEVC; without it no HEIC can be made here.
+bool canWriteHeic();
+// Writes `image` as HEIC with an orientation (1–8) recorded as rotation and mirroring.
+bool writeHeic(const QString &path, const QImage &image, int orientation = 1);
+
+// The corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left) where the stored top-left corner
+// shows once an EXIF orientation is applied.
+int markerCornerAfter(int orientation);
+// Whether the pixel near `corner` of `image` is closer to `marker` than to `background`.
+bool cornerShowsMarker(const QImage &image, int corner);
+
+} // namespace TestImages
