@@ -36,6 +36,8 @@ struct MenuItemSpec
 
     bool isSeparator() const { return command == MenuCommand::separator; }
     bool targetsDelegate() const;
+
+    friend bool operator==(const MenuItemSpec &, const MenuItemSpec &) = default;
 };
 
 struct MenuSpec

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/ApplicationUpdates.h"
+#include "app/KestrelaAppearance.h"
+#include "app/MenuBarLayout.h"
+#include "app/MenuValidation.h"
+#include "platform/BundleManifest.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class AppRuntime;
+class BackendProcess;
+class AppearanceController;
+class KeyboardShortcutMonitor;
+class MainWindow;
+class QAction;
+class QMenuBar;
+class QMessageBox;
+class SettingsWindow;
+class Store;
+
+// What the application delegate is built with. The defaults are the running program's; tests
+// replace the parts that would touch the user's files, the desktop or the backend.
+struct ApplicationSetup
+{
+    BundleManifest manifest;
+    // The run's runtime profile (settings suite, window title), read anew on each use.
+    std::function<AppRuntime()> runtime;
+    // The folder of the application's resources (share/kestrela).
+    QString resourcesFolder;
+    UpdateHooks updates;
+    // Makes the one store of the run.
+    std::function<std::unique_ptr<Store>()> makeStore;
+    // The settings window's content; empty: the window opens without content.
+    std::function<QWidget *(Store &)> makeSettingsContent;
+    // The main window's content; empty: the window opens with an empty centre.
+    std::function<QWidget *(Store &)> makeMainContent;
+    // Hands a file to the desktop to open with its default application.
+    std::function<void(const QUrl &)> openUrl;
+    // Runs a modal alert and answers the button that ended it.
+    std::function<void(QMessageBox &)> runAlert;
+    // Ends the event loop; QCoreApplication::quit by default.
+    std::function<void()> quitApplication;
+    // The desktop's colour scheme; empty: the XDG desktop portal.
+    std::function<std::optional<DesktopColorScheme>()> desktopColorScheme;
+};
+
+// The application delegate: owns the store, the main and settings windows, the menu bar with its
+// validation, the key monitor and the update checker, and runs the launch sequence.
+class KestrelaMenuController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KestrelaMenuController(ApplicationSetup setup, QObject *parent = nullptr);
+    ~KestrelaMenuController() override;
+
+    // The launch sequence: appearance, store, menu bar, main window, update hooks.
+    void applicationDidFinishLaunching();
+    // Weak store reference, menu bar, open-settings observer, key monitor; each only once.
+    void configure(Store *store, QMenuBar *menuBar);
+
+    // A later start of the program asked for this one: bring the main window forward.
+    void reopen();
+    void applicationDidBecomeActive();
+    void showSettings();
+    void about();
+    void guide();
+    // Quits once files in flight are done and a running command has stopped.
+    void requestQuit();
+
+    // The menu handlers.
+    void undoLast();
+    void sync();
+    void addFolders();
+    void backup();
+    void performMenuAction(KestrelaMenuAction action);
+
+    // Validates one of the delegate's items against the store as it is now.
+    MenuItemValidation validate(const MenuItemSpec &item) const;
+    MenuValidationState validationState() const;
+    // The About alert, ready to run; `checkForUpdate` is set when its second button ends it.
+    std::unique_ptr<QMessageBox> makeAboutAlert() const;
+    QString helpPagePath() const;
+    // Whether an update may restart the application now.
+    bool canRestart() const;
+
+    Store *store() const;
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
+    QMenuBar *menuBar() const;
+    ApplicationUpdates &updates();
+    AppearanceController *appearance() const { return m_appearance; }
+    // The QAction made for a menu item (for tests and the window's own shortcuts).
+    QAction *actionFor(MenuCommand command, std::optional<KestrelaMenuAction> action = std::nullopt) const;
+    // Drops the store (end of the run); the weak references then answer empty.
+    void releaseStore();
+
+Q_SIGNALS:
+    // The program is about to end (the event loop is asked to quit right after).
+    void quitting();
+
+private:
+    bool menuBarInPlace(QMenuBar *menuBar) const;
+    void buildMenuBar(QMenuBar *menuBar);
+    void trigger(const MenuItemSpec &item);
+    void validateMenu(const QList<MenuItemSpec> &items);
+    void validateShortcutItems();
+    void continueQuit();
+    void finishQuit();
+    void applyStoredAppearance();
+    std::optional<QString> storedAppearance() const;
+
+    ApplicationSetup m_setup;
+    QPointer<Store> m_store;
+    QPointer<QMenuBar> m_menuBar;
+    QMetaObject::Connection m_settingsObserver;
+    KeyboardShortcutMonitor *m_keyboard = nullptr;
+    std::unique_ptr<Store> m_applicationStore;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<ApplicationUpdates> m_updates;
+    AppearanceController *m_appearance = nullptr;
+    QHash<QAction *, MenuItemSpec> m_items;
+    bool m_quitting = false;
+    bool m_quitFinished = false;
+    const void *m_stoppedProcess = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "app/KestrelaNotifications.h"
+
+KestrelaNotifications &KestrelaNotifications::instance()
+{
+    static KestrelaNotifications center;
+    return center;
+}

@@ -1,0 +1,56 @@
+#include "app/MainWindow.h"
+
+#include "platform/SettingsSuite.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("KestrelaMainWindow"));
+    auto *content = new QWidget;
+    content->setBackgroundRole(QPalette::Base);
+    content->setAutoFillBackground(true);
+    setContent(content);
+    resize(initialContentSize.width(), initialContentSize.height() + menuBar()->sizeHint().height());
+}
+
+void MainWindow::setContent(QWidget *content)
+{
+    content->setMinimumSize(minimumContentSize);
+    content->setMouseTracking(true);
+    setCentralWidget(content);
+}
+
+bool MainWindow::restoreFrame(const SettingsSuite &settings)
+{
+    const QByteArray saved = QByteArray::fromBase64(settings.textValue(frameKey).toLatin1());
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        return true;
+    centreOnScreen();
+    return false;
+}
+
+void MainWindow::saveFrame(SettingsSuite &settings) const
+{
+    settings.setValue(frameKey, QString::fromLatin1(saveGeometry().toBase64()));
+    settings.sync();
+}
+
+void MainWindow::centreOnScreen()
+{
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    QRect frame(QPoint(), size());
+    frame.moveCenter(shown->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    Q_EMIT closeRequested();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSize>
+
+class SettingsSuite;
+
+// The main window's frame: title, size rules, the menu bar and the saved frame. Its content comes
+// from the main window's own code; until then the centre is an empty area in the content colour.
+// Closing the window asks the application to quit; the delegate decides when that may happen.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr QSize initialContentSize{1200, 820};
+    static constexpr QSize minimumContentSize{960, 720};
+    // Where the frame is kept in the application's own settings file.
+    static inline const QString frameKey = QStringLiteral("KestrelaMainWindow.frame");
+
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    // Replaces the central area with the window's real content.
+    void setContent(QWidget *content);
+    // Applies a saved frame; false (and the window centred on its screen) when there is none.
+    bool restoreFrame(const SettingsSuite &settings);
+    void saveFrame(SettingsSuite &settings) const;
+    void centreOnScreen();
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};

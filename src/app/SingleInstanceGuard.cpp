@@ -1,0 +1,112 @@
+#include "app/SingleInstanceGuard.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const QByteArray kActivate = "activate\n";
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(QString folder, QString key, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_key(std::move(key))
+{
+}
+
+SingleInstanceGuard::~SingleInstanceGuard() = default;
+
+QString SingleInstanceGuard::keyFor(const QString &identifier)
+{
+    QString key = QStringLiteral("kestrela-");
+    for (const QChar c : identifier) {
+        const bool safe = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                          c == u'.' || c == u'-' || c == u'_';
+        key += safe ? c : u'_';
+    }
+    return key;
+}
+
+QString SingleInstanceGuard::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+SingleInstanceGuard::Outcome SingleInstanceGuard::start()
+{
+    QDir().mkpath(m_folder);
+    InstanceLockResult result =
+        InstanceLock::acquire(QDir(m_folder).filePath(m_key + QStringLiteral(".lock")));
+    if (result.lock) {
+        m_lock = std::move(result.lock);
+        listen();
+        return Outcome::primary;
+    }
+    if (result.failure == InstanceLock::Failure::unavailable)
+        return Outcome::unavailable;
+    if (!handOver())
+        qWarning("Kestrela: another instance runs but did not answer");
+    return Outcome::handedOver;
+}
+
+bool SingleInstanceGuard::holdCatalog(const QString &catalogFolder)
+{
+    const QByteArray path = QDir::cleanPath(QDir(catalogFolder).absolutePath()).toUtf8();
+    const QString name =
+        QStringLiteral("kestrela-catalog-") +
+        QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(32)) +
+        QStringLiteral(".lock");
+    InstanceLockResult result = InstanceLock::acquire(QDir(m_folder).filePath(name));
+    if (!result.lock)
+        return false;
+    m_catalogLock = std::move(result.lock);
+    return true;
+}
+
+bool SingleInstanceGuard::listen()
+{
+    const QString path = QDir(m_folder).filePath(m_key + QStringLiteral(".socket"));
+    // We hold the lock, so a socket file left there belongs to an instance that has ended.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path))
+        return false;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            auto readRequest = [this, peer] {
+                if (!peer->canReadLine())
+                    return;
+                if (peer->readLine(64) == kActivate)
+                    Q_EMIT activationRequested();
+                peer->disconnectFromServer();
+            };
+            connect(peer, &QLocalSocket::readyRead, this, readRequest);
+            readRequest();
+        }
+    });
+    return true;
+}
+
+bool SingleInstanceGuard::handOver() const
+{
+    const QString path = QDir(m_folder).filePath(m_key + QStringLiteral(".socket"));
+    // The running instance may have taken its lock a moment before it starts listening.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (socket.waitForConnected(250)) {
+            socket.write(kActivate);
+            const bool written = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return written;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/InstanceLock.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class QLocalServer;
+
+// One running Kestrela per user and build. The first start takes a lock file and listens on a local
+// socket beside it; a later start finds the lock taken, asks the running one through the socket to
+// bring its window forward, and ends.
+class SingleInstanceGuard : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome
+    {
+        primary,     // this process is the one instance
+        handedOver,  // another instance runs; it was asked to come forward
+        unavailable, // no lock could be taken at all
+    };
+
+    // folder: a private folder of the user (the runtime folder); key: names the lock and socket.
+    SingleInstanceGuard(QString folder, QString key, QObject *parent = nullptr);
+    ~SingleInstanceGuard() override;
+
+    Outcome start();
+    // Also claims a catalog folder, so two builds that share one catalog never run together.
+    // False when another instance holds it (or no lock could be taken).
+    bool holdCatalog(const QString &catalogFolder);
+
+    // A file-name-safe key for a build identifier.
+    static QString keyFor(const QString &identifier);
+    // The user's runtime folder (private to the user), where locks and sockets live.
+    static QString defaultFolder();
+
+Q_SIGNALS:
+    // A later start asked this instance to bring its window forward.
+    void activationRequested();
+
+private:
+    bool listen();
+    bool handOver() const;
+
+    QString m_folder;
+    QString m_key;
+    std::optional<InstanceLock> m_lock;
+    std::optional<InstanceLock> m_catalogLock;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,89 @@
+#include "app/ApplicationUpdates.h"
+#include "app/FileDialogStorePanels.h"
+#include "app/KestrelaMenuController.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstanceGuard.h"
+#include "platform/BundleManifest.h"
+#include "store/AppRuntime.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+// The resources folder of the application folder: share/kestrela beside bin/.
+QString resourcesFolder(const BundleManifest &manifest)
+{
+    const QString root = manifest.applicationFolder().isEmpty() ? BundleManifest::runningApplicationFolder()
+                                                                : manifest.applicationFolder();
+    return QDir(root).filePath(QStringLiteral("share/kestrela"));
+}
+
+int refuseToStart(const QString &message)
+{
+    QMessageBox alert(QMessageBox::Critical, QStringLiteral("Kestrela"), message);
+    alert.addButton(QStringLiteral("Готово"), QMessageBox::AcceptRole);
+    alert.exec();
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The updates subsystem fills these in; until then nothing runs as the install helper.
+    UpdateHooks updateHooks;
+    if (updateHooks.runInstallHelperIfRequested(argc, argv))
+        return 0;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrela"));
+    QApplication::setDesktopFileName(QStringLiteral("kestrela"));
+    // The main window decides when closing it ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const BundleManifest manifest = BundleManifest::main();
+    const AppRuntime runtime = AppRuntime::current();
+
+    SingleInstanceGuard guard(
+        SingleInstanceGuard::defaultFolder(),
+        SingleInstanceGuard::keyFor(manifest.identifier().value_or(QStringLiteral("kestrela"))));
+    switch (guard.start()) {
+    case SingleInstanceGuard::Outcome::handedOver:
+        return 0;
+    case SingleInstanceGuard::Outcome::unavailable:
+        return refuseToStart(QStringLiteral("Не удалось проверить, не запущена ли Kestrela уже: папка ") +
+                             SingleInstanceGuard::defaultFolder() + QStringLiteral(" недоступна."));
+    case SingleInstanceGuard::Outcome::primary:
+        break;
+    }
+    QProcessEnvironment backendEnvironment = QProcessEnvironment::systemEnvironment();
+    runtime.configureCatalogue(backendEnvironment);
+    const QString catalog = backendEnvironment.value(AppRuntime::catalogVariable);
+    if (!catalog.isEmpty() && !guard.holdCatalog(catalog))
+        return refuseToStart(QStringLiteral("Каталог ") + catalog +
+                             QStringLiteral(" уже открыт в другой копии Kestrela."));
+
+    ApplicationSetup setup;
+    setup.manifest = manifest;
+    setup.resourcesFolder = resourcesFolder(manifest);
+    setup.updates = updateHooks;
+    KestrelaMenuController *delegate = nullptr;
+    setup.makeStore = [&] {
+        StoreSetup storeSetup;
+        storeSetup.resourcesFolder = resourcesFolder(manifest);
+        storeSetup.panels = std::make_shared<FileDialogStorePanels>(
+            [&delegate]() -> QWidget * { return delegate ? delegate->mainWindow() : nullptr; });
+        return std::make_unique<Store>(std::move(storeSetup));
+    };
+    KestrelaMenuController controller(std::move(setup));
+    delegate = &controller;
+    QObject::connect(&guard, &SingleInstanceGuard::activationRequested, &controller,
+                     &KestrelaMenuController::reopen);
+    QTimer::singleShot(0, &controller, &KestrelaMenuController::applicationDidFinishLaunching);
+    application.exec();
+    return 0;
+}

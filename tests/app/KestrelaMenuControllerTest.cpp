@@ -1,0 +1,307 @@
+#include "app/KestrelaMenuController.h"
+
+#include "app/ClassicPalette.h"
+#include "app/KestrelaNotifications.h"
+#include "app/KeyboardShortcutMonitor.h"
+#include "app/MainWindow.h"
+#include "app/QuitSequence.h"
+#include "app/SettingsWindow.h"
+#include "store/AppRuntime.h"
+#include "store/Store.h"
+#include "support/FakeBackend.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingUpdates : public NoApplicationUpdates
+{
+public:
+    explicit RecordingUpdates(QStringList *calls) : m_calls(calls) {}
+    void start() override { *m_calls << QStringLiteral("start"); }
+    void check(bool manual) override
+    {
+        *m_calls << (manual ? QStringLiteral("manual check") : QStringLiteral("check"));
+    }
+
+private:
+    QStringList *m_calls;
+};
+
+Catalog catalogWithOnePhoto(bool online)
+{
+    Catalog catalog;
+    Root root;
+    root.id = QStringLiteral("r1");
+    root.path = QStringLiteral("/media/disk/Фото");
+    root.online = online;
+    catalog.roots << root;
+    Photo photo;
+    photo.id = QStringLiteral("p1");
+    photo.root = root.id;
+    photo.rel = QStringLiteral("2024/лето.jpg");
+    catalog.photos << photo;
+    return catalog;
+}
+
+} // namespace
+
+class KestrelaMenuControllerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widgetTestApplication();
+        m_originalPalette = QApplication::palette();
+        m_context.manifest = BundleManifest::fromJson(R"({"CFBundleIdentifier":"local.test.kestrela",
+            "CFBundleShortVersionString":"1.2","CFBundleVersion":"34","NSHumanReadableCopyright":"© Тест"})");
+        m_context.applicationSupport = m_folder.filePath(QStringLiteral("support"));
+        m_context.settingsFolder = m_folder.filePath(QStringLiteral("settings"));
+    }
+
+    void TearDown() override
+    {
+        m_controller.reset();
+        QApplication::setPalette(m_originalPalette);
+    }
+
+    AppRuntime runtime() const { return AppRuntime(m_context); }
+
+    void launch()
+    {
+        ApplicationSetup setup;
+        setup.manifest = m_context.manifest;
+        setup.runtime = [this] { return runtime(); };
+        setup.resourcesFolder = m_folder.filePath(QStringLiteral("resources"));
+        setup.updates.makeUpdates = [this] { return std::make_unique<RecordingUpdates>(&m_updateCalls); };
+        setup.updates.confirmLaunch = [this] { m_updateCalls << QStringLiteral("confirm launch"); };
+        setup.makeStore = [this] {
+            StoreSetup store;
+            store.resourcesFolder = m_backend.resourcesFolder();
+            store.selectionFolder = m_backend.selectionFolder();
+            store.catalogFolder = m_backend.catalogFolder();
+            store.environment = m_backend.environment();
+            store.configureCatalogue = [](QProcessEnvironment &) {};
+            store.syncPreferences = std::make_shared<SyncPreferences>(runtime().defaults());
+            return std::make_unique<Store>(std::move(store));
+        };
+        setup.openUrl = [this](const QUrl &url) { m_opened << url; };
+        setup.runAlert = [this](QMessageBox &alert) {
+            m_alertText = alert.text() + u'|' + alert.informativeText();
+            for (QAbstractButton *button : alert.buttons()) {
+                if (button->text() == m_alertAnswer)
+                    button->click();
+            }
+        };
+        setup.quitApplication = [this] { ++m_quits; };
+        setup.desktopColorScheme = [] { return std::nullopt; };
+        m_controller = std::make_unique<KestrelaMenuController>(std::move(setup));
+        m_controller->applicationDidFinishLaunching();
+    }
+
+    QStringList visibleMenuTitles() const
+    {
+        QStringList titles;
+        for (const QAction *top : m_controller->menuBar()->actions()) {
+            if (top->isVisible())
+                titles << top->text();
+        }
+        return titles;
+    }
+
+    QTemporaryDir m_folder;
+    FakeBackend m_backend;
+    AppRuntime::Context m_context;
+    QPalette m_originalPalette;
+    QStringList m_updateCalls;
+    QList<QUrl> m_opened;
+    QString m_alertText;
+    QString m_alertAnswer = QStringLiteral("Готово");
+    int m_quits = 0;
+    std::unique_ptr<KestrelaMenuController> m_controller;
+};
+
+TEST_F(KestrelaMenuControllerTest, LaunchShowsTheMainWindowWithItsMenuBarOnce)
+{
+    launch();
+    MainWindow *window = m_controller->mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrela"));
+    EXPECT_EQ(window->centralWidget()->minimumSize(), QSize(960, 720));
+    EXPECT_EQ(window->menuBar(), m_controller->menuBar());
+    EXPECT_EQ(visibleMenuTitles(), (QStringList{"Kestrela", "Файл", "Фото", "Справка"}));
+    EXPECT_EQ(m_controller->menuBar()->actions().size(), 5); // the window menu is there, hidden
+    EXPECT_EQ(m_updateCalls, (QStringList{"confirm launch", "start"}));
+
+    // Configuring again adds no second menu bar, observer or key monitor.
+    m_controller->configure(m_controller->store(), window->menuBar());
+    EXPECT_EQ(m_controller->menuBar()->actions().size(), 5);
+    EXPECT_EQ(m_controller->findChildren<KeyboardShortcutMonitor *>().size(), 1);
+    KestrelaNotifications::instance().postOpenSettings();
+    SettingsWindow *settings = m_controller->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->windowTitle(), QStringLiteral("Настройки Kestrela"));
+    settings->close();
+    KestrelaNotifications::instance().postOpenSettings();
+    EXPECT_EQ(m_controller->settingsWindow(), settings);
+    EXPECT_TRUE(settings->isVisible());
+}
+
+TEST_F(KestrelaMenuControllerTest, StoredAppearanceIsAppliedAtLaunch)
+{
+    SettingsSuite suite = runtime().defaults();
+    suite.setValue(QStringLiteral("appearance.mode"), QStringLiteral("dark"));
+    suite.sync();
+    launch();
+    EXPECT_TRUE(ClassicPalette::isDark(QApplication::palette()));
+    EXPECT_TRUE(ClassicPalette::isDark(m_controller->mainWindow()->palette()));
+}
+
+TEST_F(KestrelaMenuControllerTest, PhotoItemsForwardTheirActionOnlyWhenEnabled)
+{
+    launch();
+    QList<KestrelaMenuAction> posted;
+    const auto connection =
+        QObject::connect(&KestrelaNotifications::instance(), &KestrelaNotifications::menuAction,
+                         [&](KestrelaMenuAction action) { posted << action; });
+    QAction *open = m_controller->actionFor(MenuCommand::forward, KestrelaMenuAction::openPhoto);
+    QAction *rotate = m_controller->actionFor(MenuCommand::forward, KestrelaMenuAction::rotateClockwise);
+    ASSERT_TRUE(open && rotate);
+    EXPECT_EQ(open->data().toString(), QStringLiteral("openPhoto"));
+
+    open->trigger(); // no menu photos yet
+    Store *store = m_controller->store();
+    store->setData(catalogWithOnePhoto(false));
+    store->setMenuPhotoIDs({QStringLiteral("p1"), QStringLiteral("gone")});
+    open->trigger();
+    rotate->trigger(); // the photo's folder is offline
+    store->setData(catalogWithOnePhoto(true));
+    rotate->trigger();
+    QObject::disconnect(connection);
+    EXPECT_EQ(posted, (QList<KestrelaMenuAction>{KestrelaMenuAction::openPhoto,
+                                                 KestrelaMenuAction::rotateClockwise}));
+}
+
+TEST_F(KestrelaMenuControllerTest, UndoSendsTheCommandOnlyWhenThereIsAStepToUndo)
+{
+    m_backend.script(QStringLiteral("undo"), {QStringLiteral("exit 0")});
+    launch();
+    QAction *undo = m_controller->actionFor(MenuCommand::undoLast);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(m_backend.runs().isEmpty());
+
+    m_controller->store()->setUndoTitle(QStringLiteral("переименование"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Отменить переименование"));
+    undo->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m_backend.runs().isEmpty(); }));
+    EXPECT_EQ(m_backend.commandNames(), QStringList{"undo"});
+    ASSERT_TRUE(waitUntil([&] { return !m_controller->store()->process(); }));
+}
+
+TEST_F(KestrelaMenuControllerTest, HelpPageOpensOnlyWhenItExists)
+{
+    launch();
+    m_controller->guide();
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    QDir().mkpath(m_folder.filePath(QStringLiteral("resources")));
+    QFile page(m_controller->helpPagePath());
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    m_controller->guide();
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened.first().toLocalFile(), m_controller->helpPagePath());
+    EXPECT_TRUE(m_opened.first().toLocalFile().endsWith(QStringLiteral("/Начало работы.html")));
+}
+
+TEST_F(KestrelaMenuControllerTest, AboutAlertShowsTheVersionAndCanAskForAnUpdateCheck)
+{
+    launch();
+    const std::unique_ptr<QMessageBox> alert = m_controller->makeAboutAlert();
+    QStringList buttons;
+    for (const QAbstractButton *button : alert->buttons())
+        buttons << button->text();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Готово")) &&
+                buttons.contains(QStringLiteral("Проверить обновление")));
+    ASSERT_NE(alert->escapeButton(), nullptr);
+    EXPECT_EQ(alert->escapeButton()->text(), QStringLiteral("Готово"));
+
+    m_controller->about();
+    EXPECT_EQ(m_alertText, QStringLiteral("Kestrela|Версия 1.2 (34)\n© Тест"));
+    EXPECT_FALSE(m_updateCalls.contains(QStringLiteral("manual check")));
+    m_alertAnswer = QStringLiteral("Проверить обновление");
+    m_controller->about();
+    EXPECT_TRUE(m_updateCalls.contains(QStringLiteral("manual check")));
+}
+
+TEST_F(KestrelaMenuControllerTest, RestartIsAllowedOnlyWhileTheStoreIsIdle)
+{
+    launch();
+    EXPECT_TRUE(m_controller->canRestart());
+    m_controller->store()->setSyncing(true);
+    EXPECT_FALSE(m_controller->canRestart());
+    m_controller->store()->setSyncing(false);
+    m_controller->releaseStore();
+    EXPECT_FALSE(m_controller->canRestart());
+    // Without a store every store handler does nothing and the store's items are disabled.
+    m_controller->undoLast();
+    EXPECT_FALSE(m_controller
+                     ->validate(*std::find_if(
+                         MenuBarLayout::menus()[1].items.begin(), MenuBarLayout::menus()[1].items.end(),
+                         [](const MenuItemSpec &item) { return item.command == MenuCommand::addFolders; }))
+                     .enabled);
+    m_controller->showSettings();
+    EXPECT_EQ(m_controller->settingsWindow(), nullptr);
+}
+
+TEST_F(KestrelaMenuControllerTest, ClosingTheWindowQuitsAfterFilesInFlightAndStopsACommand)
+{
+    m_backend.script(QStringLiteral("sync-files"), {QStringLiteral("sleep 30")});
+    launch();
+    Store *store = m_controller->store();
+    store->run({QStringLiteral("sync-files")});
+    ASSERT_TRUE(waitUntil([&] { return !m_backend.runs().isEmpty(); }));
+    store->setRecycling(true);
+    m_controller->mainWindow()->close();
+    QTest::qWait(200);
+    // Files are being moved to the Trash: nothing is cut off, the window stays.
+    EXPECT_TRUE(m_controller->mainWindow()->isVisible());
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_NE(store->process(), nullptr);
+    EXPECT_EQ(store->status(), QStringLiteral("Kestrela закроется, когда закончится работа с файлами."));
+
+    // The files are done: the running command is stopped, then the program ends.
+    store->setRecycling(false);
+    ASSERT_TRUE(waitUntil([&] { return m_quits > 0; }));
+    EXPECT_EQ(store->process(), nullptr);
+    QTest::qWait(200);
+    EXPECT_EQ(m_quits, 1);
+}
+
+TEST(QuitSequence, FilesInFlightComeFirstThenTheRunningCommand)
+{
+    const struct
+    {
+        QuitState state;
+        QuitStep step;
+    } cases[] = {
+        {{false, false, false}, QuitStep::quit},       {{true, false, false}, QuitStep::stopCommand},
+        {{true, true, false}, QuitStep::waitForFiles}, {{false, false, true}, QuitStep::waitForFiles},
+        {{false, true, true}, QuitStep::waitForFiles},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nextQuitStep(c.state), c.step);
+}
