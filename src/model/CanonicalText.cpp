@@ -1,14 +1,17 @@
 #include "model/CanonicalText.h"
 
+#include <algorithm>
+
 bool CanonicalText::isComposedTrivially(QStringView text)
 {
     // Below U+0300 there are no combining marks, no singletons and no characters that compose with
     // a following one, so such a text is already in composed form.
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x300)
-            return false;
-    }
-    return true;
+    // No early exit: a loop without branches is vectorised, and ids are short.
+    const char16_t *units = text.utf16();
+    char16_t highest = 0;
+    for (qsizetype i = 0, size = text.size(); i < size; ++i)
+        highest = std::max(highest, units[i]);
+    return highest < 0x300;
 }
 
 QString CanonicalText::key(const QString &text)

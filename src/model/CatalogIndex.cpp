@@ -2,12 +2,15 @@
 
 #include "model/LocalizedCollator.h"
 #include "model/NameMatching.h"
+#include "model/ParallelTasks.h"
 #include "model/PeopleGrouping.h"
 #include "model/PhotoOrdering.h"
 #include "model/PhotoTextSearch.h"
 #include "model/PlainTextOrder.h"
 
+#include <QStringMatcher>
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -20,11 +23,11 @@ bool sameOptionalText(const std::optional<QString> &a, const std::optional<QStri
     return !a || CanonicalText::equal(*a, *b);
 }
 
-// The orders of the previous index can be kept, with fresh photo values, when every photo is still
-// there with the same file name and shooting date, and no photo was added.
-bool sortKeysUnchanged(const IdMap<Photo> &previous, const IdMap<Photo> &current, const QList<Photo> &photos)
+// Every photo is still there with the same file name and shooting date, and none was added. (With a
+// repeated id in the new list the counts differ once the photo map is built; the caller checks.)
+bool sortKeysUnchanged(const IdMap<Photo> &previous, const QList<Photo> &photos)
 {
-    if (previous.size() != current.size())
+    if (previous.size() != photos.size())
         return false;
     return std::all_of(photos.begin(), photos.end(), [&](const Photo &photo) {
         const Photo *before = previous.find(photo.id);
@@ -33,14 +36,77 @@ bool sortKeysUnchanged(const IdMap<Photo> &previous, const IdMap<Photo> &current
     });
 }
 
-QString joinedPlace(const PhotoLocation &location)
-{
-    return location.country + u'\n' + location.region + u'\n' + location.city + u'\n' + location.place;
-}
-
 template <typename T> bool sharedWith(const std::optional<QList<T>> &a, const std::optional<QList<T>> &b)
 {
     return a && b && a->isSharedWith(*b);
+}
+
+// Items grouped by a composed key, in order of first appearance, each group keeping the items'
+// order; kept as offsets into one array so that every final list is made at its exact size.
+struct Groups
+{
+    QList<QString> keys;
+    std::vector<qsizetype> start; // group g holds members[start[g]] … members[start[g + 1] - 1]
+    std::vector<qsizetype> members;
+
+    qsizetype size() const { return keys.size(); }
+};
+
+// `keyOf(i)` gives the group key of item i, or a null text to leave the item out.
+template <typename KeyOf> Groups groupBy(qsizetype count, KeyOf keyOf)
+{
+    Groups groups;
+    QHash<QString, qsizetype> slots;
+    slots.reserve(count);
+    std::vector<qsizetype> slotOf(count, -1);
+    std::vector<qsizetype> sizes;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString key = keyOf(i);
+        if (key.isNull())
+            continue;
+        auto slot = slots.constFind(key);
+        if (slot == slots.cend()) {
+            slot = slots.insert(key, groups.keys.size());
+            groups.keys.append(key);
+            sizes.push_back(0);
+        }
+        slotOf[i] = slot.value();
+        ++sizes[slot.value()];
+    }
+    groups.start.assign(sizes.size() + 1, 0);
+    std::partial_sum(sizes.begin(), sizes.end(), groups.start.begin() + 1);
+    groups.members.resize(groups.start.back());
+    std::vector<qsizetype> next(groups.start.begin(), groups.start.end() - 1);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (slotOf[i] >= 0)
+            groups.members[next[slotOf[i]]++] = i;
+    }
+    return groups;
+}
+
+// The groups' lists of items. Items are copied in their own order, each read once where it lies, and
+// written to its place in its group; copying group by group would jump through memory for every item.
+template <typename T> std::vector<QList<T>> gather(const QList<T> &items, const Groups &groups)
+{
+    std::vector<QList<T>> lists(groups.size());
+    std::vector<T *> starts(groups.size());
+    std::vector<T *> target(items.size(), nullptr);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        lists[g].resize(groups.start[g + 1] - groups.start[g]);
+        starts[g] = lists[g].data();
+        for (qsizetype m = groups.start[g]; m < groups.start[g + 1]; ++m)
+            target[groups.members[m]] = starts[g] + (m - groups.start[g]);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (target[i])
+            *target[i] = items[i];
+    }
+    return lists;
+}
+
+bool counted(const Face &face)
+{
+    return !face.isNotPerson.value_or(false);
 }
 
 } // namespace
@@ -53,12 +119,34 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     roots.reserve(catalog.roots.size());
     for (const Root &root : catalog.roots)
         roots.insert(root.id, root);
+    m_sourcePhotos = catalog.photos;
+    m_locationList = catalog.locations;
 
     const bool samePhotos = previous && previous->m_sourcePhotos == catalog.photos;
-    buildPhotoTables(catalog, previous);
-    buildSearch(catalog, previous, samePhotos);
-    buildFaceTables(catalog);
-    buildPeopleLists(catalog);
+    bool ordersDone = true;
+    // The parts below read only the catalog and the previous index and write fields of their own.
+    ParallelTasks::run({
+        [&] { buildPhotoMap(catalog, previous); },
+        [&] { ordersDone = buildPhotoOrders(catalog, previous, samePhotos); },
+        [&] { buildSearch(catalog, previous, samePhotos); },
+        [&] { buildFaceMap(catalog); },
+        [&] { buildPhotoFaces(catalog); },
+        [&] {
+            buildOwnerTables(catalog);
+            buildPeopleLists(catalog);
+        },
+    });
+
+    const bool repeatedIDs = photos.size() != catalog.photos.size();
+    if (!ordersDone) {
+        if (photos.size() == previous->photos.size())
+            remapPhotoOrders(*previous);
+        else
+            sortPhotos(catalog, repeatedIDs);
+    } else if (repeatedIDs && !samePhotos) {
+        // The sort could not know which record of a repeated id wins the photo map.
+        sortPhotos(catalog, true);
+    }
 }
 
 QString CatalogIndex::orderKey(bool byDate, bool ascending)
@@ -71,55 +159,81 @@ QList<Photo> CatalogIndex::photoOrder(bool byDate, bool ascending) const
     return photoOrders.value(orderKey(byDate, ascending));
 }
 
-void CatalogIndex::buildPhotoTables(const Catalog &catalog, const CatalogIndex *previous)
+void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous)
 {
-    m_sourcePhotos = catalog.photos;
-
+    // The very same list as last time (a face decision merged into a copy of the catalog): same map.
     if (previous && previous->m_sourcePhotos.isSharedWith(catalog.photos)) {
         photos = previous->photos;
-        photoOrders = previous->photoOrders;
         return;
     }
-
     photos.reserve(catalog.photos.size());
     for (const Photo &photo : catalog.photos)
         photos.insert(photo.id, photo);
+}
 
-    if (previous && previous->m_sourcePhotos == catalog.photos) {
+bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
+{
+    if (samePhotos) {
         photoOrders = previous->photoOrders;
-        return;
+        return true;
     }
+    if (previous && sortKeysUnchanged(previous->photos, catalog.photos))
+        return false;
+    sortPhotos(catalog, false);
+    return true;
+}
 
-    if (previous && sortKeysUnchanged(previous->photos, photos, catalog.photos)) {
-        for (auto it = previous->photoOrders.cbegin(); it != previous->photoOrders.cend(); ++it) {
-            QList<Photo> refreshed;
-            refreshed.reserve(it.value().size());
-            for (const Photo &old : it.value()) {
-                if (const Photo *current = photos.find(old.id))
-                    refreshed.append(*current);
-            }
-            photoOrders.insert(it.key(), refreshed);
-        }
-        return;
-    }
-
-    // With a repeated id the last record gives the sort key for all of them, as it wins the table.
-    const bool unique = photos.size() == catalog.photos.size();
+void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
+{
+    const qsizetype count = catalog.photos.size();
     QList<SortPhoto> keys;
-    keys.reserve(catalog.photos.size());
+    keys.reserve(count);
     for (const Photo &listed : catalog.photos) {
-        const Photo &photo = unique ? listed : *photos.find(listed.id);
+        const Photo &photo = lastRecordWins ? *photos.find(listed.id) : listed;
         keys.append({photo.id, SortPhoto::fileName(photo.rel), photo.shotDate});
     }
     const PhotoSortTable table(keys);
-    for (const bool byDate : {false, true}) {
-        for (const bool ascending : {false, true}) {
-            QList<Photo> ordered;
-            ordered.reserve(catalog.photos.size());
-            for (const qsizetype i : table.sortedPositions(byDate, ascending))
-                ordered.append(catalog.photos[i]);
-            photoOrders.insert(orderKey(byDate, ascending), ordered);
+
+    // Each photo is copied into all four lists while its data is at hand, in catalog order; copying
+    // list by list in sorted order would chase every photo's texts through memory four times.
+    struct Order
+    {
+        bool byDate;
+        bool ascending;
+        std::vector<qsizetype> slotOf;
+        QList<Photo> photos;
+    };
+    std::array<Order, 4> orders{
+        {{false, false, {}, {}}, {false, true, {}, {}}, {true, false, {}, {}}, {true, true, {}, {}}}};
+    for (Order &order : orders) {
+        const std::vector<qsizetype> positions = table.sortedPositions(order.byDate, order.ascending);
+        order.slotOf.resize(count);
+        for (qsizetype slot = 0; slot < count; ++slot)
+            order.slotOf[positions[slot]] = slot;
+        order.photos.resize(count);
+    }
+    std::array<Photo *, 4> targets;
+    for (size_t k = 0; k < orders.size(); ++k)
+        targets[k] = orders[k].photos.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        for (size_t k = 0; k < orders.size(); ++k)
+            targets[k][orders[k].slotOf[i]] = catalog.photos[i];
+    }
+    photoOrders.clear();
+    for (const Order &order : orders)
+        photoOrders.insert(orderKey(order.byDate, order.ascending), order.photos);
+}
+
+void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
+{
+    for (auto it = previous.photoOrders.cbegin(); it != previous.photoOrders.cend(); ++it) {
+        QList<Photo> refreshed;
+        refreshed.reserve(it.value().size());
+        for (const Photo &old : it.value()) {
+            if (const Photo *current = photos.find(old.id))
+                refreshed.append(*current);
         }
+        photoOrders.insert(it.key(), refreshed);
     }
 }
 
@@ -132,53 +246,145 @@ void CatalogIndex::buildSearch(const Catalog &catalog, const CatalogIndex *previ
         personSearch.insert(person.id, PhotoTextSearch::normalized(person.name));
     }
 
-    m_locationList = catalog.locations;
     if (previous && sharedWith(previous->m_locationList, catalog.locations)) {
         m_sourceLocations = previous->m_sourceLocations;
     } else if (catalog.locations) {
         m_sourceLocations.reserve(catalog.locations->size());
-        for (const PhotoLocation &location : *catalog.locations)
-            m_sourceLocations.insert(location.photo, joinedPlace(location));
+        for (const PhotoLocation &l : *catalog.locations)
+            m_sourceLocations.insert(l.photo,
+                                     l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
     }
 
     if (samePhotos && previous->m_sourceLocations == m_sourceLocations) {
         photoSearch = previous->photoSearch;
+        m_searchTexts = previous->m_searchTexts;
+        m_searchStarts = previous->m_searchStarts;
+        m_searchIDs = previous->m_searchIDs;
         return;
     }
     photoSearch.reserve(catalog.photos.size());
+    QString joined;
     for (const Photo &photo : catalog.photos) {
         const QString *place = m_sourceLocations.find(photo.id);
-        const QString text =
-            photo.rel + u'\n' + photo.searchText.value_or(QString()) + u'\n' + (place ? *place : QString());
-        photoSearch.insert(photo.id, PhotoTextSearch::normalized(text));
+        joined.resize(0);
+        joined.append(photo.rel).append(u'\n');
+        if (photo.searchText)
+            joined.append(*photo.searchText);
+        joined.append(u'\n');
+        if (place)
+            joined.append(*place);
+        photoSearch.insert(photo.id, PhotoTextSearch::normalized(joined));
+    }
+    layOutSearchTexts();
+}
+
+void CatalogIndex::layOutSearchTexts()
+{
+    qsizetype length = 0;
+    for (const QString &text : photoSearch)
+        length += text.size() + 1;
+    m_searchTexts.reserve(length);
+    m_searchStarts.reserve(photoSearch.size() + 1);
+    m_searchIDs.reserve(photoSearch.size());
+    for (auto it = photoSearch.begin(); it != photoSearch.end(); ++it) {
+        m_searchStarts.append(m_searchTexts.size());
+        m_searchIDs.append(it.key());
+        m_searchTexts.append(it.value()).append(QChar(0));
+    }
+    m_searchStarts.append(m_searchTexts.size());
+}
+
+IdSet CatalogIndex::photosMatching(const QString &needle) const
+{
+    IdSet found;
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    qsizetype from = 0;
+    while (from < m_searchTexts.size()) {
+        const qsizetype at = matcher.indexIn(m_searchTexts, from);
+        if (at < 0)
+            break;
+        const qsizetype text =
+            std::upper_bound(m_searchStarts.begin(), m_searchStarts.end(), at) - m_searchStarts.begin() - 1;
+        const qsizetype end = m_searchStarts[text + 1] - 1;
+        if (at + needle.size() <= end) {
+            found.insert(m_searchIDs[text]);
+            from = end + 1;
+        } else {
+            // The match runs into the next text: look again from the next position.
+            from = at + 1;
+        }
+    }
+    return found;
+}
+
+void CatalogIndex::buildFaceMap(const Catalog &catalog)
+{
+    faces.reserve(catalog.faces.size());
+    for (const Face &face : catalog.faces) {
+        if (counted(face))
+            faces.insert(face.id, face);
     }
 }
 
-void CatalogIndex::buildFaceTables(const Catalog &catalog)
+void CatalogIndex::buildPhotoFaces(const Catalog &catalog)
 {
-    faces.reserve(catalog.faces.size());
-    photoFaces.reserve(catalog.photos.size());
-    for (const Face &face : catalog.faces) {
-        if (face.isNotPerson.value_or(false))
-            continue;
-        faces.insert(face.id, face);
-        if (face.confirmed == 1 && face.ignored == 0)
-            confirmedPhotos[face.person].insert(face.photo);
-        photoFaces[face.photo].append(face);
-        if (face.ignored == 1)
+    const QList<Face> &all = catalog.faces;
+    const Groups groups = groupBy(all.size(), [&](qsizetype i) {
+        return counted(all[i]) ? CanonicalText::key(all[i].photo) : QString();
+    });
+    std::vector<QList<Face>> lists = gather(all, groups);
+    photoFaces.reserve(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        photoFaces.insert(groups.keys[g], std::move(lists[g]));
+}
+
+void CatalogIndex::buildOwnerTables(const Catalog &catalog)
+{
+    const QList<Face> &all = catalog.faces;
+    const auto isIgnored = [](const Face &face) { return counted(face) && face.ignored == 1; };
+    const auto isSuggested = [](const Face &face) {
+        return counted(face) && face.ignored == 0 && face.confirmed == 0 && face.suggestedPerson;
+    };
+    ignoredFaces.reserve(std::count_if(all.begin(), all.end(), isIgnored));
+    suggestedFaces.reserve(std::count_if(all.begin(), all.end(), isSuggested));
+    for (const Face &face : all) {
+        if (isIgnored(face))
             ignoredFaces.append(face);
-        if (face.ignored == 0 && face.confirmed == 0 && face.suggestedPerson)
+        if (isSuggested(face)) {
             suggestedFaces.append(face);
-        if (face.ignored != 0)
-            continue;
-        ownerFaces[PeopleGrouping::owner(face.person, face.confirmed, face.suggestedPerson)].append(face);
-        if (face.confirmed == 0 && face.suggestedPerson)
             ++pending[*face.suggestedPerson];
+        }
     }
-    for (QList<Face> &list : ownerFaces) {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Face &a, const Face &b) { return a.confirmed > b.confirmed; });
+
+    const Groups confirmed = groupBy(all.size(), [&](qsizetype i) {
+        const Face &face = all[i];
+        return counted(face) && face.confirmed == 1 && face.ignored == 0 ? CanonicalText::key(face.person)
+                                                                         : QString();
+    });
+    confirmedPhotos.reserve(confirmed.size());
+    for (qsizetype g = 0; g < confirmed.size(); ++g) {
+        IdSet photoIDs;
+        for (qsizetype m = confirmed.start[g]; m < confirmed.start[g + 1]; ++m)
+            photoIDs.insert(all[confirmed.members[m]].photo);
+        confirmedPhotos.insert(confirmed.keys[g], photoIDs);
     }
+
+    Groups owners = groupBy(all.size(), [&](qsizetype i) {
+        const Face &face = all[i];
+        if (!counted(face) || face.ignored != 0)
+            return QString();
+        return CanonicalText::key(PeopleGrouping::owner(face.person, face.confirmed, face.suggestedPerson));
+    });
+    for (qsizetype g = 0; g < owners.size(); ++g) {
+        // Confirmed first; within one state, catalog order.
+        std::stable_sort(owners.members.begin() + owners.start[g],
+                         owners.members.begin() + owners.start[g + 1],
+                         [&](qsizetype a, qsizetype b) { return all[a].confirmed > all[b].confirmed; });
+    }
+    std::vector<QList<Face>> lists = gather(all, owners);
+    ownerFaces.reserve(owners.size());
+    for (qsizetype g = 0; g < owners.size(); ++g)
+        ownerFaces.insert(owners.keys[g], std::move(lists[g]));
 }
 
 void CatalogIndex::buildPeopleLists(const Catalog &catalog)
@@ -234,6 +440,7 @@ void CatalogIndex::buildPeopleLists(const Catalog &catalog)
         activeNames.append(person.name);
     nameChoices = NameMatching::allNames(activeNames);
 
+    // Stable, so names the collation finds the same keep their order in activePeople.
     std::stable_sort(byName.begin(), byName.end(),
                      [&](qsizetype a, qsizetype b) { return entries[a].nameRank < entries[b].nameRank; });
     namedPeople.reserve(qsizetype(byName.size()));

@@ -48,6 +48,9 @@ public:
     QHash<QString, QList<Photo>> photoOrders;
     // Photo id to path, backend search text and place, joined and in search normal form.
     IdMap<QString> photoSearch;
+    // The ids of the photos whose `photoSearch` text holds `needle` (in search normal form), found by
+    // one pass over all texts laid end to end.
+    IdSet photosMatching(const QString &needle) const;
     // Person id to name in search normal form, for every person.
     IdMap<QString> personSearch;
     IdMap<Photo> photos;
@@ -59,9 +62,16 @@ public:
     IdMap<qint64> pending;
 
 private:
-    void buildPhotoTables(const Catalog &catalog, const CatalogIndex *previous);
+    void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous);
+    // False when the orders must be re-mapped from the previous index once the photo map is built.
+    bool buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
+    void sortPhotos(const Catalog &catalog, bool lastRecordWins);
+    void remapPhotoOrders(const CatalogIndex &previous);
+    void layOutSearchTexts();
     void buildSearch(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
-    void buildFaceTables(const Catalog &catalog);
+    void buildFaceMap(const Catalog &catalog);
+    void buildPhotoFaces(const Catalog &catalog);
+    void buildOwnerTables(const Catalog &catalog);
     void buildPeopleLists(const Catalog &catalog);
 
     // What the reuse decisions of the next build compare against.
@@ -69,4 +79,9 @@ private:
     std::optional<QList<PhotoLocation>> m_locationList;
     // Photo id to its place texts joined by line feeds.
     IdMap<QString> m_sourceLocations;
+    // Every text of photoSearch followed by a NUL; text i starts at m_searchStarts[i] and belongs to
+    // the photo m_searchIDs[i]. A final entry marks the end.
+    QString m_searchTexts;
+    QList<qsizetype> m_searchStarts;
+    QList<QString> m_searchIDs;
 };

@@ -108,8 +108,9 @@ std::optional<QString> FaceLayout::hoverTarget(ViewPoint point, const QList<Face
 {
     if (!current)
         return hoveredFace(point, regions);
-    const auto shown = std::find_if(regions.begin(), regions.end(),
-                                    [&](const FaceRegion &region) { return CanonicalText::equal(region.id, *current); });
+    const auto shown = std::find_if(regions.begin(), regions.end(), [&](const FaceRegion &region) {
+        return CanonicalText::equal(region.id, *current);
+    });
     ViewRect label;
     if (shown != regions.end()) {
         label = labelRect(shown->rect, canvas, suggested);

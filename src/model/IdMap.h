@@ -16,6 +16,7 @@ public:
     void reserve(qsizetype size) { m_items.reserve(size); }
     // A later value for the same id replaces the earlier one.
     void insert(const QString &id, const T &value) { m_items.insert(CanonicalText::key(id), value); }
+    void insert(const QString &id, T &&value) { m_items.insert(CanonicalText::key(id), std::move(value)); }
     T &operator[](const QString &id) { return m_items[CanonicalText::key(id)]; }
 
     // The value for the id, or null; valid until this map changes.

@@ -48,15 +48,18 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
 {
     if (search.isEmpty() && !root && people.isEmpty() && !album && !year)
         return ordered;
-    const QString needle = PhotoTextSearch::normalized(search);
-
-    IdSet foundByName;
+    // The photos the search finds, gathered once for the whole list rather than by one look-up per
+    // listed photo in the large table of search texts.
+    std::optional<IdSet> found;
     if (!search.isEmpty()) {
+        const QString needle = PhotoTextSearch::normalized(search);
+        found = index.photosMatching(needle);
+        // A person's name finds the photos where that person is confirmed.
         for (auto it = index.personSearch.begin(); it != index.personSearch.end(); ++it) {
             if (it.value().isEmpty() || !it.value().contains(needle))
                 continue;
             if (const IdSet *confirmed = index.confirmedPhotos.find(it.key()))
-                foundByName.unite(*confirmed);
+                found->unite(*confirmed);
         }
     }
 
@@ -74,6 +77,8 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
 
     QList<Photo> result;
     for (const Photo &photo : ordered) {
+        if (found && !found->contains(photo.id))
+            continue;
         if (rootKey && CanonicalText::key(photo.root) != *rootKey)
             continue;
         if (inAlbum && !inAlbum->contains(photo.id))
@@ -82,12 +87,6 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
             continue;
         if (year && PhotoYear::key(photo.shotDate) != *year)
             continue;
-        if (!search.isEmpty()) {
-            const QString *text = index.photoSearch.find(photo.id);
-            const bool found = (text && text->contains(needle)) || foundByName.contains(photo.id);
-            if (!found)
-                continue;
-        }
         result.append(photo);
     }
     return result;

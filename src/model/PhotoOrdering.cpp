@@ -5,6 +5,7 @@
 #include "model/LocalizedCollator.h"
 #include "model/PlainTextOrder.h"
 
+#include <QHash>
 #include <algorithm>
 #include <numeric>
 
@@ -96,29 +97,105 @@ PhotoSortTable::PhotoSortTable(const QList<SortPhoto> &photos)
     names.reserve(photos.size());
     for (const SortPhoto &photo : photos)
         names.append(photo.name);
-    const QList<int> ranks = LocalizedCollator().ranks(names);
+    const QList<int> nameRanks = LocalizedCollator().ranks(names);
+
+    // Photos share few distinct dates; rank those instead of comparing texts while sorting.
+    QHash<QString, int> dateSlots;
+    QList<QString> dates;
+    std::vector<int> dateSlotOf(photos.size(), -1);
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        if (!isDated(photos[i].shotDate))
+            continue;
+        const QString date = CanonicalText::key(*photos[i].shotDate);
+        auto slot = dateSlots.constFind(date);
+        if (slot == dateSlots.cend()) {
+            slot = dateSlots.insert(date, int(dates.size()));
+            dates.append(date);
+        }
+        dateSlotOf[i] = slot.value();
+    }
+    std::vector<int> dateOrder(dates.size());
+    std::iota(dateOrder.begin(), dateOrder.end(), 0);
+    std::sort(dateOrder.begin(), dateOrder.end(),
+              [&](int a, int b) { return PlainTextOrder::less(dates[a], dates[b]); });
+    std::vector<int> dateRankOfSlot(dates.size());
+    for (size_t rank = 0; rank < dateOrder.size(); ++rank)
+        dateRankOfSlot[dateOrder[rank]] = int(rank);
 
     m_entries.reserve(photos.size());
     for (qsizetype i = 0; i < photos.size(); ++i) {
-        const SortPhoto &photo = photos[i];
-        const bool dated = isDated(photo.shotDate);
-        m_entries.push_back({CanonicalText::key(photo.id),
-                             dated ? CanonicalText::key(*photo.shotDate) : QString(), dated, ranks[i]});
+        m_entries.push_back({CanonicalText::key(photos[i].id), nameRanks[i],
+                             dateSlotOf[i] < 0 ? -1 : dateRankOfSlot[dateSlotOf[i]]});
     }
+
+    m_byName.resize(photos.size());
+    std::iota(m_byName.begin(), m_byName.end(), 0);
+    std::stable_sort(m_byName.begin(), m_byName.end(), [&](qsizetype a, qsizetype b) {
+        const Entry &x = m_entries[a];
+        const Entry &y = m_entries[b];
+        if (x.nameRank != y.nameRank)
+            return x.nameRank < y.nameRank;
+        return PlainTextOrder::less(x.id, y.id);
+    });
 }
 
 bool PhotoSortTable::precedes(qsizetype a, qsizetype b, bool byDate, bool ascending) const
 {
     const Entry &x = m_entries[a];
     const Entry &y = m_entries[b];
-    return decide(x.dated, x.date, x.id, y.dated, y.date, y.id, x.nameRank - y.nameRank, byDate, ascending);
+    if (byDate) {
+        const bool xDated = x.dateRank >= 0;
+        if (xDated != (y.dateRank >= 0))
+            return xDated;
+        if (x.dateRank != y.dateRank)
+            return ascending ? x.dateRank < y.dateRank : x.dateRank > y.dateRank;
+    }
+    if (x.nameRank != y.nameRank)
+        return (byDate || ascending) ? x.nameRank < y.nameRank : x.nameRank > y.nameRank;
+    return PlainTextOrder::less(x.id, y.id);
 }
 
 std::vector<qsizetype> PhotoSortTable::sortedPositions(bool byDate, bool ascending) const
 {
-    std::vector<qsizetype> order(m_entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return precedes(a, b, byDate, ascending); });
-    return order;
+    if (!byDate && ascending)
+        return m_byName;
+
+    std::vector<qsizetype> result;
+    result.reserve(m_byName.size());
+    if (!byDate) {
+        // Runs of equal names in reverse, each run keeping its ids ascending.
+        size_t end = m_byName.size();
+        while (end > 0) {
+            size_t start = end - 1;
+            while (start > 0 &&
+                   m_entries[m_byName[start - 1]].nameRank == m_entries[m_byName[end - 1]].nameRank)
+                --start;
+            result.insert(result.end(), m_byName.begin() + qsizetype(start),
+                          m_byName.begin() + qsizetype(end));
+            end = start;
+        }
+        return result;
+    }
+
+    // A counting sort by date rank over the order by name keeps names ascending within each date.
+    int dateCount = 0;
+    for (const Entry &entry : m_entries)
+        dateCount = std::max(dateCount, entry.dateRank + 1);
+    std::vector<qsizetype> firstOfDate(size_t(dateCount) + 1, 0);
+    for (const Entry &entry : m_entries) {
+        if (entry.dateRank >= 0)
+            ++firstOfDate[size_t(ascending ? entry.dateRank : dateCount - 1 - entry.dateRank) + 1];
+    }
+    std::partial_sum(firstOfDate.begin(), firstOfDate.end(), firstOfDate.begin());
+    const qsizetype datedCount = firstOfDate.back();
+    result.resize(m_byName.size());
+    qsizetype undated = datedCount;
+    for (const qsizetype i : m_byName) {
+        const int rank = m_entries[i].dateRank;
+        if (rank < 0)
+            result[undated++] = i;
+        else
+            result[firstOfDate[size_t(ascending ? rank : dateCount - 1 - rank)]++] = i;
+    }
+    return result;
 }

@@ -27,7 +27,9 @@ public:
     static QString undatedLabel();
 };
 
-// The keys of a list of photos, prepared once so that a sort does no collation and no normalising.
+// The keys of a list of photos, prepared once so that sorting does no collation and compares no
+// texts: names become collation ranks, dates ranks of the distinct dates. All four orders come from
+// one sort by name and id, since date ties always fall to names ascending.
 class PhotoSortTable
 {
 public:
@@ -35,15 +37,17 @@ public:
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
     bool precedes(qsizetype a, qsizetype b, bool byDate, bool ascending) const;
+    // Positions in the order chosen.
     std::vector<qsizetype> sortedPositions(bool byDate, bool ascending) const;
 
 private:
     struct Entry
     {
-        QString id;   // composed
-        QString date; // composed; empty when undated
-        bool dated = false;
+        QString id; // composed
         int nameRank = 0;
+        int dateRank = -1; // -1: undated
     };
     std::vector<Entry> m_entries;
+    // By name ascending, then id: the order by name ascending, and the tie-break of every date order.
+    std::vector<qsizetype> m_byName;
 };

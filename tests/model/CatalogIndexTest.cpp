@@ -137,6 +137,28 @@ TEST(CatalogIndex, SearchTexts)
     EXPECT_TRUE(index.personSearch.contains(t("b")));
 }
 
+TEST(CatalogIndex, PhotosMatchingSearchesEachTextApart)
+{
+    Catalog catalog;
+    catalog.photos = {photo("p1", "abc"), photo("p2", "def"), photo("p3", "abcabc")};
+    const CatalogIndex index(catalog);
+    const struct
+    {
+        QString needle;
+        IdSet expected;
+    } cases[] = {
+        {t("bc"), {t("p1"), t("p3")}},
+        {t("abc\n"), {t("p1"), t("p3")}},
+        {t("ef\n\n"), {t("p2")}},
+        // Texts are laid end to end in the index; a match must not run from one into the next.
+        {t("\n\n") + QChar(0) + t("d"), {}},
+        {t("c\n\n") + QChar(0), {}},
+        {t("xyz"), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(index.photosMatching(c.needle), c.expected) << c.needle.toStdString();
+}
+
 TEST(CatalogIndex, FaceTables)
 {
     Catalog catalog;

@@ -51,7 +51,7 @@ TEST(PhotoOrdering, Precedes)
 
 TEST(PhotoOrdering, SortedPositionsAgreeWithPrecedes)
 {
-    const QList<SortPhoto> photos{
+    QList<SortPhoto> photos{
         photo("5", "img10", "2020-01-01"),
         photo("4", "img2"),
         photo("3", "IMG2", "2020-01-01"),
@@ -60,13 +60,22 @@ TEST(PhotoOrdering, SortedPositionsAgreeWithPrecedes)
         photo("6", "ёлка"),
         photo("0", "b", ""),
     };
+    // And a larger list in which names, dates and ids repeat in every combination.
+    const char *names[] = {"img1", "IMG1", "img2", "img10", "Фото 3", "фото 3", "a"};
+    const char *dates[] = {"2020-01-01", "2019-12-31", "2020", "", nullptr};
+    for (int i = 0; i < 140; ++i) {
+        const char *date = dates[(i / 7) % 5];
+        photos.append(photo(QByteArray::number(i % 11).constData(), names[i % 7],
+                            date ? std::optional<const char *>(date) : std::nullopt));
+    }
     for (const bool byDate : {false, true}) {
         for (const bool ascending : {false, true}) {
             const std::vector<qsizetype> order = PhotoOrdering::sortedPositions(photos, byDate, ascending);
             ASSERT_EQ(order.size(), size_t(photos.size()));
             for (size_t i = 1; i < order.size(); ++i) {
-                EXPECT_TRUE(
-                    PhotoOrdering::precedes(photos[order[i - 1]], photos[order[i]], byDate, ascending))
+                // Equal keys may stand in either order; a later photo must never belong first.
+                EXPECT_FALSE(
+                    PhotoOrdering::precedes(photos[order[i]], photos[order[i - 1]], byDate, ascending))
                     << byDate << ascending << " at " << i;
             }
         }

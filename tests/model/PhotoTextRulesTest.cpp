@@ -46,6 +46,11 @@ TEST(PhotoTextSearch, ComposesThenLowersWithoutTrimming)
         {QStringLiteral("Е") + QChar(0x0308) + QStringLiteral("лка"), QStringLiteral("ёлка")},
         {QStringLiteral("ÉCOLE"), QStringLiteral("école")},
         {QStringLiteral("Line\nBreak"), QStringLiteral("line\nbreak")},
+        {QStringLiteral("ÀÞ×ß ЁЀЯ ёя"), QStringLiteral("àþ×ß ёѐя ёя")},
+        // Outside Latin-1 and basic Cyrillic the full mapping applies.
+        {QStringLiteral("ŁÓDŹ ΣΑ"), QStringLiteral("łódź σα")},
+        {QStringLiteral("Ё\u0308"), QStringLiteral("ё\u0308")},
+        {QString(QChar(0)) + QStringLiteral("A"), QString(QChar(0)) + QStringLiteral("a")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PhotoTextSearch::normalized(c.in), c.out) << c.in.toStdString();

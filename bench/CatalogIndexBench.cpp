@@ -1,0 +1,87 @@
+#include "model/CatalogIndex.h"
+#include "model/PhotoListCache.h"
+#include "support/SyntheticCatalog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+// Building the catalog index of a 100 000-photo archive (150 000 faces, 3 333 people), fresh and
+// again after one face decision, and filtering the grid's list by a search fragment.
+
+namespace {
+
+constexpr qsizetype photoCount = 100000;
+
+const Catalog &catalog()
+{
+    static const Catalog value = SyntheticCatalog::make(photoCount);
+    return value;
+}
+
+// The catalog after one face was confirmed.
+Catalog withOneFaceChanged(Catalog changed)
+{
+    Face &face = changed.faces[changed.faces.size() / 2];
+    face.confirmed = face.confirmed == 0 ? 1 : 0;
+    return changed;
+}
+
+// Builds the index in each iteration; dropping the one built before is not part of the build (the
+// store drops its old index elsewhere), so it happens with the clock stopped.
+void build(benchmark::State &state, const Catalog &from, const CatalogIndex *previous)
+{
+    std::optional<CatalogIndex> index;
+    for (auto _ : state) {
+        index.emplace(from, previous);
+        benchmark::DoNotOptimize(index);
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
+    }
+}
+
+void indexFresh(benchmark::State &state)
+{
+    build(state, catalog(), nullptr);
+}
+BENCHMARK(indexFresh)->Unit(benchmark::kMillisecond);
+
+// The store merges a "decision" answer into a copy of its catalog: the photo list is the same shared
+// data as the previous index saw.
+void indexAfterDecisionMerge(benchmark::State &state)
+{
+    const CatalogIndex previous(catalog());
+    const Catalog changed = withOneFaceChanged(catalog());
+    build(state, changed, &previous);
+}
+BENCHMARK(indexAfterDecisionMerge)->Unit(benchmark::kMillisecond);
+
+// A whole new "catalog" message after a face command: equal photos, but decoded anew, so the photo
+// lists are compared record by record.
+void indexAfterNewCatalogMessage(benchmark::State &state)
+{
+    const CatalogIndex previous(catalog());
+    const Catalog changed = withOneFaceChanged(SyntheticCatalog::make(photoCount));
+    build(state, changed, &previous);
+}
+BENCHMARK(indexAfterNewCatalogMessage)->Unit(benchmark::kMillisecond);
+
+void searchAllPhotos(benchmark::State &state, const QString &fragment)
+{
+    const CatalogIndex index(catalog());
+    qsizetype found = 0;
+    for (auto _ : state) {
+        // A new cache each time, so every call filters.
+        PhotoListCache cache;
+        const QList<Photo> photos = cache.photos(index, fragment, std::nullopt, false, true, {}, {}, {});
+        found = photos.size();
+        benchmark::DoNotOptimize(photos);
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK_CAPTURE(searchAllPhotos, cyrillicWord, QStringLiteral("Закат"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchAllPhotos, fileName, QStringLiteral("img_123"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchAllPhotos, personName, QStringLiteral("анна"))->Unit(benchmark::kMillisecond);
+
+} // namespace
