@@ -9,8 +9,6 @@ TEST(MountWatcherTest, ReportsRemovableMountsAndUnmountsAsTheKernelAnnouncesThem
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
     ensureQtApplication();
-    // A tmpfs over /mnt keeps every mount point of the test away from the machine's own folders.
-    ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt")));
 
     MountWatcher watcher;
     ASSERT_TRUE(watcher.start());

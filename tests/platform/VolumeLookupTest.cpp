@@ -9,7 +9,6 @@
 TEST(VolumeLookupTest, FindsTheMountAndTheFileSystemUuidOfAFolder)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-    ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt")));
     // A stand-in device node and UUID folder: the mount names the node as its source.
     QFile device(QStringLiteral("/mnt/sdz1"));
     ASSERT_TRUE(device.open(QIODevice::WriteOnly));

@@ -279,7 +279,6 @@ TEST(FolderAvailabilityMountTest, RealVolumesGoOfflineWhenUnmountedAndComeBackWi
     ensureQtApplication();
     const QString volume = QStringLiteral("/mnt/Photo Disk");
     const QString marker = QStringLiteral("kestrela:3f2504e0-4f89-11d3-9a0c-0305e82c3301");
-    ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt")));
     auto mountVolume = [&] {
         ASSERT_TRUE(mountTmpfs(volume));
         ASSERT_TRUE(QDir().mkpath(volume + "/2020"));

@@ -83,7 +83,6 @@ TEST_F(StoreFixture, FailuresOfForegroundCommands)
         ASSERT_TRUE(waitUntil([&] { return !store.process(); }));
         EXPECT_EQ(store.error(), c.error) << c.directives.join(" | ").toStdString();
         EXPECT_EQ(fake.commandNames(), (QStringList{"undo"})) << "no automatic list after a failure";
-
     }
 }
 
@@ -352,7 +351,8 @@ TEST_F(StoreFixture, StartupLoadsTheCatalogOnceAndChecksTheFoldersWhenAsked)
         QDir(backend.catalogFolder()).filePath(QStringLiteral(".sync-yield-4711.request"));
     QFile file(leftover);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     file.close();
 
     store().startup();

@@ -214,7 +214,6 @@ TEST_F(SyncCoordinatorTest, RealMountsOfKnownVolumesLeadToOneRequest)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
     ensureQtApplication();
-    ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt")));
     MountWatcher watcher;
     ASSERT_TRUE(watcher.start());
     m_knownVolumes = {QStringLiteral("/mnt/Photos"), QStringLiteral("/mnt/Archive")};

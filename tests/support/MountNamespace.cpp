@@ -17,6 +17,9 @@ MountNamespaceRun MountNamespaceRun::enter()
     MountNamespaceRun run;
     if (qEnvironmentVariableIsSet(insideVariable)) {
         run.inside = true;
+        if (!mountTmpfs(QStringLiteral("/mnt")))
+            run.skipReason =
+                QStringLiteral("this machine refuses to mount a tmpfs in a private mount namespace");
         return run;
     }
     if (::geteuid() != 0) {
@@ -48,6 +51,13 @@ MountNamespaceRun MountNamespaceRun::enter()
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0 &&
         run.childOutput.contains(QStringLiteral("unshare failed"))) {
         run.skipReason = QStringLiteral("this machine refuses a private mount namespace: ") + run.childOutput;
+        return run;
+    }
+    if (run.childOutput.contains(QStringLiteral("[  SKIPPED ]"))) {
+        run.skipReason =
+            run.childOutput.section(QStringLiteral("Skipped\n"), 1).section(QLatin1Char('\n'), 0, 0);
+        if (run.skipReason->isEmpty())
+            run.skipReason = QStringLiteral("skipped inside the private mount namespace");
         return run;
     }
     run.childPassed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&

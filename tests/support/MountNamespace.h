@@ -4,8 +4,9 @@
 #include <optional>
 
 // Runs a test body against real mounts without touching the machine's own: the test program starts
-// itself again, filtered to the current test, in a private mount namespace (`unshare --mount`), where the
-// body mounts tmpfs file systems freely. Needs root; elsewhere the test is skipped.
+// itself again, filtered to the current test, in a private mount namespace (`unshare --mount`), where a
+// tmpfs is laid over /mnt before the body runs, so the body mounts below /mnt freely. Needs root and a
+// machine that allows mounting; elsewhere the test is skipped with the reason.
 struct MountNamespaceRun
 {
     // Set when this process is the inner run: go on with the body.
