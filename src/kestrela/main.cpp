@@ -3,6 +3,7 @@
 #include "app/KestrelaMenuController.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
+#include "app/SymbolPainter.h"
 #include "platform/BundleManifest.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrela"));
     QApplication::setDesktopFileName(QStringLiteral("kestrela"));
+    QApplication::setWindowIcon(SymbolPainter::applicationIcon());
     // The main window decides when closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -110,7 +110,9 @@ std::vector<std::uint8_t> JpegEditor::withOrientation(int value) const
         std::span(reinterpret_cast<const std::uint8_t *>(exifHeader.data()), exifHeader.size());
     std::vector<std::uint8_t> out;
     out.reserve(m_file.size() + 64);
-    out.insert(out.end(), m_file.begin(), m_file.begin() + 2);
+    // The SOI marker; two pushes, as GCC 12 at -O3 misreads a ranged insert after reserve().
+    out.push_back(m_file[0]);
+    out.push_back(m_file[1]);
     std::size_t copied = 2;
 
     // A new Exif segment goes after the JFIF/JFXX APP0 segments, which must come first.
