@@ -42,6 +42,11 @@ HeifItemProperties::HeifItemProperties(const ByteReader &reader, const IsoBox &i
                 pos += 1;
             }
         }
+        // An index past the last box would name whatever box is added next.
+        for (const Association &association : associations) {
+            if (association.index > m_properties.size())
+                throw MalformedImage("an item property that does not exist");
+        }
         if (!m_associations.emplace(item, std::move(associations)).second)
             throw MalformedImage("an item listed twice in ipma");
     }
@@ -158,8 +163,17 @@ void HeifItemProperties::addEdits(ByteSplices &edits) const
     std::vector<std::uint8_t> added;
     for (const auto &box : m_addedProperties)
         added.insert(added.end(), box.begin(), box.end());
-    if (!added.empty())
+    if (!added.empty()) {
+        // A last box that runs to the end of ipco would swallow the new ones: give it its size.
+        if (!m_properties.empty() && m_properties.back().sizeField == IsoBox::SizeField::ToEnd) {
+            if (m_properties.back().size > std::numeric_limits<std::uint32_t>::max())
+                throw ImageWriteError("item property too large");
+            std::vector<std::uint8_t> size;
+            ByteWriter(size).put(m_properties.back().size, 4);
+            edits.replace(m_properties.back().offset, 4, std::move(size));
+        }
         edits.insert(m_ipco.end(), std::move(added));
+    }
     for (const auto &[index, payload] : m_rewrittenPayloads)
         edits.replace(m_properties[index - 1].payload(), payload.size(), payload);
     edits.replace(m_ipma.offset, m_ipma.size, encodedIpma());

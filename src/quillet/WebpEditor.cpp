@@ -47,7 +47,7 @@ WebpEditor::WebpEditor(std::span<const std::uint8_t> file) : m_file(file)
         extendedHeader(); // checks the bitstream header now, before anything is written
     }
     for (std::size_t i = 0; i < m_chunks.size(); ++i) {
-        if (m_extended && m_chunks[i].type == "EXIF") {
+        if (m_chunks[i].type == "EXIF") {
             m_exif = i;
             exifOf(m_chunks[i]); // a broken Exif block is reported before anything is written
             break;

@@ -35,6 +35,12 @@ std::optional<int> exifItemOrientation(const Bytes &item)
     return TiffOrientationEditor(std::span<const std::uint8_t>(item).subspan(start)).orientation();
 }
 
+// Where a box type first occurs: the size field is 4 bytes before it, the payload 4 bytes after.
+Bytes::iterator boxType(Bytes &bytes, const std::string &type)
+{
+    return std::search(bytes.begin(), bytes.end(), type.begin(), type.end());
+}
+
 bool swapsSides(int orientation)
 {
     return orientation >= 5;
@@ -222,6 +228,29 @@ std::vector<StructureCase> structureCases()
 INSTANTIATE_TEST_SUITE_P(Quillet, HeifStructure, testing::ValuesIn(structureCases()),
                          [](const testing::TestParamInfo<StructureCase> &info) { return info.param.name; });
 
+// A last property box written with size 0 runs to the end of ipco; new boxes after it would become
+// part of it unless it gets its real size.
+TEST(HeifEditor, NewPropertiesStaySeparateFromABoxRunningToTheEnd)
+{
+    Layout layout;
+    layout.thumbnail = true; // its ispe is the last box of ipco
+    Bytes source = HeifFixtures::built(layout);
+    const auto ipmaType = boxType(source, "ipma");
+    const std::size_t lastBox = std::size_t(ipmaType - source.begin()) - 4 - 20;
+    ASSERT_EQ(std::string(source.begin() + std::ptrdiff_t(lastBox) + 4,
+                          source.begin() + std::ptrdiff_t(lastBox) + 8),
+              "ispe");
+    std::fill_n(source.begin() + std::ptrdiff_t(lastBox), 4, 0);
+
+    QuilletRunner runner;
+    runner.write("source.avif", source);
+    ASSERT_EQ(runner.turn("source.avif", "copy.avif", "clockwise").out, "6\n");
+    const Bytes written = runner.read("copy.avif");
+    EXPECT_EQ(ImageEditor::open(written)->orientation(), 6);
+    EXPECT_EQ(written[lastBox + 3], 20);
+    EXPECT_EQ(HeifFixtures::inspect(written).thumbnailWidth, 16);
+}
+
 TEST(HeifEditor, RejectsWhatItCannotFollow)
 {
     QuilletRunner runner;
@@ -230,9 +259,9 @@ TEST(HeifEditor, RejectsWhatItCannotFollow)
     const Bytes good = HeifFixtures::built(layout);
 
     Bytes badIlocVersion = good;
-    const std::string iloc = "iloc";
-    const auto at = std::search(badIlocVersion.begin(), badIlocVersion.end(), iloc.begin(), iloc.end());
-    at[4] = 3;
+    boxType(badIlocVersion, "iloc")[4] = 3;
+    Bytes danglingProperty = good;
+    boxType(danglingProperty, "ipma")[16] = 0x80 | 0x7F; // the primary's second property: index 127 of 3
     Bytes boxPastEnd = good;
     boxPastEnd[3] = 0xFF; // ftyp claims more than the file holds
     Bytes video = good;
@@ -240,7 +269,7 @@ TEST(HeifEditor, RejectsWhatItCannotFollow)
     std::copy_n("isomiso2mp41", 12, video.begin() + 16);
     const Bytes truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() - 100));
 
-    for (const Bytes &bytes : {badIlocVersion, boxPastEnd, video, truncated}) {
+    for (const Bytes &bytes : {badIlocVersion, danglingProperty, boxPastEnd, video, truncated}) {
         runner.write("bad.heic", bytes);
         const auto result = runner.turn("bad.heic", "copy.heic", "clockwise");
         EXPECT_EQ(result.status, 2);

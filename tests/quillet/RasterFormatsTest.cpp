@@ -1,4 +1,5 @@
 #include "QuilletRunner.h"
+#include "quillet/ExifChunk.h"
 #include "quillet/ImageEditor.h"
 #include "quillet/OrientationTable.h"
 #include "quillet/TiffOrientationEditor.h"
@@ -251,6 +252,31 @@ TEST(JpegEditor, KeepsXmpOrientationInStep)
         QImageReader reader(QString::fromStdString(runner.path("copy")));
         EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationRotate270);
     }
+}
+
+// An Exif segment near the JPEG limit of 64 KiB cannot take another IFD entry: that is a failed write
+// with its reason, and no file is left behind.
+TEST(JpegEditor, ExifThatWouldOutgrowItsSegmentFailsTheWrite)
+{
+    QuilletRunner runner;
+    const Bytes exif = TiffBlockBuilder().asciiEntry(0x010E, std::string(65490, 'x')).build();
+    runner.write("full.jpg", ImageFixtures::jpegWithApp1(jpeg(), ImageFixtures::exifPayload(exif)));
+    const auto result = runner.turn("full.jpg", "copy.jpg", "clockwise");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("JPEG segment"), std::string::npos) << result.err;
+    EXPECT_EQ(runner.entries(), QStringList{"full.jpg"});
+}
+
+TEST(ExifChunk, KeepsAJpegStylePrefix)
+{
+    const Bytes data = ImageFixtures::exifPayload(TiffBlockBuilder().orientation(2).build());
+    const ExifChunk chunk(data);
+    EXPECT_EQ(chunk.orientation(), 2);
+    const Bytes changed = chunk.withOrientation(7);
+    ASSERT_TRUE(std::equal(data.begin(), data.begin() + 6, changed.begin()));
+    EXPECT_EQ(ExifChunk(changed).orientation(), 7);
+    EXPECT_EQ(TiffOrientationEditor(std::span<const std::uint8_t>(changed).subspan(6)).orientation(), 7);
 }
 
 TEST(JpegEditor, PutsNewExifAfterTheJfifHeader)
