@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/ClassicPalette.h"
+#include "grid/PhotoCardGeometry.h"
+#include "model/Photo.h"
+
+#include <QFont>
+#include <QPixmap>
+
+class QPainter;
+class QStyle;
+class QWidget;
+
+// Draws one thumbnail card: rounded background (warm when checked), soft shadow, outline (accent when
+// checked), the thumbnail fitted into its frame or a grey placeholder, the check box, the file name, the
+// shooting date and the warning line of a changed file.
+class PhotoCardPainter
+{
+public:
+    static inline const QString warningText = QStringLiteral("Файл изменён — проверить");
+
+    PhotoCardPainter(const ClassicPalette &palette, const QWidget *widget);
+
+    // The file name a card shows: the last path component of the photo's path in its folder.
+    static QString fileName(const Photo &photo);
+    // The card's second line: the date label when there is a shooting date, else a space.
+    static QString dateLine(const Photo &photo);
+    QColor checkedBackground() const;
+
+    // `thumbnail` is null while the picture is loading or when it cannot be read.
+    void paint(QPainter &painter, const PhotoCardGeometry &card, const Photo &photo, bool checked,
+               const QPixmap &thumbnail) const;
+
+private:
+    const ClassicPalette &m_palette;
+    const QWidget *m_widget;
+    QFont m_nameFont;
+    QFont m_dateFont;
+    QFont m_warningFont;
+};

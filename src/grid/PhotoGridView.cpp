@@ -1,0 +1,327 @@
+#include "grid/PhotoGridView.h"
+
+#include "app/ClassicPalette.h"
+#include "grid/PhotoCardPainter.h"
+#include "store/Images.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+
+namespace {
+
+// Enough scaled thumbnails for several screens of the smallest cards.
+constexpr int pixmapCacheCount = 600;
+
+} // namespace
+
+PhotoGridView::PhotoGridView(QWidget *parent)
+    : QAbstractScrollArea(parent), m_images(&Images::shared()), m_pixmaps(pixmapCacheCount)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    verticalScrollBar()->setSingleStep(40);
+    m_leftButtonProbe = [] { return QApplication::mouseButtons().testFlag(Qt::LeftButton); };
+}
+
+PhotoGridView::~PhotoGridView() = default;
+
+void PhotoGridView::setPhotos(const QList<Photo> &photos)
+{
+    // The shown list comes from a memo that hands back the same list while nothing changed.
+    if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size())
+        return;
+    m_photos = photos;
+    relayout();
+}
+
+void PhotoGridView::setCardSize(double size)
+{
+    if (size == m_cardSize)
+        return;
+    m_cardSize = size;
+    m_pixmaps.clear();
+    relayout();
+}
+
+void PhotoGridView::setCheckedPhotos(const QSet<QString> &checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    viewport()->update();
+}
+
+void PhotoGridView::setSelectionRectangle(const std::optional<ViewRect> &rectangle)
+{
+    if (rectangle == m_band)
+        return;
+    m_band = rectangle;
+    viewport()->update();
+}
+
+const QHash<QString, ViewRect> &PhotoGridView::cardFrames() const
+{
+    if (!m_frames)
+        m_frames = m_layout.frames(m_photos);
+    return *m_frames;
+}
+
+void PhotoGridView::relayout()
+{
+    m_layoutWidth = viewport()->width();
+    m_layout = PhotoGridLayout::of(m_layoutWidth, m_cardSize, m_photos);
+    m_frames.reset();
+    updateScrollRange();
+    viewport()->update();
+    Q_EMIT layoutChanged();
+}
+
+void PhotoGridView::updateScrollRange()
+{
+    const int height = int(std::ceil(m_layout.contentHeight()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    const int width = int(std::ceil(m_layout.contentWidth()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+}
+
+void PhotoGridView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != m_layoutWidth)
+        relayout();
+    else
+        updateScrollRange();
+}
+
+void PhotoGridView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+ViewPoint PhotoGridView::contentPoint(QPoint viewportPoint) const
+{
+    return toContent({double(viewportPoint.x()), double(viewportPoint.y())});
+}
+
+ViewPoint PhotoGridView::toContent(ViewPoint pointer) const
+{
+    return {pointer.x + horizontalScrollBar()->value(), pointer.y + verticalScrollBar()->value()};
+}
+
+ViewRect PhotoGridView::visibleContent() const
+{
+    return {double(horizontalScrollBar()->value()), double(verticalScrollBar()->value()),
+            double(viewport()->width()), double(viewport()->height())};
+}
+
+void PhotoGridView::scrollToPhoto(const QString &id)
+{
+    for (qsizetype i = 0; i < m_photos.size(); ++i) {
+        if (m_photos[i].id != id)
+            continue;
+        const ViewRect frame = m_layout.cardFrame(i);
+        const ViewRect visible = visibleContent();
+        QScrollBar *bar = verticalScrollBar();
+        if (frame.y < visible.y)
+            bar->setValue(int(std::floor(frame.y)));
+        else if (frame.y + frame.height > visible.y + visible.height)
+            bar->setValue(int(std::ceil(frame.y + frame.height - visible.height)));
+        return;
+    }
+}
+
+bool PhotoGridView::shown() const
+{
+    return isVisible() && window() && window()->isVisible();
+}
+
+bool PhotoGridView::leftButtonDown() const
+{
+    return m_leftButtonProbe && m_leftButtonProbe();
+}
+
+bool PhotoGridView::autoscroll(ViewPoint pointer)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int before = bar->value();
+    if (pointer.y < 0)
+        bar->setValue(before + int(std::floor(pointer.y)));
+    else if (pointer.y > viewport()->height())
+        bar->setValue(before + int(std::ceil(pointer.y - viewport()->height())));
+    return bar->value() != before;
+}
+
+QPixmap PhotoGridView::thumbnail(const Photo &photo, const QSizeF &frame)
+{
+    if (photo.thumb.isEmpty())
+        return {};
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize pixels = (frame * ratio).toSize();
+    const QString key = m_images->key(photo.thumb, Images::defaultMaximum) + u'@' +
+                        QString::number(pixels.width()) + u'x' + QString::number(pixels.height());
+    if (const QPixmap *cached = m_pixmaps.object(key))
+        return *cached;
+    const std::optional<QImage> image = m_images->cached(photo.thumb);
+    if (!image) {
+        if (!m_loading.contains(photo.thumb)) {
+            m_loading.insert(photo.thumb);
+            const QString path = photo.thumb;
+            m_images->fetch(path, Images::defaultMaximum, this, [this, path](const QImage &) {
+                m_loading.remove(path);
+                viewport()->update();
+            });
+        }
+        return {};
+    }
+    if (image->isNull())
+        return {};
+    // Scaled once for the frame, so painting a screenful never resamples 500-pixel pictures.
+    const QSize fitted = image->size().scaled(pixels, Qt::KeepAspectRatio);
+    auto *pixmap = new QPixmap(
+        QPixmap::fromImage(image->scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    pixmap->setDevicePixelRatio(ratio);
+    const QPixmap result = *pixmap;
+    m_pixmaps.insert(key, pixmap);
+    return result;
+}
+
+void PhotoGridView::paintContent(QPainter &painter, const QRect &viewportRect)
+{
+    const ClassicPalette palette = ClassicPalette::of(*this);
+    painter.fillRect(viewportRect, palette.grid());
+    const ViewRect visible = visibleContent();
+    painter.save();
+    painter.translate(-visible.x, -visible.y);
+    const double top = visible.y + viewportRect.top();
+    const auto [first, end] = m_layout.cardsBetween(top, top + viewportRect.height());
+    const PhotoCardPainter cards(palette, this);
+    for (qsizetype i = first; i < end; ++i) {
+        const Photo &photo = m_photos[i];
+        const PhotoCardGeometry card(m_layout.cardFrame(i), m_cardSize, m_layout.needsReview(i));
+        const ViewRect thumb = card.thumbnail();
+        cards.paint(painter, card, photo, m_checked.contains(photo.id),
+                    thumbnail(photo, QSizeF(thumb.width, thumb.height)));
+    }
+    if (m_band) {
+        const QRectF band(m_band->x, m_band->y, m_band->width, m_band->height);
+        QColor fill = palette.accent();
+        fill.setAlphaF(0.12f);
+        painter.fillRect(band, fill);
+        QPen pen(palette.accent(), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(band);
+    }
+    painter.restore();
+}
+
+void PhotoGridView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    paintContent(painter, event->rect());
+}
+
+void PhotoGridView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_pressPoint = contentPoint(event->position().toPoint());
+    m_dragging = false;
+}
+
+void PhotoGridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A second click counts as a click of its own, as on the cards of a file browser.
+    mousePressEvent(event);
+}
+
+void PhotoGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressPoint || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint position = event->position().toPoint();
+    const ViewPoint current = contentPoint(position);
+    if (!m_dragging && std::hypot(current.x - m_pressPoint->x, current.y - m_pressPoint->y) < dragDistance)
+        return;
+    m_dragging = true;
+    Q_EMIT dragChanged(*m_pressPoint, current, {double(position.x()), double(position.y())},
+                       event->modifiers());
+}
+
+void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressPoint)
+        return;
+    const ViewPoint press = *m_pressPoint;
+    m_pressPoint.reset();
+    if (m_dragging) {
+        m_dragging = false;
+        Q_EMIT dragEnded();
+        return;
+    }
+    tap(press, event->modifiers());
+}
+
+void PhotoGridView::tap(ViewPoint point, Qt::KeyboardModifiers modifiers)
+{
+    const std::optional<qsizetype> index = m_layout.cardAt(point);
+    if (!index) {
+        Q_EMIT emptySpaceClicked();
+        return;
+    }
+    const Photo photo = m_photos[*index];
+    const PhotoCardGeometry card(m_layout.cardFrame(*index), m_cardSize, m_layout.needsReview(*index));
+    switch (card.partAt(point)) {
+    case PhotoCardGeometry::Part::thumbnail:
+        Q_EMIT thumbnailClicked(photo, modifiers);
+        break;
+    case PhotoCardGeometry::Part::checkBox:
+        Q_EMIT checkBoxToggled(photo, !m_checked.contains(photo.id));
+        break;
+    case PhotoCardGeometry::Part::labels:
+        Q_EMIT labelsClicked(photo, modifiers);
+        break;
+    case PhotoCardGeometry::Part::none:
+        break;
+    }
+}
+
+void PhotoGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::optional<qsizetype> index = m_layout.cardAt(contentPoint(event->pos()));
+    if (!index || !m_menuSource)
+        return;
+    const Photo photo = m_photos[*index];
+    QMenu menu(this);
+    for (const PhotoContextMenuEntry &entry : m_menuSource(photo)) {
+        if (entry.dividerBefore)
+            menu.addSeparator();
+        QAction *action = menu.addAction(entry.text);
+        action->setEnabled(entry.enabled);
+        const PhotoContextItem item = entry.item;
+        connect(action, &QAction::triggered, this,
+                [this, item, photo] { Q_EMIT contextItemChosen(item, photo); });
+    }
+    menu.exec(event->globalPos());
+}
+
+void PhotoGridView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_pressPoint.reset();
+    m_dragging = false;
+    Q_EMIT disappeared();
+}

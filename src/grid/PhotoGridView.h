@@ -1,0 +1,116 @@
+#pragma once
+
+#include "grid/PhotoActionRules.h"
+#include "grid/PhotoGridLayout.h"
+#include "grid/PhotoGridScrollController.h"
+#include "model/Photo.h"
+
+#include <QAbstractScrollArea>
+#include <QCache>
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class Images;
+
+// The scrolling grid of thumbnail cards. It lays out every card by `PhotoGridLayout` and paints only
+// those in the viewport, so a list of 100 000 photos costs one layout pass and a screenful of cards
+// per frame; there is no widget per photo. It shows what it is given (photos, card size, checked ids,
+// the rubber band) and reports the user's gestures; the pane's controller decides what they do.
+// Coordinates in its signals are the grid content's ("photo-grid-selection"): they stay valid while the
+// content scrolls.
+class PhotoGridView : public QAbstractScrollArea, public PhotoGridScrollSurface
+{
+    Q_OBJECT
+public:
+    // Drags shorter than this are taps.
+    static constexpr double dragDistance = 5;
+
+    explicit PhotoGridView(QWidget *parent = nullptr);
+    ~PhotoGridView() override;
+
+    void setImages(Images &images) { m_images = &images; }
+    // The items of a card's context menu.
+    void setContextMenuSource(std::function<QList<PhotoContextMenuEntry>(const Photo &)> source)
+    {
+        m_menuSource = std::move(source);
+    }
+    // The state of the modifier keys and of the mouse buttons; Qt's own by default (tests replace them).
+    void setLeftButtonProbe(std::function<bool()> probe) { m_leftButtonProbe = std::move(probe); }
+
+    void setPhotos(const QList<Photo> &photos);
+    const QList<Photo> &photos() const { return m_photos; }
+    void setCardSize(double size);
+    double cardSize() const { return m_cardSize; }
+    void setCheckedPhotos(const QSet<QString> &checked);
+    void setSelectionRectangle(const std::optional<ViewRect> &rectangle);
+
+    const PhotoGridLayout &layout() const { return m_layout; }
+    // Every card's frame under its photo id, for the current layout.
+    const QHash<QString, ViewRect> &cardFrames() const;
+    // Scrolls as little as shows the photo's card; nothing for a photo that is not shown.
+    void scrollToPhoto(const QString &id);
+    // The content's point under a viewport point, and the visible part of the content.
+    ViewPoint contentPoint(QPoint viewportPoint) const;
+    ViewRect visibleContent() const;
+
+    // PhotoGridScrollSurface
+    bool shown() const override;
+    bool leftButtonDown() const override;
+    bool autoscroll(ViewPoint pointer) override;
+    ViewPoint toContent(ViewPoint pointer) const override;
+
+    // Paints the visible cards into `painter` as the viewport would; for benchmarks and screenshots.
+    void paintContent(QPainter &painter, const QRect &viewportRect);
+
+Q_SIGNALS:
+    // The grid's width or card size changed, or a new photo list was laid out.
+    void layoutChanged();
+    void thumbnailClicked(const Photo &photo, Qt::KeyboardModifiers modifiers);
+    void labelsClicked(const Photo &photo, Qt::KeyboardModifiers modifiers);
+    void checkBoxToggled(const Photo &photo, bool checked);
+    void emptySpaceClicked();
+    // A drag from `start` now at `current` (content), with the pointer at `viewportPointer`.
+    void dragChanged(ViewPoint start, ViewPoint current, ViewPoint viewportPointer,
+                     Qt::KeyboardModifiers modifiers);
+    void dragEnded();
+    void contextItemChosen(PhotoContextItem item, const Photo &photo);
+    void disappeared();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void relayout();
+    void updateScrollRange();
+    QPixmap thumbnail(const Photo &photo, const QSizeF &frame);
+    void tap(ViewPoint point, Qt::KeyboardModifiers modifiers);
+
+    Images *m_images;
+    std::function<QList<PhotoContextMenuEntry>(const Photo &)> m_menuSource;
+    std::function<bool()> m_leftButtonProbe;
+    QList<Photo> m_photos;
+    double m_cardSize = 190;
+    QSet<QString> m_checked;
+    std::optional<ViewRect> m_band;
+    PhotoGridLayout m_layout;
+    int m_layoutWidth = -1;
+    mutable std::optional<QHash<QString, ViewRect>> m_frames;
+    // Thumbnails scaled for their frame, keyed by the cache's key and the pixel size.
+    QCache<QString, QPixmap> m_pixmaps;
+    QSet<QString> m_loading;
+
+    std::optional<ViewPoint> m_pressPoint;
+    bool m_dragging = false;
+};

@@ -1,0 +1,145 @@
+#include "grid/PhotoGridView.h"
+
+#include "grid/PhotoCardGeometry.h"
+#include "grid/PhotoCardPainter.h"
+#include "store/Images.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<Photo> photos(int count)
+{
+    QList<Photo> list;
+    for (int i = 0; i < count; ++i)
+        list.append(
+            Photo{.id = QStringLiteral("p%1").arg(i), .rel = QStringLiteral("trip/IMG_%1.jpg").arg(i)});
+    return list;
+}
+
+QPoint viewportPoint(const PhotoGridView &view, const ViewRect &contentRect)
+{
+    const ViewRect visible = view.visibleContent();
+    return QPoint(int(contentRect.x + contentRect.width / 2 - visible.x),
+                  int(contentRect.y + contentRect.height / 2 - visible.y));
+}
+
+struct Grid
+{
+    Images images{1024 * 1024, 1};
+    PhotoGridView view;
+
+    Grid()
+    {
+        widgetTestApplication();
+        view.setImages(images);
+        view.resize(500, 400);
+        view.show();
+        view.setPhotos(photos(50));
+    }
+    QWidget *surface() { return view.viewport(); }
+};
+
+TEST(PhotoGridViewTest, LaysOutEveryCardAndReportsTheirFrames)
+{
+    Grid grid;
+    QSignalSpy laidOut(&grid.view, &PhotoGridView::layoutChanged);
+    grid.view.setCardSize(120);
+    EXPECT_EQ(laidOut.size(), 1);
+    EXPECT_EQ(grid.view.cardFrames().size(), 50);
+    EXPECT_EQ(grid.view.cardFrames().value("p49"), grid.view.layout().cardFrame(49));
+    // The same list again is no new layout.
+    grid.view.setPhotos(grid.view.photos());
+    EXPECT_EQ(laidOut.size(), 1);
+}
+
+TEST(PhotoGridViewTest, ClicksGoToThePartOfTheCardOrToEmptySpace)
+{
+    Grid grid;
+    QSignalSpy thumbs(&grid.view, &PhotoGridView::thumbnailClicked);
+    QSignalSpy labels(&grid.view, &PhotoGridView::labelsClicked);
+    QSignalSpy boxes(&grid.view, &PhotoGridView::checkBoxToggled);
+    QSignalSpy empty(&grid.view, &PhotoGridView::emptySpaceClicked);
+    const PhotoGridLayout &layout = grid.view.layout();
+    const PhotoCardGeometry card(layout.cardFrame(1), grid.view.cardSize(), false);
+
+    QTest::mouseClick(grid.surface(), Qt::LeftButton, Qt::ShiftModifier,
+                      viewportPoint(grid.view, card.thumbnail()));
+    ASSERT_EQ(thumbs.size(), 1);
+    EXPECT_EQ(thumbs[0][0].value<Photo>().id, "p1");
+    EXPECT_EQ(thumbs[0][1].value<Qt::KeyboardModifiers>(), Qt::ShiftModifier);
+
+    QTest::mouseClick(grid.surface(), Qt::LeftButton, {}, viewportPoint(grid.view, card.labels()));
+    EXPECT_EQ(labels.size(), 1);
+    grid.view.setCheckedPhotos({"p1"});
+    QTest::mouseClick(grid.surface(), Qt::LeftButton, {}, viewportPoint(grid.view, card.checkBox()));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0][1].toBool());
+
+    // Padding of a card: nothing at all; the gap between cards: empty space.
+    QTest::mouseClick(grid.surface(), Qt::LeftButton, {},
+                      viewportPoint(grid.view, {card.frame().x + 1, card.frame().y + 1, 1, 1}));
+    EXPECT_EQ(empty.size(), 0);
+    QTest::mouseClick(grid.surface(), Qt::LeftButton, {}, QPoint(int(card.frame().x - 9), 100));
+    EXPECT_EQ(empty.size(), 1);
+    EXPECT_EQ(thumbs.size() + labels.size() + boxes.size(), 3);
+}
+
+TEST(PhotoGridViewTest, DragsLongerThanFivePointsReportTheirPathInContentCoordinates)
+{
+    Grid grid;
+    grid.view.verticalScrollBar()->setValue(100);
+    QSignalSpy changes(&grid.view, &PhotoGridView::dragChanged);
+    QSignalSpy ends(&grid.view, &PhotoGridView::dragEnded);
+    QSignalSpy empty(&grid.view, &PhotoGridView::emptySpaceClicked);
+    QTest::mousePress(grid.surface(), Qt::LeftButton, {}, QPoint(5, 10));
+    QMouseEvent near(QEvent::MouseMove, QPointF(7, 12), QPointF(7, 12), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grid.surface(), &near);
+    EXPECT_EQ(changes.size(), 0);
+    QMouseEvent far(QEvent::MouseMove, QPointF(40, 60), QPointF(40, 60), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grid.surface(), &far);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].value<ViewPoint>(), (ViewPoint{5, 110}));
+    EXPECT_EQ(changes[0][1].value<ViewPoint>(), (ViewPoint{40, 160}));
+    QTest::mouseRelease(grid.surface(), Qt::LeftButton, {}, QPoint(40, 60));
+    EXPECT_EQ(ends.size(), 1);
+    EXPECT_EQ(empty.size(), 0);
+}
+
+TEST(PhotoGridViewTest, ScrollsAsLittleAsShowsACardAndAutoscrollsTowardThePointer)
+{
+    Grid grid;
+    const ViewRect last = grid.view.layout().cardFrame(49);
+    grid.view.scrollToPhoto("p49");
+    EXPECT_DOUBLE_EQ(grid.view.visibleContent().y + grid.view.viewport()->height(),
+                     std::ceil(last.y + last.height));
+    grid.view.scrollToPhoto("p48"); // same row, already visible
+    EXPECT_DOUBLE_EQ(grid.view.visibleContent().y + grid.view.viewport()->height(),
+                     std::ceil(last.y + last.height));
+
+    grid.view.verticalScrollBar()->setValue(0);
+    EXPECT_FALSE(grid.view.autoscroll({10, 50}));
+    EXPECT_FALSE(grid.view.autoscroll({10, -20})); // already at the top
+    EXPECT_TRUE(grid.view.autoscroll({10, grid.view.viewport()->height() + 30.0}));
+    EXPECT_EQ(grid.view.verticalScrollBar()->value(), 30);
+    EXPECT_EQ(grid.view.toContent({10, 5}), (ViewPoint{10, 35}));
+}
+
+TEST(PhotoCardPainterTest, NamesAndDateLines)
+{
+    Photo photo{.rel = QStringLiteral("2019/лето/IMG_1.HEIC")};
+    EXPECT_EQ(PhotoCardPainter::fileName(photo), "IMG_1.HEIC");
+    EXPECT_EQ(PhotoCardPainter::dateLine(photo), " ");
+    photo.shotDate = QString();
+    EXPECT_EQ(PhotoCardPainter::dateLine(photo), " ");
+    photo.shotDate = QStringLiteral("2019");
+    EXPECT_EQ(PhotoCardPainter::dateLine(photo), "2019 г.");
+    photo.shotDate = QStringLiteral("2019-07-03 10:00:00");
+    EXPECT_EQ(PhotoCardPainter::dateLine(photo), "03.07.2019");
+}
+
+} // namespace
