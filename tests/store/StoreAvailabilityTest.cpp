@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 #include "platform/MountWatcher.h"
 #include "support/ManualTimerSource.h"
+#include "support/MountNamespace.h"
 
 using namespace std::chrono_literals;
 
@@ -134,4 +135,63 @@ TEST_F(StoreAvailabilityTest, TheCoordinatorIsMadeOnFirstUseAndWiredToTheStore)
 
     Q_EMIT watcher.volumeUnmounted(volume);
     EXPECT_FALSE(online("a"));
+}
+
+namespace {
+
+// The real folder check and a started watcher of the real mount table.
+class StoreRealMountTest : public StoreFixture
+{
+protected:
+    void adjustSetup(StoreSetup &setup) override
+    {
+        setup.mountWatcher = &watcher;
+        setup.timers = &timers;
+    }
+
+    bool online(const QString &id)
+    {
+        for (const Root &root : store().data().roots) {
+            if (root.id == id)
+                return root.online;
+        }
+        return false;
+    }
+
+    MountWatcher watcher;
+    ManualTimerSource timers;
+};
+
+} // namespace
+
+TEST_F(StoreRealMountTest, UnpluggingAndReplugADriveTakesItsFoldersOfflineAndBackWithOneSynchronisation)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QString disk = QStringLiteral("/mnt/Photo Disk");
+    auto plugIn = [&] {
+        ASSERT_TRUE(mountTmpfs(disk));
+        ASSERT_TRUE(QDir().mkpath(disk + "/2020"));
+    };
+    plugIn();
+    ASSERT_TRUE(watcher.start());
+    Catalog catalog;
+    catalog.roots = {{"disk", disk + "/2020", "", false}, {"home", "/", "", false}};
+    store().setData(catalog);
+    store().syncCoordinator().start();
+    store().pauseAutomaticSync(true);
+    store().refreshRootAvailability();
+    ASSERT_TRUE(waitUntil([&] { return online("disk") && online("home"); }));
+
+    ASSERT_TRUE(unmount(disk));
+    ASSERT_TRUE(waitUntil([&] { return !online("disk"); }));
+    EXPECT_EQ(store().offlineVolumes(), QSet<QString>{disk});
+    EXPECT_TRUE(online("home"));
+    EXPECT_EQ(store().data().roots.size(), 2) << "offline, never removed";
+
+    plugIn();
+    ASSERT_TRUE(waitUntil([&] { return online("disk"); }));
+    EXPECT_TRUE(store().offlineVolumes().isEmpty());
+    EXPECT_TRUE(store().pendingFileSync().isEmpty());
+    timers.advance(std::chrono::milliseconds(600));
+    EXPECT_EQ(store().pendingFileSync(), QSet<AutomaticSyncReason>{AutomaticSyncReason::mounted});
 }
