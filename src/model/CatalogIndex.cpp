@@ -186,42 +186,36 @@ bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *
 void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
 {
     const qsizetype count = catalog.photos.size();
-    QList<SortPhoto> keys;
-    keys.reserve(count);
-    for (const Photo &listed : catalog.photos) {
-        const Photo &photo = lastRecordWins ? *photos.find(listed.id) : listed;
-        keys.append({photo.id, SortPhoto::fileName(photo.rel), photo.shotDate});
-    }
+    const int parts = count < 20000 ? 1 : 4;
+    QList<SortPhoto> keys(count);
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const auto [first, second] = ParallelTasks::piece(count, parts, part);
+        for (qsizetype i = first; i < second; ++i) {
+            const Photo &listed = catalog.photos[i];
+            const Photo &photo = lastRecordWins ? *photos.find(listed.id) : listed;
+            keys[i] = {photo.id, SortPhoto::fileName(photo.rel), photo.shotDate};
+        }
+    });
     const PhotoSortTable table(keys);
 
-    // Each photo is copied into all four lists while its data is at hand, in catalog order; copying
-    // list by list in sorted order would chase every photo's texts through memory four times.
-    struct Order
-    {
-        bool byDate;
-        bool ascending;
-        std::vector<qsizetype> slotOf;
-        QList<Photo> photos;
-    };
-    std::array<Order, 4> orders{
-        {{false, false, {}, {}}, {false, true, {}, {}}, {true, false, {}, {}}, {true, true, {}, {}}}};
-    for (Order &order : orders) {
-        const std::vector<qsizetype> positions = table.sortedPositions(order.byDate, order.ascending);
-        order.slotOf.resize(count);
+    // Each list is filled in catalog order, so that the photos are read where they lie rather than
+    // chased through memory in sorted order.
+    const std::array<std::pair<bool, bool>, 4> choices{
+        {{false, false}, {false, true}, {true, false}, {true, true}}};
+    std::array<QList<Photo>, 4> lists;
+    ParallelTasks::forEachPart(4, [&](int k) {
+        const std::vector<qsizetype> positions = table.sortedPositions(choices[k].first, choices[k].second);
+        lists[k].resize(count);
+        Photo *slots = lists[k].data();
+        std::vector<Photo *> target(count);
         for (qsizetype slot = 0; slot < count; ++slot)
-            order.slotOf[positions[slot]] = slot;
-        order.photos.resize(count);
-    }
-    std::array<Photo *, 4> targets;
-    for (size_t k = 0; k < orders.size(); ++k)
-        targets[k] = orders[k].photos.data();
-    for (qsizetype i = 0; i < count; ++i) {
-        for (size_t k = 0; k < orders.size(); ++k)
-            targets[k][orders[k].slotOf[i]] = catalog.photos[i];
-    }
+            target[positions[slot]] = slots + slot;
+        for (qsizetype i = 0; i < count; ++i)
+            *target[i] = catalog.photos[i];
+    });
     photoOrders.clear();
-    for (const Order &order : orders)
-        photoOrders.insert(orderKey(order.byDate, order.ascending), order.photos);
+    for (size_t k = 0; k < choices.size(); ++k)
+        photoOrders.insert(orderKey(choices[k].first, choices[k].second), lists[k]);
 }
 
 void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
@@ -262,34 +256,48 @@ void CatalogIndex::buildSearch(const Catalog &catalog, const CatalogIndex *previ
         m_searchIDs = previous->m_searchIDs;
         return;
     }
-    photoSearch.reserve(catalog.photos.size());
-    QString joined;
-    for (const Photo &photo : catalog.photos) {
-        const QString *place = m_sourceLocations.find(photo.id);
-        joined.resize(0);
-        joined.append(photo.rel).append(u'\n');
-        if (photo.searchText)
-            joined.append(*photo.searchText);
-        joined.append(u'\n');
-        if (place)
-            joined.append(*place);
-        photoSearch.insert(photo.id, PhotoTextSearch::normalized(joined));
-    }
-    layOutSearchTexts();
-}
+    const qsizetype count = catalog.photos.size();
+    const int parts = count < 20000 ? 1 : 4;
+    QList<QString> texts(count);
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const auto [first, second] = ParallelTasks::piece(count, parts, part);
+        QString joined;
+        for (qsizetype i = first; i < second; ++i) {
+            const Photo &photo = catalog.photos[i];
+            const QString *place = m_sourceLocations.find(photo.id);
+            joined.resize(0);
+            joined.append(photo.rel).append(u'\n');
+            if (photo.searchText)
+                joined.append(*photo.searchText);
+            joined.append(u'\n');
+            if (place)
+                joined.append(*place);
+            texts[i] = PhotoTextSearch::normalized(joined);
+        }
+    });
+    photoSearch.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        photoSearch.insert(catalog.photos[i].id, texts[i]);
 
-void CatalogIndex::layOutSearchTexts()
-{
+    // Laid out in catalog order, unless a repeated id made a later text replace an earlier one.
+    const bool unique = photoSearch.size() == count;
     qsizetype length = 0;
     for (const QString &text : photoSearch)
         length += text.size() + 1;
     m_searchTexts.reserve(length);
     m_searchStarts.reserve(photoSearch.size() + 1);
     m_searchIDs.reserve(photoSearch.size());
-    for (auto it = photoSearch.begin(); it != photoSearch.end(); ++it) {
+    const auto layOut = [this](const QString &id, const QString &text) {
         m_searchStarts.append(m_searchTexts.size());
-        m_searchIDs.append(it.key());
-        m_searchTexts.append(it.value()).append(QChar(0));
+        m_searchIDs.append(id);
+        m_searchTexts.append(text).append(QChar(0));
+    };
+    if (unique) {
+        for (qsizetype i = 0; i < count; ++i)
+            layOut(CanonicalText::key(catalog.photos[i].id), texts[i]);
+    } else {
+        for (auto it = photoSearch.begin(); it != photoSearch.end(); ++it)
+            layOut(it.key(), it.value());
     }
     m_searchStarts.append(m_searchTexts.size());
 }

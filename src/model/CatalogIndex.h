@@ -67,7 +67,6 @@ private:
     bool buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
     void sortPhotos(const Catalog &catalog, bool lastRecordWins);
     void remapPhotoOrders(const CatalogIndex &previous);
-    void layOutSearchTexts();
     void buildSearch(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
     void buildFaceMap(const Catalog &catalog);
     void buildPhotoFaces(const Catalog &catalog);

@@ -1,5 +1,7 @@
 #include "model/LocalizedCollator.h"
 
+#include "model/ParallelTasks.h"
+
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
@@ -19,16 +21,24 @@ int LocalizedCollator::compare(QStringView a, QStringView b) const
 
 QList<int> LocalizedCollator::ranks(const QList<QString> &texts) const
 {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const QString &text : texts)
-        keys.push_back(m_collator.sortKey(text));
-    std::vector<qsizetype> order(texts.size());
+    // Long lists make their sort keys on several threads, each with a collator of its own.
+    const qsizetype count = texts.size();
+    const int parts = count < 20000 ? 1 : 4;
+    std::vector<QCollatorSortKey> keys(count, m_collator.sortKey(QString()));
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const LocalizedCollator own;
+        // The caller's own collator serves the part that runs on the calling thread.
+        const QCollator &collator = part == parts - 1 ? m_collator : own.m_collator;
+        const auto [first, second] = ParallelTasks::piece(count, parts, part);
+        for (qsizetype i = first; i < second; ++i)
+            keys[i] = collator.sortKey(texts[i]);
+    });
+    std::vector<qsizetype> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
+    ParallelTasks::stableSort(order.begin(), order.end(),
+                              [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
 
-    QList<int> result(texts.size(), 0);
+    QList<int> result(count, 0);
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)

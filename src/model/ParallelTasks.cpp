@@ -23,14 +23,14 @@ QThreadPool &pool()
 
 } // namespace
 
-void ParallelTasks::run(std::initializer_list<std::function<void()>> tasks)
+void ParallelTasks::run(std::span<const std::function<void()>> tasks)
 {
-    if (tasks.size() == 0)
+    if (tasks.empty())
         return;
     std::latch done(std::ptrdiff_t(tasks.size()));
     std::vector<std::unique_ptr<QRunnable>> queued;
-    const std::function<void()> *last = tasks.end() - 1;
-    for (const std::function<void()> *task = tasks.begin(); task != last; ++task) {
+    const std::function<void()> *last = &tasks.back();
+    for (const std::function<void()> *task = tasks.data(); task != last; ++task) {
         QRunnable *runnable = QRunnable::create([task, &done] {
             (*task)();
             done.count_down();
@@ -46,4 +46,12 @@ void ParallelTasks::run(std::initializer_list<std::function<void()>> tasks)
             runnable->run();
     }
     done.wait();
+}
+
+void ParallelTasks::forEachPart(int parts, const std::function<void(int)> &body)
+{
+    std::vector<std::function<void()>> tasks;
+    for (int part = 0; part < parts; ++part)
+        tasks.emplace_back([&body, part] { body(part); });
+    run(tasks);
 }

@@ -3,6 +3,7 @@
 #include "model/CanonicalText.h"
 #include "model/GraphemeClusters.h"
 #include "model/LocalizedCollator.h"
+#include "model/ParallelTasks.h"
 #include "model/PlainTextOrder.h"
 
 #include <QHash>
@@ -93,44 +94,55 @@ QString PhotoOrdering::dateLabel(const std::optional<QString> &shotDate)
 
 PhotoSortTable::PhotoSortTable(const QList<SortPhoto> &photos)
 {
-    QList<QString> names;
-    names.reserve(photos.size());
-    for (const SortPhoto &photo : photos)
-        names.append(photo.name);
-    const QList<int> nameRanks = LocalizedCollator().ranks(names);
-
-    // Photos share few distinct dates; rank those instead of comparing texts while sorting.
-    QHash<QString, int> dateSlots;
-    QList<QString> dates;
-    std::vector<int> dateSlotOf(photos.size(), -1);
-    for (qsizetype i = 0; i < photos.size(); ++i) {
-        if (!isDated(photos[i].shotDate))
-            continue;
-        const QString date = CanonicalText::key(*photos[i].shotDate);
-        auto slot = dateSlots.constFind(date);
-        if (slot == dateSlots.cend()) {
-            slot = dateSlots.insert(date, int(dates.size()));
-            dates.append(date);
-        }
-        dateSlotOf[i] = slot.value();
+    const qsizetype count = photos.size();
+    QList<int> nameRanks;
+    std::vector<int> dateRanks(count, -1);
+    m_entries.resize(count);
+    ParallelTasks::run({
+        [&] {
+            QList<QString> names;
+            names.reserve(count);
+            for (const SortPhoto &photo : photos)
+                names.append(photo.name);
+            nameRanks = LocalizedCollator().ranks(names);
+        },
+        [&] {
+            // Photos share few distinct dates; rank those instead of comparing texts while sorting.
+            QHash<QString, int> dateSlots;
+            QList<QString> dates;
+            for (qsizetype i = 0; i < count; ++i) {
+                m_entries[i].id = CanonicalText::key(photos[i].id);
+                if (!isDated(photos[i].shotDate))
+                    continue;
+                const QString date = CanonicalText::key(*photos[i].shotDate);
+                auto slot = dateSlots.constFind(date);
+                if (slot == dateSlots.cend()) {
+                    slot = dateSlots.insert(date, int(dates.size()));
+                    dates.append(date);
+                }
+                dateRanks[i] = slot.value();
+            }
+            std::vector<int> dateOrder(dates.size());
+            std::iota(dateOrder.begin(), dateOrder.end(), 0);
+            std::sort(dateOrder.begin(), dateOrder.end(),
+                      [&](int a, int b) { return PlainTextOrder::less(dates[a], dates[b]); });
+            std::vector<int> rankOfSlot(dates.size());
+            for (size_t rank = 0; rank < dateOrder.size(); ++rank)
+                rankOfSlot[dateOrder[rank]] = int(rank);
+            for (int &rank : dateRanks) {
+                if (rank >= 0)
+                    rank = rankOfSlot[rank];
+            }
+        },
+    });
+    for (qsizetype i = 0; i < count; ++i) {
+        m_entries[i].nameRank = nameRanks[i];
+        m_entries[i].dateRank = dateRanks[i];
     }
-    std::vector<int> dateOrder(dates.size());
-    std::iota(dateOrder.begin(), dateOrder.end(), 0);
-    std::sort(dateOrder.begin(), dateOrder.end(),
-              [&](int a, int b) { return PlainTextOrder::less(dates[a], dates[b]); });
-    std::vector<int> dateRankOfSlot(dates.size());
-    for (size_t rank = 0; rank < dateOrder.size(); ++rank)
-        dateRankOfSlot[dateOrder[rank]] = int(rank);
 
-    m_entries.reserve(photos.size());
-    for (qsizetype i = 0; i < photos.size(); ++i) {
-        m_entries.push_back({CanonicalText::key(photos[i].id), nameRanks[i],
-                             dateSlotOf[i] < 0 ? -1 : dateRankOfSlot[dateSlotOf[i]]});
-    }
-
-    m_byName.resize(photos.size());
+    m_byName.resize(count);
     std::iota(m_byName.begin(), m_byName.end(), 0);
-    std::stable_sort(m_byName.begin(), m_byName.end(), [&](qsizetype a, qsizetype b) {
+    ParallelTasks::stableSort(m_byName.begin(), m_byName.end(), [&](qsizetype a, qsizetype b) {
         const Entry &x = m_entries[a];
         const Entry &y = m_entries[b];
         if (x.nameRank != y.nameRank)

@@ -232,6 +232,10 @@ TEST(CatalogIndex, RepeatedIdsLastWinsInTablesListsKeepAll)
     EXPECT_EQ(index.roots.value(t("r")).path, t("/b"));
     EXPECT_EQ(index.photos.value(t("p")).rel, t("a.jpg"));
     EXPECT_EQ(index.photoOrder(false, true).size(), 3);
+    // The last record's name sorts both, and its search text is the one found.
+    EXPECT_EQ(ids(index.photoOrder(false, true)), list({"p", "p", "q"}));
+    EXPECT_EQ(index.photosMatching(t("a.jpg")), IdSet{t("p")});
+    EXPECT_TRUE(index.photosMatching(t("b.jpg")).isEmpty());
 }
 
 TEST(CatalogIndex, IdsAreMatchedByCanonicalEquivalence)
