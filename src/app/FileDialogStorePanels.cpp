@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QStandardPaths>
 
-FileDialogStorePanels::FileDialogStorePanels(std::function<QWidget *()> parent) : m_parent(std::move(parent)) {}
+FileDialogStorePanels::FileDialogStorePanels(std::function<QWidget *()> parent) : m_parent(std::move(parent))
+{
+}
 
 void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Choice choice)
 {

@@ -86,10 +86,14 @@ void KestrelaMenuController::applicationDidFinishLaunching()
     const AppRuntime runtime = m_setup.runtime();
     m_mainWindow->setWindowTitle(runtime.windowTitle());
     m_mainWindow->setFont(rootFont(m_mainWindow->font()));
+    // The larger default font is for the window's content; the menu bar keeps the desktop's.
+    m_mainWindow->menuBar()->setFont(QApplication::font(m_mainWindow->menuBar()));
     if (m_setup.makeMainContent)
         m_mainWindow->setContent(m_setup.makeMainContent(*m_applicationStore));
     m_mainWindow->restoreFrame(runtime.standardDefaults());
     connect(m_mainWindow.get(), &MainWindow::closeRequested, this, &KestrelaMenuController::requestQuit);
+    // The session may end the program without asking; the window's frame is kept all the same.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &KestrelaMenuController::saveFrame);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();
@@ -495,16 +499,21 @@ void KestrelaMenuController::continueQuit()
     }
 }
 
+void KestrelaMenuController::saveFrame()
+{
+    if (!m_mainWindow)
+        return;
+    SettingsSuite standard = m_setup.runtime().standardDefaults();
+    m_mainWindow->saveFrame(standard);
+}
+
 void KestrelaMenuController::finishQuit()
 {
     // The store's signals and the poll may both find the way clear; the program ends once.
     if (m_quitFinished)
         return;
     m_quitFinished = true;
-    if (m_mainWindow) {
-        SettingsSuite standard = m_setup.runtime().standardDefaults();
-        m_mainWindow->saveFrame(standard);
-    }
+    saveFrame();
     Q_EMIT quitting();
     m_setup.quitApplication();
 }

@@ -112,6 +112,7 @@ private:
     void validateShortcutItems();
     void continueQuit();
     void finishQuit();
+    void saveFrame();
     void applyStoredAppearance();
     std::optional<QString> storedAppearance() const;
 

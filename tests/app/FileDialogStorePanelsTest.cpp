@@ -1,4 +1,5 @@
 #include "app/FileDialogStorePanels.h"
+
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractItemView>

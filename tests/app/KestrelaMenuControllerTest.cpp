@@ -289,6 +289,21 @@ TEST_F(KestrelaMenuControllerTest, ClosingTheWindowQuitsAfterFilesInFlightAndSto
     EXPECT_EQ(store->process(), nullptr);
     QTest::qWait(200);
     EXPECT_EQ(m_quits, 1);
+    EXPECT_TRUE(runtime().standardDefaults().contains(MainWindow::frameKey));
+}
+
+TEST_F(KestrelaMenuControllerTest, TheMainWindowFrameIsKeptBetweenRuns)
+{
+    SettingsSuite standard = runtime().standardDefaults();
+    MainWindow first;
+    EXPECT_FALSE(first.restoreFrame(standard)); // nothing saved: centred at its first size
+    EXPECT_EQ(first.centralWidget()->minimumSize(), MainWindow::minimumContentSize);
+    first.resize(1100, 900);
+    first.saveFrame(standard);
+
+    MainWindow second;
+    EXPECT_TRUE(second.restoreFrame(runtime().standardDefaults()));
+    EXPECT_EQ(second.size(), QSize(1100, 900));
 }
 
 TEST(QuitSequence, FilesInFlightComeFirstThenTheRunningCommand)
