@@ -108,7 +108,8 @@ void HeifEditor::readReferences(const std::vector<IsoBox> &metaChildren)
             const bool exif = std::find(m_exifItems.begin(), m_exifItems.end(), from) != m_exifItems.end();
             if (reference.type == "cdsc" && exif && !m_exifItem)
                 m_exifItem = from;
-            else if (reference.type == "thmb" && from != m_primary)
+            else if (reference.type == "thmb" && from != m_primary &&
+                     std::find(m_thumbnails.begin(), m_thumbnails.end(), from) == m_thumbnails.end())
                 m_thumbnails.push_back(from);
         }
     }

@@ -268,8 +268,12 @@ TEST(HeifEditor, RejectsWhatItCannotFollow)
     std::copy_n("isom", 4, video.begin() + 8);
     std::copy_n("isomiso2mp41", 12, video.begin() + 16);
     const Bytes truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() - 100));
+    // Track sample offsets are not followed, so a sequence whose boxes would grow is refused.
+    Bytes withMovie = good;
+    const Bytes movie = {0, 0, 0, 8, 'm', 'o', 'o', 'v'};
+    withMovie.insert(withMovie.end(), movie.begin(), movie.end());
 
-    for (const Bytes &bytes : {badIlocVersion, danglingProperty, boxPastEnd, video, truncated}) {
+    for (const Bytes &bytes : {badIlocVersion, danglingProperty, boxPastEnd, video, truncated, withMovie}) {
         runner.write("bad.heic", bytes);
         const auto result = runner.turn("bad.heic", "copy.heic", "clockwise");
         EXPECT_EQ(result.status, 2);

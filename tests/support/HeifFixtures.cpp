@@ -336,10 +336,3 @@ Bytes HeifFixtures::mdatPayload(const Bytes &file)
     }
     return {};
 }
-
-// x265 keeps a little memory per encoder that it never frees; the leak is not ours. The hook is read
-// by LeakSanitizer itself, so it holds however the test program is started.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libx265\n";
-}
