@@ -10,12 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // Enough scaled thumbnails for several screens of the smallest cards.
-constexpr int pixmapCacheCount = 600;
+constexpr int pixmapCacheCount = 300;
 
 } // namespace
 
@@ -39,7 +40,17 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos)
     // The shown list comes from a memo that hands back the same list while nothing changed.
     if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size())
         return;
+    const bool sameCards =
+        photos.size() == m_photos.size() &&
+        std::equal(photos.cbegin(), photos.cend(), m_photos.cbegin(), [](const Photo &a, const Photo &b) {
+            return a.id == b.id && a.needsReview == b.needsReview;
+        });
     m_photos = photos;
+    // A filtered copy of the same list, or new photo values in the same places, keeps every frame.
+    if (sameCards && m_layoutWidth >= 0) {
+        viewport()->update();
+        return;
+    }
     relayout();
 }
 

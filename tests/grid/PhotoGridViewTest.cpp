@@ -54,7 +54,16 @@ TEST(PhotoGridViewTest, LaysOutEveryCardAndReportsTheirFrames)
     EXPECT_EQ(grid.view.cardFrames().value("p49"), grid.view.layout().cardFrame(49));
     // The same list again is no new layout.
     grid.view.setPhotos(grid.view.photos());
+    // A copy with the same cards (as a place filter makes on every read) keeps the layout too.
+    QList<Photo> copy = grid.view.photos();
+    copy.detach();
+    copy[3].thumb = QStringLiteral("/new/thumbnail.jpg");
+    grid.view.setPhotos(copy);
     EXPECT_EQ(laidOut.size(), 1);
+    EXPECT_EQ(grid.view.photos()[3].thumb, "/new/thumbnail.jpg");
+    copy[3].needsReview = true;
+    grid.view.setPhotos(copy);
+    EXPECT_EQ(laidOut.size(), 2);
 }
 
 TEST(PhotoGridViewTest, ClicksGoToThePartOfTheCardOrToEmptySpace)
