@@ -23,13 +23,12 @@ constexpr PositionKey kKeys[] = {
 
 std::optional<QChar> KeyboardShortcutRules::positionLetter(int qtKey, quint32 nativeScanCode)
 {
-    if (nativeScanCode != 0) {
-        for (const PositionKey &key : kKeys) {
-            if (key.scanCode == nativeScanCode)
-                return QChar(key.letter);
-        }
-        return std::nullopt;
+    for (const PositionKey &key : kKeys) {
+        if (nativeScanCode != 0 && key.scanCode == nativeScanCode)
+            return QChar(key.letter);
     }
+    // Without a known key code (another platform, a remapped or virtual keyboard) the key itself
+    // tells the position, in the Latin or the Russian layout.
     for (const PositionKey &key : kKeys) {
         if (qtKey == key.latinKey || qtKey == key.cyrillicKey)
             return QChar(key.letter);

@@ -23,8 +23,8 @@ class KeyboardShortcutRules
 {
 public:
     // The letter of the key's position in the ANSI layout, for the six keys the monitor knows.
-    // The native scan code decides where the platform gives one (X11 and Wayland key codes);
-    // otherwise a Latin key, or a Cyrillic key of the standard Russian layout, names its position.
+    // A known native scan code decides (X11 and Wayland key codes); otherwise a Latin key, or a
+    // Cyrillic key of the standard Russian layout, names its position.
     static std::optional<QChar> positionLetter(int qtKey, quint32 nativeScanCode);
 
     // The shortcut for a key press; editing shortcuts only count while a text editor has the focus.
