@@ -19,8 +19,18 @@ const Catalog &catalog()
     return value;
 }
 
-// The catalog after one face was confirmed.
-Catalog withOneFaceChanged(Catalog changed)
+// The catalog after one face was confirmed, as the store merges a decision: the face leaves its place
+// and its new state is appended at the end of the list.
+Catalog withOneFaceDecided(Catalog changed)
+{
+    Face face = changed.faces.takeAt(changed.faces.size() / 2);
+    face.confirmed = face.confirmed == 0 ? 1 : 0;
+    changed.faces.append(face);
+    return changed;
+}
+
+// The same change as a whole new catalog would carry it: the face changed where it stands.
+Catalog withOneFaceChangedInPlace(Catalog changed)
 {
     Face &face = changed.faces[changed.faces.size() / 2];
     face.confirmed = face.confirmed == 0 ? 1 : 0;
@@ -48,21 +58,21 @@ void indexFresh(benchmark::State &state)
 BENCHMARK(indexFresh)->Unit(benchmark::kMillisecond);
 
 // The store merges a "decision" answer into a copy of its catalog: the photo list is the same shared
-// data as the previous index saw.
+// data as the previous index saw, and the face list differs by one face moved to its end.
 void indexAfterDecisionMerge(benchmark::State &state)
 {
     const CatalogIndex previous(catalog());
-    const Catalog changed = withOneFaceChanged(catalog());
+    const Catalog changed = withOneFaceDecided(catalog());
     build(state, changed, &previous);
 }
 BENCHMARK(indexAfterDecisionMerge)->Unit(benchmark::kMillisecond);
 
 // A whole new "catalog" message after a face command: equal photos, but decoded anew, so the photo
-// lists are compared record by record.
+// lists are compared record by record; the face tables are built again.
 void indexAfterNewCatalogMessage(benchmark::State &state)
 {
     const CatalogIndex previous(catalog());
-    const Catalog changed = withOneFaceChanged(SyntheticCatalog::make(photoCount));
+    const Catalog changed = withOneFaceChangedInPlace(SyntheticCatalog::make(photoCount));
     build(state, changed, &previous);
 }
 BENCHMARK(indexAfterNewCatalogMessage)->Unit(benchmark::kMillisecond);

@@ -41,8 +41,8 @@ template <typename T> bool sharedWith(const std::optional<QList<T>> &a, const st
     return a && b && a->isSharedWith(*b);
 }
 
-// Items grouped by a composed key, in order of first appearance, each group keeping the items'
-// order; kept as offsets into one array so that every final list is made at its exact size.
+// Items grouped by a composed key, each group keeping the items' order; kept as offsets into one
+// array so that every final list is made at its exact size.
 struct Groups
 {
     QList<QString> keys;
@@ -52,26 +52,59 @@ struct Groups
     qsizetype size() const { return keys.size(); }
 };
 
-// `keyOf(i)` gives the group key of item i, or a null text to leave the item out.
+int partsFor(qsizetype count)
+{
+    return count < 20000 ? 1 : 4;
+}
+
+// `keyOf(i)` gives the group key of item i, or a null text to leave the item out. Keys are made on
+// several threads; then each thread files the keys whose hash falls to it, so no key is ever seen by
+// two of them.
 template <typename KeyOf> Groups groupBy(qsizetype count, KeyOf keyOf)
 {
-    Groups groups;
-    QHash<QString, qsizetype> slots;
-    slots.reserve(count);
-    std::vector<qsizetype> slotOf(count, -1);
-    std::vector<qsizetype> sizes;
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString key = keyOf(i);
-        if (key.isNull())
-            continue;
-        auto slot = slots.constFind(key);
-        if (slot == slots.cend()) {
-            slot = slots.insert(key, groups.keys.size());
-            groups.keys.append(key);
-            sizes.push_back(0);
+    const int parts = partsFor(count);
+    std::vector<QString> keys(count);
+    std::vector<size_t> hashes(count);
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const auto [first, second] = ParallelTasks::piece(count, parts, part);
+        for (qsizetype i = first; i < second; ++i) {
+            keys[i] = keyOf(i);
+            hashes[i] = keys[i].isNull() ? 0 : qHash(keys[i]);
         }
-        slotOf[i] = slot.value();
-        ++sizes[slot.value()];
+    });
+
+    struct Partial
+    {
+        QList<QString> keys;
+        std::vector<qsizetype> sizes;
+    };
+    std::vector<Partial> partials(parts);
+    std::vector<qsizetype> slotOf(count, -1); // within the item's part
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        Partial &partial = partials[part];
+        QHash<QString, qsizetype> slots;
+        slots.reserve(count / parts);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (keys[i].isNull() || int(hashes[i] % size_t(parts)) != part)
+                continue;
+            auto slot = slots.constFind(keys[i]);
+            if (slot == slots.cend()) {
+                slot = slots.insert(keys[i], partial.keys.size());
+                partial.keys.append(keys[i]);
+                partial.sizes.push_back(0);
+            }
+            slotOf[i] = slot.value();
+            ++partial.sizes[slot.value()];
+        }
+    });
+
+    Groups groups;
+    std::vector<qsizetype> firstSlot(parts, 0);
+    std::vector<qsizetype> sizes;
+    for (int part = 0; part < parts; ++part) {
+        firstSlot[part] = groups.keys.size();
+        groups.keys.append(partials[part].keys);
+        sizes.insert(sizes.end(), partials[part].sizes.begin(), partials[part].sizes.end());
     }
     groups.start.assign(sizes.size() + 1, 0);
     std::partial_sum(sizes.begin(), sizes.end(), groups.start.begin() + 1);
@@ -79,7 +112,7 @@ template <typename KeyOf> Groups groupBy(qsizetype count, KeyOf keyOf)
     std::vector<qsizetype> next(groups.start.begin(), groups.start.end() - 1);
     for (qsizetype i = 0; i < count; ++i) {
         if (slotOf[i] >= 0)
-            groups.members[next[slotOf[i]]++] = i;
+            groups.members[next[firstSlot[hashes[i] % size_t(parts)] + slotOf[i]]++] = i;
     }
     return groups;
 }
@@ -89,24 +122,62 @@ template <typename KeyOf> Groups groupBy(qsizetype count, KeyOf keyOf)
 template <typename T> std::vector<QList<T>> gather(const QList<T> &items, const Groups &groups)
 {
     std::vector<QList<T>> lists(groups.size());
-    std::vector<T *> starts(groups.size());
     std::vector<T *> target(items.size(), nullptr);
     for (qsizetype g = 0; g < groups.size(); ++g) {
         lists[g].resize(groups.start[g + 1] - groups.start[g]);
-        starts[g] = lists[g].data();
+        T *slots = lists[g].data();
         for (qsizetype m = groups.start[g]; m < groups.start[g + 1]; ++m)
-            target[groups.members[m]] = starts[g] + (m - groups.start[g]);
+            target[groups.members[m]] = slots + (m - groups.start[g]);
     }
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (target[i])
-            *target[i] = items[i];
-    }
+    const int parts = partsFor(items.size());
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const auto [first, second] = ParallelTasks::piece(items.size(), parts, part);
+        for (qsizetype i = first; i < second; ++i) {
+            if (target[i])
+                *target[i] = items[i];
+        }
+    });
     return lists;
 }
 
 bool counted(const Face &face)
 {
     return !face.isNotPerson.value_or(false);
+}
+
+// Texts of a face that was merged into a copy of the catalog share their data with the original.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+bool sameFace(const Face &a, const Face &b)
+{
+    const auto sameOptional = [](const std::optional<QString> &x, const std::optional<QString> &y) {
+        return x.has_value() == y.has_value() && (!x || sameText(*x, *y));
+    };
+    return sameText(a.id, b.id) && sameText(a.photo, b.photo) && sameText(a.person, b.person) &&
+           sameText(a.thumb, b.thumb) && a.confirmed == b.confirmed && a.box == b.box &&
+           a.ignored == b.ignored && sameOptional(a.suggestedPerson, b.suggestedPerson) &&
+           a.isNotPerson == b.isNotPerson;
+}
+
+QString ownerOf(const Face &face)
+{
+    return PeopleGrouping::owner(face.person, face.confirmed, face.suggestedPerson);
+}
+
+// A list without the faces whose ids are in `removed`, followed by `added`.
+QList<Face> patched(const QList<Face> &list, const IdSet &removed, const QList<Face> &added)
+{
+    QList<Face> result;
+    result.reserve(list.size() + added.size());
+    for (const Face &face : list) {
+        if (!removed.contains(face.id))
+            result.append(face);
+    }
+    result.append(added);
+    return result;
 }
 
 } // namespace
@@ -120,6 +191,7 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     for (const Root &root : catalog.roots)
         roots.insert(root.id, root);
     m_sourcePhotos = catalog.photos;
+    m_sourceFaces = catalog.faces;
     m_locationList = catalog.locations;
 
     const bool samePhotos = previous && previous->m_sourcePhotos == catalog.photos;
@@ -129,13 +201,12 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
         [&] { buildPhotoMap(catalog, previous); },
         [&] { ordersDone = buildPhotoOrders(catalog, previous, samePhotos); },
         [&] { buildSearch(catalog, previous, samePhotos); },
-        [&] { buildFaceMap(catalog); },
-        [&] { buildPhotoFaces(catalog); },
         [&] {
-            buildOwnerTables(catalog);
-            buildPeopleLists(catalog);
+            if (!previous || !updateFaceTables(catalog, *previous))
+                buildFaceTables(catalog);
         },
     });
+    buildPeopleLists(catalog);
 
     const bool repeatedIDs = photos.size() != catalog.photos.size();
     if (!ordersDone) {
@@ -325,6 +396,173 @@ IdSet CatalogIndex::photosMatching(const QString &needle) const
     return found;
 }
 
+void CatalogIndex::buildFaceTables(const Catalog &catalog)
+{
+    ParallelTasks::run({
+        [&] { buildFaceMap(catalog); },
+        [&] { buildPhotoFaces(catalog); },
+        [&] { buildStateTables(catalog); },
+        [&] { buildOwnerFaces(catalog); },
+    });
+}
+
+bool CatalogIndex::updateFaceTables(const Catalog &catalog, const CatalogIndex &previous)
+{
+    const QList<Face> &before = previous.m_sourceFaces;
+    const QList<Face> &after = catalog.faces;
+    if (!before.isSharedWith(after)) {
+        // Walk the old list, matching it in order against the start of the new one: what matches was
+        // kept, the rest of the old list was taken out, the rest of the new list was added.
+        std::vector<qsizetype> removed;
+        qsizetype kept = 0;
+        const qsizetype limit = 100 + after.size() / 100;
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (kept < after.size() && sameFace(before[i], after[kept])) {
+                ++kept;
+            } else {
+                removed.push_back(i);
+                if (qsizetype(removed.size()) > limit)
+                    return false;
+            }
+        }
+        if (after.size() - kept > limit)
+            return false;
+        return patchFaceTables(previous, removed, kept, after);
+    }
+    faces = previous.faces;
+    photoFaces = previous.photoFaces;
+    ignoredFaces = previous.ignoredFaces;
+    suggestedFaces = previous.suggestedFaces;
+    confirmedPhotos = previous.confirmedPhotos;
+    ownerFaces = previous.ownerFaces;
+    pending = previous.pending;
+    return true;
+}
+
+bool CatalogIndex::patchFaceTables(const CatalogIndex &previous, const std::vector<qsizetype> &removed,
+                                   qsizetype kept, const QList<Face> &after)
+{
+    const QList<Face> &before = previous.m_sourceFaces;
+    // Faces leave the lists by id, so ids must single faces out, before and after.
+    const qsizetype countedBefore = std::count_if(before.begin(), before.end(), counted);
+    if (previous.faces.size() != countedBefore)
+        return false;
+    IdSet removedIDs;
+    QList<Face> gone;
+    for (const qsizetype i : removed) {
+        if (counted(before[i])) {
+            removedIDs.insert(before[i].id);
+            gone.append(before[i]);
+        }
+    }
+    QList<Face> added;
+    IdSet addedIDs;
+    for (qsizetype i = kept; i < after.size(); ++i) {
+        const Face &face = after[i];
+        if (!counted(face))
+            continue;
+        if (addedIDs.contains(face.id) || (previous.faces.contains(face.id) && !removedIDs.contains(face.id)))
+            return false;
+        addedIDs.insert(face.id);
+        added.append(face);
+    }
+
+    faces = previous.faces;
+    for (const Face &face : gone)
+        faces.remove(face.id);
+    for (const Face &face : added)
+        faces.insert(face.id, face);
+
+    const auto isIgnored = [](const Face &face) { return face.ignored == 1; };
+    const auto isSuggested = [](const Face &face) {
+        return face.ignored == 0 && face.confirmed == 0 && face.suggestedPerson.has_value();
+    };
+    QList<Face> addedIgnored;
+    QList<Face> addedSuggested;
+    std::copy_if(added.begin(), added.end(), std::back_inserter(addedIgnored), isIgnored);
+    std::copy_if(added.begin(), added.end(), std::back_inserter(addedSuggested), isSuggested);
+    const bool touchesIgnored = !addedIgnored.isEmpty() || std::any_of(gone.begin(), gone.end(), isIgnored);
+    const bool touchesSuggested =
+        !addedSuggested.isEmpty() || std::any_of(gone.begin(), gone.end(), isSuggested);
+    ignoredFaces =
+        touchesIgnored ? patched(previous.ignoredFaces, removedIDs, addedIgnored) : previous.ignoredFaces;
+    suggestedFaces = touchesSuggested ? patched(previous.suggestedFaces, removedIDs, addedSuggested)
+                                      : previous.suggestedFaces;
+
+    // The added faces by photo and by owner, in list order; which keys the change touches.
+    IdMap<QList<Face>> addedByPhoto;
+    IdMap<QList<Face>> addedByOwner;
+    IdSet touchedPhotos;
+    IdSet touchedOwners;
+    IdSet touchedPeople;
+    IdSet touchedSuggestions;
+    for (const QList<Face> *list : {&gone, &added}) {
+        for (const Face &face : *list) {
+            touchedPhotos.insert(face.photo);
+            if (list == &added)
+                addedByPhoto[face.photo].append(face);
+            if (face.ignored != 0)
+                continue;
+            touchedOwners.insert(ownerOf(face));
+            if (list == &added)
+                addedByOwner[ownerOf(face)].append(face);
+            if (face.confirmed == 1)
+                touchedPeople.insert(face.person);
+            if (face.confirmed == 0 && face.suggestedPerson)
+                touchedSuggestions.insert(*face.suggestedPerson);
+        }
+    }
+
+    photoFaces = previous.photoFaces;
+    for (const QString &photo : touchedPhotos) {
+        const QList<Face> list =
+            patched(previous.photoFaces.value(photo), removedIDs, addedByPhoto.value(photo));
+        if (list.isEmpty())
+            photoFaces.remove(photo);
+        else
+            photoFaces.insert(photo, list);
+    }
+
+    // Added faces come after every kept one in the list, so a stable sort of the patched list by state
+    // gives confirmed first and list order within each state, as a full build does.
+    ownerFaces = previous.ownerFaces;
+    for (const QString &owner : touchedOwners) {
+        QList<Face> list = patched(previous.ownerFaces.value(owner), removedIDs, addedByOwner.value(owner));
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Face &a, const Face &b) { return a.confirmed > b.confirmed; });
+        if (list.isEmpty())
+            ownerFaces.remove(owner);
+        else
+            ownerFaces.insert(owner, list);
+    }
+
+    // A person's confirmed faces all count for that person, so both tables follow from ownerFaces.
+    confirmedPhotos = previous.confirmedPhotos;
+    for (const QString &person : touchedPeople) {
+        IdSet photoIDs;
+        for (const Face &face : ownerFaces.value(person)) {
+            if (face.confirmed == 1)
+                photoIDs.insert(face.photo);
+        }
+        if (photoIDs.isEmpty())
+            confirmedPhotos.remove(person);
+        else
+            confirmedPhotos.insert(person, photoIDs);
+    }
+    pending = previous.pending;
+    for (const QString &suggested : touchedSuggestions) {
+        const QList<Face> owned = ownerFaces.value(suggested);
+        const qint64 count = std::count_if(owned.begin(), owned.end(), [](const Face &face) {
+            return face.confirmed == 0 && face.suggestedPerson.has_value();
+        });
+        if (count == 0)
+            pending.remove(suggested);
+        else
+            pending.insert(suggested, count);
+    }
+    return true;
+}
+
 void CatalogIndex::buildFaceMap(const Catalog &catalog)
 {
     faces.reserve(catalog.faces.size());
@@ -346,7 +584,7 @@ void CatalogIndex::buildPhotoFaces(const Catalog &catalog)
         photoFaces.insert(groups.keys[g], std::move(lists[g]));
 }
 
-void CatalogIndex::buildOwnerTables(const Catalog &catalog)
+void CatalogIndex::buildStateTables(const Catalog &catalog)
 {
     const QList<Face> &all = catalog.faces;
     const auto isIgnored = [](const Face &face) { return counted(face) && face.ignored == 1; };
@@ -376,7 +614,11 @@ void CatalogIndex::buildOwnerTables(const Catalog &catalog)
             photoIDs.insert(all[confirmed.members[m]].photo);
         confirmedPhotos.insert(confirmed.keys[g], photoIDs);
     }
+}
 
+void CatalogIndex::buildOwnerFaces(const Catalog &catalog)
+{
+    const QList<Face> &all = catalog.faces;
     Groups owners = groupBy(all.size(), [&](qsizetype i) {
         const Face &face = all[i];
         if (!counted(face) || face.ignored != 0)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <vector>
 
 // Everything the views look up in a catalog without searching its lists: tables by id, the people
 // shown and their order, faces by state and owner, the photos pre-sorted in the four orders of the
@@ -68,13 +69,22 @@ private:
     void sortPhotos(const Catalog &catalog, bool lastRecordWins);
     void remapPhotoOrders(const CatalogIndex &previous);
     void buildSearch(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
+    void buildFaceTables(const Catalog &catalog);
+    // The face tables of `previous` brought up to date, when the new face list is the old one with a
+    // few faces taken out and a few added at its end (as merging a face decision leaves it); false
+    // when it is not, and nothing is changed.
+    bool updateFaceTables(const Catalog &catalog, const CatalogIndex &previous);
+    bool patchFaceTables(const CatalogIndex &previous, const std::vector<qsizetype> &removed, qsizetype kept,
+                         const QList<Face> &after);
     void buildFaceMap(const Catalog &catalog);
     void buildPhotoFaces(const Catalog &catalog);
-    void buildOwnerTables(const Catalog &catalog);
+    void buildStateTables(const Catalog &catalog);
+    void buildOwnerFaces(const Catalog &catalog);
     void buildPeopleLists(const Catalog &catalog);
 
     // What the reuse decisions of the next build compare against.
     QList<Photo> m_sourcePhotos;
+    QList<Face> m_sourceFaces;
     std::optional<QList<PhotoLocation>> m_locationList;
     // Photo id to its place texts joined by line feeds.
     IdMap<QString> m_sourceLocations;

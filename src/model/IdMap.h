@@ -18,6 +18,7 @@ public:
     void insert(const QString &id, const T &value) { m_items.insert(CanonicalText::key(id), value); }
     void insert(const QString &id, T &&value) { m_items.insert(CanonicalText::key(id), std::move(value)); }
     T &operator[](const QString &id) { return m_items[CanonicalText::key(id)]; }
+    void remove(const QString &id) { m_items.remove(CanonicalText::key(id)); }
 
     // The value for the id, or null; valid until this map changes.
     const T *find(const QString &id) const

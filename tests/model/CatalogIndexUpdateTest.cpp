@@ -1,0 +1,188 @@
+#include "model/CatalogIndex.h"
+#include "support/CatalogFixtures.h"
+#include "support/QtPrinters.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+
+// An index built from the previous one after a face decision must equal one built from scratch. The
+// decisions here are made at random, in the shapes a merge leaves the face list in (faces taken out,
+// changed faces moved to the end, new ones added), plus lists that are not such a merge at all.
+
+namespace {
+
+QString faceText(const Face &face)
+{
+    return face.id + u'/' + face.photo + u'/' + face.person + u'/' + QString::number(face.confirmed) + u'/' +
+           QString::number(face.ignored) + u'/' + face.suggestedPerson.value_or(QStringLiteral("-"));
+}
+
+QString facesText(const QList<Face> &faces)
+{
+    QStringList parts;
+    for (const Face &face : faces)
+        parts.append(faceText(face));
+    return parts.join(u' ');
+}
+
+template <typename T, typename Describe> QStringList tableText(const IdMap<T> &map, Describe describe)
+{
+    QStringList lines;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        lines.append(it.key() + QStringLiteral(": ") + describe(it.value()));
+    lines.sort();
+    return lines;
+}
+
+QStringList faceTablesText(const CatalogIndex &index)
+{
+    QStringList text;
+    text += tableText(index.faces, faceText);
+    text += tableText(index.photoFaces, facesText);
+    text += tableText(index.ownerFaces, facesText);
+    text += tableText(index.confirmedPhotos, [](const IdSet &set) {
+        QStringList ids(set.begin(), set.end());
+        ids.sort();
+        return ids.join(u',');
+    });
+    text += tableText(index.pending, [](qint64 n) { return QString::number(n); });
+    text.append(QStringLiteral("suggested ") + facesText(index.suggestedFaces));
+    text.append(QStringLiteral("ignored ") + facesText(index.ignoredFaces));
+    text.append(QStringLiteral("active ") + fixture::ids(index.activePeople).join(u','));
+    text.append(QStringLiteral("named ") + fixture::ids(index.namedPeople).join(u','));
+    text.append(QStringLiteral("choices ") + index.nameChoices.join(u','));
+    return text;
+}
+
+class RandomDecisions
+{
+public:
+    explicit RandomDecisions(quint32 seed) : m_random(seed) {}
+
+    int below(int n) { return int(m_random() % quint32(n)); }
+
+    Face randomFace(int serial)
+    {
+        Face face{.id = QStringLiteral("f%1").arg(serial),
+                  .photo = QStringLiteral("p%1").arg(below(12)),
+                  .person = QStringLiteral("h%1").arg(below(10)),
+                  .confirmed = below(3) == 0 ? 0 : 1,
+                  .ignored = below(8) == 0 ? 1 : (below(20) == 0 ? 2 : 0)};
+        if (below(3) == 0)
+            face.suggestedPerson = QStringLiteral("h%1").arg(below(10));
+        if (below(25) == 0)
+            face.isNotPerson = true;
+        return face;
+    }
+
+    Catalog catalog()
+    {
+        Catalog c;
+        for (int i = 0; i < 12; ++i)
+            c.photos.append(fixture::photo("x", "x.jpg"));
+        for (int i = 0; i < 12; ++i)
+            c.photos[i].id = QStringLiteral("p%1").arg(i);
+        for (int i = 0; i < 10; ++i)
+            c.people.append({.id = QStringLiteral("h%1").arg(i),
+                             .name = i < 6 ? QStringLiteral("Имя %1").arg(i % 4) : QString()});
+        for (int i = 0; i < 80; ++i)
+            c.faces.append(randomFace(m_serial++));
+        return c;
+    }
+
+    // One decision applied to a copy of the catalog.
+    Catalog decide(Catalog c)
+    {
+        switch (below(7)) {
+        case 0: // faces changed: taken out, appended changed
+        case 1: {
+            const int count = 1 + below(4);
+            for (int n = 0; n < count && !c.faces.isEmpty(); ++n) {
+                Face face = c.faces.takeAt(below(int(c.faces.size())));
+                const Face other = randomFace(0);
+                switch (below(5)) {
+                case 0:
+                    face.confirmed = 1 - std::min<qint64>(face.confirmed, 1);
+                    break;
+                case 1:
+                    face.suggestedPerson = other.suggestedPerson;
+                    break;
+                case 2:
+                    face.ignored = other.ignored;
+                    break;
+                case 3:
+                    face.person = other.person;
+                    break;
+                default:
+                    face.isNotPerson = other.isNotPerson;
+                    break;
+                }
+                c.faces.append(face);
+            }
+            break;
+        }
+        case 2: // faces removed
+            for (int n = 0, count = 1 + below(3); n < count && !c.faces.isEmpty(); ++n)
+                c.faces.removeAt(below(int(c.faces.size())));
+            break;
+        case 3: // a face drawn
+            c.faces.append(randomFace(m_serial++));
+            break;
+        case 4: { // all faces of one photo replaced
+            const QString photo = QStringLiteral("p%1").arg(below(12));
+            c.faces.removeIf([&](const Face &face) { return face.photo == photo; });
+            for (int n = 0, count = below(3); n < count; ++n) {
+                Face face = randomFace(m_serial++);
+                face.photo = photo;
+                c.faces.append(face);
+            }
+            break;
+        }
+        case 5: // not a merge: the list shuffled
+            std::shuffle(c.faces.begin(), c.faces.end(), m_random);
+            break;
+        default: // a repeated id
+            if (!c.faces.isEmpty()) {
+                Face face = randomFace(m_serial++);
+                face.id = c.faces[below(int(c.faces.size()))].id;
+                c.faces.append(face);
+            }
+            break;
+        }
+        return c;
+    }
+
+private:
+    std::mt19937 m_random;
+    int m_serial = 0;
+};
+
+} // namespace
+
+TEST(CatalogIndexUpdate, FaceTablesAfterDecisionsEqualAFreshBuild)
+{
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        RandomDecisions random(seed);
+        Catalog catalog = random.catalog();
+        CatalogIndex index(catalog);
+        for (int step = 0; step < 25; ++step) {
+            catalog = random.decide(catalog);
+            CatalogIndex next(catalog, &index);
+            ASSERT_EQ(faceTablesText(next), faceTablesText(CatalogIndex(catalog)))
+                << "seed " << seed << " step " << step;
+            index = next;
+        }
+    }
+}
+
+TEST(CatalogIndexUpdate, UnchangedFaceListKeepsTheTables)
+{
+    RandomDecisions random(7);
+    Catalog catalog = random.catalog();
+    const CatalogIndex first(catalog);
+    catalog.photos[0].thumb = QStringLiteral("new");
+    const CatalogIndex second(catalog, &first);
+    EXPECT_EQ(faceTablesText(second), faceTablesText(first));
+    EXPECT_NE(second.revision, first.revision);
+}
