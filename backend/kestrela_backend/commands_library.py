@@ -48,7 +48,11 @@ def scan_folders(context):
         if conflict:
             notices.append(f"{path}: {conflict}")
             continue
-        row = database.execute("SELECT id FROM roots WHERE path = ?", (path,)).fetchone()
+        row = database.execute("SELECT id, volume FROM roots WHERE path = ?", (path,)).fetchone()
+        if row is not None and not context.volumes.is_online(path, row[1]):
+            # Another drive mounted at the same place must not fill this folder.
+            notices.append(f"{path}: папка уже добавлена, но сейчас на этом месте другой диск")
+            continue
         if row is None:
             # The folder is saved before its photos, so a stopped scan leaves a folder
             # that the next check completes.

@@ -54,24 +54,33 @@ class PhotoImport:
         self._last_flush = time.monotonic()
         # Photos whose file was not found, by content signature: a new file with the
         # same signature is the same photo moved, and keeps its id, albums and names.
-        self.move_candidates = {}
+        self._move_candidates = {}
+        self._settled = set()
         for photo_id, signature, thumb in database.execute(
             "SELECT p.id, p.signature, p.thumb FROM photos p JOIN roots r ON r.id = p.root "
             "WHERE p.missing = 1 AND r.archived = 0"
         ):
-            self.move_candidates.setdefault(signature, []).append((photo_id, thumb))
+            self.add_move_candidate(photo_id, signature, thumb)
 
     def add_move_candidate(self, photo_id, signature, thumb):
-        self.move_candidates.setdefault(signature, []).append((photo_id, thumb))
+        self._move_candidates.setdefault(signature, []).append((photo_id, thumb))
 
     def discard_move_candidate(self, photo_id):
-        for entries in self.move_candidates.values():
-            entries[:] = [entry for entry in entries if entry[0] != photo_id]
+        """The photo's own file is back, so no other file can be it."""
+        self._settled.add(photo_id)
+
+    def _take_move_candidate(self, signature):
+        candidates = self._move_candidates.get(signature, [])
+        while candidates:
+            photo_id, thumb = candidates.pop(0)
+            if photo_id not in self._settled:
+                self._settled.add(photo_id)
+                return photo_id, thumb
+        return None
 
     def unmatched_candidates(self, photo_ids):
         """Those of photo_ids that no new file was found for."""
-        waiting = {entry[0] for entries in self.move_candidates.values() for entry in entries}
-        return [photo_id for photo_id in photo_ids if photo_id in waiting]
+        return [photo_id for photo_id in photo_ids if photo_id not in self._settled]
 
     def run(self, tasks, progress_text, should_stop=lambda: False):
         counts = ImportCounts()
@@ -105,9 +114,9 @@ class PhotoImport:
                 self._dropped_thumbnails.append(task.old_thumb)
             counts.updated += 1
             return
-        candidates = self.move_candidates.get(result["signature"])
-        if candidates:
-            photo_id, old_thumb = candidates.pop(0)
+        candidate = self._take_move_candidate(result["signature"])
+        if candidate:
+            photo_id, old_thumb = candidate
             self._statements.append((
                 f"UPDATE photos SET root = ?, rel = ?, {self.UPDATE_FIELDS} WHERE id = ?",
                 (task.root_id, task.rel) + values + (photo_id,),

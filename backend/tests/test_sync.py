@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import sqlite3
 import time
 
 from conftest import Answer, by_rel, write_jpeg
@@ -106,3 +107,21 @@ def test_missing_file_that_comes_back_is_found_again(backend, tmp_path):
     catalog = backend.ok("sync-files").catalog
     assert catalog["missingPhotos"] == []
     assert by_rel(catalog["photos"])["a.jpg"]["id"] == before["a.jpg"]["id"]
+
+
+def test_folder_recorded_on_another_volume_is_offline(backend, tmp_path):
+    folder = tmp_path / "drive"
+    before = added_folder(backend, folder)
+    # The folder was added from a drive with a marker; what is mounted there now has none.
+    connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    with connection:
+        connection.execute("UPDATE roots SET volume = 'kestrela:0f8fad5b-d9cb-469f-a165-70867728950e'")
+    connection.close()
+    (folder / "a.jpg").unlink()
+    write_jpeg(folder / "other drive.jpg")
+    answer = backend.ok("sync-files")
+    assert answer.value("rootAvailability") == {before["roots"][0]["id"]: False}
+    assert answer.catalog["photos"] == before["photos"] and answer.catalog["missingPhotos"] == []
+    rescan = backend.ok("scan-folders", backend.selection([str(folder)]))
+    assert "другой диск" in rescan.value("folderImportNotice")
+    assert rescan.catalog["photos"] == before["photos"]
