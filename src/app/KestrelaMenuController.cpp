@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -216,7 +217,16 @@ QAction *KestrelaMenuController::actionFor(MenuCommand command,
 
 // ---- validation ----
 
-MenuValidationState KestrelaMenuController::validationState() const
+namespace {
+
+bool needsMenuPhotos(const MenuItemSpec &item)
+{
+    return item.command == MenuCommand::forward;
+}
+
+} // namespace
+
+MenuValidationState KestrelaMenuController::validationState(bool withMenuPhotos) const
 {
     MenuValidationState state;
     if (!m_store)
@@ -227,7 +237,7 @@ MenuValidationState KestrelaMenuController::validationState() const
     state.recycling = m_store->recycling();
     state.undoTitle = m_store->undoTitle();
     const QStringList &ids = m_store->menuPhotoIDs();
-    if (ids.isEmpty())
+    if (!withMenuPhotos || ids.isEmpty())
         return state;
     // The menu's photos are few; one pass over the catalog finds them and their folders.
     const Catalog &catalog = m_store->data();
@@ -258,12 +268,13 @@ MenuItemValidation KestrelaMenuController::validate(const MenuItemSpec &item) co
 {
     if (!item.targetsDelegate())
         return {true, std::nullopt};
-    return validateMenuItem(item, validationState());
+    return validateMenuItem(item, validationState(needsMenuPhotos(item)));
 }
 
 void KestrelaMenuController::validateMenu(const QList<MenuItemSpec> &items)
 {
-    const MenuValidationState state = validationState();
+    const MenuValidationState state =
+        validationState(std::any_of(items.begin(), items.end(), needsMenuPhotos));
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
         if (!items.contains(it.value()))
             continue;

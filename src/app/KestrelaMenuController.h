@@ -82,7 +82,9 @@ public:
 
     // Validates one of the delegate's items against the store as it is now.
     MenuItemValidation validate(const MenuItemSpec &item) const;
-    MenuValidationState validationState() const;
+    // The store's state for the rules; the menu's photos are looked up only when asked for, since
+    // that walks the catalog.
+    MenuValidationState validationState(bool withMenuPhotos = true) const;
     // The About alert, ready to run; `checkForUpdate` is set when its second button ends it.
     std::unique_ptr<QMessageBox> makeAboutAlert() const;
     QString helpPagePath() const;

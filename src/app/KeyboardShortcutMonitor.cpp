@@ -86,6 +86,9 @@ bool KeyboardShortcutMonitor::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
+    // An open menu or other popup has the keyboard: its keys are its own.
+    if (QApplication::activePopupWidget())
+        return false;
     // A key event travels up the parent chain; decide once, at the widget that has the focus.
     QWidget *focus = QApplication::focusWidget();
     if (watched->isWidgetType() && focus && watched != focus && watched != focus->window())

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -92,7 +93,7 @@ protected:
 
     // A key press as the Russian layout produces it: Cyrillic text and key, with the X11 key code
     // of the key's position when given; first the shortcut override, as Qt sends it.
-    void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QString &text,
+    void press(QObject *target, int key, Qt::KeyboardModifiers modifiers, const QString &text,
                quint32 scanCode = 0)
     {
         QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, scanCode, 0, 0, text);
@@ -159,6 +160,21 @@ TEST_F(KeyboardShortcutMonitorTest, OutsideATextFieldTheMenuShortcutWorks)
     ASSERT_EQ(QApplication::focusWidget(), button);
     QTest::keyClick(button, Qt::Key_Z, kCtrl);
     EXPECT_EQ(m_menuUndoCount, 1);
+}
+
+TEST_F(KeyboardShortcutMonitorTest, KeysGoToAnOpenPopupMenu)
+{
+    m_field->setText(QStringLiteral("текст"));
+    m_field->setFocus();
+    QMenu popup(m_window.get());
+    popup.addAction(QStringLiteral("Пункт"));
+    popup.popup(m_window->mapToGlobal(QPoint(10, 10)));
+    ASSERT_EQ(QApplication::activePopupWidget(), &popup);
+    // As the platform delivers it: to the popup's window.
+    ASSERT_NE(popup.windowHandle(), nullptr);
+    press(popup.windowHandle(), kKeyCHE, kCtrl, QStringLiteral("ч"));
+    EXPECT_EQ(m_field->text(), QStringLiteral("текст"));
+    popup.close();
 }
 
 TEST_F(KeyboardShortcutMonitorTest, ReadOnlyFieldsOnlyCopyAndSelect)
