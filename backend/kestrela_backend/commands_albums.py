@@ -57,10 +57,11 @@ def _save(context, kind, replace):
             connection.execute(f"UPDATE {kind.table} SET name = ? WHERE id = ?", (name, album_id))
         if replace:
             collections.set_members(connection, kind.members, "album", kind.member_column, album_id, members)
-            added = len(members)
+            added = 0
         else:
             added = collections.append_members(connection, kind.members, "album", kind.member_column, album_id, members)
-    context.send_catalog(f"{kind.noun} «{name}» сохранён. Добавлено: {added}." if not replace else f"{kind.noun} «{name}» сохранён.")
+    message = f"{kind.noun} «{name}» сохранён."
+    context.send_catalog(message if replace else f"{message} Добавлено: {added}.")
 
 
 def _delete(context, kind):

@@ -48,6 +48,17 @@ def test_selection_file_that_is_not_a_list_of_texts_is_refused(backend, tmp_path
         assert answer.returncode == 1 and answer.error
 
 
+def test_catalog_of_a_newer_version_is_not_touched(backend):
+    backend.ok("list")
+    database = os.path.join(backend.catalog, "catalog.sqlite")
+    connection = sqlite3.connect(database)
+    connection.execute("PRAGMA user_version = 999")
+    connection.close()
+    answer = backend.run("list")
+    assert answer.returncode == 1 and "новой версией" in answer.error
+    assert sqlite3.connect(database).execute("PRAGMA user_version").fetchone()[0] == 999
+
+
 def test_unexpected_failure_prints_traceback_and_exits_nonzero(backend):
     os.makedirs(backend.catalog)
     with open(os.path.join(backend.catalog, "catalog.sqlite"), "wb") as handle:
