@@ -120,12 +120,17 @@ Store::~Store() = default;
 
 void Store::setData(Catalog catalog)
 {
-    m_data = std::move(catalog);
-    if (m_preparedIndex)
-        m_index = std::move(*m_preparedIndex);
-    else
-        m_index = CatalogIndex(m_data, &m_index);
+    Catalog previous = std::exchange(m_data, std::move(catalog));
+    CatalogIndex nextIndex = m_preparedIndex ? std::move(*m_preparedIndex) : CatalogIndex(m_data, &m_index);
+    CatalogIndex previousIndex = std::exchange(m_index, std::move(nextIndex));
     m_preparedIndex.reset();
+    // Freeing a whole catalog and its tables takes longer than anything else here; it happens on a
+    // pool thread, the implicitly shared lists being safe to release there.
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous), previousIndex = std::move(previousIndex)]() mutable {
+            previous = {};
+            previousIndex = {};
+        });
     Q_EMIT dataChanged();
 }
 
