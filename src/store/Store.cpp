@@ -126,11 +126,9 @@ void Store::setData(Catalog catalog)
     m_preparedIndex.reset();
     // Freeing a whole catalog and its tables takes longer than anything else here; it happens on a
     // pool thread, the implicitly shared lists being safe to release there.
-    QThreadPool::globalInstance()->start(
-        [previous = std::move(previous), previousIndex = std::move(previousIndex)]() mutable {
-            previous = {};
-            previousIndex = {};
-        });
+    auto replaced =
+        std::make_shared<std::pair<Catalog, CatalogIndex>>(std::move(previous), std::move(previousIndex));
+    QThreadPool::globalInstance()->start([replaced]() mutable { replaced.reset(); });
     Q_EMIT dataChanged();
 }
 
