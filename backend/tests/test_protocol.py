@@ -77,9 +77,12 @@ def test_terminate_stops_a_scan_by_signal_and_keeps_saved_photos(backend, tmp_pa
         (folder / f"{index:04}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
     process = backend.start("scan-folders", backend.selection([str(folder)]))
     for line in process.stdout:
-        if json.loads(line).get("progressDone", 0) > 0:
+        if "progress" in json.loads(line):
             break
+    # Stopped first, so it cannot finish the scan before the signal arrives.
+    process.send_signal(signal.SIGSTOP)
     process.send_signal(signal.SIGTERM)
+    process.send_signal(signal.SIGCONT)
     # Workers die with the backend, so the pipe ends instead of hanging.
     process.communicate(timeout=60)
     assert process.returncode == -signal.SIGTERM
