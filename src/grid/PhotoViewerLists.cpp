@@ -1,0 +1,84 @@
+#include "grid/PhotoViewerLists.h"
+
+#include "app/ContentView.h"
+#include "app/PhotosSection.h"
+#include "model/CatalogIndex.h"
+#include "store/Store.h"
+
+namespace {
+
+// The photos of faces, each once at its first place, leaving out photos the index does not know.
+QList<Photo> photosOf(const QList<Face> &faces, const CatalogIndex &index)
+{
+    QList<Photo> photos;
+    IdSet seen;
+    for (const Face &face : faces) {
+        const Photo *photo = index.photos.find(face.photo);
+        if (!photo || seen.contains(photo->id))
+            continue;
+        seen.insert(photo->id);
+        photos.append(*photo);
+    }
+    return photos;
+}
+
+} // namespace
+
+PhotoViewerLists::PhotoViewerLists(ContentView &view, PhotosSection &section, Store &store)
+    : m_view(view), m_section(section), m_store(store)
+{
+}
+
+bool PhotoViewerLists::photosSection() const
+{
+    return m_view.tab() == ContentView::photosTab;
+}
+
+const QString *PhotoViewerLists::openPersonName() const
+{
+    const auto &person = m_view.selectedPerson();
+    if (!person)
+        return nullptr;
+    const Person *found = m_store.index().people.find(*person);
+    return found ? &found->name : nullptr;
+}
+
+QList<Photo> PhotoViewerLists::previewPhotos() const
+{
+    if (photosSection())
+        return m_section.shownPhotos();
+    const CatalogIndex &index = m_store.index();
+    if (m_view.peopleMode() == ContentView::ignoredMode)
+        return photosOf(index.ignoredFaces, index);
+    if (openPersonName()) {
+        PersonFaceListCache &cache = m_view.personFaceListCache();
+        const QString &person = *m_view.selectedPerson();
+        QList<Face> faces = cache.faces(index, person, m_view.personByDate(), m_view.personAscending(), 1);
+        faces += cache.faces(index, person, m_view.personByDate(), m_view.personAscending(), 0);
+        return photosOf(faces, index);
+    }
+    return m_store.data().photos;
+}
+
+QList<Photo> PhotoViewerLists::inlineViewerPhotos() const
+{
+    if (photosSection() || openPersonName() || m_view.peopleMode() == ContentView::ignoredMode)
+        return previewPhotos();
+    return {};
+}
+
+QList<Photo> PhotoViewerLists::slideshowPhotos() const
+{
+    if (photosSection())
+        return m_section.shownPhotos();
+    const QString *name = openPersonName();
+    if (!name || name->isEmpty() || m_view.peopleMode() == ContentView::ignoredMode)
+        return {};
+    const CatalogIndex &index = m_store.index();
+    QList<Face> confirmed;
+    for (const Face &face : m_view.personFaceListCache().faces(
+             index, *m_view.selectedPerson(), m_view.personByDate(), m_view.personAscending()))
+        if (face.confirmed == 1 && face.ignored == 0)
+            confirmed.append(face);
+    return photosOf(confirmed, index);
+}

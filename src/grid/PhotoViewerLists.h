@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/Photo.h"
+
+#include <QList>
+
+class ContentView;
+class PhotosSection;
+class Store;
+
+// The photo lists that viewers step through and slideshows play, in either section of the window.
+class PhotoViewerLists
+{
+public:
+    PhotoViewerLists(ContentView &view, PhotosSection &section, Store &store);
+
+    // What the viewer sheet steps through: the shown photos; in the people section the photos of the
+    // ignored faces, or of the open person's faces (confirmed first), or else the whole catalog.
+    QList<Photo> previewPhotos() const;
+    // What the inline viewer steps through: as above, but nothing in the people section's lists.
+    QList<Photo> inlineViewerPhotos() const;
+    // What the heading's slideshow plays: the shown photos; in the people section the open named
+    // person's confirmed photos.
+    QList<Photo> slideshowPhotos() const;
+
+private:
+    bool photosSection() const;
+    const QString *openPersonName() const;
+
+    ContentView &m_view;
+    PhotosSection &m_section;
+    Store &m_store;
+};

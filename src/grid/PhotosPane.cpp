@@ -1,0 +1,109 @@
+#include "grid/PhotosPane.h"
+
+#include "app/ContentView.h"
+#include "app/MainWindowController.h"
+#include "app/PhotoKeyboard.h"
+#include "app/PhotosSection.h"
+#include "app/Thumb.h"
+#include "grid/PhotoGridController.h"
+#include "grid/PhotoGridView.h"
+#include "grid/PhotoViewerLists.h"
+#include "grid/PhotosWelcomeView.h"
+#include "store/Store.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &controller, QWidget *parent)
+    : QWidget(parent), m_view(window.view()), m_section(window.photos()), m_store(window.store()),
+      m_controller(controller), m_viewerFactory(standInViewer), m_pages(new QStackedLayout(this)),
+      m_welcome(new PhotosWelcomeView(m_store, this)), m_workspace(new QWidget(this)),
+      m_workspaceColumn(new QVBoxLayout(m_workspace)), m_grid(new PhotoGridView(m_workspace)),
+      m_keyboard(new PhotoKeyboard(this)),
+      m_slideshowButton(new QPushButton(QStringLiteral("Слайд-шоу"), this))
+{
+    m_slideshowButton->hide();
+    connect(m_slideshowButton, &QPushButton::clicked, this, [this] { m_controller.playSectionSlideshow(); });
+    m_workspaceColumn->setContentsMargins(0, 0, 0, 0);
+    m_workspaceColumn->setSpacing(0);
+    auto *divider = new QFrame(m_workspace);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    m_workspaceColumn->addWidget(divider);
+    m_workspaceColumn->addWidget(m_grid, 1);
+    m_pages->addWidget(m_welcome);
+    m_pages->addWidget(m_workspace);
+
+    m_controller.attach(m_grid);
+    connect(&m_view, &ContentView::mutated, this, &PhotosPane::refresh);
+    connect(&m_store, &Store::dataChanged, this, &PhotosPane::refresh);
+    refresh();
+}
+
+void PhotosPane::setHeading(QWidget *heading)
+{
+    if (m_heading)
+        m_heading->deleteLater();
+    m_heading = heading;
+    if (heading)
+        m_workspaceColumn->insertWidget(0, heading);
+}
+
+PhotosPane::ViewerHooks PhotosPane::viewerHooks()
+{
+    ViewerHooks hooks;
+    hooks.photos = PhotoViewerLists(m_view, m_section, m_store).inlineViewerPhotos();
+    hooks.close = [this] { m_section.closeInlinePreview(); };
+    hooks.showPhoto = [this](const Photo &photo) { m_controller.selectPreviewPhoto(photo); };
+    hooks.play = [this, photos = hooks.photos](const Photo &photo) {
+        m_controller.playSlideshow(photos, photo.id);
+    };
+    hooks.drawingFace = [this] { return m_view.drawingInlineFace(); };
+    hooks.setDrawingFace = [this](bool drawing) { m_view.setDrawingInlineFace(drawing); };
+    return hooks;
+}
+
+QWidget *PhotosPane::standInViewer(const PhotoSelection &selection, const ViewerHooks &hooks)
+{
+    auto *viewer = new QWidget;
+    auto *column = new QVBoxLayout(viewer);
+    auto *bar = new QHBoxLayout;
+    auto *closeButton = new QPushButton(QStringLiteral("Закрыть"), viewer);
+    QObject::connect(closeButton, &QPushButton::clicked, viewer, [close = hooks.close] { close(); });
+    bar->addWidget(closeButton);
+    bar->addStretch();
+    column->addLayout(bar);
+    column->addWidget(new Thumb(selection.photo.path, false, viewer), 1);
+    return viewer;
+}
+
+void PhotosPane::refresh()
+{
+    const bool empty = m_store.data().photos.isEmpty();
+    const auto &open = m_view.inlinePreview();
+    const QString identity = open ? open->photo.id + u':' + open->faceID.value_or(QString()) : QString();
+    if (identity != m_viewerIdentity) {
+        // Another photo or face builds a new viewer.
+        if (m_viewer) {
+            m_pages->removeWidget(m_viewer);
+            m_viewer->deleteLater();
+            m_viewer = nullptr;
+        }
+        m_viewerIdentity = identity;
+        if (open && m_viewerFactory) {
+            m_viewer = m_viewerFactory(*open, viewerHooks());
+            m_pages->addWidget(m_viewer);
+        }
+    }
+    if (empty)
+        m_pages->setCurrentWidget(m_welcome);
+    else if (m_viewer)
+        m_pages->setCurrentWidget(m_viewer);
+    else
+        m_pages->setCurrentWidget(m_workspace);
+    m_keyboard->update(m_controller.keyboardConfiguration(), m_view.gridFocusToken());
+    m_slideshowButton->setEnabled(m_controller.sectionSlideshowEnabled());
+}

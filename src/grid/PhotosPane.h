@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/PhotoSelection.h"
+
+#include <QWidget>
+#include <functional>
+
+class ContentView;
+class MainWindowController;
+class PhotoGridController;
+class PhotoGridView;
+class PhotoKeyboard;
+class PhotosSection;
+class PhotosWelcomeView;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+class Store;
+
+// The photos section of the centre column: the welcome view while the catalog holds no photo, else
+// the heading over the thumbnail grid, or the photo opened large in their place. The heading and the
+// viewer are the main window's and the viewer's: the pane only hosts what it is given. It also holds
+// the grid's key view, enabled while no photo is open in a viewer.
+class PhotosPane : public QWidget
+{
+    Q_OBJECT
+public:
+    // What the inline viewer is given besides its photo.
+    struct ViewerHooks
+    {
+        // The photos it steps through.
+        QList<Photo> photos;
+        std::function<void()> close;
+        // Reports each photo the viewer steps to.
+        std::function<void(const Photo &)> showPhoto;
+        // Starts a slideshow of the viewer's photos from a photo.
+        std::function<void(const Photo &)> play;
+        // Face drawing, kept in the window's state.
+        std::function<bool()> drawingFace;
+        std::function<void(bool)> setDrawingFace;
+    };
+    // Builds the inline viewer for a photo.
+    using ViewerFactory = std::function<QWidget *(const PhotoSelection &selection, const ViewerHooks &hooks)>;
+
+    PhotosPane(MainWindowController &window, PhotoGridController &controller, QWidget *parent = nullptr);
+
+    void setHeading(QWidget *heading);
+    void setViewerFactory(ViewerFactory factory) { m_viewerFactory = std::move(factory); }
+
+    PhotoGridView *grid() const { return m_grid; }
+    PhotosWelcomeView *welcome() const { return m_welcome; }
+    PhotoKeyboard *keyboard() const { return m_keyboard; }
+    QWidget *viewer() const { return m_viewer; }
+    // The heading's "Слайд-шоу" button, enabled while the section has photos to play; the heading
+    // takes it.
+    QPushButton *slideshowButton() const { return m_slideshowButton; }
+
+    // A large picture of the photo with a close button, until the real viewer is plugged in.
+    static QWidget *standInViewer(const PhotoSelection &selection, const ViewerHooks &hooks);
+
+private:
+    void refresh();
+
+    ViewerHooks viewerHooks();
+
+    ContentView &m_view;
+    PhotosSection &m_section;
+    Store &m_store;
+    PhotoGridController &m_controller;
+    ViewerFactory m_viewerFactory;
+    QStackedLayout *m_pages;
+    PhotosWelcomeView *m_welcome;
+    QWidget *m_workspace;
+    QVBoxLayout *m_workspaceColumn;
+    QWidget *m_heading = nullptr;
+    PhotoGridView *m_grid;
+    QWidget *m_viewer = nullptr;
+    QString m_viewerIdentity;
+    PhotoKeyboard *m_keyboard;
+    QPushButton *m_slideshowButton;
+};
