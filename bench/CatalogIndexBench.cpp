@@ -93,5 +93,7 @@ void searchAllPhotos(benchmark::State &state, const QString &fragment)
 BENCHMARK_CAPTURE(searchAllPhotos, cyrillicWord, QStringLiteral("Закат"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchAllPhotos, fileName, QStringLiteral("img_123"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchAllPhotos, personName, QStringLiteral("анна"))->Unit(benchmark::kMillisecond);
+// A fragment most photos hold: the pass over the whole sorted list.
+BENCHMARK_CAPTURE(searchAllPhotos, broad, QStringLiteral("img"))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -198,7 +198,7 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     bool ordersDone = true;
     // The parts below read only the catalog and the previous index and write fields of their own.
     ParallelTasks::run({
-        [&] { buildPhotoMap(catalog, previous); },
+        [&] { buildPhotoMap(catalog, previous, samePhotos); },
         [&] { ordersDone = buildPhotoOrders(catalog, previous, samePhotos); },
         [&] { buildSearch(catalog, previous, samePhotos); },
         [&] {
@@ -230,22 +230,31 @@ QList<Photo> CatalogIndex::photoOrder(bool byDate, bool ascending) const
     return photoOrders.value(orderKey(byDate, ascending));
 }
 
-void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous)
+void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
 {
     // The very same list as last time (a face decision merged into a copy of the catalog): same map.
     if (previous && previous->m_sourcePhotos.isSharedWith(catalog.photos)) {
         photos = previous->photos;
+        m_placeOf = previous->m_placeOf;
         return;
     }
     photos.reserve(catalog.photos.size());
     for (const Photo &photo : catalog.photos)
         photos.insert(photo.id, photo);
+    if (samePhotos) {
+        m_placeOf = previous->m_placeOf;
+        return;
+    }
+    m_placeOf.reserve(catalog.photos.size());
+    for (qsizetype place = 0; place < catalog.photos.size(); ++place)
+        m_placeOf.insert(catalog.photos[place].id, place);
 }
 
 bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
 {
     if (samePhotos) {
         photoOrders = previous->photoOrders;
+        m_orderPlaces = previous->m_orderPlaces;
         return true;
     }
     if (previous && sortKeysUnchanged(previous->photos, catalog.photos))
@@ -274,8 +283,10 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
     const std::array<std::pair<bool, bool>, 4> choices{
         {{false, false}, {false, true}, {true, false}, {true, true}}};
     std::array<QList<Photo>, 4> lists;
+    std::array<QList<qsizetype>, 4> places;
     ParallelTasks::forEachPart(4, [&](int k) {
         const std::vector<qsizetype> positions = table.sortedPositions(choices[k].first, choices[k].second);
+        places[k] = QList<qsizetype>(positions.begin(), positions.end());
         lists[k].resize(count);
         Photo *slots = lists[k].data();
         std::vector<Photo *> target(count);
@@ -285,20 +296,29 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
             *target[i] = catalog.photos[i];
     });
     photoOrders.clear();
-    for (size_t k = 0; k < choices.size(); ++k)
+    m_orderPlaces.clear();
+    for (size_t k = 0; k < choices.size(); ++k) {
         photoOrders.insert(orderKey(choices[k].first, choices[k].second), lists[k]);
+        m_orderPlaces.insert(orderKey(choices[k].first, choices[k].second), places[k]);
+    }
 }
 
 void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
 {
     for (auto it = previous.photoOrders.cbegin(); it != previous.photoOrders.cend(); ++it) {
         QList<Photo> refreshed;
+        QList<qsizetype> places;
         refreshed.reserve(it.value().size());
+        places.reserve(it.value().size());
         for (const Photo &old : it.value()) {
-            if (const Photo *current = photos.find(old.id))
-                refreshed.append(*current);
+            const qsizetype *place = m_placeOf.find(old.id);
+            if (!place)
+                continue;
+            refreshed.append(*photos.find(old.id));
+            places.append(*place);
         }
         photoOrders.insert(it.key(), refreshed);
+        m_orderPlaces.insert(it.key(), places);
     }
 }
 
@@ -373,9 +393,8 @@ void CatalogIndex::buildSearch(const Catalog &catalog, const CatalogIndex *previ
     m_searchStarts.append(m_searchTexts.size());
 }
 
-IdSet CatalogIndex::photosMatching(const QString &needle) const
+template <typename Found> void CatalogIndex::forEachTextMatching(const QString &needle, Found found) const
 {
-    IdSet found;
     const QStringMatcher matcher(needle, Qt::CaseSensitive);
     qsizetype from = 0;
     while (from < m_searchTexts.size()) {
@@ -386,14 +405,33 @@ IdSet CatalogIndex::photosMatching(const QString &needle) const
             std::upper_bound(m_searchStarts.begin(), m_searchStarts.end(), at) - m_searchStarts.begin() - 1;
         const qsizetype end = m_searchStarts[text + 1] - 1;
         if (at + needle.size() <= end) {
-            found.insert(m_searchIDs[text]);
+            found(text);
             from = end + 1;
         } else {
             // The match runs into the next text: look again from the next position.
             from = at + 1;
         }
     }
+}
+
+IdSet CatalogIndex::photosMatching(const QString &needle) const
+{
+    IdSet found;
+    forEachTextMatching(needle, [&](qsizetype text) { found.insert(m_searchIDs[text]); });
     return found;
+}
+
+std::vector<qsizetype> CatalogIndex::placesMatching(const QString &needle) const
+{
+    // With unique ids the texts are laid out in catalog order, so a text's number is its photo's place.
+    std::vector<qsizetype> places;
+    forEachTextMatching(needle, [&](qsizetype text) { places.push_back(text); });
+    return places;
+}
+
+QList<qsizetype> CatalogIndex::orderPlaces(bool byDate, bool ascending) const
+{
+    return m_orderPlaces.value(orderKey(byDate, ascending));
 }
 
 void CatalogIndex::buildFaceTables(const Catalog &catalog)

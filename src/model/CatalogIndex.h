@@ -52,6 +52,17 @@ public:
     // The ids of the photos whose `photoSearch` text holds `needle` (in search normal form), found by
     // one pass over all texts laid end to end.
     IdSet photosMatching(const QString &needle) const;
+
+    // Places: where each photo stands in the catalog's photo list. Filters mark photos by place and
+    // walk an order by its places, instead of looking every listed photo up by id. Valid only while
+    // every id stands for one photo.
+    bool uniquePhotoIDs() const { return photos.size() == m_sourcePhotos.size(); }
+    const Photo &photoAt(qsizetype place) const { return m_sourcePhotos[place]; }
+    const qsizetype *placeOf(const QString &id) const { return m_placeOf.find(id); }
+    // The places of the photos of one order, in that order.
+    QList<qsizetype> orderPlaces(bool byDate, bool ascending) const;
+    // The places of the photos whose search text holds `needle`, ascending.
+    std::vector<qsizetype> placesMatching(const QString &needle) const;
     // Person id to name in search normal form, for every person.
     IdMap<QString> personSearch;
     IdMap<Photo> photos;
@@ -63,7 +74,8 @@ public:
     IdMap<qint64> pending;
 
 private:
-    void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous);
+    void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
+    template <typename Found> void forEachTextMatching(const QString &needle, Found found) const;
     // False when the orders must be re-mapped from the previous index once the photo map is built.
     bool buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
     void sortPhotos(const Catalog &catalog, bool lastRecordWins);
@@ -84,6 +96,9 @@ private:
 
     // What the reuse decisions of the next build compare against.
     QList<Photo> m_sourcePhotos;
+    IdMap<qsizetype> m_placeOf;
+    // Keyed like photoOrders.
+    QHash<QString, QList<qsizetype>> m_orderPlaces;
     QList<Face> m_sourceFaces;
     std::optional<QList<PhotoLocation>> m_locationList;
     // Photo id to its place texts joined by line feeds.

@@ -1,6 +1,7 @@
 #include "model/PhotoListCache.h"
 
 #include "model/IdSet.h"
+#include "model/PhotoOrdering.h"
 #include "model/PhotoTextSearch.h"
 #include "model/PhotoYear.h"
 
@@ -14,7 +15,7 @@ QList<Photo> PhotoListCache::photos(const CatalogIndex &index, const QString &se
     Key key{filterKey(index, search, root, people, album), byDate, ascending, year};
     if (m_key == key)
         return m_value;
-    m_value = matches(index, search, root, people, album, year, index.photoOrder(byDate, ascending));
+    m_value = matches(index, search, root, people, album, year, byDate, ascending);
     m_key = std::move(key);
     return m_value;
 }
@@ -26,7 +27,7 @@ QList<Photo> PhotoListCache::yearPhotos(const CatalogIndex &index, const QString
     FilterKey key = filterKey(index, search, root, people, album);
     if (m_yearKey == key)
         return m_yearValue;
-    m_yearValue = matches(index, search, root, people, album, std::nullopt, index.photoOrder(true, true));
+    m_yearValue = matches(index, search, root, people, album, std::nullopt, true, true);
     m_yearKey = std::move(key);
     return m_yearValue;
 }
@@ -44,24 +45,11 @@ PhotoListCache::FilterKey PhotoListCache::filterKey(const CatalogIndex &index, c
 QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &search,
                                      const std::optional<QString> &root, const QSet<QString> &people,
                                      const std::optional<Album> &album, const std::optional<QString> &year,
-                                     const QList<Photo> &ordered)
+                                     bool byDate, bool ascending)
 {
+    const QList<Photo> ordered = index.photoOrder(byDate, ascending);
     if (search.isEmpty() && !root && people.isEmpty() && !album && !year)
         return ordered;
-    // The photos the search finds, gathered once for the whole list rather than by one look-up per
-    // listed photo in the large table of search texts.
-    std::optional<IdSet> found;
-    if (!search.isEmpty()) {
-        const QString needle = PhotoTextSearch::normalized(search);
-        found = index.photosMatching(needle);
-        // A person's name finds the photos where that person is confirmed.
-        for (auto it = index.personSearch.begin(); it != index.personSearch.end(); ++it) {
-            if (it.value().isEmpty() || !it.value().contains(needle))
-                continue;
-            if (const IdSet *confirmed = index.confirmedPhotos.find(it.key()))
-                found->unite(*confirmed);
-        }
-    }
 
     std::optional<IdSet> withEveryone;
     for (const QString &person : people) {
@@ -71,23 +59,85 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
         else
             withEveryone = confirmed;
     }
-
     const std::optional<IdSet> inAlbum = album ? std::optional(IdSet::of(album->photos)) : std::nullopt;
     const std::optional<QString> rootKey = root ? std::optional(CanonicalText::key(*root)) : std::nullopt;
+    const auto kept = [&](const Photo &photo) {
+        return (!rootKey || CanonicalText::key(photo.root) == *rootKey) &&
+               (!inAlbum || inAlbum->contains(photo.id)) &&
+               (!withEveryone || withEveryone->contains(photo.id)) &&
+               (!year || PhotoYear::key(photo.shotDate) == *year);
+    };
 
+    if (search.isEmpty()) {
+        QList<Photo> result;
+        for (const Photo &photo : ordered) {
+            if (kept(photo))
+                result.append(photo);
+        }
+        return result;
+    }
+
+    // The search runs once over all texts of the index, and a person's name finds the photos where
+    // that person is confirmed.
+    const QString needle = PhotoTextSearch::normalized(search);
+    IdSet foundByName;
+    for (auto it = index.personSearch.begin(); it != index.personSearch.end(); ++it) {
+        if (it.value().isEmpty() || !it.value().contains(needle))
+            continue;
+        if (const IdSet *confirmed = index.confirmedPhotos.find(it.key()))
+            foundByName.unite(*confirmed);
+    }
+
+    if (!index.uniquePhotoIDs() || ordered.size() != index.photos.size()) {
+        // An id that stands for several photos: the plain pass, by id.
+        IdSet found = index.photosMatching(needle);
+        found.unite(foundByName);
+        QList<Photo> result;
+        for (const Photo &photo : ordered) {
+            if (found.contains(photo.id) && kept(photo))
+                result.append(photo);
+        }
+        return result;
+    }
+
+    // Found photos are marked by their place in the catalog, so the pass over the sorted list reads
+    // no photo that was not found.
+    std::vector<qsizetype> found = index.placesMatching(needle);
+    std::vector<char> marked(ordered.size(), 0);
+    for (const qsizetype place : found)
+        marked[place] = 1;
+    for (const QString &id : foundByName) {
+        const qsizetype *place = index.placeOf(id);
+        if (place && !marked[*place]) {
+            marked[*place] = 1;
+            found.push_back(*place);
+        }
+    }
+
+    // Few finds are put in order by themselves: the same rule on the same keys gives the list's order.
+    if (qsizetype(found.size()) * 4 < ordered.size()) {
+        QList<Photo> candidates;
+        QList<SortPhoto> keys;
+        for (const qsizetype place : found) {
+            const Photo &photo = index.photoAt(place);
+            if (!kept(photo))
+                continue;
+            candidates.append(photo);
+            keys.append({photo.id, SortPhoto::fileName(photo.rel), photo.shotDate});
+        }
+        QList<Photo> result;
+        result.reserve(candidates.size());
+        for (const qsizetype i : PhotoOrdering::sortedPositions(keys, byDate, ascending))
+            result.append(candidates[i]);
+        return result;
+    }
+
+    const QList<qsizetype> places = index.orderPlaces(byDate, ascending);
     QList<Photo> result;
-    for (const Photo &photo : ordered) {
-        if (found && !found->contains(photo.id))
-            continue;
-        if (rootKey && CanonicalText::key(photo.root) != *rootKey)
-            continue;
-        if (inAlbum && !inAlbum->contains(photo.id))
-            continue;
-        if (withEveryone && !withEveryone->contains(photo.id))
-            continue;
-        if (year && PhotoYear::key(photo.shotDate) != *year)
-            continue;
-        result.append(photo);
+    result.reserve(qsizetype(found.size()));
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        if (marked[places[i]] && kept(ordered[i]))
+            result.append(ordered[i]);
     }
     return result;
 }

@@ -54,7 +54,7 @@ private:
     static QList<Photo> matches(const CatalogIndex &index, const QString &search,
                                 const std::optional<QString> &root, const QSet<QString> &people,
                                 const std::optional<Album> &album, const std::optional<QString> &year,
-                                const QList<Photo> &ordered);
+                                bool byDate, bool ascending);
 
     std::optional<Key> m_key;
     QList<Photo> m_value;

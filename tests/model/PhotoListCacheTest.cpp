@@ -125,3 +125,57 @@ TEST(PhotoListCache, FiltersThatWouldShareAJoinedTextKeyStayApart)
     EXPECT_EQ(ids(cache.yearPhotos(index, text("c"), text("a:b"), {}, {})), texts({"2"}));
     EXPECT_EQ(ids(cache.yearPhotos(index, text("b:c"), text("a"), {}, {})), texts({"1"}));
 }
+
+TEST(PhotoListCache, FewFoundPhotosComeInTheListOrder)
+{
+    // Enough photos that a selective search orders its few finds by itself; the result must be the
+    // list's own order, filtered.
+    Catalog c;
+    const char *names[] = {"img10.jpg", "IMG2.jpg", "img2.jpg", "Фото 1.jpg", "фото 1.jpg", "a.jpg"};
+    const char *dates[] = {"2021-01-01", "2020", "", "2020-06-01", nullptr};
+    for (int i = 0; i < 60; ++i) {
+        const char *date = dates[i % 5];
+        c.photos.append(photo(QByteArray::number(100 - i).constData(),
+                              (QByteArray(i % 3 == 0 ? "keep/" : "skip/") + names[i % 6]).constData(),
+                              date ? std::optional<const char *>(date) : std::nullopt, i % 2 ? "r1" : "r2"));
+    }
+    const CatalogIndex index(c);
+    for (const char *query : {"keep", "keep/img", "skip", "1"}) {
+        for (const bool byDate : {false, true}) {
+            for (const bool ascending : {false, true}) {
+                for (const std::optional<QString> &root :
+                     {std::optional<QString>(), std::optional(text("r1"))}) {
+                    QList<QString> expected;
+                    for (const Photo &p : index.photoOrder(byDate, ascending)) {
+                        if (p.rel.toLower().contains(text(query)) && (!root || p.root == *root))
+                            expected.append(p.id);
+                    }
+                    PhotoListCache cache;
+                    EXPECT_EQ(ids(cache.photos(index, text(query), root, byDate, ascending, {}, {}, {})),
+                              expected)
+                        << query << byDate << ascending;
+                }
+            }
+        }
+    }
+}
+
+TEST(PhotoListCache, SearchAfterReuseAndWithRepeatedIDs)
+{
+    Catalog c = catalog();
+    const CatalogIndex first(c);
+    // A changed stamp re-maps the orders; photos moved in the list keep their search working.
+    c.photos.move(0, 3);
+    c.photos[1].stamp = text("changed");
+    const CatalogIndex remapped(c, &first);
+    PhotoListCache cache;
+    EXPECT_EQ(ids(cache.photos(remapped, text("img_"), {}, false, false, {}, {}, {})), texts({"p2", "p1"}));
+    EXPECT_EQ(ids(cache.photos(remapped, text("ницц"), {}, false, false, {}, {}, {})), texts({"p3"}));
+
+    // Every record of a repeated id is judged by the text of the last one.
+    Catalog repeated;
+    repeated.photos = {photo("p", "x/a.jpg"), photo("q", "b.jpg"), photo("p", "y/c.jpg")};
+    const CatalogIndex index(repeated);
+    EXPECT_EQ(ids(cache.photos(index, text("c.jpg"), {}, false, true, {}, {}, {})), texts({"p", "p"}));
+    EXPECT_TRUE(cache.photos(index, text("a.jpg"), {}, false, true, {}, {}, {}).isEmpty());
+}
