@@ -98,43 +98,48 @@ PhotoSortTable::PhotoSortTable(const QList<SortPhoto> &photos)
     QList<int> nameRanks;
     std::vector<int> dateRanks(count, -1);
     m_entries.resize(count);
-    ParallelTasks::run({
-        [&] {
-            QList<QString> names;
-            names.reserve(count);
-            for (const SortPhoto &photo : photos)
-                names.append(photo.name);
-            nameRanks = LocalizedCollator().ranks(names);
-        },
-        [&] {
-            // Photos share few distinct dates; rank those instead of comparing texts while sorting.
-            QHash<QString, int> dateSlots;
-            QList<QString> dates;
-            for (qsizetype i = 0; i < count; ++i) {
-                m_entries[i].id = CanonicalText::key(photos[i].id);
-                if (!isDated(photos[i].shotDate))
-                    continue;
-                const QString date = CanonicalText::key(*photos[i].shotDate);
-                auto slot = dateSlots.constFind(date);
-                if (slot == dateSlots.cend()) {
-                    slot = dateSlots.insert(date, int(dates.size()));
-                    dates.append(date);
-                }
-                dateRanks[i] = slot.value();
+    const auto rankNames = [&] {
+        QList<QString> names;
+        names.reserve(count);
+        for (const SortPhoto &photo : photos)
+            names.append(photo.name);
+        nameRanks = LocalizedCollator().ranks(names);
+    };
+    const auto rankDates = [&] {
+        // Photos share few distinct dates; rank those instead of comparing texts while sorting.
+        QHash<QString, int> dateSlots;
+        QList<QString> dates;
+        for (qsizetype i = 0; i < count; ++i) {
+            m_entries[i].id = CanonicalText::key(photos[i].id);
+            if (!isDated(photos[i].shotDate))
+                continue;
+            const QString date = CanonicalText::key(*photos[i].shotDate);
+            auto slot = dateSlots.constFind(date);
+            if (slot == dateSlots.cend()) {
+                slot = dateSlots.insert(date, int(dates.size()));
+                dates.append(date);
             }
-            std::vector<int> dateOrder(dates.size());
-            std::iota(dateOrder.begin(), dateOrder.end(), 0);
-            std::sort(dateOrder.begin(), dateOrder.end(),
-                      [&](int a, int b) { return PlainTextOrder::less(dates[a], dates[b]); });
-            std::vector<int> rankOfSlot(dates.size());
-            for (size_t rank = 0; rank < dateOrder.size(); ++rank)
-                rankOfSlot[dateOrder[rank]] = int(rank);
-            for (int &rank : dateRanks) {
-                if (rank >= 0)
-                    rank = rankOfSlot[rank];
-            }
-        },
-    });
+            dateRanks[i] = slot.value();
+        }
+        std::vector<int> dateOrder(dates.size());
+        std::iota(dateOrder.begin(), dateOrder.end(), 0);
+        std::sort(dateOrder.begin(), dateOrder.end(),
+                  [&](int a, int b) { return PlainTextOrder::less(dates[a], dates[b]); });
+        std::vector<int> rankOfSlot(dates.size());
+        for (size_t rank = 0; rank < dateOrder.size(); ++rank)
+            rankOfSlot[dateOrder[rank]] = int(rank);
+        for (int &rank : dateRanks) {
+            if (rank >= 0)
+                rank = rankOfSlot[rank];
+        }
+    };
+    // Small lists, such as one person's faces, are not worth a second thread.
+    if (count < 20000) {
+        rankNames();
+        rankDates();
+    } else {
+        ParallelTasks::run({rankNames, rankDates});
+    }
     for (qsizetype i = 0; i < count; ++i) {
         m_entries[i].nameRank = nameRanks[i];
         m_entries[i].dateRank = dateRanks[i];
