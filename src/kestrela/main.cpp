@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/SymbolPainter.h"
+#include "mainwindow/MainWindowContent.h"
 #include "platform/BundleManifest.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
@@ -80,6 +81,14 @@ int main(int argc, char **argv)
         storeSetup.panels = std::make_shared<FileDialogStorePanels>(
             [&delegate]() -> QWidget * { return delegate ? delegate->mainWindow() : nullptr; });
         return std::make_unique<Store>(std::move(storeSetup));
+    };
+    QWidget *mainWindow = nullptr;
+    setup.makeMainContent = [&](Store &store) -> QWidget * {
+        auto *content =
+            new MainWindowContent(store, runtime.standardDefaults(), runtime.defaults(),
+                                  MainWindowContent::desktopServices(resourcesFolder(manifest), &mainWindow));
+        mainWindow = content;
+        return content;
     };
     KestrelaMenuController controller(std::move(setup));
     delegate = &controller;

@@ -1,0 +1,278 @@
+#include "mainwindow/HeadingPanel.h"
+
+#include "app/ClassicPanel.h"
+#include "app/ClassicToolbarRow.h"
+#include "app/ClassicTrailingToolbarRow.h"
+#include "app/MainWindowController.h"
+#include "app/PhotoSortButtons.h"
+#include "mainwindow/WindowFonts.h"
+#include "store/Store.h"
+#include "store/SyncPreferences.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plainLabel(QWidget *parent, int points)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(WindowFonts::sized(label->font(), points));
+    return label;
+}
+
+} // namespace
+
+HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWidget(parent), m_window(window)
+{
+    setObjectName(QStringLiteral("heading"));
+    WindowControls &controls = m_window.controls();
+    ContentView &view = m_window.view();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(5);
+
+    // 1. Title row.
+    auto *titleRow = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    m_title = plainLabel(this, 26);
+    m_title->setFont(WindowFonts::sized(m_title->font(), 26, true));
+    m_hint = plainLabel(this, 16);
+    m_hint->setWordWrap(true);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    titles->addWidget(m_title);
+    titles->addWidget(m_hint);
+    titleRow->addLayout(titles, 1);
+    m_titleMerge = new QPushButton(QStringLiteral("Объединить группы…"), this);
+    connect(m_titleMerge, &QPushButton::clicked, this, [&controls] { controls.showMergePeople(); });
+    titleRow->addWidget(m_titleMerge, 0, Qt::AlignVCenter);
+    column->addLayout(titleRow);
+
+    // 2. Naming row of an opened person.
+    m_namingRow = new ClassicToolbarRow(QStringLiteral("Имя:"), this);
+    m_nameField = new QLineEdit(m_namingRow);
+    m_nameField->setPlaceholderText(QStringLiteral("Имя человека"));
+    m_nameField->setFixedWidth(250);
+    m_namingRow->addControl(m_nameField);
+    connect(m_nameField, &QLineEdit::textEdited, this, [&view](const QString &text) { view.setName(text); });
+    connect(m_nameField, &QLineEdit::returnPressed, this, [&controls] { controls.confirmOpenedGroup(); });
+    m_confirm = addButton(m_namingRow, QStringLiteral("Подтвердить отмеченные"),
+                          [&controls] { controls.confirmOpenedGroup(); });
+    m_namingMerge = addButton(m_namingRow, QStringLiteral("Объединить группы…"),
+                              [&controls] { controls.showMergePeople(); });
+    m_ticked = plainLabel(m_namingRow, 15);
+    m_ticked->setForegroundRole(QPalette::PlaceholderText);
+    m_namingRow->addControl(m_ticked);
+    column->addWidget(m_namingRow);
+
+    // 3. Photos rows.
+    m_photoSort = new PhotoSortControls(this);
+    connect(m_photoSort->buttons(), &PhotoSortButtons::sortChosen, this, [&view](PhotoSort sort) {
+        ContentView::Change change(view);
+        view.setPhotosByDate(sort.byDate);
+        view.setPhotosAscending(sort.ascending);
+    });
+    column->addWidget(m_photoSort);
+
+    m_viewRow = new ClassicTrailingToolbarRow(QStringLiteral("Просмотр:"), this);
+    m_joint = new QPushButton(m_viewRow);
+    connect(m_joint, &QPushButton::clicked, this, [&controls] { controls.showJointPeople(); });
+    m_viewRow->addControl(m_joint);
+    m_years = new QPushButton(m_viewRow);
+    connect(m_years, &QPushButton::clicked, this, [&controls] { controls.toggleYears(); });
+    m_viewRow->addControl(m_years);
+    addButton(m_viewRow, QStringLiteral("Место съёмки"), [&controls] { controls.showPlaces(); });
+    addButton(m_viewRow, QStringLiteral("Дубли…"), [&controls] { controls.showDuplicates(); });
+    auto *slideshow = new QPushButton(QStringLiteral("▶ Слайд-шоу"), m_viewRow);
+    m_viewRow->addTrailingControl(slideshow);
+    m_slideshowButtons.append(slideshow);
+    column->addWidget(m_viewRow);
+
+    m_placeRow = new QWidget(this);
+    auto *placeRow = new QHBoxLayout(m_placeRow);
+    placeRow->setContentsMargins(0, 0, 0, 0);
+    m_placeLabel = plainLabel(m_placeRow, 15);
+    placeRow->addWidget(m_placeLabel);
+    addButton(m_placeRow, QStringLiteral("Сбросить фильтр места"), [&controls] { controls.resetPlace(); });
+    placeRow->addStretch(1);
+    column->addWidget(m_placeRow);
+
+    m_jointRow = new QWidget(this);
+    auto *jointRow = new QHBoxLayout(m_jointRow);
+    jointRow->setContentsMargins(0, 0, 0, 0);
+    m_jointLabel = plainLabel(m_jointRow, 15);
+    jointRow->addWidget(m_jointLabel);
+    addButton(m_jointRow, QStringLiteral("Сбросить людей"), [&controls] { controls.resetJointPeople(); });
+    jointRow->addStretch(1);
+    column->addWidget(m_jointRow);
+
+    // The strip of years itself comes with the sidebar's filters.
+    m_yearStrip = plainLabel(this, 14);
+    m_yearStrip->setObjectName(QStringLiteral("yearStrip"));
+    column->addWidget(m_yearStrip);
+    m_resetYear = new QPushButton(QStringLiteral("Сбросить год"), this);
+    connect(m_resetYear, &QPushButton::clicked, this, [&controls] { controls.resetYear(); });
+    column->addWidget(m_resetYear, 0, Qt::AlignLeft);
+
+    m_selectionRow = new ClassicToolbarRow(QStringLiteral("Отмечено: 0"), this);
+    m_selectionTitle = m_selectionRow->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    m_selectAll =
+        addButton(m_selectionRow, QStringLiteral("Выделить все"), [&controls] { controls.selectAll(); });
+    m_clearSelection = addButton(m_selectionRow, QStringLiteral("Снять выделение"),
+                                 [&controls] { controls.clearSelection(); });
+    m_toAlbum =
+        addButton(m_selectionRow, QStringLiteral("В альбом…"), [&controls] { controls.addCheckedToAlbum(); });
+    m_removeFromAlbum = addButton(m_selectionRow, QStringLiteral("Убрать из альбома"),
+                                  [&controls] { controls.removeCheckedFromAlbum(); });
+    column->addWidget(m_selectionRow);
+
+    // People: the sort row of an opened, named person.
+    m_personSortRow = new ClassicTrailingToolbarRow(QStringLiteral("Сортировка:"), this);
+    m_personSort = new PhotoSortButtons(m_personSortRow);
+    connect(m_personSort, &PhotoSortButtons::sortChosen, this, [&view](PhotoSort sort) {
+        ContentView::Change change(view);
+        view.setPersonByDate(sort.byDate);
+        view.setPersonAscending(sort.ascending);
+    });
+    m_personSortRow->addControl(m_personSort);
+    m_pendingJump = new QPushButton(m_personSortRow);
+    m_pendingJump->setToolTip(QStringLiteral("Перейти к неподтверждённым лицам в конце списка"));
+    connect(m_pendingJump, &QPushButton::clicked, this, [&controls] { controls.jumpToPendingFaces(); });
+    m_personSortRow->addControl(m_pendingJump);
+    auto *personSlideshow = new QPushButton(QStringLiteral("▶ Слайд-шоу"), m_personSortRow);
+    m_personSortRow->addTrailingControl(personSlideshow);
+    m_slideshowButtons.append(personSlideshow);
+    column->addWidget(m_personSortRow);
+    for (QPushButton *button : std::as_const(m_slideshowButtons)) {
+        button->setObjectName(QStringLiteral("slideshowButton"));
+        connect(button, &QPushButton::clicked, this,
+                [this] { m_window.dispatcher().dispatch(KestrelaMenuAction::slideshow); });
+    }
+
+    // 4. Name-proposal banner.
+    m_banner = new QWidget(this);
+    auto *bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(0, 0, 0, 0);
+    m_bannerLabel = plainLabel(m_banner, 16);
+    QPalette orange = m_bannerLabel->palette();
+    orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
+    m_bannerLabel->setPalette(orange);
+    bannerRow->addWidget(m_bannerLabel);
+    addButton(m_banner, QStringLiteral("Посмотреть"), [&controls] { controls.showSuggestions(); });
+    bannerRow->addStretch(1);
+    column->addWidget(m_banner);
+
+    // 5. Status panel of folder checking.
+    m_statusPanel = new ClassicPanel(this);
+    auto *statusRow = new QHBoxLayout(m_statusPanel);
+    statusRow->setSpacing(10);
+    m_spinner = new QProgressBar(m_statusPanel);
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(28, 8);
+    statusRow->addWidget(m_spinner);
+    m_statusLabel = plainLabel(m_statusPanel, 14);
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setForegroundRole(QPalette::PlaceholderText);
+    statusRow->addWidget(m_statusLabel, 1);
+    m_checkChanges = addButton(m_statusPanel, QStringLiteral("Проверить изменения"),
+                               [&controls] { controls.checkChanges(); });
+    m_checkChanges->setToolTip(QStringLiteral("Найти новые фотографии и обновить сведения о переименованных, "
+                                              "перемещённых, изменённых и удалённых файлах"));
+    statusRow->addStretch(0);
+    m_checkLinks = new QPushButton(m_statusPanel);
+    connect(m_checkLinks, &QPushButton::clicked, this, [&controls] { controls.showMissingFiles(); });
+    statusRow->addWidget(m_checkLinks);
+    column->addWidget(m_statusPanel);
+
+    connect(&view, &ContentView::mutated, this, &HeadingPanel::refresh);
+    Store &store = m_window.store();
+    for (auto signal : {&Store::dataChanged, &Store::busyChanged, &Store::syncingChanged,
+                        &Store::refreshingSuggestionsChanged})
+        connect(&store, signal, this, &HeadingPanel::refresh);
+    refresh();
+}
+
+QPushButton *HeadingPanel::addButton(QWidget *row, const QString &text, std::function<void()> action)
+{
+    auto *button = new QPushButton(text, row);
+    connect(button, &QPushButton::clicked, this, std::move(action));
+    if (auto *toolbar = qobject_cast<ClassicToolbarRow *>(row))
+        toolbar->addControl(button);
+    else if (auto *trailing = qobject_cast<ClassicTrailingToolbarRow *>(row))
+        trailing->addControl(button);
+    else if (auto *box = qobject_cast<QBoxLayout *>(row->layout()))
+        box->addWidget(button);
+    return button;
+}
+
+QPushButton *HeadingPanel::button(const QString &text) const
+{
+    for (QPushButton *candidate : findChildren<QPushButton *>())
+        if (candidate->text() == text && candidate->isVisibleTo(this))
+            return candidate;
+    return nullptr;
+}
+
+void HeadingPanel::refresh()
+{
+    ContentView &view = m_window.view();
+    const HeadingContent c = HeadingModel::make(view, m_window.store(), m_window.photos(), m_window.people());
+    m_content = c;
+
+    m_title->setText(c.title);
+    m_hint->setText(c.hint);
+    m_titleMerge->setVisible(c.showsTitleMerge);
+    m_titleMerge->setEnabled(c.mergeEnabled);
+
+    m_namingRow->setVisible(c.showsNamingRow);
+    if (m_nameField->text() != view.name())
+        m_nameField->setText(view.name());
+    m_confirm->setEnabled(c.confirmEnabled);
+    m_namingMerge->setEnabled(c.mergeEnabled);
+    m_ticked->setText(c.tickedText);
+
+    for (QWidget *row : std::initializer_list<QWidget *>{m_photoSort, m_viewRow, m_selectionRow})
+        row->setVisible(c.photosSection);
+    m_photoSort->buttons()->setSort(PhotoSort{view.photosByDate(), view.photosAscending()});
+    m_joint->setText(c.jointPeopleTitle);
+    m_years->setText(c.yearsTitle);
+    m_placeRow->setVisible(c.photosSection && c.placeTitle.has_value());
+    m_placeLabel->setText(QStringLiteral("📍 ") + c.placeTitle.value_or(QString()));
+    m_jointRow->setVisible(c.photosSection && c.jointPeopleNames.has_value());
+    m_jointLabel->setText(c.jointPeopleNames.value_or(QString()));
+    m_yearStrip->setVisible(c.photosSection && c.showsYearStrip);
+    m_resetYear->setVisible(c.photosSection && c.showsResetYear);
+    if (m_selectionTitle)
+        m_selectionTitle->setText(c.selectionTitle);
+    m_selectAll->setEnabled(c.selectAllEnabled);
+    m_clearSelection->setVisible(c.showsCheckedActions);
+    m_toAlbum->setVisible(c.showsCheckedActions);
+    m_toAlbum->setEnabled(c.toAlbumEnabled);
+    m_removeFromAlbum->setVisible(c.showsRemoveFromAlbum);
+    m_removeFromAlbum->setEnabled(c.removeFromAlbumEnabled);
+
+    m_personSortRow->setVisible(c.showsPersonSortRow);
+    m_personSort->setSort(PhotoSort{view.personByDate(), view.personAscending()});
+    m_pendingJump->setVisible(c.pendingJumpTitle.has_value());
+    m_pendingJump->setText(c.pendingJumpTitle.value_or(QString()));
+    const bool canPlay = !m_window.dispatcher().slideshowPhotos().isEmpty();
+    for (QPushButton *button : std::as_const(m_slideshowButtons))
+        button->setEnabled(canPlay);
+
+    m_banner->setVisible(c.suggestionsBanner.has_value());
+    m_bannerLabel->setText(c.suggestionsBanner.value_or(QString()));
+
+    m_statusPanel->setVisible(c.showsStatusPanel);
+    m_spinner->setVisible(c.showsSpinner);
+    m_statusLabel->setText(c.statusText);
+    m_checkChanges->setEnabled(c.checkChangesEnabled);
+    m_checkLinks->setVisible(c.checkLinksTitle.has_value());
+    m_checkLinks->setText(c.checkLinksTitle.value_or(QString()));
+}

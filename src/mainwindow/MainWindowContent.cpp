@@ -1,0 +1,201 @@
+#include "mainwindow/MainWindowContent.h"
+
+#include "app/ClassicPalette.h"
+#include "app/FileDialogStorePanels.h"
+#include "app/KestrelaNotifications.h"
+#include "app/StatusBarRules.h"
+#include "mainwindow/HeadingPanel.h"
+#include "mainwindow/SheetHost.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/TopBar.h"
+#include "store/Store.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A column whose content comes with its own pane; until then it shows only its background.
+QWidget *paneColumn(const QString &name, QWidget *parent)
+{
+    auto *pane = new QWidget(parent);
+    pane->setObjectName(name);
+    pane->setAutoFillBackground(true);
+    return pane;
+}
+
+void fill(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefaults, SettingsSuite runDefaults,
+                                     WindowServices services, QWidget *parent)
+    : QWidget(parent), m_controller(std::make_unique<MainWindowController>(
+                           store, std::move(standardDefaults), std::move(runDefaults), std::move(services)))
+{
+    setObjectName(QStringLiteral("mainWindowContent"));
+    setMinimumSize(ContentView::minimumWindowSize);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_topBar = new TopBar(*m_controller, this);
+    column->addWidget(m_topBar);
+
+    // The catalog backup's own progress strip.
+    m_backupStrip = new QWidget(this);
+    m_backupStrip->setObjectName(QStringLiteral("backupProgress"));
+    auto *strip = new QVBoxLayout(m_backupStrip);
+    strip->setContentsMargins(14, 6, 14, 6);
+    auto *stripTitle = new QLabel(m_backupStrip);
+    auto *stripBar = new QProgressBar(m_backupStrip);
+    stripBar->setRange(0, 1000);
+    stripBar->setTextVisible(false);
+    auto *stripStatus = new QLabel(m_backupStrip);
+    stripStatus->setTextFormat(Qt::PlainText);
+    strip->addWidget(stripTitle);
+    strip->addWidget(stripBar);
+    strip->addWidget(stripStatus);
+    column->addWidget(m_backupStrip);
+
+    m_outer = new QSplitter(Qt::Horizontal, this);
+    m_outer->setObjectName(QStringLiteral("workspaceSplitter"));
+    m_outer->setChildrenCollapsible(false);
+    m_sidebar = paneColumn(QStringLiteral("sidebar"), m_outer);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_outer->addWidget(m_sidebar);
+    m_inner = new QSplitter(Qt::Horizontal, m_outer);
+    m_inner->setChildrenCollapsible(false);
+    m_centre = paneColumn(QStringLiteral("centre"), m_inner);
+    m_centre->setMinimumWidth(centreMinimumWidth);
+    auto *centreColumn = new QVBoxLayout(m_centre);
+    centreColumn->setContentsMargins(0, 0, 0, 0);
+    centreColumn->setSpacing(0);
+    m_heading = new HeadingPanel(*m_controller, m_centre);
+    centreColumn->addWidget(m_heading);
+    centreColumn->addStretch(1);
+    m_inner->addWidget(m_centre);
+    m_outer->addWidget(m_inner);
+    m_outer->setStretchFactor(0, 0);
+    m_outer->setStretchFactor(1, 1);
+    m_outer->setSizes({sidebarIdealWidth, 1000});
+    column->addWidget(m_outer, 1);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+    m_statusBar = new StatusBar(m_controller->view(), store, m_controller->services(), this);
+    column->addWidget(m_statusBar);
+
+    m_sheets = new SheetHost(*m_controller, this);
+
+    auto updateStrip = [this, stripTitle, stripBar, stripStatus] {
+        Store &store = m_controller->store();
+        m_backupStrip->setVisible(StatusBarRules::showsBackupStrip(store));
+        stripTitle->setText(store.restoringCopy() ? QStringLiteral("Восстановление базы из резервной копии")
+                                                  : QStringLiteral("Создание резервной копии базы"));
+        stripBar->setValue(int(StatusBarRules::shownFraction(store) * stripBar->maximum()));
+        stripStatus->setText(store.status());
+    };
+    for (auto signal : {&Store::savingCopyChanged, &Store::restoringCopyChanged,
+                        &Store::progressFractionChanged, &Store::statusChanged})
+        connect(&store, signal, this, updateStrip);
+    updateStrip();
+
+    connect(&m_controller->view(), &ContentView::changed, this, [this](ContentView::Field field) {
+        if (field == ContentView::Field::showInspector)
+            updateInspector();
+    });
+    connect(&KestrelaNotifications::instance(), &KestrelaNotifications::menuAction, this,
+            [this](KestrelaMenuAction action) { m_controller->dispatcher().dispatch(action); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_appeared)
+            m_controller->reactions().applicationBecameActive();
+    });
+    updateInspector();
+    changeEvent(nullptr);
+}
+
+MainWindowContent::~MainWindowContent()
+{
+    // The widgets read the controller while they go.
+    delete m_sheets;
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+WindowServices MainWindowContent::desktopServices(const QString &resourcesFolder,
+                                                  QWidget *const *dialogParent)
+{
+    WindowServices services;
+    services.chooseFolder = [dialogParent](const QString &title, const QString &prompt) {
+        FileDialogStorePanels panels([dialogParent]() -> QWidget * { return *dialogParent; });
+        return panels.chooseFolder({title, prompt, QString()});
+    };
+    services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    services.openSettings = [] { KestrelaNotifications::instance().postOpenSettings(); };
+    services.helpPagePath = QDir(resourcesFolder).filePath(QStringLiteral("Начало работы.html"));
+    return services;
+}
+
+void MainWindowContent::updateInspector()
+{
+    // The inspector column exists only while it is shown.
+    if (m_controller->view().showInspector() == (m_inspector != nullptr))
+        return;
+    if (m_inspector) {
+        delete m_inspector;
+        m_inspector = nullptr;
+        return;
+    }
+    m_inspector = paneColumn(QStringLiteral("inspector"), m_inner);
+    m_inspector->setMinimumWidth(inspectorMinimumWidth);
+    m_inspector->setMaximumWidth(inspectorMaximumWidth);
+    fill(m_inspector, ClassicPalette::of(*this).inspector());
+    m_inner->addWidget(m_inspector);
+    m_inner->setStretchFactor(0, 1);
+    m_inner->setStretchFactor(1, 0);
+    const int total = m_inner->width() > 0 ? m_inner->width() : 1000;
+    m_inner->setSizes({qMax(centreMinimumWidth, total - inspectorIdealWidth), inspectorIdealWidth});
+}
+
+void MainWindowContent::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_controller->view().setScheme(ClassicPalette::isDark(palette()) ? ContentView::ColorScheme::dark
+                                                                     : ContentView::ColorScheme::light);
+    if (!m_appeared) {
+        m_appeared = true;
+        m_controller->reactions().appear();
+    }
+}
+
+void MainWindowContent::changeEvent(QEvent *event)
+{
+    if (event)
+        QWidget::changeEvent(event);
+    if (event && event->type() != QEvent::PaletteChange)
+        return;
+    const ClassicPalette palette = ClassicPalette::of(*this);
+    fill(m_sidebar, palette.sidebar());
+    fill(m_centre, palette.content());
+    if (m_inspector)
+        fill(m_inspector, palette.inspector());
+    m_controller->view().setScheme(palette.dark() ? ContentView::ColorScheme::dark
+                                                  : ContentView::ColorScheme::light);
+}

@@ -1,0 +1,191 @@
+#include "mainwindow/SheetHost.h"
+
+#include "app/MainWindowController.h"
+#include "store/Store.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SheetHost::SheetHost(MainWindowController &window, QWidget *host)
+    : QObject(host), m_window(window), m_host(host)
+{
+    // Every slot exists from the start: the boxes' handlers keep pointers to them.
+    for (const WindowDialogs::Confirmation which : WindowDialogs::confirmations())
+        m_confirmations.insert(which, nullptr);
+    connect(&m_window.view(), &ContentView::mutated, this, &SheetHost::sync);
+    connect(&m_window.store(), &Store::errorChanged, this, &SheetHost::sync);
+}
+
+void SheetHost::setContent(WindowSheets::Sheet sheet, ContentFactory factory)
+{
+    m_factories.insert(sheet, std::move(factory));
+}
+
+void SheetHost::sync()
+{
+    // Closing a dialog clears its field, which comes back here; one pass at a time is enough.
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    for (const WindowSheets::Description &sheet : WindowSheets::all())
+        syncSheet(sheet.sheet);
+    for (const WindowDialogs::Confirmation which : WindowDialogs::confirmations())
+        syncConfirmation(which);
+    syncErrorAlert();
+    syncRestoreAlert();
+    m_syncing = false;
+}
+
+void SheetHost::syncSheet(WindowSheets::Sheet sheet)
+{
+    const auto identity = WindowSheets::identity(m_window.view(), sheet);
+    OpenSheet &open = m_sheets[sheet];
+    if (open.dialog && (!identity || *identity != open.identity)) {
+        // The field was cleared or now holds another item: this sheet goes without clearing it.
+        QPointer<QDialog> closing = open.dialog;
+        open.dialog = nullptr;
+        closing->disconnect(this);
+        closing->close();
+        closing->deleteLater();
+        if (sheet == WindowSheets::Sheet::preview)
+            m_window.reactions().previewDismissed();
+    }
+    if (identity && !open.dialog) {
+        open.identity = *identity;
+        open.dialog = makeSheet(sheet);
+        open.dialog->open();
+    }
+}
+
+QDialog *SheetHost::makeSheet(WindowSheets::Sheet sheet)
+{
+    const WindowSheets::Description &description = WindowSheets::describe(sheet);
+    auto *dialog = new QDialog(m_host);
+    dialog->setObjectName(QStringLiteral("sheet-") + QString::number(int(sheet)));
+    dialog->setWindowTitle(description.title);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (description.height > 0)
+        dialog->resize(description.width, description.height);
+    else
+        dialog->setMinimumWidth(description.width);
+    auto *layout = new QVBoxLayout(dialog);
+    if (const auto factory = m_factories.value(sheet)) {
+        layout->addWidget(factory(m_window, *dialog));
+    } else {
+        auto *title = new QLabel(description.title, dialog);
+        QFont font = title->font();
+        font.setPointSize(20);
+        font.setWeight(QFont::DemiBold);
+        title->setFont(font);
+        layout->addWidget(title);
+        layout->addStretch(1);
+        auto *buttons = new QDialogButtonBox(dialog);
+        buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+        connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] { sheetClosed(sheet, dialog); });
+    return dialog;
+}
+
+void SheetHost::sheetClosed(WindowSheets::Sheet sheet, QDialog *dialog)
+{
+    OpenSheet &open = m_sheets[sheet];
+    if (open.dialog != dialog)
+        return;
+    open.dialog = nullptr;
+    dialog->deleteLater();
+    WindowSheets::clear(m_window.view(), sheet);
+    if (sheet == WindowSheets::Sheet::preview)
+        m_window.reactions().previewDismissed();
+}
+
+QMessageBox *SheetHost::makeMessageBox(const WindowDialogs::Text &text)
+{
+    auto *box = new QMessageBox(m_host);
+    box->setWindowModality(Qt::WindowModal);
+    box->setWindowTitle(text.title);
+    box->setText(text.title);
+    box->setInformativeText(text.message);
+    box->setTextFormat(Qt::PlainText);
+    for (const WindowDialogs::Button &button : text.buttons) {
+        const QMessageBox::ButtonRole role =
+            button.role == WindowDialogs::Button::Role::cancel        ? QMessageBox::RejectRole
+            : button.role == WindowDialogs::Button::Role::destructive ? QMessageBox::DestructiveRole
+                                                                      : QMessageBox::AcceptRole;
+        QPushButton *added = box->addButton(button.title, role);
+        if (role == QMessageBox::RejectRole)
+            box->setEscapeButton(added);
+        else if (!box->defaultButton())
+            box->setDefaultButton(added);
+    }
+    if (!box->escapeButton() && !box->buttons().isEmpty())
+        box->setEscapeButton(box->buttons().constLast());
+    return box;
+}
+
+void SheetHost::syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
+                               const std::function<WindowDialogs::Text()> &text,
+                               const std::function<void(bool confirmed)> &closed)
+{
+    if (box && !wanted) {
+        // The field was cleared elsewhere: the box goes without answering.
+        box->disconnect(this);
+        box->close();
+        box->deleteLater();
+        box = nullptr;
+    }
+    if (!wanted || box)
+        return;
+    box = makeMessageBox(text());
+    QMessageBox *shown = box;
+    QPointer<QMessageBox> *slot = &box;
+    connect(shown, &QMessageBox::finished, this, [slot, shown, closed] {
+        if (*slot != shown)
+            return;
+        *slot = nullptr;
+        const bool confirmed =
+            shown->clickedButton() && shown->buttonRole(shown->clickedButton()) != QMessageBox::RejectRole;
+        shown->deleteLater();
+        closed(confirmed);
+    });
+    box->open();
+}
+
+void SheetHost::syncConfirmation(WindowDialogs::Confirmation which)
+{
+    WindowDialogs &dialogs = m_window.dialogs();
+    syncMessageBox(
+        m_confirmations[which], dialogs.presented(which), [&dialogs, which] { return dialogs.text(which); },
+        [&dialogs, which](bool confirmed) {
+            if (confirmed)
+                dialogs.confirm(which);
+            else
+                dialogs.dismiss(which);
+        });
+}
+
+void SheetHost::syncErrorAlert()
+{
+    WindowDialogs &dialogs = m_window.dialogs();
+    syncMessageBox(
+        m_errorAlert, dialogs.errorAlertPresented(), [&dialogs] { return dialogs.errorAlertText(); },
+        [&dialogs](bool) { dialogs.dismissErrorAlert(); });
+}
+
+void SheetHost::syncRestoreAlert()
+{
+    WindowDialogs &dialogs = m_window.dialogs();
+    syncMessageBox(
+        m_restoreAlert, dialogs.restoreAlertPresented(), [&dialogs] { return dialogs.restoreAlertText(); },
+        [&dialogs](bool confirmed) {
+            if (confirmed)
+                dialogs.confirmRestore();
+            else
+                dialogs.dismissRestoreAlert();
+        });
+}

@@ -1,0 +1,117 @@
+#include "mainwindow/StatusBar.h"
+
+#include "app/ClassicPalette.h"
+#include "app/ContentView.h"
+#include "app/StatusBarRules.h"
+#include "mainwindow/WindowFonts.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <cmath>
+
+StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &services, QWidget *parent)
+    : QWidget(parent), m_view(view), m_store(store), m_progress(new QProgressBar(this)),
+      m_spinner(new QProgressBar(this)), m_percent(new QLabel(this)),
+      m_stop(new QPushButton(QStringLiteral("Остановить"), this)), m_status(new QLabel(this)),
+      m_sizeLabel(new QLabel(QStringLiteral("Размер"), this)), m_slider(new QSlider(Qt::Horizontal, this))
+{
+    setObjectName(QStringLiteral("statusBar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 14, 8);
+
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(progressWidth);
+    m_progress->setAccessibleName(QStringLiteral("Прогресс текущего этапа"));
+    m_spinner->setRange(0, 0); // busy indicator
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(36, 10);
+    QFont digits = WindowFonts::sized(font(), 14);
+    digits.setStyleHint(QFont::Monospace);
+    digits.setFamily(QStringLiteral("monospace"));
+    m_percent->setFont(digits);
+    m_stop->setFlat(true);
+    m_stop->setCursor(Qt::PointingHandCursor);
+    m_stop->setStyleSheet(QStringLiteral("QPushButton { border: none; color: palette(link); padding: 0 4px; }"
+                                         "QPushButton:disabled { color: palette(mid); }"));
+    m_status->setFont(WindowFonts::sized(font(), 15));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setWordWrap(true);
+    m_status->setMaximumHeight(QFontMetrics(m_status->font()).lineSpacing() * 2 + 2);
+    m_sizeLabel->setFont(WindowFonts::sized(font(), 15));
+    m_slider->setRange(int(StatusBarRules::minimumSize), int(StatusBarRules::maximumSize));
+    m_slider->setFixedWidth(sliderWidth);
+
+    row->addWidget(m_spinner);
+    row->addWidget(m_progress);
+    row->addWidget(m_percent);
+    row->addWidget(m_stop);
+    row->addWidget(m_status, 1);
+    row->addStretch(0);
+    row->addWidget(m_sizeLabel);
+    row->addWidget(m_slider);
+
+    connect(m_stop, &QPushButton::clicked, this,
+            [this, &services] { StatusBarRules::stopCurrentWork(m_store, services); });
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        // The slider moves in whole points; a size set elsewhere between two points is kept.
+        if (int(std::lround(m_view.size())) != value)
+            m_view.setSize(value);
+    });
+    for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::progressFractionChanged,
+                        &Store::savingCopyChanged, &Store::restoringCopyChanged,
+                        &Store::restoreCanCancelChanged, &Store::copyingPhotosChanged})
+        connect(&m_store, signal, this, &StatusBar::updateWork);
+    connect(&m_store, &Store::statusChanged, this, &StatusBar::updateStatus);
+    connect(&m_view, &ContentView::changed, this, [this](ContentView::Field field) {
+        if (field == ContentView::Field::size || field == ContentView::Field::inlinePreview)
+            updateSize();
+    });
+    updateWork();
+    updateStatus();
+    updateSize();
+}
+
+void StatusBar::updateWork()
+{
+    using Progress = StatusBarRules::Progress;
+    const bool working = StatusBarRules::showsWorkGroup(m_store);
+    const Progress progress = working ? StatusBarRules::progress(m_store) : Progress::none;
+    m_spinner->setVisible(progress == Progress::indeterminate);
+    m_progress->setVisible(progress == Progress::determinate);
+    m_percent->setVisible(progress == Progress::determinate);
+    if (progress == Progress::determinate) {
+        const double fraction = StatusBarRules::shownFraction(m_store);
+        m_progress->setValue(int(fraction * m_progress->maximum()));
+        m_percent->setText(StatusBarRules::percentText(fraction));
+    }
+    m_stop->setVisible(working);
+    m_stop->setEnabled(StatusBarRules::stopEnabled(m_store));
+}
+
+void StatusBar::updateStatus()
+{
+    // A new status replaces the text and with it any selection in it.
+    m_status->setText(m_store.status());
+}
+
+void StatusBar::updateSize()
+{
+    const bool shown = StatusBarRules::showsSizeControl(m_view);
+    m_sizeLabel->setVisible(shown);
+    m_slider->setVisible(shown);
+    const QSignalBlocker blocker(m_slider);
+    m_slider->setValue(int(std::lround(m_view.size())));
+}
+
+void StatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ClassicPalette::of(*this).inspector());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class GearMenu;
+class MainWindowController;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The strip across the top of the main window: the product mark, "Добавить папки", the section
+// switch, the archive search, the inspector toggle and the gear menu.
+class TopBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TopBar(MainWindowController &window, QWidget *parent = nullptr);
+
+    QPushButton *addFoldersButton() const { return m_addFolders; }
+    QPushButton *photosButton() const { return m_photos; }
+    QPushButton *peopleButton() const { return m_people; }
+    QLineEdit *searchField() const { return m_search; }
+    QToolButton *inspectorButton() const { return m_inspector; }
+    GearMenu *gearMenu() const { return m_gear; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateFromState();
+    void updateInspectorButton();
+
+    MainWindowController &m_window;
+    QPushButton *m_addFolders;
+    QPushButton *m_photos;
+    QPushButton *m_people;
+    QLineEdit *m_search;
+    QToolButton *m_inspector;
+    GearMenu *m_gear;
+};

@@ -1,0 +1,235 @@
+#include "app/MainWindowController.h"
+#include "app/StatusBarRules.h"
+#include "mainwindow/HeadingPanel.h"
+#include "mainwindow/MainWindowContent.h"
+#include "mainwindow/SheetHost.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/TopBar.h"
+#include "store/StoreTestSupport.h"
+#include "support/CatalogFixtures.h"
+#include "support/QtPrinters.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QTest>
+#include <limits>
+
+namespace {
+
+class MainWindowWidgetTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        WindowServices services;
+        services.cancelPhotoCopy = [this] { ++cancelledCopies; };
+        content = std::make_unique<MainWindowContent>(store(), suite(QStringLiteral("standard")),
+                                                      suite(QStringLiteral("run")), services);
+        content->controller().photos().setPhotoActionPerformer(
+            [this](KestrelaMenuAction action, const QStringList &ids) {
+                performed.append({action, ids});
+            });
+        content->resize(1200, 820);
+    }
+    void TearDown() override
+    {
+        content.reset();
+        QApplication::processEvents();
+    }
+    SettingsSuite suite(const QString &name)
+    {
+        return std::move(*SettingsSuite::open(name, m_settings.path()));
+    }
+    ContentView &view() { return content->controller().view(); }
+    static Catalog catalog()
+    {
+        using namespace fixture;
+        Catalog catalog = Catalog::empty();
+        catalog.roots = {Root{.id = text("r1"), .path = text("/photos/Отпуск"), .online = true}};
+        catalog.photos = {photo("p1", "a.jpg"), photo("p2", "b.jpg")};
+        return catalog;
+    }
+
+    std::unique_ptr<MainWindowContent> content;
+    int cancelledCopies = 0;
+    QList<std::pair<KestrelaMenuAction, QStringList>> performed;
+
+private:
+    QTemporaryDir m_settings;
+};
+
+TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
+{
+    StatusBar *bar = content->statusBar();
+    QLabel *status = bar->statusLabel();
+    EXPECT_FALSE(bar->stopButton()->isVisibleTo(bar));
+
+    store().setBusy(true);
+    EXPECT_TRUE(bar->stopButton()->isVisibleTo(bar));
+    EXPECT_TRUE(bar->spinner()->isVisibleTo(bar));
+    EXPECT_FALSE(bar->progressBar()->isVisibleTo(bar));
+
+    store().setProgressFraction(0.427);
+    EXPECT_TRUE(bar->progressBar()->isVisibleTo(bar));
+    EXPECT_EQ(bar->percentLabel()->text(), QStringLiteral("42%"));
+    store().setProgressFraction(std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(bar->spinner()->isVisibleTo(bar)) << "a fraction that is not finite is shown as unknown";
+    EXPECT_FALSE(bar->percentLabel()->isVisibleTo(bar));
+
+    store().setStatus(QStringLiteral("Сканирую: 12 из 40"));
+    EXPECT_EQ(bar->statusLabel()->text(), QStringLiteral("Сканирую: 12 из 40"));
+    EXPECT_EQ(bar->statusLabel(), status) << "the same label, updated in place";
+
+    store().setRestoringCopy(true);
+    store().setRestoreCanCancel(false);
+    EXPECT_FALSE(bar->stopButton()->isEnabled());
+    EXPECT_FALSE(bar->spinner()->isVisibleTo(bar)) << "the backup strip shows the progress";
+    store().setRestoreCanCancel(true);
+    store().setCopyingPhotos(true);
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    EXPECT_EQ(cancelledCopies, 1);
+}
+
+TEST_F(MainWindowWidgetTest, SizeSliderWritesTheSizeAndHidesForInlinePreview)
+{
+    StatusBar *bar = content->statusBar();
+    bar->sizeSlider()->setValue(230);
+    EXPECT_EQ(view().size(), 230);
+    view().setSize(150);
+    EXPECT_EQ(bar->sizeSlider()->value(), 150);
+    view().setInlinePreview(PhotoSelection{fixture::photo("p1", "a.jpg")});
+    EXPECT_FALSE(bar->sizeSlider()->isVisibleTo(bar));
+    EXPECT_FALSE(bar->sizeLabel()->isVisibleTo(bar));
+    view().setInlinePreview(std::nullopt);
+    EXPECT_TRUE(bar->sizeSlider()->isVisibleTo(bar));
+}
+
+TEST_F(MainWindowWidgetTest, InspectorColumnExistsOnlyWhileShown)
+{
+    ASSERT_TRUE(content->inspector());
+    EXPECT_EQ(content->innerSplitter()->count(), 2);
+    view().setShowInspector(false);
+    EXPECT_EQ(content->inspector(), nullptr);
+    EXPECT_EQ(content->innerSplitter()->count(), 1);
+    view().setShowInspector(true);
+    EXPECT_EQ(content->innerSplitter()->count(), 2);
+}
+
+TEST_F(MainWindowWidgetTest, SearchFieldEditsAndSubmits)
+{
+    store().setData(catalog());
+    QLineEdit *field = content->topBar()->searchField();
+    EXPECT_EQ(field->objectName(), QStringLiteral("archive-search"));
+    QTest::keyClicks(field, QStringLiteral("b.jpg"));
+    EXPECT_EQ(view().search(), QStringLiteral("b.jpg"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(view().selectedPhotoID(), QStringLiteral("p2"));
+    view().setSearch(QString());
+    EXPECT_EQ(field->text(), QString());
+
+    store().setBusy(true);
+    EXPECT_FALSE(content->topBar()->addFoldersButton()->isEnabled());
+    EXPECT_TRUE(field->isEnabled());
+}
+
+TEST_F(MainWindowWidgetTest, SheetsOpenFromTheirFieldAndClosingClearsIt)
+{
+    SheetHost *sheets = content->sheets();
+    view().setShowDuplicates(true);
+    QDialog *dialog = sheets->openSheet(WindowSheets::Sheet::duplicates);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->reject();
+    EXPECT_FALSE(view().showDuplicates());
+    EXPECT_FALSE(sheets->openSheet(WindowSheets::Sheet::duplicates));
+
+    // A new draft replaces the open sheet; clearing the field closes it.
+    view().setAlbumDraft(AlbumDraft::make(std::nullopt, {QStringLiteral("p1")}));
+    QPointer<QDialog> first = sheets->openSheet(WindowSheets::Sheet::albumEditor);
+    view().setAlbumDraft(AlbumDraft::make(std::nullopt, {QStringLiteral("p2")}));
+    QDialog *second = sheets->openSheet(WindowSheets::Sheet::albumEditor);
+    EXPECT_NE(second, first.data());
+    view().setAlbumDraft(std::nullopt);
+    EXPECT_FALSE(sheets->openSheet(WindowSheets::Sheet::albumEditor));
+}
+
+TEST_F(MainWindowWidgetTest, PhotoCommandRunsAfterTheViewerSheetHasGone)
+{
+    store().setData(catalog());
+    view().setPreview(PhotoSelection{catalog().photos[1]});
+    ASSERT_TRUE(content->sheets()->openSheet(WindowSheets::Sheet::preview));
+    store().setMenuPhotoIDs({QStringLiteral("p2")});
+    content->controller().dispatcher().dispatch(KestrelaMenuAction::rotateClockwise);
+    EXPECT_FALSE(content->sheets()->openSheet(WindowSheets::Sheet::preview));
+    ASSERT_EQ(performed.size(), 1);
+    EXPECT_EQ(performed.first().second, QStringList{QStringLiteral("p2")});
+    EXPECT_FALSE(view().pendingPhotoAction());
+}
+
+TEST_F(MainWindowWidgetTest, ConfirmationButtonsSendOrCancel)
+{
+    store().setData(catalog());
+    view().setSelectedRoot(QStringLiteral("r1"));
+    view().setArchiveRoot(catalog().roots.first());
+    QMessageBox *box = content->sheets()->openConfirmation(WindowDialogs::Confirmation::archiveRoot);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Убрать папку из программы?"));
+    EXPECT_EQ(box->escapeButton(), box->buttons().constLast());
+    EXPECT_EQ(static_cast<QPushButton *>(box->escapeButton())->text(), QStringLiteral("Отмена"));
+    box->escapeButton()->click();
+    EXPECT_FALSE(view().archiveRoot());
+    EXPECT_EQ(view().selectedRoot(), QStringLiteral("r1"));
+
+    view().setArchiveRoot(catalog().roots.first());
+    box = content->sheets()->openConfirmation(WindowDialogs::Confirmation::archiveRoot);
+    ASSERT_TRUE(box);
+    box->defaultButton()->click();
+    EXPECT_FALSE(view().archiveRoot());
+    EXPECT_FALSE(view().selectedRoot());
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(backend.runs().size(), 1);
+    EXPECT_EQ(backend.runs().first().arguments,
+              (QStringList{QStringLiteral("archive-root"), QStringLiteral("r1")}));
+}
+
+TEST_F(MainWindowWidgetTest, ErrorAlertComesWhenTheMergeSheetCloses)
+{
+    view().setShowMergePeople(true);
+    store().setError(QStringLiteral("Нет доступа к папке"));
+    EXPECT_FALSE(content->sheets()->errorAlert());
+    content->sheets()->openSheet(WindowSheets::Sheet::mergePeople)->reject();
+    QMessageBox *alert = content->sheets()->errorAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("Не удалось завершить"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Нет доступа к папке"));
+    alert->escapeButton()->click();
+    EXPECT_FALSE(store().error());
+    EXPECT_FALSE(content->sheets()->errorAlert());
+}
+
+TEST_F(MainWindowWidgetTest, HeadingShowsTheModelAndKeepsTheNameFieldWhileTyping)
+{
+    store().setData(catalog());
+    HeadingPanel *heading = content->heading();
+    EXPECT_EQ(heading->content().hint, QStringLiteral("2 фотографий · оригиналы остаются в своих папках"));
+    ASSERT_TRUE(heading->button(QStringLiteral("Выделить все")));
+    QTest::mouseClick(heading->button(QStringLiteral("Выделить все")), Qt::LeftButton);
+    EXPECT_EQ(view().checkedPhotos().size(), 2);
+    EXPECT_TRUE(heading->button(QStringLiteral("Снять выделение")));
+
+    QLineEdit *name = heading->nameField();
+    QTest::keyClicks(name, QStringLiteral("An"));
+    EXPECT_EQ(view().name(), QStringLiteral("An"));
+    EXPECT_EQ(heading->nameField(), name);
+    EXPECT_EQ(name->cursorPosition(), 2);
+}
+
+} // namespace
