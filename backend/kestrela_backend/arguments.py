@@ -1,9 +1,13 @@
 import json
 import os
+import re
 
 from .errors import CommandError
 
 SELECTION_LIMIT = 64 * 1024 * 1024
+# The application writes a new file for every command and never removes it; once read it
+# is spent. Only files named the way the application names them are removed.
+SPENT_SELECTION_NAME = re.compile(r"vantory-selection-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\.json")
 
 
 class Arguments:
@@ -43,9 +47,15 @@ class Arguments:
         if len(data) > SELECTION_LIMIT:
             raise CommandError("Файл выбора слишком велик.")
         try:
-            return json.loads(data.decode("utf-8"))
+            value = json.loads(data.decode("utf-8"))
         except (UnicodeDecodeError, ValueError) as error:
             raise CommandError("Файл выбора повреждён: это не JSON.") from error
+        if SPENT_SELECTION_NAME.fullmatch(os.path.basename(path)):
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
+        return value
 
     def text_list(self, index):
         return ensure_text_list(self.selection(index), "Файл выбора должен содержать список строк.")

@@ -40,6 +40,18 @@ def test_selection_is_read_only_at_its_position(backend, tmp_path):
     assert refused.returncode == 1 and refused.error
 
 
+def test_spent_selection_files_of_the_application_are_removed(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    own = tmp_path / "vantory-selection-0F8FAD5B-D9CB-469F-A165-70867728950E.json"
+    own.write_text(json.dumps([str(folder)]), encoding="utf-8")
+    other = tmp_path / "my-list.json"
+    other.write_text("[]", encoding="utf-8")
+    backend.ok("scan-folders", f"@{own}")
+    backend.ok("scan-folders", f"@{other}")
+    assert not own.exists() and other.exists()
+
+
 def test_selection_file_that_is_not_a_list_of_texts_is_refused(backend, tmp_path):
     broken = tmp_path / "broken.json"
     broken.write_text("{not json", encoding="utf-8")
