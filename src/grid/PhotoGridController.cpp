@@ -57,6 +57,11 @@ void PhotoGridController::attach(PhotoGridView *grid)
     connect(grid, &PhotoGridView::dragEnded, this, &PhotoGridController::endPhotoRectangle);
     connect(grid, &PhotoGridView::contextItemChosen, this, &PhotoGridController::performContextItem);
     connect(grid, &PhotoGridView::disappeared, this, &PhotoGridController::gridDisappeared);
+    // Coming back (from the inline viewer, from the people section) the grid shows the selected photo.
+    connect(grid, &PhotoGridView::appeared, this, [this] {
+        if (m_grid && m_view.selectedPhotoID())
+            m_grid->scrollToPhoto(*m_view.selectedPhotoID());
+    });
     refreshGrid();
     gridLaidOut();
     if (m_view.selectedPhotoID())

@@ -329,6 +329,12 @@ void PhotoGridView::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
+void PhotoGridView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    Q_EMIT appeared();
+}
+
 void PhotoGridView::hideEvent(QHideEvent *event)
 {
     QAbstractScrollArea::hideEvent(event);

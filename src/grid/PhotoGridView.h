@@ -78,6 +78,7 @@ Q_SIGNALS:
                      Qt::KeyboardModifiers modifiers);
     void dragEnded();
     void contextItemChosen(PhotoContextItem item, const Photo &photo);
+    void appeared();
     void disappeared();
 
 protected:
@@ -89,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

@@ -230,6 +230,26 @@ TEST_F(PhotoGridControllerTest, ThePaneShowsTheWelcomeWhileTheCatalogHasNoPhoto)
     EXPECT_EQ(pages->currentWidget(), p.grid()->parentWidget());
 }
 
+TEST_F(PhotoGridControllerTest, TheGridShowsTheSelectedPhotoWhenItComesBack)
+{
+    Catalog c = catalog();
+    for (int i = 0; i < 60; ++i)
+        c.photos.append(fixture::photo(qPrintable(QStringLiteral("q%1").arg(i, 2, 10, QChar(u'0'))),
+                                       qPrintable(QStringLiteral("z%1.jpg").arg(i, 2, 10, QChar(u'0')))));
+    store().setData(c);
+    PhotosPane &p = showPane();
+    const Photo last = photo("q59");
+    controller->openInlinePreview(last);
+    EXPECT_FALSE(p.grid()->isVisible());
+    p.grid()->verticalScrollBar()->setValue(0);
+    window().photos().closeInlinePreview();
+    ASSERT_TRUE(p.grid()->isVisible());
+    const ViewRect frame = view().photoCardFrames().value(QStringLiteral("q59"));
+    const ViewRect visible = p.grid()->visibleContent();
+    EXPECT_GE(frame.y, visible.y);
+    EXPECT_LE(frame.y + frame.height, visible.y + visible.height + 1);
+}
+
 TEST_F(PhotoGridControllerTest, ViewerAndSlideshowListsFollowTheSection)
 {
     Catalog c = catalog();
