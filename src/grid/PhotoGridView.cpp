@@ -2,6 +2,7 @@
 
 #include "app/ClassicPalette.h"
 #include "grid/PhotoCardPainter.h"
+#include "grid/PhotoGridAccessibility.h"
 #include "store/Images.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ constexpr int pixmapCacheCount = 300;
 PhotoGridView::PhotoGridView(QWidget *parent)
     : QAbstractScrollArea(parent), m_images(&Images::shared()), m_pixmaps(pixmapCacheCount)
 {
+    PhotoGridAccessibility::install();
+    viewport()->setObjectName(QStringLiteral("photoGridViewport"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);

@@ -46,6 +46,7 @@ public:
     void setCardSize(double size);
     double cardSize() const { return m_cardSize; }
     void setCheckedPhotos(const QSet<QString> &checked);
+    const QSet<QString> &checkedPhotos() const { return m_checked; }
     void setSelectionRectangle(const std::optional<ViewRect> &rectangle);
 
     const PhotoGridLayout &layout() const { return m_layout; }

@@ -5,6 +5,7 @@
 #include "store/Images.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -136,6 +137,36 @@ TEST(PhotoGridViewTest, ScrollsAsLittleAsShowsACardAndAutoscrollsTowardThePointe
     EXPECT_TRUE(grid.view.autoscroll({10, grid.view.viewport()->height() + 30.0}));
     EXPECT_EQ(grid.view.verticalScrollBar()->value(), 30);
     EXPECT_EQ(grid.view.toContent({10, 5}), (ViewPoint{10, 35}));
+}
+
+TEST(PhotoGridViewTest, AssistiveTechnologiesSeeTheCardsInViewWithTheirActions)
+{
+    Grid grid;
+    grid.view.setCheckedPhotos({"p1"});
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(grid.surface());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    const auto [first, end] = grid.view.layout().cardsBetween(0, grid.surface()->height());
+    ASSERT_EQ(list->childCount(), int(end - first));
+    QAccessibleInterface *card = list->child(1);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text(QAccessible::Name), "Фотография IMG_1.jpg");
+    EXPECT_TRUE(card->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_EQ(list->indexOfChild(card), 1);
+    QAccessibleInterface *box = card->child(0);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(QAccessible::Name), "Отметить IMG_1.jpg");
+    EXPECT_TRUE(box->state().checked);
+
+    QSignalSpy opened(&grid.view, &PhotoGridView::thumbnailClicked);
+    QSignalSpy toggled(&grid.view, &PhotoGridView::checkBoxToggled);
+    card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].value<Photo>().id, "p1");
+    ASSERT_EQ(toggled.size(), 1);
+    EXPECT_FALSE(toggled[0][1].toBool());
 }
 
 TEST(PhotoCardPainterTest, NamesAndDateLines)
