@@ -9,9 +9,7 @@
 #include <optional>
 #include <unistd.h>
 
-namespace {
-
-std::optional<QByteArray> tracePath()
+std::optional<QByteArray> PerformanceTrace::pathFromEnvironment()
 {
     for (const char *name : {"KESTRELA_TRACE", "OMBRISK_TRACE"}) {
         if (const char *value = std::getenv(name))
@@ -19,6 +17,8 @@ std::optional<QByteArray> tracePath()
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Seconds since the machine started, not counting suspended time.
 double uptimeSeconds()
@@ -42,14 +42,18 @@ QByteArray PerformanceTrace::formatUptime(double seconds)
 
 void PerformanceTrace::record(const QString &event)
 {
-    static const std::optional<QByteArray> path = tracePath();
-    if (!path)
-        return;
+    static const std::optional<QByteArray> path = pathFromEnvironment();
+    if (path)
+        append(*path, event);
+}
+
+void PerformanceTrace::append(const QByteArray &path, const QString &event)
+{
     const QByteArray line = formatUptime(uptimeSeconds()) + ' ' + event.toUtf8() + '\n';
 
     static std::mutex lock;
     const std::lock_guard guard(lock);
-    const int file = ::open(path->constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (file < 0)
         return;
     const ssize_t written = ::write(file, line.constData(), size_t(line.size()));

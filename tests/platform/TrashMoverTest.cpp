@@ -1,0 +1,45 @@
+#include "platform/TrashMover.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+// Qt 6.4 moves files into "files" and "info" under the working directory when the data folder does
+// not exist yet; the mover must create it and end up with the file in the real Trash.
+TEST(TrashMover, MovesIntoTheHomeTrashEvenWhenTheDataFolderIsMissing)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const QString dataHome = dir.filePath(QStringLiteral("fresh/share"));
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QString savedWorkingDirectory = QDir::currentPath();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    dir.mkpath(QStringLiteral("work"));
+    QDir::setCurrent(dir.filePath(QStringLiteral("work")));
+
+    const QString victim = dir.filePath(QStringLiteral("backup-1.db"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    const TrashMover::Result result =
+        TrashMover::moveToTrash({victim, dir.filePath(QStringLiteral("missing"))});
+    QDir::setCurrent(savedWorkingDirectory);
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
+
+    ASSERT_EQ(result.trashedPaths.size(), 1);
+    EXPECT_TRUE(result.trashedPaths.first().startsWith(dataHome + QStringLiteral("/Trash/files/")))
+        << result.trashedPaths.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(result.trashedPaths.first()));
+    EXPECT_FALSE(QFileInfo::exists(victim));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("work/files"))));
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures.first().endsWith(dir.filePath(QStringLiteral("missing"))));
+}
