@@ -85,6 +85,16 @@ void PhotosSection::closeInlinePreview() const
     updateMenuPhotos();
 }
 
+void PhotosSection::toggleInlineFaceDrawing() const
+{
+    m_view.setDrawingInlineFace(!m_view.drawingInlineFace());
+}
+
+bool PhotosSection::gridKeysEnabled() const
+{
+    return m_view.tab() == ContentView::photosTab && !m_view.preview() && !m_view.inlinePreview();
+}
+
 void PhotosSection::selectPhoto(const Photo &photo) const
 {
     PerformanceTrace::record(QStringLiteral("select-photo"));

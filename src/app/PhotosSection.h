@@ -34,6 +34,10 @@ public:
     QString photoTitle() const;
 
     void closeInlinePreview() const;
+    // Switches the inline viewer's mode for drawing a face box by hand on and off.
+    void toggleInlineFaceDrawing() const;
+    // The grid's keys (arrows, A, Escape) act only in the Photos section with no viewer open.
+    bool gridKeysEnabled() const;
     void selectPhoto(const Photo &photo) const;
     void selectAllPhotos() const;
     void clearPhotoSelection() const;

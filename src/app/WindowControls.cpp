@@ -5,6 +5,7 @@
 #include "app/MenuActionDispatcher.h"
 #include "app/PeopleSection.h"
 #include "app/PhotosSection.h"
+#include "model/CanonicalText.h"
 #include "store/Store.h"
 
 #include <QFileInfo>
@@ -226,4 +227,49 @@ void WindowControls::checkChanges()
 void WindowControls::showMissingFiles()
 {
     m_view.setShowMissingFiles(true);
+}
+
+void WindowControls::choosePlace(const PlacePhotoFilter &filter)
+{
+    ContentView::Change change(m_view);
+    m_view.setPlaceFilter(filter);
+    m_view.setTab(ContentView::photosTab);
+    m_view.setSelectedRoot(std::nullopt);
+    m_view.setSelectedAlbum(std::nullopt);
+    m_view.setSelectedYear(std::nullopt);
+    m_view.setSelectedPerson(std::nullopt);
+    m_view.setJointPeople({});
+    m_view.setCheckedPhotos({});
+    m_view.setSearch(QString());
+    m_view.setSelectedPhotoID(std::nullopt);
+}
+
+void WindowControls::mergeSaved(const QString &personID)
+{
+    // The catalog may still be the one from before the merge; then the name stays empty until the
+    // name reaction sees the merged person.
+    QString name;
+    for (const Person &person : m_store.data().people) {
+        if (CanonicalText::equal(person.id, personID)) {
+            name = person.name;
+            break;
+        }
+    }
+    ContentView::Change change(m_view);
+    m_view.setTab(ContentView::peopleTab);
+    m_view.setPeopleMode(ContentView::allMode);
+    m_view.setSelectedPerson(personID);
+    m_view.setSearch(QString());
+    m_view.setExcludedFaceIDs({});
+    m_view.setName(name);
+}
+
+void WindowControls::closeInspector()
+{
+    m_view.setShowInspector(false);
+}
+
+void WindowControls::openPersonFromInspector(const QString &personID)
+{
+    m_people.goToPerson(personID, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GearMenuEntry.h"
+#include "app/PlacePhotoFilter.h"
 #include "app/WindowServices.h"
 
 #include <QList>
@@ -53,6 +54,15 @@ public:
     void showSuggestions();
     void checkChanges();
     void showMissingFiles();
+
+    // ---- what sheets and the inspector report back ----
+    // A place chosen on the places map filters the whole archive: every other filter, the search,
+    // the ticks and the current photo go.
+    void choosePlace(const PlacePhotoFilter &filter);
+    // The merge sheet merged groups into `personID`: that person opens in the People section.
+    void mergeSaved(const QString &personID);
+    void closeInspector();
+    void openPersonFromInspector(const QString &personID);
 
 private:
     ContentView &m_view;

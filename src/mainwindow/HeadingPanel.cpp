@@ -196,6 +196,11 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     for (auto signal : {&Store::dataChanged, &Store::busyChanged, &Store::syncingChanged,
                         &Store::refreshingSuggestionsChanged})
         connect(&store, signal, this, &HeadingPanel::refresh);
+    SyncPreferences &preferences = store.syncPreferences();
+    for (auto signal : {&SyncPreferences::onLaunchChanged, &SyncPreferences::onMountChanged,
+                        &SyncPreferences::periodicChanged})
+        connect(&preferences, signal, this, &HeadingPanel::refresh);
+    connect(&preferences, &SyncPreferences::intervalChanged, this, &HeadingPanel::refresh);
     refresh();
 }
 

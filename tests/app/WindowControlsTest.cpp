@@ -208,3 +208,76 @@ TEST_F(ControlsTest, SuggestionsAndCheckChanges)
 }
 
 } // namespace
+
+namespace {
+
+class ReportsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        store().setData(sampleCatalog());
+        window();
+    }
+};
+
+TEST_F(ReportsTest, ChoosingAPlaceFiltersTheWholeArchive)
+{
+    {
+        ContentView::Change change(view());
+        view().setTab(ContentView::peopleTab);
+        view().setSelectedRoot(QStringLiteral("r1"));
+        view().setSelectedAlbum(QStringLiteral("a1"));
+        view().setSelectedYear(QStringLiteral("2020"));
+        view().setSelectedPerson(QStringLiteral("h1"));
+        view().setJointPeople({QStringLiteral("h2")});
+        view().setCheckedPhotos({QStringLiteral("p1")});
+        view().setSearch(QStringLiteral("a"));
+        view().setSelectedPhotoID(QStringLiteral("p1"));
+    }
+    window().controls().choosePlace(
+        PlacePhotoFilter{{QStringLiteral("p2"), QStringLiteral("p3")}, QStringLiteral("Рим")});
+    EXPECT_EQ(view().tab(), ContentView::photosTab);
+    EXPECT_EQ(view().placeFilter()->title, QStringLiteral("Рим"));
+    EXPECT_FALSE(view().selectedRoot() || view().selectedAlbum() || view().selectedYear() ||
+                 view().selectedPerson() || view().selectedPhotoID());
+    EXPECT_TRUE(view().jointPeople().isEmpty() && view().checkedPhotos().isEmpty());
+    EXPECT_EQ(view().search(), QString());
+    EXPECT_EQ(window().photos().shownPhotoIDs(), (QStringList{QStringLiteral("p2"), QStringLiteral("p3")}));
+}
+
+TEST_F(ReportsTest, MergedGroupOpensWithItsName)
+{
+    view().setExcludedFaceIDs({QStringLiteral("f1")});
+    window().controls().mergeSaved(QStringLiteral("h2"));
+    EXPECT_EQ(view().tab(), ContentView::peopleTab);
+    EXPECT_EQ(view().peopleMode(), ContentView::allMode);
+    EXPECT_EQ(view().selectedPerson(), QStringLiteral("h2"));
+    EXPECT_EQ(view().name(), QStringLiteral("Борис"));
+    EXPECT_TRUE(view().excludedFaceIDs().isEmpty());
+
+    window().controls().mergeSaved(QStringLiteral("not-yet-in-catalog"));
+    EXPECT_EQ(view().name(), QString());
+}
+
+TEST_F(ReportsTest, InspectorCallbacksAndGridKeys)
+{
+    EXPECT_TRUE(window().photos().gridKeysEnabled());
+    view().setPreview(PhotoSelection{store().data().photos.first()});
+    EXPECT_FALSE(window().photos().gridKeysEnabled());
+    view().setPreview(std::nullopt);
+    view().setTab(ContentView::peopleTab);
+    EXPECT_FALSE(window().photos().gridKeysEnabled());
+
+    window().controls().openPersonFromInspector(QStringLiteral("h1"));
+    EXPECT_EQ(view().selectedPerson(), QStringLiteral("h1"));
+    EXPECT_FALSE(view().showInspector());
+    view().setShowInspector(true);
+    window().controls().closeInspector();
+    EXPECT_FALSE(view().showInspector());
+    window().photos().toggleInlineFaceDrawing();
+    EXPECT_TRUE(view().drawingInlineFace());
+}
+
+} // namespace
