@@ -4,15 +4,20 @@
 #include "app/FileDialogStorePanels.h"
 #include "app/KestrelaNotifications.h"
 #include "app/StatusBarRules.h"
+#include "grid/PhotoGridController.h"
+#include "grid/PhotosPane.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/TopBar.h"
+#include "platform/FileManagerReveal.h"
 #include "store/Store.h"
+#include "store/TimerSource.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -87,7 +92,15 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     centreColumn->setSpacing(0);
     m_heading = new HeadingPanel(*m_controller, m_centre);
     centreColumn->addWidget(m_heading);
-    centreColumn->addStretch(1);
+    PhotoActionServices photoServices;
+    photoServices.revealFiles = [](const QStringList &paths) { FileManagerReveal().reveal(paths); };
+    photoServices.fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+    m_photoGrid = std::make_unique<PhotoGridController>(*m_controller, std::move(photoServices),
+                                                        QtTimerSource::shared());
+    m_photosPane = new PhotosPane(*m_controller, *m_photoGrid, m_centre);
+    centreColumn->addWidget(m_photosPane, 1);
+    m_peoplePane = paneColumn(QStringLiteral("people"), m_centre);
+    centreColumn->addWidget(m_peoplePane, 1);
     m_inner->addWidget(m_centre);
     m_outer->addWidget(m_inner);
     m_outer->setStretchFactor(0, 0);
@@ -122,6 +135,9 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
         if (field == ContentView::Field::showInspector)
             updateInspector();
     });
+    connect(&m_controller->view(), &ContentView::mutated, this, &MainWindowContent::updateCentre);
+    connect(&store, &Store::dataChanged, this, &MainWindowContent::updateCentre);
+    updateCentre();
     connect(&KestrelaNotifications::instance(), &KestrelaNotifications::menuAction, this,
             [this](KestrelaMenuAction action) { m_controller->dispatcher().dispatch(action); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -134,9 +150,10 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
 
 MainWindowContent::~MainWindowContent()
 {
-    // The widgets read the controller while they go.
+    // The widgets read the controllers while they go.
     delete m_sheets;
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    m_photoGrid.reset();
 }
 
 WindowServices MainWindowContent::desktopServices(const QString &resourcesFolder,
@@ -151,6 +168,18 @@ WindowServices MainWindowContent::desktopServices(const QString &resourcesFolder
     services.openSettings = [] { KestrelaNotifications::instance().postOpenSettings(); };
     services.helpPagePath = QDir(resourcesFolder).filePath(QStringLiteral("Начало работы.html"));
     return services;
+}
+
+void MainWindowContent::updateCentre()
+{
+    // The welcome view (with no photo at all) and a photo opened large take the whole column; otherwise
+    // the heading stands over the section's pane.
+    const ContentView &view = m_controller->view();
+    const bool wholeColumn = m_controller->store().data().photos.isEmpty() || view.inlinePreview();
+    const bool photos = wholeColumn || view.tab() == ContentView::photosTab;
+    m_heading->setVisible(!wholeColumn);
+    m_photosPane->setVisible(photos);
+    m_peoplePane->setVisible(!photos);
 }
 
 void MainWindowContent::updateInspector()

@@ -6,6 +6,8 @@
 #include <memory>
 
 class HeadingPanel;
+class PhotoGridController;
+class PhotosPane;
 class QSplitter;
 class SheetHost;
 class StatusBar;
@@ -35,6 +37,7 @@ public:
     QSplitter *splitter() const { return m_outer; }
     QSplitter *innerSplitter() const { return m_inner; }
     QWidget *inspector() const { return m_inspector; }
+    PhotosPane *photosPane() const { return m_photosPane; }
 
     static constexpr int sidebarMinimumWidth = 250;
     static constexpr int sidebarIdealWidth = 270;
@@ -50,6 +53,7 @@ protected:
 
 private:
     void updateInspector();
+    void updateCentre();
     void updateBackupStrip();
 
     std::unique_ptr<MainWindowController> m_controller;
@@ -60,6 +64,10 @@ private:
     QWidget *m_sidebar;
     QWidget *m_centre;
     HeadingPanel *m_heading;
+    std::unique_ptr<PhotoGridController> m_photoGrid;
+    PhotosPane *m_photosPane;
+    // The people section's pane comes with its own work; until then an empty column.
+    QWidget *m_peoplePane;
     QWidget *m_inspector = nullptr;
     StatusBar *m_statusBar;
     SheetHost *m_sheets;

@@ -20,6 +20,16 @@ Images::~Images()
 Images &Images::shared()
 {
     static Images images;
+    // A load still running when the application object goes would use Qt's image plugins after they
+    // are unloaded: waiting loads are dropped and running ones finished first.
+    static const bool drainedAtExit = [] {
+        qAddPostRoutine([] {
+            images.workers().clear();
+            images.workers().waitForDone();
+        });
+        return true;
+    }();
+    Q_UNUSED(drainedAtExit);
     return images;
 }
 

@@ -1,5 +1,8 @@
 #include "app/MainWindowController.h"
 #include "app/StatusBarRules.h"
+#include "grid/PhotoGridView.h"
+#include "grid/PhotosPane.h"
+#include "grid/PhotosWelcomeView.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/SheetHost.h"
@@ -109,6 +112,32 @@ TEST_F(MainWindowWidgetTest, SizeSliderWritesTheSizeAndHidesForInlinePreview)
     EXPECT_FALSE(bar->sizeLabel()->isVisibleTo(bar));
     view().setInlinePreview(std::nullopt);
     EXPECT_TRUE(bar->sizeSlider()->isVisibleTo(bar));
+}
+
+TEST_F(MainWindowWidgetTest, TheCentreShowsWelcomeGridOrLargePhotoUnderTheHeadingAsTheStateSays)
+{
+    content->show();
+    PhotosPane *pane = content->photosPane();
+    ASSERT_TRUE(pane);
+    // No photo yet: the welcome view takes the whole column.
+    EXPECT_TRUE(pane->welcome()->isVisible());
+    EXPECT_FALSE(content->heading()->isVisible());
+
+    store().setData(catalog());
+    EXPECT_TRUE(content->heading()->isVisible());
+    EXPECT_TRUE(pane->grid()->isVisible());
+    EXPECT_EQ(pane->grid()->photos().size(), 2);
+
+    view().setInlinePreview(PhotoSelection{store().data().photos.first()});
+    EXPECT_FALSE(content->heading()->isVisible());
+    EXPECT_FALSE(pane->grid()->isVisible());
+    ASSERT_TRUE(pane->viewer());
+    EXPECT_TRUE(pane->viewer()->isVisible());
+
+    view().setInlinePreview(std::nullopt);
+    view().setTab(ContentView::peopleTab);
+    EXPECT_TRUE(content->heading()->isVisible());
+    EXPECT_FALSE(pane->isVisible());
 }
 
 TEST_F(MainWindowWidgetTest, InspectorColumnExistsOnlyWhileShown)
