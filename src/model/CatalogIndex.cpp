@@ -23,6 +23,22 @@ bool sameOptionalText(const std::optional<QString> &a, const std::optional<QStri
     return !a || CanonicalText::equal(*a, *b);
 }
 
+// Photo equality over two whole lists, the quarters compared at the same time.
+bool samePhotoLists(const QList<Photo> &a, const QList<Photo> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.isSharedWith(b))
+        return true;
+    const int parts = a.size() < 20000 ? 1 : 4;
+    std::array<bool, 4> equal{true, true, true, true};
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const auto [first, second] = ParallelTasks::piece(a.size(), parts, part);
+        equal[part] = std::equal(a.begin() + first, a.begin() + second, b.begin() + first);
+    });
+    return std::all_of(equal.begin(), equal.end(), [](bool e) { return e; });
+}
+
 // Every photo is still there with the same file name and shooting date, and none was added. (With a
 // repeated id in the new list the counts differ once the photo map is built; the caller checks.)
 bool sortKeysUnchanged(const IdMap<Photo> &previous, const QList<Photo> &photos)
@@ -194,7 +210,7 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     m_sourceFaces = catalog.faces;
     m_locationList = catalog.locations;
 
-    const bool samePhotos = previous && previous->m_sourcePhotos == catalog.photos;
+    const bool samePhotos = previous && samePhotoLists(previous->m_sourcePhotos, catalog.photos);
     bool ordersDone = true;
     // The parts below read only the catalog and the previous index and write fields of their own.
     ParallelTasks::run({
