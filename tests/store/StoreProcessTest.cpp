@@ -426,3 +426,34 @@ TEST_F(StoreFixture, AutomaticSynchronisationRequests)
     EXPECT_EQ(backend.runs().last().arguments, (QStringList{"sync-files", "auto", "--recognize-new"}));
     EXPECT_TRUE(store().pendingFileSync().isEmpty());
 }
+
+TEST_F(StoreFixture, AFreshStoreIsIdleWithItsWelcomeStatus)
+{
+    EXPECT_TRUE(store().data().photos.isEmpty());
+    EXPECT_TRUE(store().data().catalog.isEmpty());
+    EXPECT_FALSE(store().data().albums);
+    EXPECT_TRUE(store().index().photos.isEmpty());
+    EXPECT_EQ(store().index().photoOrders.size(), 4);
+    EXPECT_TRUE(store().restoreCanCancel());
+    EXPECT_FALSE(store().busy() || store().syncing() || store().recycling() || store().savingCopy() ||
+                 store().restoringCopy() || store().copyingPhotos() || store().refreshingSuggestions() ||
+                 store().started() || store().annotationsPending());
+    EXPECT_FALSE(store().process());
+    EXPECT_FALSE(store().error());
+    EXPECT_EQ(store().status(), QStringLiteral("Выбери папку с фотографиями — на Mac или внешнем диске"));
+}
+
+TEST_F(StoreFixture, ACommandQueuedBeforeTheSynchronisationStartedStillAsksItToYield)
+{
+    loadCatalog();
+    backend.script(QStringLiteral("sync-files"),
+                   {QStringLiteral("waityield 20"), QStringLiteral(R"(print {"syncYielded":true})")});
+    backend.script(QStringLiteral("sync-files"), {QStringLiteral("exit 0")});
+    backend.script(QStringLiteral("undo"), {QStringLiteral("exit 0")});
+    store().run({QStringLiteral("sync-files")});
+    store().run({QStringLiteral("undo")});
+    EXPECT_FALSE(store().yieldRequestPath()) << "the process id is not known yet";
+    ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 4 && !store().process(); }, 15000));
+    EXPECT_EQ(backend.commandNames(), (QStringList{list, "sync-files", "undo", "sync-files"}));
+    EXPECT_EQ(QDir(backend.catalogFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
