@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +33,8 @@ QLabel *plainLabel(QWidget *parent, int points)
 HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWidget(parent), m_window(window)
 {
     setObjectName(QStringLiteral("heading"));
+    // The heading takes the height its rows need; the pane below gets the rest.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     WindowControls &controls = m_window.controls();
     ContentView &view = m_window.view();
     auto *column = new QVBoxLayout(this);
@@ -217,6 +221,21 @@ QPushButton *HeadingPanel::addButton(QWidget *row, const QString &text, std::fun
     return button;
 }
 
+QSize HeadingPanel::sizeHint() const
+{
+    const QSize natural = QWidget::sizeHint();
+    if (width() <= 0 || !layout() || !layout()->hasHeightForWidth())
+        return natural;
+    return {natural.width(), std::max(natural.height(), layout()->totalHeightForWidth(width()))};
+}
+
+void HeadingPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
+
 QPushButton *HeadingPanel::button(const QString &text) const
 {
     for (QPushButton *candidate : findChildren<QPushButton *>())
@@ -280,4 +299,5 @@ void HeadingPanel::refresh()
     m_checkChanges->setEnabled(c.checkChangesEnabled);
     m_checkLinks->setVisible(c.checkLinksTitle.has_value());
     m_checkLinks->setText(c.checkLinksTitle.value_or(QString()));
+    updateGeometry();
 }

@@ -32,6 +32,11 @@ public:
     QLineEdit *nameField() const { return m_nameField; }
 
     void refresh();
+    // The height its wrapped texts need at the present width, so the pane below never squeezes it.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QPushButton *addButton(QWidget *row, const QString &text, std::function<void()> action);
