@@ -16,9 +16,26 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The search field's magnifying glass, drawn so it matches on every desktop theme.
+QIcon magnifierIcon(const QColor &colour)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(2.5, 2.5, 8.5, 8.5));
+    painter.drawLine(QPointF(9.8, 9.8), QPointF(13.5, 13.5));
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 TopBar::TopBar(MainWindowController &window, QWidget *parent)
     : QWidget(parent), m_window(window),
@@ -73,14 +90,14 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
     m_search->setClearButtonEnabled(true);
     if (auto *clear = m_search->findChild<QAction *>())
         clear->setToolTip(QStringLiteral("Очистить поиск"));
-    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_search->addAction(magnifierIcon(palette().color(QPalette::PlaceholderText)),
+                        QLineEdit::LeadingPosition);
     m_search->setMinimumWidth(220);
     m_search->setMaximumWidth(350);
     m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(m_search);
 
     m_inspector->setAutoRaise(true);
-    m_inspector->setCheckable(true);
     m_inspector->setToolTip(QStringLiteral("Сведения о выделенной фотографии"));
     m_inspector->setAccessibleName(QStringLiteral("Сведения о фотографии"));
     m_inspector->setIconSize(QSize(23, 23));
@@ -148,7 +165,6 @@ void TopBar::updateInspectorButton()
     painter.drawPoint(QPointF(11.5, 6.8));
     painter.end();
     m_inspector->setIcon(QIcon(pixmap));
-    m_inspector->setChecked(shown);
 }
 
 void TopBar::changeEvent(QEvent *event)
