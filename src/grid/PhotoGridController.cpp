@@ -7,7 +7,6 @@
 #include "app/SlideshowPresenter.h"
 #include "grid/PhotoGridScrollController.h"
 #include "grid/PhotoGridView.h"
-#include "grid/PhotoViewerLists.h"
 #include "model/CatalogIndex.h"
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
@@ -339,14 +338,4 @@ void PhotoGridController::playSlideshow(const QList<Photo> &photos, const std::o
     const QString title =
         m_view.tab() == ContentView::photosTab ? m_section.photoTitle() : m_people.peopleTitle();
     slideshow->show(photos, start, title, m_store);
-}
-
-bool PhotoGridController::sectionSlideshowEnabled() const
-{
-    return !PhotoViewerLists(m_view, m_section, m_store).slideshowPhotos().isEmpty();
-}
-
-void PhotoGridController::playSectionSlideshow()
-{
-    playSlideshow(PhotoViewerLists(m_view, m_section, m_store).slideshowPhotos(), m_view.selectedPhotoID());
 }

@@ -73,9 +73,6 @@ public:
     void toggleInlineFaceDrawing();
     // A slideshow of `photos` from `start`, titled after the section.
     void playSlideshow(const QList<Photo> &photos, const std::optional<QString> &start);
-    // The heading's slideshow button: the section's slideshow list from the selected photo.
-    void playSectionSlideshow();
-    bool sectionSlideshowEnabled() const;
 
     void performPhotoAction(KestrelaMenuAction action, const QStringList &ids);
     void performContextItem(PhotoContextItem item, const Photo &photo);

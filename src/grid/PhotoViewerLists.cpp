@@ -34,13 +34,10 @@ bool PhotoViewerLists::photosSection() const
     return m_view.tab() == ContentView::photosTab;
 }
 
-const QString *PhotoViewerLists::openPersonName() const
+bool PhotoViewerLists::personOpen() const
 {
     const auto &person = m_view.selectedPerson();
-    if (!person)
-        return nullptr;
-    const Person *found = m_store.index().people.find(*person);
-    return found ? &found->name : nullptr;
+    return person && m_store.index().people.contains(*person);
 }
 
 QList<Photo> PhotoViewerLists::previewPhotos() const
@@ -50,7 +47,7 @@ QList<Photo> PhotoViewerLists::previewPhotos() const
     const CatalogIndex &index = m_store.index();
     if (m_view.peopleMode() == ContentView::ignoredMode)
         return photosOf(index.ignoredFaces, index);
-    if (openPersonName()) {
+    if (personOpen()) {
         PersonFaceListCache &cache = m_view.personFaceListCache();
         const QString &person = *m_view.selectedPerson();
         QList<Face> faces = cache.faces(index, person, m_view.personByDate(), m_view.personAscending(), 1);
@@ -62,23 +59,7 @@ QList<Photo> PhotoViewerLists::previewPhotos() const
 
 QList<Photo> PhotoViewerLists::inlineViewerPhotos() const
 {
-    if (photosSection() || openPersonName() || m_view.peopleMode() == ContentView::ignoredMode)
+    if (photosSection() || personOpen() || m_view.peopleMode() == ContentView::ignoredMode)
         return previewPhotos();
     return {};
-}
-
-QList<Photo> PhotoViewerLists::slideshowPhotos() const
-{
-    if (photosSection())
-        return m_section.shownPhotos();
-    const QString *name = openPersonName();
-    if (!name || name->isEmpty() || m_view.peopleMode() == ContentView::ignoredMode)
-        return {};
-    const CatalogIndex &index = m_store.index();
-    QList<Face> confirmed;
-    for (const Face &face : m_view.personFaceListCache().faces(
-             index, *m_view.selectedPerson(), m_view.personByDate(), m_view.personAscending()))
-        if (face.confirmed == 1 && face.ignored == 0)
-            confirmed.append(face);
-    return photosOf(confirmed, index);
 }

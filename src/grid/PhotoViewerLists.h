@@ -8,7 +8,7 @@ class ContentView;
 class PhotosSection;
 class Store;
 
-// The photo lists that viewers step through and slideshows play, in either section of the window.
+// The photo lists that the viewers step through, in either section of the window.
 class PhotoViewerLists
 {
 public:
@@ -19,13 +19,10 @@ public:
     QList<Photo> previewPhotos() const;
     // What the inline viewer steps through: as above, but nothing in the people section's lists.
     QList<Photo> inlineViewerPhotos() const;
-    // What the heading's slideshow plays: the shown photos; in the people section the open named
-    // person's confirmed photos.
-    QList<Photo> slideshowPhotos() const;
 
 private:
     bool photosSection() const;
-    const QString *openPersonName() const;
+    bool personOpen() const;
 
     ContentView &m_view;
     PhotosSection &m_section;

@@ -22,11 +22,8 @@ PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &contro
       m_controller(controller), m_viewerFactory(standInViewer), m_pages(new QStackedLayout(this)),
       m_welcome(new PhotosWelcomeView(m_store, this)), m_workspace(new QWidget(this)),
       m_workspaceColumn(new QVBoxLayout(m_workspace)), m_grid(new PhotoGridView(m_workspace)),
-      m_keyboard(new PhotoKeyboard(this)),
-      m_slideshowButton(new QPushButton(QStringLiteral("Слайд-шоу"), this))
+      m_keyboard(new PhotoKeyboard(this))
 {
-    m_slideshowButton->hide();
-    connect(m_slideshowButton, &QPushButton::clicked, this, [this] { m_controller.playSectionSlideshow(); });
     m_workspaceColumn->setContentsMargins(0, 0, 0, 0);
     m_workspaceColumn->setSpacing(0);
     auto *divider = new QFrame(m_workspace);
@@ -41,15 +38,6 @@ PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &contro
     connect(&m_view, &ContentView::mutated, this, &PhotosPane::refresh);
     connect(&m_store, &Store::dataChanged, this, &PhotosPane::refresh);
     refresh();
-}
-
-void PhotosPane::setHeading(QWidget *heading)
-{
-    if (m_heading)
-        m_heading->deleteLater();
-    m_heading = heading;
-    if (heading)
-        m_workspaceColumn->insertWidget(0, heading);
 }
 
 PhotosPane::ViewerHooks PhotosPane::viewerHooks()
@@ -105,5 +93,4 @@ void PhotosPane::refresh()
     else
         m_pages->setCurrentWidget(m_workspace);
     m_keyboard->update(m_controller.keyboardConfiguration(), m_view.gridFocusToken());
-    m_slideshowButton->setEnabled(m_controller.sectionSlideshowEnabled());
 }

@@ -12,15 +12,14 @@ class PhotoGridView;
 class PhotoKeyboard;
 class PhotosSection;
 class PhotosWelcomeView;
-class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 class Store;
 
-// The photos section of the centre column: the welcome view while the catalog holds no photo, else
-// the heading over the thumbnail grid, or the photo opened large in their place. The heading and the
-// viewer are the main window's and the viewer's: the pane only hosts what it is given. It also holds
-// the grid's key view, enabled while no photo is open in a viewer.
+// The photos section of the centre column: the welcome view while the catalog holds no photo, else the
+// thumbnail grid (under the main window's heading), or the photo opened large in place of both. The
+// viewer is plugged in by its owner; the pane only hosts it. It also holds the grid's key view,
+// enabled while no photo is open in a viewer.
 class PhotosPane : public QWidget
 {
     Q_OBJECT
@@ -44,16 +43,12 @@ public:
 
     PhotosPane(MainWindowController &window, PhotoGridController &controller, QWidget *parent = nullptr);
 
-    void setHeading(QWidget *heading);
     void setViewerFactory(ViewerFactory factory) { m_viewerFactory = std::move(factory); }
 
     PhotoGridView *grid() const { return m_grid; }
     PhotosWelcomeView *welcome() const { return m_welcome; }
     PhotoKeyboard *keyboard() const { return m_keyboard; }
     QWidget *viewer() const { return m_viewer; }
-    // The heading's "Слайд-шоу" button, enabled while the section has photos to play; the heading
-    // takes it.
-    QPushButton *slideshowButton() const { return m_slideshowButton; }
 
     // A large picture of the photo with a close button, until the real viewer is plugged in.
     static QWidget *standInViewer(const PhotoSelection &selection, const ViewerHooks &hooks);
@@ -72,10 +67,8 @@ private:
     PhotosWelcomeView *m_welcome;
     QWidget *m_workspace;
     QVBoxLayout *m_workspaceColumn;
-    QWidget *m_heading = nullptr;
     PhotoGridView *m_grid;
     QWidget *m_viewer = nullptr;
     QString m_viewerIdentity;
     PhotoKeyboard *m_keyboard;
-    QPushButton *m_slideshowButton;
 };

@@ -250,7 +250,7 @@ TEST_F(PhotoGridControllerTest, TheGridShowsTheSelectedPhotoWhenItComesBack)
     EXPECT_LE(frame.y + frame.height, visible.y + visible.height + 1);
 }
 
-TEST_F(PhotoGridControllerTest, ViewerAndSlideshowListsFollowTheSection)
+TEST_F(PhotoGridControllerTest, ViewerListsFollowTheSection)
 {
     Catalog c = catalog();
     c.faces.append(fixture::face("f6", "p1", "h2", 1, 1));
@@ -259,26 +259,25 @@ TEST_F(PhotoGridControllerTest, ViewerAndSlideshowListsFollowTheSection)
     const PhotoViewerLists lists(view(), window().photos(), store());
     const QList<QString> shown = fixture::ids(window().photos().shownPhotos());
     EXPECT_EQ(fixture::ids(lists.previewPhotos()), shown);
-    EXPECT_EQ(fixture::ids(lists.slideshowPhotos()), shown);
 
     view().setTab(ContentView::peopleTab);
     // No person open: the sheet steps through the catalog, the inline viewer through nothing.
     EXPECT_EQ(fixture::ids(lists.previewPhotos()), (QList<QString>{"p1", "p2", "p3"}));
     EXPECT_TRUE(lists.inlineViewerPhotos().isEmpty());
-    EXPECT_TRUE(lists.slideshowPhotos().isEmpty());
 
     view().setSelectedPerson(QStringLiteral("h1"));
     // Confirmed faces first (p1, once although two faces lie on it), then the unconfirmed one.
     EXPECT_EQ(fixture::ids(lists.previewPhotos()), (QList<QString>{"p1", "p2"}));
     EXPECT_EQ(fixture::ids(lists.inlineViewerPhotos()), (QList<QString>{"p1", "p2"}));
-    EXPECT_EQ(fixture::ids(lists.slideshowPhotos()), QList<QString>{"p1"});
 
-    view().setSelectedPerson(QStringLiteral("h3")); // an unnamed group plays no slideshow
-    EXPECT_TRUE(lists.slideshowPhotos().isEmpty());
+    // The inline viewer's slideshow plays the viewer's photos, titled after the section.
+    controller->playSlideshow(lists.inlineViewerPhotos(), QStringLiteral("p2"));
+    EXPECT_EQ(slideshow->shownPhotos, (QList<QString>{"p1", "p2"}));
+    EXPECT_EQ(slideshow->shownStart, QStringLiteral("p2"));
+    EXPECT_EQ(slideshow->shownTitle, window().people().peopleTitle());
 
     view().setPeopleMode(ContentView::ignoredMode);
     EXPECT_EQ(fixture::ids(lists.previewPhotos()), QList<QString>{"p1"});
-    EXPECT_TRUE(lists.slideshowPhotos().isEmpty());
 }
 
 TEST_F(PhotoGridControllerTest, FaceDrawingFromThePeopleSectionOpensThePhotoAmongAllPhotos)
@@ -304,20 +303,6 @@ TEST_F(PhotoGridControllerTest, FaceDrawingFromThePeopleSectionOpensThePhotoAmon
     controller->toggleInlineFaceDrawing();
     EXPECT_FALSE(view().drawingInlineFace());
     EXPECT_TRUE(view().inlinePreview());
-}
-
-TEST_F(PhotoGridControllerTest, TheSlideshowButtonPlaysTheShownPhotosFromTheSelectedOne)
-{
-    PhotosPane &p = showPane();
-    view().setSelectedPhotoID(QStringLiteral("p2"));
-    EXPECT_TRUE(p.slideshowButton()->isEnabled());
-    p.slideshowButton()->click();
-    EXPECT_EQ(slideshow->shownPhotos, fixture::ids(window().photos().shownPhotos()));
-    EXPECT_EQ(slideshow->shownStart, QStringLiteral("p2"));
-    EXPECT_EQ(slideshow->shownTitle, QStringLiteral("Все фотографии"));
-
-    view().setSearch(QStringLiteral("nothing matches this"));
-    EXPECT_FALSE(p.slideshowButton()->isEnabled());
 }
 
 } // namespace
