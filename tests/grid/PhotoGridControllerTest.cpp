@@ -95,6 +95,62 @@ TEST_F(PhotoGridControllerTest, TheGridShowsTheShownListAndHandsItsFramesAndWidt
     EXPECT_EQ(p.grid()->cardSize(), 150);
 }
 
+TEST_F(PhotoGridControllerTest, ShownListAndTitleFollowEachFilter)
+{
+    Catalog c = catalog();
+    c.roots.append(Root{.id = "r2", .path = "/photos/Дача", .online = true});
+    c.photos.append(fixture::photo("p4", "d.jpg", "2020-08-01", "r2"));
+    store().setData(c);
+    const PhotosSection &photos = window().photos();
+    const auto shown = [&] { return fixture::ids(photos.shownPhotos()); };
+    using List = QList<QString>;
+
+    EXPECT_EQ(shown(), (List{"p1", "p2", "p3", "p4"})); // by file name, ascending
+    EXPECT_EQ(photos.photoTitle(), "Все фотографии");
+    view().setPhotosByDate(true);
+    EXPECT_EQ(shown(), (List{"p3", "p1", "p4", "p2"}));
+    view().setPhotosAscending(false);
+    EXPECT_EQ(shown(), (List{"p2", "p4", "p1", "p3"}));
+    view().setPhotosByDate(false);
+    view().setPhotosAscending(true);
+
+    view().setSelectedRoot(QStringLiteral("r2"));
+    EXPECT_EQ(shown(), List{"p4"});
+    EXPECT_EQ(photos.photoTitle(), "Дача");
+    view().setSelectedRoot(std::nullopt);
+
+    view().setSelectedAlbum(QStringLiteral("a1"));
+    EXPECT_EQ(shown(), (List{"p1", "p2"}));
+    EXPECT_EQ(photos.photoTitle(), "Лето");
+    view().setSelectedAlbum(QStringLiteral("gone")); // an album that no longer exists filters nothing
+    EXPECT_EQ(shown().size(), 4);
+    EXPECT_EQ(photos.photoTitle(), "Все фотографии");
+    view().setSelectedAlbum(std::nullopt);
+
+    view().setSelectedYear(QStringLiteral("2020"));
+    EXPECT_EQ(shown(), (List{"p1", "p4"}));
+    view().setSelectedYear(std::nullopt);
+
+    view().setJointPeople({QStringLiteral("h1"), QStringLiteral("h2")});
+    EXPECT_TRUE(shown().isEmpty()); // no photo shows both confirmed
+    view().setJointPeople({QStringLiteral("h2")});
+    EXPECT_EQ(shown(), List{"p2"});
+    view().setJointPeople({});
+
+    // The place filter keeps the display order; ids outside the list leave nothing, the year strip
+    // ignores it.
+    view().setPlaceFilter(
+        PlacePhotoFilter{{QStringLiteral("p3"), QStringLiteral("p1")}, QStringLiteral("Рим")});
+    EXPECT_EQ(shown(), (List{"p1", "p3"}));
+    EXPECT_EQ(photos.yearSourcePhotos().size(), 4);
+    view().setPlaceFilter(PlacePhotoFilter{{QStringLiteral("nowhere")}, QStringLiteral("Рим")});
+    EXPECT_TRUE(shown().isEmpty());
+    view().setPlaceFilter(std::nullopt);
+
+    view().setSearch(QStringLiteral("c.jpg"));
+    EXPECT_EQ(shown(), List{"p3"});
+}
+
 TEST_F(PhotoGridControllerTest, ClicksOnCardsSelectAndAPlainThumbnailClickOpensThePhotoInline)
 {
     PhotosPane &p = showPane();
