@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <optional>
 #include <vector>
 
 // Everything the views look up in a catalog without searching its lists: tables by id, the people
@@ -16,7 +17,8 @@
 //
 // Built in one go from a catalog and, optionally, the index of the catalog before it: the costly
 // parts (four sorts of every photo, normalising every search text) are taken over from `previous`
-// whenever the photos show they did not change. Nothing is changed after the build except `roots`,
+// whenever the photos show they did not change, and the face tables are patched when a face decision
+// only took out and appended a few faces. Nothing is changed after the build except `roots`,
 // which the store replaces in place (keeping the revision) when folders come and go. A value: copies
 // share their tables.
 class CatalogIndex
@@ -49,6 +51,16 @@ public:
     QHash<QString, QList<Photo>> photoOrders;
     // Photo id to path, backend search text and place, joined and in search normal form.
     IdMap<QString> photoSearch;
+    // Person id to name in search normal form, for every person.
+    IdMap<QString> personSearch;
+    IdMap<Photo> photos;
+    IdMap<Face> faces;
+    IdMap<Person> people;
+    // Owner id to the faces that count for it, confirmed first, then catalog order.
+    IdMap<QList<Face>> ownerFaces;
+    // Person id to the number of unconfirmed, not ignored faces proposed for that person.
+    IdMap<qint64> pending;
+
     // The ids of the photos whose `photoSearch` text holds `needle` (in search normal form), found by
     // one pass over all texts laid end to end.
     IdSet photosMatching(const QString &needle) const;
@@ -63,15 +75,6 @@ public:
     QList<qsizetype> orderPlaces(bool byDate, bool ascending) const;
     // The places of the photos whose search text holds `needle`, ascending.
     std::vector<qsizetype> placesMatching(const QString &needle) const;
-    // Person id to name in search normal form, for every person.
-    IdMap<QString> personSearch;
-    IdMap<Photo> photos;
-    IdMap<Face> faces;
-    IdMap<Person> people;
-    // Owner id to the faces that count for it, confirmed first, then catalog order.
-    IdMap<QList<Face>> ownerFaces;
-    // Person id to the number of unconfirmed, not ignored faces proposed for that person.
-    IdMap<qint64> pending;
 
 private:
     void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
