@@ -1,0 +1,210 @@
+#include "EndToEndStore.h"
+
+#include "support/TestImages.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+
+#ifndef KESTRELA_APP_DIR
+#error "KESTRELA_APP_DIR must name the built application folder"
+#endif
+
+void EndToEndStore::SetUp()
+{
+    ensureQtApplication();
+    ASSERT_TRUE(m_scratch.isValid());
+    ASSERT_TRUE(QDir(m_scratch.path()).mkpath(QStringLiteral("catalog")));
+    const QString resources = QStringLiteral(KESTRELA_APP_DIR "/share/kestrela");
+    ASSERT_TRUE(QFileInfo::exists(resources + QStringLiteral("/python_launcher.py")))
+        << "the backend is not installed in " << resources.toStdString();
+    ASSERT_TRUE(QFileInfo(QStringLiteral(KESTRELA_APP_DIR "/bin/quillet")).isExecutable());
+}
+
+QString EndToEndStore::scratch(const QString &relative) const
+{
+    return relative.isEmpty() ? m_scratch.path() : QDir(m_scratch.path()).filePath(relative);
+}
+
+StoreSetup EndToEndStore::setup()
+{
+    if (!m_preferences) {
+        m_preferences = std::make_shared<SyncPreferences>(
+            std::move(*SettingsSuite::open(QStringLiteral("e2e"), scratch(QStringLiteral("settings")))));
+        // Only what a test starts runs; no check at start-up, no periodic one.
+        m_preferences->setOnLaunch(false);
+        m_preferences->setPeriodic(false);
+    }
+    StoreSetup setup;
+    setup.resourcesFolder = QStringLiteral(KESTRELA_APP_DIR "/share/kestrela");
+    setup.selectionFolder = scratch(QStringLiteral("selections"));
+    setup.catalogFolder = catalogFolder();
+    setup.environment = QProcessEnvironment::systemEnvironment();
+    // The rotation must use the quillet of the application folder, whatever the caller's shell says.
+    setup.environment.remove(QStringLiteral("KESTRELA_QUILLET"));
+    setup.configureCatalogue = [folder = catalogFolder()](QProcessEnvironment &environment) {
+        environment.insert(QStringLiteral("KESTRELA_CATALOG"), folder);
+    };
+    setup.syncPreferences = m_preferences;
+    setup.invalidateImage = [this](const QString &path) { invalidated.append(path); };
+    setup.mountWatcher = mountWatcher;
+    setup.timers = timers;
+    return setup;
+}
+
+Store &EndToEndStore::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<Store>(setup());
+    return *m_store;
+}
+
+std::unique_ptr<Store> EndToEndStore::restartedStore()
+{
+    return std::make_unique<Store>(setup());
+}
+
+void EndToEndStore::runAndWait(const QStringList &command)
+{
+    store().run(command);
+    ASSERT_TRUE(waitIdle()) << command.join(QLatin1Char(' ')).toStdString();
+}
+
+void EndToEndStore::scanFolders(const QStringList &folders)
+{
+    runIDs(QStringLiteral("scan-folders"), folders);
+}
+
+void EndToEndStore::runIDs(const QString &name, const QStringList &ids, const QStringList &before)
+{
+    store().runIDs(name, ids, before);
+    ASSERT_TRUE(waitIdle()) << name.toStdString();
+}
+
+void EndToEndStore::photoCommand(const QString &name, const QStringList &ids, const QStringList &after)
+{
+    store().photoCommand(name, ids, after);
+    ASSERT_TRUE(waitIdle()) << name.toStdString();
+}
+
+std::string EndToEndStore::errorText() const
+{
+    return m_store && m_store->error() ? m_store->error()->toStdString() : std::string();
+}
+
+std::optional<Photo> EndToEndStore::photo(const QString &rel) const
+{
+    for (const Photo &photo : m_store->data().photos) {
+        if (photo.rel == rel)
+            return photo;
+    }
+    return std::nullopt;
+}
+
+std::optional<Photo> EndToEndStore::photoById(const QString &id) const
+{
+    for (const Photo &photo : m_store->data().photos) {
+        if (photo.id == id)
+            return photo;
+    }
+    return std::nullopt;
+}
+
+std::optional<Root> EndToEndStore::root(const QString &path) const
+{
+    for (const Root &root : m_store->data().roots) {
+        if (root.path == path)
+            return root;
+    }
+    return std::nullopt;
+}
+
+QStringList EndToEndStore::rels() const
+{
+    QStringList result;
+    for (const Photo &photo : m_store->data().photos)
+        result.append(photo.rel);
+    result.sort();
+    return result;
+}
+
+QStringList EndToEndStore::ids(const QList<Photo> &photos)
+{
+    QStringList result;
+    for (const Photo &photo : photos)
+        result.append(photo.id);
+    return result;
+}
+
+bool EndToEndStore::waitFoldersChecked(int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            const QList<Root> &roots = store().data().roots;
+            return std::all_of(roots.begin(), roots.end(), [&](const Root &root) {
+                const auto verified = store().verifiedAvailability().constFind(root.id);
+                return verified != store().verifiedAvailability().constEnd() && verified->path == root.path &&
+                       verified->online == root.online;
+            });
+        },
+        timeoutMs);
+}
+
+QStringList &EndToEndStore::recordStatuses()
+{
+    QObject::connect(&store(), &Store::statusChanged, &store(),
+                     [this] { statuses.append(store().status()); });
+    return statuses;
+}
+
+namespace EndToEndPhotos {
+
+bool writeJpeg(const QString &path, int width, int height, int orientation)
+{
+    return QDir().mkpath(QFileInfo(path).path()) &&
+           TestImages::writeFile(path,
+                                 TestImages::jpeg(TestImages::quadrantPicture(width, height), orientation));
+}
+
+bool writePng(const QString &path, int width, int height)
+{
+    return QDir().mkpath(QFileInfo(path).path()) &&
+           TestImages::writePng(path, TestImages::quadrantPicture(width, height));
+}
+
+bool writeCorruptJpeg(const QString &path)
+{
+    return writeText(path, QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4000, '\x5A'));
+}
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    return QDir().mkpath(QFileInfo(path).path()) && TestImages::writeFile(path, text);
+}
+
+bool writeNumberedJpegs(const QString &folder, int count, int width, int height)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QByteArray picture = TestImages::jpeg(TestImages::photoLikePicture(width, height, 7));
+    for (int number = 0; number < count; ++number) {
+        // A COM segment of four bytes right after the start-of-image marker.
+        QByteArray comment("\xFF\xFE\x00\x06", 4);
+        quint32 bigEndian = qToBigEndian(quint32(number));
+        comment.append(reinterpret_cast<const char *>(&bigEndian), 4);
+        const QByteArray bytes = picture.left(2) + comment + picture.mid(2);
+        if (!TestImages::writeFile(QDir(folder).filePath(QString::number(number) + QStringLiteral(".jpg")),
+                                   bytes))
+            return false;
+    }
+    return true;
+}
+
+QImage readUpright(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+} // namespace EndToEndPhotos

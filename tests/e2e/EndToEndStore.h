@@ -1,0 +1,89 @@
+#pragma once
+
+#include "store/Store.h"
+#include "support/EventLoopWait.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+class MountWatcher;
+
+// The real store driving the stand-in backend of the built application folder, with a catalog folder,
+// photo folders, selection files and settings of its own in one temporary folder per test.
+class EndToEndStore : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    // The store goes first: it may hold the test's mount watcher and timers.
+    void TearDown() override { m_store.reset(); }
+
+    // The folder a test lays its photo folders into.
+    QString scratch(const QString &relative = QString()) const;
+    QString catalogFolder() const { return scratch(QStringLiteral("catalog")); }
+
+    // Made on first use; `mountWatcher` and `timers` only take effect before that.
+    Store &store();
+    // A second store on the same catalog, as after a restart of the program.
+    std::unique_ptr<Store> restartedStore();
+    MountWatcher *mountWatcher = nullptr;
+    TimerSource *timers = nullptr;
+
+    // Waits until no backend command runs or waits. Every command of these tests ends well within the
+    // time-out; it only keeps a broken backend from hanging the run.
+    bool waitIdle(int timeoutMs = 60000)
+    {
+        return waitUntil([&] { return !store().process(); }, timeoutMs);
+    }
+    // Runs one command and waits for it and everything it queued.
+    void runAndWait(const QStringList &command);
+    // Adds folders through a selection file, as the add panel does, and waits.
+    void scanFolders(const QStringList &folders);
+    // The commands of the sidebar and of the photo grid, as the views send them.
+    void runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
+    void photoCommand(const QString &name, const QStringList &ids, const QStringList &after = {});
+
+    // Clears the error line as the interface does when the user dismisses it.
+    void dismissError() { store().setError(std::nullopt); }
+    std::string errorText() const;
+
+    // Looks-ups in the published catalog.
+    std::optional<Photo> photo(const QString &rel) const;
+    std::optional<Photo> photoById(const QString &id) const;
+    std::optional<Root> root(const QString &path) const;
+    QStringList rels() const;
+    static QStringList ids(const QList<Photo> &photos);
+    // Waits until the store's own check of every folder has answered for the folder's current path.
+    bool waitFoldersChecked(int timeoutMs = 10000);
+
+    // Every status text the store shows from now on, in order.
+    QStringList &recordStatuses();
+    QStringList statuses;
+    // Files whose cached pictures the store dropped.
+    QStringList invalidated;
+
+private:
+    StoreSetup setup();
+
+    QTemporaryDir m_scratch;
+    std::shared_ptr<SyncPreferences> m_preferences;
+    std::unique_ptr<Store> m_store;
+};
+
+// Photo files for the tests, written by Qt's encoders.
+namespace EndToEndPhotos {
+// A JPEG of the quadrant picture (marker top left) with an EXIF orientation (0: no EXIF block).
+bool writeJpeg(const QString &path, int width = 320, int height = 160, int orientation = 1);
+bool writePng(const QString &path, int width = 120, int height = 90);
+// A file that starts like a JPEG and then holds nothing a decoder can read.
+bool writeCorruptJpeg(const QString &path);
+bool writeText(const QString &path, const QByteArray &text);
+// `count` different JPEG files made from one encoded picture: a comment segment numbers each copy, so
+// every file has its own content and signature while costing no encoding.
+bool writeNumberedJpegs(const QString &folder, int count, int width, int height);
+// The image stored at `path`, turned upright by its orientation.
+QImage readUpright(const QString &path);
+} // namespace EndToEndPhotos

@@ -1,0 +1,205 @@
+#include "EndToEndStore.h"
+#include "platform/MountWatcher.h"
+#include "support/ManualTimerSource.h"
+#include "support/MountNamespace.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace EndToEndPhotos;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SyncEndToEndTest : public EndToEndStore
+{
+protected:
+    // Adds a folder of `names` (small JPEGs) and answers it.
+    Root addFolder(const QString &path, const QStringList &names)
+    {
+        for (const QString &name : names)
+            EXPECT_TRUE(writeJpeg(QDir(path).filePath(name)));
+        scanFolders({path});
+        EXPECT_EQ(errorText(), "");
+        const std::optional<Root> added = root(path);
+        EXPECT_TRUE(added);
+        return added.value_or(Root());
+    }
+
+    bool online(const QString &path) const
+    {
+        const std::optional<Root> found = root(path);
+        return found && found->online;
+    }
+
+    QList<Photo> missing() { return store().data().missingPhotos.value_or(QList<Photo>()); }
+    QList<Photo> acknowledged() { return store().data().acknowledgedMissingPhotos.value_or(QList<Photo>()); }
+
+    MountWatcher watcher;
+    ManualTimerSource manualTimers;
+
+    QStringList yieldRequestFiles() const
+    {
+        return QDir(catalogFolder()).entryList({u".sync-yield-*"_s}, QDir::Files | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+TEST_F(SyncEndToEndTest, ADeletedFileBecomesAMissingPhotoAMovedOneKeepsItsIdAndANewOneIsAdded)
+{
+    const QString folder = scratch(u"Фото"_s);
+    addFolder(folder, {u"ёлка.jpg"_s, u"дача.jpg"_s, u"кот.jpg"_s});
+    const Photo deleted = *photo(u"ёлка.jpg"_s);
+    const Photo moved = *photo(u"дача.jpg"_s);
+
+    // Nothing changed: an automatic check says nothing of its own, the status shows the counts.
+    runAndWait({u"sync-files"_s, u"auto"_s});
+    EXPECT_EQ(store().status(), u"Фотографий: 3 · Лиц: 0 · База на этом Mac"_s);
+    EXPECT_TRUE(missing().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"ёлка.jpg"_s)));
+    ASSERT_TRUE(QDir(folder).mkpath(u"Лето"_s));
+    ASSERT_TRUE(
+        QFile::rename(QDir(folder).filePath(u"дача.jpg"_s), QDir(folder).filePath(u"Лето/дача.jpg"_s)));
+    ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"новый.jpg"_s), 200, 200));
+
+    runAndWait({u"sync-files"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(),
+              u"Проверка файлов завершена. Новых: 1, изменённых: 0, перемещённых: 1, не найдено: 1."_s);
+    EXPECT_EQ(rels(), (QStringList{u"Лето/дача.jpg"_s, u"кот.jpg"_s, u"новый.jpg"_s}));
+    EXPECT_EQ(photo(u"Лето/дача.jpg"_s)->id, moved.id);
+    ASSERT_EQ(ids(missing()), QStringList{deleted.id});
+    EXPECT_EQ(missing().first().rel, deleted.rel);
+    EXPECT_FALSE(missing().first().reason.value_or(QString()).isEmpty());
+    EXPECT_TRUE(online(folder));
+
+    runAndWait({u"acknowledge-missing"_s, deleted.id});
+    EXPECT_EQ(store().status(), u"Удаление подтверждено."_s);
+    EXPECT_TRUE(missing().isEmpty());
+    EXPECT_EQ(ids(acknowledged()), QStringList{deleted.id});
+
+    // Another check keeps the confirmed deletion as it is.
+    runAndWait({u"sync-files"_s, u"auto"_s});
+    EXPECT_EQ(ids(acknowledged()), QStringList{deleted.id});
+    EXPECT_TRUE(missing().isEmpty());
+}
+
+TEST_F(SyncEndToEndTest, AFolderThatIsGoneGoesOfflineWithNothingMissingAndComesBackWhole)
+{
+    const QString drive = scratch(u"Внешний диск"_s);
+    const QString folder = drive + u"/Фото"_s;
+    const QString unplugged = scratch(u"отключён"_s);
+    addFolder(folder, {u"a.jpg"_s, u"b.jpg"_s});
+    const QStringList before = ids(store().data().photos);
+    ASSERT_TRUE(waitFoldersChecked());
+    ASSERT_TRUE(online(folder));
+
+    ASSERT_TRUE(QDir().rename(drive, unplugged));
+    runAndWait({u"sync-files"_s, u"auto"_s});
+    EXPECT_EQ(errorText(), "");
+    ASSERT_TRUE(waitFoldersChecked());
+    EXPECT_FALSE(online(folder));
+    EXPECT_EQ(ids(store().data().photos), before) << "an offline folder keeps its photos";
+    EXPECT_TRUE(missing().isEmpty());
+
+    ASSERT_TRUE(QDir().rename(unplugged, drive));
+    runAndWait({u"sync-files"_s, u"auto"_s});
+    ASSERT_TRUE(waitFoldersChecked());
+    EXPECT_TRUE(online(folder));
+    EXPECT_EQ(ids(store().data().photos), before);
+    EXPECT_TRUE(missing().isEmpty());
+}
+
+TEST_F(SyncEndToEndTest, AnUnmountedDriveGoesOfflineWithNothingMissing)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QString disk = u"/mnt/Фотодиск"_s;
+    const QString folder = disk + u"/2021"_s;
+    ASSERT_TRUE(mountTmpfs(disk));
+    // The program hears of mounts and unmounts as it does when it runs.
+    ASSERT_TRUE(watcher.start());
+    mountWatcher = &watcher;
+    timers = &manualTimers;
+    store().syncCoordinator().start();
+
+    addFolder(folder, {u"море.jpg"_s, u"горы.jpg"_s});
+    const QStringList before = ids(store().data().photos);
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_TRUE(waitFoldersChecked());
+    ASSERT_TRUE(online(folder));
+
+    ASSERT_TRUE(unmount(disk));
+    ASSERT_TRUE(waitUntil([&] { return !online(folder); })) << "the unmount notice takes the folder offline";
+    runAndWait({u"sync-files"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(),
+              u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
+    ASSERT_TRUE(waitFoldersChecked());
+    EXPECT_FALSE(online(folder));
+    EXPECT_EQ(ids(store().data().photos), before);
+    EXPECT_TRUE(missing().isEmpty());
+
+    // The drive comes back with its files: the same photos, online again.
+    ASSERT_TRUE(mountTmpfs(disk));
+    for (const QString &name : {u"море.jpg"_s, u"горы.jpg"_s})
+        ASSERT_TRUE(writeJpeg(QDir(folder).filePath(name)));
+    ASSERT_TRUE(waitUntil([&] { return online(folder); }));
+    runAndWait({u"sync-files"_s, u"auto"_s});
+    EXPECT_EQ(ids(store().data().photos), before);
+    EXPECT_TRUE(missing().isEmpty());
+}
+
+TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSynchronisationResumesAfter)
+{
+    const QString folder = scratch(u"Архив"_s);
+    addFolder(folder, {u"первый.jpg"_s, u"второй.jpg"_s});
+    const QString renamed = photo(u"первый.jpg"_s)->id;
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"второй.jpg"_s)));
+    const int added = 300;
+    ASSERT_TRUE(writeNumberedJpegs(folder + u"/новые"_s, added, 1600, 1200));
+
+    QStringList &shown = recordStatuses();
+    // How far the first check had got when the user's command was done.
+    std::optional<qsizetype> photosAtRename;
+    QObject::connect(&store(), &Store::statusChanged, &store(), [&] {
+        if (store().status().startsWith(u"Файл переименован"_s))
+            photosAtRename = store().data().photos.size();
+    });
+    std::optional<QString> requestFile;
+    store().run({u"sync-files"_s, u"auto"_s});
+    ASSERT_TRUE(store().runningFileSync());
+    // The user acts once the check is busy with the files.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !shown.filter(QRegularExpression(u"^Проверяю файлы: [1-9]\\d* из "_s)).isEmpty(); },
+        60000))
+        << shown.join(u" | "_s).toStdString();
+    store().run({u"rename-photo"_s, renamed, u"переименован.jpg"_s});
+    requestFile = store().yieldRequestPath();
+    ASSERT_TRUE(requestFile);
+    EXPECT_EQ(QFileInfo(*requestFile).fileName(),
+              u".sync-yield-"_s + QString::number(store().process()->pid()) + u".request"_s);
+    EXPECT_TRUE(QFileInfo::exists(*requestFile));
+    EXPECT_EQ(store().status(), u"Завершаю текущий файл, затем выполню твоё действие…"_s);
+
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "");
+    const qsizetype paused = shown.indexOf(u"Проверка файлов приостановлена для твоего действия."_s);
+    const qsizetype done = shown.indexOf(u"Файл переименован: «переименован.jpg»."_s);
+    ASSERT_NE(paused, -1) << shown.join(u" | "_s).toStdString();
+    ASSERT_NE(done, -1) << shown.join(u" | "_s).toStdString();
+    EXPECT_LT(paused, done);
+    ASSERT_TRUE(photosAtRename);
+    EXPECT_LT(*photosAtRename, 2 + added) << "the check stepped aside before it had read every file";
+    EXPECT_EQ(photoById(renamed)->rel, u"переименован.jpg"_s);
+
+    // The check started again by itself and finished: every new file, the missing one reported.
+    EXPECT_EQ(store().data().photos.size(), 1 + added);
+    EXPECT_EQ(missing().size(), 1);
+    EXPECT_TRUE(shown.last().startsWith(u"Проверка файлов завершена. Новых: "_s))
+        << shown.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(*requestFile));
+    EXPECT_TRUE(yieldRequestFiles().isEmpty());
+    EXPECT_FALSE(store().yieldRequestPath());
+}
