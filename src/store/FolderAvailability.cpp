@@ -91,16 +91,23 @@ void FolderAvailability::applyChecks(const QList<PendingCheck> &checks)
         const Root *root = findRoot(current, pending.root.id);
         if (!root || root->path != pending.root.path || root->volume != pending.root.volume)
             continue;
-        if (pending.result.online) {
+        RootAvailabilityResult result = pending.result;
+        if (result.online) {
+            // The mount point of an unmounted drive often stays behind as an empty folder, so a folder
+            // found there proves the drive is back only when it lies on a mount at or inside the volume.
             for (auto volume = m_offlineVolumes.begin(); volume != m_offlineVolumes.end();) {
-                if (belongs(root->path, *volume))
-                    volume = m_offlineVolumes.erase(volume);
-                else
+                if (!belongs(root->path, *volume)) {
                     ++volume;
+                } else if (result.mountPoint && !belongs(*result.mountPoint, *volume)) {
+                    result.online = false;
+                    ++volume;
+                } else {
+                    volume = m_offlineVolumes.erase(volume);
+                }
             }
         }
-        m_verifiedAvailability.insert(root->id, pending.result);
-        updates.insert(root->id, pending.result.online);
+        m_verifiedAvailability.insert(root->id, result);
+        updates.insert(root->id, result.online);
     }
     Q_EMIT availabilityChecked(updates);
 }

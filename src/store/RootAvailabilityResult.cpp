@@ -20,7 +20,7 @@ RootAvailabilityResult RootAvailabilityResult::check(const QString &path, const 
         if (std::optional<QString> marker = VolumeMarker::read(*facts.volumePath))
             actual = *marker;
     }
-    return {path, volume, decide(path, volume, facts.isDirectory, actual)};
+    return {path, volume, decide(path, volume, facts.isDirectory, actual), facts.volumePath};
 }
 
 bool RootAvailabilityResult::decide(const QString &path, const QString &volume, bool isDirectory,

@@ -12,6 +12,8 @@ struct RootAvailabilityResult
     // The folder's recorded volume identity, as checked.
     QString volume;
     bool online = false;
+    // The mount point holding the folder when it was examined; unknown when it could not be examined.
+    std::optional<QString> mountPoint = {};
 
     // Examines the folder on disk (blocks; never on the main thread). The identity is empty (only the
     // folder counts), "kestrela:" + a marker UUID, or a file-system UUID compared ignoring letter case.

@@ -115,40 +115,51 @@ TEST_F(SyncEndToEndTest, AFolderThatIsGoneGoesOfflineWithNothingMissingAndComesB
 TEST_F(SyncEndToEndTest, AnUnmountedDriveGoesOfflineWithNothingMissing)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    // One folder inside a drive and one that is a drive's mount point itself: after the unmount the
+    // first is gone, the second is an empty folder. Neither drive has a filesystem UUID.
     const QString disk = u"/mnt/Фотодиск"_s;
     const QString folder = disk + u"/2021"_s;
+    const QString card = u"/mnt/Карта памяти"_s;
     ASSERT_TRUE(mountTmpfs(disk));
+    ASSERT_TRUE(mountTmpfs(card));
     // The program hears of mounts and unmounts as it does when it runs.
     ASSERT_TRUE(watcher.start());
     mountWatcher = &watcher;
     timers = &manualTimers;
     store().syncCoordinator().start();
 
-    addFolder(folder, {u"море.jpg"_s, u"горы.jpg"_s});
+    const QStringList diskPhotos = {u"море.jpg"_s, u"горы.jpg"_s};
+    addFolder(folder, diskPhotos);
+    addFolder(card, {u"DSC_0001.jpg"_s});
     const QStringList before = ids(store().data().photos);
-    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(before.size(), 3);
     ASSERT_TRUE(waitFoldersChecked());
     ASSERT_TRUE(online(folder));
+    ASSERT_TRUE(online(card));
 
     ASSERT_TRUE(unmount(disk));
-    ASSERT_TRUE(waitUntil([&] { return !online(folder); })) << "the unmount notice takes the folder offline";
+    ASSERT_TRUE(unmount(card));
+    ASSERT_TRUE(waitUntil([&] { return !online(folder) && !online(card); }))
+        << "the unmount notices take the folders offline";
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(store().status(),
               u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
     ASSERT_TRUE(waitFoldersChecked());
     EXPECT_FALSE(online(folder));
+    EXPECT_FALSE(online(card)) << "the empty mount point left behind is not the card";
     EXPECT_EQ(ids(store().data().photos), before);
     EXPECT_TRUE(missing().isEmpty());
 
     // The drive comes back with its files: the same photos, online again.
     ASSERT_TRUE(mountTmpfs(disk));
-    for (const QString &name : {u"море.jpg"_s, u"горы.jpg"_s})
+    for (const QString &name : diskPhotos)
         ASSERT_TRUE(writeJpeg(QDir(folder).filePath(name)));
     ASSERT_TRUE(waitUntil([&] { return online(folder); }));
     runAndWait({u"sync-files"_s, u"auto"_s});
     EXPECT_EQ(ids(store().data().photos), before);
     EXPECT_TRUE(missing().isEmpty());
+    EXPECT_FALSE(online(card));
 }
 
 TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSynchronisationResumesAfter)

@@ -193,6 +193,30 @@ TEST_F(FolderAvailabilityTest, AnOnlineResultClearsTheVolumesItLiesOn)
     EXPECT_TRUE(m_roots[0].online);
 }
 
+TEST_F(FolderAvailabilityTest, AFolderLeftBehindAtAnUnmountedDrivesMountPointStaysOffline)
+{
+    // The folder is the drive's mount point, which stays as an empty folder of the system disk.
+    m_roots = {root("card", photoVolume)};
+    m_availability.overlay(m_roots, m_availability.volumeUnmounted(photoVolume));
+    QString holder = QStringLiteral("/");
+    m_availability.setCheck([&](const QString &path, const QString &volume) {
+        return RootAvailabilityResult{path, volume, true, holder};
+    });
+    m_availability.refresh();
+    ASSERT_TRUE(waitUntil([&] { return m_reports.size() == 1; }));
+    EXPECT_EQ(m_reports[0], (QHash<QString, bool>{{"card", false}}));
+    EXPECT_FALSE(m_roots[0].online);
+    EXPECT_FALSE(m_availability.verifiedAvailability().value("card").online);
+    EXPECT_EQ(m_availability.offlineVolumes(), QSet<QString>{photoVolume});
+
+    // Mounted again (its notice missed): the folder lies on a mount at the volume, which counts.
+    holder = photoVolume;
+    m_availability.refresh();
+    ASSERT_TRUE(waitUntil([&] { return m_reports.size() == 2; }));
+    EXPECT_TRUE(m_roots[0].online);
+    EXPECT_TRUE(m_availability.offlineVolumes().isEmpty());
+}
+
 TEST_F(FolderAvailabilityTest, ResultsForFoldersMovedOrRemovedMeanwhileAreDropped)
 {
     m_roots = {root("a", "/home/anna/old"), root("b", "/home/anna/b", "X"), root("c", "/home/anna/c")};
@@ -312,6 +336,7 @@ TEST(FolderAvailabilityMountTest, RealVolumesGoOfflineWhenUnmountedAndComeBackWi
     availability.refresh();
     ASSERT_TRUE(waitUntil([&] { return reports == 2; }));
     EXPECT_FALSE(roots[0].online);
+    EXPECT_FALSE(roots[1].online) << "the mount point left behind is not the drive";
 
     mountVolume();
     availability.volumeMounted(volume);
