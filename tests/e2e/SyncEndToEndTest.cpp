@@ -214,3 +214,31 @@ TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSyn
     EXPECT_TRUE(yieldRequestFiles().isEmpty());
     EXPECT_FALSE(store().yieldRequestPath());
 }
+
+TEST_F(SyncEndToEndTest, AScanStoppedByTheUserKeepsTheFolderAndACheckCompletesIt)
+{
+    const QString folder = scratch(u"Большая папка"_s);
+    const int count = 300;
+    ASSERT_TRUE(writeNumberedJpegs(folder, count, 1600, 1200));
+    QStringList &shown = recordStatuses();
+    store().runIDs(u"scan-folders"_s, {folder});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !shown.filter(QRegularExpression(u"^Добавляю «Большая папка»: [1-9]\\d* из "_s)).isEmpty();
+        },
+        60000))
+        << shown.join(u" | "_s).toStdString();
+    store().terminateProcess();
+    // The backend's reading processes end with it, so its output ends and the store becomes idle.
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "") << "a stop is not a failure";
+    EXPECT_EQ(store().status(),
+              u"Добавление прервано. Сохранённые снимки оставлены; состояние очереди проверено."_s);
+    ASSERT_TRUE(root(folder)) << "the folder is saved before its photos";
+    EXPECT_LT(store().data().photos.size(), count);
+
+    runAndWait({u"sync-files"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().data().photos.size(), count);
+    EXPECT_TRUE(missing().isEmpty());
+}
