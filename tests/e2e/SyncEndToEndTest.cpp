@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(SyncEndToEndTest, ADeletedFileBecomesAMissingPhotoAMovedOneKeepsItsIdAndANewOneIsAdded)
+TEST_F(SyncEndToEndTest, ADeletedFileBecomesMissingWhileMovedAndChangedFilesKeepTheirIdsAndANewOneIsAdded)
 {
     const QString folder = scratch(u"Фото"_s);
     addFolder(folder, {u"ёлка.jpg"_s, u"дача.jpg"_s, u"кот.jpg"_s});
@@ -63,13 +63,24 @@ TEST_F(SyncEndToEndTest, ADeletedFileBecomesAMissingPhotoAMovedOneKeepsItsIdAndA
     ASSERT_TRUE(
         QFile::rename(QDir(folder).filePath(u"дача.jpg"_s), QDir(folder).filePath(u"Лето/дача.jpg"_s)));
     ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"новый.jpg"_s), 200, 200));
+    const Photo edited = *photo(u"кот.jpg"_s);
+    ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"кот.jpg"_s), 400, 300, 8));
+    invalidated.clear();
 
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(store().status(),
-              u"Проверка файлов завершена. Новых: 1, изменённых: 0, перемещённых: 1, не найдено: 1."_s);
+              u"Проверка файлов завершена. Новых: 1, изменённых: 1, перемещённых: 1, не найдено: 1."_s);
     EXPECT_EQ(rels(), (QStringList{u"Лето/дача.jpg"_s, u"кот.jpg"_s, u"новый.jpg"_s}));
     EXPECT_EQ(photo(u"Лето/дача.jpg"_s)->id, moved.id);
+    // The changed file keeps its id with a new stamp, size and thumbnail; its cached pictures are dropped.
+    const Photo changed = *photo(u"кот.jpg"_s);
+    EXPECT_EQ(changed.id, edited.id);
+    EXPECT_NE(changed.stamp, edited.stamp);
+    EXPECT_NE(changed.thumb, edited.thumb);
+    EXPECT_EQ(std::pair(changed.width, changed.height), std::pair(qint64(300), qint64(400)));
+    EXPECT_TRUE(invalidated.contains(changed.path));
+    EXPECT_TRUE(invalidated.contains(changed.thumb));
     ASSERT_EQ(ids(missing()), QStringList{deleted.id});
     EXPECT_EQ(missing().first().rel, deleted.rel);
     EXPECT_FALSE(missing().first().reason.value_or(QString()).isEmpty());
