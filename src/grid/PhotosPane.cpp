@@ -29,6 +29,8 @@ PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &contro
     auto *divider = new QFrame(m_workspace);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    // A hairline like the window's other dividers, not a text-coloured rule.
+    divider->setForegroundRole(QPalette::Mid);
     m_workspaceColumn->addWidget(divider);
     m_workspaceColumn->addWidget(m_grid, 1);
     m_pages->addWidget(m_welcome);
@@ -68,6 +70,18 @@ QWidget *PhotosPane::standInViewer(const PhotoSelection &selection, const Viewer
     return viewer;
 }
 
+QSize PhotosPane::minimumSizeHint() const
+{
+    const QWidget *page = m_pages->currentWidget();
+    return page ? page->minimumSizeHint().expandedTo(page->minimumSize()) : QWidget::minimumSizeHint();
+}
+
+QSize PhotosPane::sizeHint() const
+{
+    const QWidget *page = m_pages->currentWidget();
+    return page ? page->sizeHint() : QWidget::sizeHint();
+}
+
 void PhotosPane::refresh()
 {
     const bool empty = m_store.data().photos.isEmpty();
@@ -92,5 +106,6 @@ void PhotosPane::refresh()
         m_pages->setCurrentWidget(m_viewer);
     else
         m_pages->setCurrentWidget(m_workspace);
+    updateGeometry();
     m_keyboard->update(m_controller.keyboardConfiguration(), m_view.gridFocusToken());
 }

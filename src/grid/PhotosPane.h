@@ -53,6 +53,11 @@ public:
     // A large picture of the photo with a close button, until the real viewer is plugged in.
     static QWidget *standInViewer(const PhotoSelection &selection, const ViewerHooks &hooks);
 
+    // Only the page on show asks for room: the welcome view's height must not squeeze the heading
+    // that stands over the grid.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 private:
     void refresh();
 

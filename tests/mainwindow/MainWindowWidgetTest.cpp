@@ -140,6 +140,64 @@ TEST_F(MainWindowWidgetTest, TheCentreShowsWelcomeGridOrLargePhotoUnderTheHeadin
     EXPECT_FALSE(pane->isVisible());
 }
 
+// Every visible text and button of the heading is as tall as its text needs: the pane below gives way.
+TEST_F(MainWindowWidgetTest, HeadingKeepsItsFullHeightAtUsualWindowSizes)
+{
+    store().setData(catalog());
+    view().setCheckedPhotos({QStringLiteral("p1")});
+    for (const QSize size : {QSize(1200, 800), QSize(1200, 820), QSize(1600, 1000), QSize(960, 720)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        content->resize(size);
+        content->show();
+        QApplication::processEvents();
+        HeadingPanel *heading = content->heading();
+        ASSERT_TRUE(heading->isVisible());
+        EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+        for (QWidget *child : heading->findChildren<QWidget *>()) {
+            if (!child->isVisible() || !(qobject_cast<QLabel *>(child) || qobject_cast<QPushButton *>(child)))
+                continue;
+            const int needed = child->hasHeightForWidth() ? child->heightForWidth(child->width())
+                                                          : child->sizeHint().height();
+            EXPECT_GE(child->height(), needed) << child->metaObject()->className() << " "
+                                               << child->property("text").toString().toStdString();
+        }
+        EXPECT_GT(content->photosPane()->grid()->height(), 0);
+    }
+}
+
+// The sidebar and the inspector keep their ideal widths; the centre column takes what the window adds.
+TEST_F(MainWindowWidgetTest, ColumnsTakeTheirDesignedWidths)
+{
+    store().setData(catalog());
+    content->show();
+    for (const int width : {1200, 1600, 2000, 1200}) {
+        SCOPED_TRACE(width);
+        content->resize(width, 820);
+        QApplication::processEvents();
+        const QList<int> outer = content->splitter()->sizes();
+        const QList<int> inner = content->innerSplitter()->sizes();
+        ASSERT_EQ(inner.size(), 2);
+        EXPECT_EQ(outer[0], MainWindowContent::sidebarIdealWidth);
+        EXPECT_EQ(inner[1], MainWindowContent::inspectorIdealWidth);
+        EXPECT_GE(inner[0], width - MainWindowContent::sidebarIdealWidth -
+                                MainWindowContent::inspectorIdealWidth -
+                                2 * content->splitter()->handleWidth());
+    }
+    // At the window's minimum width every column keeps at least its minimum.
+    content->resize(ContentView::minimumWindowSize);
+    QApplication::processEvents();
+    EXPECT_GE(content->splitter()->sizes()[0], MainWindowContent::sidebarMinimumWidth);
+    EXPECT_GE(content->innerSplitter()->sizes()[0], MainWindowContent::centreMinimumWidth);
+    EXPECT_GE(content->innerSplitter()->sizes()[1], MainWindowContent::inspectorMinimumWidth);
+
+    // Shown again, the inspector comes back at its ideal width.
+    content->resize(1200, 820);
+    view().setShowInspector(false);
+    view().setShowInspector(true);
+    QApplication::processEvents();
+    EXPECT_EQ(content->innerSplitter()->sizes()[1], MainWindowContent::inspectorIdealWidth);
+}
+
 TEST_F(MainWindowWidgetTest, InspectorColumnExistsOnlyWhileShown)
 {
     ASSERT_TRUE(content->inspector());
