@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QtEndian>
 
 #ifndef KESTRELA_APP_DIR
@@ -138,16 +139,11 @@ QStringList EndToEndStore::ids(const QList<Photo> &photos)
 
 bool EndToEndStore::waitFoldersChecked(int timeoutMs)
 {
-    return waitUntil(
-        [&] {
-            const QList<Root> &roots = store().data().roots;
-            return std::all_of(roots.begin(), roots.end(), [&](const Root &root) {
-                const auto verified = store().verifiedAvailability().constFind(root.id);
-                return verified != store().verifiedAvailability().constEnd() && verified->path == root.path &&
-                       verified->online == root.online;
-            });
-        },
-        timeoutMs);
+    if (!QThreadPool::globalInstance()->waitForDone(timeoutMs))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
 }
 
 QStringList &EndToEndStore::recordStatuses()

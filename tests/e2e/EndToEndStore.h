@@ -56,7 +56,9 @@ protected:
     std::optional<Root> root(const QString &path) const;
     QStringList rels() const;
     static QStringList ids(const QList<Photo> &photos);
-    // Waits until the store's own check of every folder has answered for the folder's current path.
+    // Waits until every folder check the store has started has answered and been applied. The checks
+    // run on the global thread pool and answer through the event loop; a result from before the latest
+    // catalog would look the same as a current one, so the pool itself is waited for.
     bool waitFoldersChecked(int timeoutMs = 10000);
 
     // Every status text the store shows from now on, in order.
