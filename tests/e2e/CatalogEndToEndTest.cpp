@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One added folder: nested folders, JPEG and PNG, Cyrillic names (one written decomposed, as some
-// file managers store them), a text file and a file that only looks like a JPEG.
+// file managers store them), a text file named like a photo (kinds go by content) and a file that only
+// begins like a JPEG (unreadable).
 class CatalogEndToEndTest : public EndToEndStore
 {
 protected:
@@ -27,7 +28,7 @@ protected:
         ASSERT_TRUE(writeJpeg(dir.filePath(u"обычный.jpg"_s), 320, 160, 1));
         ASSERT_TRUE(writeJpeg(dir.filePath(u"второй.jpg"_s), 200, 100, 0));
         ASSERT_TRUE(writeJpeg(dir.filePath(decomposedName), 100, 100, 0));
-        ASSERT_TRUE(writeText(dir.filePath(u"заметки.txt"_s), "не фотография\n"));
+        ASSERT_TRUE(writeText(dir.filePath(u"заметки.jpg"_s), "не фотография, хотя имя как у снимка\n"));
         ASSERT_TRUE(writeCorruptJpeg(dir.filePath(u"Отпуск 2021/повреждённый.jpg"_s)));
     }
 
@@ -189,6 +190,13 @@ TEST_F(CatalogEndToEndTest, RotationTurnsTheFileAQuarterWithoutReencodingAndRene
     addFolder();
     const Photo before = *photo(u"обычный.jpg"_s);
     const Photo png = *photo(u"Отпуск 2021/портрет.png"_s);
+    // The compressed picture: everything from the first start-of-scan marker on.
+    auto scan = [&](const QString &rel) {
+        const QByteArray bytes = contents(rel);
+        return bytes.mid(bytes.indexOf(QByteArray("\xFF\xDA", 2)));
+    };
+    const QByteArray pixels = scan(u"обычный.jpg"_s);
+    ASSERT_GT(pixels.size(), 100);
     invalidated.clear();
 
     photoCommand(u"photo-rotate"_s, {before.id, png.id}, {u"clockwise"_s});
@@ -203,6 +211,8 @@ TEST_F(CatalogEndToEndTest, RotationTurnsTheFileAQuarterWithoutReencodingAndRene
     EXPECT_NE(turned.thumb, before.thumb);
     EXPECT_TRUE(TestImages::cornerShowsMarker(QImage(turned.thumb), TestImages::markerCornerAfter(6)));
     EXPECT_TRUE(TestImages::cornerShowsMarker(readUpright(turned.path), TestImages::markerCornerAfter(6)));
+    EXPECT_EQ(scan(u"обычный.jpg"_s), pixels)
+        << "only the orientation changes, the picture is not encoded again";
     // Only the turned photos' pictures are dropped from the cache.
     EXPECT_TRUE(invalidated.contains(turned.path));
     EXPECT_TRUE(invalidated.contains(turned.thumb));
