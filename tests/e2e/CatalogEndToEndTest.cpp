@@ -4,6 +4,8 @@
 #include "support/TestImages.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -11,8 +13,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One added folder: nested folders, JPEG and PNG, Cyrillic names (one written decomposed, as some
-// file managers store them), a text file named like a photo (kinds go by content) and a file that only
-// begins like a JPEG (unreadable).
+// file managers store them), a text file named like a photo (kinds go by content), a file that only
+// begins like a JPEG (unreadable) and a name that is not UTF-8.
 class CatalogEndToEndTest : public EndToEndStore
 {
 protected:
@@ -30,6 +32,11 @@ protected:
         ASSERT_TRUE(writeJpeg(dir.filePath(decomposedName), 100, 100, 0));
         ASSERT_TRUE(writeText(dir.filePath(u"заметки.jpg"_s), "не фотография, хотя имя как у снимка\n"));
         ASSERT_TRUE(writeCorruptJpeg(dir.filePath(u"Отпуск 2021/повреждённый.jpg"_s)));
+        // A name in an old single-byte encoding cannot travel in the backend's UTF-8 answer.
+        const QByteArray latin1Name = QFile::encodeName(folder) + "/\xC9t\xE9.jpg";
+        const int descriptor = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(descriptor, 0);
+        ::close(descriptor);
     }
 
     void addFolder()
@@ -64,7 +71,10 @@ TEST_F(CatalogEndToEndTest, ScanCataloguesNestedPhotosByContentAndTheListComesBa
 
     EXPECT_EQ(shown.value(0), u"Подготовка добавления папок…"_s);
     EXPECT_TRUE(shown.filter(u"Добавляю «Фотоархив»: "_s).size() >= 1) << shown.join(u" | "_s).toStdString();
-    EXPECT_EQ(store().status(), u"Добавлено фотографий: 5. Не удалось прочитать файлов: 1."_s);
+    EXPECT_EQ(
+        store().status(),
+        u"Добавлено фотографий: 5. Не удалось прочитать файлов: 1. Пропущено файлов и папок с именами не в "
+        u"UTF-8: 1."_s);
     EXPECT_FALSE(store().busy());
 
     ASSERT_EQ(store().data().roots.size(), 1);
@@ -109,7 +119,10 @@ TEST_F(CatalogEndToEndTest, ScanCataloguesNestedPhotosByContentAndTheListComesBa
     // Adding the folder again finds nothing new and keeps every id.
     const QStringList before = ids(store().data().photos);
     scanFolders({folder});
-    EXPECT_EQ(store().status(), u"Добавлено фотографий: 0. Не удалось прочитать файлов: 1."_s);
+    EXPECT_EQ(
+        store().status(),
+        u"Добавлено фотографий: 0. Не удалось прочитать файлов: 1. Пропущено файлов и папок с именами не в "
+        u"UTF-8: 1."_s);
     EXPECT_EQ(ids(store().data().photos), before);
     EXPECT_EQ(store().data().roots.size(), 1);
 }
