@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -203,9 +204,19 @@ void MainWindowContent::updateInspector()
     m_inner->setSizes({qMax(centreMinimumWidth, total - inspectorIdealWidth), inspectorIdealWidth});
 }
 
+void MainWindowContent::fitMinimumWidthToControls()
+{
+    // The designed minimum width holds unless the desktop's fonts make the top bar wider; then the
+    // window may not become narrower than its controls, which would be drawn over each other. The
+    // height stays as designed, so the window never grows while the heading's rows come and go.
+    const int needed = layout() ? layout()->minimumSize().width() : 0;
+    setMinimumWidth(std::max(ContentView::minimumWindowSize.width(), needed));
+}
+
 void MainWindowContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    fitMinimumWidthToControls();
     m_controller->view().setScheme(ClassicPalette::isDark(palette()) ? ContentView::ColorScheme::dark
                                                                      : ContentView::ColorScheme::light);
     if (!m_appeared) {
@@ -218,6 +229,8 @@ void MainWindowContent::changeEvent(QEvent *event)
 {
     if (event)
         QWidget::changeEvent(event);
+    if (event && event->type() == QEvent::FontChange && isVisible())
+        fitMinimumWidthToControls();
     if (event && event->type() != QEvent::PaletteChange)
         return;
     const ClassicPalette palette = ClassicPalette::of(*this);

@@ -55,6 +55,7 @@ private:
     void updateInspector();
     void updateCentre();
     void updateBackupStrip();
+    void fitMinimumWidthToControls();
 
     std::unique_ptr<MainWindowController> m_controller;
     TopBar *m_topBar;

@@ -143,9 +143,13 @@ TEST_F(MainWindowWidgetTest, TheCentreShowsWelcomeGridOrLargePhotoUnderTheHeadin
 // Every visible text and button of the heading is as tall as its text needs: the pane below gives way.
 TEST_F(MainWindowWidgetTest, HeadingKeepsItsFullHeightAtUsualWindowSizes)
 {
+    // The window's own font, larger than the desktop's.
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
     store().setData(catalog());
     view().setCheckedPhotos({QStringLiteral("p1")});
-    for (const QSize size : {QSize(1200, 800), QSize(1200, 820), QSize(1600, 1000), QSize(960, 720)}) {
+    for (const QSize size : {QSize(1200, 800), QSize(1200, 820), QSize(1600, 1000)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         content->resize(size);
         content->show();
@@ -196,6 +200,29 @@ TEST_F(MainWindowWidgetTest, ColumnsTakeTheirDesignedWidths)
     view().setShowInspector(true);
     QApplication::processEvents();
     EXPECT_EQ(content->innerSplitter()->sizes()[1], MainWindowContent::inspectorIdealWidth);
+}
+
+// With the window's larger font the top bar needs more than the designed minimum width; the window
+// then keeps that much, so no control of the top bar is drawn over another.
+TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
+{
+    for (const int pixels : {12, 22}) {
+        SCOPED_TRACE(pixels);
+        QFont font = content->font();
+        font.setPixelSize(pixels);
+        content->setFont(font);
+        content->show();
+        QApplication::processEvents();
+        EXPECT_GE(content->minimumWidth(), ContentView::minimumWindowSize.width());
+        EXPECT_GE(content->minimumWidth(), content->topBar()->minimumSizeHint().width());
+        EXPECT_EQ(content->minimumHeight(), ContentView::minimumWindowSize.height());
+    }
+    // A small font leaves the designed minimum.
+    QFont font = content->font();
+    font.setPixelSize(8);
+    content->setFont(font);
+    QApplication::processEvents();
+    EXPECT_EQ(content->minimumWidth(), ContentView::minimumWindowSize.width());
 }
 
 TEST_F(MainWindowWidgetTest, InspectorColumnExistsOnlyWhileShown)
