@@ -206,9 +206,13 @@ void MainWindowContent::updateInspector()
 
 void MainWindowContent::fitMinimumWidthToControls()
 {
-    // The designed minimum width holds unless the desktop's fonts make the top bar wider; then the
-    // window may not become narrower than its controls, which would be drawn over each other. The
+    // The designed minimum widths hold unless the window's font makes the top bar or the heading's
+    // rows wider; then the window and the centre column may not become narrower than their controls,
+    // which would be drawn over each other or cut. The sidebar and the inspector give way first. The
     // height stays as designed, so the window never grows while the heading's rows come and go.
+    m_centre->setMinimumWidth(std::max(centreMinimumWidth, m_heading->minimumSizeHint().width()));
+    if (layout())
+        layout()->invalidate();
     const int needed = layout() ? layout()->minimumSize().width() : 0;
     setMinimumWidth(std::max(ContentView::minimumWindowSize.width(), needed));
 }

@@ -202,11 +202,12 @@ TEST_F(MainWindowWidgetTest, ColumnsTakeTheirDesignedWidths)
     EXPECT_EQ(content->innerSplitter()->sizes()[1], MainWindowContent::inspectorIdealWidth);
 }
 
-// With the window's larger font the top bar needs more than the designed minimum width; the window
-// then keeps that much, so no control of the top bar is drawn over another.
+// With the window's larger font the top bar and the heading need more than the designed minimum widths;
+// the window and the centre column then keep that much, so no control is drawn over another or cut.
 TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
 {
-    for (const int pixels : {12, 22}) {
+    store().setData(catalog());
+    for (const int pixels : {12, 16, 22}) {
         SCOPED_TRACE(pixels);
         QFont font = content->font();
         font.setPixelSize(pixels);
@@ -216,6 +217,12 @@ TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
         EXPECT_GE(content->minimumWidth(), ContentView::minimumWindowSize.width());
         EXPECT_GE(content->minimumWidth(), content->topBar()->minimumSizeHint().width());
         EXPECT_EQ(content->minimumHeight(), ContentView::minimumWindowSize.height());
+        // At the smallest width the heading's rows are not cut and the side columns keep their minimum.
+        content->resize(content->minimumSize());
+        QApplication::processEvents();
+        EXPECT_GE(content->heading()->width(), content->heading()->minimumSizeHint().width());
+        EXPECT_GE(content->splitter()->sizes()[0], MainWindowContent::sidebarMinimumWidth);
+        EXPECT_GE(content->innerSplitter()->sizes()[1], MainWindowContent::inspectorMinimumWidth);
     }
     // A small font leaves the designed minimum.
     QFont font = content->font();
