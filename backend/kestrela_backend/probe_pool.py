@@ -9,12 +9,16 @@ from .image_probe import probe_photo
 _PR_SET_PDEATHSIG = 1
 
 
-def _worker_started():
+def _worker_started(backend_pid):
     # A worker must not outlive the backend: it would keep the application's pipe open.
     try:
         ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
     except (OSError, AttributeError):
         pass
+    # The backend may have died between the fork and the line above; the kernel sends
+    # nothing then, so look for it.
+    if os.getppid() != backend_pid:
+        os._exit(1)
     signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
@@ -46,7 +50,9 @@ class ProbePool:
             return
         context = multiprocessing.get_context("fork")
         window = self.workers * 3
-        with concurrent.futures.ProcessPoolExecutor(self.workers, context, initializer=_worker_started) as pool:
+        with concurrent.futures.ProcessPoolExecutor(
+            self.workers, context, initializer=_worker_started, initargs=(os.getpid(),)
+        ) as pool:
             pending = set()
             position = 0
             stopping = should_stop()
