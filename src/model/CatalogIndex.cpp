@@ -30,7 +30,7 @@ bool samePhotoLists(const QList<Photo> &a, const QList<Photo> &b)
         return false;
     if (a.isSharedWith(b))
         return true;
-    const int parts = a.size() < 20000 ? 1 : 4;
+    const int parts = ParallelTasks::partsFor(a.size());
     std::array<bool, 4> equal{true, true, true, true};
     ParallelTasks::forEachPart(parts, [&](int part) {
         const auto [first, second] = ParallelTasks::piece(a.size(), parts, part);
@@ -68,17 +68,12 @@ struct Groups
     qsizetype size() const { return keys.size(); }
 };
 
-int partsFor(qsizetype count)
-{
-    return count < 20000 ? 1 : 4;
-}
-
 // `keyOf(i)` gives the group key of item i, or a null text to leave the item out. Keys are made on
 // several threads; then each thread files the keys whose hash falls to it, so no key is ever seen by
 // two of them.
 template <typename KeyOf> Groups groupBy(qsizetype count, KeyOf keyOf)
 {
-    const int parts = partsFor(count);
+    const int parts = ParallelTasks::partsFor(count);
     std::vector<QString> keys(count);
     std::vector<size_t> hashes(count);
     ParallelTasks::forEachPart(parts, [&](int part) {
@@ -145,7 +140,7 @@ template <typename T> std::vector<QList<T>> gather(const QList<T> &items, const 
         for (qsizetype m = groups.start[g]; m < groups.start[g + 1]; ++m)
             target[groups.members[m]] = slots + (m - groups.start[g]);
     }
-    const int parts = partsFor(items.size());
+    const int parts = ParallelTasks::partsFor(items.size());
     ParallelTasks::forEachPart(parts, [&](int part) {
         const auto [first, second] = ParallelTasks::piece(items.size(), parts, part);
         for (qsizetype i = first; i < second; ++i) {
@@ -282,7 +277,7 @@ bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *
 void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
 {
     const qsizetype count = catalog.photos.size();
-    const int parts = count < 20000 ? 1 : 4;
+    const int parts = ParallelTasks::partsFor(count);
     QList<SortPhoto> keys(count);
     ParallelTasks::forEachPart(parts, [&](int part) {
         const auto [first, second] = ParallelTasks::piece(count, parts, part);
@@ -364,7 +359,7 @@ void CatalogIndex::buildSearch(const Catalog &catalog, const CatalogIndex *previ
         return;
     }
     const qsizetype count = catalog.photos.size();
-    const int parts = count < 20000 ? 1 : 4;
+    const int parts = ParallelTasks::partsFor(count);
     QList<QString> texts(count);
     ParallelTasks::forEachPart(parts, [&](int part) {
         const auto [first, second] = ParallelTasks::piece(count, parts, part);

@@ -23,7 +23,7 @@ QList<int> LocalizedCollator::ranks(const QList<QString> &texts) const
 {
     // Long lists make their sort keys on several threads, each with a collator of its own.
     const qsizetype count = texts.size();
-    const int parts = count < 20000 ? 1 : 4;
+    const int parts = ParallelTasks::partsFor(count);
     std::vector<QCollatorSortKey> keys(count, m_collator.sortKey(QString()));
     ParallelTasks::forEachPart(parts, [&](int part) {
         const LocalizedCollator own;

@@ -22,12 +22,17 @@ public:
     // body(part) for part = 0 … parts - 1, at the same time.
     static void forEachPart(int parts, const std::function<void(int)> &body);
 
+    // Below this many items a second thread costs more than it saves.
+    static constexpr qsizetype parallelThreshold = 20000;
+    // How many parts a range of `count` items is worth cutting into: one for short ranges, else four.
+    static int partsFor(qsizetype count) { return count < parallelThreshold ? 1 : 4; }
+
     // std::stable_sort, with the four quarters of a long range sorted at the same time and then merged.
     template <typename Iterator, typename Less>
     static void stableSort(Iterator first, Iterator last, Less less)
     {
         const auto count = last - first;
-        if (count < 20000) {
+        if (count < parallelThreshold) {
             std::stable_sort(first, last, less);
             return;
         }

@@ -134,7 +134,7 @@ PhotoSortTable::PhotoSortTable(const QList<SortPhoto> &photos)
         }
     };
     // Small lists, such as one person's faces, are not worth a second thread.
-    if (count < 20000) {
+    if (count < ParallelTasks::parallelThreshold) {
         rankNames();
         rankDates();
     } else {
