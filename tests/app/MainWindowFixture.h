@@ -2,9 +2,9 @@
 
 #include "app/MainWindowController.h"
 #include "app/SlideshowPresenter.h"
-#include "store/StoreTestSupport.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/StoreFixture.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/TopBar.h"
-#include "store/StoreTestSupport.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "StoreTestSupport.h"
 #include "store/StorageTrashGuard.h"
 #include "support/QtPrinters.h"
+#include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "StoreTestSupport.h"
 #include "support/QtPrinters.h"
+#include "support/StoreFixture.h"
 
 namespace {
 

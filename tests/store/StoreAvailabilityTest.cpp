@@ -1,7 +1,7 @@
-#include "StoreTestSupport.h"
 #include "platform/MountWatcher.h"
 #include "support/ManualTimerSource.h"
 #include "support/MountNamespace.h"
+#include "support/StoreFixture.h"
 
 using namespace std::chrono_literals;
 
