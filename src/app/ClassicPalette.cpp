@@ -2,15 +2,6 @@
 
 #include <QWidget>
 
-namespace {
-
-QColor fractions(double r, double g, double b, double alpha = 1.0)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b), float(alpha));
-}
-
-} // namespace
-
 ClassicPalette::SystemColors ClassicPalette::SystemColors::of(const QPalette &palette)
 {
     return {palette.color(QPalette::Active, QPalette::Base),

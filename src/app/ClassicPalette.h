@@ -30,6 +30,11 @@ public:
 
     // The light colour in light mode; in dark mode the opaque colour 0xRRGGBB.
     QColor color(const QColor &light, quint32 darkRgb) const;
+    // A colour given as fractions of full intensity, as the design states its light colours.
+    static QColor fractions(double r, double g, double b, double alpha = 1.0)
+    {
+        return QColor::fromRgbF(float(r), float(g), float(b), float(alpha));
+    }
 
     QColor content() const;
     QColor inspector() const;
