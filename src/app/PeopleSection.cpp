@@ -3,12 +3,12 @@
 #include "app/ContentView.h"
 #include "app/PhotosSection.h"
 #include "model/CanonicalText.h"
-#include "model/IdSet.h"
 #include "model/JsonWriter.h"
 #include "model/PlainTextOrder.h"
 #include "store/Store.h"
 
 #include <algorithm>
+#include <iterator>
 
 PeopleSection::PeopleSection(ContentView &view, Store &store, const PhotosSection &photos)
     : m_view(view), m_store(store), m_photos(photos)
@@ -113,15 +113,8 @@ QList<Photo> PeopleSection::slideshowPhotos() const
     const CatalogIndex &index = m_store.index();
     const QList<Face> faces = m_view.personFaceListCache().faces(index, opened->id, m_view.personByDate(),
                                                                  m_view.personAscending());
-    QList<Photo> photos;
-    IdSet seen;
-    for (const Face &face : faces) {
-        if (face.confirmed == 0 || face.ignored != 0 || seen.contains(face.photo))
-            continue;
-        if (const Photo *photo = index.photos.find(face.photo)) {
-            seen.insert(face.photo);
-            photos.append(*photo);
-        }
-    }
-    return photos;
+    QList<Face> confirmed;
+    std::copy_if(faces.begin(), faces.end(), std::back_inserter(confirmed),
+                 [](const Face &face) { return face.confirmed != 0 && face.ignored == 0; });
+    return index.photosOfFaces(confirmed);
 }

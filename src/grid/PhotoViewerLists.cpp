@@ -5,25 +5,6 @@
 #include "model/CatalogIndex.h"
 #include "store/Store.h"
 
-namespace {
-
-// The photos of faces, each once at its first place, leaving out photos the index does not know.
-QList<Photo> photosOf(const QList<Face> &faces, const CatalogIndex &index)
-{
-    QList<Photo> photos;
-    IdSet seen;
-    for (const Face &face : faces) {
-        const Photo *photo = index.photos.find(face.photo);
-        if (!photo || seen.contains(photo->id))
-            continue;
-        seen.insert(photo->id);
-        photos.append(*photo);
-    }
-    return photos;
-}
-
-} // namespace
-
 PhotoViewerLists::PhotoViewerLists(ContentView &view, PhotosSection &section, Store &store)
     : m_view(view), m_section(section), m_store(store)
 {
@@ -46,13 +27,13 @@ QList<Photo> PhotoViewerLists::previewPhotos() const
         return m_section.shownPhotos();
     const CatalogIndex &index = m_store.index();
     if (m_view.peopleMode() == ContentView::ignoredMode)
-        return photosOf(index.ignoredFaces, index);
+        return index.photosOfFaces(index.ignoredFaces);
     if (personOpen()) {
         PersonFaceListCache &cache = m_view.personFaceListCache();
         const QString &person = *m_view.selectedPerson();
         QList<Face> faces = cache.faces(index, person, m_view.personByDate(), m_view.personAscending(), 1);
         faces += cache.faces(index, person, m_view.personByDate(), m_view.personAscending(), 0);
-        return photosOf(faces, index);
+        return index.photosOfFaces(faces);
     }
     return m_store.data().photos;
 }

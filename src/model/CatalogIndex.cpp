@@ -432,6 +432,20 @@ IdSet CatalogIndex::photosMatching(const QString &needle) const
     return found;
 }
 
+QList<Photo> CatalogIndex::photosOfFaces(const QList<Face> &faces) const
+{
+    QList<Photo> found;
+    IdSet seen;
+    for (const Face &face : faces) {
+        const Photo *photo = photos.find(face.photo);
+        if (!photo || seen.contains(photo->id))
+            continue;
+        seen.insert(photo->id);
+        found.append(*photo);
+    }
+    return found;
+}
+
 std::vector<qsizetype> CatalogIndex::placesMatching(const QString &needle) const
 {
     // With unique ids the texts are laid out in catalog order, so a text's number is its photo's place.

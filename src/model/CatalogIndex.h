@@ -64,6 +64,8 @@ public:
     // The ids of the photos whose `photoSearch` text holds `needle` (in search normal form), found by
     // one pass over all texts laid end to end.
     IdSet photosMatching(const QString &needle) const;
+    // The photos of `faces`, each once at its first place; photos this index does not know are left out.
+    QList<Photo> photosOfFaces(const QList<Face> &faces) const;
 
     // Places: where each photo stands in the catalog's photo list. Filters mark photos by place and
     // walk an order by its places, instead of looking every listed photo up by id. Valid only while
