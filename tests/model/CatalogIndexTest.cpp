@@ -245,3 +245,16 @@ TEST(CatalogIndex, IdsAreMatchedByCanonicalEquivalence)
     const CatalogIndex index(catalog);
     EXPECT_TRUE(index.photos.contains(t("cafe\u0301")));
 }
+
+TEST(CatalogIndex, PhotosOfFacesTakeEachKnownPhotoOnceAtItsFirstFace)
+{
+    Catalog catalog;
+    catalog.photos = {photo("p1", "1.jpg"), photo("caf\u00e9", "2.jpg")};
+    const CatalogIndex index(catalog);
+    const QList<Face> faces = {face("f1", "cafe\u0301", "a", 1), face("f2", "gone", "a", 1),
+                               face("f3", "p1", "a", 0), face("f4", "caf\u00e9", "a", 1),
+                               face("f5", "p1", "a", 1)};
+    EXPECT_EQ(ids(index.photosOfFaces(faces)), list({"caf\u00e9", "p1"}))
+        << "canonically equivalent ids are one photo; a photo the catalog lacks is left out";
+    EXPECT_TRUE(index.photosOfFaces({}).isEmpty());
+}
