@@ -29,14 +29,23 @@ QList<Photo> PhotosSection::shownPhotos() const
         m_store.index(), m_view.search(), m_view.selectedRoot(), m_view.photosByDate(),
         m_view.photosAscending(), m_view.jointPeople(), findAlbum(m_store.data(), m_view.selectedAlbum()),
         m_view.selectedYear());
-    if (const auto &place = m_view.placeFilter()) {
-        QList<Photo> kept;
-        for (const Photo &photo : std::as_const(photos))
-            if (place->ids.contains(photo.id))
-                kept.append(photo);
-        return kept;
-    }
-    return photos;
+    const auto &place = m_view.placeFilter();
+    if (!place)
+        return photos;
+    // The heading, menus and grid ask for the list many times per change; while the unfiltered list
+    // and the place stay the same, the filtered list is made once and handed back as one object, so
+    // shownPhotoIDs can keep its ids too.
+    if (m_placeFiltered && *place == m_placeFilter && photos.size() == m_placeSource.size() &&
+        photos.constData() == m_placeSource.constData())
+        return *m_placeFiltered;
+    QList<Photo> kept;
+    for (const Photo &photo : std::as_const(photos))
+        if (place->ids.contains(photo.id))
+            kept.append(photo);
+    m_placeSource = photos;
+    m_placeFilter = *place;
+    m_placeFiltered = kept;
+    return kept;
 }
 
 QStringList PhotosSection::shownPhotoIDs() const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/KestrelaMenuAction.h"
+#include "app/PlacePhotoFilter.h"
 #include "model/Photo.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class ContentView;
 class Store;
@@ -59,4 +61,8 @@ private:
     PhotoActionPerformer m_performer;
     mutable QList<Photo> m_idsSource;
     mutable QStringList m_ids;
+    // The last place-filtered list and what it was made from.
+    mutable QList<Photo> m_placeSource;
+    mutable PlacePhotoFilter m_placeFilter;
+    mutable std::optional<QList<Photo>> m_placeFiltered;
 };

@@ -151,6 +151,25 @@ TEST_F(PhotoGridControllerTest, ShownListAndTitleFollowEachFilter)
     EXPECT_EQ(shown(), List{"p3"});
 }
 
+TEST_F(PhotoGridControllerTest, APlaceFilteredListIsMadeOnceWhileNothingChanges)
+{
+    store().setData(catalog());
+    const PhotosSection &photos = window().photos();
+    view().setPlaceFilter(
+        PlacePhotoFilter{{QStringLiteral("p3"), QStringLiteral("p1")}, QStringLiteral("Рим")});
+    const QList<Photo> first = photos.shownPhotos();
+    EXPECT_EQ(photos.shownPhotos().constData(), first.constData());
+    EXPECT_EQ(photos.shownPhotoIDs().constData(), photos.shownPhotoIDs().constData());
+
+    // Another place, or another order of the same photos, makes the list anew.
+    view().setPlaceFilter(PlacePhotoFilter{{QStringLiteral("p3")}, QStringLiteral("Рим")});
+    EXPECT_EQ(fixture::ids(photos.shownPhotos()), QList<QString>{"p3"});
+    view().setPlaceFilter(
+        PlacePhotoFilter{{QStringLiteral("p3"), QStringLiteral("p1")}, QStringLiteral("Рим")});
+    view().setPhotosAscending(false);
+    EXPECT_EQ(fixture::ids(photos.shownPhotos()), (QList<QString>{"p3", "p1"}));
+}
+
 TEST_F(PhotoGridControllerTest, ClicksOnCardsSelectAndAPlainThumbnailClickOpensThePhotoInline)
 {
     PhotosPane &p = showPane();
