@@ -2,6 +2,7 @@
 
 #include "app/AboutText.h"
 #include "app/AppearanceController.h"
+#include "app/HelpPage.h"
 #include "app/KestrelaNotifications.h"
 #include "app/KeyboardShortcutMonitor.h"
 #include "app/MainWindow.h"
@@ -15,8 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,7 +25,6 @@
 
 namespace {
 
-const QString kHelpPage = QStringLiteral("Начало работы.html");
 constexpr int kQuitPollMs = 100;
 // A backend that ignores the stop request must not keep the program from ending.
 constexpr int kQuitStopLimitMs = 10000;
@@ -436,14 +434,12 @@ void KestrelaMenuController::about()
 
 QString KestrelaMenuController::helpPagePath() const
 {
-    return QDir(m_setup.resourcesFolder).filePath(kHelpPage);
+    return HelpPage::path(m_setup.resourcesFolder);
 }
 
 void KestrelaMenuController::guide()
 {
-    const QString page = helpPagePath();
-    if (QFileInfo(page).isFile())
-        m_setup.openUrl(QUrl::fromLocalFile(page));
+    HelpPage::open(helpPagePath(), m_setup.openUrl);
 }
 
 // ---- updates and quitting ----

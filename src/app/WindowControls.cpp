@@ -2,6 +2,7 @@
 
 #include "app/AlbumDraft.h"
 #include "app/ContentView.h"
+#include "app/HelpPage.h"
 #include "app/MenuActionDispatcher.h"
 #include "app/PeopleSection.h"
 #include "app/PhotosSection.h"
@@ -120,10 +121,7 @@ void WindowControls::openCatalogFolder()
 
 void WindowControls::openHelp()
 {
-    if (m_services.helpPagePath.isEmpty() || !QFileInfo(m_services.helpPagePath).isFile() ||
-        !m_services.openUrl)
-        return;
-    m_services.openUrl(QUrl::fromLocalFile(m_services.helpPagePath));
+    HelpPage::open(m_services.helpPagePath, m_services.openUrl);
 }
 
 void WindowControls::showMergePeople()

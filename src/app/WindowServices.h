@@ -22,6 +22,6 @@ struct WindowServices
     std::function<void()> indexPhotoText;
     // Cancels the running copy of photo files, when the file operations run one.
     std::function<void()> cancelPhotoCopy;
-    // The help page "Начало работы.html" among the application's resources (may not exist).
+    // `HelpPage::path` of the resources folder (the page may not exist).
     QString helpPagePath;
 };
