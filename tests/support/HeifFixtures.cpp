@@ -64,7 +64,8 @@ bool HeifFixtures::canEncode(Codec codec)
     return heif_context_get_encoder_descriptors(nullptr, formatOf(codec), nullptr, &descriptor, 1) > 0;
 }
 
-Bytes HeifFixtures::encoded(const QImage &source, Codec codec, const std::optional<Bytes> &exifTiff)
+Bytes HeifFixtures::encoded(const QImage &source, Codec codec, const std::optional<Bytes> &exifTiff,
+                            int orientation)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     Context context;
@@ -83,9 +84,16 @@ Bytes HeifFixtures::encoded(const QImage &source, Codec codec, const std::option
     for (int y = 0; y < image.height(); ++y)
         std::copy_n(image.constScanLine(y), image.width() * 3, plane + y * stride);
 
+    heif_encoding_options *options = nullptr;
+    if (orientation != 1) {
+        options = heif_encoding_options_alloc();
+        options->image_orientation = heif_orientation(orientation);
+    }
     Handle handle;
     const heif_error encodedStatus =
-        heif_context_encode_image(context.context, pixels, encoder, nullptr, &handle.handle);
+        heif_context_encode_image(context.context, pixels, encoder, options, &handle.handle);
+    if (options)
+        heif_encoding_options_free(options);
     heif_image_release(pixels);
     heif_encoder_release(encoder);
     check(encodedStatus);

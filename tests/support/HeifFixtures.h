@@ -21,8 +21,10 @@ public:
     };
 
     static bool canEncode(Codec codec);
-    // exifTiff, when given, is stored as the image's Exif item (libheif adds the header offset).
-    static Bytes encoded(const QImage &image, Codec codec, const std::optional<Bytes> &exifTiff);
+    // exifTiff, when given, is stored as the image's Exif item (libheif adds the header offset). An
+    // orientation other than 1 (as EXIF numbers it) is recorded as rotation and mirroring properties.
+    static Bytes encoded(const QImage &image, Codec codec, const std::optional<Bytes> &exifTiff,
+                         int orientation = 1);
     // The primary image decoded with its irot/imir applied, as a reader shows it.
     static QImage decoded(const Bytes &file);
 

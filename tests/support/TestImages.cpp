@@ -1,12 +1,14 @@
 #include "support/TestImages.h"
 
+#include "support/HeifFixtures.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
 #include <cmath>
-#include <libheif/heif.h>
+#include <stdexcept>
 
 namespace TestImages {
 
@@ -89,39 +91,19 @@ bool writePng(const QString &path, const QImage &image)
 
 bool canWriteHeic()
 {
-    return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
+    return HeifFixtures::canEncode(HeifFixtures::Codec::Hevc);
 }
 
-bool writeHeic(const QString &path, const QImage &source, int orientation)
+bool writeHeic(const QString &path, const QImage &image, int orientation)
 {
-    QImage rgb = source.convertToFormat(QImage::Format_RGB888);
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    heif_image *image = nullptr;
-    bool ok =
-        heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
-        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
-                .code == heif_error_Ok &&
-        heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code ==
-            heif_error_Ok;
-    if (ok) {
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < rgb.height(); ++y)
-            memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-        heif_encoder_set_lossy_quality(encoder, 90);
-        heif_encoding_options *options = heif_encoding_options_alloc();
-        options->image_orientation = heif_orientation(orientation);
-        ok = heif_context_encode_image(context, image, encoder, options, nullptr).code == heif_error_Ok &&
-             heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
-        heif_encoding_options_free(options);
+    try {
+        const HeifFixtures::Bytes bytes =
+            HeifFixtures::encoded(image, HeifFixtures::Codec::Hevc, std::nullopt, orientation);
+        return writeFile(path,
+                         QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    } catch (const std::runtime_error &) {
+        return false;
     }
-    if (image)
-        heif_image_release(image);
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(context);
-    return ok;
 }
 
 int markerCornerAfter(int orientation)
