@@ -133,14 +133,7 @@ private:
         return parts;
     }
     QAccessibleInterface *card(bool checkBox) const { return cached(m_grid, m_id, checkBox); }
-    qsizetype index() const
-    {
-        const QList<Photo> &photos = m_grid->photos();
-        for (qsizetype i = 0; i < photos.size(); ++i)
-            if (photos[i].id == m_id)
-                return i;
-        return -1;
-    }
+    qsizetype index() const { return m_grid->indexOf(m_id); }
     Photo photo() const { return m_grid->photos().value(index()); }
 
     QPointer<PhotoGridView> m_grid;

@@ -139,20 +139,26 @@ ViewRect PhotoGridView::visibleContent() const
             double(viewport()->width()), double(viewport()->height())};
 }
 
+qsizetype PhotoGridView::indexOf(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_photos.size(); ++i)
+        if (m_photos[i].id == id)
+            return i;
+    return -1;
+}
+
 void PhotoGridView::scrollToPhoto(const QString &id)
 {
-    for (qsizetype i = 0; i < m_photos.size(); ++i) {
-        if (m_photos[i].id != id)
-            continue;
-        const ViewRect frame = m_layout.cardFrame(i);
-        const ViewRect visible = visibleContent();
-        QScrollBar *bar = verticalScrollBar();
-        if (frame.y < visible.y)
-            bar->setValue(int(std::floor(frame.y)));
-        else if (frame.y + frame.height > visible.y + visible.height)
-            bar->setValue(int(std::ceil(frame.y + frame.height - visible.height)));
+    const qsizetype i = indexOf(id);
+    if (i < 0)
         return;
-    }
+    const ViewRect frame = m_layout.cardFrame(i);
+    const ViewRect visible = visibleContent();
+    QScrollBar *bar = verticalScrollBar();
+    if (frame.y < visible.y)
+        bar->setValue(int(std::floor(frame.y)));
+    else if (frame.y + frame.height > visible.y + visible.height)
+        bar->setValue(int(std::ceil(frame.y + frame.height - visible.height)));
 }
 
 bool PhotoGridView::shown() const

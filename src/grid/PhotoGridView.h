@@ -52,6 +52,8 @@ public:
     const PhotoGridLayout &layout() const { return m_layout; }
     // Every card's frame under its photo id, for the current layout.
     const QHash<QString, ViewRect> &cardFrames() const;
+    // The place of the first card showing the photo, or -1.
+    qsizetype indexOf(const QString &id) const;
     // Scrolls as little as shows the photo's card; nothing for a photo that is not shown.
     void scrollToPhoto(const QString &id);
     // The content's point under a viewport point, and the visible part of the content.
