@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 // How long the main thread is blocked when a 100 000-photo catalog arrives: the reader has decoded and
 // indexed it on its own thread, so the store only lays folder availability over it and swaps it in.
@@ -15,6 +16,13 @@
 namespace {
 
 constexpr qsizetype photoCount = 100000;
+
+double threadCpuMilliseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 struct Arrival
 {
@@ -64,7 +72,7 @@ void catalogArrivalOnTheMainThread(benchmark::State &state)
     }
     state.counters["photos"] = double(store.data().photos.size());
 }
-BENCHMARK(catalogArrivalOnTheMainThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(catalogArrivalOnTheMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // The whole road through a real process: the longest stretch the main thread's event loop was kept
 // from running while the fake backend's catalog line was read, decoded, indexed and published.
@@ -86,13 +94,21 @@ void longestMainThreadStallThroughTheBackend(benchmark::State &state)
                                    return RootAvailabilityResult{path, volume, true};
                                }});
     double longest = 0;
+    double longestCpu = 0;
     for (auto _ : state) {
         QElapsedTimer sinceTick;
         qint64 worst = 0;
+        double worstCpu = 0;
+        double cpuAtTick = threadCpuMilliseconds();
         QTimer tick;
         tick.setInterval(0);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            worst = std::max(worst, sinceTick.nsecsElapsed());
+            const double cpu = threadCpuMilliseconds();
+            if (sinceTick.nsecsElapsed() > worst) {
+                worst = sinceTick.nsecsElapsed();
+                worstCpu = cpu - cpuAtTick;
+            }
+            cpuAtTick = cpu;
             sinceTick.restart();
         });
         store.run({QStringLiteral("list")});
@@ -100,9 +116,14 @@ void longestMainThreadStallThroughTheBackend(benchmark::State &state)
         tick.start();
         waitUntil([&] { return !store.process(); }, 120000);
         tick.stop();
-        longest = std::max(longest, double(worst) / 1e6);
+        if (double(worst) / 1e6 > longest) {
+            longest = double(worst) / 1e6;
+            longestCpu = worstCpu;
+        }
     }
     state.counters["longest_stall_ms"] = longest;
+    // The main thread's own work within that stall; the rest is the machine giving its time elsewhere.
+    state.counters["longest_stall_cpu_ms"] = longestCpu;
     state.counters["photos"] = double(store.data().photos.size());
 }
 BENCHMARK(longestMainThreadStallThroughTheBackend)

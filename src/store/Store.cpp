@@ -126,9 +126,13 @@ void Store::setData(Catalog catalog)
     m_preparedIndex.reset();
     // Freeing a whole catalog and its tables takes longer than anything else here; it happens on a
     // pool thread, the implicitly shared lists being safe to release there.
+    // The pool thread takes the contents out, so whichever copy of the handle goes last, the freeing
+    // itself happens there.
     auto replaced =
         std::make_shared<std::pair<Catalog, CatalogIndex>>(std::move(previous), std::move(previousIndex));
-    QThreadPool::globalInstance()->start([replaced]() mutable { replaced.reset(); });
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {
+        const std::pair<Catalog, CatalogIndex> contents = std::move(*replaced);
+    });
     Q_EMIT dataChanged();
 }
 
