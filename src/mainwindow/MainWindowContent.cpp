@@ -2,6 +2,7 @@
 
 #include "app/ClassicPalette.h"
 #include "app/FileDialogStorePanels.h"
+#include "app/HelpPage.h"
 #include "app/KestrelaNotifications.h"
 #include "app/StatusBarRules.h"
 #include "grid/PhotoGridController.h"
@@ -15,7 +16,6 @@
 #include "store/TimerSource.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -167,7 +167,7 @@ WindowServices MainWindowContent::desktopServices(const QString &resourcesFolder
     };
     services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     services.openSettings = [] { KestrelaNotifications::instance().postOpenSettings(); };
-    services.helpPagePath = QDir(resourcesFolder).filePath(QStringLiteral("Начало работы.html"));
+    services.helpPagePath = HelpPage::path(resourcesFolder);
     return services;
 }
 

@@ -29,7 +29,6 @@ public:
     // Takes the current table as the starting point and begins watching; false when the table cannot
     // be opened. Starting twice does nothing.
     bool start();
-    bool isWatching() const { return m_notifier != nullptr; }
     // Compares the table with the last one read and reports the differences; run on every change notice.
     void rescan();
 
