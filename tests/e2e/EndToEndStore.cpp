@@ -148,8 +148,7 @@ bool EndToEndStore::waitFoldersChecked(int timeoutMs)
 
 QStringList &EndToEndStore::recordStatuses()
 {
-    QObject::connect(&store(), &Store::statusChanged, &store(),
-                     [this] { statuses.append(store().status()); });
+    recordStoreStatuses(store(), statuses);
     return statuses;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/Store.h"
-#include "support/EventLoopWait.h"
+#include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QImage>
@@ -34,10 +34,7 @@ protected:
 
     // Waits until no backend command runs or waits. Every command of these tests ends well within the
     // time-out; it only keeps a broken backend from hanging the run.
-    bool waitIdle(int timeoutMs = 60000)
-    {
-        return waitUntil([&] { return !store().process(); }, timeoutMs);
-    }
+    bool waitIdle(int timeoutMs = 60000) { return waitStoreIdle(store(), timeoutMs); }
     // Runs one command and waits for it and everything it queued.
     void runAndWait(const QStringList &command);
     // Adds folders through a selection file, as the add panel does, and waits.

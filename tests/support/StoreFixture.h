@@ -1,11 +1,26 @@
 #pragma once
 
 #include "store/Store.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeBackend.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Runs the event loop until `store` runs no backend command and waits for none, or `timeoutMs` passed;
+// answers whether it went idle.
+inline bool waitStoreIdle(Store &store, int timeoutMs = 10000)
+{
+    return waitUntil([&] { return !store.process(); }, timeoutMs);
+}
+
+// Appends every status text `store` shows from now on to `statuses`, in order.
+inline void recordStoreStatuses(Store &store, QStringList &statuses)
+{
+    QObject::connect(&store, &Store::statusChanged, &store,
+                     [&store, &statuses] { statuses.append(store.status()); });
+}
 
 // A store wired to a fresh fake backend, with its settings in a temporary suite and schedules
 // shortened to milliseconds.
@@ -46,10 +61,7 @@ protected:
 
     virtual void adjustSetup(StoreSetup &) {}
 
-    bool waitIdle(int timeoutMs = 10000)
-    {
-        return waitUntil([&] { return !store().process(); }, timeoutMs);
-    }
+    bool waitIdle(int timeoutMs = 10000) { return waitStoreIdle(store(), timeoutMs); }
 
     // A "print" directive of a catalog whose catalog folder is the fake backend's, with one added
     // folder when `withFolder`.
@@ -75,7 +87,7 @@ protected:
     // Every status text the store shows from now on.
     QStringList &recordStatuses()
     {
-        QObject::connect(&store(), &Store::statusChanged, [this] { statuses.append(store().status()); });
+        recordStoreStatuses(store(), statuses);
         return statuses;
     }
 
