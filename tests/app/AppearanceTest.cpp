@@ -1,3 +1,4 @@
+#include "RgbF.h"
 #include "app/ClassicPalette.h"
 #include "app/KestrelaAppearance.h"
 #include "app/PortalColorScheme.h"
@@ -77,15 +78,6 @@ TEST(PortalColorScheme, UnwrapsThePortalsVariants)
     EXPECT_FALSE(PortalColorScheme::fromPortalValue(nested(QStringLiteral("dark"))).has_value());
     EXPECT_FALSE(PortalColorScheme::fromPortalValue(QVariant()).has_value());
 }
-
-namespace {
-
-QColor rgbF(double r, double g, double b, double a = 1)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
-}
-
-} // namespace
 
 TEST(ClassicPalette, ColoursOfBothSchemes)
 {

@@ -1,5 +1,7 @@
 #include "app/ClassicButtonFace.h"
 
+#include "RgbF.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,11 +18,6 @@ ClassicButtonFace faceOf(bool selected, bool dark, bool enabled = true, bool pre
     state.pressed = pressed;
     state.destructive = destructive;
     return ClassicButtonFace::of(state, kPrimary);
-}
-
-QColor rgbF(double r, double g, double b, double a = 1)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
 
 } // namespace
