@@ -1,5 +1,7 @@
 #include "support/ImageFixtures.h"
 
+#include "support/TestImages.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
@@ -56,25 +58,11 @@ QRgb ImageFixtures::quadrantColour(const QImage &image, double fx, double fy)
 
 std::array<QRgb, 4> ImageFixtures::expectedCorners(int orientation)
 {
-    const QRgb r = qRgb(255, 0, 0), g = qRgb(0, 255, 0), b = qRgb(0, 0, 255), y = qRgb(255, 255, 0);
-    switch (orientation) {
-    case 2:
-        return {g, r, y, b}; // flipped left-right
-    case 3:
-        return {y, b, g, r}; // half turn
-    case 4:
-        return {b, y, r, g}; // flipped top-bottom
-    case 5:
-        return {r, b, g, y}; // transposed
-    case 6:
-        return {b, r, y, g}; // quarter turn clockwise
-    case 7:
-        return {y, g, b, r}; // transverse
-    case 8:
-        return {g, y, r, b}; // quarter turn anti-clockwise
-    default:
-        return {r, g, b, y};
-    }
+    // The colours of quadrants() by stored corner, clockwise from the top left.
+    const std::array<QRgb, 4> stored = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255)};
+    const std::array<int, 4> shown = TestImages::storedCornersShown(orientation);
+    // In the order of corners(): top left, top right, bottom left, bottom right.
+    return {stored[shown[0]], stored[shown[1]], stored[shown[3]], stored[shown[2]]};
 }
 
 std::array<QRgb, 4> ImageFixtures::corners(const QImage &displayed)

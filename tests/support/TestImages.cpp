@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -106,21 +107,32 @@ bool writeHeic(const QString &path, const QImage &image, int orientation)
     }
 }
 
-int markerCornerAfter(int orientation)
+std::array<int, 4> storedCornersShown(int orientation)
 {
     switch (orientation) {
     case 2:
-    case 6:
-        return 1;
+        return {1, 0, 3, 2}; // flipped left-right
     case 3:
-    case 7:
-        return 2;
+        return {2, 3, 0, 1}; // half turn
     case 4:
+        return {3, 2, 1, 0}; // flipped top-bottom
+    case 5:
+        return {0, 3, 2, 1}; // transposed
+    case 6:
+        return {3, 0, 1, 2}; // quarter turn clockwise
+    case 7:
+        return {2, 1, 0, 3}; // transverse
     case 8:
-        return 3;
+        return {1, 2, 3, 0}; // quarter turn anti-clockwise
     default:
-        return 0;
+        return {0, 1, 2, 3};
     }
+}
+
+int markerCornerAfter(int orientation)
+{
+    const std::array<int, 4> shown = storedCornersShown(orientation);
+    return int(std::find(shown.begin(), shown.end(), 0) - shown.begin());
 }
 
 bool cornerShowsMarker(const QImage &image, int corner)

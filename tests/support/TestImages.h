@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <array>
 
 // Image files made by code for the thumbnail tests and benchmarks.
 namespace TestImages {
@@ -26,8 +27,11 @@ bool canWriteHeic();
 // Writes `image` as HEIC with an orientation (1–8) recorded as rotation and mirroring.
 bool writeHeic(const QString &path, const QImage &image, int orientation = 1);
 
-// The corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left) where the stored top-left corner
-// shows once an EXIF orientation is applied.
+// Corners are numbered clockwise: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
+// For each corner of the displayed picture, the corner of the stored one that shows there once an EXIF
+// orientation (1–8; anything else counts as 1) is applied. The one orientation table of the tests.
+std::array<int, 4> storedCornersShown(int orientation);
+// The corner where the stored top-left corner shows once an EXIF orientation is applied.
 int markerCornerAfter(int orientation);
 // Whether the pixel near `corner` of `image` is closer to `marker` than to `background`.
 bool cornerShowsMarker(const QImage &image, int corner);
