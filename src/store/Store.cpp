@@ -106,10 +106,8 @@ Store::Store(StoreSetup setup, QObject *parent)
         m_setup.moveToTrash = &defaultMoveToTrash;
     if (!m_setup.now)
         m_setup.now = [] { return QDateTime::currentDateTime(); };
-    m_annotationTimer.setSingleShot(true);
-    m_refreshTimer.setSingleShot(true);
-    connect(&m_annotationTimer, &QTimer::timeout, this, &Store::flushAnnotationsWhenDue);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &Store::refreshSuggestionsWhenDue);
+    if (!m_setup.timers)
+        m_setup.timers = &QtTimerSource::shared();
 }
 
 // A running backend process is left alone: its reader ends by itself and drops what it would have
@@ -275,8 +273,8 @@ void Store::start(const QStringList &arguments)
     const bool flush = command.is(u"annotations-flush");
 
     if (!background)
-        m_refreshTimer.stop();
-    m_annotationTimer.stop();
+        m_refreshTimer.reset();
+    m_annotationTimer.reset();
     m_runningFileSync = command.is(u"sync-files");
     setRefreshingSuggestions(command.is(u"refresh-suggestions"));
     if (key)
@@ -574,14 +572,16 @@ void Store::finishFileSyncYield()
 
 void Store::scheduleAnnotations()
 {
-    m_annotationTimer.stop();
+    m_annotationTimer.reset();
     if (!m_setup.syncPreferences->portableAnnotations() || !m_annotationsPending)
         return;
-    m_annotationTimer.start(m_setup.annotationFlushDelayMs);
+    m_annotationTimer =
+        m_setup.timers->start(m_setup.annotationFlushDelay, false, [this] { flushAnnotationsWhenDue(); });
 }
 
 void Store::flushAnnotationsWhenDue()
 {
+    m_annotationTimer.reset();
     if (m_setup.syncPreferences->portableAnnotations() && m_annotationsPending && !m_process && !m_recycling)
         run({QStringLiteral("annotations-flush")});
 }
@@ -590,12 +590,14 @@ void Store::scheduleSuggestions()
 {
     if (!m_suggestionsNeedRefresh || !m_pendingDecisionIDs.isEmpty())
         return;
-    m_refreshTimer.stop();
-    m_refreshTimer.start(m_suggestionsRefreshOnIdle ? 0 : m_setup.suggestionsRefreshDelayMs);
+    const std::chrono::milliseconds delay =
+        m_suggestionsRefreshOnIdle ? std::chrono::milliseconds(0) : m_setup.suggestionsRefreshDelay;
+    m_refreshTimer = m_setup.timers->start(delay, false, [this] { refreshSuggestionsWhenDue(); });
 }
 
 void Store::refreshSuggestionsWhenDue()
 {
+    m_refreshTimer.reset();
     if (!m_suggestionsNeedRefresh || m_process)
         return;
     m_suggestionsRefreshOnIdle = false;

@@ -21,7 +21,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,8 +105,8 @@ public:
     bool automaticSyncPaused() const { return m_automaticSyncPaused; }
     const QSet<AutomaticSyncReason> &pendingFileSync() const { return m_pendingFileSync; }
     SyncPreferences &syncPreferences() const { return *m_setup.syncPreferences; }
-    bool annotationFlushScheduled() const { return m_annotationTimer.isActive(); }
-    bool suggestionsRefreshScheduled() const { return m_refreshTimer.isActive(); }
+    bool annotationFlushScheduled() const { return m_annotationTimer != nullptr; }
+    bool suggestionsRefreshScheduled() const { return m_refreshTimer != nullptr; }
 
     // The running backend process, or null when the store is idle.
     BackendProcess *process() const { return m_process.get(); }
@@ -250,7 +249,7 @@ private:
     std::optional<QString> m_error;
     QString m_annotationsMessage;
     bool m_annotationsPending = false;
-    QTimer m_annotationTimer;
+    std::unique_ptr<PendingTimer> m_annotationTimer;
     QStringList m_menuPhotoIDs;
     bool m_copyingPhotos = false;
     std::shared_ptr<BackendProcess> m_process;
@@ -258,7 +257,7 @@ private:
     bool m_runningFileSync = false;
     std::optional<QString> m_yieldRequestPath;
     bool m_suggestionsNeedRefresh = false;
-    QTimer m_refreshTimer;
+    std::unique_ptr<PendingTimer> m_refreshTimer;
     bool m_suggestionsRefreshOnIdle = false;
     bool m_refreshingSuggestions = false;
     bool m_startupCheckPending = false;

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,11 +44,11 @@ struct StoreSetup
     FolderAvailability::Check availabilityCheck = {};
     // The source of volume mount notices; null: the system's mount watcher.
     MountWatcher *mountWatcher = nullptr;
-    // The timers of the synchronisation coordinator; null: real timers.
+    // The timers of the store's delays and of its synchronisation coordinator; null: real timers.
     TimerSource *timers = nullptr;
     // The local time, for the name of a manual backup.
     std::function<QDateTime()> now = {};
 
-    int annotationFlushDelayMs = 3000;
-    int suggestionsRefreshDelayMs = 15000;
+    std::chrono::milliseconds annotationFlushDelay{3000};
+    std::chrono::milliseconds suggestionsRefreshDelay{15000};
 };

@@ -1,3 +1,5 @@
+#include "support/CatalogFixtures.h"
+#include "support/ManualTimerSource.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 
@@ -9,6 +11,21 @@
 namespace {
 
 const QString list = QStringLiteral("list");
+
+// A store whose own delays keep their real lengths and run only when the test moves the clock.
+class StoreManualTimersTest : public StoreFixture
+{
+protected:
+    void adjustSetup(StoreSetup &setup) override
+    {
+        const StoreSetup defaults;
+        setup.annotationFlushDelay = defaults.annotationFlushDelay;
+        setup.suggestionsRefreshDelay = defaults.suggestionsRefreshDelay;
+        setup.timers = &timers;
+    }
+
+    ManualTimerSource timers;
+};
 
 } // namespace
 
@@ -411,6 +428,37 @@ TEST_F(StoreFixture, ProposalsAreRefreshedAfterTheLastDecisionOrAtOnceAfterARevi
     EXPECT_FALSE(store().suggestionsRefreshOnIdle());
 }
 
+TEST_F(StoreManualTimersTest, TheFlushAndTheRefreshWaitTheirFullDelay)
+{
+    using namespace std::chrono_literals;
+    struct Case
+    {
+        QStringList command;
+        QString answer;
+        std::chrono::milliseconds delay;
+        QStringList followUp;
+    };
+    const Case cases[] = {
+        {{"undo"}, R"(print {"annotationsPending":true})", 3000ms, {"annotations-flush"}},
+        {{"ignore", "F1"}, R"(print {"needsSuggestions":true})", 15000ms, {"refresh-suggestions", "auto"}},
+    };
+    preferences().setPortableAnnotations(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command.first().toStdString());
+        backend.script(c.command.first(), {c.answer});
+        backend.script(c.followUp.first(), {QStringLiteral("exit 0")});
+        const qsizetype runs = backend.runs().size();
+        store().run(c.command);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == runs + 1; }));
+        timers.advance(c.delay - 1ms);
+        EXPECT_FALSE(store().process());
+        timers.advance(1ms);
+        ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == runs + 2 && !store().process(); }));
+        EXPECT_EQ(backend.runs().last().arguments, c.followUp);
+    }
+}
+
 TEST_F(StoreFixture, AutomaticSynchronisationRequests)
 {
     loadCatalog();
@@ -441,6 +489,44 @@ TEST_F(StoreFixture, AFreshStoreIsIdleWithItsWelcomeStatus)
     EXPECT_FALSE(store().process());
     EXPECT_FALSE(store().error());
     EXPECT_EQ(store().status(), QStringLiteral("Выбери папку с фотографиями — на Mac или внешнем диске"));
+}
+
+// Which index a new one was built from shows in its photo orders: a catalog with the same photos
+// takes them over from the previous index instead of sorting again.
+TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPrepared)
+{
+    Catalog first;
+    first.photos = {fixture::photo("p1", "b.jpg", "2020-01-01"), fixture::photo("p2", "a.jpg", "2019-01-01")};
+    store().setData(first);
+    const CatalogIndex firstIndex = store().index();
+
+    Catalog second;
+    second.photos = {fixture::photo("p1", "b.jpg", "2020-01-01"),
+                     fixture::photo("p2", "a.jpg", "2019-01-01")};
+    second.message = QStringLiteral("second");
+    store().setData(second);
+    EXPECT_NE(store().index().revision, firstIndex.revision);
+    EXPECT_TRUE(store().index().photoOrder(true, true).isSharedWith(firstIndex.photoOrder(true, true)))
+        << "the second index is built with the first as previous";
+
+    Catalog arrived;
+    arrived.photos = {fixture::photo("p3", "c.jpg")};
+    const CatalogIndex prepared(arrived);
+    store().setPreparedIndex(prepared);
+    store().setData(arrived);
+    EXPECT_EQ(store().index().revision, prepared.revision);
+    EXPECT_FALSE(store().preparedIndex()) << "a prepared index is used once";
+
+    Catalog changed = arrived;
+    changed.message = QStringLiteral("changed");
+    store().setData(changed);
+    EXPECT_NE(store().index().revision, prepared.revision);
+    EXPECT_TRUE(store().index().photoOrder(false, true).isSharedWith(prepared.photoOrder(false, true)));
+
+    changed.photos.append(fixture::photo("p4", "d.jpg"));
+    store().setData(changed);
+    EXPECT_TRUE(store().index().photos.find(QStringLiteral("p4")));
+    EXPECT_EQ(store().index().photoOrder(false, true).size(), 2);
 }
 
 TEST_F(StoreFixture, ACommandQueuedBeforeTheSynchronisationStartedStillAsksItToYield)

@@ -51,8 +51,8 @@ protected:
             preferences();
             setup.syncPreferences = m_preferences;
             setup.invalidateImage = [this](const QString &path) { invalidated.append(path); };
-            setup.annotationFlushDelayMs = 20;
-            setup.suggestionsRefreshDelayMs = 40;
+            setup.annotationFlushDelay = std::chrono::milliseconds(20);
+            setup.suggestionsRefreshDelay = std::chrono::milliseconds(40);
             adjustSetup(setup);
             m_store = std::make_unique<Store>(std::move(setup));
         }
