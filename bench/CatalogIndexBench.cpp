@@ -68,7 +68,7 @@ void indexAfterDecisionMerge(benchmark::State &state)
 BENCHMARK(indexAfterDecisionMerge)->Unit(benchmark::kMillisecond);
 
 // A whole new "catalog" message after a face command: equal photos, but decoded anew, so the photo
-// lists are compared record by record; the face tables are built again.
+// and face lists are compared record by record; the face tables are patched at the changed face.
 void indexAfterNewCatalogMessage(benchmark::State &state)
 {
     const CatalogIndex previous(catalog());

@@ -23,20 +23,69 @@ bool sameOptionalText(const std::optional<QString> &a, const std::optional<QStri
     return !a || CanonicalText::equal(*a, *b);
 }
 
-// Photo equality over two whole lists, the quarters compared at the same time.
-bool samePhotoLists(const QList<Photo> &a, const QList<Photo> &b)
+bool identicalOptional(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+// Equal to the last code unit, not only canonically: a table of one list's photos then serves the other.
+bool identical(const Photo &a, const Photo &b)
+{
+    return a.id == b.id && a.root == b.root && a.rel == b.rel && a.stamp == b.stamp && a.thumb == b.thumb &&
+           a.date == b.date && a.path == b.path && a.width == b.width && a.height == b.height &&
+           a.needsReview == b.needsReview && identicalOptional(a.reason, b.reason) &&
+           identicalOptional(a.shotDate, b.shotDate) && identicalOptional(a.searchText, b.searchText);
+}
+
+// Whether `holds(i)` is true for every i below `count`, the quarters tried at the same time; a quarter
+// stops at its first failure.
+template <typename Holds> bool holdsForAll(qsizetype count, Holds holds)
+{
+    const int parts = ParallelTasks::partsFor(count);
+    std::array<bool, 4> held{true, true, true, true};
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const auto [first, second] = ParallelTasks::piece(count, parts, part);
+        for (qsizetype i = first; i < second && held[part]; ++i)
+            held[part] = holds(part, i);
+    });
+    return std::all_of(held.begin(), held.end(), [](bool h) { return h; });
+}
+
+// Photo equality over two whole lists. `inexact` receives the places, ascending, where the photos are
+// equal but not identical.
+bool samePhotoLists(const QList<Photo> &a, const QList<Photo> &b, std::vector<qsizetype> &inexact)
 {
     if (a.size() != b.size())
         return false;
     if (a.isSharedWith(b))
         return true;
-    const int parts = ParallelTasks::partsFor(a.size());
-    std::array<bool, 4> equal{true, true, true, true};
-    ParallelTasks::forEachPart(parts, [&](int part) {
-        const auto [first, second] = ParallelTasks::piece(a.size(), parts, part);
-        equal[part] = std::equal(a.begin() + first, a.begin() + second, b.begin() + first);
+    std::array<std::vector<qsizetype>, 4> inexactParts;
+    const bool equal = holdsForAll(a.size(), [&](int part, qsizetype i) {
+        if (identical(a[i], b[i]))
+            return true;
+        inexactParts[part].push_back(i);
+        return a[i] == b[i];
     });
-    return std::all_of(equal.begin(), equal.end(), [](bool e) { return e; });
+    for (const std::vector<qsizetype> &places : inexactParts)
+        inexact.insert(inexact.end(), places.begin(), places.end());
+    return equal;
+}
+
+// The place texts of two location lists are the same to the last code unit, so are the tables made
+// of them.
+bool samePlaceTexts(const std::optional<QList<PhotoLocation>> &a,
+                    const std::optional<QList<PhotoLocation>> &b)
+{
+    if (!a || !b || a->size() != b->size())
+        return false;
+    if (a->isSharedWith(*b))
+        return true;
+    return holdsForAll(a->size(), [&](int, qsizetype i) {
+        const PhotoLocation &x = (*a)[i];
+        const PhotoLocation &y = (*b)[i];
+        return x.photo == y.photo && x.country == y.country && x.region == y.region && x.city == y.city &&
+               x.place == y.place;
+    });
 }
 
 // Every photo is still there with the same file name and shooting date, and none was added. (With a
@@ -50,11 +99,6 @@ bool sortKeysUnchanged(const IdMap<Photo> &previous, const QList<Photo> &photos)
         return before && CanonicalText::equal(before->rel, photo.rel) &&
                sameOptionalText(before->shotDate, photo.shotDate);
     });
-}
-
-template <typename T> bool sharedWith(const std::optional<QList<T>> &a, const std::optional<QList<T>> &b)
-{
-    return a && b && a->isSharedWith(*b);
 }
 
 // Items grouped by a composed key, each group keeping the items' order; kept as offsets into one
@@ -205,11 +249,13 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     m_sourceFaces = catalog.faces;
     m_locationList = catalog.locations;
 
-    const bool samePhotos = previous && samePhotoLists(previous->m_sourcePhotos, catalog.photos);
+    std::vector<qsizetype> inexactPlaces;
+    const bool samePhotos =
+        previous && samePhotoLists(previous->m_sourcePhotos, catalog.photos, inexactPlaces);
     bool ordersDone = true;
     // The parts below read only the catalog and the previous index and write fields of their own.
     ParallelTasks::run({
-        [&] { buildPhotoMap(catalog, previous, samePhotos); },
+        [&] { buildPhotoMap(catalog, previous, samePhotos ? &inexactPlaces : nullptr); },
         [&] { ordersDone = buildPhotoOrders(catalog, previous, samePhotos); },
         [&] { buildSearch(catalog, previous, samePhotos); },
         [&] {
@@ -228,6 +274,16 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     } else if (repeatedIDs && !samePhotos) {
         // The sort could not know which record of a repeated id wins the photo map.
         sortPhotos(catalog, true);
+    } else if (samePhotos && !inexactPlaces.empty()) {
+        // Equal photos in the same order, but some texts in other code units: the orders hold the new
+        // records, as a fresh build's would.
+        if (repeatedIDs) {
+            sortPhotos(catalog, true);
+        } else {
+            photoOrders.clear();
+            m_orderPlaces.clear();
+            remapPhotoOrders(*previous);
+        }
     }
 }
 
@@ -241,21 +297,25 @@ QList<Photo> CatalogIndex::photoOrder(bool byDate, bool ascending) const
     return photoOrders.value(orderKey(byDate, ascending));
 }
 
-void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
+void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous,
+                                 const std::vector<qsizetype> *inexactPlaces)
 {
-    // The very same list as last time (a face decision merged into a copy of the catalog): same map.
-    if (previous && previous->m_sourcePhotos.isSharedWith(catalog.photos)) {
+    // An equal list (the very same one when a face decision was merged into a copy of the catalog):
+    // the same map, with the new records only where a text differs in code units.
+    if (previous && inexactPlaces) {
         photos = previous->photos;
         m_placeOf = previous->m_placeOf;
+        for (const qsizetype place : *inexactPlaces) {
+            // Of a repeated id the last record stays in the map.
+            const Photo &photo = catalog.photos[place];
+            if (*m_placeOf.find(photo.id) == place)
+                photos.insert(photo.id, photo);
+        }
         return;
     }
     photos.reserve(catalog.photos.size());
     for (const Photo &photo : catalog.photos)
         photos.insert(photo.id, photo);
-    if (samePhotos) {
-        m_placeOf = previous->m_placeOf;
-        return;
-    }
     m_placeOf.reserve(catalog.photos.size());
     for (qsizetype place = 0; place < catalog.photos.size(); ++place)
         m_placeOf.insert(catalog.photos[place].id, place);
@@ -342,7 +402,7 @@ void CatalogIndex::buildSearch(const Catalog &catalog, const CatalogIndex *previ
         personSearch.insert(person.id, PhotoTextSearch::normalized(person.name));
     }
 
-    if (previous && sharedWith(previous->m_locationList, catalog.locations)) {
+    if (previous && samePlaceTexts(previous->m_locationList, catalog.locations)) {
         m_sourceLocations = previous->m_sourceLocations;
     } else if (catalog.locations) {
         m_sourceLocations.reserve(catalog.locations->size());
@@ -475,22 +535,30 @@ bool CatalogIndex::updateFaceTables(const Catalog &catalog, const CatalogIndex &
     const QList<Face> &after = catalog.faces;
     if (!before.isSharedWith(after)) {
         // Walk the old list, matching it in order against the start of the new one: what matches was
-        // kept, the rest of the old list was taken out, the rest of the new list was added.
-        std::vector<qsizetype> removed;
-        qsizetype kept = 0;
+        // kept, a face with the same id where the old one stood was changed in place (a whole new
+        // catalog carries a change so), the rest of the old list was taken out, the rest of the new
+        // list was added.
         const qsizetype limit = 100 + after.size() / 100;
+        if (const std::optional<FaceListChange> inPlace = changesInPlace(before, after, limit))
+            return patchFaceTables(previous, *inPlace, after);
+        FaceListChange change;
+        qsizetype kept = 0;
         for (qsizetype i = 0; i < before.size(); ++i) {
             if (kept < after.size() && sameFace(before[i], after[kept])) {
                 ++kept;
-            } else {
-                removed.push_back(i);
-                if (qsizetype(removed.size()) > limit)
-                    return false;
+                continue;
             }
+            if (kept < after.size() && sameText(before[i].id, after[kept].id))
+                change.replaced.push_back({i, kept++});
+            else
+                change.removed.push_back(i);
+            if (qsizetype(change.removed.size() + change.replaced.size()) > limit)
+                return false;
         }
         if (after.size() - kept > limit)
             return false;
-        return patchFaceTables(previous, removed, kept, after);
+        change.appendedFrom = kept;
+        return patchFaceTables(previous, change, after);
     }
     faces = previous.faces;
     photoFaces = previous.photoFaces;
@@ -502,8 +570,112 @@ bool CatalogIndex::updateFaceTables(const Catalog &catalog, const CatalogIndex &
     return true;
 }
 
-bool CatalogIndex::patchFaceTables(const CatalogIndex &previous, const std::vector<qsizetype> &removed,
-                                   qsizetype kept, const QList<Face> &after)
+std::optional<CatalogIndex::FaceListChange>
+CatalogIndex::changesInPlace(const QList<Face> &before, const QList<Face> &after, qsizetype limit)
+{
+    const qsizetype common = std::min(before.size(), after.size());
+    if (before.size() - common > limit || after.size() - common > limit)
+        return std::nullopt;
+    std::array<std::vector<qsizetype>, 4> changedParts;
+    const bool inPlace = holdsForAll(common, [&](int part, qsizetype i) {
+        if (sameFace(before[i], after[i]))
+            return true;
+        changedParts[part].push_back(i);
+        return sameText(before[i].id, after[i].id) && qsizetype(changedParts[part].size()) <= limit;
+    });
+    if (!inPlace)
+        return std::nullopt;
+    FaceListChange change;
+    for (const std::vector<qsizetype> &places : changedParts) {
+        for (const qsizetype i : places)
+            change.replaced.push_back({i, i});
+    }
+    for (qsizetype i = common; i < before.size(); ++i)
+        change.removed.push_back(i);
+    change.appendedFrom = common;
+    if (qsizetype(change.replaced.size() + change.removed.size()) > limit)
+        return std::nullopt;
+    return change;
+}
+
+namespace {
+
+// A face that takes the place of an old one; `place` is that old face's place in the old list.
+struct PlacedFace
+{
+    qsizetype place;
+    Face face;
+};
+
+// Where the faces of some lists of the previous index stood in the old face list, found by one walk
+// over it. Only the lists that receive a face changed in place need it.
+class OldFacePlaces
+{
+public:
+    void addFaces(const QList<Face> &list)
+    {
+        for (const Face &face : list)
+            m_slotOf.insert(face.id, -1);
+    }
+
+    void locate(const QList<Face> &before)
+    {
+        qsizetype slot = 0;
+        for (auto it = m_slotOf.begin(); it != m_slotOf.end(); ++it)
+            it.value() = slot++;
+        m_places.assign(slot, -1);
+        // Counted ids are unique in the old list, so each slot is written by one part only.
+        const int parts = ParallelTasks::partsFor(before.size());
+        ParallelTasks::forEachPart(parts, [&](int part) {
+            const auto [first, second] = ParallelTasks::piece(before.size(), parts, part);
+            for (qsizetype i = first; i < second; ++i) {
+                if (!counted(before[i]))
+                    continue;
+                const auto found = m_slotOf.constFind(before[i].id);
+                if (found != m_slotOf.cend())
+                    m_places[found.value()] = i;
+            }
+        });
+    }
+
+    qsizetype placeOf(const Face &face) const { return m_places[m_slotOf.value(face.id)]; }
+
+private:
+    QHash<QString, qsizetype> m_slotOf;
+    std::vector<qsizetype> m_places;
+};
+
+// A list of the previous index without the faces whose ids are in `removed`, with the faces changed
+// in place put at their places and `added` after every other: ordered by place, or, when
+// `confirmedFirst`, by state and then by place.
+QList<Face> placed(const QList<Face> &list, const IdSet &removed, const QList<PlacedFace> &changed,
+                   const QList<Face> &added, const OldFacePlaces &places, qsizetype end, bool confirmedFirst)
+{
+    std::vector<PlacedFace> items;
+    items.reserve(size_t(list.size() + changed.size() + added.size()));
+    for (const Face &face : list) {
+        if (!removed.contains(face.id))
+            items.push_back({places.placeOf(face), face});
+    }
+    items.insert(items.end(), changed.begin(), changed.end());
+    for (const Face &face : added)
+        items.push_back({end++, face});
+    std::sort(items.begin(), items.end(), [&](const PlacedFace &a, const PlacedFace &b) {
+        if (confirmedFirst && a.face.confirmed != b.face.confirmed)
+            return a.face.confirmed > b.face.confirmed;
+        return a.place < b.place;
+    });
+    QList<Face> result;
+    result.reserve(qsizetype(items.size()));
+    for (const PlacedFace &item : items)
+        result.append(item.face);
+    return result;
+}
+
+} // namespace
+
+bool CatalogIndex::patchFaceTables(const CatalogIndex &previous, const FaceListChange &change,
+                                   const QList<Face> &after)
 {
     const QList<Face> &before = previous.m_sourceFaces;
     // Faces leave the lists by id, so ids must single faces out, before and after.
@@ -512,117 +684,181 @@ bool CatalogIndex::patchFaceTables(const CatalogIndex &previous, const std::vect
         return false;
     IdSet removedIDs;
     QList<Face> gone;
-    for (const qsizetype i : removed) {
+    const auto takeOut = [&](qsizetype i) {
         if (counted(before[i])) {
             removedIDs.insert(before[i].id);
             gone.append(before[i]);
         }
-    }
-    QList<Face> added;
+    };
+    for (const qsizetype i : change.removed)
+        takeOut(i);
+    for (const auto &[oldPlace, newPlace] : change.replaced)
+        takeOut(oldPlace);
     IdSet addedIDs;
-    for (qsizetype i = kept; i < after.size(); ++i) {
-        const Face &face = after[i];
-        if (!counted(face))
-            continue;
+    const auto isNew = [&](const Face &face) {
         if (addedIDs.contains(face.id) || (previous.faces.contains(face.id) && !removedIDs.contains(face.id)))
             return false;
         addedIDs.insert(face.id);
+        return true;
+    };
+    QList<PlacedFace> changed;
+    for (const auto &[oldPlace, newPlace] : change.replaced) {
+        const Face &face = after[newPlace];
+        if (!counted(face))
+            continue;
+        if (!isNew(face))
+            return false;
+        changed.append({oldPlace, face});
+    }
+    QList<Face> added;
+    for (qsizetype i = change.appendedFrom; i < after.size(); ++i) {
+        const Face &face = after[i];
+        if (!counted(face))
+            continue;
+        if (!isNew(face))
+            return false;
         added.append(face);
     }
-
-    faces = previous.faces;
-    for (const Face &face : gone)
-        faces.remove(face.id);
-    for (const Face &face : added)
-        faces.insert(face.id, face);
 
     const auto isIgnored = [](const Face &face) { return face.ignored == 1; };
     const auto isSuggested = [](const Face &face) {
         return face.ignored == 0 && face.confirmed == 0 && face.suggestedPerson.has_value();
     };
-    QList<Face> addedIgnored;
-    QList<Face> addedSuggested;
-    std::copy_if(added.begin(), added.end(), std::back_inserter(addedIgnored), isIgnored);
-    std::copy_if(added.begin(), added.end(), std::back_inserter(addedSuggested), isSuggested);
-    const bool touchesIgnored = !addedIgnored.isEmpty() || std::any_of(gone.begin(), gone.end(), isIgnored);
-    const bool touchesSuggested =
-        !addedSuggested.isEmpty() || std::any_of(gone.begin(), gone.end(), isSuggested);
-    ignoredFaces =
-        touchesIgnored ? patched(previous.ignoredFaces, removedIDs, addedIgnored) : previous.ignoredFaces;
-    suggestedFaces = touchesSuggested ? patched(previous.suggestedFaces, removedIDs, addedSuggested)
-                                      : previous.suggestedFaces;
 
-    // The added faces by photo and by owner, in list order; which keys the change touches.
-    IdMap<QList<Face>> addedByPhoto;
-    IdMap<QList<Face>> addedByOwner;
+    // The new faces by list, in list order; which keys the change touches.
+    struct Incoming
+    {
+        QList<PlacedFace> changed;
+        QList<Face> added;
+    };
+    Incoming toIgnored;
+    Incoming toSuggested;
+    IdMap<Incoming> toPhoto;
+    IdMap<Incoming> toOwner;
+    bool touchesIgnored = std::any_of(gone.begin(), gone.end(), isIgnored);
+    bool touchesSuggested = std::any_of(gone.begin(), gone.end(), isSuggested);
     IdSet touchedPhotos;
     IdSet touchedOwners;
     IdSet touchedPeople;
     IdSet touchedSuggestions;
-    for (const QList<Face> *list : {&gone, &added}) {
-        for (const Face &face : *list) {
-            touchedPhotos.insert(face.photo);
-            if (list == &added)
-                addedByPhoto[face.photo].append(face);
-            if (face.ignored != 0)
-                continue;
-            touchedOwners.insert(ownerOf(face));
-            if (list == &added)
-                addedByOwner[ownerOf(face)].append(face);
-            if (face.confirmed == 1)
-                touchedPeople.insert(face.person);
-            if (face.confirmed == 0 && face.suggestedPerson)
-                touchedSuggestions.insert(*face.suggestedPerson);
+    const auto touch = [&](const Face &face) {
+        touchedPhotos.insert(face.photo);
+        if (face.ignored != 0)
+            return;
+        touchedOwners.insert(ownerOf(face));
+        if (face.confirmed == 1)
+            touchedPeople.insert(face.person);
+        if (face.confirmed == 0 && face.suggestedPerson)
+            touchedSuggestions.insert(*face.suggestedPerson);
+    };
+    const auto file = [&](const Face &face, auto fileInto) {
+        touch(face);
+        fileInto(toPhoto[face.photo]);
+        if (isIgnored(face))
+            fileInto(toIgnored);
+        if (isSuggested(face))
+            fileInto(toSuggested);
+        if (face.ignored == 0)
+            fileInto(toOwner[ownerOf(face)]);
+    };
+    for (const Face &face : gone)
+        touch(face);
+    for (const PlacedFace &item : changed)
+        file(item.face, [&](Incoming &in) { in.changed.append(item); });
+    for (const Face &face : added)
+        file(face, [&](Incoming &in) { in.added.append(face); });
+    touchesIgnored = touchesIgnored || !toIgnored.changed.isEmpty() || !toIgnored.added.isEmpty();
+    touchesSuggested = touchesSuggested || !toSuggested.changed.isEmpty() || !toSuggested.added.isEmpty();
+
+    // Lists that take a face changed in place need the old places of the faces they keep.
+    OldFacePlaces places;
+    if (!changed.isEmpty()) {
+        if (!toIgnored.changed.isEmpty())
+            places.addFaces(previous.ignoredFaces);
+        if (!toSuggested.changed.isEmpty())
+            places.addFaces(previous.suggestedFaces);
+        for (auto it = toPhoto.begin(); it != toPhoto.end(); ++it) {
+            if (!it.value().changed.isEmpty())
+                places.addFaces(previous.photoFaces.value(it.key()));
         }
-    }
-
-    photoFaces = previous.photoFaces;
-    for (const QString &photo : touchedPhotos) {
-        const QList<Face> list =
-            patched(previous.photoFaces.value(photo), removedIDs, addedByPhoto.value(photo));
-        if (list.isEmpty())
-            photoFaces.remove(photo);
-        else
-            photoFaces.insert(photo, list);
-    }
-
-    // Added faces come after every kept one in the list, so a stable sort of the patched list by state
-    // gives confirmed first and list order within each state, as a full build does.
-    ownerFaces = previous.ownerFaces;
-    for (const QString &owner : touchedOwners) {
-        QList<Face> list = patched(previous.ownerFaces.value(owner), removedIDs, addedByOwner.value(owner));
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Face &a, const Face &b) { return a.confirmed > b.confirmed; });
-        if (list.isEmpty())
-            ownerFaces.remove(owner);
-        else
-            ownerFaces.insert(owner, list);
-    }
-
-    // A person's confirmed faces all count for that person, so both tables follow from ownerFaces.
-    confirmedPhotos = previous.confirmedPhotos;
-    for (const QString &person : touchedPeople) {
-        IdSet photoIDs;
-        for (const Face &face : ownerFaces.value(person)) {
-            if (face.confirmed == 1)
-                photoIDs.insert(face.photo);
+        for (auto it = toOwner.begin(); it != toOwner.end(); ++it) {
+            if (!it.value().changed.isEmpty())
+                places.addFaces(previous.ownerFaces.value(it.key()));
         }
-        if (photoIDs.isEmpty())
-            confirmedPhotos.remove(person);
-        else
-            confirmedPhotos.insert(person, photoIDs);
+        places.locate(before);
     }
-    pending = previous.pending;
-    for (const QString &suggested : touchedSuggestions) {
-        const QList<Face> owned = ownerFaces.value(suggested);
-        const qint64 count = std::count_if(owned.begin(), owned.end(), [](const Face &face) {
-            return face.confirmed == 0 && face.suggestedPerson.has_value();
-        });
-        if (count == 0)
-            pending.remove(suggested);
-        else
-            pending.insert(suggested, count);
-    }
+    // Added faces come after every kept one in the list, so without faces changed in place a stable
+    // sort of the patched list by state gives confirmed first and list order within each state, as a
+    // full build does.
+    const auto patchedList = [&](const QList<Face> &list, const Incoming &in, bool confirmedFirst) {
+        if (!in.changed.isEmpty())
+            return placed(list, removedIDs, in.changed, in.added, places, before.size(), confirmedFirst);
+        QList<Face> result = patched(list, removedIDs, in.added);
+        if (confirmedFirst) {
+            std::stable_sort(result.begin(), result.end(),
+                             [](const Face &a, const Face &b) { return a.confirmed > b.confirmed; });
+        }
+        return result;
+    };
+    const auto patchTable = [&](IdMap<QList<Face>> &table, const IdMap<QList<Face>> &old, const IdSet &keys,
+                                const IdMap<Incoming> &incoming, bool confirmedFirst) {
+        table = old;
+        for (const QString &key : keys) {
+            const Incoming *in = incoming.find(key);
+            const QList<Face> list = patchedList(old.value(key), in ? *in : Incoming(), confirmedFirst);
+            if (list.isEmpty())
+                table.remove(key);
+            else
+                table.insert(key, list);
+        }
+    };
+    // Copying the large tables before changing them is most of the work: they are patched at once.
+    ParallelTasks::run({
+        [&] {
+            faces = previous.faces;
+            for (const Face &face : gone)
+                faces.remove(face.id);
+            for (const PlacedFace &item : changed)
+                faces.insert(item.face.id, item.face);
+            for (const Face &face : added)
+                faces.insert(face.id, face);
+        },
+        [&] { patchTable(photoFaces, previous.photoFaces, touchedPhotos, toPhoto, false); },
+        [&] {
+            ignoredFaces =
+                touchesIgnored ? patchedList(previous.ignoredFaces, toIgnored, false) : previous.ignoredFaces;
+            suggestedFaces = touchesSuggested ? patchedList(previous.suggestedFaces, toSuggested, false)
+                                              : previous.suggestedFaces;
+        },
+        [&] {
+            patchTable(ownerFaces, previous.ownerFaces, touchedOwners, toOwner, true);
+
+            // A person's confirmed faces all count for that person, so both tables follow from ownerFaces.
+            confirmedPhotos = previous.confirmedPhotos;
+            for (const QString &person : touchedPeople) {
+                IdSet photoIDs;
+                for (const Face &face : ownerFaces.value(person)) {
+                    if (face.confirmed == 1)
+                        photoIDs.insert(face.photo);
+                }
+                if (photoIDs.isEmpty())
+                    confirmedPhotos.remove(person);
+                else
+                    confirmedPhotos.insert(person, photoIDs);
+            }
+            pending = previous.pending;
+            for (const QString &suggested : touchedSuggestions) {
+                const QList<Face> owned = ownerFaces.value(suggested);
+                const qint64 count = std::count_if(owned.begin(), owned.end(), [](const Face &face) {
+                    return face.confirmed == 0 && face.suggestedPerson.has_value();
+                });
+                if (count == 0)
+                    pending.remove(suggested);
+                else
+                    pending.insert(suggested, count);
+            }
+        },
+    });
     return true;
 }
 

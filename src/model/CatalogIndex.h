@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Everything the views look up in a catalog without searching its lists: tables by id, the people
@@ -79,7 +80,9 @@ public:
     std::vector<qsizetype> placesMatching(const QString &needle) const;
 
 private:
-    void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
+    // `inexactPlaces` is given when the photo list equals the previous one: where it differs in code units.
+    void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous,
+                       const std::vector<qsizetype> *inexactPlaces);
     template <typename Found> void forEachTextMatching(const QString &needle, Found found) const;
     // False when the orders must be re-mapped from the previous index once the photo map is built.
     bool buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
@@ -87,11 +90,23 @@ private:
     void remapPhotoOrders(const CatalogIndex &previous);
     void buildSearch(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
     void buildFaceTables(const Catalog &catalog);
+    // How a face list differs from the one before: old places taken out, (old, new) places of faces
+    // changed where they stand, and where the faces added at the end begin.
+    struct FaceListChange
+    {
+        std::vector<qsizetype> removed;
+        std::vector<std::pair<qsizetype, qsizetype>> replaced;
+        qsizetype appendedFrom = 0;
+    };
     // The face tables of `previous` brought up to date, when the new face list is the old one with a
-    // few faces taken out and a few added at its end (as merging a face decision leaves it); false
-    // when it is not, and nothing is changed.
+    // few faces taken out, a few changed in place and a few added at its end (as merging a face
+    // decision, or a new catalog after one, leaves it); false when it is not, and nothing is changed.
     bool updateFaceTables(const Catalog &catalog, const CatalogIndex &previous);
-    bool patchFaceTables(const CatalogIndex &previous, const std::vector<qsizetype> &removed, qsizetype kept,
+    // The change when the lists differ only by faces changed in place (with the same id), by faces
+    // taken off the end or added to it; compared place by place, the quarters at the same time.
+    static std::optional<FaceListChange> changesInPlace(const QList<Face> &before, const QList<Face> &after,
+                                                        qsizetype limit);
+    bool patchFaceTables(const CatalogIndex &previous, const FaceListChange &change,
                          const QList<Face> &after);
     void buildFaceMap(const Catalog &catalog);
     void buildPhotoFaces(const Catalog &catalog);

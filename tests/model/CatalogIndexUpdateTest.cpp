@@ -8,14 +8,48 @@
 
 // An index built from the previous one after a face decision must equal one built from scratch. The
 // decisions here are made at random, in the shapes a merge leaves the face list in (faces taken out,
-// changed faces moved to the end, new ones added), plus lists that are not such a merge at all.
+// changed faces moved to the end, new ones added), in the shape of a whole new catalog (faces changed
+// where they stand, every text decoded anew), plus lists that are not such a merge at all.
 
 namespace {
 
 QString faceText(const Face &face)
 {
+    QStringList box;
+    for (const double v : face.box)
+        box.append(QString::number(v));
     return face.id + u'/' + face.photo + u'/' + face.person + u'/' + QString::number(face.confirmed) + u'/' +
-           QString::number(face.ignored) + u'/' + face.suggestedPerson.value_or(QStringLiteral("-"));
+           QString::number(face.ignored) + u'/' + face.suggestedPerson.value_or(QStringLiteral("-")) + u'/' +
+           box.join(u',');
+}
+
+// The same text in new memory, as decoding a new message gives it.
+QString anew(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
+// A catalog that shares no list and no text with `c`.
+Catalog decodedAnew(const Catalog &c)
+{
+    Catalog copy = c;
+    copy.photos = QList<Photo>();
+    for (Photo photo : c.photos) {
+        photo.id = anew(photo.id);
+        photo.rel = anew(photo.rel);
+        photo.thumb = anew(photo.thumb);
+        copy.photos.append(photo);
+    }
+    copy.faces = QList<Face>();
+    for (Face face : c.faces) {
+        for (QString *text : {&face.id, &face.photo, &face.person, &face.thumb})
+            *text = anew(*text);
+        if (face.suggestedPerson)
+            face.suggestedPerson = anew(*face.suggestedPerson);
+        face.box = QList<double>(face.box.begin(), face.box.end());
+        copy.faces.append(face);
+    }
+    return copy;
 }
 
 QString facesText(const QList<Face> &faces)
@@ -73,6 +107,8 @@ public:
             face.suggestedPerson = QStringLiteral("h%1").arg(below(10));
         if (below(25) == 0)
             face.isNotPerson = true;
+        if (below(2) == 0)
+            face.box = {0.1 * below(5), 0.2, 0.3, 0.4};
         return face;
     }
 
@@ -94,30 +130,18 @@ public:
     // One decision applied to a copy of the catalog.
     Catalog decide(Catalog c)
     {
-        switch (below(7)) {
+        switch (below(9)) {
+        case 7: // a whole new catalog with faces changed where they stand
+        case 8:
+            for (int n = 0, count = 1 + below(3); n < count && !c.faces.isEmpty(); ++n)
+                change(c.faces[below(int(c.faces.size()))]);
+            return decodedAnew(c);
         case 0: // faces changed: taken out, appended changed
         case 1: {
             const int count = 1 + below(4);
             for (int n = 0; n < count && !c.faces.isEmpty(); ++n) {
                 Face face = c.faces.takeAt(below(int(c.faces.size())));
-                const Face other = randomFace(0);
-                switch (below(5)) {
-                case 0:
-                    face.confirmed = 1 - std::min<qint64>(face.confirmed, 1);
-                    break;
-                case 1:
-                    face.suggestedPerson = other.suggestedPerson;
-                    break;
-                case 2:
-                    face.ignored = other.ignored;
-                    break;
-                case 3:
-                    face.person = other.person;
-                    break;
-                default:
-                    face.isNotPerson = other.isNotPerson;
-                    break;
-                }
+                change(face);
                 c.faces.append(face);
             }
             break;
@@ -154,6 +178,35 @@ public:
     }
 
 private:
+    // One property of the face changed.
+    void change(Face &face)
+    {
+        const Face other = randomFace(0);
+        switch (below(7)) {
+        case 0:
+            face.person = other.person;
+            break;
+        case 1:
+            face.photo = other.photo;
+            break;
+        case 2:
+            face.box = other.box;
+            break;
+        case 3:
+            face.confirmed = 1 - std::min<qint64>(face.confirmed, 1);
+            break;
+        case 4:
+            face.ignored = other.ignored;
+            break;
+        case 5:
+            face.suggestedPerson = other.suggestedPerson;
+            break;
+        default:
+            face.isNotPerson = other.isNotPerson;
+            break;
+        }
+    }
+
     std::mt19937 m_random;
     int m_serial = 0;
 };
@@ -185,4 +238,67 @@ TEST(CatalogIndexUpdate, UnchangedFaceListKeepsTheTables)
     const CatalogIndex second(catalog, &first);
     EXPECT_EQ(faceTablesText(second), faceTablesText(first));
     EXPECT_NE(second.revision, first.revision);
+}
+
+namespace {
+
+QStringList photoTablesText(const CatalogIndex &index)
+{
+    const auto describe = [](const Photo &photo) { return photo.id + u'/' + photo.rel + u'/' + photo.thumb; };
+    QStringList text = tableText(index.photos, describe);
+    for (const bool byDate : {false, true}) {
+        for (const bool ascending : {false, true}) {
+            QStringList order;
+            for (const Photo &photo : index.photoOrder(byDate, ascending))
+                order.append(describe(photo));
+            text.append(order.join(u' '));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+// A new catalog whose photos equal the old ones takes over the old photo tables; where a text comes in
+// other code units (canonically the same), the tables must hold the new record, as a fresh build does.
+TEST(CatalogIndexUpdate, EqualPhotosOfANewCatalogGiveTheTablesOfAFreshBuild)
+{
+    // "й" composed, and as "и" with a combining breve.
+    const QString composed = QStringLiteral("\u0439.jpg");
+    const QString decomposed = QStringLiteral("\u0438\u0306.jpg");
+    const QString other = QStringLiteral("b.jpg");
+    struct Case
+    {
+        const char *name;
+        QList<Photo> before;
+        QList<Photo> after;
+    };
+    const auto photo = [](const char *id, const QString &rel) {
+        Photo p = fixture::photo(id, "x.jpg");
+        p.rel = rel;
+        return p;
+    };
+    const QList<Case> cases{
+        {"identical",
+         {photo("p1", composed), photo("p2", other)},
+         {photo("p1", composed), photo("p2", other)}},
+        {"other code units",
+         {photo("p1", composed), photo("p2", other)},
+         {photo("p1", decomposed), photo("p2", other)}},
+        {"repeated id, earlier record in other code units",
+         {photo("p1", composed), photo("p2", other), photo("p1", composed)},
+         {photo("p1", decomposed), photo("p2", other), photo("p1", composed)}},
+        {"repeated id, last record in other code units",
+         {photo("p1", composed), photo("p2", other), photo("p1", composed)},
+         {photo("p1", composed), photo("p2", other), photo("p1", decomposed)}},
+    };
+    for (const Case &c : cases) {
+        Catalog before;
+        before.photos = c.before;
+        Catalog after;
+        after.photos = c.after;
+        const CatalogIndex previous(before);
+        const CatalogIndex next(decodedAnew(after), &previous);
+        EXPECT_EQ(photoTablesText(next), photoTablesText(CatalogIndex(after))) << c.name;
+    }
 }
