@@ -2,7 +2,7 @@
 
 #include "app/ClassicButtonStyle.h"
 #include "app/ClassicPalette.h"
-#include "app/PortalColorScheme.h"
+#include "platform/PortalColorScheme.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopColorScheme.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -25,15 +27,6 @@ std::optional<KestrelaAppearance> kestrelaAppearance(QStringView rawValue);
 // What every reader of the stored value uses: a missing or unknown value means "system".
 KestrelaAppearance storedKestrelaAppearance(const std::optional<QString> &stored);
 const QList<KestrelaAppearance> &allKestrelaAppearances();
-
-// The desktop's colour-scheme preference as the XDG desktop portal publishes it
-// (org.freedesktop.appearance color-scheme).
-enum class DesktopColorScheme
-{
-    noPreference = 0,
-    preferDark = 1,
-    preferLight = 2,
-};
 
 // Decides whether the application draws in its dark scheme. "system" follows the portal when it
 // states a preference and otherwise the lightness of the platform palette's window colour.

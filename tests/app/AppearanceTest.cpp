@@ -1,7 +1,7 @@
 #include "RgbF.h"
 #include "app/ClassicPalette.h"
 #include "app/KestrelaAppearance.h"
-#include "app/PortalColorScheme.h"
+#include "platform/PortalColorScheme.h"
 
 #include <QDBusVariant>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/PortalColorScheme.h"
+#include "platform/PortalColorScheme.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

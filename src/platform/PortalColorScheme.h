@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KestrelaAppearance.h"
+#include "platform/DesktopColorScheme.h"
 
 #include <QDBusConnection>
 #include <QObject>
