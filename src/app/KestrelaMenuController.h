@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/ApplicationUpdates.h"
-#include "app/KestrelaAppearance.h"
 #include "app/MenuBarLayout.h"
 #include "app/MenuValidation.h"
+#include "kit/KestrelaAppearance.h"
 #include "platform/BundleManifest.h"
 
 #include <QHash>

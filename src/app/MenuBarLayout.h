@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/KestrelaMenuAction.h"
-#include "app/KeyEquivalent.h"
+#include "kit/KeyEquivalent.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/GearMenuEntry.h"
 #include "app/PlacePhotoFilter.h"
 #include "app/WindowServices.h"
+#include "kit/GearMenuEntry.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "grid/PhotoCardPainter.h"
 
-#include "app/Thumb.h"
+#include "kit/Thumb.h"
 #include "model/PhotoOrdering.h"
 
 #include <QFontMetrics>

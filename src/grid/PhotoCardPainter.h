@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ClassicPalette.h"
 #include "grid/PhotoCardGeometry.h"
+#include "kit/ClassicPalette.h"
 #include "model/Photo.h"
 
 #include <QFont>

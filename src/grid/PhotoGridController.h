@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/KestrelaMenuAction.h"
-#include "app/PhotoKeyboard.h"
 #include "grid/PhotoActionRules.h"
 #include "grid/PhotoGridSelection.h"
+#include "kit/PhotoKeyboard.h"
 #include "model/Photo.h"
 
 #include <QObject>

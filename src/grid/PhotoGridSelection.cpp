@@ -1,6 +1,6 @@
 #include "grid/PhotoGridSelection.h"
 
-#include "app/PhotoKeyboard.h"
+#include "kit/PhotoKeyboard.h"
 #include "model/PhotoSelectionRules.h"
 #include "store/PerformanceTrace.h"
 

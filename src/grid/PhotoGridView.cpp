@@ -1,8 +1,8 @@
 #include "grid/PhotoGridView.h"
 
-#include "app/ClassicPalette.h"
 #include "grid/PhotoCardPainter.h"
 #include "grid/PhotoGridAccessibility.h"
+#include "kit/ClassicPalette.h"
 #include "store/Images.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 
 #include "app/ContentView.h"
 #include "app/MainWindowController.h"
-#include "app/PhotoKeyboard.h"
 #include "app/PhotosSection.h"
-#include "app/Thumb.h"
 #include "grid/PhotoGridController.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotoViewerLists.h"
 #include "grid/PhotosWelcomeView.h"
+#include "kit/PhotoKeyboard.h"
+#include "kit/Thumb.h"
 #include "store/Store.h"
 
 #include <QFrame>

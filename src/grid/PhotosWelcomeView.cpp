@@ -1,6 +1,6 @@
 #include "grid/PhotosWelcomeView.h"
 
-#include "app/ClassicPalette.h"
+#include "kit/ClassicPalette.h"
 #include "store/Store.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "mainwindow/StatusBar.h"
 
-#include "app/ClassicPalette.h"
 #include "app/ContentView.h"
 #include "app/StatusBarRules.h"
+#include "kit/ClassicPalette.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 

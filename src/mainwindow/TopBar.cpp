@@ -1,10 +1,10 @@
 #include "mainwindow/TopBar.h"
 
-#include "app/ClassicButtonStyle.h"
-#include "app/ClassicPalette.h"
-#include "app/GearMenu.h"
 #include "app/MainWindowController.h"
-#include "app/SymbolPainter.h"
+#include "kit/ClassicButtonStyle.h"
+#include "kit/ClassicPalette.h"
+#include "kit/GearMenu.h"
+#include "kit/SymbolPainter.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 

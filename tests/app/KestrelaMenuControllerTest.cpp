@@ -1,11 +1,11 @@
 #include "app/KestrelaMenuController.h"
 
-#include "app/ClassicPalette.h"
 #include "app/KestrelaNotifications.h"
-#include "app/KeyboardShortcutMonitor.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
+#include "kit/ClassicPalette.h"
+#include "kit/KeyboardShortcutMonitor.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 #include "support/FakeBackend.h"

@@ -1,0 +1,138 @@
+#include "kit/ClassicButtonStyle.h"
+
+#include "kit/ClassicButtonFace.h"
+#include "kit/ClassicPalette.h"
+
+#include <QAbstractButton>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+namespace {
+
+const char *const kSelectedProperty = "classicSelected";
+const char *const kDestructiveProperty = "classicDestructive";
+
+QPainterPath rounded(const QRectF &rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// Strokes inside the edge of the rounded rectangle, as a line of the given width.
+void strokeInside(QPainter *painter, const QRectF &rect, double radius, double width, const QColor &color)
+{
+    const double half = width / 2;
+    painter->setPen(QPen(color, width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(rounded(rect.adjusted(half, half, -half, -half), radius - half));
+}
+
+bool isPlainPushButton(const QStyleOption *option)
+{
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    return button && !(button->features & QStyleOptionButton::Flat);
+}
+
+} // namespace
+
+ClassicButtonStyle::ClassicButtonStyle(QStyle *base) : QProxyStyle(base) {}
+
+void ClassicButtonStyle::setSelected(QAbstractButton *button, bool selected)
+{
+    button->setProperty(kSelectedProperty, selected);
+    button->update();
+}
+
+bool ClassicButtonStyle::isSelected(const QWidget *button)
+{
+    return button && button->property(kSelectedProperty).toBool();
+}
+
+void ClassicButtonStyle::setDestructive(QAbstractButton *button, bool destructive)
+{
+    button->setProperty(kDestructiveProperty, destructive);
+    button->update();
+}
+
+bool ClassicButtonStyle::isDestructive(const QWidget *button)
+{
+    return button && button->property(kDestructiveProperty).toBool();
+}
+
+void ClassicButtonStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                     const QWidget *widget) const
+{
+    if (element != CE_PushButton || !isPlainPushButton(option)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    ClassicButtonFace::State state;
+    state.selected = isSelected(widget);
+    state.destructive = isDestructive(widget);
+    state.dark = ClassicPalette::isDark(option->palette);
+    state.enabled = option->state & State_Enabled;
+    state.pressed = option->state & (State_Sunken | State_On);
+    const ClassicButtonFace face =
+        ClassicButtonFace::of(state, option->palette.color(QPalette::Active, QPalette::ButtonText));
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setOpacity(painter->opacity() * face.opacity);
+
+    const double radius = ClassicButtonFace::cornerRadius;
+    // Leave room for the one-pixel shadow below the face.
+    QRectF rect = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -1.5);
+    rect.translate(0, face.faceOffsetY);
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor::fromRgbF(0, 0, 0, float(face.shadowOpacity)));
+    painter->drawPath(rounded(rect.translated(0, face.shadowOffsetY), radius));
+
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, face.gradientTop);
+    gradient.setColorAt(1, face.gradientBottom);
+    painter->setBrush(gradient);
+    painter->drawPath(rounded(rect, radius));
+
+    strokeInside(painter, rect.adjusted(1, 1, -1, -1), radius - 1, 1, face.highlight);
+    strokeInside(painter, rect, radius, ClassicButtonFace::borderWidth, face.border);
+
+    if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange)
+        strokeInside(painter, rect.adjusted(-1, -1, 1, 1), radius + 1, 1.5,
+                     option->palette.color(QPalette::Highlight));
+
+    QStyleOptionButton label = *button;
+    label.state |= State_Enabled; // the fade above already marks a disabled button
+    label.state &= ~(State_Sunken | State_On);
+    label.palette.setColor(QPalette::ButtonText, face.label);
+    label.rect = rect.toRect();
+    proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
+    painter->restore();
+}
+
+QSize ClassicButtonStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
+                                           const QSize &contentsSize, const QWidget *widget) const
+{
+    if (type != CT_PushButton || !isPlainPushButton(option))
+        return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    const int width = contentsSize.width() + 2 * ClassicButtonFace::horizontalPadding;
+    const int height = std::max(contentsSize.height() + 2 * ClassicButtonFace::verticalPadding + 2,
+                                ClassicButtonFace::minimumHeight);
+    return {width, height};
+}
+
+int ClassicButtonStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                                    const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_ButtonShiftHorizontal:
+    case PM_ButtonShiftVertical:
+        return 0; // the face moves as a whole instead
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}

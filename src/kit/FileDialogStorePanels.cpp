@@ -1,0 +1,72 @@
+#include "kit/FileDialogStorePanels.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStandardPaths>
+
+FileDialogStorePanels::FileDialogStorePanels(std::function<QWidget *()> parent) : m_parent(std::move(parent))
+{
+}
+
+void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Choice choice)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(texts.title);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    if (!texts.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, texts.prompt);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отменить"));
+    switch (choice) {
+    case Choice::folders:
+    case Choice::folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    case Choice::imageFile:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral(
+            "Изображения (*.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.webp *.gif *.bmp *.dng)"));
+        break;
+    }
+    if (choice == Choice::folders) {
+        for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    if (!texts.message.isEmpty()) {
+        auto *message = new QLabel(texts.message, &dialog);
+        message->setObjectName(QStringLiteral("panelMessage"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+QStringList FileDialogStorePanels::run(const Texts &texts, Choice choice)
+{
+    QFileDialog dialog(m_parent());
+    prepare(dialog, texts, choice);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QStringList FileDialogStorePanels::chooseFolders(const Texts &texts)
+{
+    return run(texts, Choice::folders);
+}
+
+std::optional<QString> FileDialogStorePanels::chooseFolder(const Texts &texts)
+{
+    const QStringList chosen = run(texts, Choice::folder);
+    return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen.constFirst());
+}
+
+std::optional<QString> FileDialogStorePanels::chooseImageFile(const Texts &texts)
+{
+    const QStringList chosen = run(texts, Choice::imageFile);
+    return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen.constFirst());
+}

@@ -1,0 +1,105 @@
+#include "kit/SymbolPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cmath>
+#include <numbers>
+
+void SymbolPainter::drawChevron(QPainter &painter, const QRectF &frame, Chevron direction,
+                                const QColor &color, double lineWidth)
+{
+    const double side = std::min(frame.width(), frame.height()) * 0.55;
+    const QPointF c = frame.center();
+    QPainterPath path;
+    if (direction == Chevron::down) {
+        path.moveTo(c.x() - side / 2, c.y() - side / 4);
+        path.lineTo(c.x(), c.y() + side / 4);
+        path.lineTo(c.x() + side / 2, c.y() - side / 4);
+    } else {
+        path.moveTo(c.x() - side / 4, c.y() - side / 2);
+        path.lineTo(c.x() + side / 4, c.y());
+        path.lineTo(c.x() - side / 4, c.y() + side / 2);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void SymbolPainter::drawGear(QPainter &painter, const QRectF &frame, const QColor &color)
+{
+    const double side = std::min(frame.width(), frame.height());
+    const QPointF c = frame.center();
+    const double outer = side * 0.46, inner = side * 0.36, hole = side * 0.15;
+    constexpr int teeth = 8;
+    QPainterPath gear;
+    for (int i = 0; i < teeth * 4; ++i) {
+        // Each tooth: rise, top, fall, valley — a quarter of the tooth's angle each.
+        const double angle = (i - 0.5) * std::numbers::pi * 2 / (teeth * 4);
+        const double radius = (i % 4 == 1 || i % 4 == 2) ? outer : inner;
+        const QPointF point(c.x() + radius * std::cos(angle), c.y() + radius * std::sin(angle));
+        if (i == 0)
+            gear.moveTo(point);
+        else
+            gear.lineTo(point);
+    }
+    gear.closeSubpath();
+    gear.addEllipse(c, hole, hole);
+    gear.setFillRule(Qt::OddEvenFill);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(gear);
+    painter.restore();
+}
+
+QIcon SymbolPainter::gearIcon(int size, const QColor &color)
+{
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawGear(painter, QRectF(0, 0, size, size), color);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon SymbolPainter::applicationIcon()
+{
+    QIcon icon;
+    for (int size : {32, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF square(size * 0.06, size * 0.06, size * 0.88, size * 0.88);
+        QLinearGradient face(square.topLeft(), square.bottomLeft());
+        face.setColorAt(0, QColor(241, 182, 109));
+        face.setColorAt(1, QColor(222, 107, 43));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(face);
+        painter.drawRoundedRect(square, size * 0.2, size * 0.2);
+        // A swept wing over a low horizon: the kestrel of the name, hovering.
+        QPainterPath wing;
+        const double s = size;
+        wing.moveTo(s * 0.18, s * 0.58);
+        wing.cubicTo(s * 0.36, s * 0.34, s * 0.56, s * 0.28, s * 0.84, s * 0.26);
+        wing.cubicTo(s * 0.62, s * 0.40, s * 0.52, s * 0.50, s * 0.46, s * 0.66);
+        wing.cubicTo(s * 0.40, s * 0.58, s * 0.30, s * 0.56, s * 0.18, s * 0.58);
+        painter.setBrush(QColor(255, 248, 236));
+        painter.drawPath(wing);
+        painter.setPen(QPen(QColor(255, 248, 236, 170), s * 0.035, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(s * 0.2, s * 0.76), QPointF(s * 0.8, s * 0.76));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}

@@ -1,0 +1,123 @@
+#include "kit/ClassicActionFlow.h"
+#include "kit/ClassicButtonStyle.h"
+#include "kit/ClassicToolbarRow.h"
+#include "kit/ClassicTrailingToolbarRow.h"
+#include "kit/SidebarSection.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget *fixedControl(int width, int height = 32)
+{
+    auto *control = new QWidget;
+    control->setFixedSize(width, height);
+    return control;
+}
+
+} // namespace
+
+class ControlKitTest : public testing::Test
+{
+protected:
+    void SetUp() override { widgetTestApplication(); }
+};
+
+TEST_F(ControlKitTest, ToolbarRowWrapsItsControlsBesideTheTitle)
+{
+    ClassicToolbarRow row(QStringLiteral("Год"));
+    QList<QWidget *> controls;
+    for (int i = 0; i < 3; ++i) {
+        controls << fixedControl(100);
+        row.addControl(controls.last());
+    }
+    // Panel padding 16 on each side, the 114-wide title, 10 between: 300 remain for the flow.
+    row.resize(16 + 114 + 10 + 300 + 16, 200);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controls[0]->y(), controls[1]->y());
+    EXPECT_EQ(controls[2]->x(), controls[0]->x());
+    EXPECT_EQ(controls[2]->y(), controls[0]->y() + 32 + 8);
+    EXPECT_EQ(row.flow()->heightForWidth(300), 72);
+}
+
+TEST_F(ControlKitTest, TrailingRowFallsBackToOneFlowWhenNarrow)
+{
+    ClassicTrailingToolbarRow row(QStringLiteral("Люди"));
+    QWidget *content = fixedControl(150);
+    QWidget *trailing = fixedControl(120);
+    row.addControl(content);
+    row.addTrailingControl(trailing);
+    // 114 + 10 + 150 + 10 + 120 = 404, below the 440 minimum, plus 32 of panel padding.
+    EXPECT_EQ(ClassicTrailingToolbarRow::wideWidth(150, 120), 440 + 32);
+    EXPECT_EQ(ClassicTrailingToolbarRow::wideWidth(400, 120), 114 + 10 + 400 + 10 + 120 + 32);
+
+    row.resize(600, 100);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row.isWide());
+    EXPECT_NE(trailing->parentWidget(), content->parentWidget());
+    EXPECT_TRUE(trailing->isVisible());
+
+    row.resize(471, 100);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row.isWide());
+    // Narrow: the trailing control follows the content control in the same flow.
+    EXPECT_EQ(trailing->parentWidget(), content->parentWidget());
+    EXPECT_TRUE(trailing->isVisible());
+
+    row.resize(472, 100);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row.isWide());
+}
+
+TEST_F(ControlKitTest, SidebarSectionFlipsItsOwnersFlag)
+{
+    bool expanded = true;
+    SidebarSection section(
+        QStringLiteral("Папки"), [&] { return expanded; }, [&](bool value) { expanded = value; });
+    section.rows()->addWidget(new QLabel(QStringLiteral("Фото 2024")));
+    section.resize(240, 400);
+    section.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(section.scrollArea()->isVisible());
+    EXPECT_EQ(section.header()->accessibleDescription(), QStringLiteral("Развёрнуто"));
+    const int expandedHeight = section.sizeHint().height();
+
+    QTest::mouseClick(section.header(), Qt::LeftButton);
+    EXPECT_FALSE(expanded);
+    EXPECT_FALSE(section.header()->isExpanded());
+    EXPECT_FALSE(section.scrollArea()->isVisible());
+    EXPECT_EQ(section.header()->accessibleDescription(), QStringLiteral("Свёрнуто"));
+    EXPECT_LT(section.sizeHint().height(), expandedHeight);
+
+    // The owner changes the flag itself (another window, a stored setting): the section follows.
+    expanded = true;
+    section.refresh();
+    EXPECT_TRUE(section.scrollArea()->isVisible());
+}
+
+TEST_F(ControlKitTest, ButtonStyleSizesButtonsAndKeepsTheirFlags)
+{
+    ClassicButtonStyle style;
+    QPushButton button(QStringLiteral("Сбросить год"));
+    button.setStyle(&style);
+    EXPECT_GE(button.sizeHint().height(), 32);
+    EXPECT_GE(button.sizeHint().width(), button.fontMetrics().horizontalAdvance(button.text()) + 28);
+    ClassicButtonStyle::setSelected(&button, true);
+    ClassicButtonStyle::setDestructive(&button, true);
+    EXPECT_TRUE(ClassicButtonStyle::isSelected(&button));
+    EXPECT_TRUE(ClassicButtonStyle::isDestructive(&button));
+    // Painting every state must work with the style installed.
+    button.resize(button.sizeHint());
+    for (bool enabled : {true, false}) {
+        button.setEnabled(enabled);
+        EXPECT_FALSE(button.grab().isNull());
+    }
+    button.setStyle(nullptr);
+}

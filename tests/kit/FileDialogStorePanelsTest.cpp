@@ -1,0 +1,39 @@
+#include "kit/FileDialogStorePanels.h"
+
+#include "support/WidgetTestApplication.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+TEST(FileDialogStorePanels, FolderChoiceAllowsSeveralFoldersAndShowsTheMessage)
+{
+    widgetTestApplication();
+    QFileDialog dialog;
+    FileDialogStorePanels::prepare(dialog,
+                                   {QStringLiteral("Выбери папки с фотографиями"), QStringLiteral("Добавить"),
+                                    QStringLiteral("Можно выбрать несколько папок.")},
+                                   FileDialogStorePanels::Choice::folders);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Выбери папки с фотографиями"));
+    EXPECT_EQ(dialog.labelText(QFileDialog::Accept), QStringLiteral("Добавить"));
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+    const QList<QAbstractItemView *> views = dialog.findChildren<QAbstractItemView *>();
+    ASSERT_FALSE(views.isEmpty());
+    for (const QAbstractItemView *view : views)
+        EXPECT_EQ(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+    const auto *message = dialog.findChild<QLabel *>(QStringLiteral("panelMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Можно выбрать несколько папок."));
+}
+
+TEST(FileDialogStorePanels, ImageChoiceTakesOneExistingImageFile)
+{
+    widgetTestApplication();
+    QFileDialog dialog;
+    FileDialogStorePanels::prepare(dialog, {QStringLiteral("Выбери исходный файл для a.jpg"), {}, {}},
+                                   FileDialogStorePanels::Choice::imageFile);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(dialog.nameFilters().constFirst().contains(QStringLiteral("*.heic")));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("panelMessage")), nullptr);
+}

@@ -1,0 +1,109 @@
+#include "kit/Thumb.h"
+
+#include "store/Images.h"
+#include "support/EventLoopWait.h"
+#include "support/TestImages.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThumbTest : public ::testing::Test
+{
+protected:
+    QString picture(const QString &name, QSize size)
+    {
+        QString path = QDir(m_folder.path()).filePath(name);
+        EXPECT_TRUE(TestImages::writeFile(
+            path, TestImages::jpeg(TestImages::quadrantPicture(size.width(), size.height()))));
+        return path;
+    }
+
+    std::unique_ptr<Thumb> shownThumb(const QString &path, bool fill = false)
+    {
+        auto thumb = std::make_unique<Thumb>();
+        thumb->setImages(m_images);
+        thumb->setFill(fill);
+        thumb->setPath(path);
+        thumb->resize(100, 100);
+        thumb->show();
+        return thumb;
+    }
+
+    // What the placeholder looks like: a view without a path shows nothing else.
+    static QColor placeholderPixel()
+    {
+        Thumb empty;
+        empty.resize(100, 100);
+        return empty.grab().toImage().pixelColor(50, 50);
+    }
+
+    QTemporaryDir m_folder;
+    Images m_images;
+};
+
+} // namespace
+
+TEST(ThumbGeometryTest, PicturesAreFittedOrCroppedAndCentred)
+{
+    const QRectF frame(0, 0, 200, 100);
+    // A square picture in a wide frame: fitted with space at the sides, or cropped top and bottom.
+    EXPECT_EQ(Thumb::imageRect({50, 50}, frame, false), QRectF(50, 0, 100, 100));
+    EXPECT_EQ(Thumb::imageRect({50, 50}, frame, true), QRectF(0, -50, 200, 200));
+    EXPECT_EQ(Thumb::imageRect({400, 100}, frame, false), QRectF(0, 25, 200, 50));
+    EXPECT_EQ(Thumb::imageRect({400, 100}, frame, true), QRectF(-100, 0, 400, 100));
+}
+
+TEST_F(ThumbTest, ShowsThePlaceholderUntilThePictureIsThere)
+{
+    const QString path = picture(QStringLiteral("a.jpg"), {1000, 500});
+    m_images.workers().setMaxThreadCount(1);
+    // Hold the only worker so the load cannot finish before the first paint.
+    QSemaphore hold;
+    m_images.workers().start([&] { hold.acquire(); });
+    auto thumb = shownThumb(path);
+    EXPECT_EQ(thumb->grab().toImage().pixelColor(50, 50), placeholderPixel());
+    EXPECT_TRUE(thumb->image().isNull());
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return !thumb->image().isNull(); }));
+    EXPECT_EQ(thumb->image().size(), QSize(500, 250));
+    QImage after = thumb->grab().toImage();
+    // Fitted into the square: the marker quarter shows at the top left of the picture's band.
+    EXPECT_TRUE(TestImages::cornerShowsMarker(after.copy(0, 25, 100, 50), 0));
+}
+
+TEST_F(ThumbTest, AFileThatCannotBeReadKeepsThePlaceholder)
+{
+    auto thumb = shownThumb(QDir(m_folder.path()).filePath(QStringLiteral("absent.jpg")));
+    m_images.workers().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(thumb->image().isNull());
+    EXPECT_EQ(thumb->grab().toImage().pixelColor(50, 50), placeholderPixel());
+}
+
+TEST_F(ThumbTest, ALateAnswerForThePreviousPathIsNotShown)
+{
+    const QString first = picture(QStringLiteral("first.jpg"), {1000, 500});
+    const QString second = picture(QStringLiteral("second.jpg"), {500, 1000});
+    auto thumb = shownThumb(first);
+    thumb->setPath(second);
+    EXPECT_TRUE(thumb->image().isNull());
+    m_images.workers().waitForDone();
+    ASSERT_TRUE(waitUntil([&] { return !thumb->image().isNull(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(thumb->image().size(), QSize(250, 500));
+}
+
+TEST_F(ThumbTest, APictureAlreadyCachedShowsAtOnce)
+{
+    const QString path = picture(QStringLiteral("a.jpg"), {1000, 500});
+    m_images.load(path, Thumb::pictureSize);
+    auto thumb = shownThumb(path, true);
+    // Filled and cropped: the marker quarter covers the top-left corner of the view.
+    EXPECT_TRUE(TestImages::cornerShowsMarker(thumb->grab().toImage(), 0));
+    EXPECT_FALSE(TestImages::cornerShowsMarker(thumb->grab().toImage(), 2));
+}
