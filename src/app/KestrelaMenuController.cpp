@@ -1,8 +1,6 @@
 #include "app/KestrelaMenuController.h"
 
 #include "app/AboutText.h"
-#include "app/HelpPage.h"
-#include "app/KestrelaNotifications.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
@@ -12,6 +10,8 @@
 #include "model/CanonicalText.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
+#include "window/HelpPage.h"
+#include "window/KestrelaNotifications.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/KestrelaMenuAction.h"
 #include "kit/KeyEquivalent.h"
+#include "window/KestrelaMenuAction.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/KestrelaMenuAction.h"
 #include "grid/PhotoActionEffect.h"
+#include "window/KestrelaMenuAction.h"
 
 #include <QList>
 #include <QSet>

@@ -1,15 +1,15 @@
 #include "grid/PhotoGridController.h"
 
-#include "app/ContentView.h"
-#include "app/MainWindowController.h"
-#include "app/PeopleSection.h"
-#include "app/PhotosSection.h"
-#include "app/SlideshowPresenter.h"
 #include "grid/PhotoGridScrollController.h"
 #include "grid/PhotoGridView.h"
 #include "model/CatalogIndex.h"
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
+#include "window/ContentView.h"
+#include "window/MainWindowController.h"
+#include "window/PeopleSection.h"
+#include "window/PhotosSection.h"
+#include "window/SlideshowPresenter.h"
 
 #include <QUuid>
 

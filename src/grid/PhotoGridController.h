@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/KestrelaMenuAction.h"
 #include "grid/PhotoActionRules.h"
 #include "grid/PhotoGridSelection.h"
 #include "kit/PhotoKeyboard.h"
 #include "model/Photo.h"
+#include "window/KestrelaMenuAction.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "grid/PhotoViewerLists.h"
 
-#include "app/ContentView.h"
-#include "app/PhotosSection.h"
 #include "model/CatalogIndex.h"
 #include "store/Store.h"
+#include "window/ContentView.h"
+#include "window/PhotosSection.h"
 
 PhotoViewerLists::PhotoViewerLists(ContentView &view, PhotosSection &section, Store &store)
     : m_view(view), m_section(section), m_store(store)

@@ -1,8 +1,5 @@
 #include "grid/PhotosPane.h"
 
-#include "app/ContentView.h"
-#include "app/MainWindowController.h"
-#include "app/PhotosSection.h"
 #include "grid/PhotoGridController.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotoViewerLists.h"
@@ -10,6 +7,9 @@
 #include "kit/PhotoKeyboard.h"
 #include "kit/Thumb.h"
 #include "store/Store.h"
+#include "window/ContentView.h"
+#include "window/MainWindowController.h"
+#include "window/PhotosSection.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "mainwindow/HeadingPanel.h"
 
-#include "app/MainWindowController.h"
 #include "kit/ClassicPanel.h"
 #include "kit/ClassicToolbarRow.h"
 #include "kit/ClassicTrailingToolbarRow.h"
@@ -8,6 +7,7 @@
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 #include "store/SyncPreferences.h"
+#include "window/MainWindowController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HeadingModel.h"
+#include "window/HeadingModel.h"
 
 #include <QWidget>
 

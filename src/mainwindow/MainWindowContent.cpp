@@ -1,8 +1,5 @@
 #include "mainwindow/MainWindowContent.h"
 
-#include "app/HelpPage.h"
-#include "app/KestrelaNotifications.h"
-#include "app/StatusBarRules.h"
 #include "grid/PhotoGridController.h"
 #include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
@@ -14,6 +11,9 @@
 #include "platform/FileManagerReveal.h"
 #include "store/Store.h"
 #include "store/TimerSource.h"
+#include "window/HelpPage.h"
+#include "window/KestrelaNotifications.h"
+#include "window/StatusBarRules.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainWindowController.h"
+#include "window/MainWindowController.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "mainwindow/SheetHost.h"
 
-#include "app/MainWindowController.h"
 #include "store/Store.h"
+#include "window/MainWindowController.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

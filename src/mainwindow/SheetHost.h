@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WindowDialogs.h"
-#include "app/WindowSheets.h"
+#include "window/WindowDialogs.h"
+#include "window/WindowSheets.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "mainwindow/StatusBar.h"
 
-#include "app/ContentView.h"
-#include "app/StatusBarRules.h"
 #include "kit/ClassicPalette.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
+#include "window/ContentView.h"
+#include "window/StatusBarRules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

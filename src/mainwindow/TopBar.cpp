@@ -1,12 +1,12 @@
 #include "mainwindow/TopBar.h"
 
-#include "app/MainWindowController.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicPalette.h"
 #include "kit/GearMenu.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
+#include "window/MainWindowController.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,6 +1,5 @@
 #include "app/KestrelaMenuController.h"
 
-#include "app/KestrelaNotifications.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
@@ -10,6 +9,7 @@
 #include "store/Store.h"
 #include "support/FakeBackend.h"
 #include "support/WidgetTestApplication.h"
+#include "window/KestrelaNotifications.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,6 +1,5 @@
 #include "grid/PhotoGridController.h"
 
-#include "app/MainWindowFixture.h"
 #include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridScrollController.h"
 #include "grid/PhotoGridView.h"
@@ -9,6 +8,7 @@
 #include "grid/PhotosWelcomeView.h"
 #include "kit/PhotoKeyboard.h"
 #include "store/Images.h"
+#include "support/MainWindowFixture.h"
 #include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
 

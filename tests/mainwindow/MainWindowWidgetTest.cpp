@@ -1,5 +1,3 @@
-#include "app/MainWindowController.h"
-#include "app/StatusBarRules.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
@@ -12,6 +10,8 @@
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
+#include "window/MainWindowController.h"
+#include "window/StatusBarRules.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,0 @@
-#include "app/KestrelaNotifications.h"
-
-KestrelaNotifications &KestrelaNotifications::instance()
-{
-    static KestrelaNotifications center;
-    return center;
-}

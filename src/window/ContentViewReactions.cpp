@@ -1,0 +1,200 @@
+#include "window/ContentViewReactions.h"
+
+#include "model/CanonicalText.h"
+#include "store/Store.h"
+#include "window/ContentView.h"
+#include "window/PeopleSection.h"
+#include "window/PhotosSection.h"
+
+namespace {
+
+template <typename Record> QStringList idsOf(const QList<Record> &records)
+{
+    QStringList ids;
+    ids.reserve(records.size());
+    for (const Record &record : records)
+        ids.append(record.id);
+    return ids;
+}
+
+} // namespace
+
+ContentViewReactions::ContentViewReactions(ContentView &view, Store &store, PhotosSection &photos,
+                                           PeopleSection &people, QObject *parent)
+    : QObject(parent), m_view(view), m_store(store), m_photos(photos), m_people(people)
+{
+    catalogChanged();
+    using Ids = QStringList;
+    using Id = std::optional<QString>;
+
+    // The workspace: automatic synchronisation waits while either sheet is open.
+    m_engine.watch<Id>(
+        QStringLiteral("renamePhoto"),
+        [this]() -> Id { return m_view.renamePhoto() ? Id(m_view.renamePhoto()->id) : Id(); },
+        [this] { updateSyncPause(); });
+    m_engine.watch<bool>(
+        QStringLiteral("showMergePeople"), [this] { return m_view.showMergePeople(); },
+        [this] { updateSyncPause(); });
+    // The name field follows the opened person's name, also when the backend renames the person.
+    m_engine.watch<Id>(
+        QStringLiteral("personName"),
+        [this]() -> Id {
+            const auto person = m_people.person();
+            return person ? Id(person->name) : Id();
+        },
+        [this](const Id &, const Id &name) { m_view.setName(name.value_or(QString())); });
+    // The body.
+    m_engine.watch<Id>(
+        QStringLiteral("selectedPerson"), [this] { return m_view.selectedPerson(); },
+        [this] { selectedPersonChanged(); });
+    m_engine.watch<QString>(
+        QStringLiteral("tab"), [this] { return m_view.tab(); }, [this] { tabChanged(); });
+    m_engine.watch<QString>(
+        QStringLiteral("peopleMode"), [this] { return m_view.peopleMode(); },
+        [this](const QString &old, const QString &now) { peopleModeChanged(old, now); });
+    m_engine.watch<Id>(
+        QStringLiteral("selectedPhotoID"), [this] { return m_view.selectedPhotoID(); },
+        [this] { m_photos.readInspector(); });
+    m_engine.watch<bool>(
+        QStringLiteral("showInspector"), [this] { return m_view.showInspector(); },
+        [this] { m_photos.readInspector(); });
+    m_engine.watch<Ids>(
+        QStringLiteral("shownPhotos"), [this] { return m_photos.shownPhotoIDs(); },
+        [this](const Ids &, const Ids &shown) { shownPhotosChanged(shown); });
+    m_engine.watch<QSet<QString>>(
+        QStringLiteral("checkedPhotos"), [this] { return m_view.checkedPhotos(); },
+        [this] { m_photos.updateMenuPhotos(); });
+    m_engine.watch<Id>(
+        QStringLiteral("selectedPhotoID"), [this] { return m_view.selectedPhotoID(); },
+        [this] { m_photos.updateMenuPhotos(); });
+    m_engine.watch<QString>(
+        QStringLiteral("tab"), [this] { return m_view.tab(); }, [this] { m_photos.updateMenuPhotos(); });
+    m_engine.watch<Ids>(
+        QStringLiteral("catalogPhotos"), [this] { return m_catalogPhotoIDs; },
+        [this] { catalogPhotosChanged(); });
+    m_engine.watch<Ids>(
+        QStringLiteral("catalogRoots"), [this] { return m_catalogRootIDs; },
+        [this] { catalogRootsChanged(); });
+    m_engine.start();
+
+    connect(&m_view, &ContentView::mutated, this, [this] { m_engine.settle(); });
+    connect(&m_store, &Store::dataChanged, this, [this] {
+        catalogChanged();
+        m_engine.settle();
+    });
+}
+
+void ContentViewReactions::appear()
+{
+    m_store.startup();
+    m_photos.updateMenuPhotos();
+}
+
+void ContentViewReactions::applicationBecameActive()
+{
+    m_store.refreshRootAvailability();
+}
+
+void ContentViewReactions::previewDismissed()
+{
+    m_photos.updateMenuPhotos();
+    const auto pending = m_view.pendingPhotoAction();
+    if (!pending)
+        return;
+    m_view.setPendingPhotoAction(std::nullopt);
+    m_photos.performPhotoAction(pending->action, pending->ids);
+}
+
+void ContentViewReactions::selectedPersonChanged()
+{
+    ContentView::Change change(m_view);
+    if (m_view.tab() == ContentView::peopleTab) {
+        m_photos.closeInlinePreview();
+        if (m_view.selectedPerson()) {
+            m_view.setShowInspector(false);
+            m_view.setSelectedPhotoID(std::nullopt);
+        }
+    }
+    requestSuggestionRefresh();
+    const Person *person = m_store.index().people.find(m_view.selectedPerson().value_or(QString()));
+    m_view.setName(person ? person->name : QString());
+    m_view.setExcludedFaceIDs({});
+}
+
+void ContentViewReactions::tabChanged()
+{
+    ContentView::Change change(m_view);
+    requestSuggestionRefresh();
+    if (m_view.tab() != ContentView::photosTab)
+        m_photos.closeInlinePreview();
+    else
+        m_view.setPeopleMode(ContentView::allMode);
+}
+
+void ContentViewReactions::peopleModeChanged(const QString &old, const QString &now)
+{
+    if (old == ContentView::ignoredMode || now == ContentView::ignoredMode)
+        m_photos.closeInlinePreview();
+}
+
+void ContentViewReactions::shownPhotosChanged(const QStringList &shown)
+{
+    const QSet<QString> ids(shown.cbegin(), shown.cend());
+    ContentView::Change change(m_view);
+    m_view.setCheckedPhotos(m_view.checkedPhotos() & ids);
+    QHash<QString, ViewRect> frames;
+    for (auto it = m_view.visiblePhotoFrames().cbegin(); it != m_view.visiblePhotoFrames().cend(); ++it)
+        if (ids.contains(it.key()))
+            frames.insert(it.key(), it.value());
+    m_view.setPhotoCardFrames(frames);
+    if (m_view.selectionAnchor() && !ids.contains(*m_view.selectionAnchor()))
+        m_view.setSelectionAnchor(std::nullopt);
+    if (m_view.tab() == ContentView::photosTab && m_view.selectedPhotoID() &&
+        !ids.contains(*m_view.selectedPhotoID())) {
+        m_photos.closeInlinePreview();
+        m_view.setSelectedPhotoID(std::nullopt);
+    }
+}
+
+void ContentViewReactions::catalogPhotosChanged()
+{
+    QSet<QString> kept;
+    for (const QString &id : m_view.checkedPhotos())
+        if (m_store.index().photos.contains(id))
+            kept.insert(id);
+    m_view.setCheckedPhotos(kept);
+}
+
+void ContentViewReactions::catalogRootsChanged()
+{
+    const auto &root = m_view.selectedRoot();
+    if (!root)
+        return;
+    for (const Root &candidate : m_store.data().roots)
+        if (CanonicalText::equal(candidate.id, *root))
+            return;
+    m_view.setSelectedRoot(std::nullopt);
+}
+
+void ContentViewReactions::requestSuggestionRefresh()
+{
+    if (!m_store.suggestionsNeedRefresh() && m_store.pendingDecisionIDs().isEmpty())
+        return;
+    m_store.setSuggestionsRefreshOnIdle(true);
+    m_store.scheduleSuggestions();
+}
+
+void ContentViewReactions::updateSyncPause()
+{
+    m_store.pauseAutomaticSync(m_view.renamePhoto().has_value() || m_view.showMergePeople());
+}
+
+void ContentViewReactions::catalogChanged()
+{
+    const QStringList photos = idsOf(m_store.data().photos);
+    if (photos != m_catalogPhotoIDs)
+        m_catalogPhotoIDs = photos;
+    const QStringList roots = idsOf(m_store.data().roots);
+    if (roots != m_catalogRootIDs)
+        m_catalogRootIDs = roots;
+}

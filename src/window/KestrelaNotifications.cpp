@@ -1,0 +1,7 @@
+#include "window/KestrelaNotifications.h"
+
+KestrelaNotifications &KestrelaNotifications::instance()
+{
+    static KestrelaNotifications center;
+    return center;
+}

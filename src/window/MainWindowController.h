@@ -1,0 +1,43 @@
+#pragma once
+
+#include "window/ContentView.h"
+#include "window/ContentViewReactions.h"
+#include "window/MenuActionDispatcher.h"
+#include "window/PeopleSection.h"
+#include "window/PhotosSection.h"
+#include "window/WindowControls.h"
+#include "window/WindowDialogs.h"
+#include "window/WindowServices.h"
+
+class Store;
+
+// The main window without its widgets: the one window state and everything that acts on it (the
+// reactions, the menu dispatch, the controls, the dialogs, the sections' shared members). Panes and
+// widgets are given this object; tests drive it against a real store.
+class MainWindowController
+{
+public:
+    MainWindowController(Store &store, SettingsSuite standardDefaults, SettingsSuite runDefaults,
+                         WindowServices services);
+
+    ContentView &view() { return m_view; }
+    Store &store() { return m_store; }
+    PhotosSection &photos() { return m_photos; }
+    PeopleSection &people() { return m_people; }
+    ContentViewReactions &reactions() { return m_reactions; }
+    MenuActionDispatcher &dispatcher() { return m_dispatcher; }
+    WindowControls &controls() { return m_controls; }
+    WindowDialogs &dialogs() { return m_dialogs; }
+    const WindowServices &services() const { return m_services; }
+
+private:
+    Store &m_store;
+    WindowServices m_services;
+    ContentView m_view;
+    PhotosSection m_photos;
+    PeopleSection m_people;
+    ContentViewReactions m_reactions;
+    MenuActionDispatcher m_dispatcher;
+    WindowControls m_controls;
+    WindowDialogs m_dialogs;
+};

@@ -1,0 +1,177 @@
+#include "window/PhotosSection.h"
+
+#include "model/CanonicalText.h"
+#include "store/PerformanceTrace.h"
+#include "store/Store.h"
+#include "window/ContentView.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::optional<Album> findAlbum(const Catalog &catalog, const std::optional<QString> &id)
+{
+    if (!id || !catalog.albums)
+        return std::nullopt;
+    for (const Album &album : *catalog.albums)
+        if (CanonicalText::equal(album.id, *id))
+            return album;
+    return std::nullopt;
+}
+
+} // namespace
+
+PhotosSection::PhotosSection(ContentView &view, Store &store) : m_view(view), m_store(store) {}
+
+QList<Photo> PhotosSection::shownPhotos() const
+{
+    QList<Photo> photos = m_view.photoListCache().photos(
+        m_store.index(), m_view.search(), m_view.selectedRoot(), m_view.photosByDate(),
+        m_view.photosAscending(), m_view.jointPeople(), findAlbum(m_store.data(), m_view.selectedAlbum()),
+        m_view.selectedYear());
+    const auto &place = m_view.placeFilter();
+    if (!place)
+        return photos;
+    // The heading, menus and grid ask for the list many times per change; while the unfiltered list
+    // and the place stay the same, the filtered list is made once and handed back as one object, so
+    // shownPhotoIDs can keep its ids too.
+    if (m_placeFiltered && *place == m_placeFilter && photos.size() == m_placeSource.size() &&
+        photos.constData() == m_placeSource.constData())
+        return *m_placeFiltered;
+    QList<Photo> kept;
+    for (const Photo &photo : std::as_const(photos))
+        if (place->ids.contains(photo.id))
+            kept.append(photo);
+    m_placeSource = photos;
+    m_placeFilter = *place;
+    m_placeFiltered = kept;
+    return kept;
+}
+
+QStringList PhotosSection::shownPhotoIDs() const
+{
+    const QList<Photo> photos = shownPhotos();
+    // The cache hands back the very same list while nothing changed, so the ids are taken once.
+    if (photos.size() == m_idsSource.size() && photos.constData() == m_idsSource.constData())
+        return m_ids;
+    m_idsSource = photos;
+    m_ids.clear();
+    m_ids.reserve(photos.size());
+    for (const Photo &photo : photos)
+        m_ids.append(photo.id);
+    return m_ids;
+}
+
+QList<Photo> PhotosSection::yearSourcePhotos() const
+{
+    return m_view.photoListCache().yearPhotos(m_store.index(), m_view.search(), m_view.selectedRoot(),
+                                              m_view.jointPeople(),
+                                              findAlbum(m_store.data(), m_view.selectedAlbum()));
+}
+
+QString PhotosSection::photoTitle() const
+{
+    if (const auto album = findAlbum(m_store.data(), m_view.selectedAlbum()))
+        return album->name;
+    if (const auto &root = m_view.selectedRoot())
+        if (const Root *found = m_store.index().roots.find(*root))
+            return QFileInfo(found->path).fileName();
+    return allPhotosTitle;
+}
+
+void PhotosSection::closeInlinePreview() const
+{
+    if (!m_view.inlinePreview())
+        return;
+    ContentView::Change change(m_view);
+    m_view.setInlinePreview(std::nullopt);
+    m_view.setDrawingInlineFace(false);
+    if (m_view.tab() == ContentView::peopleTab) {
+        m_view.setShowInspector(false);
+        m_view.setSelectedPhotoID(std::nullopt);
+    }
+    m_view.setGridFocusToken(m_view.gridFocusToken() + 1);
+    updateMenuPhotos();
+}
+
+void PhotosSection::toggleInlineFaceDrawing() const
+{
+    m_view.setDrawingInlineFace(!m_view.drawingInlineFace());
+}
+
+bool PhotosSection::gridKeysEnabled() const
+{
+    return m_view.tab() == ContentView::photosTab && !m_view.preview() && !m_view.inlinePreview();
+}
+
+void PhotosSection::selectPhoto(const Photo &photo) const
+{
+    PerformanceTrace::record(QStringLiteral("select-photo"));
+    ContentView::Change change(m_view);
+    m_view.setGridFocusToken(m_view.gridFocusToken() + 1);
+    m_view.setSelectedPhotoID(photo.id);
+}
+
+void PhotosSection::selectAllPhotos() const
+{
+    const QStringList ids = shownPhotoIDs();
+    ContentView::Change change(m_view);
+    m_view.setCheckedPhotos(QSet<QString>(ids.cbegin(), ids.cend()));
+    m_view.setGridFocusToken(m_view.gridFocusToken() + 1);
+    if (!m_view.selectedPhotoID() && !ids.isEmpty())
+        m_view.setSelectedPhotoID(ids.first());
+    if (!m_view.selectionAnchor())
+        m_view.setSelectionAnchor(m_view.selectedPhotoID());
+}
+
+void PhotosSection::clearPhotoSelection() const
+{
+    m_view.setCheckedPhotos({});
+}
+
+void PhotosSection::updateMenuPhotos() const
+{
+    if (m_view.preview())
+        return; // the viewer sheet keeps them set to its photo
+    QStringList ids;
+    if (m_view.inlinePreview()) {
+        if (m_view.selectedPhotoID())
+            ids = {*m_view.selectedPhotoID()};
+    } else if (m_view.tab() == ContentView::photosTab) {
+        const QSet<QString> &checked = m_view.checkedPhotos();
+        if (!checked.isEmpty()) {
+            // In display order, so that commands on several photos act in the order the user sees.
+            for (const QString &id : shownPhotoIDs())
+                if (checked.contains(id))
+                    ids.append(id);
+        } else if (m_view.selectedPhotoID()) {
+            ids = {*m_view.selectedPhotoID()};
+        }
+    }
+    m_store.setMenuPhotoIDs(ids);
+}
+
+void PhotosSection::readInspector() const
+{
+    QTimer &task = m_view.inspectorReadTask();
+    task.stop();
+    task.disconnect();
+    QObject::connect(&task, &QTimer::timeout, &m_view, [this] {
+        const auto &id = m_view.selectedPhotoID();
+        if (!id)
+            return;
+        const Photo *photo = m_store.index().photos.find(*id);
+        if (!photo)
+            return;
+        const Root *root = m_store.index().roots.find(photo->root);
+        if (root && root->online)
+            m_store.run({QStringLiteral("metadata-preview"), photo->id});
+    });
+    task.start(inspectorReadDelayMs);
+}
+
+void PhotosSection::performPhotoAction(KestrelaMenuAction action, const QStringList &ids) const
+{
+    if (m_performer)
+        m_performer(action, ids);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/Photo.h"
+#include "window/KestrelaMenuAction.h"
+#include "window/PlacePhotoFilter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class ContentView;
+class Store;
+
+// The members of the Photos section that the window's frame relies on: the shown photo list with
+// its ids, the section's title, the inline viewer's closing, selecting photos and keeping the menu's
+// photo ids and the inspector's metadata request current. The photo grid builds its views on these.
+class PhotosSection
+{
+public:
+    // Carries out a photo command of the menu on photo ids; supplied by the grid's photo actions.
+    using PhotoActionPerformer = std::function<void(KestrelaMenuAction action, const QStringList &ids)>;
+
+    PhotosSection(ContentView &view, Store &store);
+
+    // The photos of the section in display order: the index's order for the sort settings, filtered
+    // by search, folder, album, joint people, year and place.
+    QList<Photo> shownPhotos() const;
+    // Their ids; the same list object while the shown list is the same one.
+    QStringList shownPhotoIDs() const;
+    // What the year strip counts: the same filters without year and place.
+    QList<Photo> yearSourcePhotos() const;
+    // The selected album's name when it is in the catalog, else the selected folder's last path
+    // component when it is, else "Все фотографии".
+    QString photoTitle() const;
+
+    void closeInlinePreview() const;
+    // Switches the inline viewer's mode for drawing a face box by hand on and off.
+    void toggleInlineFaceDrawing() const;
+    // The grid's keys (arrows, A, Escape) act only in the Photos section with no viewer open.
+    bool gridKeysEnabled() const;
+    void selectPhoto(const Photo &photo) const;
+    void selectAllPhotos() const;
+    void clearPhotoSelection() const;
+    // The photo ids the menu bar's photo commands act on.
+    void updateMenuPhotos() const;
+    // Asks, 0.15 s later, for the metadata preview of the current photo when its folder is online;
+    // a new request replaces one still waiting.
+    void readInspector() const;
+
+    void setPhotoActionPerformer(PhotoActionPerformer performer) { m_performer = std::move(performer); }
+    void performPhotoAction(KestrelaMenuAction action, const QStringList &ids) const;
+
+    static constexpr int inspectorReadDelayMs = 150;
+    static inline const QString allPhotosTitle = QStringLiteral("Все фотографии");
+
+private:
+    ContentView &m_view;
+    Store &m_store;
+    PhotoActionPerformer m_performer;
+    mutable QList<Photo> m_idsSource;
+    mutable QStringList m_ids;
+    // The last place-filtered list and what it was made from.
+    mutable QList<Photo> m_placeSource;
+    mutable PlacePhotoFilter m_placeFilter;
+    mutable std::optional<QList<Photo>> m_placeFiltered;
+};

@@ -1,0 +1,33 @@
+#include "window/ReactionEngine.h"
+
+#include <QtGlobal>
+
+void ReactionEngine::start()
+{
+    for (const auto &reaction : m_reactions)
+        reaction->capture();
+    m_started = true;
+}
+
+void ReactionEngine::settle()
+{
+    if (!m_started)
+        return;
+    if (m_settling) {
+        m_again = true;
+        return;
+    }
+    m_settling = true;
+    int rounds = 0;
+    do {
+        // A reaction that changes the state calls settle() again, which asks for another round.
+        m_again = false;
+        for (const auto &reaction : m_reactions)
+            reaction->runIfChanged();
+        if (++rounds >= maximumRounds && m_again) {
+            qWarning("Kestrela: window reactions did not settle after %d rounds", rounds);
+            break;
+        }
+    } while (m_again);
+    m_settling = false;
+}

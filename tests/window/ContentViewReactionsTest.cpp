@@ -1,0 +1,195 @@
+#include "support/MainWindowFixture.h"
+
+namespace {
+
+class ReactionsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        store().setData(sampleCatalog());
+        window();
+    }
+};
+
+TEST_F(ReactionsTest, InitialValuesRunNoReaction)
+{
+    // A fresh window over a loaded catalog reacts to nothing until something changes.
+    store().setMenuPhotoIDs({QStringLiteral("sentinel")});
+    window().reactions().settle();
+    store().setData(store().data());
+    EXPECT_EQ(store().menuPhotoIDs(), QStringList{QStringLiteral("sentinel")});
+    EXPECT_FALSE(view().inspectorReadTask().isActive());
+}
+
+TEST_F(ReactionsTest, ChoosingAPersonInPeopleHidesInspectorAndResetsTheNameField)
+{
+    view().setTab(ContentView::peopleTab);
+    {
+        ContentView::Change change(view());
+        view().setSelectedPhotoID(QStringLiteral("p1"));
+        view().setExcludedFaceIDs({QStringLiteral("f1")});
+        view().setName(QStringLiteral("набранное"));
+        view().setInlinePreview(PhotoSelection{store().data().photos.first()});
+    }
+    view().setSelectedPerson(QStringLiteral("h1"));
+    EXPECT_FALSE(view().showInspector());
+    EXPECT_FALSE(view().selectedPhotoID());
+    EXPECT_FALSE(view().inlinePreview());
+    EXPECT_EQ(view().name(), QStringLiteral("Анна"));
+    EXPECT_TRUE(view().excludedFaceIDs().isEmpty());
+
+    // Back to the list: the inspector stays hidden, the name field empties.
+    view().setShowInspector(false);
+    view().setSelectedPerson(std::nullopt);
+    EXPECT_FALSE(view().showInspector());
+    EXPECT_EQ(view().name(), QString());
+}
+
+TEST_F(ReactionsTest, ChoosingAPersonInPhotosKeepsInspectorAndPhoto)
+{
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    view().setSelectedPerson(QStringLiteral("h2"));
+    EXPECT_TRUE(view().showInspector());
+    EXPECT_EQ(view().selectedPhotoID(), QStringLiteral("p1"));
+    EXPECT_EQ(view().name(), QStringLiteral("Борис"));
+}
+
+TEST_F(ReactionsTest, RenameFromTheBackendReplacesTheTypedName)
+{
+    view().setSelectedPerson(QStringLiteral("h1"));
+    view().setName(QStringLiteral("Аня?"));
+    Catalog renamed = store().data();
+    renamed.people[0].name = QStringLiteral("Анна Петровна");
+    store().setData(renamed);
+    EXPECT_EQ(view().name(), QStringLiteral("Анна Петровна"));
+
+    // The person disappears from the catalog: the field empties.
+    Catalog gone = store().data();
+    gone.people.removeFirst();
+    store().setData(gone);
+    EXPECT_EQ(view().name(), QString());
+}
+
+TEST_F(ReactionsTest, PhotosSectionResetsPeopleModeAndPeopleClosesInlinePreview)
+{
+    view().setInlinePreview(PhotoSelection{store().data().photos.first()});
+    {
+        ContentView::Change change(view());
+        view().setTab(ContentView::peopleTab);
+        view().setPeopleMode(ContentView::unnamedMode);
+    }
+    EXPECT_FALSE(view().inlinePreview());
+    view().setTab(ContentView::photosTab);
+    EXPECT_EQ(view().peopleMode(), ContentView::allMode);
+}
+
+TEST_F(ReactionsTest, IgnoredModeEnteredOrLeftClosesInlinePreview)
+{
+    struct Case
+    {
+        const char *from;
+        const char *to;
+        bool closes;
+    };
+    for (const Case &c : {Case{"all", "ignored", true}, Case{"ignored", "unnamed", true},
+                          Case{"all", "suggestions", false}}) {
+        {
+            ContentView::Change change(view());
+            view().setPeopleMode(QString::fromUtf8(c.from));
+        }
+        view().setInlinePreview(PhotoSelection{store().data().photos.first()});
+        view().setPeopleMode(QString::fromUtf8(c.to));
+        EXPECT_EQ(!view().inlinePreview().has_value(), c.closes) << c.from << " → " << c.to;
+        view().setInlinePreview(std::nullopt);
+    }
+}
+
+TEST_F(ReactionsTest, NarrowingTheShownPhotosPrunesSelection)
+{
+    {
+        ContentView::Change change(view());
+        view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p3")});
+        view().setSelectionAnchor(QStringLiteral("p3"));
+        view().setSelectedPhotoID(QStringLiteral("p3"));
+        view().setVisiblePhotoFrames(
+            {{QStringLiteral("p1"), ViewRect{}}, {QStringLiteral("p3"), ViewRect{}}});
+    }
+    view().setSelectedAlbum(QStringLiteral("a1")); // p1 and p2 only
+    EXPECT_EQ(view().checkedPhotos(), QSet<QString>{QStringLiteral("p1")});
+    EXPECT_EQ(view().photoCardFrames().keys(), QList<QString>{QStringLiteral("p1")});
+    EXPECT_FALSE(view().selectionAnchor());
+    EXPECT_FALSE(view().selectedPhotoID());
+    EXPECT_EQ(store().menuPhotoIDs(), QStringList{QStringLiteral("p1")});
+}
+
+TEST_F(ReactionsTest, CatalogChangesUncheckGonePhotosAndDropGoneFolder)
+{
+    {
+        ContentView::Change change(view());
+        view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+        view().setSelectedRoot(QStringLiteral("r1"));
+    }
+    Catalog next = store().data();
+    next.photos.removeAt(1);
+    store().setData(next);
+    EXPECT_EQ(view().checkedPhotos(), QSet<QString>{QStringLiteral("p1")});
+    EXPECT_EQ(view().selectedRoot(), QStringLiteral("r1"));
+
+    next.roots.clear();
+    store().setData(next);
+    EXPECT_FALSE(view().selectedRoot());
+}
+
+TEST_F(ReactionsTest, MenuPhotosFollowSelectionSectionAndInlineViewer)
+{
+    view().setSelectedPhotoID(QStringLiteral("p2"));
+    EXPECT_EQ(store().menuPhotoIDs(), QStringList{QStringLiteral("p2")});
+    view().setCheckedPhotos({QStringLiteral("p3"), QStringLiteral("p1")});
+    EXPECT_EQ(store().menuPhotoIDs(), (QStringList{QStringLiteral("p1"), QStringLiteral("p3")}))
+        << "display order";
+    view().setTab(ContentView::peopleTab);
+    EXPECT_TRUE(store().menuPhotoIDs().isEmpty());
+}
+
+TEST_F(ReactionsTest, SelectedPhotoAsksForTheInspectorsMetadataOnce)
+{
+    backend.script(QStringLiteral("metadata-preview"), {QStringLiteral("print {\"status\":\"ok\"}")});
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    view().setSelectedPhotoID(QStringLiteral("p2")); // replaces the waiting request
+    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive(); }));
+    EXPECT_EQ(sentCommands(),
+              (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));
+}
+
+TEST_F(ReactionsTest, FirstAppearanceStartsTheStoreOnceAndActivationRechecksFolders)
+{
+    backend.script(QStringLiteral("list"), {catalogLine(QStringLiteral("Готово"))});
+    window().reactions().appear();
+    window().reactions().appear();
+    window().reactions().applicationBecameActive();
+    EXPECT_TRUE(store().started());
+    EXPECT_EQ(sentCommands(), (QList<QStringList>{{QStringLiteral("list")}}));
+    EXPECT_FALSE(store().startupCheckPending()) << "check at launch is off in these preferences";
+}
+
+TEST_F(ReactionsTest, AutomaticSyncWaitsWhileRenameOrMergeSheetIsOpen)
+{
+    backend.script(QStringLiteral("sync-files"), {QStringLiteral("print {\"status\":\"Проверено\"}")});
+    view().setRenamePhoto(store().data().photos.first());
+    EXPECT_TRUE(store().automaticSyncPaused());
+    view().setShowMergePeople(true);
+    store().requestFileSync(AutomaticSyncReason::missingPhoto);
+    EXPECT_FALSE(store().process()) << "the request waits";
+
+    view().setShowMergePeople(false);
+    EXPECT_TRUE(store().automaticSyncPaused()) << "the rename sheet is still open";
+    EXPECT_FALSE(store().process());
+
+    view().setRenamePhoto(std::nullopt);
+    EXPECT_FALSE(store().automaticSyncPaused());
+    EXPECT_EQ(sentCommands(2), (QList<QStringList>{{QStringLiteral("sync-files"), QStringLiteral("auto")}}));
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+#include "support/MainWindowFixture.h"
+
+#include <QDir>
+
+namespace {
+
+class ControlsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        store().setData(peopleCatalog());
+        window();
+    }
+    static Catalog peopleCatalog()
+    {
+        using namespace fixture;
+        Catalog catalog = sampleCatalog();
+        catalog.people = {person("h1", "Анна"), person("h2", "Анна Мария"), person("h4", "Ян"),
+                          person("h5", "ян"), person("h6", "")};
+        catalog.faces = {face("f1", "p1", "h1", 1), face("f2", "p2", "h2", 1), face("f3", "p3", "h4", 1),
+                         face("f4", "p1", "h5", 1), face("f5", "p2", "h6", 0)};
+        return catalog;
+    }
+    WindowControls &controls() { return window().controls(); }
+};
+
+TEST_F(ControlsTest, SearchInPeopleOpensTheEqualOrTheOnlyMatch)
+{
+    struct Case
+    {
+        const char *search;
+        std::optional<const char *> opened;
+    };
+    for (const Case &c : {Case{"анна", "h1"}, Case{"мария", "h2"}, Case{"Ан", std::nullopt}, Case{"ЯН", "h4"},
+                          Case{"анна ", "h2"}, Case{" анна", std::nullopt}, Case{"", std::nullopt},
+                          Case{"Зоя", std::nullopt}}) {
+        {
+            ContentView::Change change(view());
+            view().setTab(ContentView::peopleTab);
+            view().setSelectedPerson(std::nullopt);
+            view().setSearch(QString::fromUtf8(c.search));
+        }
+        controls().submitSearch();
+        const auto expected = c.opened ? std::optional<QString>(QString::fromUtf8(*c.opened)) : std::nullopt;
+        EXPECT_EQ(view().selectedPerson(), expected) << c.search;
+        if (c.opened) {
+            EXPECT_EQ(view().search(), QString()) << "opening a person clears the search";
+            EXPECT_FALSE(view().showInspector());
+            view().setShowInspector(true);
+        } else {
+            EXPECT_EQ(view().search(), QString::fromUtf8(c.search));
+        }
+    }
+}
+
+TEST_F(ControlsTest, SearchInPhotosSelectsTheFirstShownPhotoWithoutChecking)
+{
+    view().setSearch(QStringLiteral("b.jpg"));
+    const qint64 token = view().gridFocusToken();
+    controls().submitSearch();
+    EXPECT_EQ(view().selectedPhotoID(), QStringLiteral("p2"));
+    EXPECT_TRUE(view().checkedPhotos().isEmpty());
+    EXPECT_EQ(view().gridFocusToken(), token + 2);
+
+    // With a current photo Return only focuses the grid.
+    view().setSearch(QString());
+    controls().submitSearch();
+    EXPECT_EQ(view().selectedPhotoID(), QStringLiteral("p2"));
+    EXPECT_EQ(view().gridFocusToken(), token + 3);
+
+    // Nothing shown: only the focus.
+    view().setSelectedPhotoID(std::nullopt);
+    view().setSearch(QStringLiteral("нет такого"));
+    controls().submitSearch();
+    EXPECT_FALSE(view().selectedPhotoID());
+}
+
+TEST_F(ControlsTest, SectionButtonsAndSearchClearing)
+{
+    view().setSearch(QStringLiteral("ян"));
+    controls().showPhotosSection();
+    EXPECT_EQ(view().search(), QStringLiteral("ян")) << "the Photos button keeps the search";
+    controls().showPeopleSection();
+    EXPECT_EQ(view().tab(), ContentView::peopleTab);
+    EXPECT_EQ(view().search(), QString());
+    view().setSearch(QStringLiteral("x"));
+    controls().clearSearch();
+    EXPECT_EQ(view().search(), QString());
+    controls().toggleInspector();
+    EXPECT_FALSE(view().showInspector());
+}
+
+TEST_F(ControlsTest, GearMenuEntriesInOrder)
+{
+    QStringList titles;
+    for (const GearMenuEntry &entry : controls().gearEntries())
+        titles.append(entry.title.value_or(QStringLiteral("—")));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Настройки…"), QStringLiteral("Хранение и резервные копии…"),
+                           QStringLiteral("—"), QStringLiteral("Синхронизировать с Finder"),
+                           QStringLiteral("Связи с файлами…"), QStringLiteral("Убранные папки…"),
+                           QStringLiteral("Создать резервную копию базы…"),
+                           QStringLiteral("Восстановить из резервной копии базы…"),
+                           QStringLiteral("Открыть папку каталога"), QStringLiteral("Справка")}));
+}
+
+TEST_F(ControlsTest, GearEntriesOpenSheetsAndSendCommands)
+{
+    const QList<GearMenuEntry> entries = controls().gearEntries();
+    entries[0].action();
+    EXPECT_EQ(recorded.openSettings, 1);
+    entries[1].action();
+    EXPECT_TRUE(view().showStorage());
+    entries[4].action();
+    EXPECT_TRUE(view().showMissingFiles());
+    entries[5].action();
+    EXPECT_TRUE(view().showArchivedRoots());
+    recorded.chosenFolder = QStringLiteral("/backups/x");
+    entries[7].action();
+    EXPECT_EQ(view().restorePath(), QStringLiteral("/backups/x"));
+    entries[3].action();
+    EXPECT_EQ(sentCommands(1), (QList<QStringList>{{QStringLiteral("sync-files")}}));
+}
+
+TEST_F(ControlsTest, CatalogFolderOpensOnlyWhenItIsAnExistingFolder)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("catalog.sqlite")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString &path : {QString(), folder.filePath(QStringLiteral("missing")), file.fileName()}) {
+        Catalog catalog = store().data();
+        catalog.catalog = path;
+        store().setData(catalog);
+        controls().openCatalogFolder();
+    }
+    EXPECT_TRUE(recorded.openedUrls.isEmpty());
+
+    Catalog catalog = store().data();
+    catalog.catalog = folder.path();
+    store().setData(catalog);
+    controls().openCatalogFolder();
+    EXPECT_EQ(recorded.openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+}
+
+TEST_F(ControlsTest, HelpOpensOnlyAnExistingPage)
+{
+    QTemporaryDir folder;
+    helpPage = folder.filePath(QStringLiteral("Начало работы.html"));
+    closeWindow();
+    controls().openHelp();
+    EXPECT_TRUE(recorded.openedUrls.isEmpty());
+
+    QFile page(helpPage);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    controls().openHelp();
+    EXPECT_EQ(recorded.openedUrls, QList<QUrl>{QUrl::fromLocalFile(helpPage)});
+}
+
+TEST_F(ControlsTest, YearsButtonTurnsOnDateOrderButHidingKeepsIt)
+{
+    controls().toggleYears();
+    EXPECT_TRUE(view().showYears());
+    EXPECT_TRUE(view().photosByDate());
+    EXPECT_TRUE(view().photosAscending());
+    view().setPhotosAscending(false);
+    view().setSelectedYear(QStringLiteral("2020"));
+    controls().toggleYears();
+    EXPECT_FALSE(view().showYears());
+    EXPECT_FALSE(view().photosAscending());
+    EXPECT_EQ(view().selectedYear(), QStringLiteral("2020"));
+}
+
+TEST_F(ControlsTest, AlbumButtonsActOnTheCheckedPhotos)
+{
+    view().setCheckedPhotos({QStringLiteral("p1")});
+    controls().addCheckedToAlbum();
+    ASSERT_TRUE(view().albumDraft());
+    EXPECT_FALSE(view().albumDraft()->album);
+    EXPECT_EQ(view().albumDraft()->photoIDs, QStringList{QStringLiteral("p1")});
+
+    view().setSelectedAlbum(QStringLiteral("a1"));
+    controls().removeCheckedFromAlbum();
+    EXPECT_TRUE(view().checkedPhotos().isEmpty());
+    const QList<QStringList> sent = sentCommands();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().mid(0, 2),
+              (QStringList{QStringLiteral("remove-album-photos"), QStringLiteral("a1")}));
+    EXPECT_TRUE(sent.first().value(2).startsWith(QLatin1Char('@')));
+}
+
+TEST_F(ControlsTest, SuggestionsAndCheckChanges)
+{
+    view().setSelectedPerson(QStringLiteral("h1"));
+    controls().showSuggestions();
+    EXPECT_EQ(view().tab(), ContentView::peopleTab);
+    EXPECT_EQ(view().peopleMode(), ContentView::suggestionsMode);
+    EXPECT_FALSE(view().selectedPerson());
+
+    store().setSyncing(true);
+    controls().checkChanges();
+    store().setSyncing(false);
+    controls().checkChanges();
+    EXPECT_EQ(sentCommands(1), (QList<QStringList>{{QStringLiteral("sync-files")}}));
+}
+
+} // namespace
+
+namespace {
+
+class ReportsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        store().setData(sampleCatalog());
+        window();
+    }
+};
+
+TEST_F(ReportsTest, ChoosingAPlaceFiltersTheWholeArchive)
+{
+    {
+        ContentView::Change change(view());
+        view().setTab(ContentView::peopleTab);
+        view().setSelectedRoot(QStringLiteral("r1"));
+        view().setSelectedAlbum(QStringLiteral("a1"));
+        view().setSelectedYear(QStringLiteral("2020"));
+        view().setSelectedPerson(QStringLiteral("h1"));
+        view().setJointPeople({QStringLiteral("h2")});
+        view().setCheckedPhotos({QStringLiteral("p1")});
+        view().setSearch(QStringLiteral("a"));
+        view().setSelectedPhotoID(QStringLiteral("p1"));
+    }
+    window().controls().choosePlace(
+        PlacePhotoFilter{{QStringLiteral("p2"), QStringLiteral("p3")}, QStringLiteral("Рим")});
+    EXPECT_EQ(view().tab(), ContentView::photosTab);
+    EXPECT_EQ(view().placeFilter()->title, QStringLiteral("Рим"));
+    EXPECT_FALSE(view().selectedRoot() || view().selectedAlbum() || view().selectedYear() ||
+                 view().selectedPerson() || view().selectedPhotoID());
+    EXPECT_TRUE(view().jointPeople().isEmpty() && view().checkedPhotos().isEmpty());
+    EXPECT_EQ(view().search(), QString());
+    EXPECT_EQ(window().photos().shownPhotoIDs(), (QStringList{QStringLiteral("p2"), QStringLiteral("p3")}));
+}
+
+TEST_F(ReportsTest, MergedGroupOpensWithItsName)
+{
+    view().setExcludedFaceIDs({QStringLiteral("f1")});
+    window().controls().mergeSaved(QStringLiteral("h2"));
+    EXPECT_EQ(view().tab(), ContentView::peopleTab);
+    EXPECT_EQ(view().peopleMode(), ContentView::allMode);
+    EXPECT_EQ(view().selectedPerson(), QStringLiteral("h2"));
+    EXPECT_EQ(view().name(), QStringLiteral("Борис"));
+    EXPECT_TRUE(view().excludedFaceIDs().isEmpty());
+
+    window().controls().mergeSaved(QStringLiteral("not-yet-in-catalog"));
+    EXPECT_EQ(view().name(), QString());
+}
+
+TEST_F(ReportsTest, InspectorCallbacksAndGridKeys)
+{
+    EXPECT_TRUE(window().photos().gridKeysEnabled());
+    view().setPreview(PhotoSelection{store().data().photos.first()});
+    EXPECT_FALSE(window().photos().gridKeysEnabled());
+    view().setPreview(std::nullopt);
+    view().setTab(ContentView::peopleTab);
+    EXPECT_FALSE(window().photos().gridKeysEnabled());
+
+    window().controls().openPersonFromInspector(QStringLiteral("h1"));
+    EXPECT_EQ(view().selectedPerson(), QStringLiteral("h1"));
+    EXPECT_FALSE(view().showInspector());
+    view().setShowInspector(true);
+    window().controls().closeInspector();
+    EXPECT_FALSE(view().showInspector());
+    window().photos().toggleInlineFaceDrawing();
+    EXPECT_TRUE(view().drawingInlineFace());
+}
+
+} // namespace
