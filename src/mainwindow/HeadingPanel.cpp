@@ -247,7 +247,7 @@ QPushButton *HeadingPanel::button(const QString &text) const
 void HeadingPanel::refresh()
 {
     ContentView &view = m_window.view();
-    const HeadingContent c = HeadingModel::make(view, m_window.store(), m_window.photos(), m_window.people());
+    const HeadingContent c = HeadingRules::make(view, m_window.store(), m_window.photos(), m_window.people());
     m_content = c;
 
     m_title->setText(c.title);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/HeadingModel.h"
+#include "window/HeadingRules.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class QPushButton;
 // The block at the top of the centre column: title and hint, the naming row of an opened person, the
 // sort, view and filter rows and the selection bar of the photos, the sort row of a person's faces,
 // the name-proposals banner and the folder-checking panel. Its widgets are made once and shown,
-// hidden and relabelled from `HeadingModel` after every change, so the name field keeps its focus
+// hidden and relabelled from `HeadingRules` after every change, so the name field keeps its focus
 // while the user types.
 class HeadingPanel : public QWidget
 {

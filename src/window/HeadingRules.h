@@ -53,7 +53,7 @@ struct HeadingContent
     std::optional<QString> checkLinksTitle; // "Проверить связи: n"
 };
 
-class HeadingModel
+class HeadingRules
 {
 public:
     static HeadingContent make(const ContentView &view, const Store &store, const PhotosSection &photos,

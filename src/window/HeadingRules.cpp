@@ -1,4 +1,4 @@
-#include "window/HeadingModel.h"
+#include "window/HeadingRules.h"
 
 #include "model/CanonicalText.h"
 #include "model/PlainTextOrder.h"
@@ -34,7 +34,7 @@ void makePeopleRows(HeadingContent &content, const ContentView &view, const Stor
             ++waiting;
     }
     content.showsNamingRow = true;
-    content.confirmEnabled = !store.busy() && !(HeadingModel::blankName(view.name()) && ticked > 0);
+    content.confirmEnabled = !store.busy() && !(HeadingRules::blankName(view.name()) && ticked > 0);
     content.tickedText = QStringLiteral("Отмечено: %1 из %2").arg(ticked).arg(owned.size());
     if (person->name.isEmpty())
         return;
@@ -48,7 +48,7 @@ void makePhotosRows(HeadingContent &content, const ContentView &view, const Stor
 {
     const qsizetype shown = photos.shownPhotoIDs().size();
     content.title = photos.photoTitle();
-    content.hint = QString::number(shown) + HeadingModel::photosHintSuffix;
+    content.hint = QString::number(shown) + HeadingRules::photosHintSuffix;
     const auto &joint = view.jointPeople();
     content.jointPeopleTitle = QStringLiteral("Совместные фото");
     if (!joint.isEmpty())
@@ -79,7 +79,7 @@ void makePhotosRows(HeadingContent &content, const ContentView &view, const Stor
 
 } // namespace
 
-HeadingContent HeadingModel::make(const ContentView &view, const Store &store, const PhotosSection &photos,
+HeadingContent HeadingRules::make(const ContentView &view, const Store &store, const PhotosSection &photos,
                                   const PeopleSection &people)
 {
     HeadingContent content;
@@ -108,7 +108,7 @@ HeadingContent HeadingModel::make(const ContentView &view, const Store &store, c
     return content;
 }
 
-qint64 HeadingModel::itemsToCheck(const Store &store)
+qint64 HeadingRules::itemsToCheck(const Store &store)
 {
     qint64 items = store.data().missingPhotos ? store.data().missingPhotos->size() : 0;
     for (const Photo &photo : store.data().photos)
@@ -117,7 +117,7 @@ qint64 HeadingModel::itemsToCheck(const Store &store)
     return items;
 }
 
-bool HeadingModel::blankName(const QString &name)
+bool HeadingRules::blankName(const QString &name)
 {
     // The white-space set without line ends: tabs and the space separators.
     return std::all_of(name.cbegin(), name.cend(), [](QChar c) {

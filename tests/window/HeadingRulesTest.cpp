@@ -1,4 +1,4 @@
-#include "window/HeadingModel.h"
+#include "window/HeadingRules.h"
 
 #include "support/MainWindowFixture.h"
 
@@ -15,7 +15,7 @@ protected:
     }
     HeadingContent heading()
     {
-        return HeadingModel::make(view(), store(), window().photos(), window().people());
+        return HeadingRules::make(view(), store(), window().photos(), window().people());
     }
 };
 
