@@ -35,7 +35,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     setObjectName(QStringLiteral("heading"));
     // The heading takes the height its rows need; the pane below gets the rest.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    WindowControls &controls = m_window.controls();
+    WindowCommands &commands = m_window.commands();
     ContentView &view = m_window.view();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -54,7 +54,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     titles->addWidget(m_hint);
     titleRow->addLayout(titles, 1);
     m_titleMerge = new QPushButton(QStringLiteral("Объединить группы…"), this);
-    connect(m_titleMerge, &QPushButton::clicked, this, [&controls] { controls.showMergePeople(); });
+    connect(m_titleMerge, &QPushButton::clicked, this, [&commands] { commands.showMergePeople(); });
     titleRow->addWidget(m_titleMerge, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
 
@@ -65,11 +65,11 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_nameField->setFixedWidth(250);
     m_namingRow->addControl(m_nameField);
     connect(m_nameField, &QLineEdit::textEdited, this, [&view](const QString &text) { view.setName(text); });
-    connect(m_nameField, &QLineEdit::returnPressed, this, [&controls] { controls.confirmOpenedGroup(); });
+    connect(m_nameField, &QLineEdit::returnPressed, this, [&commands] { commands.confirmOpenedGroup(); });
     m_confirm = addButton(m_namingRow, QStringLiteral("Подтвердить отмеченные"),
-                          [&controls] { controls.confirmOpenedGroup(); });
+                          [&commands] { commands.confirmOpenedGroup(); });
     m_namingMerge = addButton(m_namingRow, QStringLiteral("Объединить группы…"),
-                              [&controls] { controls.showMergePeople(); });
+                              [&commands] { commands.showMergePeople(); });
     m_ticked = plainLabel(m_namingRow, 15);
     m_ticked->setForegroundRole(QPalette::PlaceholderText);
     m_namingRow->addControl(m_ticked);
@@ -86,13 +86,13 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
 
     m_viewRow = new ClassicTrailingToolbarRow(QStringLiteral("Просмотр:"), this);
     m_joint = new QPushButton(m_viewRow);
-    connect(m_joint, &QPushButton::clicked, this, [&controls] { controls.showJointPeople(); });
+    connect(m_joint, &QPushButton::clicked, this, [&commands] { commands.showJointPeople(); });
     m_viewRow->addControl(m_joint);
     m_years = new QPushButton(m_viewRow);
-    connect(m_years, &QPushButton::clicked, this, [&controls] { controls.toggleYears(); });
+    connect(m_years, &QPushButton::clicked, this, [&commands] { commands.toggleYears(); });
     m_viewRow->addControl(m_years);
-    addButton(m_viewRow, QStringLiteral("Место съёмки"), [&controls] { controls.showPlaces(); });
-    addButton(m_viewRow, QStringLiteral("Дубли…"), [&controls] { controls.showDuplicates(); });
+    addButton(m_viewRow, QStringLiteral("Место съёмки"), [&commands] { commands.showPlaces(); });
+    addButton(m_viewRow, QStringLiteral("Дубли…"), [&commands] { commands.showDuplicates(); });
     auto *slideshow = new QPushButton(QStringLiteral("▶ Слайд-шоу"), m_viewRow);
     m_viewRow->addTrailingControl(slideshow);
     m_slideshowButtons.append(slideshow);
@@ -103,7 +103,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     placeRow->setContentsMargins(0, 0, 0, 0);
     m_placeLabel = plainLabel(m_placeRow, 15);
     placeRow->addWidget(m_placeLabel);
-    addButton(m_placeRow, QStringLiteral("Сбросить фильтр места"), [&controls] { controls.resetPlace(); });
+    addButton(m_placeRow, QStringLiteral("Сбросить фильтр места"), [&commands] { commands.resetPlace(); });
     placeRow->addStretch(1);
     column->addWidget(m_placeRow);
 
@@ -112,7 +112,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     jointRow->setContentsMargins(0, 0, 0, 0);
     m_jointLabel = plainLabel(m_jointRow, 15);
     jointRow->addWidget(m_jointLabel);
-    addButton(m_jointRow, QStringLiteral("Сбросить людей"), [&controls] { controls.resetJointPeople(); });
+    addButton(m_jointRow, QStringLiteral("Сбросить людей"), [&commands] { commands.resetJointPeople(); });
     jointRow->addStretch(1);
     column->addWidget(m_jointRow);
 
@@ -121,19 +121,19 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_yearStrip->setObjectName(QStringLiteral("yearStrip"));
     column->addWidget(m_yearStrip);
     m_resetYear = new QPushButton(QStringLiteral("Сбросить год"), this);
-    connect(m_resetYear, &QPushButton::clicked, this, [&controls] { controls.resetYear(); });
+    connect(m_resetYear, &QPushButton::clicked, this, [&commands] { commands.resetYear(); });
     column->addWidget(m_resetYear, 0, Qt::AlignLeft);
 
     m_selectionRow = new ClassicToolbarRow(QStringLiteral("Отмечено: 0"), this);
     m_selectionTitle = m_selectionRow->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
     m_selectAll =
-        addButton(m_selectionRow, QStringLiteral("Выделить все"), [&controls] { controls.selectAll(); });
+        addButton(m_selectionRow, QStringLiteral("Выделить все"), [&commands] { commands.selectAll(); });
     m_clearSelection = addButton(m_selectionRow, QStringLiteral("Снять выделение"),
-                                 [&controls] { controls.clearSelection(); });
+                                 [&commands] { commands.clearSelection(); });
     m_toAlbum =
-        addButton(m_selectionRow, QStringLiteral("В альбом…"), [&controls] { controls.addCheckedToAlbum(); });
+        addButton(m_selectionRow, QStringLiteral("В альбом…"), [&commands] { commands.addCheckedToAlbum(); });
     m_removeFromAlbum = addButton(m_selectionRow, QStringLiteral("Убрать из альбома"),
-                                  [&controls] { controls.removeCheckedFromAlbum(); });
+                                  [&commands] { commands.removeCheckedFromAlbum(); });
     column->addWidget(m_selectionRow);
 
     // People: the sort row of an opened, named person.
@@ -147,7 +147,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_personSortRow->addControl(m_personSort);
     m_pendingJump = new QPushButton(m_personSortRow);
     m_pendingJump->setToolTip(QStringLiteral("Перейти к неподтверждённым лицам в конце списка"));
-    connect(m_pendingJump, &QPushButton::clicked, this, [&controls] { controls.jumpToPendingFaces(); });
+    connect(m_pendingJump, &QPushButton::clicked, this, [&commands] { commands.jumpToPendingFaces(); });
     m_personSortRow->addControl(m_pendingJump);
     auto *personSlideshow = new QPushButton(QStringLiteral("▶ Слайд-шоу"), m_personSortRow);
     m_personSortRow->addTrailingControl(personSlideshow);
@@ -168,7 +168,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
     m_bannerLabel->setPalette(orange);
     bannerRow->addWidget(m_bannerLabel);
-    addButton(m_banner, QStringLiteral("Посмотреть"), [&controls] { controls.showSuggestions(); });
+    addButton(m_banner, QStringLiteral("Посмотреть"), [&commands] { commands.showSuggestions(); });
     bannerRow->addStretch(1);
     column->addWidget(m_banner);
 
@@ -186,12 +186,12 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_statusLabel->setForegroundRole(QPalette::PlaceholderText);
     statusRow->addWidget(m_statusLabel, 1);
     m_checkChanges = addButton(m_statusPanel, QStringLiteral("Проверить изменения"),
-                               [&controls] { controls.checkChanges(); });
+                               [&commands] { commands.checkChanges(); });
     m_checkChanges->setToolTip(QStringLiteral("Найти новые фотографии и обновить сведения о переименованных, "
                                               "перемещённых, изменённых и удалённых файлах"));
     statusRow->addStretch(0);
     m_checkLinks = new QPushButton(m_statusPanel);
-    connect(m_checkLinks, &QPushButton::clicked, this, [&controls] { controls.showMissingFiles(); });
+    connect(m_checkLinks, &QPushButton::clicked, this, [&commands] { commands.showMissingFiles(); });
     statusRow->addWidget(m_checkLinks);
     column->addWidget(m_statusPanel);
 

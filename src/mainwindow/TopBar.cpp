@@ -105,10 +105,10 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
     m_gear->setFixedSize(34, 34);
     row->addWidget(m_gear);
 
-    WindowControls &controls = m_window.controls();
-    connect(m_addFolders, &QPushButton::clicked, this, [&controls] { controls.addFolders(); });
-    connect(m_photos, &QPushButton::clicked, this, [&controls] { controls.showPhotosSection(); });
-    connect(m_people, &QPushButton::clicked, this, [&controls] { controls.showPeopleSection(); });
+    WindowCommands &commands = m_window.commands();
+    connect(m_addFolders, &QPushButton::clicked, this, [&commands] { commands.addFolders(); });
+    connect(m_photos, &QPushButton::clicked, this, [&commands] { commands.showPhotosSection(); });
+    connect(m_people, &QPushButton::clicked, this, [&commands] { commands.showPeopleSection(); });
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_window.view().setSearch(text); });
     // The clear button changes the text without an edit signal.
@@ -116,8 +116,8 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
         if (text.isEmpty() && !m_window.view().search().isEmpty())
             m_window.view().setSearch(QString());
     });
-    connect(m_search, &QLineEdit::returnPressed, this, [&controls] { controls.submitSearch(); });
-    connect(m_inspector, &QToolButton::clicked, this, [&controls] { controls.toggleInspector(); });
+    connect(m_search, &QLineEdit::returnPressed, this, [&commands] { commands.submitSearch(); });
+    connect(m_inspector, &QToolButton::clicked, this, [&commands] { commands.toggleInspector(); });
 
     connect(&m_window.view(), &ContentView::changed, this, [this](ContentView::Field field) {
         if (field == ContentView::Field::tab || field == ContentView::Field::search)
@@ -137,9 +137,9 @@ void TopBar::updateFromState()
     ClassicButtonStyle::setSelected(m_people, view.tab() == ContentView::peopleTab);
     if (m_search->text() != view.search())
         m_search->setText(view.search());
-    const bool enabled = m_window.controls().addFoldersEnabled();
+    const bool enabled = m_window.commands().addFoldersEnabled();
     m_addFolders->setEnabled(enabled);
-    m_gear->update(m_window.controls().gearEntries(), enabled);
+    m_gear->update(m_window.commands().gearEntries(), enabled);
 }
 
 void TopBar::updateInspectorButton()

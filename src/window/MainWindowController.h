@@ -5,15 +5,15 @@
 #include "window/MenuActionDispatcher.h"
 #include "window/PeopleSection.h"
 #include "window/PhotosSection.h"
-#include "window/WindowControls.h"
+#include "window/WindowCommands.h"
 #include "window/WindowDialogs.h"
 #include "window/WindowServices.h"
 
 class Store;
 
 // The main window without its widgets: the one window state and everything that acts on it (the
-// reactions, the menu dispatch, the controls, the dialogs, the sections' shared members). Panes and
-// widgets are given this object; tests drive it against a real store.
+// reactions, the menu dispatch, the commands of the fixed controls, the dialogs, the sections' shared
+// members). Panes and widgets are given this object; tests drive it against a real store.
 class MainWindowController
 {
 public:
@@ -26,7 +26,7 @@ public:
     PeopleSection &people() { return m_people; }
     ContentViewReactions &reactions() { return m_reactions; }
     MenuActionDispatcher &dispatcher() { return m_dispatcher; }
-    WindowControls &controls() { return m_controls; }
+    WindowCommands &commands() { return m_commands; }
     WindowDialogs &dialogs() { return m_dialogs; }
     const WindowServices &services() const { return m_services; }
 
@@ -38,6 +38,6 @@ private:
     PeopleSection m_people;
     ContentViewReactions m_reactions;
     MenuActionDispatcher m_dispatcher;
-    WindowControls m_controls;
+    WindowCommands m_commands;
     WindowDialogs m_dialogs;
 };

@@ -170,7 +170,7 @@ TEST_F(HeadingTest, ConfirmGroupSendsOwnerFacesAndUntickedOnes)
     view().setSelectedPerson(QStringLiteral("h1"));
     view().setName(QStringLiteral("Анна"));
     view().setExcludedFaceIDs({QStringLiteral("f2")});
-    window().controls().confirmOpenedGroup();
+    window().commands().confirmOpenedGroup();
     EXPECT_TRUE(view().excludedFaceIDs().isEmpty());
     const QList<QStringList> sent = sentCommands();
     ASSERT_EQ(sent.size(), 1);

@@ -15,10 +15,10 @@ class Store;
 // What the fixed controls of the main window do: the top bar with the archive search and the gear
 // menu, and the buttons of the heading panel. Every action is a change of the window state or a call
 // into the store; the widgets only forward to these.
-class WindowControls
+class WindowCommands
 {
 public:
-    WindowControls(ContentView &view, Store &store, PhotosSection &photos, PeopleSection &people,
+    WindowCommands(ContentView &view, Store &store, PhotosSection &photos, PeopleSection &people,
                    MenuActionDispatcher &dispatcher, WindowServices services);
 
     // ---- top bar ----

@@ -23,7 +23,7 @@ protected:
                          face("f4", "p1", "h5", 1), face("f5", "p2", "h6", 0)};
         return catalog;
     }
-    WindowControls &controls() { return window().controls(); }
+    WindowCommands &commands() { return window().commands(); }
 };
 
 TEST_F(ControlsTest, SearchInPeopleOpensTheEqualOrTheOnlyMatch)
@@ -42,7 +42,7 @@ TEST_F(ControlsTest, SearchInPeopleOpensTheEqualOrTheOnlyMatch)
             view().setSelectedPerson(std::nullopt);
             view().setSearch(QString::fromUtf8(c.search));
         }
-        controls().submitSearch();
+        commands().submitSearch();
         const auto expected = c.opened ? std::optional<QString>(QString::fromUtf8(*c.opened)) : std::nullopt;
         EXPECT_EQ(view().selectedPerson(), expected) << c.search;
         if (c.opened) {
@@ -59,43 +59,43 @@ TEST_F(ControlsTest, SearchInPhotosSelectsTheFirstShownPhotoWithoutChecking)
 {
     view().setSearch(QStringLiteral("b.jpg"));
     const qint64 token = view().gridFocusToken();
-    controls().submitSearch();
+    commands().submitSearch();
     EXPECT_EQ(view().selectedPhotoID(), QStringLiteral("p2"));
     EXPECT_TRUE(view().checkedPhotos().isEmpty());
     EXPECT_EQ(view().gridFocusToken(), token + 2);
 
     // With a current photo Return only focuses the grid.
     view().setSearch(QString());
-    controls().submitSearch();
+    commands().submitSearch();
     EXPECT_EQ(view().selectedPhotoID(), QStringLiteral("p2"));
     EXPECT_EQ(view().gridFocusToken(), token + 3);
 
     // Nothing shown: only the focus.
     view().setSelectedPhotoID(std::nullopt);
     view().setSearch(QStringLiteral("нет такого"));
-    controls().submitSearch();
+    commands().submitSearch();
     EXPECT_FALSE(view().selectedPhotoID());
 }
 
 TEST_F(ControlsTest, SectionButtonsAndSearchClearing)
 {
     view().setSearch(QStringLiteral("ян"));
-    controls().showPhotosSection();
+    commands().showPhotosSection();
     EXPECT_EQ(view().search(), QStringLiteral("ян")) << "the Photos button keeps the search";
-    controls().showPeopleSection();
+    commands().showPeopleSection();
     EXPECT_EQ(view().tab(), ContentView::peopleTab);
     EXPECT_EQ(view().search(), QString());
     view().setSearch(QStringLiteral("x"));
-    controls().clearSearch();
+    commands().clearSearch();
     EXPECT_EQ(view().search(), QString());
-    controls().toggleInspector();
+    commands().toggleInspector();
     EXPECT_FALSE(view().showInspector());
 }
 
 TEST_F(ControlsTest, GearMenuEntriesInOrder)
 {
     QStringList titles;
-    for (const GearMenuEntry &entry : controls().gearEntries())
+    for (const GearMenuEntry &entry : commands().gearEntries())
         titles.append(entry.title.value_or(QStringLiteral("—")));
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Настройки…"), QStringLiteral("Хранение и резервные копии…"),
@@ -108,7 +108,7 @@ TEST_F(ControlsTest, GearMenuEntriesInOrder)
 
 TEST_F(ControlsTest, GearEntriesOpenSheetsAndSendCommands)
 {
-    const QList<GearMenuEntry> entries = controls().gearEntries();
+    const QList<GearMenuEntry> entries = commands().gearEntries();
     entries[0].action();
     EXPECT_EQ(recorded.openSettings, 1);
     entries[1].action();
@@ -134,14 +134,14 @@ TEST_F(ControlsTest, CatalogFolderOpensOnlyWhenItIsAnExistingFolder)
         Catalog catalog = store().data();
         catalog.catalog = path;
         store().setData(catalog);
-        controls().openCatalogFolder();
+        commands().openCatalogFolder();
     }
     EXPECT_TRUE(recorded.openedUrls.isEmpty());
 
     Catalog catalog = store().data();
     catalog.catalog = folder.path();
     store().setData(catalog);
-    controls().openCatalogFolder();
+    commands().openCatalogFolder();
     EXPECT_EQ(recorded.openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
 }
 
@@ -150,25 +150,25 @@ TEST_F(ControlsTest, HelpOpensOnlyAnExistingPage)
     QTemporaryDir folder;
     helpPage = folder.filePath(QStringLiteral("Начало работы.html"));
     closeWindow();
-    controls().openHelp();
+    commands().openHelp();
     EXPECT_TRUE(recorded.openedUrls.isEmpty());
 
     QFile page(helpPage);
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.close();
-    controls().openHelp();
+    commands().openHelp();
     EXPECT_EQ(recorded.openedUrls, QList<QUrl>{QUrl::fromLocalFile(helpPage)});
 }
 
 TEST_F(ControlsTest, YearsButtonTurnsOnDateOrderButHidingKeepsIt)
 {
-    controls().toggleYears();
+    commands().toggleYears();
     EXPECT_TRUE(view().showYears());
     EXPECT_TRUE(view().photosByDate());
     EXPECT_TRUE(view().photosAscending());
     view().setPhotosAscending(false);
     view().setSelectedYear(QStringLiteral("2020"));
-    controls().toggleYears();
+    commands().toggleYears();
     EXPECT_FALSE(view().showYears());
     EXPECT_FALSE(view().photosAscending());
     EXPECT_EQ(view().selectedYear(), QStringLiteral("2020"));
@@ -177,13 +177,13 @@ TEST_F(ControlsTest, YearsButtonTurnsOnDateOrderButHidingKeepsIt)
 TEST_F(ControlsTest, AlbumButtonsActOnTheCheckedPhotos)
 {
     view().setCheckedPhotos({QStringLiteral("p1")});
-    controls().addCheckedToAlbum();
+    commands().addCheckedToAlbum();
     ASSERT_TRUE(view().albumDraft());
     EXPECT_FALSE(view().albumDraft()->album);
     EXPECT_EQ(view().albumDraft()->photoIDs, QStringList{QStringLiteral("p1")});
 
     view().setSelectedAlbum(QStringLiteral("a1"));
-    controls().removeCheckedFromAlbum();
+    commands().removeCheckedFromAlbum();
     EXPECT_TRUE(view().checkedPhotos().isEmpty());
     const QList<QStringList> sent = sentCommands();
     ASSERT_EQ(sent.size(), 1);
@@ -195,15 +195,15 @@ TEST_F(ControlsTest, AlbumButtonsActOnTheCheckedPhotos)
 TEST_F(ControlsTest, SuggestionsAndCheckChanges)
 {
     view().setSelectedPerson(QStringLiteral("h1"));
-    controls().showSuggestions();
+    commands().showSuggestions();
     EXPECT_EQ(view().tab(), ContentView::peopleTab);
     EXPECT_EQ(view().peopleMode(), ContentView::suggestionsMode);
     EXPECT_FALSE(view().selectedPerson());
 
     store().setSyncing(true);
-    controls().checkChanges();
+    commands().checkChanges();
     store().setSyncing(false);
-    controls().checkChanges();
+    commands().checkChanges();
     EXPECT_EQ(sentCommands(1), (QList<QStringList>{{QStringLiteral("sync-files")}}));
 }
 
@@ -236,7 +236,7 @@ TEST_F(ReportsTest, ChoosingAPlaceFiltersTheWholeArchive)
         view().setSearch(QStringLiteral("a"));
         view().setSelectedPhotoID(QStringLiteral("p1"));
     }
-    window().controls().choosePlace(
+    window().commands().choosePlace(
         PlacePhotoFilter{{QStringLiteral("p2"), QStringLiteral("p3")}, QStringLiteral("Рим")});
     EXPECT_EQ(view().tab(), ContentView::photosTab);
     EXPECT_EQ(view().placeFilter()->title, QStringLiteral("Рим"));
@@ -250,14 +250,14 @@ TEST_F(ReportsTest, ChoosingAPlaceFiltersTheWholeArchive)
 TEST_F(ReportsTest, MergedGroupOpensWithItsName)
 {
     view().setExcludedFaceIDs({QStringLiteral("f1")});
-    window().controls().mergeSaved(QStringLiteral("h2"));
+    window().commands().mergeSaved(QStringLiteral("h2"));
     EXPECT_EQ(view().tab(), ContentView::peopleTab);
     EXPECT_EQ(view().peopleMode(), ContentView::allMode);
     EXPECT_EQ(view().selectedPerson(), QStringLiteral("h2"));
     EXPECT_EQ(view().name(), QStringLiteral("Борис"));
     EXPECT_TRUE(view().excludedFaceIDs().isEmpty());
 
-    window().controls().mergeSaved(QStringLiteral("not-yet-in-catalog"));
+    window().commands().mergeSaved(QStringLiteral("not-yet-in-catalog"));
     EXPECT_EQ(view().name(), QString());
 }
 
@@ -270,11 +270,11 @@ TEST_F(ReportsTest, InspectorCallbacksAndGridKeys)
     view().setTab(ContentView::peopleTab);
     EXPECT_FALSE(window().photos().gridKeysEnabled());
 
-    window().controls().openPersonFromInspector(QStringLiteral("h1"));
+    window().commands().openPersonFromInspector(QStringLiteral("h1"));
     EXPECT_EQ(view().selectedPerson(), QStringLiteral("h1"));
     EXPECT_FALSE(view().showInspector());
     view().setShowInspector(true);
-    window().controls().closeInspector();
+    window().commands().closeInspector();
     EXPECT_FALSE(view().showInspector());
     window().photos().toggleInlineFaceDrawing();
     EXPECT_TRUE(view().drawingInlineFace());

@@ -1,4 +1,4 @@
-#include "window/WindowControls.h"
+#include "window/WindowCommands.h"
 
 #include "model/CanonicalText.h"
 #include "store/Store.h"
@@ -11,32 +11,32 @@
 
 #include <QFileInfo>
 
-WindowControls::WindowControls(ContentView &view, Store &store, PhotosSection &photos, PeopleSection &people,
+WindowCommands::WindowCommands(ContentView &view, Store &store, PhotosSection &photos, PeopleSection &people,
                                MenuActionDispatcher &dispatcher, WindowServices services)
     : m_view(view), m_store(store), m_photos(photos), m_people(people), m_dispatcher(dispatcher),
       m_services(std::move(services))
 {
 }
 
-void WindowControls::addFolders()
+void WindowCommands::addFolders()
 {
     if (addFoldersEnabled())
         m_store.add();
 }
 
-void WindowControls::showPhotosSection()
+void WindowCommands::showPhotosSection()
 {
     ContentView::Change change(m_view);
     m_photos.closeInlinePreview();
     m_view.setTab(ContentView::photosTab);
 }
 
-void WindowControls::showPeopleSection()
+void WindowCommands::showPeopleSection()
 {
     m_people.showPeopleList();
 }
 
-void WindowControls::submitSearch()
+void WindowCommands::submitSearch()
 {
     if (m_view.tab() == ContentView::photosTab) {
         ContentView::Change change(m_view);
@@ -69,22 +69,22 @@ void WindowControls::submitSearch()
         m_people.goToPerson(candidates.first()->id, false);
 }
 
-void WindowControls::clearSearch()
+void WindowCommands::clearSearch()
 {
     m_view.setSearch(QString());
 }
 
-void WindowControls::toggleInspector()
+void WindowCommands::toggleInspector()
 {
     m_view.setShowInspector(!m_view.showInspector());
 }
 
-bool WindowControls::addFoldersEnabled() const
+bool WindowCommands::addFoldersEnabled() const
 {
     return !m_store.busy();
 }
 
-QList<GearMenuEntry> WindowControls::gearEntries()
+QList<GearMenuEntry> WindowCommands::gearEntries()
 {
     return {
         GearMenuEntry::command(QStringLiteral("Настройки…"),
@@ -109,7 +109,7 @@ QList<GearMenuEntry> WindowControls::gearEntries()
     };
 }
 
-void WindowControls::openCatalogFolder()
+void WindowCommands::openCatalogFolder()
 {
     // The path comes from the backend: only an existing folder is handed to the desktop, never a
     // file it would open or run.
@@ -119,28 +119,28 @@ void WindowControls::openCatalogFolder()
     m_services.openUrl(QUrl::fromLocalFile(path));
 }
 
-void WindowControls::openHelp()
+void WindowCommands::openHelp()
 {
     HelpPage::open(m_services.helpPagePath, m_services.openUrl);
 }
 
-void WindowControls::showMergePeople()
+void WindowCommands::showMergePeople()
 {
     m_view.setShowMergePeople(true);
 }
 
-void WindowControls::confirmOpenedGroup()
+void WindowCommands::confirmOpenedGroup()
 {
     if (const auto person = m_people.person())
         m_people.confirmGroup(person->id);
 }
 
-void WindowControls::showJointPeople()
+void WindowCommands::showJointPeople()
 {
     m_view.setShowJointPeople(true);
 }
 
-void WindowControls::toggleYears()
+void WindowCommands::toggleYears()
 {
     ContentView::Change change(m_view);
     m_view.setShowYears(!m_view.showYears());
@@ -150,48 +150,48 @@ void WindowControls::toggleYears()
     }
 }
 
-void WindowControls::showPlaces()
+void WindowCommands::showPlaces()
 {
     m_view.setShowPlaces(true);
 }
 
-void WindowControls::showDuplicates()
+void WindowCommands::showDuplicates()
 {
     m_view.setShowDuplicates(true);
 }
 
-void WindowControls::resetPlace()
+void WindowCommands::resetPlace()
 {
     m_view.setPlaceFilter(std::nullopt);
 }
 
-void WindowControls::resetJointPeople()
+void WindowCommands::resetJointPeople()
 {
     m_view.setJointPeople({});
 }
 
-void WindowControls::resetYear()
+void WindowCommands::resetYear()
 {
     m_view.setSelectedYear(std::nullopt);
 }
 
-void WindowControls::selectAll()
+void WindowCommands::selectAll()
 {
     m_photos.selectAllPhotos();
 }
 
-void WindowControls::clearSelection()
+void WindowCommands::clearSelection()
 {
     m_photos.clearPhotoSelection();
 }
 
-void WindowControls::addCheckedToAlbum()
+void WindowCommands::addCheckedToAlbum()
 {
     const QSet<QString> &checked = m_view.checkedPhotos();
     m_view.setAlbumDraft(AlbumDraft::make(std::nullopt, QStringList(checked.cbegin(), checked.cend())));
 }
 
-void WindowControls::removeCheckedFromAlbum()
+void WindowCommands::removeCheckedFromAlbum()
 {
     const auto album = m_view.selectedAlbum();
     if (!album)
@@ -203,12 +203,12 @@ void WindowControls::removeCheckedFromAlbum()
     m_view.setCheckedPhotos({});
 }
 
-void WindowControls::jumpToPendingFaces()
+void WindowCommands::jumpToPendingFaces()
 {
     m_view.setPendingScrollRequest(m_view.pendingScrollRequest() + 1);
 }
 
-void WindowControls::showSuggestions()
+void WindowCommands::showSuggestions()
 {
     ContentView::Change change(m_view);
     m_view.setTab(ContentView::peopleTab);
@@ -216,18 +216,18 @@ void WindowControls::showSuggestions()
     m_view.setSelectedPerson(std::nullopt);
 }
 
-void WindowControls::checkChanges()
+void WindowCommands::checkChanges()
 {
     if (!m_store.busy() && !m_store.syncing())
         m_store.run({QStringLiteral("sync-files")});
 }
 
-void WindowControls::showMissingFiles()
+void WindowCommands::showMissingFiles()
 {
     m_view.setShowMissingFiles(true);
 }
 
-void WindowControls::choosePlace(const PlacePhotoFilter &filter)
+void WindowCommands::choosePlace(const PlacePhotoFilter &filter)
 {
     ContentView::Change change(m_view);
     m_view.setPlaceFilter(filter);
@@ -242,7 +242,7 @@ void WindowControls::choosePlace(const PlacePhotoFilter &filter)
     m_view.setSelectedPhotoID(std::nullopt);
 }
 
-void WindowControls::mergeSaved(const QString &personID)
+void WindowCommands::mergeSaved(const QString &personID)
 {
     // The catalog may still be the one from before the merge; then the name stays empty until the
     // name reaction sees the merged person.
@@ -262,12 +262,12 @@ void WindowControls::mergeSaved(const QString &personID)
     m_view.setName(name);
 }
 
-void WindowControls::closeInspector()
+void WindowCommands::closeInspector()
 {
     m_view.setShowInspector(false);
 }
 
-void WindowControls::openPersonFromInspector(const QString &personID)
+void WindowCommands::openPersonFromInspector(const QString &personID)
 {
     m_people.goToPerson(personID, false);
 }
