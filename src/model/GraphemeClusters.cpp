@@ -1,6 +1,7 @@
 #include "model/GraphemeClusters.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 
@@ -34,4 +35,16 @@ QList<QStringView> GraphemeClusters::leading(QStringView text, qsizetype limit)
         start = end;
     }
     return result;
+}
+
+qsizetype GraphemeClusters::trailingStart(QStringView text, qsizetype limit)
+{
+    if (simple(text))
+        return std::max<qsizetype>(0, text.size() - limit);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    finder.toEnd();
+    qsizetype start = text.size();
+    for (qsizetype count = 0; count < limit && start > 0; ++count)
+        start = finder.toPreviousBoundary();
+    return std::max<qsizetype>(0, start);
 }

@@ -49,15 +49,18 @@ std::optional<qint64> integralOf(simdjson::dom::element value)
     }
 }
 
-std::optional<simdjson::dom::element> member(simdjson::dom::object object, const char *key)
+// The value of the key's last occurrence, as record decoding takes it.
+std::optional<simdjson::dom::element> member(simdjson::dom::object object, std::string_view key)
 {
-    simdjson::dom::element value;
-    if (object.at_key(key).get(value) != simdjson::SUCCESS)
-        return std::nullopt;
+    std::optional<simdjson::dom::element> value;
+    for (const simdjson::dom::key_value_pair field : object) {
+        if (field.key == key)
+            value = field.value;
+    }
     return value;
 }
 
-bool isTrue(simdjson::dom::object object, const char *key)
+bool isTrue(simdjson::dom::object object, std::string_view key)
 {
     const auto value = member(object, key);
     bool flag = false;
@@ -171,14 +174,7 @@ void MessageDecoder::appendOtherOutput(const QByteArray &line)
 {
     if (!simdjson::validate_utf8(line.constData(), size_t(line.size())))
         return;
-    m_tail += QString::fromUtf8(line);
-    if (m_tail.size() > tailLimit) {
-        qsizetype cut = m_tail.size() - tailLimit;
-        // Never keep half of a surrogate pair.
-        if (m_tail.at(cut).isLowSurrogate())
-            ++cut;
-        m_tail.remove(0, cut);
-    }
+    m_tail.append(QString::fromUtf8(line));
 }
 
 template <typename Record, typename Message>

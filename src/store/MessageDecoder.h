@@ -2,6 +2,7 @@
 
 #include "model/BackendJsonDecoder.h"
 #include "store/BackendMessage.h"
+#include "store/OutputTail.h"
 #include "store/ProgressThrottle.h"
 
 #include <QByteArray>
@@ -9,8 +10,9 @@
 #include <QString>
 #include <functional>
 
-// Turns the backend's output lines into messages, one per known key in the fixed key order. A line
-// that is not a JSON object is other output and goes into the bounded output tail. Lives on the
+// Turns the backend's output lines into messages, one per known key in the fixed key order; of a
+// repeated key the last occurrence counts, as in the records. A line that is not a JSON object is
+// other output and goes into the bounded output tail. Lives on the
 // reader's thread; its simdjson parser is reused for every line of the process.
 class MessageDecoder
 {
@@ -24,8 +26,9 @@ public:
 
     QList<BackendMessage> handleLine(const QByteArray &line);
 
-    // Everything the process printed that was not a JSON object, its last 3000 characters.
-    const QString &outputTail() const { return m_tail; }
+    // Everything the process printed that was not a JSON object, its last 3000 user-perceived
+    // characters.
+    QString outputTail() const { return m_tail.text(); }
     // A result message has been handed over.
     bool answered() const { return m_answered; }
     // An "annotationsResult" has been handed over.
@@ -42,7 +45,7 @@ private:
     BackendJsonDecoder m_json;
     ProgressThrottle m_throttle;
     CatalogIndex m_previousIndex;
-    QString m_tail;
+    OutputTail m_tail{tailLimit};
     bool m_answered = false;
     bool m_reportedAnnotations = false;
 };

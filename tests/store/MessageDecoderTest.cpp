@@ -1,6 +1,7 @@
 #include "store/MessageDecoder.h"
 
 #include "BackendJsonFixtures.h"
+#include "store/OutputTail.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,72 @@ TEST_F(DecoderFixture, OtherOutputGoesIntoABoundedTail)
         chatty.handleLine(QByteArray(50, char('a' + i % 26)));
     EXPECT_EQ(chatty.outputTail().size(), MessageDecoder::tailLimit);
     EXPECT_TRUE(chatty.outputTail().endsWith(QString(50, QLatin1Char('a' + 99 % 26))));
+}
+
+TEST_F(DecoderFixture, TheTailCountsCharactersNotCodeUnits)
+{
+    // U+1F600 takes two UTF-16 code units; an e with a combining acute accent is one character of two.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString accented = QStringLiteral("e\u0301");
+    for (const QString &character : {emoji, accented}) {
+        MessageDecoder reader = decoder();
+        for (int i = 0; i < 2000; ++i)
+            reader.handleLine((character + character).toUtf8());
+        EXPECT_EQ(reader.outputTail(), character.repeated(MessageDecoder::tailLimit));
+    }
+}
+
+TEST(OutputTail, KeepsTheLastCharacters)
+{
+    struct Case
+    {
+        QStringList appended;
+        qsizetype limit;
+        QString tail;
+    };
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString accented = QStringLiteral("e\u0301");
+    const QList<Case> cases = {
+        {{"abc", "def"}, 4, "cdef"},
+        {{"ab"}, 4, "ab"},
+        {{}, 4, ""},
+        {{emoji + emoji + emoji}, 2, emoji + emoji},
+        {{"x" + emoji, emoji}, 2, emoji + emoji},
+        // A line that begins with a mark completes the last character of the line before.
+        {{"xe", "\u0301yz"}, 3, accented + "yz"},
+        {{"ab\r", "\ncd"}, 3, "\r\ncd"},
+        {QStringList(1000, accented), 5, accented.repeated(5)},
+        {QStringList(1000, "ab" + emoji), 7, emoji + ("ab" + emoji).repeated(2)},
+    };
+    for (const Case &c : cases) {
+        OutputTail tail(c.limit);
+        for (const QString &text : c.appended)
+            tail.append(text);
+        EXPECT_EQ(tail.text(), c.tail) << c.appended.join('|').left(40).toStdString();
+    }
+}
+
+TEST_F(DecoderFixture, ARepeatedKeyTakesItsLastValue)
+{
+    MessageDecoder reader = decoder();
+    const QList<BackendMessage> undo = reader.handleLine(R"({"undoTitle":"первый","undoTitle":"второй"})");
+    ASSERT_EQ(undo.size(), 1);
+    EXPECT_EQ(std::get<UndoTitleMessage>(undo.first()).title, QStringLiteral("второй"));
+
+    const QList<BackendMessage> progress = reader.handleLine(
+        R"({"progress":"a","progressDone":1,"progressTotal":4,"progressDone":3,"progress":"b"})");
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(std::get<ProgressMessage>(progress.first()).text, QStringLiteral("b"));
+    EXPECT_EQ(std::get<ProgressMessage>(progress.first()).done, 3.0);
+
+    // The last value decides, also when it is of the wrong type.
+    EXPECT_TRUE(reader.handleLine(R"({"annotationsPending":true,"annotationsPending":false})").isEmpty());
+    EXPECT_TRUE(reader.handleLine(R"({"error":"сбой","error":5})").isEmpty());
+    EXPECT_FALSE(reader.answered());
+    const QList<BackendMessage> metadata = reader.handleLine(
+        R"({"metadata":5,"metadata":{"photoID":"p2","path":"/p","names":[],"keywords":[],"regionNames":[]}})");
+    ASSERT_EQ(metadata.size(), 1);
+    EXPECT_EQ(std::get<MetadataMessage>(metadata.first()).metadata.photoID, QStringLiteral("p2"));
 }
 
 TEST_F(DecoderFixture, ThrottlesOnlyTheProgressOfTheRefresh)
