@@ -1,11 +1,13 @@
 #include "store/BackendCommand.h"
 
+#include "model/CanonicalText.h"
+
 std::optional<QString> BackendCommand::decisionKey() const
 {
     if (m_arguments.size() < 2)
         return std::nullopt;
     const QString &command = m_arguments[0];
-    const QString &subject = m_arguments[1];
+    const QString subject = CanonicalText::key(m_arguments[1]);
     if (command == u"review" || command == u"reject-group-pending")
         return QStringLiteral("group:") + subject;
     if (command == u"merge-people")

@@ -20,7 +20,7 @@ public:
     }
 
     // The key of a face or person decision; while it is pending, a second command with the same key
-    // is dropped.
+    // is dropped. The id in it is in composed form, so canonically equivalent ids give one key.
     std::optional<QString> decisionKey() const;
 
     // "sync-files", "refresh-suggestions" and "annotations-flush" run in the background; every

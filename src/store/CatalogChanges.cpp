@@ -1,7 +1,7 @@
 #include "store/CatalogChanges.h"
 
-#include <QHash>
-#include <QSet>
+#include "model/CanonicalText.h"
+#include "model/IdSet.h"
 
 namespace {
 
@@ -10,10 +10,9 @@ template <typename Record, typename Predicate> void removeWhere(QList<Record> &r
     records.removeIf(remove);
 }
 
-QSet<QString> idsOf(const auto &records)
+IdSet idsOf(const auto &records)
 {
-    QSet<QString> ids;
-    ids.reserve(records.size());
+    IdSet ids;
     for (const auto &record : records)
         ids.insert(record.id);
     return ids;
@@ -23,21 +22,20 @@ QSet<QString> idsOf(const auto &records)
 
 Catalog CatalogChanges::withDecision(Catalog catalog, const DecisionUpdate &update)
 {
-    QSet<QString> replacedFaces = idsOf(update.faces);
-    for (const QString &id : update.removedFaces.value_or(QList<QString>()))
-        replacedFaces.insert(id);
+    IdSet replacedFaces = idsOf(update.faces);
+    replacedFaces.unite(IdSet::of(update.removedFaces.value_or(QList<QString>())));
     if (update.photoID) {
-        const QString &photo = *update.photoID;
-        removeWhere(catalog.faces,
-                    [&](const Face &face) { return face.photo == photo || replacedFaces.contains(face.id); });
+        const QString photo = CanonicalText::key(*update.photoID);
+        removeWhere(catalog.faces, [&](const Face &face) {
+            return CanonicalText::key(face.photo) == photo || replacedFaces.contains(face.id);
+        });
     } else {
         removeWhere(catalog.faces, [&](const Face &face) { return replacedFaces.contains(face.id); });
     }
     catalog.faces.append(update.faces);
 
-    QSet<QString> replacedPeople = idsOf(update.people);
-    for (const QString &id : update.removedPeople.value_or(QList<QString>()))
-        replacedPeople.insert(id);
+    IdSet replacedPeople = idsOf(update.people);
+    replacedPeople.unite(IdSet::of(update.removedPeople.value_or(QList<QString>())));
     removeWhere(catalog.people, [&](const Person &person) { return replacedPeople.contains(person.id); });
     catalog.people.append(update.people);
     return catalog;
@@ -45,8 +43,8 @@ Catalog CatalogChanges::withDecision(Catalog catalog, const DecisionUpdate &upda
 
 Catalog CatalogChanges::withPhotoUpdate(Catalog catalog, const PhotoUpdate &update)
 {
-    const QSet<QString> removed(update.removedPhotos.begin(), update.removedPhotos.end());
-    QSet<QString> touched = idsOf(update.photos);
+    const IdSet removed = IdSet::of(update.removedPhotos);
+    IdSet touched = idsOf(update.photos);
     touched.unite(removed);
 
     removeWhere(catalog.photos, [&](const Photo &photo) { return touched.contains(photo.id); });

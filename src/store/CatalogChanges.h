@@ -9,7 +9,7 @@
 
 // How the backend's partial answers are laid over the catalog: changed records are removed and
 // appended anew at the end of their lists; everything else keeps its place. One pass per list,
-// with sets of ids.
+// with sets of ids; canonically equivalent ids are one id.
 class CatalogChanges
 {
 public:

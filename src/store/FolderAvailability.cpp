@@ -1,5 +1,8 @@
 #include "store/FolderAvailability.h"
 
+#include "model/CanonicalText.h"
+#include "model/IdMap.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -8,7 +11,8 @@ namespace {
 
 const Root *findRoot(const QList<Root> &roots, const QString &id)
 {
-    auto found = std::find_if(roots.begin(), roots.end(), [&](const Root &root) { return root.id == id; });
+    auto found = std::find_if(roots.begin(), roots.end(),
+                              [&](const Root &root) { return CanonicalText::equal(root.id, id); });
     return found == roots.end() ? nullptr : &*found;
 }
 
@@ -51,7 +55,7 @@ bool FolderAvailability::liesOnOfflineVolume(const QString &folderPath) const
 
 std::optional<bool> FolderAvailability::verifiedFor(const Root &root) const
 {
-    auto verified = m_verifiedAvailability.constFind(root.id);
+    auto verified = m_verifiedAvailability.constFind(CanonicalText::key(root.id));
     if (verified == m_verifiedAvailability.constEnd() || verified->path != root.path ||
         verified->volume != root.volume)
         return std::nullopt;
@@ -65,7 +69,7 @@ void FolderAvailability::refresh(const std::optional<QString> &volume)
         if (volume && !belongs(root.path, *volume))
             continue;
         QUuid token = QUuid::createUuid();
-        m_availabilityChecks.insert(root.id, token);
+        m_availabilityChecks.insert(CanonicalText::key(root.id), token);
         checks.append({root, token, {}});
     }
     if (checks.isEmpty())
@@ -86,7 +90,7 @@ void FolderAvailability::applyChecks(const QList<PendingCheck> &checks)
     const QList<Root> current = m_roots();
     QHash<QString, bool> updates;
     for (const PendingCheck &pending : checks) {
-        if (m_availabilityChecks.value(pending.root.id) != pending.token)
+        if (m_availabilityChecks.value(CanonicalText::key(pending.root.id)) != pending.token)
             continue;
         const Root *root = findRoot(current, pending.root.id);
         if (!root || root->path != pending.root.path || root->volume != pending.root.volume)
@@ -106,7 +110,7 @@ void FolderAvailability::applyChecks(const QList<PendingCheck> &checks)
                 }
             }
         }
-        m_verifiedAvailability.insert(root->id, result);
+        m_verifiedAvailability.insert(CanonicalText::key(root->id), result);
         updates.insert(root->id, result.online);
     }
     Q_EMIT availabilityChecked(updates);
@@ -116,10 +120,14 @@ bool FolderAvailability::overlay(QList<Root> &roots, const QHash<QString, bool> 
 {
     if (roots.isEmpty() || updates.isEmpty())
         return false;
+    IdMap<bool> byId;
+    byId.reserve(updates.size());
+    for (auto update = updates.cbegin(); update != updates.cend(); ++update)
+        byId.insert(update.key(), update.value());
     bool changed = false;
     for (Root &root : roots) {
-        auto update = updates.constFind(root.id);
-        if (update == updates.constEnd())
+        const bool *update = byId.find(root.id);
+        if (!update)
             continue;
         bool online = verifiedFor(root).value_or(*update);
         if (liesOnOfflineVolume(root.path))
@@ -149,8 +157,9 @@ QHash<QString, bool> FolderAvailability::volumeUnmounted(const QString &volume)
     for (const Root &root : m_roots()) {
         if (!belongs(root.path, volume))
             continue;
-        m_availabilityChecks.insert(root.id, QUuid::createUuid());
-        m_verifiedAvailability.insert(root.id, {root.path, root.volume, false});
+        const QString id = CanonicalText::key(root.id);
+        m_availabilityChecks.insert(id, QUuid::createUuid());
+        m_verifiedAvailability.insert(id, {root.path, root.volume, false});
         updates.insert(root.id, false);
     }
     return updates;

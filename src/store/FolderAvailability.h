@@ -34,6 +34,7 @@ public:
     void setCheck(Check check) { m_check = std::move(check); }
 
     const QSet<QString> &offlineVolumes() const { return m_offlineVolumes; }
+    // These two are keyed by the composed folder id, so canonically equivalent ids are one folder.
     const QHash<QString, QUuid> &availabilityChecks() const { return m_availabilityChecks; }
     const QHash<QString, RootAvailabilityResult> &verifiedAvailability() const
     {
@@ -49,8 +50,9 @@ public:
     // through availabilityChecked.
     void refresh(const std::optional<QString> &volume = std::nullopt);
 
-    // Lays `updates` (folder id → online) over `roots`: a verified result for the same path and identity
-    // wins, and folders on unmounted volumes stay offline. Answers whether any folder changed.
+    // Lays `updates` (folder id → online, in any canonically equivalent spelling) over `roots`: a
+    // verified result for the same path and identity wins, and folders on unmounted volumes stay
+    // offline. Answers whether any folder changed.
     bool overlay(QList<Root> &roots, const QHash<QString, bool> &updates) const;
     // The same two rules for every folder of a newly accepted catalog, whatever the backend reported.
     void carryInto(QList<Root> &roots) const;

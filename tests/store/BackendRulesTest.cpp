@@ -65,6 +65,9 @@ TEST(BackendCommand, DecisionKeys)
         {{"reject-suggestion", "f1", "p2"}, "f1"},
         {{"ignore", "f7"}, "f7"},
         {{"ignore-unknown-photo", "ph3"}, "ph3"},
+        // Canonically equivalent ids give one key: "й" as "и" with a combining breve.
+        {{"ignore", "f\u0438\u0306"}, "f\u0439"},
+        {{"review", "\u0438\u0306", "Анна", "[]", "@/x"}, "group:\u0439"},
         {{"review", "p1", "Анна", "[]", "@/x"}, "group:p1"},
         {{"reject-group-pending", "p1", "@/x"}, "group:p1"},
         {{"merge-people", "[\"p1\",\"p2\"]", "Анна"}, "merge:[\"p1\",\"p2\"]"},

@@ -111,3 +111,40 @@ TEST(CatalogChanges, PhotoUpdateOnACatalogWithoutPlacesLeavesExactlyTheUpdatesPl
     ASSERT_EQ(after.locations->size(), 1);
     EXPECT_EQ(after.locations->first().country, QStringLiteral("Россия"));
 }
+
+TEST(CatalogChanges, CanonicallyEquivalentIdsAreOneId)
+{
+    // "й" precomposed, and as "и" with a combining breve.
+    const QString composed = QStringLiteral("\u0439");
+    const QString decomposed = QStringLiteral("\u0438\u0306");
+    for (const auto &[stored, named] : {std::pair(composed, decomposed), std::pair(decomposed, composed)}) {
+        Catalog before = faces({face("f" + stored, "a" + stored), face("g", "b")});
+        before.people = {Person{.id = "p" + stored, .name = "Анна"}};
+        before.photos = {photo("a" + stored), photo("b"), photo("c" + stored)};
+        before.locations = QList<PhotoLocation>{PhotoLocation{.photo = "a" + stored}};
+        before.missingPhotos = QList<Photo>{photo("a" + stored)};
+        before.albums = QList<Album>{Album{.id = "al", .name = "Лето", .photos = {"a" + stored, "b"}}};
+
+        DecisionUpdate byPhoto;
+        byPhoto.photoID = "a" + named;
+        byPhoto.faces = {face("h", "a" + named)};
+        EXPECT_EQ(ids(CatalogChanges::withDecision(before, byPhoto).faces), (QStringList{"g", "h"}));
+
+        DecisionUpdate byId;
+        byId.faces = {face("f" + named, "a" + named)};
+        byId.removedPeople = QList<QString>{"p" + named};
+        const Catalog decided = CatalogChanges::withDecision(before, byId);
+        EXPECT_EQ(ids(decided.faces), (QStringList{"g", "f" + named}));
+        EXPECT_TRUE(decided.people.isEmpty());
+
+        PhotoUpdate update;
+        update.removedPhotos = {"a" + named};
+        update.photos = {photo("c" + named)};
+        const Catalog updated = CatalogChanges::withPhotoUpdate(before, update);
+        EXPECT_EQ(ids(updated.photos), (QStringList{"b", "c" + named}));
+        EXPECT_EQ(ids(updated.faces), (QStringList{"g"}));
+        EXPECT_TRUE(updated.locations->isEmpty());
+        EXPECT_TRUE(updated.missingPhotos->isEmpty());
+        EXPECT_EQ(updated.albums->first().photos, (QList<QString>{"b"}));
+    }
+}

@@ -256,6 +256,26 @@ TEST_F(FolderAvailabilityTest, TheVerifiedResultForTheSamePathAndIdentityWinsOve
     EXPECT_TRUE(moved[0].online);
 }
 
+TEST_F(FolderAvailabilityTest, CanonicallyEquivalentFolderIdsAreOneFolder)
+{
+    // "й" precomposed, and as "и" with a combining breve.
+    const QString composed = QStringLiteral("\u0439");
+    const QString decomposed = QStringLiteral("\u0438\u0306");
+    m_roots = {root(composed, "/home/anna/a", "", false)};
+    setOnline({"/home/anna/a"});
+    m_availability.refresh();
+    ASSERT_TRUE(waitUntil([&] { return m_reports.size() == 1; }));
+    ASSERT_TRUE(m_roots[0].online);
+
+    QList<Root> respelled = {root(decomposed, "/home/anna/a", "", false)};
+    m_availability.carryInto(respelled);
+    EXPECT_TRUE(respelled[0].online) << "the verified result holds for the same folder";
+
+    QList<Root> reported = {root("b", "/home/anna/b"), root(decomposed, "/home/anna/c")};
+    EXPECT_TRUE(m_availability.overlay(reported, {{composed, false}}));
+    EXPECT_FALSE(reported[1].online);
+}
+
 TEST_F(FolderAvailabilityTest, AnUnavailablePhotoTellsAGoneFolderFromAGoneFile)
 {
     QTemporaryDir scratch;
