@@ -1,30 +1,22 @@
 #include "store/Store.h"
 
+#include "model/CanonicalText.h"
 #include "model/JsonWriter.h"
-#include "platform/TrashMover.h"
-#include "store/AppRuntime.h"
 #include "store/BackendCommand.h"
 #include "store/BackendLaunch.h"
+#include "store/BackendMessageApplier.h"
 #include "store/BackendReader.h"
 #include "store/CatalogChanges.h"
-#include "store/Images.h"
-#include "store/StorageTrashGuard.h"
+#include "store/CommandQueueRules.h"
+#include "store/SyncYieldRequest.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
-#include <cmath>
 
 namespace {
-
-template <typename... Handlers> struct Overloaded : Handlers...
-{
-    using Handlers::operator()...;
-};
 
 template <typename T> bool assignIfChanged(T &field, const T &value)
 {
@@ -32,24 +24,6 @@ template <typename T> bool assignIfChanged(T &field, const T &value)
         return false;
     field = value;
     return true;
-}
-
-QString firstArgument(const CommandContext &command)
-{
-    return command.arguments.isEmpty() ? QString() : command.arguments.first();
-}
-
-// Yield request files left by an earlier run; a reused process id must never meet one.
-void removeLeftoverYieldRequests(const QString &catalogFolder, const QDateTime &before)
-{
-    if (catalogFolder.isEmpty())
-        return;
-    QDirIterator files(catalogFolder, {QStringLiteral(".sync-yield-*.request")}, QDir::Files | QDir::Hidden);
-    while (files.hasNext()) {
-        const QFileInfo file(files.next());
-        if (file.lastModified() < before)
-            QFile::remove(file.filePath());
-    }
 }
 
 // The index with its folder table rebuilt from `roots`; everything else, the revision included, stays.
@@ -63,19 +37,13 @@ CatalogIndex indexWithRoots(CatalogIndex index, const QList<Root> &roots)
     return index;
 }
 
-QString defaultMoveToTrash(const QStringList &paths)
-{
-    return TrashMover::moveToTrash(paths).failures.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 Store::Store(StoreSetup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup)), m_selectionFiles(m_setup.selectionFolder),
+    : QObject(parent), m_setup(std::move(setup).completed()), m_selectionFiles(m_setup.selectionFolder),
       m_availability([this] { return m_data.roots; })
 {
-    if (m_setup.availabilityCheck)
-        m_availability.setCheck(m_setup.availabilityCheck);
+    m_availability.setCheck(m_setup.availabilityCheck);
     connect(&m_availability, &FolderAvailability::availabilityChecked, this, &Store::applyRootAvailability);
     connect(&m_availability, &FolderAvailability::photoMissing, this,
             [this] { requestFileSync(AutomaticSyncReason::missingPhoto); });
@@ -83,31 +51,11 @@ Store::Store(StoreSetup setup, QObject *parent)
         // Only the published flag changes; the verified results stay as they are.
         Catalog changed = m_data;
         for (Root &root : changed.roots) {
-            if (root.id == rootId)
+            if (CanonicalText::equal(root.id, rootId))
                 root.online = false;
         }
         setData(std::move(changed));
     });
-    if (!m_setup.configureCatalogue) {
-        m_setup.configureCatalogue = [](QProcessEnvironment &environment) {
-            AppRuntime::current().configureCatalogue(environment);
-        };
-    }
-    if (!m_setup.syncPreferences)
-        m_setup.syncPreferences = std::make_shared<SyncPreferences>(AppRuntime::current().defaults());
-    if (m_setup.catalogFolder.isEmpty()) {
-        QProcessEnvironment environment = m_setup.environment;
-        m_setup.configureCatalogue(environment);
-        m_setup.catalogFolder = environment.value(AppRuntime::catalogVariable);
-    }
-    if (!m_setup.invalidateImage)
-        m_setup.invalidateImage = [](const QString &path) { Images::shared().invalidate(path); };
-    if (!m_setup.moveToTrash)
-        m_setup.moveToTrash = &defaultMoveToTrash;
-    if (!m_setup.now)
-        m_setup.now = [] { return QDateTime::currentDateTime(); };
-    if (!m_setup.timers)
-        m_setup.timers = &QtTimerSource::shared();
 }
 
 // A running backend process is left alone: its reader ends by itself and drops what it would have
@@ -212,57 +160,39 @@ void Store::terminateProcess()
 
 void Store::run(const QStringList &arguments, bool fromQueue)
 {
-    const BackendCommand command(arguments);
-    const std::optional<QString> key = command.decisionKey();
-    const bool background = command.isBackground();
+    const CommandQueueState state{
+        .recycling = m_recycling,
+        .processStarted = m_process != nullptr,
+        .processRunning = m_process && m_process->isRunning(),
+        .runningFileSync = m_runningFileSync,
+        .refreshingSuggestions = m_refreshingSuggestions,
+        .syncing = m_syncing,
+        .pendingDecisionIDs = m_pendingDecisionIDs,
+        .queued = m_deferredActions,
+    };
+    const CommandQueueDecision decision =
+        CommandQueueRules::decide(BackendCommand(arguments), fromQueue, state);
 
-    // Nothing but the end of a trash plan runs while the application itself works on photo files.
-    if (m_recycling && !command.is(u"photo-trash-finish")) {
-        if (!background)
-            m_deferredActions.append(arguments);
-        else if (command.is(u"refresh-suggestions"))
-            m_suggestionsNeedRefresh = true;
-        else
-            m_pendingFileSync.insert(AutomaticSyncReason::resumed);
+    using Placement = CommandQueueDecision::Placement;
+    if (decision.placement == Placement::start) {
+        start(arguments);
         return;
     }
-
-    if (key && !fromQueue && m_pendingDecisionIDs.contains(*key))
-        return;
-
-    if (m_process) {
-        if (key) {
-            insertPendingDecision(*key);
-            m_deferredActions.append(arguments);
-        } else if (command.is(u"metadata") || command.is(u"metadata-preview")) {
-            // Only the newest request for the same kind of file metadata waits.
-            const QString name = command.name();
-            m_deferredActions.removeIf(
-                [&](const QStringList &queued) { return BackendCommand(queued).is(name); });
-            m_deferredActions.append(arguments);
-        } else if (background) {
-            // A synchronisation asked for while another command runs is remembered rather than lost.
-            if (command.is(u"sync-files") && !m_runningFileSync)
-                m_pendingFileSync.insert(AutomaticSyncReason::resumed);
-            return;
-        } else {
-            m_deferredActions.append(arguments);
-        }
-
-        // The waiting foreground command gets the backend as soon as the background work allows.
-        if (m_runningFileSync)
-            requestFileSyncYield();
-        if (m_refreshingSuggestions) {
-            m_suggestionsNeedRefresh = true;
-            if (m_process->isRunning())
-                m_process->terminate();
-        }
-        if (m_syncing && !m_runningFileSync && !m_refreshingSuggestions && m_process->isRunning())
-            m_process->terminate();
-        return;
-    }
-
-    start(arguments);
+    if (decision.pendingKey)
+        insertPendingDecision(*decision.pendingKey);
+    for (auto position = decision.replacedQueued.crbegin(); position != decision.replacedQueued.crend();
+         ++position)
+        m_deferredActions.removeAt(*position);
+    if (decision.placement != Placement::drop)
+        m_deferredActions.append(arguments);
+    if (decision.suggestionsNeedRefresh)
+        m_suggestionsNeedRefresh = true;
+    if (decision.resumeFileSync)
+        m_pendingFileSync.insert(AutomaticSyncReason::resumed);
+    if (decision.yieldFileSync)
+        requestFileSyncYield();
+    if (decision.terminateRunning)
+        m_process->terminate();
 }
 
 void Store::start(const QStringList &arguments)
@@ -483,8 +413,6 @@ QString Store::backupName(const QDateTime &time)
 
 void Store::add()
 {
-    if (!m_setup.panels)
-        return;
     const QStringList folders = m_setup.panels->chooseFolders(
         {QStringLiteral("Выбери папки с фотографиями"), QStringLiteral("Добавить"),
          QStringLiteral(
@@ -495,8 +423,6 @@ void Store::add()
 
 void Store::backup()
 {
-    if (!m_setup.panels)
-        return;
     const std::optional<QString> folder = m_setup.panels->chooseFolder(
         {QStringLiteral("Создать резервную копию базы"), QStringLiteral("Создать копию"),
          QStringLiteral(
@@ -508,8 +434,6 @@ void Store::backup()
 
 void Store::locate(const Photo &photo)
 {
-    if (!m_setup.panels)
-        return;
     const QString fileName = QFileInfo(photo.rel).fileName();
     const std::optional<QString> file =
         m_setup.panels->chooseImageFile({QStringLiteral("Выбери исходный файл для ") + fileName, {}, {}});
@@ -520,8 +444,6 @@ void Store::locate(const Photo &photo)
 void Store::folder(const QString &title, const QString &prompt, const QString &message,
                    const std::function<void(const QString &)> &action)
 {
-    if (!m_setup.panels)
-        return;
     const std::optional<QString> chosen =
         m_setup.panels->chooseFolder({title, prompt.isEmpty() ? QStringLiteral("Открыть") : prompt, message});
     if (chosen && action)
@@ -536,10 +458,6 @@ void Store::startup()
         return;
     m_started = true;
     syncCoordinator().start();
-    QThreadPool::globalInstance()->start(
-        [folder = m_setup.catalogFolder, before = QDateTime::currentDateTimeUtc()] {
-            removeLeftoverYieldRequests(folder, before);
-        });
     m_startupCheckPending = m_setup.syncPreferences->onLaunch();
     run({QStringLiteral("list")});
 }
@@ -548,11 +466,10 @@ void Store::requestFileSyncYield()
 {
     if (!m_runningFileSync || !m_process || !m_process->isRunning() || m_process->pid() <= 0)
         return;
-    if (m_data.catalog.isEmpty())
+    const QString folder = yieldRequestFolder();
+    if (folder.isEmpty())
         return;
-    const QString path = QDir(m_data.catalog)
-                             .filePath(QStringLiteral(".sync-yield-") + QString::number(m_process->pid()) +
-                                       QStringLiteral(".request"));
+    const QString path = SyncYieldRequest::path(folder, m_process->pid());
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.commit()) {
         m_yieldRequestPath = path;
@@ -681,187 +598,11 @@ SyncCoordinator &Store::syncCoordinator()
     return *m_syncCoordinator;
 }
 
-void Store::invalidateImage(const QString &path)
-{
-    if (m_setup.invalidateImage)
-        m_setup.invalidateImage(path);
-}
-
 // ---- backend messages ----
 
 void Store::applyMessage(const BackendMessage &message, const CommandContext &command)
 {
-    std::visit(
-        Overloaded{
-            [&](const AnnotationsPendingMessage &) { m_annotationsPending = true; },
-            [&](const AnnotationsResultMessage &result) {
-                setAnnotationsMessage(result.text);
-                setStatus(result.errors.isEmpty()
-                              ? result.summary
-                              : QStringLiteral(
-                                    "Переносимая копия сохранена не полностью. Подробности — в настройках."));
-            },
-            [&](const ProgressMessage &progress) {
-                setStatus(progress.text);
-                if (progress.done && progress.total && *progress.total > 0) {
-                    const double fraction = *progress.done / *progress.total;
-                    setProgressFraction(std::isnan(fraction) || fraction < 0 ? 0.0 : std::min(fraction, 1.0));
-                } else if (firstArgument(command) != u"photo-batch-metadata") {
-                    setProgressFraction(std::nullopt);
-                }
-            },
-            [&](const RestoreCanCancelMessage &restore) { setRestoreCanCancel(restore.value); },
-            [&](const RootAvailabilityMessage &availability) { applyRootAvailability(availability.online); },
-            [&](const SyncYieldedMessage &) {
-                m_pendingFileSync.insert(AutomaticSyncReason::resumed);
-                setStatus(QStringLiteral("Проверка файлов приостановлена для твоего действия."));
-            },
-            [&](const NeedsSuggestionsMessage &) { m_suggestionsNeedRefresh = true; },
-            [&](const FolderImportNoticeMessage &notice) { setError(notice.text); },
-            [&](const ErrorMessage &error) {
-                if (command.background) {
-                    const QString prefix = firstArgument(command) == u"refresh-suggestions"
-                                               ? QStringLiteral("Подбор совпадений отложен: ")
-                                               : QStringLiteral("Синхронизация отложена: ");
-                    setStatus(prefix + error.text);
-                } else {
-                    setError(error.text);
-                    setStatus(QStringLiteral("Операция не завершена"));
-                }
-            },
-            [&](const MetadataMessage &metadata) {
-                setMetadata(metadata.metadata);
-                setStatus(QStringLiteral("Метаданные прочитаны из исходного файла"));
-            },
-            [&](const MetadataPreviewUnavailableMessage &unavailable) {
-                if (m_metadata && m_metadata->photoID == unavailable.photoID)
-                    setMetadata(std::nullopt);
-                setStatus(QStringLiteral("Сведения об оригинале недоступны."));
-            },
-            [&](const PhotoTrashReadyMessage &ready) { recyclePhotos(ready.plan); },
-            [&](const BatchResultMessage &result) {
-                QStringList lines;
-                for (const BackendErrorEntry &entry :
-                     result.errors.first(std::min<qsizetype>(12, result.errors.size()))) {
-                    QString name = QStringLiteral("Фотография");
-                    const auto photoID = entry.constFind(QStringLiteral("photo"));
-                    if (photoID != entry.cend()) {
-                        if (const Photo *photo = m_index.photos.find(*photoID))
-                            name = photo->rel;
-                    }
-                    lines.append(name + QStringLiteral(": ") +
-                                 entry.value(QStringLiteral("error"), QStringLiteral("Ошибка")));
-                }
-                setError(lines.join(QLatin1Char('\n')));
-            },
-            [&](const DecisionMessage &decision) { applyDecision(decision.update); },
-            [&](const DuplicateReportMessage &report) {
-                setDuplicateReport(report.report);
-                setStatus(QStringLiteral("Поиск дублей: групп %1, проверено фотографий %2, ошибок %3")
-                              .arg(report.report.groups.size())
-                              .arg(report.report.checked)
-                              .arg(report.report.errors));
-            },
-            [&](const StorageInfoMessage &info) {
-                setStorageInfo(info.info);
-                setStatus(info.info.message.isEmpty()
-                              ? QStringLiteral("Размер базы и резервных копий обновлён")
-                              : info.info.message);
-            },
-            [&](const UndoTitleMessage &undo) { setUndoTitle(undo.title); },
-            [&](const BackupPolicyMessage &policy) {
-                setBackupPolicy(policy.policy);
-                setStatus(policy.policy.enabled
-                              ? QStringLiteral("Автоматическая резервная копия базы включена.")
-                              : QStringLiteral("Автоматическая резервная копия базы выключена."));
-            },
-            [&](const StorageTrashReadyMessage &ready) { moveStorageEntriesToTrash(ready.paths); },
-            [&](const PhotoUpdateMessage &update) { applyPhotoUpdate(update.update); },
-            [&](const CatalogMessage &catalog) { applyCatalogMessage(catalog, command); },
-        },
-        message);
-}
-
-void Store::moveStorageEntriesToTrash(const QStringList &paths)
-{
-    QStringList rootPaths;
-    for (const Root &root : std::as_const(m_data.roots))
-        rootPaths.append(root.path);
-    const StorageTrashGuard guard(QDir::homePath(), rootPaths);
-    QPointer<Store> self(this);
-    QThreadPool::globalInstance()->start([self, guard, paths, move = m_setup.moveToTrash] {
-        const StorageTrashGuard::Split split = guard.split(paths);
-        QStringList problems;
-        if (!split.refused.isEmpty()) {
-            problems.append(
-                QStringLiteral("Не перемещены в Корзину, потому что это не файлы резервных копий:\n") +
-                split.refused.join(QLatin1Char('\n')));
-        }
-        if (!split.allowed.isEmpty()) {
-            const QString failure = move(split.allowed);
-            if (!failure.isEmpty())
-                problems.append(failure);
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, problems] {
-                if (!self)
-                    return;
-                if (!problems.isEmpty())
-                    self->setError(problems.join(QLatin1Char('\n')));
-                self->run({QStringLiteral("storage-info")});
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void Store::applyDecision(const DecisionUpdate &update)
-{
-    setData(CatalogChanges::withDecision(m_data, update));
-    setStatus(update.message);
-    if (update.savedFaceID)
-        setSavedManualFaceID(update.savedFaceID);
-    m_suggestionsNeedRefresh = true;
-}
-
-void Store::applyPhotoUpdate(const PhotoUpdate &update)
-{
-    for (const Photo &photo : update.photos) {
-        invalidateImage(photo.path);
-        if (!photo.thumb.isEmpty())
-            invalidateImage(photo.thumb);
-    }
-    setData(CatalogChanges::withPhotoUpdate(m_data, update));
-    setStatus(update.message);
-    if (m_metadata) {
-        const QString photoID = m_metadata->photoID;
-        if (update.removedPhotos.contains(photoID)) {
-            setMetadata(std::nullopt);
-        } else {
-            const bool updated = std::any_of(update.photos.cbegin(), update.photos.cend(),
-                                             [&](const Photo &photo) { return photo.id == photoID; });
-            if (updated)
-                run({QStringLiteral("metadata"), photoID});
-        }
-    }
-}
-
-void Store::applyCatalogMessage(const CatalogMessage &message, const CommandContext &command)
-{
-    for (const QString &path : message.changedImagePaths)
-        invalidateImage(path);
-    acceptCatalog(message.catalog, message.index);
-
-    const QString first = firstArgument(command);
-    const QString &text = message.catalog.message;
-    if (first == u"scan-folders" && text.isEmpty())
-        return;
-    if (command.background && text.isEmpty() && first != u"sync-files")
-        return;
-    setStatus(!text.isEmpty() ? text
-                              : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом Mac")
-                                    .arg(message.catalog.photos.size())
-                                    .arg(message.catalog.faces.size()));
+    BackendMessageApplier(*this, command).apply(message);
 }
 
 // The index was built on the reader's thread; only the folders' availability is brought up to date
@@ -872,4 +613,20 @@ void Store::acceptCatalog(Catalog catalog, CatalogIndex index)
     m_preparedIndex = indexWithRoots(std::move(index), catalog.roots);
     setData(std::move(catalog));
     refreshRootAvailability();
+    removeEarlierYieldRequests();
+}
+
+QString Store::yieldRequestFolder() const
+{
+    return m_data.catalog;
+}
+
+void Store::removeEarlierYieldRequests()
+{
+    const QString folder = yieldRequestFolder();
+    if (folder.isEmpty() || folder == m_yieldFolderCleaned)
+        return;
+    m_yieldFolderCleaned = folder;
+    QThreadPool::globalInstance()->start(
+        [folder, before = m_createdAt] { SyncYieldRequest::removeEarlier(folder, before); });
 }

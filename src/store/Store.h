@@ -218,12 +218,16 @@ private:
     void removePendingDecision(const QString &key);
     void flushAnnotationsWhenDue();
     void refreshSuggestionsWhenDue();
+    // Lays the application's knowledge of folder availability over a catalog from the backend and
+    // publishes it with the index the reader built.
     void acceptCatalog(Catalog catalog, CatalogIndex index);
-    void applyCatalogMessage(const CatalogMessage &message, const CommandContext &command);
-    void applyDecision(const DecisionUpdate &update);
-    void applyPhotoUpdate(const PhotoUpdate &update);
-    void moveStorageEntriesToTrash(const QStringList &paths);
-    void invalidateImage(const QString &path);
+    // Where yield requests are written: the catalog folder the backend reports.
+    QString yieldRequestFolder() const;
+    // Removes the yield requests of earlier runs from that folder, once per folder.
+    void removeEarlierYieldRequests();
+
+    // The appliers of backend messages change the store's plain state and use its services.
+    friend class BackendMessageApplier;
 
     StoreSetup m_setup;
     SelectionFiles m_selectionFiles;
@@ -256,6 +260,9 @@ private:
     QList<QStringList> m_deferredActions;
     bool m_runningFileSync = false;
     std::optional<QString> m_yieldRequestPath;
+    // Yield requests written before this store existed belong to earlier runs.
+    QDateTime m_createdAt = QDateTime::currentDateTimeUtc();
+    QString m_yieldFolderCleaned;
     bool m_suggestionsNeedRefresh = false;
     std::unique_ptr<PendingTimer> m_refreshTimer;
     bool m_suggestionsRefreshOnIdle = false;

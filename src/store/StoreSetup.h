@@ -16,16 +16,14 @@
 class MountWatcher;
 
 // What the store is built with: where the backend lives, the services of other parts of the
-// application, and the delays of its schedules (short in tests).
+// application, and the delays of its schedules (short in tests). A service left unset is the
+// application's own, filled in by completed().
 struct StoreSetup
 {
     // The resources folder holding "python/bin/python3" and "python_launcher.py".
     QString resourcesFolder = {};
     // The private folder of selection files; empty: the default one.
     QString selectionFolder = {};
-    // The catalog folder of the run, where leftover yield request files are removed at start-up;
-    // empty: the "KESTRELA_CATALOG" that configureCatalogue gives the backend.
-    QString catalogFolder = {};
     // The environment the backend inherits (without the interpreter's variables).
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Sets the catalog variables of the runtime profile into the backend's environment; empty: the
@@ -33,7 +31,8 @@ struct StoreSetup
     std::function<void(QProcessEnvironment &)> configureCatalogue = {};
     // The synchronisation preferences; empty: those of the run's settings suite.
     std::shared_ptr<SyncPreferences> syncPreferences = {};
-    // The open panels; without them the panel commands do nothing.
+    // The open panels; empty: panels that answer as if the user cancelled, so the panel commands do
+    // nothing.
     std::shared_ptr<StorePanels> panels = {};
     // Drops cached pictures of a file; empty: the shared image cache.
     std::function<void(const QString &path)> invalidateImage = {};
@@ -46,9 +45,14 @@ struct StoreSetup
     MountWatcher *mountWatcher = nullptr;
     // The timers of the store's delays and of its synchronisation coordinator; null: real timers.
     TimerSource *timers = nullptr;
-    // The local time, for the name of a manual backup.
+    // The local time, for the name of a manual backup; empty: the clock.
     std::function<QDateTime()> now = {};
 
     std::chrono::milliseconds annotationFlushDelay{3000};
     std::chrono::milliseconds suggestionsRefreshDelay{15000};
+
+    // This setup with every unset service filled in. The mount watcher stays as it is: the system's
+    // watcher reads the mount table from the moment it exists, so it is made only when the
+    // synchronisation coordinator starts.
+    StoreSetup completed() &&;
 };

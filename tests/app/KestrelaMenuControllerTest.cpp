@@ -87,7 +87,6 @@ protected:
             StoreSetup store;
             store.resourcesFolder = m_backend.resourcesFolder();
             store.selectionFolder = m_backend.selectionFolder();
-            store.catalogFolder = m_backend.catalogFolder();
             store.environment = m_backend.environment();
             store.configureCatalogue = [](QProcessEnvironment &) {};
             store.syncPreferences = std::make_shared<SyncPreferences>(runtime().defaults());

@@ -39,7 +39,6 @@ StoreSetup EndToEndStore::setup()
     StoreSetup setup;
     setup.resourcesFolder = QStringLiteral(KESTRELA_APP_DIR "/share/kestrela");
     setup.selectionFolder = scratch(QStringLiteral("selections"));
-    setup.catalogFolder = catalogFolder();
     setup.environment = QProcessEnvironment::systemEnvironment();
     // The rotation must use the quillet of the application folder, whatever the caller's shell says.
     setup.environment.remove(QStringLiteral("KESTRELA_QUILLET"));

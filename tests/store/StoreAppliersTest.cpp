@@ -151,6 +151,30 @@ TEST_F(StoreFixture, PreviewUnavailableClearsOnlyTheMetadataOfThatPhoto)
     EXPECT_FALSE(store().metadata());
 }
 
+TEST_F(StoreFixture, CanonicallyEquivalentIdsNameTheSamePhotoAndFolder)
+{
+    // "й" precomposed, and as "и" with a combining breve.
+    const QString composed = QStringLiteral("p\u0439");
+    const QString decomposed = QStringLiteral("p\u0438\u0306");
+    Catalog catalog;
+    catalog.photos = {photo(composed)};
+    catalog.roots = {Root{.id = composed, .path = "/a", .online = true}};
+    store().setData(catalog);
+
+    store().setMetadata(FileMetadata{.photoID = composed});
+    store().applyMessage(MetadataPreviewUnavailableMessage{decomposed}, foreground);
+    EXPECT_FALSE(store().metadata());
+
+    store().setMetadata(FileMetadata{.photoID = decomposed});
+    PhotoUpdate removal;
+    removal.removedPhotos = {composed};
+    store().applyMessage(PhotoUpdateMessage{removal}, foreground);
+    EXPECT_FALSE(store().metadata());
+
+    store().applyMessage(RootAvailabilityMessage{{{decomposed, false}}}, foreground);
+    EXPECT_FALSE(store().data().roots[0].online);
+}
+
 TEST_F(StoreFixture, BatchResultNamesPhotosByTheirPathInTheFolder)
 {
     Catalog catalog;

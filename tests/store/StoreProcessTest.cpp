@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -26,6 +27,14 @@ protected:
 
     ManualTimerSource timers;
 };
+
+// A file last written a minute ago, as a run before this one leaves it.
+bool writeEarlierRunsFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+}
 
 } // namespace
 
@@ -366,11 +375,7 @@ TEST_F(StoreFixture, StartupLoadsTheCatalogOnceAndChecksTheFoldersWhenAsked)
     preferences().setOnLaunch(true);
     const QString leftover =
         QDir(backend.catalogFolder()).filePath(QStringLiteral(".sync-yield-4711.request"));
-    QFile file(leftover);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(
-        file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-    file.close();
+    ASSERT_TRUE(writeEarlierRunsFile(leftover));
 
     store().startup();
     store().startup();
@@ -378,6 +383,22 @@ TEST_F(StoreFixture, StartupLoadsTheCatalogOnceAndChecksTheFoldersWhenAsked)
     ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 2 && !store().process(); }));
     EXPECT_EQ(backend.commandNames(), (QStringList{list, "sync-files"}));
     EXPECT_EQ(backend.runs().last().arguments, (QStringList{"sync-files", "auto", "--recognize-new"}));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(leftover); }));
+}
+
+// The backend names its catalog folder itself; that is where the requests are written, so that is
+// where those of earlier runs are removed, whatever the environment said.
+TEST_F(StoreFixture, LeftoverYieldRequestsAreRemovedWhereRequestsAreWritten)
+{
+    QTemporaryDir reported;
+    const QString leftover = QDir(reported.path()).filePath(QStringLiteral(".sync-yield-4711.request"));
+    ASSERT_TRUE(writeEarlierRunsFile(leftover));
+    backend.script(list, {QStringLiteral(R"(print {"catalog":{"roots":[],"photos":[],"faces":[],"people":[],)"
+                                         R"("catalog":"%1","message":""}})")
+                              .arg(reported.path())});
+    store().startup();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(store().data().catalog, reported.path());
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(leftover); }));
 }
 

@@ -45,7 +45,6 @@ protected:
             StoreSetup setup;
             setup.resourcesFolder = backend.resourcesFolder();
             setup.selectionFolder = backend.selectionFolder();
-            setup.catalogFolder = backend.catalogFolder();
             setup.environment = backend.environment();
             setup.configureCatalogue = [](QProcessEnvironment &) {};
             preferences();

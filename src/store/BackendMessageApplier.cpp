@@ -1,0 +1,242 @@
+#include "store/BackendMessageApplier.h"
+
+#include "model/CanonicalText.h"
+#include "store/CatalogChanges.h"
+#include "store/StorageTrashGuard.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+
+void BackendMessageApplier::apply(const BackendMessage &message)
+{
+    std::visit(*this, message);
+}
+
+bool BackendMessageApplier::commandIs(QStringView name) const
+{
+    return !m_command.arguments.isEmpty() && m_command.arguments.first() == name;
+}
+
+void BackendMessageApplier::invalidateImage(const QString &path)
+{
+    m_store.m_setup.invalidateImage(path);
+}
+
+void BackendMessageApplier::operator()(const AnnotationsPendingMessage &)
+{
+    m_store.setAnnotationsPending(true);
+}
+
+void BackendMessageApplier::operator()(const AnnotationsResultMessage &result)
+{
+    m_store.setAnnotationsMessage(result.text);
+    m_store.setStatus(
+        result.errors.isEmpty()
+            ? result.summary
+            : QStringLiteral("Переносимая копия сохранена не полностью. Подробности — в настройках."));
+}
+
+void BackendMessageApplier::operator()(const ProgressMessage &progress)
+{
+    m_store.setStatus(progress.text);
+    if (progress.done && progress.total && *progress.total > 0) {
+        const double fraction = *progress.done / *progress.total;
+        m_store.setProgressFraction(std::isnan(fraction) || fraction < 0 ? 0.0 : std::min(fraction, 1.0));
+    } else if (!commandIs(u"photo-batch-metadata")) {
+        m_store.setProgressFraction(std::nullopt);
+    }
+}
+
+void BackendMessageApplier::operator()(const RestoreCanCancelMessage &restore)
+{
+    m_store.setRestoreCanCancel(restore.value);
+}
+
+void BackendMessageApplier::operator()(const RootAvailabilityMessage &availability)
+{
+    m_store.applyRootAvailability(availability.online);
+}
+
+void BackendMessageApplier::operator()(const SyncYieldedMessage &)
+{
+    m_store.m_pendingFileSync.insert(AutomaticSyncReason::resumed);
+    m_store.setStatus(QStringLiteral("Проверка файлов приостановлена для твоего действия."));
+}
+
+void BackendMessageApplier::operator()(const NeedsSuggestionsMessage &)
+{
+    m_store.setSuggestionsNeedRefresh(true);
+}
+
+void BackendMessageApplier::operator()(const FolderImportNoticeMessage &notice)
+{
+    m_store.setError(notice.text);
+}
+
+void BackendMessageApplier::operator()(const ErrorMessage &error)
+{
+    if (m_command.background) {
+        const QString prefix = commandIs(u"refresh-suggestions")
+                                   ? QStringLiteral("Подбор совпадений отложен: ")
+                                   : QStringLiteral("Синхронизация отложена: ");
+        m_store.setStatus(prefix + error.text);
+    } else {
+        m_store.setError(error.text);
+        m_store.setStatus(QStringLiteral("Операция не завершена"));
+    }
+}
+
+void BackendMessageApplier::operator()(const MetadataMessage &metadata)
+{
+    m_store.setMetadata(metadata.metadata);
+    m_store.setStatus(QStringLiteral("Метаданные прочитаны из исходного файла"));
+}
+
+void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &unavailable)
+{
+    const std::optional<FileMetadata> &shown = m_store.metadata();
+    if (shown && CanonicalText::equal(shown->photoID, unavailable.photoID))
+        m_store.setMetadata(std::nullopt);
+    m_store.setStatus(QStringLiteral("Сведения об оригинале недоступны."));
+}
+
+void BackendMessageApplier::operator()(const PhotoTrashReadyMessage &ready)
+{
+    m_store.recyclePhotos(ready.plan);
+}
+
+void BackendMessageApplier::operator()(const BatchResultMessage &result)
+{
+    constexpr qsizetype shownErrors = 12;
+    QStringList lines;
+    for (const BackendErrorEntry &entry : result.errors.first(std::min(shownErrors, result.errors.size()))) {
+        QString name = QStringLiteral("Фотография");
+        const auto photoID = entry.constFind(QStringLiteral("photo"));
+        if (photoID != entry.cend()) {
+            if (const Photo *photo = m_store.index().photos.find(*photoID))
+                name = photo->rel;
+        }
+        lines.append(name + QStringLiteral(": ") +
+                     entry.value(QStringLiteral("error"), QStringLiteral("Ошибка")));
+    }
+    m_store.setError(lines.join(QLatin1Char('\n')));
+}
+
+void BackendMessageApplier::operator()(const DecisionMessage &decision)
+{
+    const DecisionUpdate &update = decision.update;
+    m_store.setData(CatalogChanges::withDecision(m_store.data(), update));
+    m_store.setStatus(update.message);
+    if (update.savedFaceID)
+        m_store.setSavedManualFaceID(update.savedFaceID);
+    m_store.setSuggestionsNeedRefresh(true);
+}
+
+void BackendMessageApplier::operator()(const DuplicateReportMessage &report)
+{
+    m_store.setDuplicateReport(report.report);
+    m_store.setStatus(QStringLiteral("Поиск дублей: групп %1, проверено фотографий %2, ошибок %3")
+                          .arg(report.report.groups.size())
+                          .arg(report.report.checked)
+                          .arg(report.report.errors));
+}
+
+void BackendMessageApplier::operator()(const StorageInfoMessage &info)
+{
+    m_store.setStorageInfo(info.info);
+    m_store.setStatus(info.info.message.isEmpty() ? QStringLiteral("Размер базы и резервных копий обновлён")
+                                                  : info.info.message);
+}
+
+void BackendMessageApplier::operator()(const UndoTitleMessage &undo)
+{
+    m_store.setUndoTitle(undo.title);
+}
+
+void BackendMessageApplier::operator()(const BackupPolicyMessage &policy)
+{
+    m_store.setBackupPolicy(policy.policy);
+    m_store.setStatus(policy.policy.enabled
+                          ? QStringLiteral("Автоматическая резервная копия базы включена.")
+                          : QStringLiteral("Автоматическая резервная копия базы выключена."));
+}
+
+void BackendMessageApplier::operator()(const StorageTrashReadyMessage &ready)
+{
+    QStringList rootPaths;
+    for (const Root &root : m_store.data().roots)
+        rootPaths.append(root.path);
+    const StorageTrashGuard guard(QDir::homePath(), rootPaths);
+    QPointer<Store> store(&m_store);
+    QThreadPool::globalInstance()->start(
+        [store, guard, paths = ready.paths, move = m_store.m_setup.moveToTrash] {
+            const StorageTrashGuard::Split split = guard.split(paths);
+            QStringList problems;
+            if (!split.refused.isEmpty()) {
+                problems.append(
+                    QStringLiteral("Не перемещены в Корзину, потому что это не файлы резервных копий:\n") +
+                    split.refused.join(QLatin1Char('\n')));
+            }
+            if (!split.allowed.isEmpty()) {
+                const QString failure = move(split.allowed);
+                if (!failure.isEmpty())
+                    problems.append(failure);
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [store, problems] {
+                    if (!store)
+                        return;
+                    if (!problems.isEmpty())
+                        store->setError(problems.join(QLatin1Char('\n')));
+                    store->run({QStringLiteral("storage-info")});
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void BackendMessageApplier::operator()(const PhotoUpdateMessage &message)
+{
+    const PhotoUpdate &update = message.update;
+    for (const Photo &photo : update.photos) {
+        invalidateImage(photo.path);
+        if (!photo.thumb.isEmpty())
+            invalidateImage(photo.thumb);
+    }
+    m_store.setData(CatalogChanges::withPhotoUpdate(m_store.data(), update));
+    m_store.setStatus(update.message);
+    if (!m_store.metadata())
+        return;
+    const QString photoID = m_store.metadata()->photoID;
+    const auto isShownPhoto = [&](const QString &id) { return CanonicalText::equal(id, photoID); };
+    if (std::any_of(update.removedPhotos.cbegin(), update.removedPhotos.cend(), isShownPhoto)) {
+        m_store.setMetadata(std::nullopt);
+        return;
+    }
+    const bool updated = std::any_of(update.photos.cbegin(), update.photos.cend(),
+                                     [&](const Photo &photo) { return isShownPhoto(photo.id); });
+    if (updated)
+        m_store.run({QStringLiteral("metadata"), photoID});
+}
+
+void BackendMessageApplier::operator()(const CatalogMessage &message)
+{
+    for (const QString &path : message.changedImagePaths)
+        invalidateImage(path);
+    m_store.acceptCatalog(message.catalog, message.index);
+
+    const QString &text = message.catalog.message;
+    if (commandIs(u"scan-folders") && text.isEmpty())
+        return;
+    if (m_command.background && text.isEmpty() && !commandIs(u"sync-files"))
+        return;
+    m_store.setStatus(!text.isEmpty() ? text
+                                      : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом Mac")
+                                            .arg(message.catalog.photos.size())
+                                            .arg(message.catalog.faces.size()));
+}

@@ -1,0 +1,49 @@
+#include "store/StoreSetup.h"
+
+#include "platform/TrashMover.h"
+#include "store/AppRuntime.h"
+#include "store/Images.h"
+
+namespace {
+
+// Every panel answers as if the user cancelled.
+class NoStorePanels : public StorePanels
+{
+public:
+    QStringList chooseFolders(const Texts &) override { return {}; }
+    std::optional<QString> chooseFolder(const Texts &) override { return std::nullopt; }
+    std::optional<QString> chooseImageFile(const Texts &) override { return std::nullopt; }
+};
+
+} // namespace
+
+StoreSetup StoreSetup::completed() &&
+{
+    StoreSetup setup = std::move(*this);
+    if (!setup.configureCatalogue) {
+        setup.configureCatalogue = [](QProcessEnvironment &environment) {
+            AppRuntime::current().configureCatalogue(environment);
+        };
+    }
+    if (!setup.syncPreferences)
+        setup.syncPreferences = std::make_shared<SyncPreferences>(AppRuntime::current().defaults());
+    if (!setup.panels)
+        setup.panels = std::make_shared<NoStorePanels>();
+    if (!setup.invalidateImage)
+        setup.invalidateImage = [](const QString &path) { Images::shared().invalidate(path); };
+    if (!setup.moveToTrash) {
+        setup.moveToTrash = [](const QStringList &paths) {
+            return TrashMover::moveToTrash(paths).failures.join(QLatin1Char('\n'));
+        };
+    }
+    if (!setup.availabilityCheck) {
+        setup.availabilityCheck = [](const QString &path, const QString &volume) {
+            return RootAvailabilityResult::check(path, volume);
+        };
+    }
+    if (!setup.timers)
+        setup.timers = &QtTimerSource::shared();
+    if (!setup.now)
+        setup.now = [] { return QDateTime::currentDateTime(); };
+    return setup;
+}
