@@ -1,3 +1,4 @@
+#include "BenchStoreSetup.h"
 #include "store/MessageDecoder.h"
 #include "store/Store.h"
 #include "support/FakeBackend.h"
@@ -38,23 +39,12 @@ CatalogMessage decodedOnTheReadersThread(const QByteArray &line, const CatalogIn
     return std::get<CatalogMessage>(decoder.handleLine(line).first());
 }
 
-std::shared_ptr<SyncPreferences> benchPreferences(const QTemporaryDir &folder)
-{
-    return std::make_shared<SyncPreferences>(
-        std::move(*SettingsSuite::open(QStringLiteral("bench"), folder.path())));
-}
-
 // The applier of the "catalog" message on the main thread, timed on its own.
 void catalogArrivalOnTheMainThread(benchmark::State &state)
 {
     ensureQtApplication();
     QTemporaryDir settings;
-    Store store(StoreSetup{.configureCatalogue = [](QProcessEnvironment &) {},
-                           .syncPreferences = benchPreferences(settings),
-                           .availabilityCheck =
-                               [](const QString &path, const QString &volume) {
-                                   return RootAvailabilityResult{path, volume, true};
-                               }});
+    Store store(benchStoreSetup(settings));
     const Catalog catalog = SyntheticCatalog::make(photoCount);
     const QByteArray line = SyntheticCatalog::messageLine(catalog);
     const CommandContext command{{QStringLiteral("list")}, false};
@@ -78,21 +68,8 @@ BENCHMARK(catalogArrivalOnTheMainThread)->Unit(benchmark::kMillisecond)->UseReal
 // from running while the fake backend's catalog line was read, decoded, indexed and published.
 void longestMainThreadStallThroughTheBackend(benchmark::State &state)
 {
-    ensureQtApplication();
-    QTemporaryDir settings;
-    FakeBackend backend;
-    backend.script(QStringLiteral("list"),
-                   {QStringLiteral("print ") +
-                    QString::fromUtf8(SyntheticCatalog::messageLine(SyntheticCatalog::make(photoCount)))});
-    Store store(StoreSetup{.resourcesFolder = backend.resourcesFolder(),
-                           .selectionFolder = backend.selectionFolder(),
-                           .environment = backend.environment(),
-                           .configureCatalogue = [](QProcessEnvironment &) {},
-                           .syncPreferences = benchPreferences(settings),
-                           .availabilityCheck =
-                               [](const QString &path, const QString &volume) {
-                                   return RootAvailabilityResult{path, volume, true};
-                               }});
+    StoreOnSyntheticCatalog bench(QStringLiteral("list"), photoCount);
+    Store &store = bench.store;
     double longest = 0;
     double longestCpu = 0;
     for (auto _ : state) {

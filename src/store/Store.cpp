@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
+#include <malloc.h>
 
 namespace {
 
@@ -70,14 +71,23 @@ void Store::setData(Catalog catalog)
     CatalogIndex nextIndex = m_preparedIndex ? std::move(*m_preparedIndex) : CatalogIndex(m_data, &m_index);
     CatalogIndex previousIndex = std::exchange(m_index, std::move(nextIndex));
     m_preparedIndex.reset();
+    // Catalogs are decoded on each command's reader thread and indexed on the pool, so they lie in
+    // several glibc arenas, which give freed memory back to the system only from the top of a heap:
+    // untrimmed, the resident size grew by some 230 MB over ten syncs of 20 000 photos. Merges into
+    // the catalog on show share its photo list and free too little to be worth a trim.
+    const bool trimAfterRelease = !previous.photos.isSharedWith(m_data.photos);
     // Freeing a whole catalog and its tables takes longer than anything else here; it happens on a
     // pool thread, the implicitly shared lists being safe to release there.
     // The pool thread takes the contents out, so whichever copy of the handle goes last, the freeing
     // itself happens there.
     auto replaced =
         std::make_shared<std::pair<Catalog, CatalogIndex>>(std::move(previous), std::move(previousIndex));
-    QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {
-        const std::pair<Catalog, CatalogIndex> contents = std::move(*replaced);
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced), trimAfterRelease] {
+        {
+            const std::pair<Catalog, CatalogIndex> contents = std::move(*replaced);
+        }
+        if (trimAfterRelease)
+            malloc_trim(0);
     });
     Q_EMIT dataChanged();
 }

@@ -1,0 +1,59 @@
+#include "BenchStoreSetup.h"
+#include "store/Store.h"
+#include "support/SyntheticCatalog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+// Resident memory over repeated full synchronisations: a real store on the fake backend receives the
+// catalog of 20 000 photos ten times; the resident size after each must stay flat once the first
+// catalog is in.
+
+namespace {
+
+constexpr qsizetype photoCount = 20000;
+constexpr int syncCount = 10;
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+void residentMemoryOverRepeatedSyncs(benchmark::State &state)
+{
+    StoreOnSyntheticCatalog bench(QStringLiteral("sync-files"), photoCount);
+    Store &store = bench.store;
+    QList<double> resident;
+    for (auto _ : state) {
+        for (int sync = 0; sync < syncCount; ++sync) {
+            store.run({QStringLiteral("sync-files")});
+            waitUntil([&] { return !store.process(); }, 120000);
+            // The replaced catalog is released on a pool thread; measure once it is gone.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            resident.append(residentMegabytes());
+        }
+    }
+    for (int sync = 0; sync < resident.size(); ++sync)
+        state.counters[QStringLiteral("rss_mb_%1").arg(sync + 1, 2, 10, QChar(u'0')).toStdString()] =
+            resident[sync];
+    state.counters["growth_mb"] = resident.last() - resident.first();
+    // The second catalog is the first to replace one; from there on nothing should be added.
+    state.counters["growth_after_second_mb"] = resident.last() - resident[1];
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_in_use_mb"] = double(heap.uordblks) / (1 << 20);
+    state.counters["photos"] = double(store.data().photos.size());
+}
+BENCHMARK(residentMemoryOverRepeatedSyncs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
