@@ -1,13 +1,13 @@
 #include "app/KestrelaMenuController.h"
 
 #include "app/AboutText.h"
+#include "app/KestrelaMenuBar.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
 #include "kit/AppearanceController.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "kit/SymbolPainter.h"
-#include "model/CanonicalText.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 #include "window/HelpPage.h"
@@ -20,14 +20,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-#include <algorithm>
 
 namespace {
-
-constexpr int kQuitPollMs = 100;
-// A backend that ignores the stop request must not keep the program from ending.
-constexpr int kQuitStopLimitMs = 10000;
 
 QFont rootFont(const QFont &base)
 {
@@ -48,7 +42,14 @@ KestrelaMenuController::KestrelaMenuController(ApplicationSetup setup, QObject *
     if (!m_setup.runAlert)
         m_setup.runAlert = [](QMessageBox &alert) { alert.exec(); };
     if (!m_setup.quitApplication)
-        m_setup.quitApplication = [] { QCoreApplication::quit(); };
+        // Not quit(): in Qt 6 that asks every window to close first, and any window may refuse.
+        m_setup.quitApplication = [] { QCoreApplication::exit(0); };
+    if (!m_setup.timers)
+        m_setup.timers = &QtTimerSource::shared();
+    m_menu = new KestrelaMenuBar(this);
+    connect(m_menu, &KestrelaMenuBar::chosen, this, &KestrelaMenuController::trigger);
+    m_quit = new QuitSequence(*m_setup.timers, this);
+    connect(m_quit, &QuitSequence::finished, this, &KestrelaMenuController::finishQuit);
 }
 
 KestrelaMenuController::~KestrelaMenuController()
@@ -63,7 +64,7 @@ KestrelaMenuController::~KestrelaMenuController()
 
 QMenuBar *KestrelaMenuController::menuBar() const
 {
-    return m_menuBar;
+    return m_menu->menuBar();
 }
 
 Store *KestrelaMenuController::store() const
@@ -129,8 +130,8 @@ std::optional<QString> KestrelaMenuController::storedAppearance() const
 void KestrelaMenuController::configure(Store *store, QMenuBar *menuBar)
 {
     m_store = store;
-    if (!menuBarInPlace(menuBar))
-        buildMenuBar(menuBar);
+    m_menu->install(menuBar);
+    m_menu->setStore(m_store);
     if (!m_settingsObserver) {
         QPointer<KestrelaMenuController> self = this;
         m_settingsObserver =
@@ -143,162 +144,26 @@ void KestrelaMenuController::configure(Store *store, QMenuBar *menuBar)
         m_keyboard = new KeyboardShortcutMonitor(this);
         qApp->installEventFilter(m_keyboard);
     }
-    if (m_store) {
-        for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::recyclingChanged,
-                            &Store::undoTitleChanged}) {
-            connect(m_store, signal, this, &KestrelaMenuController::validateShortcutItems,
-                    Qt::UniqueConnection);
-        }
-    }
-    validateShortcutItems();
-}
-
-bool KestrelaMenuController::menuBarInPlace(QMenuBar *menuBar) const
-{
-    if (!m_menuBar || m_menuBar != menuBar)
-        return false;
-    QStringList titles;
-    for (const QAction *top : menuBar->actions()) {
-        if (top->isVisible())
-            titles << top->text();
-    }
-    return titles == MenuBarLayout::visibleTitles();
-}
-
-void KestrelaMenuController::buildMenuBar(QMenuBar *menuBar)
-{
-    menuBar->clear();
-    m_items.clear();
-    for (const MenuSpec &spec : MenuBarLayout::menus()) {
-        QMenu *menu = menuBar->addMenu(spec.title);
-        menu->setTitle(spec.title);
-        QList<MenuItemSpec> delegateItems;
-        for (const MenuItemSpec &item : spec.items) {
-            if (item.isSeparator()) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction *action = menu->addAction(item.title);
-            if (!item.key.isEmpty()) {
-                action->setShortcut(item.key.keySequence());
-                // Menu key equivalents work in every window of the application, as on the design's
-                // platform; the key monitor still sees keys first.
-                action->setShortcutContext(Qt::ApplicationShortcut);
-            }
-            if (item.action)
-                action->setData(rawValue(*item.action));
-            m_items.insert(action, item);
-            connect(action, &QAction::triggered, this, [this, item] { trigger(item); });
-            if (item.targetsDelegate())
-                delegateItems << item;
-        }
-        connect(menu, &QMenu::aboutToShow, this, [this, delegateItems] { validateMenu(delegateItems); });
-        if (spec.hidden) {
-            menu->menuAction()->setVisible(false);
-            // A hidden menu's shortcuts still have to reach the windows.
-            if (QWidget *window = menuBar->window())
-                window->addActions(menu->actions());
-        }
-    }
-    m_menuBar = menuBar;
 }
 
 QAction *KestrelaMenuController::actionFor(MenuCommand command,
                                            std::optional<KestrelaMenuAction> action) const
 {
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        if (it.value().command == command && it.value().action == action)
-            return it.key();
-    }
-    return nullptr;
+    return m_menu->actionFor(command, action);
 }
-
-// ---- validation ----
-
-namespace {
-
-bool needsMenuPhotos(const MenuItemSpec &item)
-{
-    return item.command == MenuCommand::forward;
-}
-
-} // namespace
 
 MenuValidationState KestrelaMenuController::validationState(bool withMenuPhotos) const
 {
-    MenuValidationState state;
-    if (!m_store)
-        return state;
-    state.hasStore = true;
-    state.busy = m_store->busy();
-    state.syncing = m_store->syncing();
-    state.recycling = m_store->recycling();
-    state.undoTitle = m_store->undoTitle();
-    const QStringList &ids = m_store->menuPhotoIDs();
-    if (!withMenuPhotos || ids.isEmpty())
-        return state;
-    // The menu's photos are few; one pass over the catalog finds them and their folders.
-    const Catalog &catalog = m_store->data();
-    QHash<QString, const Photo *> photos;
-    for (const QString &id : ids)
-        photos.insert(CanonicalText::key(id), nullptr);
-    for (const Photo &photo : catalog.photos) {
-        const auto it = photos.find(CanonicalText::key(photo.id));
-        if (it != photos.end() && !it.value())
-            it.value() = &photo;
-    }
-    QHash<QString, bool> rootsOnline;
-    for (const Root &root : catalog.roots)
-        rootsOnline.insert(CanonicalText::key(root.id), root.online);
-    for (const QString &id : ids) {
-        const Photo *photo = photos.value(CanonicalText::key(id));
-        if (!photo)
-            continue;
-        MenuValidationState::Photo entry;
-        entry.folderOnline = rootsOnline.value(CanonicalText::key(photo->root), false);
-        entry.needsReview = photo->needsReview.value_or(false);
-        state.menuPhotos << entry;
-    }
-    return state;
+    return m_menu->validationState(withMenuPhotos);
 }
 
 MenuItemValidation KestrelaMenuController::validate(const MenuItemSpec &item) const
 {
-    if (!item.targetsDelegate())
-        return {true, std::nullopt};
-    return validateMenuItem(item, validationState(needsMenuPhotos(item)));
-}
-
-void KestrelaMenuController::validateMenu(const QList<MenuItemSpec> &items)
-{
-    const MenuValidationState state =
-        validationState(std::any_of(items.begin(), items.end(), needsMenuPhotos));
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        if (!items.contains(it.value()))
-            continue;
-        const MenuItemValidation result = validateMenuItem(it.value(), state);
-        it.key()->setEnabled(result.enabled);
-        if (result.title)
-            it.key()->setText(*result.title);
-    }
-}
-
-void KestrelaMenuController::validateShortcutItems()
-{
-    // Items with a key equivalent must be right before their menu is ever opened.
-    QList<MenuItemSpec> keyed;
-    for (const MenuItemSpec &item : m_items) {
-        if (!item.key.isEmpty() && item.targetsDelegate())
-            keyed << item;
-    }
-    validateMenu(keyed);
+    return m_menu->validate(item);
 }
 
 void KestrelaMenuController::trigger(const MenuItemSpec &item)
 {
-    // A key equivalent may fire after the state changed since the last validation.
-    if (!validate(item).enabled)
-        return;
     switch (item.command) {
     case MenuCommand::about:
         about();
@@ -428,7 +293,7 @@ void KestrelaMenuController::about()
 {
     const std::unique_ptr<QMessageBox> alert = makeAboutAlert();
     m_setup.runAlert(*alert);
-    if (alert->clickedButton() && alert->clickedButton()->text() == QStringLiteral("Проверить обновление"))
+    if (alert->clickedButton() && alert->buttonRole(alert->clickedButton()) == QMessageBox::ActionRole)
         updates().check(true);
 }
 
@@ -465,45 +330,7 @@ void KestrelaMenuController::releaseStore()
 
 void KestrelaMenuController::requestQuit()
 {
-    if (m_quitting)
-        return;
-    m_quitting = true;
-    if (m_store) {
-        for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::recyclingChanged,
-                            &Store::copyingPhotosChanged})
-            connect(m_store, signal, this, &KestrelaMenuController::continueQuit);
-    }
-    continueQuit();
-}
-
-void KestrelaMenuController::continueQuit()
-{
-    if (!m_quitting)
-        return;
-    QuitState state;
-    if (m_store) {
-        state.processRunning = m_store->process() != nullptr;
-        state.recycling = m_store->recycling();
-        state.copyingPhotos = m_store->copyingPhotos();
-    }
-    switch (nextQuitStep(state)) {
-    case QuitStep::waitForFiles:
-        m_store->setStatus(QStringLiteral("Kestrela закроется, когда закончится работа с файлами."));
-        return;
-    case QuitStep::stopCommand:
-        if (!m_stoppedProcess)
-            QTimer::singleShot(kQuitStopLimitMs, this, &KestrelaMenuController::finishQuit);
-        if (m_store->process() != m_stoppedProcess) {
-            m_stoppedProcess = m_store->process();
-            m_store->terminateProcess();
-        }
-        // The end of the process arrives through the store; look again shortly in any case.
-        QTimer::singleShot(kQuitPollMs, this, &KestrelaMenuController::continueQuit);
-        return;
-    case QuitStep::quit:
-        finishQuit();
-        return;
-    }
+    m_quit->request(m_store);
 }
 
 void KestrelaMenuController::saveFrame()
@@ -516,11 +343,9 @@ void KestrelaMenuController::saveFrame()
 
 void KestrelaMenuController::finishQuit()
 {
-    // The store's signals and the poll may both find the way clear; the program ends once.
-    if (m_quitFinished)
-        return;
-    m_quitFinished = true;
     saveFrame();
+    if (m_mainWindow)
+        m_mainWindow->allowClosing();
     Q_EMIT quitting();
     m_setup.quitApplication();
 }

@@ -6,7 +6,6 @@
 #include "kit/KestrelaAppearance.h"
 #include "platform/BundleManifest.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -17,6 +16,9 @@ class AppRuntime;
 class BackendProcess;
 class AppearanceController;
 class KeyboardShortcutMonitor;
+class KestrelaMenuBar;
+class QuitSequence;
+class TimerSource;
 class MainWindow;
 class QAction;
 class QMenuBar;
@@ -44,10 +46,12 @@ struct ApplicationSetup
     std::function<void(const QUrl &)> openUrl;
     // Runs a modal alert and answers the button that ended it.
     std::function<void(QMessageBox &)> runAlert;
-    // Ends the event loop; QCoreApplication::quit by default.
+    // Ends the event loop; QCoreApplication::exit(0) by default.
     std::function<void()> quitApplication;
     // The desktop's colour scheme; empty: the XDG desktop portal.
     std::function<std::optional<DesktopColorScheme>()> desktopColorScheme;
+    // The timers of the quit sequence; empty: the event loop's.
+    TimerSource *timers = nullptr;
 };
 
 // The application delegate: owns the store, the main and settings windows, the menu bar with its
@@ -70,7 +74,8 @@ public:
     void showSettings();
     void about();
     void guide();
-    // Quits once files in flight are done and a running command has stopped.
+    // Quits once files in flight are done and a running command has stopped; every route to the end
+    // of the program (menu, key, close button, the session's signals) comes here.
     void requestQuit();
 
     // The menu handlers.
@@ -107,12 +112,7 @@ Q_SIGNALS:
     void quitting();
 
 private:
-    bool menuBarInPlace(QMenuBar *menuBar) const;
-    void buildMenuBar(QMenuBar *menuBar);
     void trigger(const MenuItemSpec &item);
-    void validateMenu(const QList<MenuItemSpec> &items);
-    void validateShortcutItems();
-    void continueQuit();
     void finishQuit();
     void saveFrame();
     void applyStoredAppearance();
@@ -120,7 +120,8 @@ private:
 
     ApplicationSetup m_setup;
     QPointer<Store> m_store;
-    QPointer<QMenuBar> m_menuBar;
+    KestrelaMenuBar *m_menu = nullptr;
+    QuitSequence *m_quit = nullptr;
     QMetaObject::Connection m_settingsObserver;
     KeyboardShortcutMonitor *m_keyboard = nullptr;
     std::unique_ptr<Store> m_applicationStore;
@@ -128,8 +129,4 @@ private:
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<ApplicationUpdates> m_updates;
     AppearanceController *m_appearance = nullptr;
-    QHash<QAction *, MenuItemSpec> m_items;
-    bool m_quitting = false;
-    bool m_quitFinished = false;
-    const void *m_stoppedProcess = nullptr;
 };

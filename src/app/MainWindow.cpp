@@ -51,6 +51,10 @@ void MainWindow::centreOnScreen()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_closingAllowed) {
+        event->accept();
+        return;
+    }
     event->ignore();
     Q_EMIT closeRequested();
 }

@@ -25,10 +25,15 @@ public:
     bool restoreFrame(const SettingsSuite &settings);
     void saveFrame(SettingsSuite &settings) const;
     void centreOnScreen();
+    // The program is ending: a close is no longer a request to quit but the end of the window.
+    void allowClosing() { m_closingAllowed = true; }
 
 Q_SIGNALS:
     void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_closingAllowed = false;
 };

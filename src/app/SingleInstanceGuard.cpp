@@ -1,7 +1,8 @@
 #include "app/SingleInstanceGuard.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -53,18 +54,38 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::start()
     return Outcome::handedOver;
 }
 
-bool SingleInstanceGuard::holdCatalog(const QString &catalogFolder)
+SingleInstanceGuard::CatalogHold SingleInstanceGuard::holdCatalog(const QString &catalogFolder)
 {
-    const QByteArray path = QDir::cleanPath(QDir(catalogFolder).absolutePath()).toUtf8();
-    const QString name =
-        QStringLiteral("kestrela-catalog-") +
-        QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(32)) +
-        QStringLiteral(".lock");
-    InstanceLockResult result = InstanceLock::acquire(QDir(m_folder).filePath(name));
-    if (!result.lock)
-        return false;
+    const QString folder = QDir::cleanPath(QDir(catalogFolder).absolutePath());
+    // The catalog may hold photos' faces and names: a folder made here is the user's alone.
+    if (!QFileInfo(folder).isDir()) {
+        const QFileInfo info(folder);
+        if (!QDir().mkpath(info.path()) ||
+            !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return CatalogHold::unavailable;
+    }
+    InstanceLockResult result = InstanceLock::acquire(QDir(folder).filePath(catalogLockName));
+    if (!result.lock) {
+        return result.failure == InstanceLock::Failure::heldElsewhere ? CatalogHold::heldElsewhere
+                                                                      : CatalogHold::unavailable;
+    }
     m_catalogLock = std::move(result.lock);
-    return true;
+    return CatalogHold::held;
+}
+
+QString SingleInstanceGuard::catalogRefusal(CatalogHold hold, const QString &catalogFolder)
+{
+    switch (hold) {
+    case CatalogHold::held:
+        return {};
+    case CatalogHold::heldElsewhere:
+        return QStringLiteral("Каталог ") + catalogFolder +
+               QStringLiteral(" уже открыт в другой копии Kestrela.");
+    case CatalogHold::unavailable:
+        return QStringLiteral("Не удалось открыть каталог ") + catalogFolder +
+               QStringLiteral(": папка недоступна для записи. Проверьте права доступа к ней.");
+    }
+    return {};
 }
 
 bool SingleInstanceGuard::listen()

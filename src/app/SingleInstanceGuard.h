@@ -27,9 +27,19 @@ public:
     ~SingleInstanceGuard() override;
 
     Outcome start();
-    // Also claims a catalog folder, so two builds that share one catalog never run together.
-    // False when another instance holds it (or no lock could be taken).
-    bool holdCatalog(const QString &catalogFolder);
+    enum class CatalogHold
+    {
+        held,
+        heldElsewhere, // another running Kestrela, of any build, drives this catalog
+        unavailable,   // the catalog folder cannot be made or written
+    };
+    // Also claims a catalog folder, so two builds that share one catalog never run together, whatever
+    // their runtime folders: the lock lives in the catalog folder, which is made (private) when missing.
+    CatalogHold holdCatalog(const QString &catalogFolder);
+    // The name of the lock file in a catalog folder.
+    static inline const QString catalogLockName = QStringLiteral("kestrela.lock");
+    // What the user is told when a catalog cannot be held.
+    static QString catalogRefusal(CatalogHold hold, const QString &catalogFolder);
 
     // A file-name-safe key for a build identifier.
     static QString keyFor(const QString &identifier);

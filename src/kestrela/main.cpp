@@ -1,11 +1,13 @@
 #include "app/ApplicationUpdates.h"
 #include "app/KestrelaMenuController.h"
 #include "app/MainWindow.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstanceGuard.h"
 #include "kit/FileDialogStorePanels.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/MainWindowContent.h"
 #include "platform/BundleManifest.h"
+#include "platform/TerminationSignals.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 
@@ -47,6 +49,12 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(SymbolPainter::applicationIcon());
     // The main window decides when closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtTranslations(application);
+    // Until the delegate runs, a request to end has nothing to wait for.
+    TerminationSignals terminationSignals;
+    QMetaObject::Connection endOnSignal =
+        QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
+                         [] { QCoreApplication::exit(0); });
 
     const BundleManifest manifest = BundleManifest::main();
     const AppRuntime runtime = AppRuntime::current();
@@ -66,9 +74,11 @@ int main(int argc, char **argv)
     QProcessEnvironment backendEnvironment = QProcessEnvironment::systemEnvironment();
     runtime.configureCatalogue(backendEnvironment);
     const QString catalog = backendEnvironment.value(AppRuntime::catalogVariable);
-    if (!catalog.isEmpty() && !guard.holdCatalog(catalog))
-        return refuseToStart(QStringLiteral("Каталог ") + catalog +
-                             QStringLiteral(" уже открыт в другой копии Kestrela."));
+    if (!catalog.isEmpty()) {
+        const SingleInstanceGuard::CatalogHold hold = guard.holdCatalog(catalog);
+        if (hold != SingleInstanceGuard::CatalogHold::held)
+            return refuseToStart(SingleInstanceGuard::catalogRefusal(hold, catalog));
+    }
 
     ApplicationSetup setup;
     setup.manifest = manifest;
@@ -94,7 +104,10 @@ int main(int argc, char **argv)
     delegate = &controller;
     QObject::connect(&guard, &SingleInstanceGuard::activationRequested, &controller,
                      &KestrelaMenuController::reopen);
+    // The session manager ends a desktop program with SIGTERM at logout: quit as the menu does.
+    QObject::disconnect(endOnSignal);
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &controller,
+                     &KestrelaMenuController::requestQuit);
     QTimer::singleShot(0, &controller, &KestrelaMenuController::applicationDidFinishLaunching);
-    application.exec();
-    return 0;
+    return application.exec();
 }

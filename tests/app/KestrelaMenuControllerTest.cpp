@@ -8,6 +8,7 @@
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 #include "support/FakeBackend.h"
+#include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
 #include "window/KestrelaNotifications.h"
 
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,11 +98,13 @@ protected:
         setup.runAlert = [this](QMessageBox &alert) {
             m_alertText = alert.text() + u'|' + alert.informativeText();
             for (QAbstractButton *button : alert.buttons()) {
-                if (button->text() == m_alertAnswer)
+                if (alert.buttonRole(button) == m_alertAnswer)
                     button->click();
             }
         };
-        setup.quitApplication = [this] { ++m_quits; };
+        if (!m_realQuit)
+            setup.quitApplication = [this] { ++m_quits; };
+        setup.timers = m_realQuit ? nullptr : &m_timers;
         setup.desktopColorScheme = [] { return std::nullopt; };
         m_controller = std::make_unique<KestrelaMenuController>(std::move(setup));
         m_controller->applicationDidFinishLaunching();
@@ -123,8 +127,11 @@ protected:
     QStringList m_updateCalls;
     QList<QUrl> m_opened;
     QString m_alertText;
-    QString m_alertAnswer = QStringLiteral("Готово");
+    QMessageBox::ButtonRole m_alertAnswer = QMessageBox::AcceptRole;
     int m_quits = 0;
+    // Launch with the program's own end of the event loop and its own timers.
+    bool m_realQuit = false;
+    ManualTimerSource m_timers;
     std::unique_ptr<KestrelaMenuController> m_controller;
 };
 
@@ -241,7 +248,7 @@ TEST_F(KestrelaMenuControllerTest, AboutAlertShowsTheVersionAndCanAskForAnUpdate
     m_controller->about();
     EXPECT_EQ(m_alertText, QStringLiteral("Kestrela|Версия 1.2 (34)\n© Тест"));
     EXPECT_FALSE(m_updateCalls.contains(QStringLiteral("manual check")));
-    m_alertAnswer = QStringLiteral("Проверить обновление");
+    m_alertAnswer = QMessageBox::ActionRole;
     m_controller->about();
     EXPECT_TRUE(m_updateCalls.contains(QStringLiteral("manual check")));
 }
@@ -275,8 +282,8 @@ TEST_F(KestrelaMenuControllerTest, ClosingTheWindowQuitsAfterFilesInFlightAndSto
     ASSERT_TRUE(waitUntil([&] { return !m_backend.runs().isEmpty(); }));
     store->setRecycling(true);
     m_controller->mainWindow()->close();
-    QTest::qWait(200);
-    // Files are being moved to the Trash: nothing is cut off, the window stays.
+    // Files are being moved to the Trash: nothing is cut off, however long it takes.
+    m_timers.advance(QuitSequence::stopLimit * 2);
     EXPECT_TRUE(m_controller->mainWindow()->isVisible());
     EXPECT_EQ(m_quits, 0);
     EXPECT_NE(store->process(), nullptr);
@@ -284,11 +291,82 @@ TEST_F(KestrelaMenuControllerTest, ClosingTheWindowQuitsAfterFilesInFlightAndSto
 
     // The files are done: the running command is stopped, then the program ends.
     store->setRecycling(false);
-    ASSERT_TRUE(waitUntil([&] { return m_quits > 0; }));
-    EXPECT_EQ(store->process(), nullptr);
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return store->process() == nullptr; }));
+    EXPECT_EQ(m_quits, 0);
+    // The end of the process is seen at the next look.
+    m_timers.advance(QuitSequence::pollInterval);
+    EXPECT_EQ(m_quits, 1);
+    m_timers.advance(QuitSequence::stopLimit * 2);
     EXPECT_EQ(m_quits, 1);
     EXPECT_TRUE(runtime().standardDefaults().contains(MainWindow::frameKey));
+
+    // Had the program not ended, a later request would be heard, not swallowed.
+    m_controller->actionFor(MenuCommand::quit)->trigger();
+    EXPECT_EQ(m_quits, 2);
+}
+
+TEST_F(KestrelaMenuControllerTest, ABackendThatIgnoresTheStopIsGivenUpOnAfterTheLimit)
+{
+    const QString ignoring = m_folder.filePath(QStringLiteral("ignoring"));
+    m_backend.script(QStringLiteral("sync-files"),
+                     {QStringLiteral("ignoreterm ") + ignoring, QStringLiteral("sleep 5")});
+    launch();
+    Store *store = m_controller->store();
+    store->run({QStringLiteral("sync-files")});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(ignoring); }));
+    m_controller->requestQuit();
+    m_timers.advance(QuitSequence::stopLimit - std::chrono::milliseconds(1));
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_NE(store->process(), nullptr);
+    m_timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(m_quits, 1);
+}
+
+// Every route by which the user or the session asks the program to end, through the real event loop
+// and the program's own end of it. A route that the main window vetoes leaves the loop running until
+// the guard gives up with another status.
+TEST_F(KestrelaMenuControllerTest, EveryRouteEndsTheRealEventLoopWithStatusZero)
+{
+    struct Route
+    {
+        const char *name;
+        bool commandRunning;
+        std::function<void(KestrelaMenuController &)> ask;
+    };
+    const QList<Route> routes{
+        {"menu item", false, [](KestrelaMenuController &c) { c.actionFor(MenuCommand::quit)->trigger(); }},
+        {"menu item while a command runs", true,
+         [](KestrelaMenuController &c) { c.actionFor(MenuCommand::quit)->trigger(); }},
+        {"key equivalent", false,
+         [](KestrelaMenuController &c) {
+             const QKeyCombination key = c.actionFor(MenuCommand::quit)->shortcut()[0];
+             QTest::keyClick(c.mainWindow(), key.key(), key.keyboardModifiers());
+         }},
+        {"close button", false, [](KestrelaMenuController &c) { c.mainWindow()->close(); }},
+        // What the session manager's request to end comes in as: a quit that asks the windows first.
+        {"session quit", false, [](KestrelaMenuController &) { QCoreApplication::quit(); }},
+    };
+    m_realQuit = true;
+    m_backend.script(QStringLiteral("sync-files"), {QStringLiteral("sleep 30")});
+    for (const Route &route : routes) {
+        SCOPED_TRACE(route.name);
+        launch();
+        MainWindow *window = m_controller->mainWindow();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        if (route.commandRunning) {
+            m_controller->store()->run({QStringLiteral("sync-files")});
+            ASSERT_TRUE(waitUntil([&] { return m_controller->store()->process() != nullptr; }));
+        }
+        QTimer::singleShot(0, m_controller.get(), [&] { route.ask(*m_controller); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        guard.start(std::chrono::seconds(30));
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(m_controller->store()->process(), nullptr);
+        m_controller.reset();
+    }
 }
 
 TEST_F(KestrelaMenuControllerTest, TheMainWindowFrameIsKeptBetweenRuns)

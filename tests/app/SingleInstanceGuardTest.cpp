@@ -3,10 +3,15 @@
 #include "app/AboutText.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(SingleInstanceGuard, ASecondStartHandsOverToTheRunningOne)
 {
@@ -30,17 +35,52 @@ TEST(SingleInstanceGuard, ASecondStartHandsOverToTheRunningOne)
     EXPECT_EQ(third.start(), SingleInstanceGuard::Outcome::primary);
 }
 
-TEST(SingleInstanceGuard, TwoBuildsNeverHoldOneCatalog)
+TEST(SingleInstanceGuard, TwoBuildsNeverHoldOneCatalogWhateverTheirRuntimeFolders)
 {
-    QTemporaryDir folder;
-    SingleInstanceGuard release(folder.path(), SingleInstanceGuard::keyFor(QStringLiteral("a")));
-    SingleInstanceGuard preview(folder.path(), SingleInstanceGuard::keyFor(QStringLiteral("b")));
+    using Hold = SingleInstanceGuard::CatalogHold;
+    QTemporaryDir releaseRuntime;
+    QTemporaryDir previewRuntime;
+    QTemporaryDir data;
+    SingleInstanceGuard release(releaseRuntime.path(), SingleInstanceGuard::keyFor(QStringLiteral("a")));
+    SingleInstanceGuard preview(previewRuntime.path(), SingleInstanceGuard::keyFor(QStringLiteral("b")));
     ASSERT_EQ(release.start(), SingleInstanceGuard::Outcome::primary);
     ASSERT_EQ(preview.start(), SingleInstanceGuard::Outcome::primary);
-    EXPECT_TRUE(release.holdCatalog(QStringLiteral("/home/u/.local/share/Kestrela/Catalogs/Default")));
+
+    // A catalog that does not exist yet is made, for the user alone.
+    const QString catalog = data.filePath(QStringLiteral("Kestrela/Catalogs/Default"));
+    EXPECT_EQ(release.holdCatalog(catalog), Hold::held);
+    struct stat made = {};
+    ASSERT_EQ(::stat(QFile::encodeName(catalog).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+    EXPECT_TRUE(QFile::exists(QDir(catalog).filePath(SingleInstanceGuard::catalogLockName)));
     // The same folder spelt differently is the same catalog.
-    EXPECT_FALSE(preview.holdCatalog(QStringLiteral("/home/u/.local/share/Kestrela/Catalogs/./Default/")));
-    EXPECT_TRUE(preview.holdCatalog(QStringLiteral("/home/u/.local/share/KestrelaPythonTest")));
+    EXPECT_EQ(preview.holdCatalog(data.filePath(QStringLiteral("Kestrela/Catalogs/./Default/"))),
+              Hold::heldElsewhere);
+    EXPECT_EQ(preview.holdCatalog(data.filePath(QStringLiteral("KestrelaPythonTest"))), Hold::held);
+}
+
+TEST(SingleInstanceGuard, ACatalogFolderThatCannotBeWrittenIsRefusedInPlainWords)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+    SingleInstanceGuard guard(runtime.path(), SingleInstanceGuard::keyFor(QStringLiteral("a")));
+    ASSERT_EQ(guard.start(), SingleInstanceGuard::Outcome::primary);
+    const QString readOnly = data.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkdir(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    const QString file = data.filePath(QStringLiteral("a file"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    QStringList catalogs{file + QStringLiteral("/Default")};
+    // The superuser writes into read-only folders anyway.
+    if (::geteuid() != 0)
+        catalogs << readOnly << readOnly + QStringLiteral("/Default");
+    for (const QString &catalog : std::as_const(catalogs)) {
+        const SingleInstanceGuard::CatalogHold hold = guard.holdCatalog(catalog);
+        EXPECT_EQ(hold, SingleInstanceGuard::CatalogHold::unavailable);
+        EXPECT_EQ(SingleInstanceGuard::catalogRefusal(hold, catalog),
+                  QStringLiteral("Не удалось открыть каталог ") + catalog +
+                      QStringLiteral(": папка недоступна для записи. Проверьте права доступа к ней."));
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(SingleInstanceGuard, KeysAreSafeFileNames)

@@ -15,6 +15,7 @@ Directives, one per line:
   waitfile <path> <seconds>
   exit <status>
   signal <number>   the process kills itself with the signal
+  ignoreterm <path> ignores SIGTERM from here on, then creates the file (so a test knows it does)
 """
 import os
 import signal
@@ -88,6 +89,9 @@ def main():
         elif verb == "exit":
             out.flush()
             sys.exit(int(rest))
+        elif verb == "ignoreterm":
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+            open(rest, "w").close()
         elif verb == "signal":
             out.flush()
             os.kill(os.getpid(), int(rest))
