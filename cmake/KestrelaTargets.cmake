@@ -17,6 +17,15 @@ if(KESTRELA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# GCC 12 at -O3 reports writes past the end of std::vector<unsigned char> insertions in the test
+# fixtures that cannot happen (GCC bugs 105545, 107852). Test code only: the sanitised build checks
+# the same code's memory for real, and the application's own code keeps every warning.
+function(kestrela_test_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 # kestrela_add_library(<folder> SOURCES ... LIBS ...): the static library kestrela_<folder>.
 function(kestrela_add_library folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -40,6 +49,7 @@ function(kestrela_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kestrela_target_defaults(${name})
+  kestrela_test_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

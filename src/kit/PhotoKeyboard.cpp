@@ -7,6 +7,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+QSet<int> PhotoKeyboardConfiguration::arrowKeys()
+{
+    return {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up};
+}
+
 PhotoKeyboardRules::Decision PhotoKeyboardRules::decide(const Facts &facts)
 {
     if (!facts.enabled || !facts.keyViewInWindow || !facts.eventInKeyViewWindow || facts.sheetAttached ||

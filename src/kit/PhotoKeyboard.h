@@ -23,8 +23,12 @@ struct PhotoKeys
 // while its key view has the focus, and its handlers.
 struct PhotoKeyboardConfiguration
 {
+    // The four arrows. Made out of line: GCC 12 at -O3 takes the inlined initializer list of a
+    // QSet member for a dangling pointer.
+    static QSet<int> arrowKeys();
+
     bool enabled = true;
-    QSet<int> keys = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up};
+    QSet<int> keys = arrowKeys();
     bool onlyWhenFocused = false;
     // Gets the keys of the set; answers true when it handled the key.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> action;
