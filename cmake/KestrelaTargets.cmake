@@ -21,7 +21,7 @@ endif()
 # fixtures that cannot happen (GCC bugs 105545, 107852). Test code only: the sanitised build checks
 # the same code's memory for real, and the application's own code keeps every warning.
 function(kestrela_test_warnings target)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT KESTRELA_SANITIZE)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
 endfunction()
