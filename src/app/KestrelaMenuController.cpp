@@ -6,10 +6,12 @@
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
 #include "kit/AppearanceController.h"
+#include "kit/FrameChangeWatcher.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "kit/SymbolPainter.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
+#include "store/TimerSource.h"
 #include "window/HelpPage.h"
 #include "window/KestrelaNotifications.h"
 
@@ -91,6 +93,7 @@ void KestrelaMenuController::applicationDidFinishLaunching()
     if (m_setup.makeMainContent)
         m_mainWindow->setContent(m_setup.makeMainContent(*m_applicationStore));
     m_mainWindow->restoreFrame(runtime.standardDefaults());
+    new FrameChangeWatcher(*m_mainWindow, QtTimerSource::shared(), [this] { saveFrame(); });
     connect(m_mainWindow.get(), &MainWindow::closeRequested, this, &KestrelaMenuController::requestQuit);
     // The session may end the program without asking; the window's frame is kept all the same.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &KestrelaMenuController::saveFrame);

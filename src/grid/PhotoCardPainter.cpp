@@ -1,6 +1,7 @@
 #include "grid/PhotoCardPainter.h"
 
 #include "kit/Thumb.h"
+#include "model/DisplayedFileName.h"
 #include "model/PhotoOrdering.h"
 
 #include <QFontMetrics>
@@ -34,7 +35,7 @@ PhotoCardPainter::PhotoCardPainter(const ClassicPalette &palette, const QWidget 
 QString PhotoCardPainter::fileName(const Photo &photo)
 {
     const qsizetype slash = photo.rel.lastIndexOf(u'/');
-    return slash < 0 ? photo.rel : photo.rel.mid(slash + 1);
+    return DisplayedFileName::shown(slash < 0 ? photo.rel : photo.rel.mid(slash + 1));
 }
 
 QString PhotoCardPainter::dateLine(const Photo &photo)

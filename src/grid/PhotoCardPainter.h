@@ -21,7 +21,8 @@ public:
 
     PhotoCardPainter(const ClassicPalette &palette, const QWidget *widget);
 
-    // The file name a card shows: the last path component of the photo's path in its folder.
+    // The file name a card shows: the last path component of the photo's path in its folder, its
+    // bidirectional controls made visible.
     static QString fileName(const Photo &photo);
     // The card's second line: the date label when there is a shooting date, else a space.
     static QString dateLine(const Photo &photo);

@@ -3,6 +3,7 @@
 #include "grid/PhotoCardPainter.h"
 #include "grid/PhotoGridAccessibility.h"
 #include "kit/ClassicPalette.h"
+#include "kit/SymbolPainter.h"
 #include "store/Images.h"
 
 #include <QApplication>
@@ -324,18 +325,30 @@ void PhotoGridView::contextMenuEvent(QContextMenuEvent *event)
     const std::optional<qsizetype> index = m_layout.cardAt(contentPoint(event->pos()));
     if (!index || !m_menuSource)
         return;
-    const Photo photo = m_photos[*index];
-    QMenu menu(this);
+    const std::unique_ptr<QMenu> menu = contextMenu(m_photos[*index]);
+    menu->exec(event->globalPos());
+}
+
+std::unique_ptr<QMenu> PhotoGridView::contextMenu(const Photo &photo)
+{
+    auto menu = std::make_unique<QMenu>(this);
+    if (!m_menuSource)
+        return menu;
     for (const PhotoContextMenuEntry &entry : m_menuSource(photo)) {
         if (entry.dividerBefore)
-            menu.addSeparator();
-        QAction *action = menu.addAction(entry.text);
+            menu->addSeparator();
+        QAction *action = menu->addAction(entry.text);
         action->setEnabled(entry.enabled);
+        if (entry.destructive) {
+            // A menu item's text takes the menu's colour; the red symbol marks the one that deletes.
+            action->setIcon(SymbolPainter::trashIcon(16, ClassicPalette::of(*this).destructive()));
+            action->setProperty(destructiveProperty, true);
+        }
         const PhotoContextItem item = entry.item;
         connect(action, &QAction::triggered, this,
                 [this, item, photo] { Q_EMIT contextItemChosen(item, photo); });
     }
-    menu.exec(event->globalPos());
+    return menu;
 }
 
 void PhotoGridView::showEvent(QShowEvent *event)

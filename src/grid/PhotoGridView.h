@@ -12,9 +12,11 @@
 #include <QPixmap>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Images;
+class QMenu;
 
 // The scrolling grid of thumbnail cards. It lays out every card by `PhotoGridLayout` and paints only
 // those in the viewport, so a list of 100 000 photos costs one layout pass and a screenful of cards
@@ -38,6 +40,10 @@ public:
     {
         m_menuSource = std::move(source);
     }
+    // The context menu of a photo's card, as a right click opens it; items that delete carry this
+    // property set to true.
+    std::unique_ptr<QMenu> contextMenu(const Photo &photo);
+    static constexpr const char *destructiveProperty = "destructive";
     // The state of the modifier keys and of the mouse buttons; Qt's own by default (tests replace them).
     void setLeftButtonProbe(std::function<bool()> probe) { m_leftButtonProbe = std::move(probe); }
 

@@ -1,5 +1,6 @@
 #include "grid/PhotosPane.h"
 
+#include "grid/CatalogErrorView.h"
 #include "grid/PhotoGridController.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotoViewerLists.h"
@@ -19,8 +20,9 @@
 
 PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &controller, QWidget *parent)
     : QWidget(parent), m_view(window.view()), m_section(window.photos()), m_store(window.store()),
-      m_controller(controller), m_viewerFactory(standInViewer), m_pages(new QStackedLayout(this)),
-      m_welcome(new PhotosWelcomeView(m_store, this)), m_workspace(new QWidget(this)),
+      m_failure(window.catalogFailure()), m_controller(controller), m_viewerFactory(standInViewer),
+      m_pages(new QStackedLayout(this)), m_welcome(new PhotosWelcomeView(m_store, this)),
+      m_error(new CatalogErrorView(this)), m_workspace(new QWidget(this)),
       m_workspaceColumn(new QVBoxLayout(m_workspace)), m_grid(new PhotoGridView(m_workspace)),
       m_keyboard(new PhotoKeyboard(this))
 {
@@ -32,13 +34,17 @@ PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &contro
     // A hairline like the window's other dividers, not a text-coloured rule.
     divider->setForegroundRole(QPalette::Mid);
     m_workspaceColumn->addWidget(divider);
+    // However tall the heading above, a row of the smallest cards stays in view.
+    m_grid->setMinimumHeight(gridMinimumHeight);
     m_workspaceColumn->addWidget(m_grid, 1);
     m_pages->addWidget(m_welcome);
     m_pages->addWidget(m_workspace);
+    m_pages->addWidget(m_error);
 
     m_controller.attach(m_grid);
     connect(&m_view, &ContentView::mutated, this, &PhotosPane::refresh);
     connect(&m_store, &Store::dataChanged, this, &PhotosPane::refresh);
+    connect(&m_failure, &CatalogLoadFailure::changed, this, &PhotosPane::refresh);
     refresh();
 }
 
@@ -100,12 +106,16 @@ void PhotosPane::refresh()
             m_pages->addWidget(m_viewer);
         }
     }
-    if (empty)
+    if (const auto &failure = m_failure.message()) {
+        m_error->setMessage(*failure);
+        m_pages->setCurrentWidget(m_error);
+    } else if (empty) {
         m_pages->setCurrentWidget(m_welcome);
-    else if (m_viewer)
+    } else if (m_viewer) {
         m_pages->setCurrentWidget(m_viewer);
-    else
+    } else {
         m_pages->setCurrentWidget(m_workspace);
+    }
     updateGeometry();
     m_keyboard->update(m_controller.keyboardConfiguration(), m_view.gridFocusToken());
 }

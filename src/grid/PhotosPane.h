@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class CatalogErrorView;
+class CatalogLoadFailure;
 class ContentView;
 class MainWindowController;
 class PhotoGridController;
@@ -16,7 +18,8 @@ class QStackedLayout;
 class QVBoxLayout;
 class Store;
 
-// The photos section of the centre column: the welcome view while the catalog holds no photo, else the
+// The photos section of the centre column: the error view while the catalog could not be read, the
+// welcome view while the catalog holds no photo, else the
 // thumbnail grid (under the main window's heading), or the photo opened large in place of both. The
 // viewer is plugged in by its owner; the pane only hosts it. It also holds the grid's key view,
 // enabled while no photo is open in a viewer.
@@ -41,12 +44,15 @@ public:
     // Builds the inline viewer for a photo.
     using ViewerFactory = std::function<QWidget *(const PhotoSelection &selection, const ViewerHooks &hooks)>;
 
+    static constexpr int gridMinimumHeight = 160;
+
     PhotosPane(MainWindowController &window, PhotoGridController &controller, QWidget *parent = nullptr);
 
     void setViewerFactory(ViewerFactory factory) { m_viewerFactory = std::move(factory); }
 
     PhotoGridView *grid() const { return m_grid; }
     PhotosWelcomeView *welcome() const { return m_welcome; }
+    CatalogErrorView *catalogError() const { return m_error; }
     PhotoKeyboard *keyboard() const { return m_keyboard; }
     QWidget *viewer() const { return m_viewer; }
 
@@ -66,10 +72,12 @@ private:
     ContentView &m_view;
     PhotosSection &m_section;
     Store &m_store;
+    const CatalogLoadFailure &m_failure;
     PhotoGridController &m_controller;
     ViewerFactory m_viewerFactory;
     QStackedLayout *m_pages;
     PhotosWelcomeView *m_welcome;
+    CatalogErrorView *m_error;
     QWidget *m_workspace;
     QVBoxLayout *m_workspaceColumn;
     PhotoGridView *m_grid;

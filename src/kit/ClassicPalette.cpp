@@ -135,3 +135,8 @@ QPalette ClassicPalette::applicationPalette(bool dark)
     p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(86, 58, 35));
     return p;
 }
+
+QColor ClassicPalette::destructive() const
+{
+    return color(QColor(255, 59, 48), 0xFF453A);
+}

@@ -44,6 +44,8 @@ public:
     QColor selection() const;
     QColor selectionText() const;
     QColor accent() const;
+    // The label of a control or menu item that deletes.
+    QColor destructive() const;
     // The opacity applies in light mode only; dark borders are opaque.
     QColor border(double opacity) const;
 

@@ -11,7 +11,8 @@ ClassicToolbarRow::ClassicToolbarRow(const QString &title, QWidget *parent) : Cl
     row->setContentsMargins(contentsMargins());
     setContentsMargins(0, 0, 0, 0);
     row->setSpacing(titleSpacing);
-    row->addWidget(makeTitle(title, this), 0, Qt::AlignTop | Qt::AlignLeft);
+    m_title = makeTitle(title, this);
+    row->addWidget(m_title, 0, Qt::AlignTop | Qt::AlignLeft);
     auto *holder = new QWidget(this);
     m_flow = new ClassicActionFlow(holder, 8);
     row->addWidget(holder, 1, Qt::AlignTop);
@@ -24,7 +25,10 @@ QLabel *ClassicToolbarRow::makeTitle(const QString &title, QWidget *parent)
     font.setPixelSize(16);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    label->setFixedWidth(titleWidth);
+    // The designed column width, wider when the text needs it: a count of checked photos must never
+    // be cut to another number.
+    label->setMinimumWidth(titleWidth);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     label->setMinimumHeight(titleMinimumHeight);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;

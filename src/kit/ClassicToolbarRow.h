@@ -15,6 +15,7 @@ public:
 
     void addControl(QWidget *control);
     ClassicActionFlow *flow() const { return m_flow; }
+    QLabel *title() const { return m_title; }
 
     static constexpr int titleWidth = 114;
     static constexpr int titleMinimumHeight = 32;
@@ -24,5 +25,6 @@ public:
     static QLabel *makeTitle(const QString &title, QWidget *parent);
 
 private:
+    QLabel *m_title;
     ClassicActionFlow *m_flow;
 };

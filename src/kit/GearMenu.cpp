@@ -11,7 +11,7 @@ GearMenu::GearMenu(QWidget *parent) : QToolButton(parent)
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(symbolSize, symbolSize));
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QStringLiteral("Настройки и команды"));
+    setAccessibleName(QStringLiteral("Настройки и команды каталога"));
     setToolTip(QStringLiteral("Настройки и команды каталога"));
     setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     paintSymbol();

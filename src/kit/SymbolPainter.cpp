@@ -57,7 +57,11 @@ void SymbolPainter::drawGear(QPainter &painter, const QRectF &frame, const QColo
     painter.restore();
 }
 
-QIcon SymbolPainter::gearIcon(int size, const QColor &color)
+namespace {
+
+using SymbolDrawing = void (*)(QPainter &, const QRectF &, const QColor &);
+
+QIcon symbolIcon(SymbolDrawing draw, int size, const QColor &color)
 {
     QIcon icon;
     for (int scale : {1, 2}) {
@@ -65,11 +69,84 @@ QIcon SymbolPainter::gearIcon(int size, const QColor &color)
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        drawGear(painter, QRectF(0, 0, size, size), color);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, QRectF(0, 0, size, size), color);
         painter.end();
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+} // namespace
+
+void SymbolPainter::drawPlay(QPainter &painter, const QRectF &frame, const QColor &color)
+{
+    const double side = std::min(frame.width(), frame.height()) * 0.8;
+    const QPointF centre = frame.center();
+    const QPolygonF triangle({centre + QPointF(-side * 0.4, -side / 2), centre + QPointF(side * 0.5, 0),
+                              centre + QPointF(-side * 0.4, side / 2)});
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(triangle);
+    painter.restore();
+}
+
+void SymbolPainter::drawMapPin(QPainter &painter, const QRectF &frame, const QColor &color)
+{
+    const double side = std::min(frame.width(), frame.height());
+    const QPointF centre = frame.center();
+    const double radius = side * 0.26;
+    const QPointF head = centre + QPointF(0, -side * 0.16);
+    const QPointF tip = centre + QPointF(0, side * 0.32);
+    painter.save();
+    painter.setPen(QPen(color, std::max(1.0, side / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath pin;
+    pin.moveTo(tip);
+    pin.lineTo(head + QPointF(-radius * 0.87, radius * 0.5));
+    pin.arcTo(QRectF(head - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)), 210, -240);
+    pin.closeSubpath();
+    painter.drawPath(pin);
+    painter.drawEllipse(head, radius * 0.35, radius * 0.35);
+    painter.drawEllipse(QPointF(tip.x(), tip.y() + side * 0.04), side * 0.34, side * 0.1);
+    painter.restore();
+}
+
+void SymbolPainter::drawTrash(QPainter &painter, const QRectF &frame, const QColor &color)
+{
+    const double side = std::min(frame.width(), frame.height());
+    const QPointF origin = frame.center() - QPointF(side / 2, side / 2);
+    auto at = [&](double x, double y) { return origin + QPointF(x * side, y * side); };
+    painter.save();
+    painter.setPen(QPen(color, std::max(1.0, side / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(at(0.15, 0.25), at(0.85, 0.25));
+    painter.drawPolyline(QPolygonF({at(0.38, 0.25), at(0.4, 0.12), at(0.6, 0.12), at(0.62, 0.25)}));
+    painter.drawPolyline(QPolygonF({at(0.24, 0.25), at(0.3, 0.9), at(0.7, 0.9), at(0.76, 0.25)}));
+    painter.drawLine(at(0.43, 0.4), at(0.44, 0.76));
+    painter.drawLine(at(0.57, 0.4), at(0.56, 0.76));
+    painter.restore();
+}
+
+QIcon SymbolPainter::gearIcon(int size, const QColor &color)
+{
+    return symbolIcon(&SymbolPainter::drawGear, size, color);
+}
+
+QIcon SymbolPainter::playIcon(int size, const QColor &color)
+{
+    return symbolIcon(&SymbolPainter::drawPlay, size, color);
+}
+
+QIcon SymbolPainter::mapPinIcon(int size, const QColor &color)
+{
+    return symbolIcon(&SymbolPainter::drawMapPin, size, color);
+}
+
+QIcon SymbolPainter::trashIcon(int size, const QColor &color)
+{
+    return symbolIcon(&SymbolPainter::drawTrash, size, color);
 }
 
 QIcon SymbolPainter::applicationIcon()

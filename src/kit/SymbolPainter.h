@@ -20,8 +20,17 @@ public:
     static void drawChevron(QPainter &painter, const QRectF &frame, Chevron direction, const QColor &color,
                             double lineWidth);
     static void drawGear(QPainter &painter, const QRectF &frame, const QColor &color);
+    // A triangle pointing right: what starts a slideshow.
+    static void drawPlay(QPainter &painter, const QRectF &frame, const QColor &color);
+    // A map pin over a small ellipse: a place on the map.
+    static void drawMapPin(QPainter &painter, const QRectF &frame, const QColor &color);
+    // A waste bin: an item that deletes.
+    static void drawTrash(QPainter &painter, const QRectF &frame, const QColor &color);
     // A gear icon of the given size (in device-independent pixels) in the given colour.
     static QIcon gearIcon(int size, const QColor &color);
+    static QIcon playIcon(int size, const QColor &color);
+    static QIcon mapPinIcon(int size, const QColor &color);
+    static QIcon trashIcon(int size, const QColor &color);
     // The application's mark: a rounded square in the accent colour with a stylised bird's wing.
     static QIcon applicationIcon();
 };

@@ -4,6 +4,7 @@
 #include "kit/ClassicToolbarRow.h"
 #include "kit/ClassicTrailingToolbarRow.h"
 #include "kit/PhotoSortButtons.h"
+#include "kit/SymbolPainter.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 #include "store/SyncPreferences.h"
@@ -93,7 +94,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_viewRow->addControl(m_years);
     addButton(m_viewRow, QStringLiteral("Место съёмки"), [&commands] { commands.showPlaces(); });
     addButton(m_viewRow, QStringLiteral("Дубли…"), [&commands] { commands.showDuplicates(); });
-    auto *slideshow = new QPushButton(QStringLiteral("▶ Слайд-шоу"), m_viewRow);
+    auto *slideshow = new QPushButton(slideshowText, m_viewRow);
     m_viewRow->addTrailingControl(slideshow);
     m_slideshowButtons.append(slideshow);
     column->addWidget(m_viewRow);
@@ -101,7 +102,13 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_placeRow = new QWidget(this);
     auto *placeRow = new QHBoxLayout(m_placeRow);
     placeRow->setContentsMargins(0, 0, 0, 0);
+    m_placeSymbol = new QLabel(m_placeRow);
+    m_placeSymbol->setObjectName(QStringLiteral("placeSymbol"));
     m_placeLabel = plainLabel(m_placeRow, 15);
+    m_placeSymbol->setPixmap(
+        SymbolPainter::mapPinIcon(symbolSize, m_placeLabel->palette().color(QPalette::WindowText))
+            .pixmap(symbolSize, symbolSize));
+    placeRow->addWidget(m_placeSymbol);
     placeRow->addWidget(m_placeLabel);
     addButton(m_placeRow, QStringLiteral("Сбросить фильтр места"), [&commands] { commands.resetPlace(); });
     placeRow->addStretch(1);
@@ -125,7 +132,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     column->addWidget(m_resetYear, 0, Qt::AlignLeft);
 
     m_selectionRow = new ClassicToolbarRow(QStringLiteral("Отмечено: 0"), this);
-    m_selectionTitle = m_selectionRow->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    m_selectionTitle = m_selectionRow->title();
     m_selectAll =
         addButton(m_selectionRow, QStringLiteral("Выделить все"), [&commands] { commands.selectAll(); });
     m_clearSelection = addButton(m_selectionRow, QStringLiteral("Снять выделение"),
@@ -149,12 +156,13 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_pendingJump->setToolTip(QStringLiteral("Перейти к неподтверждённым лицам в конце списка"));
     connect(m_pendingJump, &QPushButton::clicked, this, [&commands] { commands.jumpToPendingFaces(); });
     m_personSortRow->addControl(m_pendingJump);
-    auto *personSlideshow = new QPushButton(QStringLiteral("▶ Слайд-шоу"), m_personSortRow);
+    auto *personSlideshow = new QPushButton(slideshowText, m_personSortRow);
     m_personSortRow->addTrailingControl(personSlideshow);
     m_slideshowButtons.append(personSlideshow);
     column->addWidget(m_personSortRow);
     for (QPushButton *button : std::as_const(m_slideshowButtons)) {
         button->setObjectName(QStringLiteral("slideshowButton"));
+        button->setIcon(SymbolPainter::playIcon(symbolSize, button->palette().color(QPalette::ButtonText)));
         connect(button, &QPushButton::clicked, this,
                 [this] { m_window.dispatcher().dispatch(KestrelaMenuAction::slideshow); });
     }
@@ -233,7 +241,23 @@ void HeadingPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
-        updateGeometry();
+        keepRowsWhole();
+}
+
+void HeadingPanel::keepRowsWhole()
+{
+    // A layout's minimum ignores wrapping: at a narrow width the rows would be squeezed below the
+    // height their wrapped controls need and cut. The panel's minimum is that height instead, so the
+    // window's minimum grows rather than any control being cut.
+    const int needed = width() > 0 && layout() && layout()->hasHeightForWidth()
+                           ? layout()->totalHeightForWidth(width())
+                       : layout() ? layout()->totalMinimumSize().height()
+                                  : 0;
+    if (needed != minimumHeight()) {
+        setMinimumHeight(needed);
+        Q_EMIT neededHeightChanged();
+    }
+    updateGeometry();
 }
 
 QPushButton *HeadingPanel::button(const QString &text) const
@@ -268,13 +292,12 @@ void HeadingPanel::refresh()
     m_joint->setText(c.jointPeopleTitle);
     m_years->setText(c.yearsTitle);
     m_placeRow->setVisible(c.photosSection && c.placeTitle.has_value());
-    m_placeLabel->setText(QStringLiteral("📍 ") + c.placeTitle.value_or(QString()));
+    m_placeLabel->setText(c.placeTitle.value_or(QString()));
     m_jointRow->setVisible(c.photosSection && c.jointPeopleNames.has_value());
     m_jointLabel->setText(c.jointPeopleNames.value_or(QString()));
     m_yearStrip->setVisible(c.photosSection && c.showsYearStrip);
     m_resetYear->setVisible(c.photosSection && c.showsResetYear);
-    if (m_selectionTitle)
-        m_selectionTitle->setText(c.selectionTitle);
+    m_selectionTitle->setText(c.selectionTitle);
     m_selectAll->setEnabled(c.selectAllEnabled);
     m_clearSelection->setVisible(c.showsCheckedActions);
     m_toAlbum->setVisible(c.showsCheckedActions);
@@ -299,5 +322,5 @@ void HeadingPanel::refresh()
     m_checkChanges->setEnabled(c.checkChangesEnabled);
     m_checkLinks->setVisible(c.checkLinksTitle.has_value());
     m_checkLinks->setText(c.checkLinksTitle.value_or(QString()));
-    updateGeometry();
+    keepRowsWhole();
 }

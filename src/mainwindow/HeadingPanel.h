@@ -24,6 +24,9 @@ class HeadingPanel : public QWidget
 {
     Q_OBJECT
 public:
+    static inline const QString slideshowText = QStringLiteral("Слайд-шоу");
+    static constexpr int symbolSize = 14;
+
     explicit HeadingPanel(MainWindowController &window, QWidget *parent = nullptr);
 
     const HeadingContent &content() const { return m_content; }
@@ -35,10 +38,15 @@ public:
     // The height its wrapped texts need at the present width, so the pane below never squeezes it.
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The height its rows need at the present width changed; it is the panel's minimum height.
+    void neededHeightChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void keepRowsWhole();
     QPushButton *addButton(QWidget *row, const QString &text, std::function<void()> action);
 
     MainWindowController &m_window;
@@ -59,6 +67,7 @@ private:
     QPushButton *m_joint;
     QPushButton *m_years;
     QWidget *m_placeRow;
+    QLabel *m_placeSymbol;
     QLabel *m_placeLabel;
     QWidget *m_jointRow;
     QLabel *m_jointLabel;

@@ -93,6 +93,10 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     centreColumn->setSpacing(0);
     m_heading = new HeadingPanel(*m_controller, m_centre);
     centreColumn->addWidget(m_heading);
+    connect(m_heading, &HeadingPanel::neededHeightChanged, this, [this] {
+        if (isVisible())
+            fitMinimumSizeToControls();
+    });
     PhotoActionServices photoServices;
     photoServices.revealFiles = [](const QStringList &paths) { FileManagerReveal().reveal(paths); };
     photoServices.fileExists = [](const QString &path) { return QFileInfo::exists(path); };
@@ -138,6 +142,8 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     });
     connect(&m_controller->view(), &ContentView::mutated, this, &MainWindowContent::updateCentre);
     connect(&store, &Store::dataChanged, this, &MainWindowContent::updateCentre);
+    connect(&m_controller->catalogFailure(), &CatalogLoadFailure::changed, this,
+            &MainWindowContent::updateCentre);
     updateCentre();
     connect(&KestrelaNotifications::instance(), &KestrelaNotifications::menuAction, this,
             [this](KestrelaMenuAction action) { m_controller->dispatcher().dispatch(action); });
@@ -173,11 +179,12 @@ WindowServices MainWindowContent::desktopServices(const QString &resourcesFolder
 
 void MainWindowContent::updateCentre()
 {
-    // The welcome view (with no photo at all) and a photo opened large take the whole column; otherwise
-    // the heading stands over the section's pane.
+    // The heading stands over the welcome view, the grid and the people views; a photo opened large
+    // and the catalog that could not be read take the whole column.
     const ContentView &view = m_controller->view();
-    const bool wholeColumn = m_controller->store().data().photos.isEmpty() || view.inlinePreview();
-    const bool photos = wholeColumn || view.tab() == ContentView::photosTab;
+    const bool wholeColumn = m_controller->catalogFailure().message() || view.inlinePreview();
+    const bool photos =
+        wholeColumn || m_controller->store().data().photos.isEmpty() || view.tab() == ContentView::photosTab;
     m_heading->setVisible(!wholeColumn);
     m_photosPane->setVisible(photos);
     m_peoplePane->setVisible(!photos);
@@ -204,23 +211,25 @@ void MainWindowContent::updateInspector()
     m_inner->setSizes({qMax(centreMinimumWidth, total - inspectorIdealWidth), inspectorIdealWidth});
 }
 
-void MainWindowContent::fitMinimumWidthToControls()
+void MainWindowContent::fitMinimumSizeToControls()
 {
-    // The designed minimum widths hold unless the window's font makes the top bar or the heading's
-    // rows wider; then the window and the centre column may not become narrower than their controls,
-    // which would be drawn over each other or cut. The sidebar and the inspector give way first. The
-    // height stays as designed, so the window never grows while the heading's rows come and go.
+    // The designed minimum size holds unless the window's font makes the top bar or the heading's
+    // rows wider, or the heading's wrapped rows taller; then the window and the centre column may not
+    // become smaller than their controls, which would be drawn over each other or cut. The sidebar
+    // and the inspector give way first.
     m_centre->setMinimumWidth(std::max(centreMinimumWidth, m_heading->minimumSizeHint().width()));
-    if (layout())
-        layout()->invalidate();
-    const int needed = layout() ? layout()->minimumSize().width() : 0;
-    setMinimumWidth(std::max(ContentView::minimumWindowSize.width(), needed));
+    if (!layout())
+        return;
+    layout()->invalidate();
+    const QSize needed = layout()->minimumSize();
+    setMinimumSize(std::max(ContentView::minimumWindowSize.width(), needed.width()),
+                   std::max(ContentView::minimumWindowSize.height(), needed.height()));
 }
 
 void MainWindowContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    fitMinimumWidthToControls();
+    fitMinimumSizeToControls();
     m_controller->view().setScheme(ClassicPalette::isDark(palette()) ? ContentView::ColorScheme::dark
                                                                      : ContentView::ColorScheme::light);
     if (!m_appeared) {
@@ -234,7 +243,7 @@ void MainWindowContent::changeEvent(QEvent *event)
     if (event)
         QWidget::changeEvent(event);
     if (event && event->type() == QEvent::FontChange && isVisible())
-        fitMinimumWidthToControls();
+        fitMinimumSizeToControls();
     if (event && event->type() != QEvent::PaletteChange)
         return;
     const ClassicPalette palette = ClassicPalette::of(*this);

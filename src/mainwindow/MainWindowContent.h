@@ -55,7 +55,7 @@ private:
     void updateInspector();
     void updateCentre();
     void updateBackupStrip();
-    void fitMinimumWidthToControls();
+    void fitMinimumSizeToControls();
 
     std::unique_ptr<MainWindowController> m_controller;
     TopBar *m_topBar;

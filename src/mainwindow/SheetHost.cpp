@@ -27,16 +27,23 @@ void SheetHost::setContent(WindowSheets::Sheet sheet, ContentFactory factory)
 
 void SheetHost::sync()
 {
-    // Closing a dialog clears its field, which comes back here; one pass at a time is enough.
-    if (m_syncing)
+    // Closing a dialog clears its field and may set another (a photo command queued while the viewer
+    // sheet closes opens its own sheet), which comes back here: that change gets a pass of its own
+    // once this one is done.
+    if (m_syncing) {
+        m_syncAgain = true;
         return;
+    }
     m_syncing = true;
-    for (const WindowSheets::Description &sheet : WindowSheets::all())
-        syncSheet(sheet.sheet);
-    for (const WindowDialogs::Confirmation which : WindowDialogs::confirmations())
-        syncConfirmation(which);
-    syncErrorAlert();
-    syncRestoreAlert();
+    do {
+        m_syncAgain = false;
+        for (const WindowSheets::Description &sheet : WindowSheets::all())
+            syncSheet(sheet.sheet);
+        for (const WindowDialogs::Confirmation which : WindowDialogs::confirmations())
+            syncConfirmation(which);
+        syncErrorAlert();
+        syncRestoreAlert();
+    } while (m_syncAgain);
     m_syncing = false;
 }
 

@@ -66,4 +66,5 @@ private:
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_restoreAlert;
     bool m_syncing = false;
+    bool m_syncAgain = false;
 };

@@ -45,7 +45,11 @@ StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &serv
     m_status->setWordWrap(true);
     m_status->setMaximumHeight(QFontMetrics(m_status->font()).lineSpacing() * 2 + 2);
     m_sizeLabel->setFont(WindowFonts::sized(font(), 15));
-    m_slider->setRange(int(StatusBarRules::minimumSize), int(StatusBarRules::maximumSize));
+    // Hundredths of a point, so a drag changes the size smoothly rather than in whole points.
+    m_slider->setRange(int(StatusBarRules::minimumSize * sliderScale),
+                       int(StatusBarRules::maximumSize * sliderScale));
+    m_slider->setSingleStep(sliderScale);
+    m_slider->setPageStep(10 * sliderScale);
     m_slider->setFixedWidth(sliderWidth);
 
     row->addWidget(m_spinner);
@@ -60,9 +64,9 @@ StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &serv
     connect(m_stop, &QPushButton::clicked, this,
             [this, &services] { StatusBarRules::stopCurrentWork(m_store, services); });
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        // The slider moves in whole points; a size set elsewhere between two points is kept.
-        if (int(std::lround(m_view.size())) != value)
-            m_view.setSize(value);
+        // The slider's resolution is a hundredth of a point; a size set elsewhere between two steps is kept.
+        if (int(std::lround(m_view.size() * sliderScale)) != value)
+            m_view.setSize(double(value) / sliderScale);
     });
     for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::progressFractionChanged,
                         &Store::savingCopyChanged, &Store::restoringCopyChanged,
@@ -107,7 +111,7 @@ void StatusBar::updateSize()
     m_sizeLabel->setVisible(shown);
     m_slider->setVisible(shown);
     const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(int(std::lround(m_view.size())));
+    m_slider->setValue(int(std::lround(m_view.size() * sliderScale)));
 }
 
 void StatusBar::paintEvent(QPaintEvent *)

@@ -29,6 +29,8 @@ public:
 
     static constexpr int progressWidth = 110;
     static constexpr int sliderWidth = 100;
+    // Slider steps per point of card size.
+    static constexpr int sliderScale = 100;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -88,8 +88,11 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
     m_search->setAccessibleName(QStringLiteral("Найти человека, файл или описание"));
     m_search->setToolTip(QStringLiteral("Найти человека, файл или описание"));
     m_search->setClearButtonEnabled(true);
-    if (auto *clear = m_search->findChild<QAction *>())
-        clear->setToolTip(QStringLiteral("Очистить поиск"));
+    if (QToolButton *clear = clearSearchButton()) {
+        clear->defaultAction()->setText(clearSearchName);
+        clear->defaultAction()->setToolTip(clearSearchName);
+        clear->setAccessibleName(clearSearchName);
+    }
     m_search->addAction(magnifierIcon(palette().color(QPalette::PlaceholderText)),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumWidth(220);
@@ -128,6 +131,15 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
     connect(&m_window.store(), &Store::busyChanged, this, &TopBar::updateFromState);
     updateFromState();
     updateInspectorButton();
+}
+
+QToolButton *TopBar::clearSearchButton() const
+{
+    const auto *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction"));
+    for (QToolButton *button : m_search->findChildren<QToolButton *>())
+        if (clear && button->defaultAction() == clear)
+            return button;
+    return nullptr;
 }
 
 void TopBar::updateFromState()

@@ -14,6 +14,8 @@ class TopBar : public QWidget
 {
     Q_OBJECT
 public:
+    static inline const QString clearSearchName = QStringLiteral("Очистить поиск");
+
     explicit TopBar(MainWindowController &window, QWidget *parent = nullptr);
 
     QPushButton *addFoldersButton() const { return m_addFolders; }
@@ -22,6 +24,8 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QToolButton *inspectorButton() const { return m_inspector; }
     GearMenu *gearMenu() const { return m_gear; }
+    // The search field's clear button.
+    QToolButton *clearSearchButton() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

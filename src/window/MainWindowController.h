@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/CatalogLoadFailure.h"
 #include "window/ContentView.h"
 #include "window/ContentViewReactions.h"
 #include "window/MenuActionDispatcher.h"
@@ -29,6 +30,7 @@ public:
     WindowCommands &commands() { return m_commands; }
     WindowDialogs &dialogs() { return m_dialogs; }
     const WindowServices &services() const { return m_services; }
+    const CatalogLoadFailure &catalogFailure() const { return m_catalogFailure; }
 
 private:
     Store &m_store;
@@ -40,4 +42,5 @@ private:
     MenuActionDispatcher m_dispatcher;
     WindowCommands m_commands;
     WindowDialogs m_dialogs;
+    CatalogLoadFailure m_catalogFailure;
 };

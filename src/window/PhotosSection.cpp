@@ -1,6 +1,7 @@
 #include "window/PhotosSection.h"
 
 #include "model/CanonicalText.h"
+#include "model/DisplayedFileName.h"
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
@@ -75,7 +76,7 @@ QString PhotosSection::photoTitle() const
         return album->name;
     if (const auto &root = m_view.selectedRoot())
         if (const Root *found = m_store.index().roots.find(*root))
-            return QFileInfo(found->path).fileName();
+            return DisplayedFileName::shown(QFileInfo(found->path).fileName());
     return allPhotosTitle;
 }
 
@@ -92,11 +93,6 @@ void PhotosSection::closeInlinePreview() const
     }
     m_view.setGridFocusToken(m_view.gridFocusToken() + 1);
     updateMenuPhotos();
-}
-
-void PhotosSection::toggleInlineFaceDrawing() const
-{
-    m_view.setDrawingInlineFace(!m_view.drawingInlineFace());
 }
 
 bool PhotosSection::gridKeysEnabled() const
@@ -126,7 +122,11 @@ void PhotosSection::selectAllPhotos() const
 
 void PhotosSection::clearPhotoSelection() const
 {
+    ContentView::Change change(m_view);
     m_view.setCheckedPhotos({});
+    m_view.setSelectedPhotoID(std::nullopt);
+    m_view.setSelectionAnchor(std::nullopt);
+    m_view.setGridFocusToken(m_view.gridFocusToken() + 1);
 }
 
 void PhotosSection::updateMenuPhotos() const
@@ -156,16 +156,19 @@ void PhotosSection::readInspector() const
     QTimer &task = m_view.inspectorReadTask();
     task.stop();
     task.disconnect();
-    QObject::connect(&task, &QTimer::timeout, &m_view, [this] {
-        const auto &id = m_view.selectedPhotoID();
-        if (!id)
-            return;
-        const Photo *photo = m_store.index().photos.find(*id);
-        if (!photo)
-            return;
-        const Root *root = m_store.index().roots.find(photo->root);
-        if (root && root->online)
-            m_store.run({QStringLiteral("metadata-preview"), photo->id});
+    // A hidden inspector reads nothing: each read is a foreground command that makes the store busy.
+    if (!m_view.showInspector())
+        return;
+    const auto &id = m_view.selectedPhotoID();
+    const Photo *photo = id ? m_store.index().photos.find(*id) : nullptr;
+    const Root *root = photo ? m_store.index().roots.find(photo->root) : nullptr;
+    if (!root || !root->online) {
+        // Nothing can be read, so nothing of another photo may stay on show.
+        m_store.setMetadata(std::nullopt);
+        return;
+    }
+    QObject::connect(&task, &QTimer::timeout, &m_view, [this, photoID = photo->id] {
+        m_store.run({QStringLiteral("metadata-preview"), photoID});
     });
     task.start(inspectorReadDelayMs);
 }

@@ -36,17 +36,17 @@ public:
     QString photoTitle() const;
 
     void closeInlinePreview() const;
-    // Switches the inline viewer's mode for drawing a face box by hand on and off.
-    void toggleInlineFaceDrawing() const;
     // The grid's keys (arrows, A, Escape) act only in the Photos section with no viewer open.
     bool gridKeysEnabled() const;
     void selectPhoto(const Photo &photo) const;
     void selectAllPhotos() const;
+    // Clears the ticks, the selected photo and the anchor and gives the grid its focus back.
     void clearPhotoSelection() const;
     // The photo ids the menu bar's photo commands act on.
     void updateMenuPhotos() const;
-    // Asks, 0.15 s later, for the metadata preview of the current photo when its folder is online;
-    // a new request replaces one still waiting.
+    // Asks, 0.15 s later, for the metadata preview of the current photo when the inspector is shown and
+    // the photo's folder is online; a new request replaces one still waiting. Hiding the inspector
+    // cancels a waiting request; a photo it cannot read clears the shown metadata at once.
     void readInspector() const;
 
     void setPhotoActionPerformer(PhotoActionPerformer performer) { m_performer = std::move(performer); }

@@ -1,6 +1,7 @@
 #include "window/WindowDialogs.h"
 
 #include "model/CanonicalText.h"
+#include "model/DisplayedFileName.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 
@@ -22,7 +23,7 @@ QString lastPathComponent(const QString &path)
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
-    return QFileInfo(trimmed).fileName();
+    return DisplayedFileName::shown(QFileInfo(trimmed).fileName());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/WidgetTestApplication.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,6 +181,39 @@ TEST(PhotoCardPainterTest, NamesAndDateLines)
     EXPECT_EQ(PhotoCardPainter::dateLine(photo), "2019 г.");
     photo.shotDate = QStringLiteral("2019-07-03 10:00:00");
     EXPECT_EQ(PhotoCardPainter::dateLine(photo), "03.07.2019");
+}
+
+// A name whose bidirectional controls would make it read as another shows them, on the card and to
+// assistive technologies alike.
+TEST(PhotoGridViewTest, FileNamesShowTheirBidiControls)
+{
+    Grid grid;
+    QList<Photo> list = photos(2);
+    list[1].rel = QString::fromUtf8("trip/photo\u202egpj.exe");
+    grid.view.setPhotos(list);
+    EXPECT_EQ(PhotoCardPainter::fileName(list[1]), "photo[U+202E]gpj.exe");
+    QAccessibleInterface *card = QAccessible::queryAccessibleInterface(grid.surface())->child(1);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text(QAccessible::Name), "Фотография photo[U+202E]gpj.exe");
+    EXPECT_EQ(card->child(0)->text(QAccessible::Name), "Отметить photo[U+202E]gpj.exe");
+}
+
+TEST(PhotoGridViewTest, ContextMenuMarksTheItemThatDeletes)
+{
+    Grid grid;
+    grid.view.setContextMenuSource([](const Photo &photo) {
+        return PhotoActionRules::contextMenu(photo, {}, CatalogIndex(), false, false);
+    });
+    const std::unique_ptr<QMenu> menu = grid.view.contextMenu(grid.view.photos().first());
+    ASSERT_EQ(menu->actions().size(), 6) << "five items and the divider";
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const bool deletes = action->text() == QStringLiteral("Удалить фотографию…");
+        EXPECT_EQ(action->property(PhotoGridView::destructiveProperty).toBool(), deletes)
+            << action->text().toStdString();
+        EXPECT_EQ(!action->icon().isNull(), deletes) << action->text().toStdString();
+    }
 }
 
 } // namespace

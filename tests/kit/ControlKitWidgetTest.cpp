@@ -2,7 +2,9 @@
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicToolbarRow.h"
 #include "kit/ClassicTrailingToolbarRow.h"
+#include "kit/FrameChangeWatcher.h"
 #include "kit/SidebarSection.h"
+#include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QLabel>
@@ -44,6 +46,29 @@ TEST_F(ControlKitTest, ToolbarRowWrapsItsControlsBesideTheTitle)
     EXPECT_EQ(controls[2]->x(), controls[0]->x());
     EXPECT_EQ(controls[2]->y(), controls[0]->y() + 32 + 8);
     EXPECT_EQ(row.flow()->heightForWidth(300), 72);
+}
+
+// A title wider than the designed column takes the width its text needs, at any font.
+TEST_F(ControlKitTest, ToolbarRowTitleIsNeverCut)
+{
+    for (const char *family : {"DejaVu Sans", "DejaVu Serif"}) {
+        for (const QString &text :
+             {QStringLiteral("Год"), QStringLiteral("Отмечено: 250"), QStringLiteral("Отмечено: 1234567")}) {
+            SCOPED_TRACE(std::string(family) + " " + text.toStdString());
+            ClassicToolbarRow row(QStringLiteral("Отмечено: 0"));
+            QFont font = row.font();
+            font.setFamily(QString::fromLatin1(family));
+            row.setFont(font);
+            row.title()->setText(text);
+            row.addControl(fixedControl(100));
+            row.resize(900, 100);
+            row.show();
+            QCoreApplication::processEvents();
+            const QLabel *title = row.title();
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(text));
+            EXPECT_GE(title->width(), ClassicToolbarRow::titleWidth);
+        }
+    }
 }
 
 TEST_F(ControlKitTest, TrailingRowFallsBackToOneFlowWhenNarrow)
@@ -120,4 +145,34 @@ TEST_F(ControlKitTest, ButtonStyleSizesButtonsAndKeepsTheirFlags)
         EXPECT_FALSE(button.grab().isNull());
     }
     button.setStyle(nullptr);
+}
+
+// Moving and resizing a shown window keeps its frame once the changes stop, once per burst.
+TEST_F(ControlKitTest, FrameIsKeptOnceAWindowStopsChanging)
+{
+    QWidget window;
+    ManualTimerSource timers;
+    int saved = 0;
+    new FrameChangeWatcher(
+        window, timers, [&saved] { ++saved; }, std::chrono::milliseconds(500));
+    window.resize(400, 300);
+    QCoreApplication::processEvents();
+    timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(saved, 0) << "a hidden window's setup is not a change";
+
+    window.show();
+    QCoreApplication::processEvents();
+    timers.advance(std::chrono::seconds(1));
+    saved = 0;
+    for (int step = 0; step < 5; ++step) {
+        window.resize(400 + 10 * step, 300);
+        window.move(20 + step, 30);
+        QCoreApplication::processEvents();
+        timers.advance(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(saved, 0) << "still changing";
+    timers.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(saved, 1);
+    timers.advance(std::chrono::seconds(5));
+    EXPECT_EQ(saved, 1);
 }

@@ -1,6 +1,9 @@
+#include "grid/CatalogErrorView.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
+#include "kit/GearMenu.h"
+#include "kit/PhotoKeyboard.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/SheetHost.h"
@@ -13,6 +16,7 @@
 #include "window/MainWindowController.h"
 #include "window/StatusBarRules.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +25,8 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -31,20 +37,39 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
+        makeContent(true);
+    }
+    // A fresh window content; with `recordActions` the menu's photo commands are only recorded,
+    // otherwise the grid carries them out.
+    void makeContent(bool recordActions)
+    {
+        content.reset();
         WindowServices services;
         services.cancelPhotoCopy = [this] { ++cancelledCopies; };
         content = std::make_unique<MainWindowContent>(store(), suite(QStringLiteral("standard")),
                                                       suite(QStringLiteral("run")), services);
-        content->controller().photos().setPhotoActionPerformer(
-            [this](KestrelaMenuAction action, const QStringList &ids) {
-                performed.append({action, ids});
-            });
+        if (recordActions)
+            content->controller().photos().setPhotoActionPerformer(
+                [this](KestrelaMenuAction action, const QStringList &ids) {
+                    performed.append({action, ids});
+                });
         content->resize(1200, 820);
     }
     void TearDown() override
     {
         content.reset();
         QApplication::processEvents();
+    }
+    // Chooses a menu photo command on the second photo while the viewer sheet shows it, then closes
+    // the viewer as the command does.
+    void chooseWhileTheViewerIsOpen(KestrelaMenuAction action)
+    {
+        store().setData(catalog());
+        view().setPreview(PhotoSelection{catalog().photos[1]});
+        ASSERT_TRUE(content->sheets()->openSheet(WindowSheets::Sheet::preview));
+        store().setMenuPhotoIDs({QStringLiteral("p2")});
+        content->controller().dispatcher().dispatch(action);
+        EXPECT_FALSE(content->sheets()->openSheet(WindowSheets::Sheet::preview));
     }
     SettingsSuite suite(const QString &name)
     {
@@ -103,10 +128,13 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
 TEST_F(MainWindowWidgetTest, SizeSliderWritesTheSizeAndHidesForInlinePreview)
 {
     StatusBar *bar = content->statusBar();
-    bar->sizeSlider()->setValue(230);
+    bar->sizeSlider()->setValue(230 * StatusBar::sliderScale);
     EXPECT_EQ(view().size(), 230);
     view().setSize(150);
-    EXPECT_EQ(bar->sizeSlider()->value(), 150);
+    EXPECT_EQ(bar->sizeSlider()->value(), 150 * StatusBar::sliderScale);
+    // A drag moves through the sizes between whole points.
+    bar->sizeSlider()->setValue(150 * StatusBar::sliderScale + 37);
+    EXPECT_DOUBLE_EQ(view().size(), 150.37);
     view().setInlinePreview(PhotoSelection{fixture::photo("p1", "a.jpg")});
     EXPECT_FALSE(bar->sizeSlider()->isVisibleTo(bar));
     EXPECT_FALSE(bar->sizeLabel()->isVisibleTo(bar));
@@ -119,9 +147,19 @@ TEST_F(MainWindowWidgetTest, TheCentreShowsWelcomeGridOrLargePhotoUnderTheHeadin
     content->show();
     PhotosPane *pane = content->photosPane();
     ASSERT_TRUE(pane);
-    // No photo yet: the welcome view takes the whole column.
+    // No photo yet, also with folders whose first scan runs: the heading stands over the welcome view.
     EXPECT_TRUE(pane->welcome()->isVisible());
-    EXPECT_FALSE(content->heading()->isVisible());
+    EXPECT_TRUE(content->heading()->isVisible());
+    Catalog folders = catalog();
+    folders.photos.clear();
+    store().setData(folders);
+    EXPECT_TRUE(pane->welcome()->isVisible());
+    EXPECT_TRUE(content->heading()->isVisible());
+    EXPECT_GT(pane->welcome()->y() + content->photosPane()->y(), content->heading()->y());
+    view().setTab(ContentView::peopleTab);
+    EXPECT_TRUE(pane->welcome()->isVisible()) << "the welcome view in both sections";
+    EXPECT_TRUE(content->heading()->isVisible());
+    view().setTab(ContentView::photosTab);
 
     store().setData(catalog());
     EXPECT_TRUE(content->heading()->isVisible());
@@ -284,12 +322,7 @@ TEST_F(MainWindowWidgetTest, SheetsOpenFromTheirFieldAndClosingClearsIt)
 
 TEST_F(MainWindowWidgetTest, PhotoCommandRunsAfterTheViewerSheetHasGone)
 {
-    store().setData(catalog());
-    view().setPreview(PhotoSelection{catalog().photos[1]});
-    ASSERT_TRUE(content->sheets()->openSheet(WindowSheets::Sheet::preview));
-    store().setMenuPhotoIDs({QStringLiteral("p2")});
-    content->controller().dispatcher().dispatch(KestrelaMenuAction::rotateClockwise);
-    EXPECT_FALSE(content->sheets()->openSheet(WindowSheets::Sheet::preview));
+    chooseWhileTheViewerIsOpen(KestrelaMenuAction::rotateClockwise);
     ASSERT_EQ(performed.size(), 1);
     EXPECT_EQ(performed.first().second, QStringList{QStringLiteral("p2")});
     EXPECT_FALSE(view().pendingPhotoAction());
@@ -351,6 +384,155 @@ TEST_F(MainWindowWidgetTest, HeadingShowsTheModelAndKeepsTheNameFieldWhileTyping
     EXPECT_EQ(view().name(), QStringLiteral("An"));
     EXPECT_EQ(heading->nameField(), name);
     EXPECT_EQ(name->cursorPosition(), 2);
+}
+
+// A photo command that opens a sheet of its own, chosen while the viewer sheet is open, opens that
+// sheet once the viewer has gone.
+TEST_F(MainWindowWidgetTest, SheetOfAPhotoCommandOpensAfterTheViewerSheetHasGone)
+{
+    makeContent(false);
+    chooseWhileTheViewerIsOpen(KestrelaMenuAction::deletePhoto);
+    ASSERT_TRUE(view().deletePhotosDraft());
+    QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::deletePhotos);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+// "Снять выделение" in the heading leaves nothing ticked or selected and gives the grid the keys.
+TEST_F(MainWindowWidgetTest, ClearSelectionButtonClearsEverythingAndFocusesTheGrid)
+{
+    store().setData(catalog());
+    content->show();
+    view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    view().setSelectionAnchor(QStringLiteral("p1"));
+    QLineEdit *search = content->topBar()->searchField();
+    search->setFocus();
+    ASSERT_EQ(content->focusWidget(), search);
+    QPushButton *clear = content->heading()->button(QStringLiteral("Снять выделение"));
+    ASSERT_TRUE(clear);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(view().checkedPhotos().isEmpty());
+    EXPECT_FALSE(view().selectedPhotoID());
+    EXPECT_FALSE(view().selectionAnchor());
+    EXPECT_EQ(content->focusWidget(), content->photosPane()->keyboard()->keyView());
+}
+
+// The title of the selection bar is never cut, however many photos are checked.
+TEST_F(MainWindowWidgetTest, SelectionTitleShowsTheWholeCount)
+{
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    Catalog many = catalog();
+    QSet<QString> checked;
+    for (int i = 0; i < 250; ++i) {
+        const QByteArray id = "m" + QByteArray::number(i);
+        many.photos.append(fixture::photo(id.constData(), (id + ".jpg").constData()));
+        checked.insert(QString::fromLatin1(id));
+    }
+    store().setData(many);
+    content->show();
+    view().setCheckedPhotos(checked);
+    QApplication::processEvents();
+    QLabel *title = nullptr;
+    for (QLabel *label : content->heading()->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Отмечено: 250"))
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+}
+
+// The catalog that could not be read shows its error in place of the invitation to add folders.
+TEST_F(MainWindowWidgetTest, DamagedCatalogShowsItsErrorNotTheWelcome)
+{
+    const QString damaged = QStringLiteral("Каталог повреждён. Его можно восстановить из резервной копии.");
+    backend.script(QStringLiteral("list"),
+                   {QStringLiteral(R"(print {"error":"%1"})").arg(damaged), QStringLiteral("exit 1")});
+    content->show();
+    store().run({QStringLiteral("list")});
+    ASSERT_TRUE(waitIdle());
+    PhotosPane *pane = content->photosPane();
+    ASSERT_TRUE(pane->catalogError()->isVisible());
+    EXPECT_FALSE(pane->welcome()->isVisible());
+    EXPECT_FALSE(content->heading()->isVisible());
+    EXPECT_EQ(pane->catalogError()->messageLabel()->text(), damaged);
+    ASSERT_TRUE(content->sheets()->errorAlert());
+    content->sheets()->errorAlert()->escapeButton()->click();
+    EXPECT_TRUE(pane->catalogError()->isVisible()) << "closing the alert does not make it a new catalog";
+
+    backend.script(QStringLiteral("list"), {catalogLine(QStringLiteral("Готово"), true)});
+    store().run({QStringLiteral("list")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(pane->welcome()->isVisible());
+    EXPECT_FALSE(pane->catalogError()->isVisible());
+}
+
+// Names and symbols as designed: symbols are drawn, not typed into the texts.
+TEST_F(MainWindowWidgetTest, ControlsCarryTheirDesignedNamesAndDrawnSymbols)
+{
+    store().setData(catalog());
+    view().setPlaceFilter(PlacePhotoFilter{.ids = {QStringLiteral("p1")}, .title = QStringLiteral("Москва")});
+    content->show();
+    QApplication::processEvents();
+    EXPECT_EQ(content->topBar()->gearMenu()->accessibleName(),
+              QStringLiteral("Настройки и команды каталога"));
+    QToolButton *clear = content->topBar()->clearSearchButton();
+    ASSERT_TRUE(clear);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(clear);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Очистить поиск"));
+
+    const QList<QPushButton *> slideshow =
+        content->heading()->findChildren<QPushButton *>(QStringLiteral("slideshowButton"));
+    ASSERT_EQ(slideshow.size(), 2);
+    for (QPushButton *button : slideshow) {
+        EXPECT_EQ(button->text(), QStringLiteral("Слайд-шоу"));
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    QLabel *pin = content->heading()->findChild<QLabel *>(QStringLiteral("placeSymbol"));
+    ASSERT_TRUE(pin);
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_FALSE(pin->pixmap().isNull());
+    for (QLabel *label : content->heading()->findChildren<QLabel *>()) {
+        // No symbol in a text: neither the play triangle nor anything beyond the basic plane (emoji).
+        EXPECT_FALSE(label->text().contains(QChar(0x25B6))) << label->text().toStdString();
+        EXPECT_FALSE(std::any_of(label->text().cbegin(), label->text().cend(), [](QChar c) {
+            return c.isSurrogate();
+        })) << label->text().toStdString();
+    }
+}
+
+// At the smallest window, with the inspector shown and the heading's rows wrapped, no control of the
+// heading is cut and the grid keeps room.
+TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
+{
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    store().setData(catalog());
+    view().setSelectedAlbum(std::nullopt);
+    view().setCheckedPhotos({QStringLiteral("p1")});
+    view().setPlaceFilter(PlacePhotoFilter{.ids = {QStringLiteral("p1")}, .title = QStringLiteral("Москва")});
+    ASSERT_TRUE(view().showInspector());
+    content->show();
+    content->resize(content->minimumSize());
+    QApplication::processEvents();
+    content->resize(content->minimumSize());
+    QApplication::processEvents();
+    HeadingPanel *heading = content->heading();
+    EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+    for (QWidget *child : heading->findChildren<QWidget *>()) {
+        if (!child->isVisible() || !(qobject_cast<QLabel *>(child) || qobject_cast<QPushButton *>(child)))
+            continue;
+        const int needed =
+            child->hasHeightForWidth() ? child->heightForWidth(child->width()) : child->sizeHint().height();
+        EXPECT_GE(child->height(), needed)
+            << child->metaObject()->className() << " " << child->property("text").toString().toStdString();
+        const QRect inHeading(child->mapTo(heading, QPoint(0, 0)), child->size());
+        EXPECT_LE(inHeading.bottom(), heading->height()) << child->property("text").toString().toStdString();
+    }
+    EXPECT_GE(content->photosPane()->grid()->height(), 100);
 }
 
 } // namespace

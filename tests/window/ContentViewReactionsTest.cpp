@@ -163,6 +163,47 @@ TEST_F(ReactionsTest, SelectedPhotoAsksForTheInspectorsMetadataOnce)
               (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));
 }
 
+// The inspector reads only while it is shown, and only a photo it can read; what it cannot read
+// leaves no metadata of another photo on show.
+TEST_F(ReactionsTest, InspectorReadsOnlyWhatItShows)
+{
+    using namespace fixture;
+    Catalog catalog = sampleCatalog();
+    catalog.roots.append(Root{.id = text("r2"), .path = text("/media/Диск"), .online = false});
+    catalog.photos.append(photo("p4", "d.jpg", std::nullopt, "r2"));
+    catalog.photos.append(photo("p5", "e.jpg", std::nullopt, "gone"));
+    store().setData(catalog);
+    backend.script(QStringLiteral("metadata-preview"), {QStringLiteral("print {\"status\":\"ok\"}")});
+    const FileMetadata shown{};
+
+    // Hidden: a click reads nothing.
+    view().setShowInspector(false);
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    EXPECT_FALSE(view().inspectorReadTask().isActive());
+    // Hiding it cancels the read still waiting.
+    view().setShowInspector(true);
+    EXPECT_TRUE(view().inspectorReadTask().isActive());
+    view().setShowInspector(false);
+    EXPECT_FALSE(view().inspectorReadTask().isActive());
+
+    // Offline and unknown folders clear what was shown at once.
+    view().setShowInspector(true);
+    for (const char *id : {"p4", "p5"}) {
+        SCOPED_TRACE(id);
+        store().setMetadata(shown);
+        view().setSelectedPhotoID(QString::fromLatin1(id));
+        EXPECT_FALSE(store().metadata());
+        EXPECT_FALSE(view().inspectorReadTask().isActive());
+    }
+    EXPECT_TRUE(sentCommands().isEmpty());
+    EXPECT_FALSE(store().busy());
+
+    view().setSelectedPhotoID(QStringLiteral("p2"));
+    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive(); }));
+    EXPECT_EQ(sentCommands(),
+              (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));
+}
+
 TEST_F(ReactionsTest, FirstAppearanceStartsTheStoreOnceAndActivationRechecksFolders)
 {
     backend.script(QStringLiteral("list"), {catalogLine(QStringLiteral("Готово"))});

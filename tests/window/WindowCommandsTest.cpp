@@ -276,8 +276,38 @@ TEST_F(ReportsTest, InspectorCallbacksAndGridKeys)
     view().setShowInspector(true);
     window().commands().closeInspector();
     EXPECT_FALSE(view().showInspector());
-    window().photos().toggleInlineFaceDrawing();
-    EXPECT_TRUE(view().drawingInlineFace());
+}
+
+// "Снять выделение" leaves what Escape in the grid leaves: nothing ticked or selected, no anchor, the
+// grid focused.
+TEST_F(ControlsTest, ClearSelectionDropsTicksSelectedPhotoAndAnchorAndFocusesTheGrid)
+{
+    view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+    view().setSelectedPhotoID(QStringLiteral("p2"));
+    view().setSelectionAnchor(QStringLiteral("p1"));
+    const qint64 focus = view().gridFocusToken();
+    commands().clearSelection();
+    EXPECT_TRUE(view().checkedPhotos().isEmpty());
+    EXPECT_FALSE(view().selectedPhotoID());
+    EXPECT_FALSE(view().selectionAnchor());
+    EXPECT_EQ(view().gridFocusToken(), focus + 1);
+    EXPECT_TRUE(store().menuPhotoIDs().isEmpty());
+}
+
+// A folder's name with bidirectional controls is shown with them visible in the title and dialogs.
+TEST_F(ControlsTest, FolderNamesShowTheirBidiControls)
+{
+    using namespace fixture;
+    Catalog catalog = store().data();
+    catalog.roots.append(Root{.id = text("r9"), .path = text("/photos/\u202egpj.exe"), .online = true});
+    store().setData(catalog);
+    view().setSelectedRoot(QStringLiteral("r9"));
+    EXPECT_EQ(window().photos().photoTitle(), QStringLiteral("[U+202E]gpj.exe"));
+    view().setArchiveRoot(catalog.roots.last());
+    EXPECT_TRUE(window()
+                    .dialogs()
+                    .text(WindowDialogs::Confirmation::archiveRoot)
+                    .message.contains(QStringLiteral("«[U+202E]gpj.exe»")));
 }
 
 } // namespace

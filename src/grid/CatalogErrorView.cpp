@@ -1,0 +1,35 @@
+#include "grid/CatalogErrorView.h"
+
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+CatalogErrorView::CatalogErrorView(QWidget *parent) : QWidget(parent), m_message(new QLabel(this))
+{
+    setObjectName(QStringLiteral("catalogError"));
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(16);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->addStretch();
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(64, 64));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(titleText, this);
+    title->setTextFormat(Qt::PlainText);
+    QFont font = title->font();
+    font.setPixelSize(26);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignHCenter);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_message);
+    column->addStretch();
+}
+
+void CatalogErrorView::setMessage(const QString &message)
+{
+    m_message->setText(message);
+}
