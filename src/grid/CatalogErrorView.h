@@ -8,7 +8,6 @@ class QLabel;
 // under a plain title, in place of the invitation to add folders.
 class CatalogErrorView : public QWidget
 {
-    Q_OBJECT
 public:
     static inline const QString titleText = QStringLiteral("Не удалось открыть каталог");
 

@@ -13,7 +13,6 @@ class QWidget;
 // while the program runs (a crash or a killed session loses nothing) without writing on every pixel.
 class FrameChangeWatcher : public QObject
 {
-    Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultDelay{500};
 

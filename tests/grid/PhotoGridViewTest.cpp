@@ -2,6 +2,7 @@
 
 #include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoCardPainter.h"
+#include "model/CatalogIndex.h"
 #include "store/Images.h"
 #include "support/WidgetTestApplication.h"
 

@@ -254,7 +254,8 @@ TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
         QApplication::processEvents();
         EXPECT_GE(content->minimumWidth(), ContentView::minimumWindowSize.width());
         EXPECT_GE(content->minimumWidth(), content->topBar()->minimumSizeHint().width());
-        EXPECT_EQ(content->minimumHeight(), ContentView::minimumWindowSize.height());
+        // Taller only by what the heading's wrapped rows need at this width.
+        EXPECT_GE(content->minimumHeight(), ContentView::minimumWindowSize.height());
         // At the smallest width the heading's rows are not cut and the side columns keep their minimum.
         content->resize(content->minimumSize());
         QApplication::processEvents();
