@@ -1,6 +1,6 @@
 """Photo albums and people albums."""
 
-from . import collections
+from . import photo_collections
 from .catalog_db import RecordIds
 from .errors import CommandError
 
@@ -48,7 +48,7 @@ def _save(context, kind, replace):
     if album is None and not name:
         raise CommandError("Название альбома не может быть пустым.")
     with context.database.transaction() as connection:
-        context.undo.push(connection, "изменение альбома", {"kind": "collections", "state": collections.snapshot(connection)})
+        context.undo.push(connection, "изменение альбома", {"kind": "collections", "state": photo_collections.snapshot(connection)})
         if album is None:
             album_id = connection.execute(f"INSERT INTO {kind.table} (name) VALUES (?)", (name,)).lastrowid
         else:
@@ -56,10 +56,10 @@ def _save(context, kind, replace):
             name = name or album[1]
             connection.execute(f"UPDATE {kind.table} SET name = ? WHERE id = ?", (name, album_id))
         if replace:
-            collections.set_members(connection, kind.members, "album", kind.member_column, album_id, members)
+            photo_collections.set_members(connection, kind.members, "album", kind.member_column, album_id, members)
             added = 0
         else:
-            added = collections.append_members(connection, kind.members, "album", kind.member_column, album_id, members)
+            added = photo_collections.append_members(connection, kind.members, "album", kind.member_column, album_id, members)
     message = f"{kind.noun} «{name}» сохранён."
     context.send_catalog(message if replace else f"{message} Добавлено: {added}.")
 
@@ -67,7 +67,7 @@ def _save(context, kind, replace):
 def _delete(context, kind):
     album_id, name = _find(context, kind, context.arguments.text(0))
     with context.database.transaction() as connection:
-        context.undo.push(connection, "удаление альбома", {"kind": "collections", "state": collections.snapshot(connection)})
+        context.undo.push(connection, "удаление альбома", {"kind": "collections", "state": photo_collections.snapshot(connection)})
         connection.execute(f"DELETE FROM {kind.table} WHERE id = ?", (album_id,))
     context.send_catalog(f"{kind.noun} «{name}» удалён.")
 
@@ -76,7 +76,7 @@ def _remove_members(context, kind):
     album_id, name = _find(context, kind, context.arguments.text(0))
     members = _members(context, kind, context.arguments.text_list(1))
     with context.database.transaction() as connection:
-        context.undo.push(connection, "удаление из альбома", {"kind": "collections", "state": collections.snapshot(connection)})
+        context.undo.push(connection, "удаление из альбома", {"kind": "collections", "state": photo_collections.snapshot(connection)})
         placeholders = ",".join("?" * len(members))
         removed = 0
         if members:

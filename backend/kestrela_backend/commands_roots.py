@@ -2,7 +2,7 @@
 
 import os
 
-from . import collections
+from . import photo_collections
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .file_sync import FileSync
@@ -126,9 +126,9 @@ def _move_roots_into_group(connection, group_id, root_ids, replace):
             f"DELETE FROM folder_group_roots WHERE grp != ? AND root IN ({placeholders})", (group_id, *root_ids)
         )
     if replace:
-        collections.set_members(connection, "folder_group_roots", "grp", "root", group_id, root_ids)
+        photo_collections.set_members(connection, "folder_group_roots", "grp", "root", group_id, root_ids)
     else:
-        collections.append_members(connection, "folder_group_roots", "grp", "root", group_id, root_ids)
+        photo_collections.append_members(connection, "folder_group_roots", "grp", "root", group_id, root_ids)
     _drop_empty_groups(connection)
 
 
@@ -147,7 +147,7 @@ def save_root_group(context):
         raise CommandError("В группе должна быть хотя бы одна папка.")
     group_id = _group(context, group_text)[0] if group_text else None
     with context.database.transaction() as connection:
-        context.undo.push(connection, "изменение группы папок", {"kind": "collections", "state": collections.snapshot(connection)})
+        context.undo.push(connection, "изменение группы папок", {"kind": "collections", "state": photo_collections.snapshot(connection)})
         if group_id is None:
             group_id = connection.execute("INSERT INTO folder_groups (name) VALUES (?)", (name,)).lastrowid
         else:
@@ -160,7 +160,7 @@ def add_root_to_group(context):
     root_id, path, _ = context.root(context.arguments.text(0))
     group_id, group_name = _group(context, context.arguments.text(1))
     with context.database.transaction() as connection:
-        context.undo.push(connection, "добавление папки в группу", {"kind": "collections", "state": collections.snapshot(connection)})
+        context.undo.push(connection, "добавление папки в группу", {"kind": "collections", "state": photo_collections.snapshot(connection)})
         _move_roots_into_group(connection, group_id, [root_id], replace=False)
     context.send_catalog(f"Папка «{_name(path)}» добавлена в группу «{group_name}».")
 
@@ -168,6 +168,6 @@ def add_root_to_group(context):
 def delete_root_group(context):
     group_id, group_name = _group(context, context.arguments.text(0))
     with context.database.transaction() as connection:
-        context.undo.push(connection, "расформирование группы", {"kind": "collections", "state": collections.snapshot(connection)})
+        context.undo.push(connection, "расформирование группы", {"kind": "collections", "state": photo_collections.snapshot(connection)})
         connection.execute("DELETE FROM folder_groups WHERE id = ?", (group_id,))
     context.send_catalog(f"Группа «{group_name}» расформирована; папки остались в программе.")

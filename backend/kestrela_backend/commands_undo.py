@@ -1,6 +1,6 @@
 """Undoing the last change that the journal holds."""
 
-from . import collections
+from . import photo_collections
 from .commands_photos import rename_file, rotate_photos, set_acknowledged
 from .commands_roots import set_archived
 from .errors import CommandError
@@ -30,7 +30,7 @@ UNDO_STEPS = {
     "acknowledge": lambda context, payload: lambda connection: set_acknowledged(
         connection, {int(key): value for key, value in payload["photos"].items()}
     ),
-    "collections": lambda context, payload: lambda connection: collections.restore(connection, payload["state"]),
+    "collections": lambda context, payload: lambda connection: photo_collections.restore(connection, payload["state"]),
 }
 
 
