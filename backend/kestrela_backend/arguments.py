@@ -24,10 +24,10 @@ class Arguments:
     def text(self, index):
         if index >= len(self.values):
             raise CommandError(f"Команде «{self.command}» не хватает аргументов.")
-        return self.values[index]
+        return ensure_unicode(self.values[index], "Аргумент команды содержит байты не в UTF-8.")
 
     def optional_text(self, index):
-        return self.values[index] if index < len(self.values) else None
+        return self.text(index) if index < len(self.values) else None
 
     def has(self, flag):
         return flag in self.values
@@ -50,6 +50,7 @@ class Arguments:
             value = json.loads(data.decode("utf-8"))
         except (UnicodeDecodeError, ValueError) as error:
             raise CommandError("Файл выбора повреждён: это не JSON.") from error
+        ensure_unicode(value, "Файл выбора повреждён: в нём есть одиночный суррогатный символ.")
         if SPENT_SELECTION_NAME.fullmatch(os.path.basename(path)):
             try:
                 os.unlink(path)
@@ -65,10 +66,30 @@ class Arguments:
             value = json.loads(self.text(index))
         except ValueError as error:
             raise CommandError("Список должен быть передан как JSON.") from error
+        ensure_unicode(value, "Список содержит одиночный суррогатный символ.")
         return ensure_text_list(value, "Ожидался JSON-список строк.")
 
 
 def ensure_text_list(value, message):
     if not isinstance(value, list) or not all(isinstance(item, str) for item in value):
         raise CommandError(message)
+    return value
+
+
+def ensure_unicode(value, message):
+    """value, or a refusal when a text in it holds a lone surrogate (what JSON's "\\ud800" and
+    undecodable bytes of the command line become): such text cannot be stored or sent."""
+    pending = [value]
+    while pending:
+        item = pending.pop()
+        if isinstance(item, str):
+            try:
+                item.encode("utf-8")
+            except UnicodeEncodeError as error:
+                raise CommandError(message) from error
+        elif isinstance(item, list):
+            pending.extend(item)
+        elif isinstance(item, dict):
+            pending.extend(item.keys())
+            pending.extend(item.values())
     return value

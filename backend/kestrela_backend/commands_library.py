@@ -21,10 +21,14 @@ def list_catalog(context):
     context.send_catalog(context.arguments.optional_text(0) or "")
 
 
+def _importer(context):
+    return PhotoImport(context.database, context.output, _pool(context), context.skipped)
+
+
 def _new_file_tasks(context, root_id, root_path):
     known = {row[0] for row in context.database.execute("SELECT rel FROM photos WHERE root = ?", (root_id,))}
-    entries = context.walk(root_path)
-    return [ImportTask(root_id, root_path, entry.rel) for entry in entries if entry.rel not in known]
+    walk = context.walk(root_path)
+    return [ImportTask(root_id, root_path, entry.rel) for entry in walk.entries if entry.rel not in known]
 
 
 def scan_folders(context):
@@ -63,19 +67,18 @@ def scan_folders(context):
                 row = (cursor.lastrowid,)
         if all(target[0] != row[0] for target in targets):
             targets.append((row[0], path))
-    importer = PhotoImport(database, context.output, _pool(context))
-    added = moved = unreadable = 0
+    importer = _importer(context)
+    added = moved = 0
     for root_id, path in targets:
         counts = importer.run(_new_file_tasks(context, root_id, path), f"Добавляю «{_folder_name(path)}»")
         added += counts.added
         moved += counts.moved
-        unreadable += counts.unreadable
     if notices:
         context.output.emit({"folderImportNotice": "Не удалось добавить папки:\n" + "\n".join(notices)})
     message = f"Добавлено фотографий: {added}."
     if moved:
         message += f" Найдено перемещённых: {moved}."
-    context.send_catalog(message + context.skipped_note(unreadable))
+    context.send_catalog(message + context.skipped.note())
 
 
 def scan_new(context):
@@ -87,9 +90,10 @@ def scan_new(context):
         raise CommandError("Эта папка не добавлена в программу.")
     if not context.volumes.is_online(row[1], row[2]):
         raise CommandError("Папка недоступна: диск отключён или папка перемещена.")
-    importer = PhotoImport(context.database, context.output, _pool(context))
-    counts = importer.run(_new_file_tasks(context, row[0], row[1]), f"Ищу новые фотографии в «{_folder_name(path)}»")
-    context.send_catalog(f"Новых фотографий: {counts.added}.{context.skipped_note(counts.unreadable)}")
+    counts = _importer(context).run(
+        _new_file_tasks(context, row[0], row[1]), f"Ищу новые фотографии в «{_folder_name(path)}»"
+    )
+    context.send_catalog(f"Новых фотографий: {counts.added}.{context.skipped.note()}")
 
 
 def sync_files(context):
@@ -98,7 +102,7 @@ def sync_files(context):
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, _pool(context), request)
     availability, counts, missing = sync.run()
-    changed = counts.added or counts.updated or counts.moved or missing or counts.unreadable
+    changed = counts.added or counts.updated or counts.moved or missing or context.skipped.changed_anything
     if sync.yielded:
         message = ""
     elif automatic and not changed:
@@ -106,7 +110,7 @@ def sync_files(context):
     else:
         message = (
             f"Проверка файлов завершена. Новых: {counts.added}, изменённых: {counts.updated}, "
-            f"перемещённых: {counts.moved}, не найдено: {missing}.{context.skipped_note(counts.unreadable)}"
+            f"перемещённых: {counts.moved}, не найдено: {missing}.{context.skipped.note()}"
         )
     context.send_catalog(message, availability)
     if sync.yielded:

@@ -1,5 +1,6 @@
 """What Pillow can read of one photo file: dates, size, format, EXIF tags and GPS place."""
 
+import contextlib
 import os
 import uuid
 
@@ -7,7 +8,8 @@ from PIL import ExifTags, Image, IptcImagePlugin
 
 from .catalog_db import RecordIds
 from .heif_reader import is_heif, read_heif
-from .image_probe import EXIF_IFD, local_date_text, read_head, shooting_date
+from .decode_budget import ImageTooLarge, decode_cost
+from .image_probe import EXIF_IFD, default_guard, local_date_text, read_head, shooting_date
 
 GPS_IFD = 0x8825
 IMAGE_DESCRIPTION = 0x010E
@@ -88,7 +90,11 @@ def read_metadata(photo_id, path, stamp):
         with Image.open(path) as image:
             file_format = image.format or ""
             size = image.size
-            exif = image.getexif()
+            # A PNG decodes itself to find an EXIF block after its pixels.
+            decoding = file_format == "PNG"
+            cost = decode_cost(image, size) if decoding else 0
+            with default_guard().admit(*size, cost) if decoding else contextlib.nullcontext():
+                exif = image.getexif()
             extra_groups = [("PNG", dict(image.text))] if file_format == "PNG" else []
             keywords, caption = iptc_fields(image)
     tags["File:Format"] = file_format
@@ -151,7 +157,7 @@ def metadata(context):
         return
     try:
         record = read_metadata(photo_id, path, stamp)
-    except (OSError, ValueError, SyntaxError, Image.DecompressionBombError):
+    except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
         context.output.emit(unavailable)
         return
     context.output.emit({"metadata": record})

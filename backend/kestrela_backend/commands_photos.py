@@ -1,14 +1,19 @@
 """Single photos: renaming, linking a moved file, acknowledging a missing file, rotating."""
 
+import functools
 import os
+import sqlite3
+import stat
 
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .file_names import checked_file_name, rename_without_replacing
 from .image_probe import probe_photo
+from .os_errors import is_absent, reason
 from .photo_import import ImportTask, PhotoImport, remove_thumbnail
 from .probe_pool import ProbePool
 from .quillet_tool import quillet_path, rotate_file
+from .skipped_report import SkippedReport
 
 
 def _present_file(context, photo):
@@ -18,27 +23,60 @@ def _present_file(context, photo):
     if archived or not context.volumes.is_online(root_path, volume):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
     path = os.path.join(root_path, rel)
-    if missing or not os.path.isfile(path):
-        raise CommandError(f"Файл «{os.path.basename(rel)}» не найден. Проверь файлы и попробуй снова.")
+    name = os.path.basename(rel)
+    status = None
+    if not missing:
+        try:
+            status = os.lstat(path)
+        except OSError as error:
+            if not is_absent(error):
+                raise CommandError(f"Файл «{name}» сейчас не читается: {reason(error)}.") from error
+    if status is None or not stat.S_ISREG(status.st_mode):
+        raise CommandError(f"Файл «{name}» не найден. Проверь файлы и попробуй снова.")
     return path
 
 
-def rename_file(context, photo_id, new_name):
-    """Renames a photo's file in its folder, never over another file; returns the new rel."""
-    photo = context.photo(RecordIds.make(RecordIds.PHOTO, photo_id))
-    path = _present_file(context, photo)
-    folder = os.path.dirname(path)
-    target = os.path.join(folder, new_name)
+def _same_file(first, second):
     try:
-        if os.path.lexists(target) and os.path.samefile(path, target):
+        a, b = os.lstat(first), os.lstat(second)
+    except OSError:
+        return False
+    return (a.st_dev, a.st_ino) == (b.st_dev, b.st_ino)
+
+
+def _rename_on_disk(path, target):
+    """Renames the file, never over another file or link; returns how to rename it back."""
+    name, new_name = os.path.basename(path), os.path.basename(target)
+    try:
+        if _same_file(path, target):
+            if name.casefold() != new_name.casefold():
+                raise CommandError(
+                    f"«{new_name}» — другое имя этого же файла (жёсткая ссылка); выбери другое имя."
+                )
             os.rename(path, target)  # only the letter case changes on a case-insensitive disk
-        else:
-            rename_without_replacing(path, target)
+            return lambda: os.rename(target, path)
+        rename_without_replacing(path, target)
     except FileExistsError as error:
         raise CommandError(f"Файл «{new_name}» уже есть в этой папке; выбери другое имя.") from error
     except OSError as error:
-        raise CommandError(f"Не удалось переименовать файл: {error.strerror or error}.") from error
-    return os.path.join(os.path.dirname(photo[3]), new_name)
+        raise CommandError(f"Не удалось переименовать файл: {reason(error)}.") from error
+    return lambda: rename_without_replacing(target, path)
+
+
+def rename_in_catalog(context, connection, photo_id, new_name):
+    """Inside the caller's transaction: the record's new name, then the file's, which is
+    renamed back should the transaction not commit. Returns the new rel."""
+    photo = context.photo(RecordIds.make(RecordIds.PHOTO, photo_id))
+    path = _present_file(context, photo)
+    new_rel = os.path.join(os.path.dirname(photo[3]), new_name)
+    try:
+        connection.execute("UPDATE photos SET rel = ? WHERE id = ?", (new_rel, photo_id))
+    except sqlite3.IntegrityError as error:
+        raise CommandError(
+            f"В каталоге уже есть фотография «{new_name}» в этой папке (её файл не найден); выбери другое имя."
+        ) from error
+    context.database.on_rollback(_rename_on_disk(path, os.path.join(os.path.dirname(path), new_name)))
+    return new_rel
 
 
 def rename_photo(context):
@@ -49,9 +87,8 @@ def rename_photo(context):
     if new_name == old_name:
         context.send_catalog("Имя файла не изменилось.")
         return
-    new_rel = rename_file(context, photo[0], new_name)
     with context.database.transaction() as connection:
-        connection.execute("UPDATE photos SET rel = ? WHERE id = ?", (new_rel, photo[0]))
+        rename_in_catalog(context, connection, photo[0], new_name)
         context.undo.push(connection, "переименование файла", {"kind": "rename", "photo": photo[0], "name": old_name})
     context.send_catalog(f"Файл переименован: «{new_name}».")
 
@@ -74,6 +111,10 @@ def link_photo(context):
     if any(part.startswith(".") for part in rel.split("/")):
         raise CommandError("Скрытые файлы и папки не попадают в каталог; выбери другой файл.")
     result = probe_photo(path, context.database.thumbnail_folder)
+    if result is not None and "thumbnailError" in result:
+        raise CommandError(f"Не удалось записать миниатюру: {result['thumbnailError']}.")
+    if result is not None and "tooLarge" in result:
+        raise CommandError("Выбранное изображение слишком велико для каталога.")
     if result is None or "error" in result:
         raise CommandError("Выбранный файл не читается как изображение.")
     database = context.database
@@ -142,30 +183,37 @@ def acknowledge_missing_many(context):
     )
 
 
-def rotate_photos(context, photo_ids, clockwise):
-    """Turns each photo a quarter turn and reads it again; returns the ids turned and the
-    errors of the others."""
+def rotate_photos(context, connection, photo_ids, clockwise):
+    """Inside the caller's transaction: turns each photo a quarter turn and reads it again,
+    each turn undone should the transaction not commit. Returns the ids turned, the errors
+    of the others and the importer whose replaced thumbnails go once it has committed."""
     tool = quillet_path()
     if not os.access(tool, os.X_OK):
         raise CommandError("Не найден инструмент поворота Quillet; переустанови программу.")
+    database = context.database
     turned = []
     errors = []
+    tasks = []
     for photo_id in photo_ids:
         try:
-            path = _present_file(context, context.photo(RecordIds.make(RecordIds.PHOTO, photo_id)))
-            rotate_file(tool, path, clockwise)
+            photo = context.photo(RecordIds.make(RecordIds.PHOTO, photo_id))
+            path = _present_file(context, photo)
+            rotate_file(tool, database.folder, path, clockwise)
         except CommandError as error:
             errors.append(error.message)
             continue
+        database.on_rollback(functools.partial(rotate_file, tool, database.folder, path, not clockwise))
         turned.append(photo_id)
-    importer = PhotoImport(context.database, context.output, ProbePool(context.database.thumbnail_folder, workers=1))
-    tasks = []
-    for photo_id in turned:
-        _, root_id, root_path, rel, _, _ = context.photo(RecordIds.make(RecordIds.PHOTO, photo_id))
-        thumb = context.database.execute("SELECT thumb FROM photos WHERE id = ?", (photo_id,)).fetchone()[0]
-        tasks.append(ImportTask(root_id, root_path, rel, photo_id, thumb))
-    importer.run(tasks, "Обновляю миниатюры")
-    return turned, errors
+        thumb = database.execute("SELECT thumb FROM photos WHERE id = ?", (photo_id,)).fetchone()[0]
+        tasks.append(ImportTask(photo[1], photo[2], photo[3], photo_id, thumb))
+    skipped = SkippedReport()
+    importer = PhotoImport(database, context.output, ProbePool(database.thumbnail_folder, workers=1), skipped, deferred=True)
+    counts = importer.run(tasks, "Обновляю миниатюры")
+    if counts.updated != len(tasks):
+        # The catalog must describe the turned files: without their new reading, nothing is turned.
+        raise CommandError("Поворот отменён: повёрнутые фотографии не удалось прочитать снова." + skipped.note())
+    importer.write_into(connection)
+    return turned, errors, importer
 
 
 def photo_rotate(context):
@@ -175,10 +223,13 @@ def photo_rotate(context):
     if direction not in ("clockwise", "counterclockwise"):
         raise CommandError("Направление поворота должно быть «clockwise» или «counterclockwise».")
     clockwise = direction == "clockwise"
-    turned, errors = rotate_photos(context, [photo_id for photo_id in ids if photo_id is not None], clockwise)
-    if turned:
-        with context.database.transaction() as connection:
+    with context.database.transaction() as connection:
+        turned, errors, importer = rotate_photos(
+            context, connection, [photo_id for photo_id in ids if photo_id is not None], clockwise
+        )
+        if turned:
             context.undo.push(connection, "поворот", {"kind": "rotate", "photos": turned, "clockwise": not clockwise})
+    importer.drop_thumbnails()
     context.send_catalog(f"Повёрнуто фотографий: {len(turned)}.")
     if errors:
         raise CommandError("\n".join(errors))

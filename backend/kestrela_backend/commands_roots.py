@@ -5,6 +5,7 @@ import os
 from . import photo_collections
 from .catalog_db import RecordIds
 from .errors import CommandError
+from .os_errors import is_absent
 from .file_sync import FileSync
 from .photo_import import remove_thumbnail
 from .probe_pool import ProbePool
@@ -66,19 +67,40 @@ def purge_root(context):
     context.send_catalog(f"Папка «{_name(path)}» удалена из каталога вместе с записями фотографий: {len(photo_ids)}.")
 
 
+def _file_is_absent(context, root_path, volume, rel):
+    """Whether the photo's file is not there now: its folder is reachable and the file
+    itself does not exist. A file that cannot be read, or an offline folder, is not absent."""
+    if not context.volumes.is_online(root_path, volume):
+        return False
+    try:
+        os.lstat(os.path.join(root_path, rel))
+    except OSError as error:
+        return is_absent(error)
+    return False
+
+
 def purge_missing(context):
     ids = context.arguments.text_list(0)
     wanted = [row_id for row_id in (RecordIds.parse(RecordIds.PHOTO, text) for text in ids) if row_id is not None]
     with context.database.transaction() as connection:
         # Only records whose file is gone: a photo on disk is never purged this way.
-        missing = [
-            photo_id for photo_id in wanted
-            if connection.execute("SELECT 1 FROM photos WHERE id = ? AND missing = 1", (photo_id,)).fetchone()
-        ]
+        candidates = []
+        for photo_id in wanted:
+            row = connection.execute(
+                "SELECT r.path, r.volume, p.rel FROM photos p JOIN roots r ON r.id = p.root "
+                "WHERE p.id = ? AND p.missing = 1", (photo_id,)
+            ).fetchone()
+            if row is not None:
+                candidates.append((photo_id, row))
+        missing = [photo_id for photo_id, row in candidates if _file_is_absent(context, *row)]
         thumbnails = _delete_photos(context, connection, missing)
     for thumbnail in thumbnails:
         remove_thumbnail(context.database.thumbnail_folder, thumbnail)
-    context.send_catalog(f"Удалено записей и миниатюр: {len(missing)}.")
+    message = f"Удалено записей и миниатюр: {len(missing)}."
+    kept = len(candidates) - len(missing)
+    if kept:
+        message += f" Оставлено записей, чьи файлы есть или сейчас недоступны: {kept}."
+    context.send_catalog(message)
 
 
 def relink(context):
@@ -99,7 +121,8 @@ def relink(context):
         context, ProbePool(context.database.thumbnail_folder), only_root=root_id
     ).run()
     context.send_catalog(
-        f"Папка «{_name(old_path)}» теперь находится в {path}. Новых: {counts.added}, не найдено: {missing}.",
+        f"Папка «{_name(old_path)}» теперь находится в {path}. Новых: {counts.added}, не найдено: {missing}."
+        + context.skipped.note(),
         availability,
     )
 

@@ -1,9 +1,12 @@
 import functools
+import os
 
-from .catalog_db import CatalogDatabase, RecordIds, catalog_folder
+from .catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folder
+from .leftovers import remove_leftovers
 from .catalog_view import CatalogView
 from .errors import CommandError
 from .folder_walk import walk_folder
+from .skipped_report import SkippedReport
 from .undo_journal import UndoJournal
 from .volumes import VolumeTable
 
@@ -15,11 +18,20 @@ class CommandContext:
     def __init__(self, arguments, output):
         self.arguments = arguments
         self.output = output
-        self.undecodable_names = 0
+        self.skipped = SkippedReport()
 
     @functools.cached_property
     def database(self):
-        return CatalogDatabase(catalog_folder())
+        database = CatalogDatabase(catalog_folder())
+        remove_leftovers(database)
+        return database
+
+    @property
+    def catalog_path(self):
+        """The catalog file, for messages; also before (or without) it was opened."""
+        if "database" in self.__dict__:
+            return self.database.path
+        return os.path.join(os.environ.get("KESTRELA_CATALOG") or "", DATABASE_NAME)
 
     @functools.cached_property
     def volumes(self):
@@ -33,18 +45,11 @@ class CommandContext:
     def undo(self):
         return UndoJournal(self.database)
 
-    def walk(self, root_path):
-        """The files of a photo folder; names that are not UTF-8 are counted for the message."""
-        entries, undecodable = walk_folder(root_path, excluded=(self.database.folder,))
-        self.undecodable_names += undecodable
-        return entries
-
-    def skipped_note(self, unreadable):
-        """The end of a message that says which files could not be catalogued."""
-        note = f" Не удалось прочитать файлов: {unreadable}." if unreadable else ""
-        if self.undecodable_names:
-            note += f" Пропущено файлов и папок с именами не в UTF-8: {self.undecodable_names}."
-        return note
+    def walk(self, root_path, should_stop=None):
+        """The walk of a photo folder; what it could not read goes into the message."""
+        walk = walk_folder(root_path, excluded=(self.database.folder,), should_stop=should_stop)
+        self.skipped.merge_walk(walk)
+        return walk
 
     def send_catalog(self, message="", availability=None):
         self.output.emit({"undoTitle": self.undo.title()})

@@ -1,17 +1,18 @@
 import os
 
 from .catalog_db import RecordIds
-from .photo_import import ImportTask, PhotoImport
+from .photo_import import ImportCounts, ImportTask, PhotoImport
 
 MISSING_REASON = "Файл не найден при последней проверке папки."
 
 
 class FileSync:
     """Brings the catalog in step with the folders on disk: new, changed, moved and missing
-    files. Offline folders are left alone, so an unplugged drive never makes photos missing.
+    files. Offline folders are left alone, so an unplugged drive never makes photos missing;
+    nor does a folder or file that cannot be read: only a file that is not there is missing.
 
-    Between files it looks for the application's request to step aside and then ends
-    early, keeping what it has saved."""
+    While it walks and between files it looks for the application's request to step aside
+    and then ends early, keeping what it has saved."""
 
     def __init__(self, context, pool, yield_request=None, only_root=None):
         self.context = context
@@ -28,7 +29,7 @@ class FileSync:
 
     def run(self):
         availability = self.context.view.root_availability()
-        importer = PhotoImport(self.database, self.context.output, self.pool)
+        importer = PhotoImport(self.database, self.context.output, self.pool, self.context.skipped)
         tasks = []
         vanished = []
         for root_id, root_path in self.database.execute(
@@ -39,20 +40,23 @@ class FileSync:
             if not availability.get(root_id) or self.yield_requested():
                 continue
             self.context.output.progress(f"Проверяю папку «{os.path.basename(root_path) or root_path}»…", force=True)
-            entries = self.context.walk(root_path)
+            walk = self.context.walk(root_path, self.yield_requested)
+            if walk.stopped:
+                break
             rows = {
                 row[0]: row[1:]
                 for row in self.database.execute(
                     "SELECT rel, id, size, mtime_ns, missing, thumb, signature FROM photos WHERE root = ?", (root_id,)
                 )
             }
-            if not entries and any(not row[3] for row in rows.values()):
-                # An empty listing of a folder that had photos is an unmounted share or
-                # drive more often than a deleted archive.
+            # A folder that cannot be read, or whose listing is empty although it had photos
+            # (an unmounted share or drive more often than a deleted archive), is offline.
+            emptied = not walk.entries and not walk.unreadable_rels and any(not row[3] for row in rows.values())
+            if walk.root_unreadable or emptied:
                 availability[root_id] = False
                 continue
             present = set()
-            for entry in entries:
+            for entry in walk.entries:
                 present.add(entry.rel)
                 row = rows.get(entry.rel)
                 if row is None:
@@ -63,10 +67,15 @@ class FileSync:
                     importer.discard_move_candidate(photo_id)
                     tasks.append(ImportTask(root_id, root_path, entry.rel, photo_id, thumb))
             for rel, (photo_id, _size, _mtime, missing, thumb, signature) in rows.items():
-                if rel not in present and not missing:
-                    vanished.append(photo_id)
-                    importer.add_move_candidate(photo_id, signature, thumb)
+                if rel in present or missing:
+                    continue
+                if walk.is_unreadable(rel):
+                    continue  # still there as far as anyone can tell: it keeps its state
+                vanished.append(photo_id)
+                importer.add_move_candidate(photo_id, signature, thumb)
         self.context.output.emit({"rootAvailability": {RecordIds.make(RecordIds.ROOT, key): value for key, value in availability.items()}})
+        if self.yielded:
+            return availability, ImportCounts(), 0
         counts = importer.run(tasks, "Проверяю файлы", self.yield_requested)
         missing = []
         if not counts.stopped and not self.yielded:

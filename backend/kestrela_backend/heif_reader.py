@@ -3,14 +3,17 @@
 The image comes out upright: libheif applies the container's rotation and mirroring,
 which is where these files keep their orientation."""
 
+import contextlib
 import ctypes
 import ctypes.util
 import os
 
 from PIL import Image
 
+from .decode_budget import HEIF_BYTES_PER_PIXEL
+
 _COLORSPACE_RGB = 1
-_CHROMA_INTERLEAVED_RGB = 10
+_CHROMA_INTERLEAVED_RGBA = 11
 _CHANNEL_INTERLEAVED = 10
 _BRANDS = (b"heic", b"heix", b"hevc", b"heim", b"heis", b"hevm", b"hevs", b"mif1", b"msf1")
 
@@ -88,9 +91,13 @@ def _exif_of(heif, handle):
     return data[4 + offset:] if 4 + offset < len(data) else None
 
 
-def read_heif(path, decode=True):
-    """(upright RGB image, Pillow Exif) of the primary image of a HEIF file; without decode,
-    (None, Exif, (width, height)) from the file's headers alone."""
+def read_heif(path, decode=True, guard=None, reduce_to=None):
+    """(upright RGB image, Pillow Exif, (width, height)) of the primary image of a HEIF file.
+
+    Without decode the image is None and only the file's headers are read. With a guard the
+    decode holds its share of the budget (and a file too large is refused before it); with
+    reduce_to the image is scaled to fit that square while libheif's buffer is still held,
+    so the full-size picture is never copied."""
     heif = _heif()
     context = heif.heif_context_alloc()
     handle = ctypes.c_void_p()
@@ -105,20 +112,27 @@ def read_heif(path, decode=True):
                 exif.load(raw_exif)
             except Exception:  # a broken EXIF block only costs the date and tags
                 exif = Image.Exif()
+        size = (heif.heif_image_handle_get_width(handle), heif.heif_image_handle_get_height(handle))
         if not decode:
-            size = (heif.heif_image_handle_get_width(handle), heif.heif_image_handle_get_height(handle))
             return None, exif, size
-        _check(heif.heif_decode_image(
-            handle, ctypes.byref(image), _COLORSPACE_RGB, _CHROMA_INTERLEAVED_RGB, None
-        ))
-        width = heif.heif_image_get_width(image, _CHANNEL_INTERLEAVED)
-        height = heif.heif_image_get_height(image, _CHANNEL_INTERLEAVED)
-        stride = ctypes.c_int()
-        plane = heif.heif_image_get_plane_readonly(image, _CHANNEL_INTERLEAVED, ctypes.byref(stride))
-        if not plane or width <= 0 or height <= 0:
-            raise HeifError("libheif returned no image data")
-        data = ctypes.string_at(plane, stride.value * height)
-        return Image.frombuffer("RGB", (width, height), data, "raw", "RGB", stride.value, 1).copy(), exif
+        admission = guard.admit(*size, size[0] * size[1] * HEIF_BYTES_PER_PIXEL) if guard else contextlib.nullcontext()
+        with admission:
+            _check(heif.heif_decode_image(
+                handle, ctypes.byref(image), _COLORSPACE_RGB, _CHROMA_INTERLEAVED_RGBA, None
+            ))
+            width = heif.heif_image_get_width(image, _CHANNEL_INTERLEAVED)
+            height = heif.heif_image_get_height(image, _CHANNEL_INTERLEAVED)
+            stride = ctypes.c_int()
+            plane = heif.heif_image_get_plane_readonly(image, _CHANNEL_INTERLEAVED, ctypes.byref(stride))
+            if not plane or width <= 0 or height <= 0:
+                raise HeifError("libheif returned no image data")
+            data = (ctypes.c_uint8 * (stride.value * height)).from_address(ctypes.addressof(plane.contents))
+            # RGBA is the layout Pillow can use in place, without a copy of the picture.
+            picture = Image.frombuffer("RGBA", (width, height), data, "raw", "RGBA", stride.value, 1)
+            if reduce_to:
+                picture.thumbnail((reduce_to, reduce_to), Image.Resampling.BILINEAR, reducing_gap=None)
+            # A copy of our own: libheif's buffer is released below.
+            return picture.convert("RGB"), exif, (width, height)
     finally:
         if image:
             heif.heif_image_release(image)

@@ -8,9 +8,12 @@ import hashlib
 import os
 import warnings
 
-from PIL import Image
+from PIL import Image, ImageFile
 
+from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
 from .heif_reader import is_heif, read_heif
+from .leftovers import partial_thumbnail
+from .os_errors import reason
 
 THUMBNAIL_SIZE = 500
 SIGNATURE_SPAN = 64 * 1024
@@ -19,9 +22,13 @@ EXIF_IFD = 0x8769
 DATE_TIME_ORIGINAL = 0x9003
 DATE_TIME_DIGITIZED = 0x9004
 
-# Panoramas are large but legitimate; beyond this a file is refused rather than decoded.
-Image.MAX_IMAGE_PIXELS = 400_000_000
+# Sizes are checked against the decode budget before anything is decoded; reading only the
+# headers (as the metadata does) is harmless at any size.
+Image.MAX_IMAGE_PIXELS = None
 warnings.simplefilter("ignore", Image.DecompressionBombWarning)
+# A file whose last bytes are missing (an interrupted copy, a camera that lost power) shows
+# what it has, as image viewers show it.
+ImageFile.LOAD_TRUNCATED_IMAGES = True
 
 _TRANSPOSE = {
     2: [Image.Transpose.FLIP_LEFT_RIGHT],
@@ -129,44 +136,64 @@ def _upright_rgb(image, orientation):
     return image
 
 
-def write_thumbnail(image, orientation, target):
-    """Scales a decoded image to the thumbnail and writes it as JPEG through a temporary file."""
-    image.thumbnail((THUMBNAIL_SIZE, THUMBNAIL_SIZE), Image.Resampling.BILINEAR, reducing_gap=None)
-    image = _upright_rgb(image, orientation)
+def write_thumbnail(image, target, thumbnail_folder):
+    """Writes the thumbnail as JPEG through a partial file, so that no half-written thumbnail
+    ever has its final name."""
     os.makedirs(os.path.dirname(target), exist_ok=True)
-    temporary = f"{target}.{os.getpid()}.tmp"
+    temporary = partial_thumbnail(thumbnail_folder)
     try:
         image.save(temporary, "JPEG", quality=82)
         os.replace(temporary, target)
     except BaseException:
-        if os.path.exists(temporary):
+        if os.path.lexists(temporary):
             os.unlink(temporary)
         raise
 
 
-def _make_thumbnail(path, head, target):
-    """Writes the thumbnail of one file; returns its EXIF, orientation and full size."""
+def _reduced(image, orientation):
+    """The upright thumbnail of a decoded image, as a new image."""
+    image.thumbnail((THUMBNAIL_SIZE, THUMBNAIL_SIZE), Image.Resampling.BILINEAR, reducing_gap=None)
+    upright = _upright_rgb(image, orientation)
+    return upright.copy() if upright is image else upright
+
+
+def decoded_thumbnail(path, head, guard):
+    """(thumbnail, EXIF, orientation, width, height) of one file, decoded within the budget."""
     if is_heif(head):
-        image, exif = read_heif(path)
-        width, height = image.size
-        write_thumbnail(image, 1, target)
-        return exif, 1, width, height
+        image, exif, (width, height) = read_heif(path, guard=guard, reduce_to=THUMBNAIL_SIZE)
+        return _reduced(image, 1), exif, 1, width, height
     with Image.open(path) as image:
-        exif = image.getexif()
-        orientation = orientation_of(exif)
         width, height = image.size
+        guard.check_size(width, height)
         if image.format == "JPEG":
             # Decoding at a reduced DCT scale is what makes large JPEGs cheap.
             scale = max(width, height) / THUMBNAIL_SIZE
             if scale > 1:
                 image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
-        image.load()
-        write_thumbnail(image, orientation, target)
-        return exif, orientation, width, height
+        with guard.admit(width, height, decode_cost(image, (width, height))):
+            # Within the budget: a PNG decodes itself to find an EXIF block after its pixels.
+            exif = image.getexif()
+            orientation = orientation_of(exif)
+            image.load()
+            thumbnail = _reduced(image, orientation)
+        return thumbnail, exif, orientation, width, height
 
 
-def probe_photo(path, thumbnail_folder):
-    """Everything the catalog keeps of one image file, or {"error": text} when it cannot be read.
+_process_guard = None
+
+
+def default_guard():
+    """The budget of a process that decodes without a pool."""
+    global _process_guard
+    if _process_guard is None:
+        _process_guard = DecodeGuard()
+    return _process_guard
+
+
+def probe_photo(path, thumbnail_folder, guard=None):
+    """Everything the catalog keeps of one image file. Instead: {"error": text} when it
+    cannot be read, {"tooLarge": text} when it is larger than a photo can be or than the
+    decode budget allows, {"thumbnailError": reason} when its thumbnail cannot be written.
 
     Returns None for a file that is not an image at all."""
     try:
@@ -177,10 +204,16 @@ def probe_photo(path, thumbnail_folder):
         signature = content_signature(path, status.st_size)
         stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
         target = thumbnail_path(thumbnail_folder, path, stamp)
-        exif, orientation, width, height = _make_thumbnail(path, head, target)
+        thumbnail, exif, orientation, width, height = decoded_thumbnail(path, head, guard or default_guard())
         date_taken = shooting_date(exif)
-    except (OSError, ValueError, SyntaxError, Image.DecompressionBombError) as error:
+    except (ImageTooLarge, Image.DecompressionBombError) as error:
+        return {"tooLarge": str(error)}
+    except (OSError, ValueError, SyntaxError, MemoryError) as error:
         return {"error": str(error) or type(error).__name__}
+    try:
+        write_thumbnail(thumbnail, target, thumbnail_folder)
+    except OSError as error:
+        return {"thumbnailError": reason(error)}
     if orientation >= 5:
         width, height = height, width
     return {

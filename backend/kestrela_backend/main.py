@@ -1,7 +1,11 @@
+import sqlite3
+
 from . import commands_albums, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
 from .arguments import Arguments
+from .catalog_db import catalog_failure
 from .context import CommandContext
 from .errors import CommandError
+from .os_errors import disk_full_message, is_disk_full, reason
 from .output import Output
 
 COMMANDS = {
@@ -53,7 +57,15 @@ def main(argv):
         return 1
     context = CommandContext(Arguments(name, argv[1:]), output)
     try:
-        handler(context)
+        try:
+            handler(context)
+        except sqlite3.DatabaseError as error:
+            raise catalog_failure(error, context.catalog_path) or error
+        except OSError as error:
+            if is_disk_full(error):
+                where = error.filename or context.catalog_path
+                raise CommandError(disk_full_message(where, reason(error))) from error
+            raise
     except CommandError as error:
         output.emit({"error": error.message})
         return 1

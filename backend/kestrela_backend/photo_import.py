@@ -20,7 +20,6 @@ class ImportCounts:
         self.added = 0
         self.updated = 0
         self.moved = 0
-        self.unreadable = 0
         self.stopped = False
 
 
@@ -45,10 +44,14 @@ class PhotoImport:
         "width = ?, height = ?, missing = 0, acknowledged = 0, reason = NULL"
     )
 
-    def __init__(self, database, output, pool):
+    def __init__(self, database, output, pool, skipped, deferred=False):
         self.database = database
         self.output = output
         self.pool = pool
+        self.skipped = skipped
+        # A deferred import writes nothing itself: the caller puts its statements into
+        # a transaction of its own with write_into().
+        self.deferred = deferred
         self._statements = []
         self._dropped_thumbnails = []
         self._last_flush = time.monotonic()
@@ -92,9 +95,12 @@ class PhotoImport:
             self._record(tasks[index], result, counts)
             done += 1
             self.output.progress(f"{progress_text}: {done} из {total}", done, total)
+            if self.deferred:
+                continue
             if len(self._statements) >= self.BATCH_SIZE or time.monotonic() - self._last_flush > self.BATCH_SECONDS:
                 self.flush()
-        self.flush()
+        if not self.deferred:
+            self.flush()
         counts.stopped = done < total
         return counts
 
@@ -102,7 +108,14 @@ class PhotoImport:
         if result is None:
             return
         if "error" in result:
-            counts.unreadable += 1
+            self.skipped.files.append(os.path.join(task.root_path, task.rel))
+            return
+        if "tooLarge" in result:
+            self.skipped.too_large += 1
+            return
+        if "thumbnailError" in result:
+            # The photo is read again at the next check; until then it keeps its state.
+            self.skipped.thumbnail_failures.append(result["thumbnailError"])
             return
         values = (
             result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
@@ -132,12 +145,19 @@ class PhotoImport:
         ))
         counts.added += 1
 
+    def write_into(self, connection):
+        """Writes what was read in the caller's transaction; drop_thumbnails() after it commits."""
+        for sql, parameters in self._statements:
+            connection.execute(sql, parameters)
+        self._statements = []
+
     def flush(self):
         if self._statements:
             with self.database.transaction() as connection:
-                for sql, parameters in self._statements:
-                    connection.execute(sql, parameters)
-            self._statements = []
+                self.write_into(connection)
+        self.drop_thumbnails()
+
+    def drop_thumbnails(self):
         for path in self._dropped_thumbnails:
             remove_thumbnail(self.database.thumbnail_folder, path)
         self._dropped_thumbnails = []

@@ -4,12 +4,18 @@ import multiprocessing
 import os
 import signal
 
+from .decode_budget import DecodeGuard, decoder_count
 from .image_probe import probe_photo
 
 _PR_SET_PDEATHSIG = 1
 
 
-def _worker_started(backend_pid):
+_guard = None
+
+
+def _worker_started(backend_pid, guard):
+    global _guard
+    _guard = guard
     # A worker must not outlive the backend: it would keep the application's pipe open.
     try:
         ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
@@ -23,18 +29,20 @@ def _worker_started(backend_pid):
 
 
 def _probe(key, path, thumbnail_folder):
-    return key, probe_photo(path, thumbnail_folder)
+    return key, probe_photo(path, thumbnail_folder, _guard)
 
 
 class ProbePool:
     """Reads image files in parallel processes and hands the results back one by one in
-    the main process, where the catalog is written."""
+    the main process, where the catalog is written. The processes share one decode
+    budget, and there are no more of them than the cores and that budget allow."""
 
     INLINE_LIMIT = 2
 
     def __init__(self, thumbnail_folder, workers=None):
         self.thumbnail_folder = thumbnail_folder
-        self.workers = workers or max(1, min(8, os.cpu_count() or 1))
+        self.guard = DecodeGuard()
+        self.workers = workers or decoder_count(self.guard.budget)
 
     def run(self, items, should_stop=lambda: False):
         """Yields (key, result) for each (key, path) of items, in the order they finish.
@@ -46,12 +54,12 @@ class ProbePool:
             for key, path in items:
                 if should_stop():
                     return
-                yield _probe(key, path, self.thumbnail_folder)
+                yield key, probe_photo(path, self.thumbnail_folder, self.guard)
             return
         context = multiprocessing.get_context("fork")
         window = self.workers * 3
         with concurrent.futures.ProcessPoolExecutor(
-            self.workers, context, initializer=_worker_started, initargs=(os.getpid(),)
+            self.workers, context, initializer=_worker_started, initargs=(os.getpid(), self.guard)
         ) as pool:
             pending = set()
             position = 0

@@ -1,5 +1,7 @@
+import errno
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -61,10 +63,19 @@ class Backend:
         self.selections = 0
         self.environment = {key: value for key, value in os.environ.items() if not key.startswith("PYTHON")}
         self.environment["KESTRELA_CATALOG"] = self.catalog
+        # Put before the interpreter: runs the backend in a private mount namespace or
+        # without the capabilities that let root ignore permissions.
+        self.wrapper = []
 
     def command_line(self, *arguments):
         launcher = os.path.join(resources_folder(), "python_launcher.py")
-        return [interpreter(), "-I", "-B", "-u", launcher, *arguments]
+        return [*self.wrapper, interpreter(), "-I", "-B", "-u", launcher, *arguments]
+
+    def obey_permissions(self):
+        """From now on the backend meets permissions as any user does, also when the tests
+        run as root: root without the capabilities that override them."""
+        if os.geteuid() == 0:
+            self.wrapper = [*self.wrapper, "setpriv", "--inh-caps=-all", f"--bounding-set={DAC_CAPABILITIES}"]
 
     def start(self, *arguments, environment=None):
         return subprocess.Popen(
@@ -90,10 +101,76 @@ class Backend:
         return f"@{path}"
 
 
+DAC_CAPABILITIES = "-dac_override,-dac_read_search"
+
+
 @pytest.fixture
 def backend(tmp_path):
     catalog = tmp_path / "catalog"
     return Backend(catalog, tmp_path)
+
+
+@pytest.fixture
+def closed(tmp_path):
+    """chmod for folders and files a test closes; opens them again afterwards."""
+    changed = []
+
+    def close(path, mode=0):
+        changed.append((path, os.stat(path).st_mode))
+        os.chmod(path, mode)
+
+    yield close
+    for path, mode in reversed(changed):
+        os.chmod(path, mode)
+
+
+class PrivateMounts:
+    """A private mount namespace kept by a sleeping process: mounts made in it are seen by
+    the backends started in it (through nsenter) and by the test through /proc/PID/root."""
+
+    def __init__(self):
+        self.keeper = subprocess.Popen(
+            ["unshare", "--mount", "--propagation", "private", "sleep", "600"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        )
+
+    def enter(self):
+        return ["nsenter", f"--target={self.keeper.pid}", "--mount", "--"]
+
+    def mount_tmpfs(self, path, size):
+        os.makedirs(path, exist_ok=True)
+        subprocess.run([*self.enter(), "mount", "-t", "tmpfs", "-o", f"size={size}", "kestrela-test", str(path)], check=True)
+
+    def inside(self, path):
+        return f"/proc/{self.keeper.pid}/root{os.path.abspath(path)}"
+
+    def fill(self, path):
+        """Writes into the tmpfs at path until it is full."""
+        with open(self.inside(os.path.join(path, "filler")), "wb") as handle:
+            try:
+                while True:
+                    handle.write(b"\0" * 65536)
+                    handle.flush()
+            except OSError as error:
+                assert error.errno == errno.ENOSPC
+
+    def close(self):
+        self.keeper.kill()
+        self.keeper.wait()
+
+
+@pytest.fixture
+def private_mounts():
+    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("nsenter"):
+        pytest.skip("a private mount namespace with tmpfs mounts needs root and util-linux")
+    mounts = PrivateMounts()
+    try:
+        subprocess.run([*mounts.enter(), "true"], check=True, timeout=30)
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
+        mounts.close()
+        pytest.skip("this machine refuses a private mount namespace")
+    yield mounts
+    mounts.close()
 
 
 def write_jpeg(path, size=(640, 480), color=(180, 40, 40), orientation=None, shot=None, gps=None, extra=None):

@@ -4,6 +4,9 @@ import json
 import os
 import signal
 import sqlite3
+import stat
+
+import pytest
 
 from conftest import by_rel, write_jpeg
 
@@ -72,12 +75,65 @@ def test_catalog_of_a_newer_version_is_not_touched(backend):
 
 
 def test_unexpected_failure_prints_traceback_and_exits_nonzero(backend):
-    os.makedirs(backend.catalog)
-    with open(os.path.join(backend.catalog, "catalog.sqlite"), "wb") as handle:
-        handle.write(b"this is not a database" * 100)
+    backend.ok("list")
+    connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    connection.execute("DROP TABLE undo_steps")
+    connection.close()
     answer = backend.run("list")
     assert answer.returncode != 0
     assert any("Traceback" in line for line in answer.other)
+
+
+def written_catalog(backend, tmp_path):
+    write_jpeg(tmp_path / "photos" / "a.jpg")
+    backend.ok("scan-folders", backend.selection([str(tmp_path / "photos")]))
+    with open(os.path.join(backend.catalog, "catalog.sqlite"), "rb") as handle:
+        return handle.read()
+
+
+@pytest.mark.parametrize("damage", [
+    lambda data: b"",
+    lambda data: b"this is not a database" * 100,
+    lambda data: data[:len(data) // 2],
+    lambda data: data[:100] + b"\xa5" * (len(data) - 100),
+], ids=["empty", "not a database", "second half missing", "pages overwritten"])
+def test_damaged_catalog_is_reported_and_never_replaced(backend, tmp_path, damage):
+    database = os.path.join(backend.catalog, "catalog.sqlite")
+    damaged = damage(written_catalog(backend, tmp_path))
+    with open(database, "wb") as handle:
+        handle.write(damaged)
+    for command in (["list"], ["sync-files"], ["save-album", "", "Лето", backend.selection([])]):
+        answer = backend.run(*command)
+        assert answer.returncode == 1, answer.stdout
+        assert "Каталог повреждён" in answer.error and "резервной копии" in answer.error
+        assert not any("Traceback" in line for line in answer.other)
+        with open(database, "rb") as handle:
+            assert handle.read() == damaged
+
+
+def test_new_catalog_is_private_and_complete(backend):
+    os.makedirs(backend.catalog, mode=0o755)
+    os.chmod(backend.catalog, 0o755)
+    backend.ok("list")
+    assert stat.S_IMODE(os.stat(backend.catalog).st_mode) == 0o700
+    assert sorted(os.listdir(backend.catalog)) == ["catalog.sqlite"]
+
+
+def test_lone_surrogate_in_a_selection_is_refused_before_anything_is_written(backend, tmp_path):
+    write_jpeg(tmp_path / "photos" / "a.jpg")
+    catalog = backend.ok("scan-folders", backend.selection([str(tmp_path / "photos")])).catalog
+    photo = catalog["photos"][0]["id"]
+    for command in (
+        ["save-album", "", "Лето", backend.selection([photo, "\ud800"])],
+        ["scan-folders", backend.selection([str(tmp_path / "photos\udc00")])],
+        ["save-root-group", "", "Группа", '["\\udfff"]'],
+    ):
+        answer = backend.run(*command)
+        assert answer.returncode == 1 and "суррогат" in answer.error
+        assert not any("Traceback" in line for line in answer.other)
+    after = backend.ok("list")
+    assert after.catalog["albums"] == [] and after.catalog["folderGroups"] == []
+    assert after.catalog["roots"] == catalog["roots"] and after.value("undoTitle") == ""
 
 
 def test_terminate_stops_a_scan_by_signal_and_keeps_saved_photos(backend, tmp_path):

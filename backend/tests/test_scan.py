@@ -1,6 +1,8 @@
 """Adding folders: what is catalogued, its records and thumbnails."""
 
 import os
+import sys
+import zlib
 
 import pytest
 from PIL import Image
@@ -16,8 +18,9 @@ def make_archive(folder):
     (folder / "notes.txt").write_text("не фотография", encoding="utf-8")
     (folder / "fake.jpg").write_text("text pretending to be a photo", encoding="utf-8")
     (folder / ".hidden.jpg").write_bytes((folder / "2019" / "portrait.jpg").read_bytes())
-    truncated = write_jpeg(folder / "broken.jpg", size=(800, 600))
-    truncated.write_bytes(truncated.read_bytes()[:700])
+    # Cut inside its headers: nothing of the picture can be shown.
+    broken = write_jpeg(folder / "broken.jpg", size=(800, 600))
+    broken.write_bytes(broken.read_bytes()[:200])
 
 
 def test_scan_catalogues_images_by_content(backend, tmp_path):
@@ -30,7 +33,7 @@ def test_scan_catalogues_images_by_content(backend, tmp_path):
     photos = by_rel(catalog["photos"])
     assert sorted(photos) == ["2019/portrait.jpg", "2019/лето/Пляж.jpg", "scans/скан 1.png"]
     assert "Добавлено фотографий: 3." in catalog["message"]
-    assert "Не удалось прочитать файлов: 1." in catalog["message"]
+    assert f"Не удалось прочитать: 1 файл — «{folder / 'broken.jpg'}»." in catalog["message"]
 
     beach = photos["2019/лето/Пляж.jpg"]
     assert beach["path"] == str(folder / "2019" / "лето" / "Пляж.jpg")
@@ -123,3 +126,75 @@ def test_heic_photos_get_size_date_thumbnail_and_metadata(backend, tmp_path):
     assert metadata["format"] == "HEIF" and metadata["shotDate"] == "2023-08-01T12:00:00"
     assert {"key": "IFD0:Make", "value": "Phone"} in metadata["allTags"]
     assert metadata["fileSize"] == os.path.getsize(path)
+
+
+def test_truncated_jpeg_is_catalogued_and_unreadable_files_are_named(backend, tmp_path):
+    folder = tmp_path / "card"
+    cut = write_jpeg(folder / "cut.jpg", size=(800, 600), color=(30, 60, 200))
+    data = cut.read_bytes()
+    cut.write_bytes(data[:len(data) * 2 // 3])  # the copy stopped before the end
+    for index in range(5):
+        (folder / f"junk{index}.jpg").write_bytes(b"\xff\xd8\xff\xe0" + b"\x5a" * 4000)
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    photo = by_rel(catalog["photos"])["cut.jpg"]
+    assert (photo["width"], photo["height"]) == (800, 600)
+    with Image.open(photo["thumb"]) as thumbnail:
+        red, green, blue = thumbnail.convert("RGB").getpixel((10, 10))
+        assert blue > 150 and red < 80  # the part that arrived is shown
+    shown = ", ".join(f"«{folder / f'junk{index}.jpg'}»" for index in range(3))
+    assert f"Не удалось прочитать: 5 файлов — {shown} и ещё 2." in catalog["message"]
+
+
+def write_png_bomb(path, width, height, colour_type=2):
+    """A valid PNG of zeros, built row by row: a few hundred kilobytes that decode to
+    width × height pixels."""
+    def chunk(kind, data):
+        return len(data).to_bytes(4, "big") + kind + data + zlib.crc32(kind + data).to_bytes(4, "big")
+
+    channels = {0: 1, 2: 3, 6: 4}[colour_type]
+    compressor = zlib.compressobj(1)
+    row = b"\0" * (1 + width * channels)
+    body = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, colour_type, 0, 0, 0])
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", body) + chunk(b"IEND", b""))
+    return path
+
+
+# Runs a command and prints the largest resident size any process of it reached, in KiB.
+PEAK_MEMORY = (
+    "import resource, subprocess, sys\n"
+    "status = subprocess.run(sys.argv[1:]).returncode\n"
+    "print('peak', resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, flush=True)\n"
+    "sys.exit(status)\n"
+)
+
+
+def test_images_larger_than_a_photo_or_the_budget_are_refused_undecoded(backend, tmp_path):
+    folder = tmp_path / "bombs"
+    write_png_bomb(folder / "huge.png", 16000, 16000, colour_type=0)  # 256 MP: beyond any photo
+    write_png_bomb(folder / "heavy.png", 12000, 12000)  # 144 MP of RGB: 576 MB decoded
+    write_jpeg(folder / "photo.jpg")
+    backend.wrapper = [sys.executable, "-c", PEAK_MEMORY]
+    answer = backend.ok("scan-folders", backend.selection([str(folder)]))
+    assert [photo["rel"] for photo in answer.catalog["photos"]] == ["photo.jpg"]
+    assert "Пропущено слишком больших изображений: 2." in answer.catalog["message"]
+    assert "Не удалось прочитать" not in answer.catalog["message"]
+    peak_kib = int(answer.other[-1].split()[1])
+    assert peak_kib < 200 * 1024, "no process may have decoded a bomb"
+
+
+def test_same_folder_through_a_link_is_one_folder(backend, tmp_path):
+    real = tmp_path / "Фото"
+    write_jpeg(real / "2020" / "a.jpg")
+    os.symlink(real, tmp_path / "ссылка")
+    os.symlink(real / "2020", tmp_path / "ссылка на 2020")
+    backend.ok("scan-folders", backend.selection([str(real)]))
+    answer = backend.ok("scan-folders", backend.selection([
+        str(tmp_path / "ссылка"), str(tmp_path / "ссылка на 2020"), str(tmp_path / "ссылка") + "/",
+    ]))
+    notice = answer.value("folderImportNotice")
+    assert f"{tmp_path / 'ссылка'}: это та же папка, что и добавленная «{real}»" in notice
+    assert f"{tmp_path / 'ссылка на 2020'}: папка уже входит в добавленную папку «Фото»" in notice
+    assert [root["path"] for root in answer.catalog["roots"]] == [str(real)]
+    assert len(answer.catalog["photos"]) == 1

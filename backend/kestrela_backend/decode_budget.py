@@ -1,0 +1,136 @@
+"""How much memory decoding images may take, so that no file, however it is made, can
+make the backend take the machine's memory.
+
+An image larger than a photo can be is refused by its size alone. Every decode asks for its
+estimated memory from one budget shared by all decoder processes, and waits while others
+hold it; a decode that would need more than one image may have is refused."""
+
+import contextlib
+import math
+import multiprocessing
+import os
+
+MIB = 1024 * 1024
+# Beyond any camera or stitched panorama a user would keep in a photo archive.
+PHOTO_PIXEL_LIMIT = 200_000_000
+IMAGE_LIMIT = 512 * MIB
+BUDGET_FLOOR = 256 * MIB
+BUDGET_CEILING = 1024 * MIB
+# What a decoder process needs for an ordinary photo; sets how many decoders run at once.
+TYPICAL_DECODE = 64 * MIB
+MAX_DECODERS = 8
+
+# Bytes of one pixel as Pillow holds it; every other mode takes four.
+_BYTES_PER_PIXEL = {"1": 1, "L": 1, "P": 1, "I;16": 2, "I;16B": 2, "I;16L": 2, "I;16N": 2}
+# Formats whose decoder fills a buffer of its own before the image gets the pixels.
+_DOUBLE_BUFFERED = ("WEBP", "GIF")
+# libheif holds the YCbCr planes (up to 16 bits a sample) and the interleaved RGBA result.
+HEIF_BYTES_PER_PIXEL = 7
+
+
+class ImageTooLarge(Exception):
+    pass
+
+
+def _meminfo_available():
+    try:
+        with open("/proc/meminfo", encoding="ascii") as handle:
+            for line in handle:
+                if line.startswith("MemAvailable:"):
+                    return int(line.split()[1]) * 1024
+    except (OSError, ValueError, IndexError):
+        pass
+    return None
+
+
+def _cgroup_available():
+    try:
+        with open("/sys/fs/cgroup/memory.max", encoding="ascii") as handle:
+            limit = handle.read().strip()
+        with open("/sys/fs/cgroup/memory.current", encoding="ascii") as handle:
+            current = int(handle.read().strip())
+    except (OSError, ValueError):
+        return None
+    return None if limit == "max" else max(0, int(limit) - current)
+
+
+def available_memory():
+    """Memory the machine (or the group of processes we run in) can still give, or None."""
+    known = [value for value in (_meminfo_available(), _cgroup_available()) if value is not None]
+    return min(known) if known else None
+
+
+def total_budget(available=None):
+    """A quarter of the memory available, within sensible bounds: the application and the
+    rest of the desktop need the remainder."""
+    available = available_memory() if available is None else available
+    if available is None:
+        return BUDGET_FLOOR
+    return max(BUDGET_FLOOR, min(BUDGET_CEILING, available // 4))
+
+
+def decoder_count(budget, cores=None):
+    """How many images are decoded at once: no more than the cores, nor than the budget
+    holds ordinary photos."""
+    if cores is None:
+        cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+    return max(1, min(MAX_DECODERS, cores, budget // TYPICAL_DECODE))
+
+
+def _jpeg_coefficients(width, height, layers):
+    """Bytes of the DCT coefficients that a progressive JPEG keeps for the whole image,
+    whatever scale it is decoded at."""
+    if not layers:
+        return width * height * 3 * 2
+    most_h = max(layer[1] for layer in layers) or 1
+    most_v = max(layer[2] for layer in layers) or 1
+    total = 0
+    for _id, h, v, _table in layers:
+        blocks_across = math.ceil(math.ceil(width * h / most_h) / 8)
+        blocks_down = math.ceil(math.ceil(height * v / most_v) / 8)
+        total += blocks_across * blocks_down * 64 * 2
+    return total
+
+
+def decode_cost(image, full_size):
+    """Estimated bytes of decoding an opened Pillow image at its present (drafted) size."""
+    width, height = image.size
+    cost = width * height * _BYTES_PER_PIXEL.get(image.mode, 4)
+    if image.format in _DOUBLE_BUFFERED:
+        cost *= 2
+    if image.format == "JPEG" and image.info.get("progressive"):
+        cost += _jpeg_coefficients(*full_size, getattr(image, "layer", None))
+    return cost
+
+
+class DecodeGuard:
+    """The shared budget as decoders see it. Made in the backend before its decoder
+    processes are forked, so they all share one count."""
+
+    def __init__(self, budget=None):
+        self.budget = total_budget() if budget is None else budget
+        self.image_limit = min(IMAGE_LIMIT, self.budget)
+        context = multiprocessing.get_context("fork")
+        self._condition = context.Condition()
+        self._used = context.Value("q", 0, lock=False)
+
+    def check_size(self, width, height):
+        if width * height > PHOTO_PIXEL_LIMIT:
+            raise ImageTooLarge(f"{width}×{height}")
+
+    @contextlib.contextmanager
+    def admit(self, width, height, cost):
+        """Holds `cost` bytes of the budget while the block decodes; refuses what is too large."""
+        self.check_size(width, height)
+        if cost > self.image_limit:
+            raise ImageTooLarge(f"{width}×{height}, {cost // MIB} МиБ")
+        with self._condition:
+            while self._used.value and self._used.value + cost > self.budget:
+                self._condition.wait()
+            self._used.value += cost
+        try:
+            yield
+        finally:
+            with self._condition:
+                self._used.value -= cost
+                self._condition.notify_all()

@@ -1,0 +1,81 @@
+"""What a scan or a check could not catalogue, said in one short sentence per kind."""
+
+SHOWN_PATHS = 3
+SHOWN_PATH_LENGTH = 120
+
+
+def counted(number, forms):
+    """The number with the Russian noun form it takes: (1, 2–4, 5 and more)."""
+    tens, units = number % 100, number % 10
+    if units == 1 and tens != 11:
+        form = forms[0]
+    elif 2 <= units <= 4 and not 12 <= tens <= 14:
+        form = forms[1]
+    else:
+        form = forms[2]
+    return f"{number} {form}"
+
+
+FOLDERS = ("папку", "папки", "папок")
+FILES = ("файл", "файла", "файлов")
+
+
+def _shown(path):
+    if len(path) <= SHOWN_PATH_LENGTH:
+        return f"«{path}»"
+    keep = SHOWN_PATH_LENGTH // 3
+    return f"«{path[:keep]}…{path[-(SHOWN_PATH_LENGTH - keep):]}»"
+
+
+def named(paths):
+    """The first few paths in path order, then how many more there are."""
+    paths = sorted(paths)
+    text = ", ".join(_shown(path) for path in paths[:SHOWN_PATHS])
+    if len(paths) > SHOWN_PATHS:
+        text += f" и ещё {len(paths) - SHOWN_PATHS}"
+    return text
+
+
+class SkippedReport:
+    """Collects the folders and files a command could not read or catalogue."""
+
+    def __init__(self):
+        self.folders = []
+        self.files = []
+        self.long_paths = []
+        self.too_large = 0
+        self.undecodable_names = 0
+        self.thumbnail_failures = []
+
+    def merge_walk(self, walk):
+        self.folders += walk.unreadable_folders
+        self.files += walk.unreadable_files
+        self.long_paths += walk.long_paths
+        self.undecodable_names += walk.undecodable
+
+    def note(self):
+        """The end of a message, each sentence starting with a blank; empty when all went well."""
+        sentences = []
+        if self.folders:
+            sentences.append(f"Не удалось прочитать: {counted(len(self.folders), FOLDERS)} — {named(self.folders)}.")
+        if self.files:
+            sentences.append(f"Не удалось прочитать: {counted(len(self.files), FILES)} — {named(self.files)}.")
+        if self.long_paths:
+            sentences.append(
+                f"Путь длиннее допустимого: {counted(len(self.long_paths), FILES)} — {named(self.long_paths)}."
+            )
+        if self.too_large:
+            sentences.append(f"Пропущено слишком больших изображений: {self.too_large}.")
+        if self.thumbnail_failures:
+            reasons = sorted(set(self.thumbnail_failures))
+            sentences.append(
+                f"Не удалось записать миниатюры: {len(self.thumbnail_failures)} ({'; '.join(reasons)}); "
+                "эти фотографии будут добавлены при следующей проверке."
+            )
+        if self.undecodable_names:
+            sentences.append(f"Пропущено файлов и папок с именами не в UTF-8: {self.undecodable_names}.")
+        return "".join(" " + sentence for sentence in sentences)
+
+    @property
+    def changed_anything(self):
+        return bool(self.folders or self.files or self.long_paths or self.too_large or self.thumbnail_failures)
