@@ -10,23 +10,13 @@ photos per second. Not run by ctest; needs /usr/bin/python3 with Pillow.
 """
 
 import argparse
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def default_resources():
-    for preset in ("bench", "release", "test", "debug"):
-        folder = os.path.join(ROOT, "build", preset, "Kestrela", "share", "kestrela")
-        if os.path.exists(os.path.join(folder, "python_launcher.py")):
-            return folder
-    return os.path.join(ROOT, "backend")
+from backend_runner import catalog_of, default_resources, selection_argument, start_backend
 
 
 def make_source(path):
@@ -67,26 +57,14 @@ def main():
         make_copies(source, photos, options.count)
         print(f"generated {options.count} files of {os.path.getsize(source) / 1e6:.1f} MB "
               f"in {time.monotonic() - started:.1f} s", file=sys.stderr)
-        selection = os.path.join(work, "selection.json")
-        with open(selection, "w", encoding="utf-8") as handle:
-            json.dump([photos], handle)
-        interpreter = os.path.join(options.resources, "python", "bin", "python3")
-        if not os.path.exists(interpreter):
-            interpreter = "/usr/bin/python3"
-        environment = {key: value for key, value in os.environ.items() if not key.startswith("PYTHON")}
-        environment["KESTRELA_CATALOG"] = os.path.join(work, "catalog")
-        command = [interpreter, "-I", "-B", "-u", os.path.join(options.resources, "python_launcher.py"),
-                   "scan-folders", "@" + selection]
+        selection = selection_argument(work, [photos])
         started = time.monotonic()
-        result = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+        process = start_backend(options.resources, os.path.join(work, "catalog"), "scan-folders", selection)
+        output, _ = process.communicate()
         elapsed = time.monotonic() - started
-        catalog = None
-        for line in result.stdout.decode("utf-8").splitlines():
-            if line.startswith('{"catalog"'):
-                catalog = json.loads(line)["catalog"]
-        if result.returncode != 0 or catalog is None:
-            print(result.stdout.decode("utf-8")[-3000:], file=sys.stderr)
+        catalog = catalog_of(output)
+        if process.returncode != 0 or catalog is None:
+            print(output.decode("utf-8")[-3000:], file=sys.stderr)
             return 1
         added = len(catalog["photos"])
         print(f"scan-folders: {added} photos in {elapsed:.2f} s = {added / elapsed:.0f} photos/s "

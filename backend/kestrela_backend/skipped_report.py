@@ -70,7 +70,7 @@ class SkippedReport:
             reasons = sorted(set(self.thumbnail_failures))
             sentences.append(
                 f"Не удалось записать миниатюры: {len(self.thumbnail_failures)} ({'; '.join(reasons)}); "
-                "эти фотографии будут добавлены при следующей проверке."
+                "эти фотографии будут прочитаны снова при следующей проверке."
             )
         if self.undecodable_names:
             sentences.append(f"Пропущено файлов и папок с именами не в UTF-8: {self.undecodable_names}.")

@@ -1,7 +1,9 @@
 """Renaming, rotating, linking and acknowledging photos, and reading their metadata."""
 
 import os
+import signal
 import stat
+import time
 
 import pytest
 from PIL import Image
@@ -55,7 +57,10 @@ def quillet():
     return os.path.normpath(os.path.join(resources_folder(), "..", "..", "bin", "quillet"))
 
 
-@pytest.mark.skipif(not os.access(quillet(), os.X_OK), reason="the quillet tool is not built in this tree")
+needs_quillet = pytest.mark.skipif(not os.access(quillet(), os.X_OK), reason="the quillet tool is not built in this tree")
+
+
+@needs_quillet
 def test_rotate_turns_photo_and_makes_new_thumbnail(backend, folder_with_photos):
     folder, photos = folder_with_photos
     photo = photos["a.jpg"]
@@ -187,3 +192,100 @@ def test_metadata_reads_exif_and_reports_unavailable_files(backend, tmp_path):
     for command in ("metadata", "metadata-preview"):
         assert backend.ok(command, photo["id"]).value("metadataPreviewUnavailable") == photo["id"]
     assert backend.run("metadata", "p999").returncode == 1
+
+
+@pytest.mark.parametrize("make_second_name, refusal", [
+    (lambda folder: os.link(folder / "a.jpg", folder / "second.jpg"), "жёсткая ссылка"),
+    (lambda folder: os.symlink("a.jpg", folder / "second.jpg"), "уже есть"),
+    (lambda folder: os.symlink("nowhere.jpg", folder / "second.jpg"), "уже есть"),
+], ids=["hard link", "link to the file", "dangling link"])
+def test_rename_onto_another_name_of_the_file_or_a_link_is_refused(backend, folder_with_photos, make_second_name, refusal):
+    folder, photos = folder_with_photos
+    make_second_name(folder)
+    second = os.lstat(folder / "second.jpg")
+    answer = backend.run("rename-photo", photos["a.jpg"]["id"], "second.jpg")
+    assert answer.returncode == 1 and refusal in answer.error
+    assert (folder / "a.jpg").is_file()
+    assert os.lstat(folder / "second.jpg") == second
+    assert "a.jpg" in by_rel(backend.ok("list").catalog["photos"])
+
+
+@needs_quillet
+def test_rotation_keeps_owner_and_mode_and_turns_names_near_name_max(backend, tmp_path):
+    folder = tmp_path / "photos"
+    long_name = "д" * 125 + ".jpg"  # 254 bytes
+    write_jpeg(folder / long_name, size=(64, 32))
+    private = write_jpeg(folder / "private.jpg", size=(64, 32), color=(9, 9, 9))
+    os.chmod(private, 0o640)
+    if os.geteuid() == 0:
+        os.chown(private, 1234, 2345)
+    before = os.stat(private)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    ids = [photos[long_name]["id"], photos["private.jpg"]["id"]]
+    answer = backend.ok("photo-rotate", backend.selection(ids), "clockwise")
+    assert answer.catalog["message"] == "Повёрнуто фотографий: 2."
+    turned = by_rel(answer.catalog["photos"])
+    assert (turned[long_name]["width"], turned["private.jpg"]["width"]) == (32, 32)
+    after = os.stat(private)
+    assert (after.st_mode, after.st_uid, after.st_gid) == (before.st_mode, before.st_uid, before.st_gid)
+    assert sorted(os.listdir(folder)) == sorted([long_name, "private.jpg"])
+    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".")]
+
+
+@needs_quillet
+@pytest.mark.parametrize("obey_permissions, close, refusal", [
+    (True, lambda folder: os.chmod(folder, 0o555), "нет прав доступа"),
+    (False, lambda folder: os.chmod(folder / "a.jpg", 0o444), "только для чтения"),
+], ids=["read-only folder", "read-only file"])
+def test_rotation_refuses_what_it_may_not_rewrite(backend, folder_with_photos, obey_permissions, close, refusal):
+    folder, photos = folder_with_photos
+    contents = {path.name: path.read_bytes() for path in folder.iterdir()}
+    if obey_permissions:
+        backend.obey_permissions()
+    close(folder)
+    try:
+        answer = backend.run("photo-rotate", backend.selection([photos["a.jpg"]["id"]]), "clockwise")
+    finally:
+        os.chmod(folder, 0o755)
+        os.chmod(folder / "a.jpg", 0o644)
+    assert answer.returncode == 1 and refusal in answer.error and "формат" not in answer.error
+    assert {path.name: path.read_bytes() for path in folder.iterdir()} == contents
+
+
+def wait_for(condition, seconds=60):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        assert time.monotonic() < deadline
+        time.sleep(0.01)
+
+
+def test_killed_rotation_leaves_no_copy_after_the_next_start(backend, folder_with_photos, tmp_path):
+    folder, photos = folder_with_photos
+    original = (folder / "a.jpg").read_bytes()
+    started = tmp_path / "tool-started"
+    # A tool that has written its copy and then hangs, so the backend is killed mid-turn.
+    tool = tmp_path / "slow-quillet"
+    tool.write_text(f'#!/bin/sh\ncp "$1" "$2"\necho $$ > "{started}.tmp"\nmv "{started}.tmp" "{started}"\nexec sleep 600\n')
+    tool.chmod(0o755)
+    process = backend.start(
+        "photo-rotate", backend.selection([photos["a.jpg"]["id"]]), "clockwise",
+        environment={"KESTRELA_QUILLET": str(tool)},
+    )
+    wait_for(started.exists)
+    working = [folder / name for name in os.listdir(folder) if name.startswith(".")]
+    assert len(working) == 1 and stat.S_IMODE(os.stat(working[0]).st_mode) == 0o700
+    assert os.listdir(working[0]) == ["turned"]
+    process.kill()
+    process.communicate()
+    os.kill(int(started.read_text()), signal.SIGKILL)
+    partial = os.path.join(backend.catalog, "thumbnails", ".partial")
+    os.makedirs(partial, exist_ok=True)
+    for pid in (process.pid, os.getpid()):
+        open(os.path.join(partial, f"{pid}-0.jpg"), "wb").close()
+
+    backend.ok("list")
+    assert sorted(os.listdir(folder)) == ["a.jpg", "b.jpg"]
+    assert (folder / "a.jpg").read_bytes() == original
+    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".")]
+    # The partial thumbnail of a process that still runs stays.
+    assert os.listdir(partial) == [f"{os.getpid()}-0.jpg"]

@@ -1,11 +1,18 @@
 """Keeping the catalog in step with the disk."""
 
+import io
 import os
 import shutil
 import sqlite3
 import time
 
 from conftest import Answer, by_rel, write_jpeg
+from kestrela_backend import folder_walk
+from kestrela_backend.arguments import Arguments
+from kestrela_backend.context import CommandContext
+from kestrela_backend.file_sync import FileSync
+from kestrela_backend.output import Output
+from kestrela_backend.probe_pool import ProbePool
 
 
 def added_folder(backend, folder, names=("a.jpg", "b.jpg", "c.jpg")):
@@ -125,3 +132,108 @@ def test_folder_recorded_on_another_volume_is_offline(backend, tmp_path):
     rescan = backend.ok("scan-folders", backend.selection([str(folder)]))
     assert "другой диск" in rescan.value("folderImportNotice")
     assert rescan.catalog["photos"] == before["photos"]
+
+
+def test_what_cannot_be_read_keeps_its_photos_and_is_named(backend, tmp_path, closed):
+    folder = tmp_path / "photos"
+    for index, rel in enumerate(["open/a.jpg", "closed/b.jpg", "unlisted/c.jpg", "gone.jpg", "later/d.jpg"]):
+        write_jpeg(folder / rel, color=(30 * index, 90, 90))
+    before = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    (folder / "later" / "d.jpg").rename(tmp_path / "d.jpg")
+    assert [photo["rel"] for photo in backend.ok("sync-files").catalog["missingPhotos"]] == ["later/d.jpg"]
+    (tmp_path / "d.jpg").rename(folder / "later" / "d.jpg")
+    (folder / "gone.jpg").unlink()
+    backend.obey_permissions()
+    closed(folder / "closed")  # cannot be listed
+    closed(folder / "unlisted", 0o444)  # listed, but its entries cannot be looked at
+    closed(folder / "later")  # d.jpg is back, behind a folder that cannot be read
+
+    catalog = backend.ok("sync-files").catalog
+    assert sorted(by_rel(catalog["photos"])) == ["closed/b.jpg", "open/a.jpg", "unlisted/c.jpg"]
+    assert by_rel(catalog["photos"])["closed/b.jpg"] == before["closed/b.jpg"]
+    assert sorted(photo["rel"] for photo in catalog["missingPhotos"]) == ["gone.jpg", "later/d.jpg"]
+    assert catalog["roots"][0]["online"] is True
+    named = f"Не удалось прочитать: 2 папки — «{folder / 'closed'}», «{folder / 'later'}»."
+    assert named in catalog["message"]
+    assert f"Не удалось прочитать: 1 файл — «{folder / 'unlisted' / 'c.jpg'}»." in catalog["message"]
+    assert named in backend.ok("scan-new", str(folder)).catalog["message"]
+
+    # Only a file that is not there is purged; d.jpg exists behind its closed folder.
+    everything = [photo["id"] for photo in before.values()]
+    catalog = backend.ok("purge-missing", backend.selection(everything)).catalog
+    assert [photo["rel"] for photo in catalog["missingPhotos"]] == ["later/d.jpg"]
+    assert len(catalog["photos"]) == 3
+
+
+def test_folder_that_cannot_be_read_is_offline(backend, tmp_path, closed):
+    folder = tmp_path / "share"
+    before = added_folder(backend, folder)
+    backend.obey_permissions()
+    closed(folder)
+    catalog = backend.ok("sync-files").catalog
+    assert catalog["roots"][0]["online"] is False
+    assert catalog["photos"] == before["photos"] and catalog["missingPhotos"] == []
+    assert f"Не удалось прочитать: 1 папку — «{folder}»." in catalog["message"]
+
+
+def make_deep_tree(top, levels, name):
+    """levels nested folders, made through descriptors so that their paths may exceed PATH_MAX;
+    returns the descriptor of the deepest, which the caller closes."""
+    fd = os.open(top, os.O_RDONLY | os.O_DIRECTORY)
+    for _ in range(levels):
+        os.mkdir(name, dir_fd=fd)
+        inner = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = inner
+    return fd
+
+
+def put_file(fd, name, data):
+    handle = os.open(name, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+    os.write(handle, data)
+    os.close(handle)
+
+
+def test_deep_tree_is_walked_and_paths_beyond_path_max_are_named(backend, tmp_path):
+    folder = tmp_path / "deep"
+    data = write_jpeg(folder / "top.jpg").read_bytes()
+    name = "уровень-" + "д" * 40  # 89 bytes
+    shallow = make_deep_tree(folder, 20, name)
+    put_file(shallow, "shallow.jpg", data[:2] + b"\xff\xfe\x00\x03\x01" + data[2:])
+    deep = make_deep_tree(f"/proc/self/fd/{shallow}", 30, name)
+    put_file(deep, "deep.jpg", data[:2] + b"\xff\xfe\x00\x03\x02" + data[2:])
+    os.close(deep)
+    os.close(shallow)
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    assert sorted(photo["rel"].rsplit("/", 1)[-1] for photo in catalog["photos"]) == ["shallow.jpg", "top.jpg"]
+    assert "Путь длиннее допустимого: 1 файл — «" in catalog["message"]
+    assert catalog["message"].endswith("/deep.jpg».")
+    synced = backend.ok("sync-files").catalog
+    assert synced["missingPhotos"] == [] and synced["photos"] == catalog["photos"]
+
+
+def test_sync_yields_while_it_walks(backend, tmp_path, monkeypatch):
+    folder = tmp_path / "photos"
+    added_folder(backend, folder)
+    (folder / "a.jpg").unlink()
+    for index in range(20):
+        (folder / "empty" / str(index)).mkdir(parents=True)
+    request = tmp_path / "yield.request"
+    listed = []
+    original_list = folder_walk._list
+
+    def list_and_ask_to_yield(walk, *arguments):
+        listed.append(arguments[1])
+        if len(listed) == 3:
+            request.write_bytes(b"")  # the application asks while the walk is under way
+        return original_list(walk, *arguments)
+
+    monkeypatch.setattr(folder_walk, "_list", list_and_ask_to_yield)
+    monkeypatch.setattr(folder_walk, "STOP_CHECK_SECONDS", 0)
+    monkeypatch.setenv("KESTRELA_CATALOG", backend.catalog)
+    context = CommandContext(Arguments("sync-files", []), Output(io.BytesIO()))
+    sync = FileSync(context, ProbePool(context.database.thumbnail_folder, workers=1), str(request))
+    _availability, _counts, missing = sync.run()
+    assert sync.yielded and missing == 0
+    assert 3 <= len(listed) < 22
+    assert context.view.build()["missingPhotos"] == []

@@ -2,12 +2,17 @@
 
 import json
 import os
+import sqlite3
+import threading
 
 import pytest
 
+from kestrela_backend.catalog_db import CatalogDatabase
+from kestrela_backend.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
 from kestrela_backend.errors import CommandError
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text
+from kestrela_backend.skipped_report import FOLDERS, counted
 from kestrela_backend.volumes import VolumeTable, read_marker, read_mounts
 
 GOOD_ID = "0F8FAD5B-D9CB-469F-A165-70867728950E"
@@ -92,3 +97,62 @@ def test_mount_table_and_online_rule(tmp_path):
 ])
 def test_exif_dates(value, expected):
     assert exif_date_text(value) == expected
+
+
+def test_file_change_is_undone_when_the_catalog_change_does_not_commit(tmp_path):
+    database = CatalogDatabase(str(tmp_path))
+    (tmp_path / "a.jpg").write_bytes(b"a")
+    with pytest.raises(sqlite3.IntegrityError):
+        with database.transaction() as connection:
+            connection.execute("PRAGMA defer_foreign_keys = ON")
+            connection.execute(
+                "INSERT INTO photos (root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height) "
+                "VALUES (999, 'b.jpg', 1, 1, '', '', '', '', 1, 1)"
+            )
+            os.rename(tmp_path / "a.jpg", tmp_path / "b.jpg")
+            database.on_rollback(lambda: os.rename(tmp_path / "b.jpg", tmp_path / "a.jpg"))
+        # The commit fails on the dangling folder reference.
+    assert (tmp_path / "a.jpg").exists() and not (tmp_path / "b.jpg").exists()
+    assert database.execute("SELECT COUNT(*) FROM photos").fetchone()[0] == 0
+    assert not database.connection.in_transaction
+
+
+def test_decodes_wait_for_their_share_of_the_budget_and_oversized_ones_are_refused():
+    guard = DecodeGuard(budget=100)
+    with pytest.raises(ImageTooLarge):
+        with guard.admit(20_000, 20_000, 1):
+            pass
+    with pytest.raises(ImageTooLarge):
+        with guard.admit(10, 10, 101):
+            pass
+    order = []
+    second_waits = threading.Event()
+
+    def second():
+        second_waits.set()
+        with guard.admit(10, 10, 60):
+            order.append("second")
+
+    with guard.admit(10, 10, 60):
+        thread = threading.Thread(target=second)
+        thread.start()
+        second_waits.wait()
+        with guard.admit(10, 10, 40):  # fits beside the first
+            order.append("small")
+        order.append("first done")
+    thread.join()
+    assert order == ["small", "first done", "second"]
+
+
+@pytest.mark.parametrize("budget, cores, expected", [
+    (1024 * MIB, 16, 8), (1024 * MIB, 2, 2), (256 * MIB, 8, 4), (32 * MIB, 8, 1),
+])
+def test_decoders_follow_memory_and_cores(budget, cores, expected):
+    assert decoder_count(budget, cores) == expected
+
+
+@pytest.mark.parametrize("number, text", [
+    (1, "1 папку"), (2, "2 папки"), (5, "5 папок"), (11, "11 папок"), (21, "21 папку"), (104, "104 папки"),
+])
+def test_counted_folders(number, text):
+    assert counted(number, FOLDERS) == text

@@ -1,0 +1,56 @@
+"""A full disk: said plainly, and the files and the catalog never disagree."""
+
+import os
+
+from PIL import Image
+
+from conftest import by_rel, write_jpeg
+from test_photos import needs_quillet
+
+
+def orientation(path):
+    with Image.open(path) as image:
+        return image.getexif().get(0x0112, 1)
+
+
+def test_full_catalog_disk_is_named_and_nothing_changes_halfway(backend, private_mounts, tmp_path):
+    private_mounts.mount_tmpfs(backend.catalog, "2m")
+    backend.wrapper = private_mounts.enter()
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    write_jpeg(folder / "b.jpg", color=(0, 0, 200))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    private_mounts.fill(backend.catalog)
+    write_jpeg(folder / "c.jpg", color=(0, 200, 0))
+
+    for command in (
+        ["rename-photo", photos["a.jpg"]["id"], "море.jpg"],
+        ["save-album", "", "Лето", backend.selection([photos["b.jpg"]["id"]])],
+    ):
+        answer = backend.run(*command)
+        assert answer.returncode == 1, answer.stdout
+        assert "диск заполнен" in answer.error and "rollback" not in answer.error
+        assert not answer.other
+    assert sorted(os.listdir(folder)) == ["a.jpg", "b.jpg", "c.jpg"]
+    # The new photo is not taken for an unreadable one; it waits for the next check.
+    message = backend.ok("sync-files").catalog["message"]
+    assert "Не удалось записать миниатюры: 1 (диск заполнен)" in message and "Не удалось прочитать" not in message
+    assert os.listdir(private_mounts.inside(os.path.join(backend.catalog, "thumbnails", ".partial"))) == []
+
+    os.unlink(private_mounts.inside(os.path.join(backend.catalog, "filler")))
+    catalog = backend.ok("list").catalog
+    assert sorted(by_rel(catalog["photos"])) == ["a.jpg", "b.jpg"] and catalog["albums"] == []
+    assert sorted(by_rel(backend.ok("sync-files").catalog["photos"])) == ["a.jpg", "b.jpg", "c.jpg"]
+
+
+@needs_quillet
+def test_rotation_on_a_full_catalog_disk_leaves_the_file_as_it_was(backend, private_mounts, tmp_path):
+    private_mounts.mount_tmpfs(backend.catalog, "2m")
+    backend.wrapper = private_mounts.enter()
+    path = write_jpeg(tmp_path / "photos" / "a.jpg", size=(64, 32))
+    photo = backend.ok("scan-folders", backend.selection([str(tmp_path / "photos")])).catalog["photos"][0]
+    private_mounts.fill(backend.catalog)
+    answer = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
+    assert answer.returncode == 1 and "диск заполнен" in answer.error
+    assert orientation(path) == 1 and os.listdir(path.parent) == ["a.jpg"]
+

@@ -1,0 +1,44 @@
+"""Starts the stand-in backend the way the application does, for the backend benchmarks."""
+
+import json
+import os
+import subprocess
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def default_resources():
+    for preset in ("bench", "release", "test", "debug"):
+        folder = os.path.join(ROOT, "build", preset, "Kestrela", "share", "kestrela")
+        if os.path.exists(os.path.join(folder, "python_launcher.py")):
+            return folder
+    return os.path.join(ROOT, "backend")
+
+
+def start_backend(resources, catalog, *arguments):
+    """The backend process of one command, its output on one pipe."""
+    interpreter = os.path.join(resources, "python", "bin", "python3")
+    if not os.path.exists(interpreter):
+        interpreter = "/usr/bin/python3"
+    environment = {key: value for key, value in os.environ.items() if not key.startswith("PYTHON")}
+    environment["KESTRELA_CATALOG"] = catalog
+    command = [interpreter, "-I", "-B", "-u", os.path.join(resources, "python_launcher.py"), *arguments]
+    return subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def selection_argument(folder, value):
+    """A selection file in folder holding value, as the "@" argument that names it."""
+    path = os.path.join(folder, "selection.json")
+    with open(path, "w", encoding="utf-8") as handle:
+        json.dump(value, handle)
+    return "@" + path
+
+
+def catalog_of(output):
+    """The last catalog the backend sent, or None."""
+    catalog = None
+    for line in output.decode("utf-8").splitlines():
+        if line.startswith('{"catalog"'):
+            catalog = json.loads(line)["catalog"]
+    return catalog
