@@ -12,13 +12,11 @@ with what the scan made of the files. Not run by ctest; needs /usr/bin/python3 w
 
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 import threading
 import zlib
 
-from backend_runner import catalog_of, default_resources, selection_argument, start_backend
+from backend_runner import catalog_of, default_resources, selection_argument, start_backend, work_folder
 
 
 def zeros_stream(row_bytes, rows, filtered):
@@ -110,8 +108,7 @@ def main():
     parser.add_argument("--resources", default=default_resources())
     options = parser.parse_args()
 
-    work = tempfile.mkdtemp(prefix="kestrela-bench-")
-    try:
+    with work_folder(False) as work:
         folder = os.path.join(work, "bombs")
         os.mkdir(folder)
         for name, write in BOMBS:
@@ -133,8 +130,6 @@ def main():
         print(f"message: {catalog['message']}")
         print(f"peak memory of the backend and its decoders (PSS): {sampler.peak / 1024:.0f} MiB")
         return 0
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

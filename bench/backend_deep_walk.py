@@ -1,22 +1,20 @@
 #!/usr/bin/env python3
-"""Measures how long "sync-files" takes over a folder that is one chain of LEVELS nested
-folders with one photo at the top, so that the time is the walk's.
-
-Runs the backend through the launcher as the application does and prints the median of
-RUNS checks. Not run by ctest; needs /usr/bin/python3 with Pillow.
+"""Measures the walk of a folder that is one chain of LEVELS nested folders with one photo
+at the top: the walk alone, in this process with the backend package of the resources
+folder (median of RUNS), and one whole "sync-files" run through the launcher as the
+application does, whose time also holds the interpreter's start. Not run by ctest; needs
+/usr/bin/python3 with Pillow.
 
     /usr/bin/python3 bench/backend_deep_walk.py [--levels 1600] [--runs 5] [--resources DIR]
 """
 
 import argparse
 import os
-import shutil
 import statistics
 import sys
-import tempfile
 import time
 
-from backend_runner import catalog_of, default_resources, selection_argument, start_backend
+from backend_runner import catalog_of, default_resources, selection_argument, start_backend, work_folder
 
 
 def make_chain(top, levels):
@@ -48,21 +46,25 @@ def main():
 
     from PIL import Image
 
-    work = tempfile.mkdtemp(prefix="kestrela-bench-")
-    try:
+    with work_folder(False) as work:
         tree = os.path.join(work, "tree")
         os.mkdir(tree)
         Image.new("RGB", (64, 48), (90, 120, 200)).save(os.path.join(tree, "top.jpg"))
         make_chain(tree, options.levels)
         catalog = os.path.join(work, "catalog")
         run(options.resources, catalog, "scan-folders", selection_argument(work, [tree]))
-        startup = statistics.median(run(options.resources, catalog, "list") for _ in range(options.runs))
-        times = [run(options.resources, catalog, "sync-files") for _ in range(options.runs)]
-        print(f"sync-files over {options.levels} nested folders: median {statistics.median(times):.3f} s "
-              f"(a \"list\" of the same catalog: {startup:.3f} s)")
+        sys.path.insert(0, options.resources)
+        from kestrela_backend.folder_walk import walk_folder
+
+        walks = []
+        for _ in range(options.runs):
+            started = time.monotonic()
+            walk_folder(tree, excluded=(catalog,))
+            walks.append(time.monotonic() - started)
+        command = run(options.resources, catalog, "sync-files")
+        print(f"walk of {options.levels} nested folders: median {statistics.median(walks) * 1000:.1f} ms; "
+              f"whole sync-files: {command:.2f} s")
         return 0
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

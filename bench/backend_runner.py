@@ -1,8 +1,11 @@
 """Starts the stand-in backend the way the application does, for the backend benchmarks."""
 
+import contextlib
 import json
 import os
 import subprocess
+import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -42,3 +45,17 @@ def catalog_of(output):
         if line.startswith('{"catalog"'):
             catalog = json.loads(line)["catalog"]
     return catalog
+
+
+@contextlib.contextmanager
+def work_folder(keep=False):
+    """A temporary folder for the generated files and the catalog, removed afterwards
+    (by rm, which goes deeper than shutil.rmtree's recursion)."""
+    work = tempfile.mkdtemp(prefix="kestrela-bench-")
+    try:
+        yield work
+    finally:
+        if keep:
+            print(f"kept {work}", file=sys.stderr)
+        else:
+            subprocess.run(["rm", "-rf", work], check=False)

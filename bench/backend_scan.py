@@ -11,12 +11,10 @@ photos per second. Not run by ctest; needs /usr/bin/python3 with Pillow.
 
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 import time
 
-from backend_runner import catalog_of, default_resources, selection_argument, start_backend
+from backend_runner import catalog_of, default_resources, selection_argument, start_backend, work_folder
 
 
 def make_source(path):
@@ -48,8 +46,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
     options = parser.parse_args()
 
-    work = tempfile.mkdtemp(prefix="kestrela-bench-")
-    try:
+    with work_folder(options.keep) as work:
         source = os.path.join(work, "source.jpg")
         make_source(source)
         photos = os.path.join(work, "photos")
@@ -70,11 +67,6 @@ def main():
         print(f"scan-folders: {added} photos in {elapsed:.2f} s = {added / elapsed:.0f} photos/s "
               f"({os.cpu_count()} cores)")
         return 0 if added == options.count else 1
-    finally:
-        if options.keep:
-            print(f"kept {work}", file=sys.stderr)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

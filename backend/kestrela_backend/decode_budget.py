@@ -19,11 +19,18 @@ BUDGET_CEILING = 1024 * MIB
 # What a decoder process needs for an ordinary photo; sets how many decoders run at once.
 TYPICAL_DECODE = 64 * MIB
 MAX_DECODERS = 8
+DECODER_OVERHEAD = 8 * MIB
 
 # Bytes of one pixel as Pillow holds it; every other mode takes four.
 _BYTES_PER_PIXEL = {"1": 1, "L": 1, "P": 1, "I;16": 2, "I;16B": 2, "I;16L": 2, "I;16N": 2}
-# Formats whose decoder fills a buffer of its own before the image gets the pixels.
+# Scaling these makes a premultiplied copy of the whole image first.
+_PREMULTIPLIED = ("RGBA", "LA")
+# Formats whose decoder fills a whole buffer of its own before the image gets the pixels.
 _DOUBLE_BUFFERED = ("WEBP", "GIF")
+TIFF_ROWS_PER_STRIP = 278
+TIFF_TILE_LENGTH = 323
+TIFF_BITS_PER_SAMPLE = 258
+TIFF_SAMPLES_PER_PIXEL = 277
 # libheif holds the YCbCr planes (up to 16 bits a sample) and the interleaved RGBA result.
 HEIF_BYTES_PER_PIXEL = 7
 
@@ -92,15 +99,31 @@ def _jpeg_coefficients(width, height, layers):
     return total
 
 
-def decode_cost(image, full_size):
-    """Estimated bytes of decoding an opened Pillow image at its present (drafted) size."""
+def _tiff_strip(image):
+    """Bytes of the strip (or row of tiles) that libtiff decodes in one piece."""
+    tags = getattr(image, "tag_v2", {})
     width, height = image.size
-    cost = width * height * _BYTES_PER_PIXEL.get(image.mode, 4)
+    rows = tags.get(TIFF_TILE_LENGTH) or tags.get(TIFF_ROWS_PER_STRIP) or height
+    bits = tags.get(TIFF_BITS_PER_SAMPLE) or (8,)
+    bits = bits[0] if isinstance(bits, tuple) else bits
+    samples = tags.get(TIFF_SAMPLES_PER_PIXEL) or len(image.getbands())
+    return min(int(rows), height) * width * int(samples) * max(1, math.ceil(int(bits) / 8))
+
+
+def decode_cost(image, full_size):
+    """Estimated bytes of decoding an opened Pillow image at its present (drafted) size and
+    scaling it down: the image, the decoder's own buffers, the copies scaling makes."""
+    width, height = image.size
+    picture = width * height * _BYTES_PER_PIXEL.get(image.mode, 4)
+    cost = picture * 2 if image.mode in _PREMULTIPLIED else picture
     if image.format in _DOUBLE_BUFFERED:
-        cost *= 2
+        cost += width * height * 4
+    if image.format == "TIFF":
+        cost += _tiff_strip(image)
     if image.format == "JPEG" and image.info.get("progressive"):
         cost += _jpeg_coefficients(*full_size, getattr(image, "layer", None))
-    return cost
+    # The decompressor's window and the interpreter's share, measured at a few per cent.
+    return cost + cost // 16 + DECODER_OVERHEAD
 
 
 class DecodeGuard:

@@ -1,5 +1,6 @@
 #include "EndToEndStore.h"
 #include "model/JsonWriter.h"
+#include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
 
@@ -52,6 +53,15 @@ protected:
         return found ? found->id : QString();
     }
 
+    // What every scan of the folder says it left out: the unreadable file by its path, the other name by
+    // count.
+    QString skippedNote() const
+    {
+        return u" Не удалось прочитать: 1 файл — «"_s +
+               QDir(folder).filePath(u"Отпуск 2021/повреждённый.jpg"_s) +
+               u"». Пропущено файлов и папок с именами не в UTF-8: 1."_s;
+    }
+
     QByteArray contents(const QString &rel) const
     {
         QFile file(QDir(folder).filePath(rel));
@@ -71,10 +81,7 @@ TEST_F(CatalogEndToEndTest, ScanCataloguesNestedPhotosByContentAndTheListComesBa
 
     EXPECT_EQ(shown.value(0), u"Подготовка добавления папок…"_s);
     EXPECT_TRUE(shown.filter(u"Добавляю «Фотоархив»: "_s).size() >= 1) << shown.join(u" | "_s).toStdString();
-    EXPECT_EQ(
-        store().status(),
-        u"Добавлено фотографий: 5. Не удалось прочитать файлов: 1. Пропущено файлов и папок с именами не в "
-        u"UTF-8: 1."_s);
+    EXPECT_EQ(store().status(), u"Добавлено фотографий: 5."_s + skippedNote());
     EXPECT_FALSE(store().busy());
 
     ASSERT_EQ(store().data().roots.size(), 1);
@@ -119,10 +126,7 @@ TEST_F(CatalogEndToEndTest, ScanCataloguesNestedPhotosByContentAndTheListComesBa
     // Adding the folder again finds nothing new and keeps every id.
     const QStringList before = ids(store().data().photos);
     scanFolders({folder});
-    EXPECT_EQ(
-        store().status(),
-        u"Добавлено фотографий: 0. Не удалось прочитать файлов: 1. Пропущено файлов и папок с именами не в "
-        u"UTF-8: 1."_s);
+    EXPECT_EQ(store().status(), u"Добавлено фотографий: 0."_s + skippedNote());
     EXPECT_EQ(ids(store().data().photos), before);
     EXPECT_EQ(store().data().roots.size(), 1);
 }
@@ -196,6 +200,51 @@ TEST_F(CatalogEndToEndTest, RenameChangesTheFileAndTheCatalogButNeverOverwritesO
     EXPECT_EQ(store().status(), u"Отменено: переименование файла."_s);
     EXPECT_EQ(photoById(id)->rel, u"обычный.jpg"_s);
     EXPECT_EQ(contents(u"обычный.jpg"_s), original);
+}
+
+TEST_F(CatalogEndToEndTest, ARenameOnAFullDiskSaysSoAndLeavesTheFileAndTheCatalogAsTheyWere)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    ASSERT_TRUE(mountTmpfs(catalogFolder()));
+    addFolder();
+    const QString id = idOf(u"обычный.jpg"_s);
+    ASSERT_TRUE(fillFileSystem(catalogFolder()));
+
+    runAndWait({u"rename-photo"_s, id, u"Новое имя.jpg"_s});
+    EXPECT_TRUE(errorText().starts_with("Не удалось сохранить изменения: диск заполнен")) << errorText();
+    EXPECT_EQ(store().status(), u"Операция не завершена"_s);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(u"обычный.jpg"_s)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(u"Новое имя.jpg"_s)));
+
+    ASSERT_TRUE(QFile::remove(QDir(catalogFolder()).filePath(u"filler"_s)));
+    dismissError();
+    runAndWait({u"list"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(photoById(id)->rel, u"обычный.jpg"_s);
+    EXPECT_EQ(store().undoTitle(), u""_s);
+}
+
+TEST_F(CatalogEndToEndTest, ADamagedCatalogIsReportedAsSuchAndKeptForItsBackupsToRestore)
+{
+    addFolder();
+    const QString database = QDir(catalogFolder()).filePath(u"catalog.sqlite"_s);
+    for (const QByteArray &damaged : {QByteArray(), QByteArray("not a database at all ").repeated(200)}) {
+        SCOPED_TRACE(damaged.size());
+        ASSERT_TRUE(writeText(database, damaged));
+        std::unique_ptr<Store> restarted = restartedStore();
+        restarted->run({u"list"_s});
+        ASSERT_TRUE(waitStoreIdle(*restarted, 60000));
+        ASSERT_TRUE(restarted->error());
+        const QString error = *restarted->error();
+        EXPECT_TRUE(error.startsWith(u"Каталог повреждён: файл «"_s + database + u"»"_s))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(u"резервной копии"_s)) << error.toStdString();
+        EXPECT_FALSE(error.contains(u"Traceback"_s));
+        EXPECT_TRUE(restarted->data().roots.isEmpty());
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged) << "the damaged catalog is never replaced";
+    }
 }
 
 TEST_F(CatalogEndToEndTest, RotationTurnsTheFileAQuarterWithoutReencodingAndRenewsItsThumbnail)

@@ -6,6 +6,9 @@
 #include <QImageReader>
 #include <QThreadPool>
 #include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef KESTRELA_APP_DIR
 #error "KESTRELA_APP_DIR must name the built application folder"
@@ -143,6 +146,25 @@ bool EndToEndStore::waitFoldersChecked(int timeoutMs)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     return true;
+}
+
+bool EndToEndStore::fillFileSystem(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("filler")));
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    const QByteArray block(64 * 1024, '\0');
+    bool full = false;
+    // Bounded, so that a file system that never fills cannot hold the test.
+    for (int blocks = 0; blocks < 64 * 1024; ++blocks) {
+        if (::write(descriptor, block.constData(), size_t(block.size())) < 0) {
+            full = errno == ENOSPC;
+            break;
+        }
+    }
+    ::close(descriptor);
+    return full;
 }
 
 QStringList &EndToEndStore::recordStatuses()

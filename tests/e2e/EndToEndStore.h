@@ -43,6 +43,9 @@ protected:
     void runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
     void photoCommand(const QString &name, const QStringList &ids, const QStringList &after = {});
 
+    // Writes a file "filler" into `folder` until its file system is full; false if it never fills.
+    static bool fillFileSystem(const QString &folder);
+
     // Clears the error line as the interface does when the user dismisses it.
     void dismissError() { store().setError(std::nullopt); }
     std::string errorText() const;

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -171,6 +173,38 @@ TEST_F(SyncEndToEndTest, AnUnmountedDriveGoesOfflineWithNothingMissing)
     EXPECT_EQ(ids(store().data().photos), before);
     EXPECT_TRUE(missing().isEmpty());
     EXPECT_FALSE(online(card));
+}
+
+TEST_F(SyncEndToEndTest, AFolderThatCannotBeReadKeepsItsPhotosIsNamedAndIsNeverPurged)
+{
+    // A process of its own, whose backends meet permissions as any user does: root without the
+    // capabilities that override them.
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QString folder = scratch(u"Семья"_s);
+    const QString closed = folder + u"/Закрытая"_s;
+    addFolder(folder, {u"открытая/a.jpg"_s, u"Закрытая/b.jpg"_s, u"удалённый.jpg"_s});
+    const Photo behind = *photo(u"Закрытая/b.jpg"_s);
+    const Photo deleted = *photo(u"удалённый.jpg"_s);
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"удалённый.jpg"_s)));
+    ASSERT_TRUE(QFile::setPermissions(closed, {}));
+    ASSERT_EQ(::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0), 0);
+    ASSERT_EQ(::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0), 0);
+
+    runAndWait({u"sync-files"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, "
+                                u"не найдено: 1. Не удалось прочитать: 1 папку — «"_s +
+                                    closed + u"»."_s);
+    EXPECT_EQ(photoById(behind.id), behind) << "a photo that cannot be read is not missing";
+    EXPECT_EQ(ids(missing()), QStringList{deleted.id});
+    EXPECT_TRUE(online(folder));
+
+    runIDs(u"purge-missing"_s, {deleted.id, behind.id});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Удалено записей и миниатюр: 1."_s);
+    EXPECT_EQ(photoById(behind.id), behind);
+    EXPECT_TRUE(missing().isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSynchronisationResumesAfter)
