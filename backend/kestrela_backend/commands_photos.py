@@ -49,7 +49,8 @@ def _rename_on_disk(path, target):
     name, new_name = os.path.basename(path), os.path.basename(target)
     try:
         if _same_file(path, target):
-            if name.casefold() != new_name.casefold():
+            # Only a change of letter case on a disk that ignores it names the same file.
+            if name.casefold() != new_name.casefold() or new_name in os.listdir(os.path.dirname(path)):
                 raise CommandError(
                     f"«{new_name}» — другое имя этого же файла (жёсткая ссылка); выбери другое имя."
                 )

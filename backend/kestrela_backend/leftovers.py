@@ -45,15 +45,22 @@ def rotation_folder(catalog_folder, photo_folder):
     whose path is recorded in the catalog folder until it is gone again."""
     working = os.path.join(photo_folder, f"{ROTATION_FOLDER_PREFIX}{os.getpid()}")
     record = os.path.join(catalog_folder, f"{ROTATION_RECORD_PREFIX}{os.getpid()}")
-    with open(record, "wb") as handle:
-        handle.write(os.fsencode(working))
+    try:
+        with open(record, "wb") as handle:
+            handle.write(os.fsencode(working))
+    except OSError:
+        # A full catalog disk must not stop a turn back after a failed commit; only a kill
+        # during this turn would then leave the folder behind.
+        with contextlib.suppress(OSError):
+            os.unlink(record)
     try:
         _remove_folder(working)
         os.mkdir(working, 0o700)
         yield working
     finally:
         _remove_folder(working)
-        os.unlink(record)
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(record)
 
 
 def _remove_folder(path):
