@@ -44,6 +44,10 @@ def _same_file(first, second):
     return (a.st_dev, a.st_ino) == (b.st_dev, b.st_ino)
 
 
+def _name_taken(name):
+    return CommandError(f"Файл «{name}» уже есть в этой папке; выбери другое имя.")
+
+
 def _rename_on_disk(path, target):
     """Renames the file, never over another file or link; returns how to rename it back."""
     name, new_name = os.path.basename(path), os.path.basename(target)
@@ -58,7 +62,7 @@ def _rename_on_disk(path, target):
             return lambda: os.rename(target, path)
         rename_without_replacing(path, target)
     except FileExistsError as error:
-        raise CommandError(f"Файл «{new_name}» уже есть в этой папке; выбери другое имя.") from error
+        raise _name_taken(new_name) from error
     except OSError as error:
         raise CommandError(f"Не удалось переименовать файл: {reason(error)}.") from error
     return lambda: rename_without_replacing(target, path)
@@ -69,6 +73,9 @@ def rename_in_catalog(context, connection, photo_id, new_name):
     renamed back should the transaction not commit. Returns the new rel."""
     photo = context.photo(RecordIds.make(RecordIds.PHOTO, photo_id))
     path = _present_file(context, photo)
+    target = os.path.join(os.path.dirname(path), new_name)
+    if os.path.lexists(target) and not _same_file(path, target):
+        raise _name_taken(new_name)  # the rename itself checks again, in one step
     new_rel = os.path.join(os.path.dirname(photo[3]), new_name)
     try:
         connection.execute("UPDATE photos SET rel = ? WHERE id = ?", (new_rel, photo_id))
@@ -76,7 +83,7 @@ def rename_in_catalog(context, connection, photo_id, new_name):
         raise CommandError(
             f"В каталоге уже есть фотография «{new_name}» в этой папке (её файл не найден); выбери другое имя."
         ) from error
-    context.database.on_rollback(_rename_on_disk(path, os.path.join(os.path.dirname(path), new_name)))
+    context.database.on_rollback(_rename_on_disk(path, target))
     return new_rel
 
 

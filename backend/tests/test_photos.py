@@ -57,6 +57,18 @@ def quillet():
     return os.path.normpath(os.path.join(resources_folder(), "..", "..", "bin", "quillet"))
 
 
+def test_rename_onto_the_name_of_a_missing_photo_changes_nothing(backend, folder_with_photos):
+    folder, photos = folder_with_photos
+    write_jpeg(folder / "c.jpg", color=(5, 5, 5))  # an emptied folder would count as unmounted
+    (folder / "b.jpg").unlink()
+    backend.ok("sync-files")
+    answer = backend.run("rename-photo", photos["a.jpg"]["id"], "b.jpg")
+    assert answer.returncode == 1 and "В каталоге уже есть фотография «b.jpg»" in answer.error
+    assert not answer.other
+    assert sorted(os.listdir(folder)) == ["a.jpg", "c.jpg"]
+    assert "a.jpg" in by_rel(backend.ok("list").catalog["photos"])
+
+
 needs_quillet = pytest.mark.skipif(not os.access(quillet(), os.X_OK), reason="the quillet tool is not built in this tree")
 
 
