@@ -1,10 +1,10 @@
+#include "BenchApplication.h"
 #include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridView.h"
 #include "store/Images.h"
 #include "support/SyntheticCatalog.h"
 #include "support/TestImages.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -21,17 +21,6 @@ namespace {
 
 constexpr qsizetype photoCount = 100000;
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "kestrela-grid-bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 struct Fixture
 {
     QTemporaryDir folder;
@@ -40,7 +29,7 @@ struct Fixture
 
     Fixture()
     {
-        application();
+        benchApplication();
         QStringList thumbnails;
         for (int i = 0; i < 64; ++i) {
             const QString path = folder.filePath(QStringLiteral("thumb-%1.jpg").arg(i));

@@ -1,11 +1,8 @@
+#include "BenchPhotos.h"
 #include "platform/ThumbnailReader.h"
 #include "store/Images.h"
-#include "support/TestImages.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
@@ -20,40 +17,10 @@ constexpr int photoWidth = 4000;
 constexpr int photoHeight = 3000;
 constexpr int thumbnailSize = 500;
 
-// The photographs are made once and kept beside the benchmark, since encoding them takes a while.
-QStringList photoFolder()
-{
-    const QString folder =
-        QDir(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path())
-            .filePath(QStringLiteral("thumbnail-bench-photos"));
-    QDir().mkpath(folder);
-    QStringList paths;
-    for (int i = 0; i < photoCount; ++i)
-        paths.append(QDir(folder).filePath(QStringLiteral("photo-%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
-    if (std::all_of(paths.begin(), paths.end(), [](const QString &p) { return QFileInfo(p).size() > 0; }))
-        return paths;
-
-    const QImage base = TestImages::photoLikePicture(photoWidth, photoHeight, 1);
-    QThreadPool pool;
-    pool.setMaxThreadCount(4);
-    for (int i = 0; i < photoCount; ++i) {
-        pool.start([&base, path = paths[i], i] {
-            QImage image = base.copy();
-            QPainter painter(&image);
-            painter.fillRect((i * 97) % (photoWidth - 600), (i * 53) % (photoHeight - 600), 600, 600,
-                             QColor::fromHsv((i * 29) % 360, 200, 220));
-            painter.end();
-            // Every fourth photograph is stored turned, as cameras do.
-            TestImages::writeFile(path, TestImages::jpeg(image, i % 4 == 0 ? 6 : 1, 88));
-        });
-    }
-    pool.waitForDone();
-    return paths;
-}
-
 const QStringList &photos()
 {
-    static const QStringList paths = photoFolder();
+    static const QStringList paths = benchPhotos(
+        {QStringLiteral("thumbnail-bench-photos"), photoCount, photoWidth, photoHeight, 88, true});
     return paths;
 }
 

@@ -39,6 +39,14 @@ PhotoGridView::PhotoGridView(QWidget *parent)
 
 PhotoGridView::~PhotoGridView() = default;
 
+void PhotoGridView::setImages(Images &images)
+{
+    m_images->withdraw(this);
+    m_images = &images;
+    m_loading.clear();
+    requestThumbnails(true);
+}
+
 void PhotoGridView::setPhotos(const QList<Photo> &photos)
 {
     // The shown list comes from a memo that hands back the same list while nothing changed.
@@ -50,8 +58,11 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos)
             return a.id == b.id && a.needsReview == b.needsReview;
         });
     m_photos = photos;
+    // A new list is the moment to try unreadable thumbnails again (their files may have been made).
+    m_unreadable.clear();
     // A filtered copy of the same list, or new photo values in the same places, keeps every frame.
     if (sameCards && m_layoutWidth >= 0) {
+        requestThumbnails(true);
         viewport()->update();
         return;
     }
@@ -96,6 +107,7 @@ void PhotoGridView::relayout()
     m_layout = PhotoGridLayout::of(m_layoutWidth, m_cardSize, m_photos);
     m_frames.reset();
     updateScrollRange();
+    requestThumbnails(true);
     viewport()->update();
     Q_EMIT layoutChanged();
 }
@@ -113,14 +125,19 @@ void PhotoGridView::updateScrollRange()
 void PhotoGridView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() != m_layoutWidth)
+    if (viewport()->width() != m_layoutWidth) {
         relayout();
-    else
+    } else {
         updateScrollRange();
+        requestThumbnails(false);
+    }
 }
 
-void PhotoGridView::scrollContentsBy(int, int)
+void PhotoGridView::scrollContentsBy(int, int dy)
 {
+    if (dy != 0)
+        m_scrollingUp = dy > 0;
+    requestThumbnails(false);
     viewport()->update();
 }
 
@@ -183,32 +200,79 @@ bool PhotoGridView::autoscroll(ViewPoint pointer)
     return bar->value() != before;
 }
 
+void PhotoGridView::requestThumbnails(bool again)
+{
+    if (!isVisible())
+        return;
+    const ViewRect visible = visibleContent();
+    const double top = visible.y;
+    const double bottom = visible.y + visible.height;
+    // One screenful beyond the viewport in the scroll direction, loaded once the cards in view have theirs.
+    const ThumbnailRequest request{m_layout.cardsBetween(top, bottom),
+                                   m_scrollingUp ? m_layout.cardsBetween(top - visible.height, top)
+                                                 : m_layout.cardsBetween(bottom, bottom + visible.height)};
+    if (!again && request == m_thumbnailRequest)
+        return;
+    m_thumbnailRequest = request;
+    const QStringList loading = m_images->show(
+        this, thumbnailsToLoad(request.shown), thumbnailsToLoad(request.ahead), Images::defaultMaximum,
+        [this](const QString &path, const QImage &image) { thumbnailArrived(path, image); });
+    m_loading = QSet<QString>(loading.cbegin(), loading.cend());
+}
+
+QStringList PhotoGridView::thumbnailsToLoad(std::pair<qsizetype, qsizetype> cards) const
+{
+    QStringList paths;
+    for (qsizetype i = cards.first; i < cards.second; ++i) {
+        const QString &path = m_photos[i].thumb;
+        if (path.isEmpty() || m_unreadable.contains(path))
+            continue;
+        const ViewRect frame = card(i).thumbnail();
+        // A card whose scaled picture is still at hand needs no load, even when the cache let go of it.
+        if (!m_pixmaps.contains(pixmapKey(path, QSizeF(frame.width, frame.height))))
+            paths.append(path);
+    }
+    return paths;
+}
+
+void PhotoGridView::thumbnailArrived(const QString &path, const QImage &image)
+{
+    m_loading.remove(path);
+    if (image.isNull())
+        m_unreadable.insert(path);
+    viewport()->update();
+}
+
+PhotoCardGeometry PhotoGridView::card(qsizetype index) const
+{
+    return PhotoCardGeometry(m_layout.cardFrame(index), m_cardSize, m_layout.needsReview(index));
+}
+
+QString PhotoGridView::pixmapKey(const QString &path, const QSizeF &frame) const
+{
+    const QSize pixels = (frame * viewport()->devicePixelRatioF()).toSize();
+    return m_images->key(path, Images::defaultMaximum) + u'@' + QString::number(pixels.width()) + u'x' +
+           QString::number(pixels.height());
+}
+
 QPixmap PhotoGridView::thumbnail(const Photo &photo, const QSizeF &frame)
 {
     if (photo.thumb.isEmpty())
         return {};
-    const qreal ratio = viewport()->devicePixelRatioF();
-    const QSize pixels = (frame * ratio).toSize();
-    const QString key = m_images->key(photo.thumb, Images::defaultMaximum) + u'@' +
-                        QString::number(pixels.width()) + u'x' + QString::number(pixels.height());
+    const QString key = pixmapKey(photo.thumb, frame);
     if (const QPixmap *cached = m_pixmaps.object(key))
         return *cached;
     const std::optional<QImage> image = m_images->cached(photo.thumb);
     if (!image) {
-        if (!m_loading.contains(photo.thumb)) {
-            m_loading.insert(photo.thumb);
-            const QString path = photo.thumb;
-            m_images->fetch(path, Images::defaultMaximum, this, [this, path](const QImage &) {
-                m_loading.remove(path);
-                viewport()->update();
-            });
-        }
+        if (!m_loading.contains(photo.thumb) && !m_unreadable.contains(photo.thumb))
+            m_thumbnailMissing = true;
         return {};
     }
     if (image->isNull())
         return {};
     // Scaled once for the frame, so painting a screenful never resamples 500-pixel pictures.
-    const QSize fitted = image->size().scaled(pixels, Qt::KeepAspectRatio);
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize fitted = image->size().scaled((frame * ratio).toSize(), Qt::KeepAspectRatio);
     auto *pixmap = new QPixmap(
         QPixmap::fromImage(image->scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     pixmap->setDevicePixelRatio(ratio);
@@ -227,13 +291,17 @@ void PhotoGridView::paintContent(QPainter &painter, const QRect &viewportRect)
     const double top = visible.y + viewportRect.top();
     const auto [first, end] = m_layout.cardsBetween(top, top + viewportRect.height());
     const PhotoCardPainter cards(palette, this);
+    m_thumbnailMissing = false;
     for (qsizetype i = first; i < end; ++i) {
         const Photo &photo = m_photos[i];
-        const PhotoCardGeometry card(m_layout.cardFrame(i), m_cardSize, m_layout.needsReview(i));
-        const ViewRect thumb = card.thumbnail();
-        cards.paint(painter, card, photo, m_checked.contains(photo.id),
+        const PhotoCardGeometry geometry = card(i);
+        const ViewRect thumb = geometry.thumbnail();
+        cards.paint(painter, geometry, photo, m_checked.contains(photo.id),
                     thumbnail(photo, QSizeF(thumb.width, thumb.height)));
     }
+    // The cache let go of a picture before it was scaled, or the cards changed without a new list.
+    if (m_thumbnailMissing)
+        requestThumbnails(true);
     if (m_band) {
         const QRectF band(m_band->x, m_band->y, m_band->width, m_band->height);
         QColor fill = palette.accent();
@@ -304,8 +372,7 @@ void PhotoGridView::tap(ViewPoint point, Qt::KeyboardModifiers modifiers)
         return;
     }
     const Photo photo = m_photos[*index];
-    const PhotoCardGeometry card(m_layout.cardFrame(*index), m_cardSize, m_layout.needsReview(*index));
-    switch (card.partAt(point)) {
+    switch (card(*index).partAt(point)) {
     case PhotoCardGeometry::Part::thumbnail:
         Q_EMIT thumbnailClicked(photo, modifiers);
         break;
@@ -354,12 +421,17 @@ std::unique_ptr<QMenu> PhotoGridView::contextMenu(const Photo &photo)
 void PhotoGridView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
+    requestThumbnails(true);
     Q_EMIT appeared();
 }
 
 void PhotoGridView::hideEvent(QHideEvent *event)
 {
     QAbstractScrollArea::hideEvent(event);
+    // Only cards on show wait for their pictures.
+    m_images->withdraw(this);
+    m_thumbnailRequest.reset();
+    m_loading.clear();
     m_pressPoint.reset();
     m_dragging = false;
     Q_EMIT disappeared();

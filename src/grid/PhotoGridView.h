@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/PhotoActionRules.h"
+#include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridScrollController.h"
 #include "model/Photo.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Images;
 class QMenu;
@@ -34,7 +36,8 @@ public:
     explicit PhotoGridView(QWidget *parent = nullptr);
     ~PhotoGridView() override;
 
-    void setImages(Images &images) { m_images = &images; }
+    // The cache of the thumbnails; the program's shared cache by default.
+    void setImages(Images &images);
     // The items of a card's context menu.
     void setContextMenuSource(std::function<QList<PhotoContextMenuEntry>(const Photo &)> source)
     {
@@ -103,8 +106,23 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The cards in the viewport and those that come next in the scroll direction, as index ranges.
+    struct ThumbnailRequest
+    {
+        std::pair<qsizetype, qsizetype> shown;
+        std::pair<qsizetype, qsizetype> ahead;
+        bool operator==(const ThumbnailRequest &) const = default;
+    };
+
     void relayout();
     void updateScrollRange();
+    // Tells the image cache which thumbnails the viewport shows and which come next, when those cards
+    // changed or, with `again`, in any case (new photo values, a picture gone from the cache meanwhile).
+    void requestThumbnails(bool again);
+    QStringList thumbnailsToLoad(std::pair<qsizetype, qsizetype> cards) const;
+    void thumbnailArrived(const QString &path, const QImage &image);
+    PhotoCardGeometry card(qsizetype index) const;
+    QString pixmapKey(const QString &path, const QSizeF &frame) const;
     QPixmap thumbnail(const Photo &photo, const QSizeF &frame);
     void tap(ViewPoint point, Qt::KeyboardModifiers modifiers);
 
@@ -120,7 +138,14 @@ private:
     mutable std::optional<QHash<QString, ViewRect>> m_frames;
     // Thumbnails scaled for their frame, keyed by the cache's key and the pixel size.
     QCache<QString, QPixmap> m_pixmaps;
+    std::optional<ThumbnailRequest> m_thumbnailRequest;
+    bool m_scrollingUp = false;
+    // Thumbnail files being loaded for the cards asked for, and those that gave no picture (asked for
+    // again with the next photo list, not on every repaint).
     QSet<QString> m_loading;
+    QSet<QString> m_unreadable;
+    // A card painted without its picture that nobody is loading.
+    bool m_thumbnailMissing = false;
 
     std::optional<ViewPoint> m_pressPoint;
     bool m_dragging = false;

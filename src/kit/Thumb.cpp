@@ -16,9 +16,10 @@ void Thumb::setPath(const QString &path)
 {
     if (path == m_path && m_loadStarted)
         return;
+    // The previous path's load gives way, and a late answer for it is never delivered.
+    m_images->withdraw(this);
     m_path = path;
     m_image = QImage();
-    ++m_generation;
     m_loadStarted = false;
     if (isVisible())
         startLoad();
@@ -40,15 +41,21 @@ void Thumb::showEvent(QShowEvent *event)
         startLoad();
 }
 
+void Thumb::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Only a view on show waits for its picture; shown again, it asks anew.
+    m_images->withdraw(this);
+    if (m_image.isNull())
+        m_loadStarted = false;
+}
+
 void Thumb::startLoad()
 {
     m_loadStarted = true;
     if (m_path.isEmpty())
         return;
-    const quint64 generation = m_generation;
-    m_images->fetch(m_path, pictureSize, this, [this, generation](const QImage &image) {
-        if (generation != m_generation)
-            return;
+    m_images->fetch(m_path, pictureSize, this, [this](const QImage &image) {
         m_image = image;
         update();
     });

@@ -10,7 +10,8 @@ class Images;
 
 // Shows one photo file's 500-pixel picture from the shared image cache, filling or fitting its frame,
 // with a faint grey placeholder until the picture is there (and for good when the file cannot be read).
-// A picture that arrives for a path the view no longer shows is dropped.
+// Only while it is shown does it wait for its picture; a new path or hiding withdraws its request from
+// the cache, so a picture that arrives for a path the view no longer shows is never delivered.
 class Thumb : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -51,7 +53,5 @@ private:
     QImage m_image;
     mutable QPixmap m_pixmap;
     mutable qint64 m_pixmapKey = 0;
-    // Raised for every new path; answers carrying an older value are stale.
-    quint64 m_generation = 0;
     bool m_loadStarted = false;
 };

@@ -4,12 +4,16 @@
 #include "grid/PhotoCardPainter.h"
 #include "model/CatalogIndex.h"
 #include "store/Images.h"
+#include "support/HeldImages.h"
+#include "support/QtPrinters.h"
+#include "support/TestImages.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAccessible>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -169,6 +173,120 @@ TEST(PhotoGridViewTest, AssistiveTechnologiesSeeTheCardsInViewWithTheirActions)
     EXPECT_EQ(opened[0][0].value<Photo>().id, "p1");
     ASSERT_EQ(toggled.size(), 1);
     EXPECT_FALSE(toggled[0][1].toBool());
+}
+
+// A grid whose photos have real thumbnail files, loaded by a cache whose one worker the test can hold.
+struct ThumbnailGrid
+{
+    QTemporaryDir folder;
+    HeldImages held;
+    PhotoGridView view;
+    QList<Photo> list;
+
+    explicit ThumbnailGrid(int count)
+    {
+        widgetTestApplication();
+        list = photos(count);
+        for (Photo &photo : list) {
+            photo.thumb = folder.filePath(photo.id + QStringLiteral(".jpg"));
+            EXPECT_TRUE(
+                TestImages::writeFile(photo.thumb, TestImages::jpeg(TestImages::quadrantPicture(80, 60))));
+        }
+        view.setImages(held.images);
+        view.resize(500, 400);
+    }
+    void show()
+    {
+        view.show();
+        view.setPhotos(list);
+    }
+    QStringList thumbs(std::pair<qsizetype, qsizetype> cards) const
+    {
+        QStringList paths;
+        for (qsizetype i = cards.first; i < cards.second; ++i)
+            paths.append(list[i].thumb);
+        return paths;
+    }
+    std::pair<qsizetype, qsizetype> cardsInView() const
+    {
+        const ViewRect visible = view.visibleContent();
+        return view.layout().cardsBetween(visible.y, visible.y + visible.height);
+    }
+};
+
+TEST(PhotoGridViewThumbnailTest, AFlingLoadsTheCardsInViewFirstAndNeverTheCardsScrolledPast)
+{
+    ThumbnailGrid grid(200);
+    grid.held.hold();
+    grid.show();
+    ASSERT_TRUE(grid.held.waitForDecodes(1));
+    const QStringList firstScreen = grid.thumbs(grid.cardsInView());
+    QScrollBar *bar = grid.view.verticalScrollBar();
+    for (int screen = 1; screen <= 12; ++screen) {
+        bar->setValue(screen * bar->pageStep());
+        QCoreApplication::processEvents();
+    }
+    const auto inView = grid.cardsInView();
+    ASSERT_GT(inView.first, 12) << "the grid scrolled";
+    const QStringList shown = grid.thumbs(inView);
+
+    grid.held.release();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(shown.cbegin(), shown.cend(),
+                           [&](const QString &path) { return grid.held.images.cached(path).has_value(); });
+    }));
+    grid.held.images.drain();
+    const QStringList decoded = grid.held.decoded();
+    ASSERT_GT(decoded.size(), shown.size());
+    EXPECT_EQ(decoded.first(), firstScreen.first()) << "the decode under way when the fling began";
+    EXPECT_EQ(decoded.mid(1, shown.size()), shown);
+    // Then, while nothing else is wanted, the screenful below.
+    const ViewRect visible = grid.view.visibleContent();
+    const QStringList below =
+        grid.thumbs(grid.view.layout().cardsBetween(visible.y, visible.y + 2 * visible.height));
+    for (const QString &path : decoded.mid(1 + shown.size()))
+        EXPECT_TRUE(below.contains(path) && !shown.contains(path)) << path.toStdString();
+}
+
+TEST(PhotoGridViewThumbnailTest, AHiddenGridWaitsForNoPicture)
+{
+    ThumbnailGrid grid(40);
+    grid.held.hold();
+    grid.show();
+    ASSERT_TRUE(grid.held.waitForDecodes(1));
+    EXPECT_FALSE(grid.held.images.waiting().isEmpty());
+    grid.view.hide();
+    EXPECT_TRUE(grid.held.images.waiting().isEmpty());
+    grid.held.release();
+    grid.held.images.drain();
+    EXPECT_EQ(grid.held.decoded().size(), 1);
+
+    grid.view.show();
+    const QStringList shown = grid.thumbs(grid.cardsInView());
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(shown.cbegin(), shown.cend(),
+                           [&](const QString &path) { return grid.held.images.cached(path).has_value(); });
+    }));
+}
+
+TEST(PhotoGridViewThumbnailTest, AThumbnailThatCannotBeReadIsTriedOncePerPhotoList)
+{
+    ThumbnailGrid grid(4);
+    const QString missing = grid.list[1].thumb;
+    QFile::remove(missing);
+    grid.show();
+    ASSERT_TRUE(waitUntil([&] { return grid.held.images.cached(grid.list[3].thumb).has_value(); }));
+    for (int paint = 0; paint < 3; ++paint) {
+        grid.view.viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    grid.held.images.drain();
+    EXPECT_EQ(grid.held.decoded().count(missing), 1);
+
+    QList<Photo> again = grid.list;
+    again.detach();
+    grid.view.setPhotos(again);
+    ASSERT_TRUE(waitUntil([&] { return grid.held.decoded().count(missing) == 2; }));
 }
 
 TEST(PhotoCardPainterTest, NamesAndDateLines)

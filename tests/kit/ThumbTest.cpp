@@ -2,6 +2,8 @@
 
 #include "store/Images.h"
 #include "support/EventLoopWait.h"
+#include "support/HeldImages.h"
+#include "support/QtPrinters.h"
 #include "support/TestImages.h"
 #include "support/WidgetTestApplication.h"
 
@@ -25,8 +27,12 @@ protected:
 
     std::unique_ptr<Thumb> shownThumb(const QString &path, bool fill = false)
     {
+        return shownThumb(path, m_images, fill);
+    }
+    static std::unique_ptr<Thumb> shownThumb(const QString &path, Images &images, bool fill = false)
+    {
         auto thumb = std::make_unique<Thumb>();
-        thumb->setImages(m_images);
+        thumb->setImages(images);
         thumb->setFill(fill);
         thumb->setPath(path);
         thumb->resize(100, 100);
@@ -106,4 +112,30 @@ TEST_F(ThumbTest, APictureAlreadyCachedShowsAtOnce)
     // Filled and cropped: the marker quarter covers the top-left corner of the view.
     EXPECT_TRUE(TestImages::cornerShowsMarker(thumb->grab().toImage(), 0));
     EXPECT_FALSE(TestImages::cornerShowsMarker(thumb->grab().toImage(), 2));
+}
+
+TEST_F(ThumbTest, OnlyAThumbOnShowWaitsForItsPicture)
+{
+    HeldImages held;
+    const QString busy = picture(QStringLiteral("busy.jpg"), {100, 50});
+    const QString hidden = picture(QStringLiteral("hidden.jpg"), {100, 50});
+    const QString destroyed = picture(QStringLiteral("destroyed.jpg"), {100, 50});
+    held.hold();
+    auto first = shownThumb(busy, held.images);
+    ASSERT_TRUE(held.waitForDecodes(1));
+    auto second = shownThumb(hidden, held.images);
+    auto third = shownThumb(destroyed, held.images);
+    EXPECT_EQ(held.images.waiting().size(), 2);
+    second->hide();
+    third.reset();
+    EXPECT_TRUE(held.images.waiting().isEmpty());
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return !first->image().isNull(); }));
+    held.images.drain();
+    EXPECT_EQ(held.decoded(), QStringList{busy});
+
+    // Shown again, it asks anew.
+    second->show();
+    ASSERT_TRUE(waitUntil([&] { return !second->image().isNull(); }));
+    EXPECT_EQ(second->image().size(), QSize(100, 50));
 }

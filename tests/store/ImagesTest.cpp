@@ -1,6 +1,8 @@
 #include "store/Images.h"
 
 #include "support/EventLoopWait.h"
+#include "support/HeldImages.h"
+#include "support/QtPrinters.h"
 #include "support/TestImages.h"
 
 #include <QDir>
@@ -96,18 +98,82 @@ TEST_F(ImagesTest, AFileThatCannotBeReadCachesNothingAndIsTriedAgain)
     EXPECT_EQ(fetch(m_images, path, 500)->size(), QSize(100, 100));
 }
 
-TEST_F(ImagesTest, AnswersForAReceiverThatHasGoneAreDropped)
+TEST_F(ImagesTest, AfterAFlingTheLastScreenIsDecodedFirstAndTheScreensPassedNever)
 {
-    const QString path = picture(QStringLiteral("a.jpg"), {2000, 1000});
-    bool answered = false;
-    {
-        QObject receiver;
-        m_images.fetch(path, 500, &receiver, [&](const QImage &) { answered = true; });
+    HeldImages held;
+    QList<QStringList> screens;
+    for (int screen = 0; screen < 8; ++screen) {
+        screens.append(QStringList());
+        for (int card = 0; card < 4; ++card)
+            screens.last().append(picture(QStringLiteral("s%1-c%2.jpg").arg(screen).arg(card), {80, 60}));
     }
-    m_images.workers().waitForDone();
+    QObject view;
+    QStringList arrived;
+    const auto record = [&](const QString &path, const QImage &image) {
+        EXPECT_FALSE(image.isNull());
+        arrived.append(path);
+    };
+
+    held.hold();
+    EXPECT_EQ(held.images.show(&view, screens[0], {}, 500, record), screens[0]);
+    ASSERT_TRUE(held.waitForDecodes(1));
+    // The scroll runs on while the only worker is busy; each screen expects the next one.
+    for (int screen = 1; screen < 6; ++screen)
+        held.images.show(&view, screens[screen], screens[screen + 1], 500, record);
+    QStringList expected = screens[5] + screens[6];
+    QStringList keys;
+    for (const QString &path : expected)
+        keys.append(held.images.key(path, 500));
+    EXPECT_EQ(held.images.waiting(), keys);
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return arrived.size() == expected.size(); }));
+    held.images.drain();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(answered);
-    EXPECT_TRUE(m_images.cached(path).has_value()) << "the decoded image is kept for the next view";
+    EXPECT_EQ(held.decoded(), QStringList{screens[0].first()} + expected);
+    EXPECT_EQ(arrived, expected) << "the first screen's picture is no longer asked for";
+    EXPECT_TRUE(held.images.cached(screens[0].first()).has_value())
+        << "a begun decode still ends in the cache";
+}
+
+TEST_F(ImagesTest, FetchesRunInTheOrderAskedShareALoadAndGoWithTheirReceiver)
+{
+    HeldImages held;
+    const QString running = picture(QStringLiteral("running.jpg"), {80, 60});
+    const QString shared = picture(QStringLiteral("shared.jpg"), {80, 60});
+    const QString later = picture(QStringLiteral("later.jpg"), {80, 60});
+    const QString dropped = picture(QStringLiteral("dropped.jpg"), {80, 60});
+    const QString withdrawn = picture(QStringLiteral("withdrawn.jpg"), {80, 60});
+    QStringList answered;
+    const auto answer = [&](const QString &name) {
+        return [&answered, name](const QImage &) { answered.append(name); };
+    };
+
+    held.hold();
+    auto gone = std::make_unique<QObject>();
+    QObject first, second, third;
+    held.images.fetch(running, 500, gone.get(), answer(QStringLiteral("gone")));
+    ASSERT_TRUE(held.waitForDecodes(1));
+    held.images.fetch(dropped, 500, gone.get(), answer(QStringLiteral("gone")));
+    held.images.fetch(shared, 500, &first, answer(QStringLiteral("first")));
+    held.images.fetch(withdrawn, 500, &third, answer(QStringLiteral("third")));
+    held.images.fetch(later, 500, &second, answer(QStringLiteral("second")));
+    held.images.fetch(shared, 500, &second, answer(QStringLiteral("second")));
+    gone.reset();
+    held.images.withdraw(&third);
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return answered.size() == 3; }));
+    held.images.drain();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held.decoded(), (QStringList{running, shared, later}));
+    answered.sort();
+    EXPECT_EQ(answered,
+              (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("second")}))
+        << "both receivers of the shared picture, once each";
+    EXPECT_TRUE(held.images.cached(running).has_value()) << "the decoded image is kept for the next view";
+    EXPECT_FALSE(held.images.cached(dropped).has_value());
+    EXPECT_FALSE(held.images.cached(withdrawn).has_value());
 }
 
 TEST_F(ImagesTest, TheCacheStaysWithinItsCostLimit)
