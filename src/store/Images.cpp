@@ -208,6 +208,7 @@ void Images::deliver(const QString &cacheKey, const QImage &image,
 {
     // Taken out first: an answer may ask for more pictures.
     QList<Answer> due;
+    QList<ImageRequestQueue::Requester> satisfied;
     for (ImageRequestQueue::Requester requester : requesters) {
         const auto listener = m_listeners.find(requester);
         if (listener == m_listeners.end())
@@ -216,7 +217,14 @@ void Images::deliver(const QString &cacheKey, const QImage &image,
         if (listener->answers.isEmpty()) {
             QObject::disconnect(listener->destroyed);
             m_listeners.erase(listener);
+            satisfied.append(requester);
         }
+    }
+    if (!satisfied.isEmpty()) {
+        // A load asked for again while its first answer was on the way has nobody left to answer.
+        QMutexLocker lock(&m_queueLock);
+        for (ImageRequestQueue::Requester requester : satisfied)
+            m_queue.withdraw(requester);
     }
     for (const Answer &answer : due)
         answer(image);
