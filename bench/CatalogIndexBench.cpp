@@ -3,7 +3,6 @@
 #include "support/SyntheticCatalog.h"
 
 #include <benchmark/benchmark.h>
-
 #include <optional>
 
 // Building the catalog index of a 100 000-photo archive (150 000 faces, 3 333 people), fresh and

@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-// A fling across a grid of 20 000 photos in a 1200 × 800 window with 190-point cards: the grid shows
-// every screenful in turn as fast as it can paint, then stops. Timed is the wait from the stop until
-// every card of the last screen has its picture in the image cache, on its three workers. The
-// thumbnail files are real 500-pixel JPEGs as the backend writes them: 200 pictures, each reached
-// through 100 links, so that every photo has a file of its own to decode.
+// A fling across a grid of 20 000 photos in a 1200 × 800 window with 190-point cards: the grid scrolls
+// to every screenful in turn and paints it without waiting for any picture, then stops. Timed is the wait
+// from the stop until every card of the last screen has its picture in the image cache, on its three workers.
+// The thumbnail files are real 500-pixel JPEGs as the backend writes them: 200 pictures, each reached through
+// 100 links, so that every photo has a file of its own to decode.
 
 namespace {
 
@@ -54,6 +54,7 @@ void BM_LastScreenAfterFling(benchmark::State &state)
 {
     benchApplication();
     static const QList<Photo> photos = flingPhotos();
+    double flingSeconds = 0;
     for (auto _ : state) {
         Images images(Images::costLimit, Images::workerCount);
         PhotoGridView view;
@@ -63,14 +64,16 @@ void BM_LastScreenAfterFling(benchmark::State &state)
         view.setPhotos(photos);
         QImage target(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         QScrollBar *bar = view.verticalScrollBar();
+        QElapsedTimer fling;
+        fling.start();
         for (int y = 0;; y += bar->pageStep()) {
             bar->setValue(y);
             QPainter painter(&target);
             view.paintContent(painter, view.viewport()->rect());
-            QCoreApplication::processEvents();
             if (y >= bar->maximum())
                 break;
         }
+        flingSeconds += double(fling.nsecsElapsed()) / 1e9;
 
         QElapsedTimer waited;
         waited.start();
@@ -87,8 +90,9 @@ void BM_LastScreenAfterFling(benchmark::State &state)
         state.SetIterationTime(double(waited.nsecsElapsed()) / 1e9);
     }
     state.counters["photos"] = photoCount;
+    state.counters["flingSeconds"] = flingSeconds / double(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_LastScreenAfterFling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LastScreenAfterFling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

@@ -19,7 +19,9 @@ Images::~Images()
 
 Images &Images::shared()
 {
-    static Images images;
+    // Never destroyed: an application object made before it as a static would otherwise run the drain
+    // below on a cache already gone.
+    static Images &images = *new Images;
     // A load still running when the application object goes would use Qt's image plugins after they
     // are unloaded: waiting loads are dropped and running ones finished first.
     static const bool drainedAtExit = [] {
