@@ -27,12 +27,13 @@ QList<Photo> PhotoViewerLists::previewPhotos() const
         return m_section.shownPhotos();
     const CatalogIndex &index = m_store.index();
     if (m_view.peopleMode() == ContentView::ignoredMode)
-        return index.photosOfFaces(index.ignoredFaces);
+        return index.photosOfFaces(index.faceTables().ignoredFaces());
     if (personOpen()) {
         PersonFaceListCache &cache = m_view.personFaceListCache();
         const QString &person = *m_view.selectedPerson();
-        QList<Face> faces = cache.faces(index, person, m_view.personByDate(), m_view.personAscending(), 1);
-        faces += cache.faces(index, person, m_view.personByDate(), m_view.personAscending(), 0);
+        const PhotoOrder order = photoOrderOf(m_view.personByDate(), m_view.personAscending());
+        QList<Face> faces = cache.faces(index, person, order, 1);
+        faces += cache.faces(index, person, order, 0);
         return index.photosOfFaces(faces);
     }
     return m_store.data().photos;

@@ -24,8 +24,24 @@ public:
 
     // Below this many items a second thread costs more than it saves.
     static constexpr qsizetype parallelThreshold = 20000;
+    static constexpr int maxParts = 4;
     // How many parts a range of `count` items is worth cutting into: one for short ranges, else four.
-    static int partsFor(qsizetype count) { return count < parallelThreshold ? 1 : 4; }
+    static int partsFor(qsizetype count) { return count < parallelThreshold ? 1 : maxParts; }
+
+    // Whether holds(part, i) is true for every i below `count`, the parts (partsFor(count) of them) tried
+    // at the same time; a part stops at its first failure. `part` lets a caller collect per part.
+    template <typename Holds> static bool allOf(qsizetype count, Holds holds)
+    {
+        const int parts = partsFor(count);
+        std::array<bool, maxParts> held{};
+        held.fill(true);
+        forEachPart(parts, [&](int part) {
+            const auto [first, second] = piece(count, parts, part);
+            for (qsizetype i = first; i < second && held[part]; ++i)
+                held[part] = holds(part, i);
+        });
+        return std::all_of(held.begin(), held.end(), [](bool h) { return h; });
+    }
 
     // std::stable_sort, with the four quarters of a long range sorted at the same time and then merged.
     template <typename Iterator, typename Less>

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <numeric>
 
-QList<Face> PersonFaceListCache::faces(const CatalogIndex &index, const QString &person, bool byDate,
-                                       bool ascending, std::optional<qint64> state)
+QList<Face> PersonFaceListCache::faces(const CatalogIndex &index, const QString &person, PhotoOrder order,
+                                       std::optional<qint64> state)
 {
-    Key key{index.revision, person, byDate, ascending};
+    Key key{index.revision, person, order};
     if (m_key != key) {
-        m_ordered = ordered(index, person, byDate, ascending);
+        m_ordered = ordered(index, person, order);
         m_sections.clear();
         for (const Face &face : m_ordered)
             m_sections[face.confirmed].append(face);
@@ -21,10 +21,9 @@ QList<Face> PersonFaceListCache::faces(const CatalogIndex &index, const QString 
     return m_sections.value(*state);
 }
 
-QList<Face> PersonFaceListCache::ordered(const CatalogIndex &index, const QString &person, bool byDate,
-                                         bool ascending)
+QList<Face> PersonFaceListCache::ordered(const CatalogIndex &index, const QString &person, PhotoOrder order)
 {
-    const QList<Face> faces = index.ownerFaces.value(person);
+    const QList<Face> faces = index.faceTables().ownerFaces().value(person);
     const Person *owner = index.people.find(person);
     if (!owner || owner->name.isEmpty())
         return faces;
@@ -40,16 +39,16 @@ QList<Face> PersonFaceListCache::ordered(const CatalogIndex &index, const QStrin
         keyOf.insert(face.id, keys.size() - 1);
     }
     const PhotoSortTable table(keys);
-    std::vector<qsizetype> order(faces.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    std::vector<qsizetype> positions(faces.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
         if (faces[a].confirmed != faces[b].confirmed)
             return faces[a].confirmed > faces[b].confirmed;
-        return table.precedes(*keyOf.find(faces[a].id), *keyOf.find(faces[b].id), byDate, ascending);
+        return table.precedes(*keyOf.find(faces[a].id), *keyOf.find(faces[b].id), order);
     });
     QList<Face> sorted;
     sorted.reserve(faces.size());
-    for (const qsizetype i : order)
+    for (const qsizetype i : positions)
         sorted.append(faces[i]);
     return sorted;
 }

@@ -16,7 +16,7 @@ class PersonFaceListCache
 public:
     // A named person's faces: confirmed first, each group in the photo order chosen. An unnamed group
     // (or an unknown id) keeps the index's order. `state` picks the faces of one `confirmed` value.
-    QList<Face> faces(const CatalogIndex &index, const QString &person, bool byDate, bool ascending,
+    QList<Face> faces(const CatalogIndex &index, const QString &person, PhotoOrder order,
                       std::optional<qint64> state = std::nullopt);
 
 private:
@@ -24,13 +24,12 @@ private:
     {
         QUuid revision;
         QString person;
-        bool byDate = false;
-        bool ascending = false;
+        PhotoOrder order = PhotoOrder::NameAscending;
 
         friend bool operator==(const Key &, const Key &) = default;
     };
 
-    static QList<Face> ordered(const CatalogIndex &index, const QString &person, bool byDate, bool ascending);
+    static QList<Face> ordered(const CatalogIndex &index, const QString &person, PhotoOrder order);
 
     std::optional<Key> m_key;
     QList<Face> m_ordered;

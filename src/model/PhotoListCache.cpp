@@ -8,14 +8,14 @@
 #include <algorithm>
 
 QList<Photo> PhotoListCache::photos(const CatalogIndex &index, const QString &search,
-                                    const std::optional<QString> &root, bool byDate, bool ascending,
+                                    const std::optional<QString> &root, PhotoOrder order,
                                     const QSet<QString> &people, const std::optional<Album> &album,
                                     const std::optional<QString> &year)
 {
-    Key key{filterKey(index, search, root, people, album), byDate, ascending, year};
+    Key key{filterKey(index, search, root, people, album), order, year};
     if (m_key == key)
         return m_value;
-    m_value = matches(index, search, root, people, album, year, byDate, ascending);
+    m_value = matches(index, search, root, people, album, year, order);
     m_key = std::move(key);
     return m_value;
 }
@@ -27,7 +27,7 @@ QList<Photo> PhotoListCache::yearPhotos(const CatalogIndex &index, const QString
     FilterKey key = filterKey(index, search, root, people, album);
     if (m_yearKey == key)
         return m_yearValue;
-    m_yearValue = matches(index, search, root, people, album, std::nullopt, true, true);
+    m_yearValue = matches(index, search, root, people, album, std::nullopt, PhotoOrder::DateAscending);
     m_yearKey = std::move(key);
     return m_yearValue;
 }
@@ -45,15 +45,15 @@ PhotoListCache::FilterKey PhotoListCache::filterKey(const CatalogIndex &index, c
 QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &search,
                                      const std::optional<QString> &root, const QSet<QString> &people,
                                      const std::optional<Album> &album, const std::optional<QString> &year,
-                                     bool byDate, bool ascending)
+                                     PhotoOrder order)
 {
-    const QList<Photo> ordered = index.photoOrder(byDate, ascending);
+    const QList<Photo> ordered = index.photoOrders[order];
     if (search.isEmpty() && !root && people.isEmpty() && !album && !year)
         return ordered;
 
     std::optional<IdSet> withEveryone;
     for (const QString &person : people) {
-        const IdSet confirmed = index.confirmedPhotos.value(person);
+        const IdSet confirmed = index.faceTables().confirmedPhotos().value(person);
         if (withEveryone)
             withEveryone->intersect(confirmed);
         else
@@ -84,13 +84,13 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
     for (auto it = index.personSearch.begin(); it != index.personSearch.end(); ++it) {
         if (it.value().isEmpty() || !it.value().contains(needle))
             continue;
-        if (const IdSet *confirmed = index.confirmedPhotos.find(it.key()))
+        if (const IdSet *confirmed = index.faceTables().confirmedPhotos().find(it.key()))
             foundByName.unite(*confirmed);
     }
 
     if (!index.uniquePhotoIDs() || ordered.size() != index.photos.size()) {
         // An id that stands for several photos: the plain pass, by id.
-        IdSet found = index.photosMatching(needle);
+        IdSet found = index.searchTexts().photosMatching(needle);
         found.unite(foundByName);
         QList<Photo> result;
         for (const Photo &photo : ordered) {
@@ -102,7 +102,7 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
 
     // Found photos are marked by their place in the catalog, so the pass over the sorted list reads
     // no photo that was not found.
-    std::vector<qsizetype> found = index.placesMatching(needle);
+    std::vector<qsizetype> found = index.searchTexts().placesMatching(needle);
     std::vector<char> marked(ordered.size(), 0);
     for (const qsizetype place : found)
         marked[place] = 1;
@@ -127,12 +127,12 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
         }
         QList<Photo> result;
         result.reserve(candidates.size());
-        for (const qsizetype i : PhotoOrdering::sortedPositions(keys, byDate, ascending))
+        for (const qsizetype i : PhotoOrdering::sortedPositions(keys, order))
             result.append(candidates[i]);
         return result;
     }
 
-    const QList<qsizetype> places = index.orderPlaces(byDate, ascending);
+    const QList<qsizetype> &places = index.orderPlaces(order);
     QList<Photo> result;
     result.reserve(qsizetype(found.size()));
     for (qsizetype i = 0; i < ordered.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "model/Album.h"
 #include "model/CatalogIndex.h"
 #include "model/Photo.h"
+#include "model/PhotoOrder.h"
 
 #include <QList>
 #include <QSet>
@@ -20,9 +21,9 @@ class PhotoListCache
 {
 public:
     QList<Photo> photos(const CatalogIndex &index, const QString &search, const std::optional<QString> &root,
-                        bool byDate, bool ascending, const QSet<QString> &people,
-                        const std::optional<Album> &album, const std::optional<QString> &year);
-    // The same filters without year and sort choice, always by date ascending.
+                        PhotoOrder order, const QSet<QString> &people, const std::optional<Album> &album,
+                        const std::optional<QString> &year);
+    // The same filters without year and order, always by date ascending.
     QList<Photo> yearPhotos(const CatalogIndex &index, const QString &search,
                             const std::optional<QString> &root, const QSet<QString> &people,
                             const std::optional<Album> &album);
@@ -41,8 +42,7 @@ private:
     struct Key
     {
         FilterKey filter;
-        bool byDate = false;
-        bool ascending = false;
+        PhotoOrder order = PhotoOrder::NameAscending;
         std::optional<QString> year;
 
         friend bool operator==(const Key &, const Key &) = default;
@@ -54,7 +54,7 @@ private:
     static QList<Photo> matches(const CatalogIndex &index, const QString &search,
                                 const std::optional<QString> &root, const QSet<QString> &people,
                                 const std::optional<Album> &album, const std::optional<QString> &year,
-                                bool byDate, bool ascending);
+                                PhotoOrder order);
 
     std::optional<Key> m_key;
     QList<Photo> m_value;

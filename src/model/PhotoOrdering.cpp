@@ -49,7 +49,7 @@ QString SortPhoto::fileName(const QString &rel)
     return rel.mid(slash + 1, end - slash - 1);
 }
 
-bool PhotoOrdering::precedes(const SortPhoto &a, const SortPhoto &b, bool byDate, bool ascending)
+bool PhotoOrdering::precedes(const SortPhoto &a, const SortPhoto &b, PhotoOrder order)
 {
     thread_local const LocalizedCollator collator;
     const bool aDated = isDated(a.shotDate);
@@ -57,13 +57,12 @@ bool PhotoOrdering::precedes(const SortPhoto &a, const SortPhoto &b, bool byDate
     const QString aDate = aDated ? CanonicalText::key(*a.shotDate) : QString();
     const QString bDate = bDated ? CanonicalText::key(*b.shotDate) : QString();
     return decide(aDated, aDate, CanonicalText::key(a.id), bDated, bDate, CanonicalText::key(b.id),
-                  collator.compare(a.name, b.name), byDate, ascending);
+                  collator.compare(a.name, b.name), sortsByDate(order), sortsAscending(order));
 }
 
-std::vector<qsizetype> PhotoOrdering::sortedPositions(const QList<SortPhoto> &photos, bool byDate,
-                                                      bool ascending)
+std::vector<qsizetype> PhotoOrdering::sortedPositions(const QList<SortPhoto> &photos, PhotoOrder order)
 {
-    return PhotoSortTable(photos).sortedPositions(byDate, ascending);
+    return PhotoSortTable(photos).sortedPositions(order);
 }
 
 QString PhotoOrdering::undatedLabel()
@@ -156,8 +155,10 @@ PhotoSortTable::PhotoSortTable(const QList<SortPhoto> &photos)
     });
 }
 
-bool PhotoSortTable::precedes(qsizetype a, qsizetype b, bool byDate, bool ascending) const
+bool PhotoSortTable::precedes(qsizetype a, qsizetype b, PhotoOrder order) const
 {
+    const bool byDate = sortsByDate(order);
+    const bool ascending = sortsAscending(order);
     const Entry &x = m_entries[a];
     const Entry &y = m_entries[b];
     if (byDate) {
@@ -172,10 +173,12 @@ bool PhotoSortTable::precedes(qsizetype a, qsizetype b, bool byDate, bool ascend
     return PlainTextOrder::less(x.id, y.id);
 }
 
-std::vector<qsizetype> PhotoSortTable::sortedPositions(bool byDate, bool ascending) const
+std::vector<qsizetype> PhotoSortTable::sortedPositions(PhotoOrder order) const
 {
-    if (!byDate && ascending)
+    if (order == PhotoOrder::NameAscending)
         return m_byName;
+    const bool byDate = sortsByDate(order);
+    const bool ascending = sortsAscending(order);
 
     std::vector<qsizetype> result;
     result.reserve(m_byName.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PhotoOrder.h"
 #include "model/SortPhoto.h"
 
 #include <QList>
@@ -17,11 +18,10 @@ class PhotoOrdering
 {
 public:
     // For single comparisons; sorting goes through sortedPositions(), which prepares every key once.
-    static bool precedes(const SortPhoto &a, const SortPhoto &b, bool byDate, bool ascending);
+    static bool precedes(const SortPhoto &a, const SortPhoto &b, PhotoOrder order);
 
     // Positions into `photos` in the order above; a stable sort.
-    static std::vector<qsizetype> sortedPositions(const QList<SortPhoto> &photos, bool byDate,
-                                                  bool ascending);
+    static std::vector<qsizetype> sortedPositions(const QList<SortPhoto> &photos, PhotoOrder order);
 
     static QString dateLabel(const std::optional<QString> &shotDate);
     static QString undatedLabel();
@@ -36,9 +36,9 @@ public:
     explicit PhotoSortTable(const QList<SortPhoto> &photos);
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
-    bool precedes(qsizetype a, qsizetype b, bool byDate, bool ascending) const;
+    bool precedes(qsizetype a, qsizetype b, PhotoOrder order) const;
     // Positions in the order chosen.
-    std::vector<qsizetype> sortedPositions(bool byDate, bool ascending) const;
+    std::vector<qsizetype> sortedPositions(PhotoOrder order) const;
 
 private:
     struct Entry

@@ -24,7 +24,7 @@ void makePeopleRows(HeadingContent &content, const ContentView &view, const Stor
     content.showsTitleMerge = !ignored && !person;
     if (ignored || !person)
         return;
-    const QList<Face> owned = index.ownerFaces.value(person->id);
+    const QList<Face> owned = index.faceTables().ownerFaces().value(person->id);
     qint64 ticked = 0;
     qint64 waiting = 0;
     for (const Face &face : owned) {
@@ -89,7 +89,7 @@ HeadingContent HeadingRules::make(const ContentView &view, const Store &store, c
     else
         makePeopleRows(content, view, store, people);
 
-    const qsizetype suggested = store.index().suggestedFaces.size();
+    const qsizetype suggested = store.index().faceTables().suggestedFaces().size();
     const bool reviewingSuggestions =
         view.tab() == ContentView::peopleTab && view.peopleMode() == ContentView::suggestionsMode;
     if (suggested > 0 && !reviewingSuggestions)

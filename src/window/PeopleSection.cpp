@@ -21,7 +21,7 @@ std::optional<Person> PeopleSection::person() const
     if (!id)
         return std::nullopt;
     const CatalogIndex &index = m_store.index();
-    const QList<Face> *faces = index.ownerFaces.find(*id);
+    const QList<Face> *faces = index.faceTables().ownerFaces().find(*id);
     const Person *found = index.people.find(*id);
     if (!faces || faces->isEmpty() || !found)
         return std::nullopt;
@@ -78,7 +78,7 @@ void PeopleSection::goToPerson(const QString &id, bool showPending) const
     m_photos.closeInlinePreview();
     m_view.setShowInspector(false);
     m_view.setSelectedPhotoID(std::nullopt);
-    const bool pending = showPending && m_store.index().pending.value(id) > 0;
+    const bool pending = showPending && m_store.index().faceTables().pending().value(id) > 0;
     m_view.setAutoPendingPerson(pending ? std::optional<QString>(id) : std::nullopt);
     m_view.setTab(ContentView::peopleTab);
     m_view.setSelectedPerson(id);
@@ -92,7 +92,7 @@ void PeopleSection::goToPerson(const QString &id, bool showPending) const
 void PeopleSection::confirmGroup(const QString &personID) const
 {
     QStringList owned;
-    for (const Face &face : m_store.index().ownerFaces.value(personID))
+    for (const Face &face : m_store.index().faceTables().ownerFaces().value(personID))
         owned.append(face.id);
     std::sort(owned.begin(), owned.end(),
               [](const QString &a, const QString &b) { return PlainTextOrder::less(a, b); });
@@ -111,8 +111,8 @@ QList<Photo> PeopleSection::slideshowPhotos() const
     if (!opened || opened->name.isEmpty() || m_view.peopleMode() == ContentView::ignoredMode)
         return {};
     const CatalogIndex &index = m_store.index();
-    const QList<Face> faces = m_view.personFaceListCache().faces(index, opened->id, m_view.personByDate(),
-                                                                 m_view.personAscending());
+    const QList<Face> faces = m_view.personFaceListCache().faces(
+        index, opened->id, photoOrderOf(m_view.personByDate(), m_view.personAscending()));
     QList<Face> confirmed;
     std::copy_if(faces.begin(), faces.end(), std::back_inserter(confirmed),
                  [](const Face &face) { return face.confirmed != 0 && face.ignored == 0; });

@@ -27,9 +27,9 @@ PhotosSection::PhotosSection(ContentView &view, Store &store) : m_view(view), m_
 QList<Photo> PhotosSection::shownPhotos() const
 {
     QList<Photo> photos = m_view.photoListCache().photos(
-        m_store.index(), m_view.search(), m_view.selectedRoot(), m_view.photosByDate(),
-        m_view.photosAscending(), m_view.jointPeople(), findAlbum(m_store.data(), m_view.selectedAlbum()),
-        m_view.selectedYear());
+        m_store.index(), m_view.search(), m_view.selectedRoot(),
+        photoOrderOf(m_view.photosByDate(), m_view.photosAscending()), m_view.jointPeople(),
+        findAlbum(m_store.data(), m_view.selectedAlbum()), m_view.selectedYear());
     const auto &place = m_view.placeFilter();
     if (!place)
         return photos;

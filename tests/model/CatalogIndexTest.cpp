@@ -36,31 +36,36 @@ Catalog photoCatalog()
 TEST(CatalogIndex, EmptyCatalog)
 {
     const CatalogIndex index;
-    EXPECT_EQ(index.photoOrders.size(), 4);
-    for (const char *key : {"false:false", "false:true", "true:false", "true:true"}) {
-        ASSERT_TRUE(index.photoOrders.contains(t(key))) << key;
-        EXPECT_TRUE(index.photoOrders.value(t(key)).isEmpty());
+    for (const PhotoOrder order : everyPhotoOrder) {
+        EXPECT_TRUE(index.photoOrders[order].isEmpty());
+        EXPECT_TRUE(index.orderPlaces(order).isEmpty());
     }
     EXPECT_TRUE(index.roots.isEmpty());
     EXPECT_TRUE(index.photos.isEmpty());
-    EXPECT_TRUE(index.faces.isEmpty());
+    EXPECT_TRUE(index.faceTables().faces().isEmpty());
     EXPECT_TRUE(index.people.isEmpty());
     EXPECT_TRUE(index.activePeople.isEmpty());
     EXPECT_TRUE(index.nameChoices.isEmpty());
-    EXPECT_TRUE(index.photoSearch.isEmpty());
-    EXPECT_TRUE(index.ownerFaces.isEmpty());
-    EXPECT_TRUE(index.pending.isEmpty());
+    EXPECT_TRUE(index.searchTexts().byPhoto().isEmpty());
+    EXPECT_TRUE(index.faceTables().ownerFaces().isEmpty());
     EXPECT_FALSE(index.revision.isNull());
 }
 
 TEST(CatalogIndex, PhotoOrders)
 {
     const CatalogIndex index(photoCatalog());
-    EXPECT_EQ(ids(index.photoOrder(false, true)), list({"p3", "p2", "p4", "p1"}));
-    EXPECT_EQ(ids(index.photoOrder(false, false)), list({"p1", "p2", "p4", "p3"}));
+    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameAscending]), list({"p3", "p2", "p4", "p1"}));
+    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameDescending]), list({"p1", "p2", "p4", "p3"}));
     // Equal dates fall to the names, ascending in both directions.
-    EXPECT_EQ(ids(index.photoOrder(true, true)), list({"p3", "p4", "p1", "p2"}));
-    EXPECT_EQ(ids(index.photoOrder(true, false)), list({"p4", "p1", "p3", "p2"}));
+    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::DateAscending]), list({"p3", "p4", "p1", "p2"}));
+    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::DateDescending]), list({"p4", "p1", "p3", "p2"}));
+    // Each order's places name the same photos in the catalog's list.
+    for (const PhotoOrder order : everyPhotoOrder) {
+        QList<QString> placed;
+        for (const qsizetype place : index.orderPlaces(order))
+            placed.append(index.photoAt(place).id);
+        EXPECT_EQ(placed, ids(index.photoOrders[order])) << int(order);
+    }
 }
 
 TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
@@ -73,9 +78,9 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
         const CatalogIndex again(same, &previous);
         EXPECT_NE(again.revision, previous.revision);
         EXPECT_EQ(again.photoOrders, previous.photoOrders);
-        EXPECT_EQ(again.photoSearch, previous.photoSearch);
+        EXPECT_EQ(again.searchTexts().byPhoto(), previous.searchTexts().byPhoto());
         EXPECT_EQ(again.photos.size(), 4);
-        EXPECT_EQ(ids(again.photoOrder(false, true)), list({"p3", "p2", "p4", "p1"}));
+        EXPECT_EQ(ids(again.photoOrders[PhotoOrder::NameAscending]), list({"p3", "p2", "p4", "p1"}));
     }
 
     struct Case
@@ -101,9 +106,9 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
         Catalog changed = base;
         c.change(changed);
         const CatalogIndex index(changed, &previous);
-        EXPECT_EQ(ids(index.photoOrder(false, true)), c.byNameAscending) << c.what;
-        for (const QList<Photo> &order : index.photoOrders) {
-            for (const Photo &p : order)
+        EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameAscending]), c.byNameAscending) << c.what;
+        for (const PhotoOrder order : everyPhotoOrder) {
+            for (const Photo &p : index.photoOrders[order])
                 EXPECT_TRUE(p == *index.photos.find(p.id)) << c.what;
         }
     }
@@ -111,55 +116,29 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
     // A changed date re-sorts by date too.
     Catalog redated = base;
     redated.photos[1].shotDate = t("2019-01-01");
-    EXPECT_EQ(ids(CatalogIndex(redated, &previous).photoOrder(true, true)), list({"p2", "p3", "p4", "p1"}));
+    EXPECT_EQ(ids(CatalogIndex(redated, &previous).photoOrders[PhotoOrder::DateAscending]),
+              list({"p2", "p3", "p4", "p1"}));
 
     // Only places changed: orders kept, search texts rebuilt.
     Catalog placed = base;
     placed.locations = QList<PhotoLocation>{{.photo = t("p2"), .country = t("Россия"), .city = t("Казань")}};
     const CatalogIndex withPlaces(placed, &previous);
     EXPECT_EQ(withPlaces.photoOrders, previous.photoOrders);
-    EXPECT_EQ(withPlaces.photoSearch.value(t("p2")), t("b/img2.jpg\n\nроссия\n\nказань\n"));
-    EXPECT_EQ(withPlaces.photoSearch.value(t("p1")), t("a/img10.jpg\n\n"));
+    EXPECT_EQ(withPlaces.searchTexts().byPhoto().value(t("p2")), t("b/img2.jpg\n\nроссия\n\nказань\n"));
+    EXPECT_EQ(withPlaces.searchTexts().byPhoto().value(t("p1")), t("a/img10.jpg\n\n"));
 }
 
-TEST(CatalogIndex, SearchTexts)
+TEST(CatalogIndex, PersonSearchTexts)
 {
     Catalog catalog;
-    catalog.photos = {photo("p1", "Отпуск/IMG_1.JPG")};
-    catalog.photos[0].searchText = t("Море");
     catalog.people = {person("a", "Е\u0308ЛКИН"), person("b", "")};
-    catalog.locations = QList<PhotoLocation>{
-        {.photo = t("p1"), .country = t("Россия"), .city = t("Сочи"), .region = t(""), .place = t("")}};
     const CatalogIndex index(catalog);
-    EXPECT_EQ(index.photoSearch.value(t("p1")), t("отпуск/img_1.jpg\nморе\nроссия\n\nсочи\n"));
     EXPECT_EQ(index.personSearch.value(t("a")), t("ёлкин"));
     EXPECT_EQ(index.personSearch.value(t("b")), QString());
     EXPECT_TRUE(index.personSearch.contains(t("b")));
 }
 
-TEST(CatalogIndex, PhotosMatchingSearchesEachTextApart)
-{
-    Catalog catalog;
-    catalog.photos = {photo("p1", "abc"), photo("p2", "def"), photo("p3", "abcabc")};
-    const CatalogIndex index(catalog);
-    const struct
-    {
-        QString needle;
-        IdSet expected;
-    } cases[] = {
-        {t("bc"), {t("p1"), t("p3")}},
-        {t("abc\n"), {t("p1"), t("p3")}},
-        {t("ef\n\n"), {t("p2")}},
-        // Texts are laid end to end in the index; a match must not run from one into the next.
-        {t("\n\n") + QChar(0) + t("d"), {}},
-        {t("c\n\n") + QChar(0), {}},
-        {t("xyz"), {}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(index.photosMatching(c.needle), c.expected) << c.needle.toStdString();
-}
-
-TEST(CatalogIndex, FaceTables)
+TEST(CatalogIndex, PeopleLists)
 {
     Catalog catalog;
     catalog.photos = {photo("p1", "1.jpg"), photo("p2", "2.jpg")};
@@ -174,23 +153,7 @@ TEST(CatalogIndex, FaceTables)
         face("confirmedB", "p1", "b", 1),
     };
     const CatalogIndex index(catalog);
-
-    EXPECT_FALSE(index.faces.contains(t("notPerson")));
-    EXPECT_EQ(index.faces.size(), 5);
-    EXPECT_EQ(ids(index.photoFaces.value(t("p1"))), list({"ignoredConfirmed", "unconfirmed", "confirmedB"}));
-    EXPECT_EQ(ids(index.ignoredFaces), list({"ignoredConfirmed"}));
-    EXPECT_EQ(ids(index.suggestedFaces), list({"suggested"}));
-
-    EXPECT_EQ(index.confirmedPhotos.value(t("a")), IdSet{t("p2")});
-    EXPECT_EQ(index.confirmedPhotos.value(t("b")), IdSet{t("p1")});
-    EXPECT_FALSE(index.confirmedPhotos.contains(t("s")));
-
-    EXPECT_EQ(ids(index.ownerFaces.value(t("s"))), list({"suggested"}));
-    EXPECT_EQ(ids(index.ownerFaces.value(t("a"))), list({"confirmedWithSuggestion"}));
-    // Confirmed first, each group in catalog order.
-    EXPECT_EQ(ids(index.ownerFaces.value(t("b"))), list({"confirmedB", "unconfirmed"}));
-    EXPECT_EQ(index.pending.value(t("s")), 1);
-    EXPECT_EQ(index.pending.size(), 1);
+    EXPECT_EQ(index.faceTables().faces().size(), 5);
 
     // Only suggested for, with no face of her own, Света still counts and comes first as pending.
     EXPECT_EQ(ids(index.activePeople), list({"s", "a", "b"}));
@@ -220,7 +183,7 @@ TEST(CatalogIndex, PeopleOrder)
     EXPECT_EQ(ids(index.namedPeople), list({"blank", "n2", "n2b", "n10"}));
     // A blank name is never offered; the two spellings of "гость 2" differ in case and stay apart.
     EXPECT_EQ(index.nameChoices, list({"гость 2", "Гость 2", "Гость 10"}));
-    EXPECT_FALSE(index.pending.contains(t("u1")));
+    EXPECT_FALSE(index.faceTables().pending().contains(t("u1")));
 }
 
 TEST(CatalogIndex, RepeatedIdsLastWinsInTablesListsKeepAll)
@@ -231,11 +194,10 @@ TEST(CatalogIndex, RepeatedIdsLastWinsInTablesListsKeepAll)
     const CatalogIndex index(catalog);
     EXPECT_EQ(index.roots.value(t("r")).path, t("/b"));
     EXPECT_EQ(index.photos.value(t("p")).rel, t("a.jpg"));
-    EXPECT_EQ(index.photoOrder(false, true).size(), 3);
     // The last record's name sorts both, and its search text is the one found.
-    EXPECT_EQ(ids(index.photoOrder(false, true)), list({"p", "p", "q"}));
-    EXPECT_EQ(index.photosMatching(t("a.jpg")), IdSet{t("p")});
-    EXPECT_TRUE(index.photosMatching(t("b.jpg")).isEmpty());
+    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameAscending]), list({"p", "p", "q"}));
+    EXPECT_EQ(index.searchTexts().photosMatching(t("a.jpg")), IdSet{t("p")});
+    EXPECT_TRUE(index.searchTexts().photosMatching(t("b.jpg")).isEmpty());
 }
 
 TEST(CatalogIndex, IdsAreMatchedByCanonicalEquivalence)

@@ -1,242 +1,69 @@
+#include "FaceDecisions.h"
 #include "model/CatalogIndex.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <random>
 
-// An index built from the previous one after a face decision must equal one built from scratch. The
-// decisions here are made at random, in the shapes a merge leaves the face list in (faces taken out,
-// changed faces moved to the end, new ones added), in the shape of a whole new catalog (faces changed
-// where they stand, every text decoded anew), plus lists that are not such a merge at all.
+// An index built from the previous one must equal one built from scratch; the face tables' own
+// patching is tested with FaceTables.
+
+using faceFixture::tablesText;
+using fixture::face;
+using fixture::ids;
+using fixture::person;
+using fixture::photo;
+using fixture::text;
 
 namespace {
 
-QString faceText(const Face &face)
+QStringList peopleListsText(const CatalogIndex &index)
 {
-    QStringList box;
-    for (const double v : face.box)
-        box.append(QString::number(v));
-    return face.id + u'/' + face.photo + u'/' + face.person + u'/' + QString::number(face.confirmed) + u'/' +
-           QString::number(face.ignored) + u'/' + face.suggestedPerson.value_or(QStringLiteral("-")) + u'/' +
-           box.join(u',');
+    return {ids(index.activePeople).join(u','), ids(index.namedPeople).join(u','),
+            index.nameChoices.join(u',')};
 }
-
-// The same text in new memory, as decoding a new message gives it.
-QString anew(const QString &text)
-{
-    return QString(text.constData(), text.size());
-}
-
-// A catalog that shares no list and no text with `c`.
-Catalog decodedAnew(const Catalog &c)
-{
-    Catalog copy = c;
-    copy.photos = QList<Photo>();
-    for (Photo photo : c.photos) {
-        photo.id = anew(photo.id);
-        photo.rel = anew(photo.rel);
-        photo.thumb = anew(photo.thumb);
-        copy.photos.append(photo);
-    }
-    copy.faces = QList<Face>();
-    for (Face face : c.faces) {
-        for (QString *text : {&face.id, &face.photo, &face.person, &face.thumb})
-            *text = anew(*text);
-        if (face.suggestedPerson)
-            face.suggestedPerson = anew(*face.suggestedPerson);
-        face.box = QList<double>(face.box.begin(), face.box.end());
-        copy.faces.append(face);
-    }
-    return copy;
-}
-
-QString facesText(const QList<Face> &faces)
-{
-    QStringList parts;
-    for (const Face &face : faces)
-        parts.append(faceText(face));
-    return parts.join(u' ');
-}
-
-template <typename T, typename Describe> QStringList tableText(const IdMap<T> &map, Describe describe)
-{
-    QStringList lines;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        lines.append(it.key() + QStringLiteral(": ") + describe(it.value()));
-    lines.sort();
-    return lines;
-}
-
-QStringList faceTablesText(const CatalogIndex &index)
-{
-    QStringList text;
-    text += tableText(index.faces, faceText);
-    text += tableText(index.photoFaces, facesText);
-    text += tableText(index.ownerFaces, facesText);
-    text += tableText(index.confirmedPhotos, [](const IdSet &set) {
-        QStringList ids(set.begin(), set.end());
-        ids.sort();
-        return ids.join(u',');
-    });
-    text += tableText(index.pending, [](qint64 n) { return QString::number(n); });
-    text.append(QStringLiteral("suggested ") + facesText(index.suggestedFaces));
-    text.append(QStringLiteral("ignored ") + facesText(index.ignoredFaces));
-    text.append(QStringLiteral("active ") + fixture::ids(index.activePeople).join(u','));
-    text.append(QStringLiteral("named ") + fixture::ids(index.namedPeople).join(u','));
-    text.append(QStringLiteral("choices ") + index.nameChoices.join(u','));
-    return text;
-}
-
-class RandomDecisions
-{
-public:
-    explicit RandomDecisions(quint32 seed) : m_random(seed) {}
-
-    int below(int n) { return int(m_random() % quint32(n)); }
-
-    Face randomFace(int serial)
-    {
-        Face face{.id = QStringLiteral("f%1").arg(serial),
-                  .photo = QStringLiteral("p%1").arg(below(12)),
-                  .person = QStringLiteral("h%1").arg(below(10)),
-                  .confirmed = below(3) == 0 ? 0 : 1,
-                  .ignored = below(8) == 0 ? 1 : (below(20) == 0 ? 2 : 0)};
-        if (below(3) == 0)
-            face.suggestedPerson = QStringLiteral("h%1").arg(below(10));
-        if (below(25) == 0)
-            face.isNotPerson = true;
-        if (below(2) == 0)
-            face.box = {0.1 * below(5), 0.2, 0.3, 0.4};
-        return face;
-    }
-
-    Catalog catalog()
-    {
-        Catalog c;
-        for (int i = 0; i < 12; ++i)
-            c.photos.append(fixture::photo("x", "x.jpg"));
-        for (int i = 0; i < 12; ++i)
-            c.photos[i].id = QStringLiteral("p%1").arg(i);
-        for (int i = 0; i < 10; ++i)
-            c.people.append({.id = QStringLiteral("h%1").arg(i),
-                             .name = i < 6 ? QStringLiteral("Имя %1").arg(i % 4) : QString()});
-        for (int i = 0; i < 80; ++i)
-            c.faces.append(randomFace(m_serial++));
-        return c;
-    }
-
-    // One decision applied to a copy of the catalog.
-    Catalog decide(Catalog c)
-    {
-        switch (below(9)) {
-        case 7: // a whole new catalog with faces changed where they stand
-        case 8:
-            for (int n = 0, count = 1 + below(3); n < count && !c.faces.isEmpty(); ++n)
-                change(c.faces[below(int(c.faces.size()))]);
-            return decodedAnew(c);
-        case 0: // faces changed: taken out, appended changed
-        case 1: {
-            const int count = 1 + below(4);
-            for (int n = 0; n < count && !c.faces.isEmpty(); ++n) {
-                Face face = c.faces.takeAt(below(int(c.faces.size())));
-                change(face);
-                c.faces.append(face);
-            }
-            break;
-        }
-        case 2: // faces removed
-            for (int n = 0, count = 1 + below(3); n < count && !c.faces.isEmpty(); ++n)
-                c.faces.removeAt(below(int(c.faces.size())));
-            break;
-        case 3: // a face drawn
-            c.faces.append(randomFace(m_serial++));
-            break;
-        case 4: { // all faces of one photo replaced
-            const QString photo = QStringLiteral("p%1").arg(below(12));
-            c.faces.removeIf([&](const Face &face) { return face.photo == photo; });
-            for (int n = 0, count = below(3); n < count; ++n) {
-                Face face = randomFace(m_serial++);
-                face.photo = photo;
-                c.faces.append(face);
-            }
-            break;
-        }
-        case 5: // not a merge: the list shuffled
-            std::shuffle(c.faces.begin(), c.faces.end(), m_random);
-            break;
-        default: // a repeated id
-            if (!c.faces.isEmpty()) {
-                Face face = randomFace(m_serial++);
-                face.id = c.faces[below(int(c.faces.size()))].id;
-                c.faces.append(face);
-            }
-            break;
-        }
-        return c;
-    }
-
-private:
-    // One property of the face changed.
-    void change(Face &face)
-    {
-        const Face other = randomFace(0);
-        switch (below(7)) {
-        case 0:
-            face.person = other.person;
-            break;
-        case 1:
-            face.photo = other.photo;
-            break;
-        case 2:
-            face.box = other.box;
-            break;
-        case 3:
-            face.confirmed = 1 - std::min<qint64>(face.confirmed, 1);
-            break;
-        case 4:
-            face.ignored = other.ignored;
-            break;
-        case 5:
-            face.suggestedPerson = other.suggestedPerson;
-            break;
-        default:
-            face.isNotPerson = other.isNotPerson;
-            break;
-        }
-    }
-
-    std::mt19937 m_random;
-    int m_serial = 0;
-};
 
 } // namespace
 
-TEST(CatalogIndexUpdate, FaceTablesAfterDecisionsEqualAFreshBuild)
+// A merged decision that confirms a suggestion: the index patches its face tables, and the people lists
+// follow the patched tables as they would a fresh build's.
+TEST(CatalogIndexUpdate, AFaceDecisionPatchesTheFaceTablesAndTheLists)
 {
-    for (quint32 seed = 1; seed <= 20; ++seed) {
-        RandomDecisions random(seed);
-        Catalog catalog = random.catalog();
-        CatalogIndex index(catalog);
-        for (int step = 0; step < 25; ++step) {
-            catalog = random.decide(catalog);
-            CatalogIndex next(catalog, &index);
-            ASSERT_EQ(faceTablesText(next), faceTablesText(CatalogIndex(catalog)))
-                << "seed " << seed << " step " << step;
-            index = next;
-        }
-    }
+    Catalog catalog;
+    catalog.photos = {photo("p1", "1.jpg"), photo("p2", "2.jpg"), photo("quiet", "3.jpg")};
+    catalog.people = {person("a", "Анна"), person("b", "Борис"), person("g", "")};
+    catalog.faces = {face("f1", "p1", "g", 0, 0, "b"), face("f2", "p2", "a", 1), face("f3", "quiet", "a", 1),
+                     face("f4", "p1", "b", 1)};
+    const CatalogIndex previous(catalog);
+    ASSERT_EQ(ids(previous.activePeople), QList<QString>({text("b"), text("a")})) << "pending first";
+
+    Catalog decided = catalog;
+    Face confirmed = decided.faces.takeAt(0);
+    confirmed.person = text("b");
+    confirmed.confirmed = 1;
+    confirmed.suggestedPerson.reset();
+    decided.faces.append(confirmed);
+    const CatalogIndex next(decided, &previous);
+    const CatalogIndex fresh(decided);
+
+    EXPECT_EQ(tablesText(next.faceTables()), tablesText(fresh.faceTables()));
+    EXPECT_EQ(peopleListsText(next), peopleListsText(fresh));
+    EXPECT_EQ(ids(next.activePeople), QList<QString>({text("a"), text("b")}));
+    EXPECT_TRUE(next.faceTables()
+                    .photoFaces()
+                    .value(text("quiet"))
+                    .isSharedWith(previous.faceTables().photoFaces().value(text("quiet"))))
+        << "the tables were patched, not built anew";
 }
 
 TEST(CatalogIndexUpdate, UnchangedFaceListKeepsTheTables)
 {
-    RandomDecisions random(7);
+    faceFixture::RandomDecisions random(7);
     Catalog catalog = random.catalog();
     const CatalogIndex first(catalog);
     catalog.photos[0].thumb = QStringLiteral("new");
     const CatalogIndex second(catalog, &first);
-    EXPECT_EQ(faceTablesText(second), faceTablesText(first));
+    EXPECT_EQ(tablesText(second.faceTables()), tablesText(first.faceTables()));
     EXPECT_NE(second.revision, first.revision);
 }
 
@@ -245,14 +72,12 @@ namespace {
 QStringList photoTablesText(const CatalogIndex &index)
 {
     const auto describe = [](const Photo &photo) { return photo.id + u'/' + photo.rel + u'/' + photo.thumb; };
-    QStringList text = tableText(index.photos, describe);
-    for (const bool byDate : {false, true}) {
-        for (const bool ascending : {false, true}) {
-            QStringList order;
-            for (const Photo &photo : index.photoOrder(byDate, ascending))
-                order.append(describe(photo));
-            text.append(order.join(u' '));
-        }
+    QStringList text = faceFixture::tableText(index.photos, describe);
+    for (const PhotoOrder order : everyPhotoOrder) {
+        QStringList photos;
+        for (const Photo &photo : index.photoOrders[order])
+            photos.append(describe(photo));
+        text.append(photos.join(u' '));
     }
     return text;
 }
@@ -298,7 +123,7 @@ TEST(CatalogIndexUpdate, EqualPhotosOfANewCatalogGiveTheTablesOfAFreshBuild)
         Catalog after;
         after.photos = c.after;
         const CatalogIndex previous(before);
-        const CatalogIndex next(decodedAnew(after), &previous);
+        const CatalogIndex next(faceFixture::decodedAnew(after), &previous);
         EXPECT_EQ(photoTablesText(next), photoTablesText(CatalogIndex(after))) << c.name;
     }
 }

@@ -1,7 +1,6 @@
 #include "model/JsonWriter.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 TEST(JsonWriter, KeepsKeyOrderAndSkipsAbsentOptionals)
@@ -19,12 +18,14 @@ TEST(JsonWriter, KeepsKeyOrderAndSkipsAbsentOptionals)
         .value(1.0)
         .endArray()
         .endObject();
-    EXPECT_EQ(w.data(), QByteArray(R"({"z":"last first","a":-3,"flag":false,"ids":["1","2"],"box":[0.25,1]})"));
+    EXPECT_EQ(w.data(),
+              QByteArray(R"({"z":"last first","a":-3,"flag":false,"ids":["1","2"],"box":[0.25,1]})"));
 }
 
 TEST(JsonWriter, EscapesTextAndKeepsUnicode)
 {
-    const struct {
+    const struct
+    {
         QString text;
         QByteArray json;
     } cases[] = {
@@ -56,5 +57,6 @@ TEST(JsonWriter, NumbersAreShortestAndAlwaysValidJson)
 TEST(JsonWriter, ListOfIdsAsOneArgument)
 {
     EXPECT_EQ(jsonTextOfStrings({}), QStringLiteral("[]"));
-    EXPECT_EQ(jsonTextOfStrings({QStringLiteral("p1"), QStringLiteral("п2")}), QStringLiteral(R"(["p1","п2"])"));
+    EXPECT_EQ(jsonTextOfStrings({QStringLiteral("p1"), QStringLiteral("п2")}),
+              QStringLiteral(R"(["p1","п2"])"));
 }

@@ -34,19 +34,18 @@ TEST(PersonFaceListCache, NamedPersonConfirmedFirstInPhotoOrder)
     const CatalogIndex index(catalog());
     const struct
     {
-        bool byDate, ascending;
+        PhotoOrder order;
         QList<QString> expected;
     } cases[] = {
         // The missing photo "gone" sorts as a name, undated.
-        {false, true, texts({"lost", "c3", "c2", "c1", "u2", "u1"})},
-        {false, false, texts({"c1", "c2", "c3", "lost", "u1", "u2"})},
-        {true, true, texts({"c1", "c2", "lost", "c3", "u1", "u2"})},
-        {true, false, texts({"c2", "c1", "lost", "c3", "u2", "u1"})},
+        {PhotoOrder::NameAscending, texts({"lost", "c3", "c2", "c1", "u2", "u1"})},
+        {PhotoOrder::NameDescending, texts({"c1", "c2", "c3", "lost", "u1", "u2"})},
+        {PhotoOrder::DateAscending, texts({"c1", "c2", "lost", "c3", "u1", "u2"})},
+        {PhotoOrder::DateDescending, texts({"c2", "c1", "lost", "c3", "u2", "u1"})},
     };
     for (const auto &c : cases) {
         PersonFaceListCache cache;
-        EXPECT_EQ(ids(cache.faces(index, text("named"), c.byDate, c.ascending)), c.expected)
-            << c.byDate << c.ascending;
+        EXPECT_EQ(ids(cache.faces(index, text("named"), c.order)), c.expected) << int(c.order);
     }
 }
 
@@ -54,23 +53,22 @@ TEST(PersonFaceListCache, UnnamedGroupKeepsIndexOrder)
 {
     const CatalogIndex index(catalog());
     PersonFaceListCache cache;
-    for (const bool byDate : {false, true}) {
-        for (const bool ascending : {false, true})
-            EXPECT_EQ(ids(cache.faces(index, text("group"), byDate, ascending)), texts({"g2", "g1", "g3"}));
-    }
-    EXPECT_TRUE(cache.faces(index, text("nobody"), true, true).isEmpty());
+    for (const PhotoOrder order : everyPhotoOrder)
+        EXPECT_EQ(ids(cache.faces(index, text("group"), order)), texts({"g2", "g1", "g3"}));
+    EXPECT_TRUE(cache.faces(index, text("nobody"), PhotoOrder::DateAscending).isEmpty());
 }
 
 TEST(PersonFaceListCache, StatesAreSectionsOfOneRebuild)
 {
     const CatalogIndex index(catalog());
     PersonFaceListCache cache;
-    const QList<Face> unconfirmed = cache.faces(index, text("named"), false, true, 0);
+    const QList<Face> unconfirmed = cache.faces(index, text("named"), PhotoOrder::NameAscending, 0);
     EXPECT_EQ(ids(unconfirmed), texts({"u2", "u1"}));
-    EXPECT_EQ(ids(cache.faces(index, text("named"), false, true, 1)), texts({"lost", "c3", "c2", "c1"}));
-    EXPECT_TRUE(cache.faces(index, text("named"), false, true, 0).isSharedWith(unconfirmed));
-    EXPECT_TRUE(cache.faces(index, text("named"), false, true, 2).isEmpty());
-    EXPECT_EQ(cache.faces(index, text("nobody"), false, true, 0).size(), 0);
+    EXPECT_EQ(ids(cache.faces(index, text("named"), PhotoOrder::NameAscending, 1)),
+              texts({"lost", "c3", "c2", "c1"}));
+    EXPECT_TRUE(cache.faces(index, text("named"), PhotoOrder::NameAscending, 0).isSharedWith(unconfirmed));
+    EXPECT_TRUE(cache.faces(index, text("named"), PhotoOrder::NameAscending, 2).isEmpty());
+    EXPECT_EQ(cache.faces(index, text("nobody"), PhotoOrder::NameAscending, 0).size(), 0);
 }
 
 TEST(PeopleListReturnPosition, FindsTheNearestRemainingEntry)

@@ -72,8 +72,9 @@ TEST(PhotoListCache, Filters)
     // By name, descending.
     for (const auto &c : cases) {
         PhotoListCache cache;
-        EXPECT_EQ(ids(cache.photos(index, c.search, c.root, false, false, c.people, c.album, c.year)),
-                  c.expected)
+        EXPECT_EQ(
+            ids(cache.photos(index, c.search, c.root, PhotoOrder::NameDescending, c.people, c.album, c.year)),
+            c.expected)
             << c.what;
     }
 }
@@ -82,8 +83,8 @@ TEST(PhotoListCache, NoFilterGivesTheIndexOrderItself)
 {
     const CatalogIndex index(catalog());
     PhotoListCache cache;
-    EXPECT_TRUE(
-        cache.photos(index, {}, {}, true, false, {}, {}, {}).isSharedWith(index.photoOrder(true, false)));
+    EXPECT_TRUE(cache.photos(index, {}, {}, PhotoOrder::DateDescending, {}, {}, {})
+                    .isSharedWith(index.photoOrders[PhotoOrder::DateDescending]));
 }
 
 TEST(PhotoListCache, YearPhotosAreByDateAscendingWithoutYearFilter)
@@ -99,12 +100,14 @@ TEST(PhotoListCache, MemoisesByInputsAndRevision)
     const Catalog c = catalog();
     const CatalogIndex index(c);
     PhotoListCache cache;
-    const QList<Photo> first = cache.photos(index, text("img"), {}, false, true, {}, {}, {});
-    EXPECT_TRUE(cache.photos(index, text("img"), {}, false, true, {}, {}, {}).isSharedWith(first));
+    const QList<Photo> first = cache.photos(index, text("img"), {}, PhotoOrder::NameAscending, {}, {}, {});
+    EXPECT_TRUE(
+        cache.photos(index, text("img"), {}, PhotoOrder::NameAscending, {}, {}, {}).isSharedWith(first));
 
     // Changing only the sort choice recomputes photos but not the year list.
     const QList<Photo> years = cache.yearPhotos(index, text("img"), {}, {}, {});
-    EXPECT_FALSE(cache.photos(index, text("img"), {}, false, false, {}, {}, {}).isSharedWith(first));
+    EXPECT_FALSE(
+        cache.photos(index, text("img"), {}, PhotoOrder::NameDescending, {}, {}, {}).isSharedWith(first));
     EXPECT_TRUE(cache.yearPhotos(index, text("img"), {}, {}, {}).isSharedWith(years));
 
     // Same inputs, new index: filtered again.
@@ -120,8 +123,10 @@ TEST(PhotoListCache, FiltersThatWouldShareAJoinedTextKeyStayApart)
     c.photos = {photo("1", "b:c.jpg", std::nullopt, "a"), photo("2", "c.jpg", std::nullopt, "a:b")};
     const CatalogIndex index(c);
     PhotoListCache cache;
-    EXPECT_EQ(ids(cache.photos(index, text("c"), text("a:b"), false, true, {}, {}, {})), texts({"2"}));
-    EXPECT_EQ(ids(cache.photos(index, text("b:c"), text("a"), false, true, {}, {}, {})), texts({"1"}));
+    EXPECT_EQ(ids(cache.photos(index, text("c"), text("a:b"), PhotoOrder::NameAscending, {}, {}, {})),
+              texts({"2"}));
+    EXPECT_EQ(ids(cache.photos(index, text("b:c"), text("a"), PhotoOrder::NameAscending, {}, {}, {})),
+              texts({"1"}));
     EXPECT_EQ(ids(cache.yearPhotos(index, text("c"), text("a:b"), {}, {})), texts({"2"}));
     EXPECT_EQ(ids(cache.yearPhotos(index, text("b:c"), text("a"), {}, {})), texts({"1"}));
 }
@@ -141,20 +146,16 @@ TEST(PhotoListCache, FewFoundPhotosComeInTheListOrder)
     }
     const CatalogIndex index(c);
     for (const char *query : {"keep", "keep/img", "skip", "1"}) {
-        for (const bool byDate : {false, true}) {
-            for (const bool ascending : {false, true}) {
-                for (const std::optional<QString> &root :
-                     {std::optional<QString>(), std::optional(text("r1"))}) {
-                    QList<QString> expected;
-                    for (const Photo &p : index.photoOrder(byDate, ascending)) {
-                        if (p.rel.toLower().contains(text(query)) && (!root || p.root == *root))
-                            expected.append(p.id);
-                    }
-                    PhotoListCache cache;
-                    EXPECT_EQ(ids(cache.photos(index, text(query), root, byDate, ascending, {}, {}, {})),
-                              expected)
-                        << query << byDate << ascending;
+        for (const PhotoOrder order : everyPhotoOrder) {
+            for (const std::optional<QString> &root : {std::optional<QString>(), std::optional(text("r1"))}) {
+                QList<QString> expected;
+                for (const Photo &p : index.photoOrders[order]) {
+                    if (p.rel.toLower().contains(text(query)) && (!root || p.root == *root))
+                        expected.append(p.id);
                 }
+                PhotoListCache cache;
+                EXPECT_EQ(ids(cache.photos(index, text(query), root, order, {}, {}, {})), expected)
+                    << query << int(order);
             }
         }
     }
@@ -169,13 +170,16 @@ TEST(PhotoListCache, SearchAfterReuseAndWithRepeatedIDs)
     c.photos[1].stamp = text("changed");
     const CatalogIndex remapped(c, &first);
     PhotoListCache cache;
-    EXPECT_EQ(ids(cache.photos(remapped, text("img_"), {}, false, false, {}, {}, {})), texts({"p2", "p1"}));
-    EXPECT_EQ(ids(cache.photos(remapped, text("ницц"), {}, false, false, {}, {}, {})), texts({"p3"}));
+    EXPECT_EQ(ids(cache.photos(remapped, text("img_"), {}, PhotoOrder::NameDescending, {}, {}, {})),
+              texts({"p2", "p1"}));
+    EXPECT_EQ(ids(cache.photos(remapped, text("ницц"), {}, PhotoOrder::NameDescending, {}, {}, {})),
+              texts({"p3"}));
 
     // Every record of a repeated id is judged by the text of the last one.
     Catalog repeated;
     repeated.photos = {photo("p", "x/a.jpg"), photo("q", "b.jpg"), photo("p", "y/c.jpg")};
     const CatalogIndex index(repeated);
-    EXPECT_EQ(ids(cache.photos(index, text("c.jpg"), {}, false, true, {}, {}, {})), texts({"p", "p"}));
-    EXPECT_TRUE(cache.photos(index, text("a.jpg"), {}, false, true, {}, {}, {}).isEmpty());
+    EXPECT_EQ(ids(cache.photos(index, text("c.jpg"), {}, PhotoOrder::NameAscending, {}, {}, {})),
+              texts({"p", "p"}));
+    EXPECT_TRUE(cache.photos(index, text("a.jpg"), {}, PhotoOrder::NameAscending, {}, {}, {}).isEmpty());
 }

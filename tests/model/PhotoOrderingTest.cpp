@@ -25,28 +25,33 @@ TEST(PhotoOrdering, Precedes)
     {
         const char *what;
         SortPhoto a, b;
-        bool byDate, ascending, expected;
+        PhotoOrder order;
+        bool expected;
     } cases[] = {
-        {"date ascending", may2020, jan2021, true, true, true},
-        {"date ascending, dated before undated", jan2021, undated, true, true, true},
-        {"date descending", jan2021, may2020, true, false, true},
-        {"date descending, undated still last", undated, may2020, true, false, false},
-        {"date descending, undated still last (reverse)", may2020, undated, true, false, true},
-        {"empty date is undated", photo("1", "z", ""), photo("2", "a"), true, true, false},
-        {"empty date is undated, by name", photo("1", "a", ""), photo("2", "b"), true, true, true},
-        {"same date descending: names ascending by value", photo("9", "img2", "2020-01-01"),
-         photo("1", "img10", "2020-01-01"), true, false, true},
-        {"same date and name: id ascending", photo("1", "x", "2020-01-01"), photo("2", "x", "2020-01-01"),
-         true, false, true},
-        {"by name descending: img10 first", photo("1", "img10"), photo("2", "img2"), false, false, true},
-        {"by name descending, same name: id ascending", photo("1", "same"), photo("2", "same"), false, false,
+        {"date ascending", may2020, jan2021, PhotoOrder::DateAscending, true},
+        {"date ascending, dated before undated", jan2021, undated, PhotoOrder::DateAscending, true},
+        {"date descending", jan2021, may2020, PhotoOrder::DateDescending, true},
+        {"date descending, undated still last", undated, may2020, PhotoOrder::DateDescending, false},
+        {"date descending, undated still last (reverse)", may2020, undated, PhotoOrder::DateDescending, true},
+        {"empty date is undated", photo("1", "z", ""), photo("2", "a"), PhotoOrder::DateAscending, false},
+        {"empty date is undated, by name", photo("1", "a", ""), photo("2", "b"), PhotoOrder::DateAscending,
          true},
-        {"by name, case ignored: id decides", photo("2", "IMG"), photo("1", "img"), false, true, false},
-        {"not by date: dates ignored", photo("1", "a"), photo("2", "b", "1999-01-01"), false, true, true},
-        {"equal ids", photo("1", "same"), photo("1", "same"), false, true, false},
+        {"same date descending: names ascending by value", photo("9", "img2", "2020-01-01"),
+         photo("1", "img10", "2020-01-01"), PhotoOrder::DateDescending, true},
+        {"same date and name: id ascending", photo("1", "x", "2020-01-01"), photo("2", "x", "2020-01-01"),
+         PhotoOrder::DateDescending, true},
+        {"by name descending: img10 first", photo("1", "img10"), photo("2", "img2"),
+         PhotoOrder::NameDescending, true},
+        {"by name descending, same name: id ascending", photo("1", "same"), photo("2", "same"),
+         PhotoOrder::NameDescending, true},
+        {"by name, case ignored: id decides", photo("2", "IMG"), photo("1", "img"), PhotoOrder::NameAscending,
+         false},
+        {"not by date: dates ignored", photo("1", "a"), photo("2", "b", "1999-01-01"),
+         PhotoOrder::NameAscending, true},
+        {"equal ids", photo("1", "same"), photo("1", "same"), PhotoOrder::NameAscending, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PhotoOrdering::precedes(c.a, c.b, c.byDate, c.ascending), c.expected) << c.what;
+        EXPECT_EQ(PhotoOrdering::precedes(c.a, c.b, c.order), c.expected) << c.what;
 }
 
 TEST(PhotoOrdering, SortedPositionsAgreeWithPrecedes)
@@ -68,16 +73,13 @@ TEST(PhotoOrdering, SortedPositionsAgreeWithPrecedes)
         photos.append(photo(QByteArray::number(i % 11).constData(), names[i % 7],
                             date ? std::optional<const char *>(date) : std::nullopt));
     }
-    for (const bool byDate : {false, true}) {
-        for (const bool ascending : {false, true}) {
-            const std::vector<qsizetype> order = PhotoOrdering::sortedPositions(photos, byDate, ascending);
-            ASSERT_EQ(order.size(), size_t(photos.size()));
-            for (size_t i = 1; i < order.size(); ++i) {
-                // Equal keys may stand in either order; a later photo must never belong first.
-                EXPECT_FALSE(
-                    PhotoOrdering::precedes(photos[order[i]], photos[order[i - 1]], byDate, ascending))
-                    << byDate << ascending << " at " << i;
-            }
+    for (const PhotoOrder order : everyPhotoOrder) {
+        const std::vector<qsizetype> positions = PhotoOrdering::sortedPositions(photos, order);
+        ASSERT_EQ(positions.size(), size_t(photos.size()));
+        for (size_t i = 1; i < positions.size(); ++i) {
+            // Equal keys may stand in either order; a later photo must never belong first.
+            EXPECT_FALSE(PhotoOrdering::precedes(photos[positions[i]], photos[positions[i - 1]], order))
+                << int(order) << " at " << i;
         }
     }
 }
@@ -99,4 +101,23 @@ TEST(PhotoOrdering, DateLabel)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PhotoOrdering::dateLabel(c.date), c.label);
+}
+
+TEST(PhotoOrdering, TheTwoSortChoicesNameEachOrder)
+{
+    const struct
+    {
+        bool byDate, ascending;
+        PhotoOrder order;
+    } cases[] = {
+        {false, true, PhotoOrder::NameAscending},
+        {false, false, PhotoOrder::NameDescending},
+        {true, true, PhotoOrder::DateAscending},
+        {true, false, PhotoOrder::DateDescending},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(photoOrderOf(c.byDate, c.ascending), c.order) << c.byDate << c.ascending;
+        EXPECT_EQ(sortsByDate(c.order), c.byDate) << int(c.order);
+        EXPECT_EQ(sortsAscending(c.order), c.ascending) << int(c.order);
+    }
 }

@@ -32,8 +32,8 @@ TEST(SyntheticCatalog, BothSpellingsDecodeToTheSameCatalog)
     const QByteArray compact = SyntheticCatalog::messageLine(catalog);
     const QByteArray python =
         SyntheticCatalog::messageLine(catalog, SyntheticCatalog::JsonStyle::PythonDefault);
-    EXPECT_TRUE(
-        python.contains(R"({"catalog": {"roots": [{"id": "root-1", "path": "/media/user/\u0414\u0438\u0441\u043a 1/)"));
+    EXPECT_TRUE(python.contains(
+        R"({"catalog": {"roots": [{"id": "root-1", "path": "/media/user/\u0414\u0438\u0441\u043a 1/)"));
 
     BackendJsonDecoder decoder;
     for (const QByteArray &line : {compact, python}) {

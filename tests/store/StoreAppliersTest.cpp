@@ -212,7 +212,7 @@ TEST_F(StoreFixture, DecisionIsPublishedWithItsMessageAndSavedFace)
     EXPECT_EQ(store().status(), QString());
     EXPECT_EQ(store().savedManualFaceID(), QStringLiteral("f9"));
     EXPECT_TRUE(store().suggestionsNeedRefresh());
-    EXPECT_TRUE(store().index().faces.contains(QStringLiteral("f9")));
+    EXPECT_TRUE(store().index().faceTables().faces().contains(QStringLiteral("f9")));
 }
 
 TEST_F(StoreFixture, PhotoUpdateDropsPicturesAndReadsShownMetadataAgain)

@@ -502,7 +502,6 @@ TEST_F(StoreFixture, AFreshStoreIsIdleWithItsWelcomeStatus)
     EXPECT_TRUE(store().data().catalog.isEmpty());
     EXPECT_FALSE(store().data().albums);
     EXPECT_TRUE(store().index().photos.isEmpty());
-    EXPECT_EQ(store().index().photoOrders.size(), 4);
     EXPECT_TRUE(store().restoreCanCancel());
     EXPECT_FALSE(store().busy() || store().syncing() || store().recycling() || store().savingCopy() ||
                  store().restoringCopy() || store().copyingPhotos() || store().refreshingSuggestions() ||
@@ -527,7 +526,8 @@ TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPre
     second.message = QStringLiteral("second");
     store().setData(second);
     EXPECT_NE(store().index().revision, firstIndex.revision);
-    EXPECT_TRUE(store().index().photoOrder(true, true).isSharedWith(firstIndex.photoOrder(true, true)))
+    EXPECT_TRUE(store().index().photoOrders[PhotoOrder::DateAscending].isSharedWith(
+        firstIndex.photoOrders[PhotoOrder::DateAscending]))
         << "the second index is built with the first as previous";
 
     Catalog arrived;
@@ -542,12 +542,13 @@ TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPre
     changed.message = QStringLiteral("changed");
     store().setData(changed);
     EXPECT_NE(store().index().revision, prepared.revision);
-    EXPECT_TRUE(store().index().photoOrder(false, true).isSharedWith(prepared.photoOrder(false, true)));
+    EXPECT_TRUE(store().index().photoOrders[PhotoOrder::NameAscending].isSharedWith(
+        prepared.photoOrders[PhotoOrder::NameAscending]));
 
     changed.photos.append(fixture::photo("p4", "d.jpg"));
     store().setData(changed);
     EXPECT_TRUE(store().index().photos.find(QStringLiteral("p4")));
-    EXPECT_EQ(store().index().photoOrder(false, true).size(), 2);
+    EXPECT_EQ(store().index().photoOrders[PhotoOrder::NameAscending].size(), 2);
 }
 
 TEST_F(StoreFixture, ACommandQueuedBeforeTheSynchronisationStartedStillAsksItToYield)

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/Face.h"
+#include "model/IdMap.h"
+#include "model/IdSet.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The faces of a catalog by id, by photo, by owner and by state, and the photos of each person.
+// Faces marked as not a person are in none of them.
+//
+// Built from a face list and, optionally, the tables of the list before it. When the new list is the
+// old one with a few faces taken out, a few changed where they stand (same id: what a whole new catalog
+// after a face command carries) and a few appended (what a merged decision leaves), the old tables are
+// copied and only the touched photos, owners and people are patched; otherwise they are built in full.
+// Either way the tables are those of a fresh build. A value: copies share their tables.
+class FaceTables
+{
+public:
+    FaceTables() = default;
+    explicit FaceTables(const QList<Face> &faces, const FaceTables *previous = nullptr);
+
+    const IdMap<Face> &faces() const { return m_faces; }
+    // Photo id to its faces; list order.
+    const IdMap<QList<Face>> &photoFaces() const { return m_photoFaces; }
+    // Owner id to the faces that count for it (not ignored), confirmed first, then list order.
+    const IdMap<QList<Face>> &ownerFaces() const { return m_ownerFaces; }
+    // Person id to the photos where a face is confirmed as that person and not ignored.
+    const IdMap<IdSet> &confirmedPhotos() const { return m_confirmedPhotos; }
+    // Neither ignored nor confirmed, with a suggested person; list order.
+    const QList<Face> &suggestedFaces() const { return m_suggestedFaces; }
+    const QList<Face> &ignoredFaces() const { return m_ignoredFaces; }
+    // Person id to the number of unconfirmed, not ignored faces proposed for that person.
+    const IdMap<qint64> &pending() const { return m_pending; }
+
+private:
+    // How a face list differs from the one before: old places taken out, (old, new) places of faces
+    // changed where they stand, and where the faces added at the end begin.
+    struct ListChange
+    {
+        std::vector<qsizetype> removed;
+        std::vector<std::pair<qsizetype, qsizetype>> replaced;
+        qsizetype appendedFrom = 0;
+    };
+
+    void build(const QList<Face> &faces);
+    void buildFaceMap(const QList<Face> &faces);
+    void buildPhotoFaces(const QList<Face> &faces);
+    void buildStateTables(const QList<Face> &faces);
+    void buildOwnerFaces(const QList<Face> &faces);
+    // The tables of `previous` brought up to date, when `faces` is its list changed as above; false
+    // when it is not, and nothing is changed.
+    bool update(const QList<Face> &faces, const FaceTables &previous);
+    // The change when the lists differ only by faces changed in place (with the same id), by faces
+    // taken off the end or added to it; compared place by place, the quarters at the same time.
+    static std::optional<ListChange> changesInPlace(const QList<Face> &before, const QList<Face> &after,
+                                                    qsizetype limit);
+    bool patch(const FaceTables &previous, const ListChange &change, const QList<Face> &after);
+
+    IdMap<Face> m_faces;
+    IdMap<QList<Face>> m_photoFaces;
+    IdMap<QList<Face>> m_ownerFaces;
+    IdMap<IdSet> m_confirmedPhotos;
+    QList<Face> m_suggestedFaces;
+    QList<Face> m_ignoredFaces;
+    IdMap<qint64> m_pending;
+    // The list the tables were made of, what the next build compares against.
+    QList<Face> m_source;
+};

@@ -1,0 +1,139 @@
+#include "model/PhotoSearchTexts.h"
+
+#include "model/ParallelTasks.h"
+#include "model/PhotoTextSearch.h"
+
+#include <QStringMatcher>
+#include <algorithm>
+
+namespace {
+
+// The place texts of two location lists are the same to the last code unit, so are the tables made
+// of them.
+bool samePlaceTexts(const std::optional<QList<PhotoLocation>> &a,
+                    const std::optional<QList<PhotoLocation>> &b)
+{
+    if (!a || !b || a->size() != b->size())
+        return false;
+    if (a->isSharedWith(*b))
+        return true;
+    return ParallelTasks::allOf(a->size(), [&](int, qsizetype i) {
+        const PhotoLocation &x = (*a)[i];
+        const PhotoLocation &y = (*b)[i];
+        return x.photo == y.photo && x.country == y.country && x.region == y.region && x.city == y.city &&
+               x.place == y.place;
+    });
+}
+
+} // namespace
+
+PhotoSearchTexts::PhotoSearchTexts(const QList<Photo> &photos,
+                                   const std::optional<QList<PhotoLocation>> &locations,
+                                   const PhotoSearchTexts *previous, bool samePhotos)
+    : m_locations(locations)
+{
+    joinPlaceTexts(locations, previous);
+    if (previous && samePhotos && previous->m_placeTexts == m_placeTexts) {
+        m_byPhoto = previous->m_byPhoto;
+        m_texts = previous->m_texts;
+        m_starts = previous->m_starts;
+        m_ids = previous->m_ids;
+        return;
+    }
+    layOut(photos);
+}
+
+void PhotoSearchTexts::joinPlaceTexts(const std::optional<QList<PhotoLocation>> &locations,
+                                      const PhotoSearchTexts *previous)
+{
+    if (previous && samePlaceTexts(previous->m_locations, locations)) {
+        m_placeTexts = previous->m_placeTexts;
+    } else if (locations) {
+        m_placeTexts.reserve(locations->size());
+        for (const PhotoLocation &l : *locations)
+            m_placeTexts.insert(l.photo, l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
+    }
+}
+
+void PhotoSearchTexts::layOut(const QList<Photo> &photos)
+{
+    const qsizetype count = photos.size();
+    const int parts = ParallelTasks::partsFor(count);
+    QList<QString> texts(count);
+    ParallelTasks::forEachPart(parts, [&](int part) {
+        const auto [first, second] = ParallelTasks::piece(count, parts, part);
+        QString joined;
+        for (qsizetype i = first; i < second; ++i) {
+            const Photo &photo = photos[i];
+            const QString *place = m_placeTexts.find(photo.id);
+            joined.resize(0);
+            joined.append(photo.rel).append(u'\n');
+            if (photo.searchText)
+                joined.append(*photo.searchText);
+            joined.append(u'\n');
+            if (place)
+                joined.append(*place);
+            texts[i] = PhotoTextSearch::normalized(joined);
+        }
+    });
+    m_byPhoto.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        m_byPhoto.insert(photos[i].id, texts[i]);
+
+    // Laid out in list order, unless a repeated id made a later text replace an earlier one.
+    const bool unique = m_byPhoto.size() == count;
+    qsizetype length = 0;
+    for (const QString &text : m_byPhoto)
+        length += text.size() + 1;
+    m_texts.reserve(length);
+    m_starts.reserve(m_byPhoto.size() + 1);
+    m_ids.reserve(m_byPhoto.size());
+    const auto append = [this](const QString &id, const QString &text) {
+        m_starts.append(m_texts.size());
+        m_ids.append(id);
+        m_texts.append(text).append(QChar(0));
+    };
+    if (unique) {
+        for (qsizetype i = 0; i < count; ++i)
+            append(CanonicalText::key(photos[i].id), texts[i]);
+    } else {
+        for (auto it = m_byPhoto.begin(); it != m_byPhoto.end(); ++it)
+            append(it.key(), it.value());
+    }
+    m_starts.append(m_texts.size());
+}
+
+template <typename Found> void PhotoSearchTexts::forEachTextMatching(const QString &needle, Found found) const
+{
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    qsizetype from = 0;
+    while (from < m_texts.size()) {
+        const qsizetype at = matcher.indexIn(m_texts, from);
+        if (at < 0)
+            break;
+        const qsizetype text = std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin() - 1;
+        const qsizetype end = m_starts[text + 1] - 1;
+        if (at + needle.size() <= end) {
+            found(text);
+            from = end + 1;
+        } else {
+            // The match runs into the next text: look again from the next position.
+            from = at + 1;
+        }
+    }
+}
+
+IdSet PhotoSearchTexts::photosMatching(const QString &needle) const
+{
+    IdSet found;
+    forEachTextMatching(needle, [&](qsizetype text) { found.insert(m_ids[text]); });
+    return found;
+}
+
+std::vector<qsizetype> PhotoSearchTexts::placesMatching(const QString &needle) const
+{
+    // With unique ids the texts are laid out in list order, so a text's number is its photo's place.
+    std::vector<qsizetype> places;
+    forEachTextMatching(needle, [&](qsizetype text) { places.push_back(text); });
+    return places;
+}
