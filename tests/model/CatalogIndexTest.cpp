@@ -1,5 +1,6 @@
 #include "model/CatalogIndex.h"
 
+#include "FaceDecisions.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
 
@@ -144,14 +145,7 @@ TEST(CatalogIndex, PeopleLists)
     catalog.photos = {photo("p1", "1.jpg"), photo("p2", "2.jpg")};
     catalog.people = {person("a", "Анна"), person("b", "Борис"), person("s", "Света"),
                       person("x", "Без лиц")};
-    catalog.faces = {
-        face("notPerson", "p1", "a", 1, 0, "s", true),
-        face("ignoredConfirmed", "p1", "a", 1, 1),
-        face("suggested", "p2", "b", 0, 0, "s"),
-        face("confirmedWithSuggestion", "p2", "a", 1, 0, "s"),
-        face("unconfirmed", "p1", "b", 0),
-        face("confirmedB", "p1", "b", 1),
-    };
+    catalog.faces = faceFixture::oneOfEachKind();
     const CatalogIndex index(catalog);
     EXPECT_EQ(index.faceTables().faces().size(), 5);
 

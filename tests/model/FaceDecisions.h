@@ -14,6 +14,20 @@
 
 namespace faceFixture {
 
+// A face of each kind the tables tell apart, on the photos "p1" and "p2"; "s" is only suggested.
+inline QList<Face> oneOfEachKind()
+{
+    using fixture::face;
+    return {
+        face("notPerson", "p1", "a", 1, 0, "s", true),
+        face("ignoredConfirmed", "p1", "a", 1, 1),
+        face("suggested", "p2", "b", 0, 0, "s"),
+        face("confirmedWithSuggestion", "p2", "a", 1, 0, "s"),
+        face("unconfirmed", "p1", "b", 0),
+        face("confirmedB", "p1", "b", 1),
+    };
+}
+
 inline QString faceText(const Face &face)
 {
     QStringList box;

@@ -15,14 +15,7 @@ using fixture::texts;
 
 TEST(FaceTables, TablesOfAFaceList)
 {
-    const FaceTables tables({
-        face("notPerson", "p1", "a", 1, 0, "s", true),
-        face("ignoredConfirmed", "p1", "a", 1, 1),
-        face("suggested", "p2", "b", 0, 0, "s"),
-        face("confirmedWithSuggestion", "p2", "a", 1, 0, "s"),
-        face("unconfirmed", "p1", "b", 0),
-        face("confirmedB", "p1", "b", 1),
-    });
+    const FaceTables tables(faceFixture::oneOfEachKind());
 
     EXPECT_FALSE(tables.faces().contains(text("notPerson")));
     EXPECT_EQ(tables.faces().size(), 5);
