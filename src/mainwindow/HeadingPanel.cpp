@@ -213,6 +213,11 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
                         &SyncPreferences::periodicChanged})
         connect(&preferences, signal, this, &HeadingPanel::refresh);
     connect(&preferences, &SyncPreferences::intervalChanged, this, &HeadingPanel::refresh);
+    // A row whose controls were shown or hidden is relaid later, from the event loop, and the heading
+    // is not told; its height is measured again once any row has settled.
+    for (QWidget *row : findChildren<QWidget *>())
+        if (row->layout())
+            row->installEventFilter(this);
     refresh();
 }
 
@@ -231,10 +236,9 @@ QPushButton *HeadingPanel::addButton(QWidget *row, const QString &text, std::fun
 
 QSize HeadingPanel::sizeHint() const
 {
+    // The minimum is the wrapped rows' height, kept by keepRowsWhole() once the rows have settled.
     const QSize natural = QWidget::sizeHint();
-    if (width() <= 0 || !layout() || !layout()->hasHeightForWidth())
-        return natural;
-    return {natural.width(), std::max(natural.height(), layout()->totalHeightForWidth(width()))};
+    return {natural.width(), std::max(natural.height(), minimumHeight())};
 }
 
 void HeadingPanel::resizeEvent(QResizeEvent *event)
@@ -242,6 +246,22 @@ void HeadingPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
         keepRowsWhole();
+}
+
+bool HeadingPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && !m_remeasureQueued) {
+        m_remeasureQueued = true;
+        // Queued, so the row's own relayout (which follows this filter) is done before measuring.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_remeasureQueued = false;
+                keepRowsWhole();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HeadingPanel::keepRowsWhole()

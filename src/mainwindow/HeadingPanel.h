@@ -43,6 +43,7 @@ Q_SIGNALS:
     void neededHeightChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -51,6 +52,7 @@ private:
 
     MainWindowController &m_window;
     HeadingContent m_content;
+    bool m_remeasureQueued = false;
 
     QLabel *m_title;
     QLabel *m_hint;

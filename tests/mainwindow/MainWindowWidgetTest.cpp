@@ -271,6 +271,28 @@ TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
     EXPECT_EQ(content->minimumWidth(), ContentView::minimumWindowSize.width());
 }
 
+// The selection bar wraps to a second row while photos are ticked; once they are cleared the heading
+// gives that height back instead of spreading it as empty space between its rows.
+TEST_F(MainWindowWidgetTest, HeadingShrinksBackWhenItsRowsUnwrap)
+{
+    store().setData(catalog());
+    content->resize(ContentView::minimumWindowSize);
+    content->show();
+    QApplication::processEvents();
+    const int unticked = content->heading()->minimumHeight();
+
+    view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+    QApplication::processEvents();
+    ASSERT_GT(content->heading()->minimumHeight(), unticked) << "the ticked actions should wrap here";
+
+    view().setCheckedPhotos({});
+    // The rows are relaid from the event loop, with no timer involved.
+    for (int pass = 0; pass < 5; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(content->heading()->minimumHeight(), unticked);
+    EXPECT_EQ(content->heading()->height(), unticked);
+}
+
 TEST_F(MainWindowWidgetTest, InspectorColumnExistsOnlyWhileShown)
 {
     ASSERT_TRUE(content->inspector());
