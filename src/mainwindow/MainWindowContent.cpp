@@ -8,6 +8,7 @@
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/TopBar.h"
+#include "mainwindow/ViewerHosting.h"
 #include "platform/FileManagerReveal.h"
 #include "store/Store.h"
 #include "store/TimerSource.h"
@@ -122,6 +123,7 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     column->addWidget(m_statusBar);
 
     m_sheets = new SheetHost(*m_controller, this);
+    ViewerHosting::install(*m_controller, *m_photosPane, *m_sheets);
 
     auto updateStrip = [this, stripTitle, stripBar, stripStatus] {
         Store &store = m_controller->store();

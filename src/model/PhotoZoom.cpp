@@ -5,8 +5,16 @@
 
 namespace {
 
+// Steps of ×1.4 and ÷1.4 never multiply back to exactly 1 or 12 in floating point; a scale a hair
+// off a limit would leave the fit and zoom-out controls enabled at "100%".
+constexpr double limitTolerance = 1e-9;
+
 double limitedScale(double scale)
 {
+    if (std::abs(scale - 1.0) < limitTolerance)
+        return 1.0;
+    if (std::abs(scale - PhotoZoom::maximum) < limitTolerance * PhotoZoom::maximum)
+        return PhotoZoom::maximum;
     return std::min(std::max(scale, 1.0), PhotoZoom::maximum);
 }
 

@@ -176,6 +176,8 @@ public:
     {
         m_gridScroller = std::move(scroller);
     }
+    // The run's settings suite, for panes that keep a setting of their own there.
+    SettingsSuite &runSettings() { return m_runDefaults; }
     PhotoListCache &photoListCache() { return m_photoListCache; }
     PersonFaceListCache &personFaceListCache() { return m_personFaceListCache; }
     // The inspector's pending delayed metadata request (single shot, restarted by each request).

@@ -59,3 +59,22 @@ TEST(PhotoZoom, InitialImageRectIsTheFit)
     EXPECT_EQ(PhotoZoom().imageRect({100, 0, 600, 800}), (ViewRect{100, 0, 600, 800}));
     EXPECT_FALSE((PhotoZoom{NAN, {0, 0}} == PhotoZoom{NAN, {0, 0}}));
 }
+
+TEST(PhotoZoom, StepsInAndOutLandExactlyOnTheLimits)
+{
+    const ViewPoint centre{400, 300};
+    for (int steps = 1; steps <= 8; ++steps) {
+        PhotoZoom zoom;
+        for (int i = 0; i < steps; ++i)
+            zoom = zoom.zoomed(zoom.scale * 1.4, centre, fit, canvas);
+        for (int i = 0; i < steps; ++i)
+            zoom = zoom.zoomed(zoom.scale / 1.4, centre, fit, canvas);
+        EXPECT_EQ(zoom.scale, 1) << steps << " steps";
+    }
+    PhotoZoom top{12, {0, 0}};
+    for (int i = 0; i < 3; ++i)
+        top = top.zoomed(top.scale / 1.4, centre, fit, canvas);
+    for (int i = 0; i < 3; ++i)
+        top = top.zoomed(top.scale * 1.4, centre, fit, canvas);
+    EXPECT_EQ(top.scale, 12);
+}

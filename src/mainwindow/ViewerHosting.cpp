@@ -1,0 +1,66 @@
+#include "mainwindow/ViewerHosting.h"
+
+#include "grid/PhotoViewerLists.h"
+#include "grid/PhotosPane.h"
+#include "mainwindow/SheetHost.h"
+#include "platform/FileManagerReveal.h"
+#include "store/Images.h"
+#include "store/TimerSource.h"
+#include "viewer/PhotoPreviewView.h"
+#include "viewer/SlideshowWindowPresenter.h"
+#include "window/MainWindowController.h"
+
+#include <QDialog>
+#include <QLayout>
+
+namespace {
+
+PhotoPreviewServices services(MainWindowController &window)
+{
+    PhotoPreviewServices services;
+    services.reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
+    services.rename = [&window](const Photo &photo) { window.view().setRenamePhoto(photo); };
+    return services;
+}
+
+} // namespace
+
+void ViewerHosting::install(MainWindowController &window, PhotosPane &pane, SheetHost &sheets)
+{
+    window.view().setSlideshow(std::make_shared<SlideshowWindowPresenter>(SlideshowEnvironment{
+        .images = &Images::shared(),
+        .timers = &QtTimerSource::shared(),
+        .clock = systemUptime(),
+        .settings = &window.view().runSettings(),
+    }));
+    pane.setViewerFactory([&window](const PhotoSelection &selection, const PhotosPane::ViewerHooks &hooks) {
+        PhotoPreviewInline controls{
+            .drawingFace = hooks.drawingFace,
+            .setDrawingFace = hooks.setDrawingFace,
+            .close = hooks.close,
+            .showPhoto = hooks.showPhoto,
+            .play = hooks.play,
+        };
+        return new PhotoPreviewView(window.store(),
+                                    PhotoPreviewInputs{.originalPhoto = selection.photo,
+                                                       .initialFaceID = selection.faceID,
+                                                       .navigationPhotos = hooks.photos,
+                                                       .inlineControls = std::move(controls)},
+                                    services(window));
+    });
+    sheets.setContent(
+        WindowSheets::Sheet::preview, [](MainWindowController &window, QDialog &sheet) -> QWidget * {
+            const PhotoSelection selection = *window.view().preview();
+            PhotoPreviewServices sheetServices = services(window);
+            sheetServices.dismiss = [&sheet] { sheet.reject(); };
+            sheet.layout()->setContentsMargins(0, 0, 0, 0);
+            sheet.setFixedSize(PhotoPreviewView::sheetSize);
+            const QList<Photo> photos =
+                PhotoViewerLists(window.view(), window.photos(), window.store()).previewPhotos();
+            return new PhotoPreviewView(window.store(),
+                                        PhotoPreviewInputs{.originalPhoto = selection.photo,
+                                                           .initialFaceID = selection.faceID,
+                                                           .navigationPhotos = photos},
+                                        std::move(sheetServices), &sheet);
+        });
+}

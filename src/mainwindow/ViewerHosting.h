@@ -1,0 +1,13 @@
+#pragma once
+
+class MainWindowController;
+class PhotosPane;
+class SheetHost;
+
+// Plugs the photo viewer into the window: the inline viewer of the photos pane, the viewer sheet and the
+// window's slideshow presenter.
+class ViewerHosting
+{
+public:
+    static void install(MainWindowController &window, PhotosPane &pane, SheetHost &sheets);
+};

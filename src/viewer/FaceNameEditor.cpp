@@ -1,0 +1,271 @@
+#include "viewer/FaceNameEditor.h"
+
+#include "model/CanonicalText.h"
+#include "store/Store.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+FaceNameRules::FaceNameRules(Store &store, QString faceID) : m_store(store), m_faceID(std::move(faceID)) {}
+
+std::optional<Face> FaceNameRules::face() const
+{
+    for (const Face &face : m_store.data().faces)
+        if (CanonicalText::equal(face.id, m_faceID))
+            return face;
+    return std::nullopt;
+}
+
+QString FaceNameRules::prefill() const
+{
+    const auto found = face();
+    if (!found || found->confirmed != 1)
+        return QString();
+    const Person *person = m_store.index().people.find(found->person);
+    return person ? person->name : QString();
+}
+
+bool FaceNameRules::ignored() const
+{
+    const auto found = face();
+    return found && found->ignored == 1;
+}
+
+QString FaceNameRules::hint() const
+{
+    return ignored()
+               ? QStringLiteral("Сохранение имени вернёт выбранное лицо к распознаванию. Остальные лица не "
+                                "изменятся.")
+               : QStringLiteral("Изменится только выбранное лицо. Остальные снимки этого человека "
+                                "останутся без изменений.");
+}
+
+bool FaceNameRules::canSave(const QString &name) const
+{
+    return !name.trimmed().isEmpty() && !m_store.busy();
+}
+
+bool FaceNameRules::simpleEnabled() const
+{
+    return !m_store.busy();
+}
+
+bool FaceNameRules::notPersonEnabled() const
+{
+    return !m_store.busy() && face().has_value();
+}
+
+bool FaceNameRules::save(const QString &name) const
+{
+    if (!canSave(name))
+        return false;
+    m_store.run({QStringLiteral("assign"), m_faceID, name.trimmed()});
+    return true;
+}
+
+void FaceNameRules::detach() const
+{
+    m_store.run({QStringLiteral("detach"), m_faceID});
+}
+
+void FaceNameRules::toggleIgnored() const
+{
+    m_store.run({ignored() ? QStringLiteral("unignore") : QStringLiteral("ignore"), m_faceID});
+}
+
+std::optional<QString> FaceNameRules::notPerson(bool &sent) const
+{
+    sent = false;
+    const auto found = face();
+    if (!found)
+        return std::nullopt;
+    if (found->confirmed == 1)
+        return found->person;
+    m_store.run({QStringLiteral("not-person"), m_faceID});
+    sent = true;
+    return std::nullopt;
+}
+
+void FaceNameRules::confirmNotPerson(const QString &person) const
+{
+    m_store.run({QStringLiteral("not-person"), m_faceID, person});
+}
+
+FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *parent)
+    : QWidget(parent), m_store(store), m_rules(store, faceID), m_name(new QLineEdit(this)),
+      m_completer(new QCompleter(this)), m_suggestion(new QWidget(this)),
+      m_suggestionText(new QLabel(m_suggestion)), m_hint(new QLabel(this)),
+      m_detach(new QPushButton(QStringLiteral("Человек без имени"), this)), m_ignore(new QPushButton(this)),
+      m_notPerson(new QPushButton(QStringLiteral("Это не человек"), this)),
+      m_save(new QPushButton(QStringLiteral("Сохранить имя"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Отмена"), this)),
+      m_yes(new QPushButton(QStringLiteral("Да"), m_suggestion)),
+      m_no(new QPushButton(QStringLiteral("Нет"), m_suggestion))
+{
+    setObjectName(QStringLiteral("faceNameEditor"));
+    setFixedWidth(380);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(16);
+    auto *title = new QLabel(QStringLiteral("Кто на фотографии?"), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    column->addWidget(title);
+
+    auto *suggestionRow = new QHBoxLayout(m_suggestion);
+    suggestionRow->setContentsMargins(0, 0, 0, 0);
+    m_suggestionText->setTextFormat(Qt::PlainText);
+    suggestionRow->addWidget(m_suggestionText, 1);
+    suggestionRow->addWidget(m_yes);
+    suggestionRow->addWidget(m_no);
+    column->addWidget(m_suggestion);
+
+    m_name->setPlaceholderText(QStringLiteral("Введи имя нового человека"));
+    m_name->setAccessibleName(QStringLiteral("Имя"));
+    m_completer->setModel(new QStringListModel(m_store.index().nameChoices, m_completer));
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setFilterMode(Qt::MatchContains);
+    m_name->setCompleter(m_completer);
+    column->addWidget(m_name);
+    m_hint->setWordWrap(true);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_hint);
+    column->addWidget(m_detach);
+    column->addWidget(m_ignore);
+    column->addWidget(m_notPerson);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_cancel);
+    bottom->addStretch(1);
+    bottom->addWidget(m_save);
+    m_save->setDefault(true);
+    column->addLayout(bottom);
+
+    m_name->setText(m_rules.prefill());
+    if (const auto face = m_rules.face())
+        m_seenConfirmed = face->confirmed;
+    m_faceSeen = true;
+
+    connect(m_name, &QLineEdit::textChanged, this, &FaceNameEditor::refresh);
+    connect(m_name, &QLineEdit::returnPressed, this, [this] {
+        // Return that picks a completion only fills the field.
+        if (m_completer->popup() && m_completer->popup()->isVisible())
+            return;
+        if (m_rules.save(m_name->text()))
+            dismiss();
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_rules.save(m_name->text()))
+            dismiss();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &FaceNameEditor::dismiss);
+    connect(m_detach, &QPushButton::clicked, this, [this] {
+        m_rules.detach();
+        dismiss();
+    });
+    connect(m_ignore, &QPushButton::clicked, this, [this] {
+        m_rules.toggleIgnored();
+        dismiss();
+    });
+    connect(m_notPerson, &QPushButton::clicked, this, [this] {
+        bool sent = false;
+        const auto person = m_rules.notPerson(sent);
+        if (sent) {
+            dismiss();
+            return;
+        }
+        if (!person)
+            return;
+        m_confirmation = new QMessageBox(this);
+        m_confirmation->setWindowModality(Qt::WindowModal);
+        m_confirmation->setText(QStringLiteral("Исключить подтверждённое лицо?"));
+        m_confirmation->setInformativeText(
+            QStringLiteral("Рамка и имя этого лица будут удалены из каталога."));
+        QPushButton *cancel = m_confirmation->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        QPushButton *exclude =
+            m_confirmation->addButton(QStringLiteral("Это не человек"), QMessageBox::DestructiveRole);
+        m_confirmation->setEscapeButton(cancel);
+        m_confirmation->setDefaultButton(cancel);
+        connect(m_confirmation, &QMessageBox::finished, this, [this, exclude, person = *person] {
+            const bool confirmed = m_confirmation->clickedButton() == exclude;
+            m_confirmation->deleteLater();
+            m_confirmation = nullptr;
+            if (confirmed) {
+                m_rules.confirmNotPerson(person);
+                dismiss();
+            }
+        });
+        m_confirmation->open();
+    });
+    const auto answer = [this](bool accept) {
+        const auto face = m_rules.face();
+        if (!face || !face->suggestedPerson || m_store.busy() ||
+            m_store.pendingDecisionIDs().contains(face->id))
+            return;
+        m_store.run({accept ? QStringLiteral("accept-suggestion") : QStringLiteral("reject-suggestion"),
+                     face->id, *face->suggestedPerson});
+    };
+    connect(m_yes, &QPushButton::clicked, this, [answer] { answer(true); });
+    connect(m_no, &QPushButton::clicked, this, [answer] { answer(false); });
+    connect(&m_store, &Store::dataChanged, this, &FaceNameEditor::catalogChanged);
+    connect(&m_store, &Store::busyChanged, this, &FaceNameEditor::refresh);
+    connect(&m_store, &Store::pendingDecisionIDsChanged, this, &FaceNameEditor::refresh);
+    refresh();
+}
+
+QPushButton *FaceNameEditor::button(const QString &text) const
+{
+    for (QPushButton *candidate : findChildren<QPushButton *>())
+        if (candidate->text() == text && candidate->isVisibleTo(this))
+            return candidate;
+    return nullptr;
+}
+
+void FaceNameEditor::catalogChanged()
+{
+    const auto face = m_rules.face();
+    const std::optional<qint64> confirmed = face ? std::optional<qint64>(face->confirmed) : std::nullopt;
+    if (confirmed != m_seenConfirmed) {
+        m_seenConfirmed = confirmed;
+        if (face && face->confirmed == 1)
+            m_name->setText(m_rules.prefill());
+    }
+    refresh();
+}
+
+void FaceNameEditor::refresh()
+{
+    const auto face = m_rules.face();
+    const bool suggestion = face && face->suggestedPerson;
+    m_suggestion->setVisible(suggestion);
+    if (suggestion) {
+        const Person *person = m_store.index().people.find(*face->suggestedPerson);
+        const bool open = face->confirmed == 0 && face->ignored == 0 && person;
+        m_suggestion->setVisible(open);
+        if (person)
+            m_suggestionText->setText(QStringLiteral("Это ") + person->name + u'?');
+        const bool answerable = !m_store.busy() && !m_store.pendingDecisionIDs().contains(face->id);
+        m_yes->setEnabled(answerable);
+        m_no->setEnabled(answerable);
+    }
+    m_hint->setText(m_rules.hint());
+    m_ignore->setText(m_rules.ignored() ? QStringLiteral("Вернуть к распознаванию")
+                                        : QStringLiteral("Не распознавать это лицо"));
+    m_detach->setEnabled(m_rules.simpleEnabled());
+    m_ignore->setEnabled(m_rules.simpleEnabled());
+    m_notPerson->setEnabled(m_rules.notPersonEnabled());
+    m_save->setEnabled(m_rules.canSave(m_name->text()));
+}
+
+void FaceNameEditor::dismiss()
+{
+    Q_EMIT dismissed();
+}

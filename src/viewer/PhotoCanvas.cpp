@@ -1,0 +1,228 @@
+#include "viewer/PhotoCanvas.h"
+
+#include "model/FaceLayout.h"
+#include "viewer/FaceNamePill.h"
+#include "viewer/FaceOverlayContent.h"
+#include "viewer/PhotoPreviewModel.h"
+
+#include <QGestureEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPinchGesture>
+#include <QWheelEvent>
+
+namespace {
+
+// A press that moves less than this is a click.
+constexpr double dragDistance = 4;
+// One wheel notch with Ctrl held magnifies by this much.
+constexpr double wheelZoomStep = 1.1;
+
+QRectF toQt(const ViewRect &rect)
+{
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
+ViewPoint toView(QPointF point)
+{
+    return {point.x(), point.y()};
+}
+
+} // namespace
+
+PhotoCanvas::PhotoCanvas(PhotoPreviewModel &model, double cornerRadius, QWidget *parent)
+    : QWidget(parent), m_model(model), m_cornerRadius(cornerRadius), m_pill(new FaceNamePill(model, this))
+{
+    setObjectName(QStringLiteral("photoArea"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, cornerRadius == 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(100, 100);
+    grabGesture(Qt::PinchGesture);
+}
+
+QRectF PhotoCanvas::pictureRect() const
+{
+    return toQt(m_model.zoomedRect());
+}
+
+void PhotoCanvas::refresh()
+{
+    const FaceOverlayContent content = FaceOverlayContent::of(m_model);
+    if (content.pill)
+        m_pill->show(*content.pill);
+    else
+        m_pill->hide();
+    update();
+}
+
+const QPixmap &PhotoCanvas::pixmap()
+{
+    // A pixmap once per picture: painting a QImage converts it on every frame.
+    const QImage &image = m_model.shownImage();
+    if (image.cacheKey() != m_pixmapKey) {
+        m_pixmapKey = image.cacheKey();
+        m_pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    }
+    return m_pixmap;
+}
+
+void PhotoCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(clip);
+    }
+    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.92));
+    if (const QPixmap &picture = pixmap(); !picture.isNull())
+        painter.drawPixmap(pictureRect(), picture, QRectF(picture.rect()));
+
+    const FaceOverlayContent content = FaceOverlayContent::of(m_model);
+    for (const FaceOverlayContent::Box &box : content.boxes) {
+        if (box.outline == FaceOverlayContent::Outline::none)
+            continue;
+        const QColor colour =
+            box.outline == FaceOverlayContent::Outline::cyan ? QColor(0, 255, 255) : QColor(255, 149, 0);
+        painter.setPen(QPen(colour, 3));
+        painter.setBrush(Qt::NoBrush);
+        // Inside the face's edge, as a border drawn within its frame.
+        painter.drawRect(toQt(box.rect).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+    if (!content.manualBox.isEmpty()) {
+        painter.setPen(QPen(Qt::yellow, 3));
+        painter.drawRect(toQt(content.manualBox).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+    if (m_model.drawingFace() && m_pressAt && m_drawTo) {
+        const ViewRect dragged =
+            FaceLayout::selectionRect(toView(*m_pressAt), toView(*m_drawTo), m_model.zoomedRect());
+        if (!dragged.isEmpty()) {
+            painter.setPen(QPen(Qt::yellow, 2));
+            painter.setBrush(QColor(255, 255, 0, 50));
+            painter.drawRect(toQt(dragged));
+        }
+    }
+}
+
+void PhotoCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_model.setViewportSize({double(width()), double(height())});
+}
+
+std::optional<QString> PhotoCanvas::faceAt(QPointF point) const
+{
+    QList<FaceRegion> regions;
+    for (const FaceOverlayContent::Box &box : FaceOverlayContent::of(m_model).boxes)
+        if (box.enabled)
+            regions.append({box.face.id, box.rect});
+    return FaceLayout::hoveredFace(toView(point), regions);
+}
+
+void PhotoCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressAt = event->position();
+    m_movedFar = false;
+    m_drawTo.reset();
+}
+
+void PhotoCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF at = event->position();
+    if (!m_pressAt || !(event->buttons() & Qt::LeftButton)) {
+        m_model.hover(toView(at));
+        return;
+    }
+    const QPointF moved = at - *m_pressAt;
+    if (!m_movedFar && std::hypot(moved.x(), moved.y()) < dragDistance)
+        return;
+    m_movedFar = true;
+    if (m_model.drawingFace()) {
+        m_drawTo = at;
+        update();
+        return;
+    }
+    m_model.dragChanged({moved.x(), moved.y()});
+}
+
+void PhotoCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressAt) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF from = *m_pressAt;
+    m_pressAt.reset();
+    if (m_model.drawingFace()) {
+        m_drawTo.reset();
+        if (const auto box =
+                FaceLayout::manualBox(toView(from), toView(event->position()), m_model.zoomedRect()))
+            m_model.drawnBox(*box);
+        update();
+        return;
+    }
+    if (m_movedFar) {
+        m_model.dragEnded();
+        return;
+    }
+    if (const auto face = faceAt(from))
+        m_model.openNaming(*face);
+}
+
+void PhotoCanvas::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    // Onto the name pill is not away from the photo.
+    if (!rect().contains(mapFromGlobal(QCursor::pos())))
+        m_model.hover(std::nullopt);
+}
+
+void PhotoCanvas::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const double notches = event->angleDelta().y() / 120.0;
+        if (notches == 0) {
+            event->ignore();
+            return;
+        }
+        const QPointF at = event->position();
+        m_model.pinchChanged(std::pow(wheelZoomStep, notches), {at.x() / width(), at.y() / height()});
+        m_model.pinchEnded();
+        event->accept();
+        return;
+    }
+    if (!m_model.scrollPans()) {
+        event->ignore();
+        return;
+    }
+    const QPoint pixels = event->pixelDelta();
+    if (!pixels.isNull())
+        m_model.scroll({double(pixels.x()), double(pixels.y())}, true);
+    else
+        m_model.scroll({event->angleDelta().x() / 120.0, event->angleDelta().y() / 120.0}, false);
+    event->accept();
+}
+
+bool PhotoCanvas::event(QEvent *event)
+{
+    if (event->type() != QEvent::Gesture)
+        return QWidget::event(event);
+    auto *gestures = static_cast<QGestureEvent *>(event);
+    if (auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture))) {
+        const QPointF start = mapFromGlobal(pinch->startCenterPoint());
+        if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
+            m_model.pinchEnded();
+        else
+            m_model.pinchChanged(pinch->totalScaleFactor(), {start.x() / width(), start.y() / height()});
+        gestures->accept(pinch);
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/ViewRect.h"
+
+#include <QPixmap>
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+
+class FaceNamePill;
+class PhotoPreviewModel;
+
+// The viewer's photo area: the picture on its dark ground, zoomed and panned, with the face boxes, the
+// active face's name pill and the box being drawn. Pointer, wheel and pinch input goes to the model.
+class PhotoCanvas : public QWidget
+{
+    Q_OBJECT
+public:
+    PhotoCanvas(PhotoPreviewModel &model, double cornerRadius, QWidget *parent = nullptr);
+
+    FaceNamePill *pill() const { return m_pill; }
+    // The drawn picture's frame in widget coordinates.
+    QRectF pictureRect() const;
+    void refresh();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    std::optional<QString> faceAt(QPointF point) const;
+    const QPixmap &pixmap();
+
+    PhotoPreviewModel &m_model;
+    double m_cornerRadius;
+    FaceNamePill *m_pill;
+    std::optional<QPointF> m_pressAt;
+    bool m_movedFar = false;
+    std::optional<QPointF> m_drawTo;
+    QPixmap m_pixmap;
+    qint64 m_pixmapKey = 0;
+};

@@ -1,0 +1,538 @@
+#include "viewer/PhotoPreviewView.h"
+
+#include "kit/PhotoKeyboard.h"
+#include "kit/Thumb.h"
+#include "model/CanonicalText.h"
+#include "store/Images.h"
+#include "store/Store.h"
+#include "viewer/DrawnFaceSheet.h"
+#include "viewer/FaceNameEditor.h"
+#include "viewer/FaceOverlayContent.h"
+#include "viewer/PhotoCanvas.h"
+#include "viewer/PhotoPreviewControls.h"
+#include "viewer/PhotoPreviewLoader.h"
+#include "viewer/ViewerIcons.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *secondaryLabel(double pointSize, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont font = label->font();
+    font.setPointSizeF(pointSize);
+    label->setFont(font);
+    return label;
+}
+
+QThreadPool &fileChecks()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    return pool;
+}
+
+} // namespace
+
+PhotoPreviewView::PhotoPreviewView(Store &store, PhotoPreviewInputs inputs, PhotoPreviewServices services,
+                                   QWidget *parent)
+    : PhotoPreviewView(store, Images::shared(), fileChecks(), std::move(inputs), std::move(services), parent)
+{
+}
+
+PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &checks,
+                                   PhotoPreviewInputs inputs, PhotoPreviewServices services, QWidget *parent)
+    : QWidget(parent), m_model(std::make_unique<PhotoPreviewModel>(store, images, std::move(inputs))),
+      m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("photoPreview"));
+    m_loader = new PhotoPreviewLoader(*m_model, checks, {}, this);
+    m_canvas = new PhotoCanvas(*m_model, m_model->isInline() ? 0 : 8, this);
+    m_keyboard = new PhotoKeyboard(this);
+    if (m_model->isInline())
+        buildInline();
+    else
+        buildSheet();
+    connect(m_model.get(), &PhotoPreviewModel::changed, this, &PhotoPreviewView::refresh);
+    connect(&store, &Store::errorChanged, this, &PhotoPreviewView::syncErrorAlert);
+    connect(&store, &Store::metadataChanged, this, &PhotoPreviewView::syncMetadataSheet);
+}
+
+PhotoPreviewView::~PhotoPreviewView()
+{
+    // The popover and sheets belong to other windows; they go with the viewer.
+    delete m_popover;
+    delete m_manualSheet;
+    delete m_metadataSheet;
+    delete m_errorAlert;
+}
+
+QWidget *PhotoPreviewView::control(const QString &name) const
+{
+    return m_controls.value(name);
+}
+
+FaceNameEditor *PhotoPreviewView::namingForm() const
+{
+    return m_popover ? m_popover->findChild<FaceNameEditor *>() : nullptr;
+}
+
+QToolButton *PhotoPreviewView::iconButton(int symbol, const QString &help,
+                                          const std::function<void()> &action)
+{
+    auto *button = new QToolButton(this);
+    button->setIcon(ViewerIcons::icon(ViewerIcons::Symbol(symbol), palette().color(QPalette::ButtonText)));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, action);
+    m_controls.insert(help, button);
+    return button;
+}
+
+QPushButton *PhotoPreviewView::textButton(const QString &text, const std::function<void()> &action)
+{
+    auto *button = new QPushButton(text, this);
+    connect(button, &QPushButton::clicked, this, action);
+    m_controls.insert(text, button);
+    return button;
+}
+
+QWidget *PhotoPreviewView::zoomGroup()
+{
+    auto *group = new QWidget(this);
+    group->setToolTip(PhotoPreviewControls::zoomHelp);
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(7);
+    PhotoPreviewModel &model = *m_model;
+    QToolButton *out = iconButton(int(ViewerIcons::Symbol::zoomOut), QStringLiteral("Уменьшить фотографию"),
+                                  [&model] { model.zoomOut(); });
+    out->setToolTip(QString());
+    row->addWidget(out);
+    m_percent = new QLabel(group);
+    m_percent->setFixedWidth(50);
+    m_percent->setAlignment(Qt::AlignCenter);
+    QFont digits(QStringLiteral("monospace"));
+    digits.setStyleHint(QFont::Monospace);
+    digits.setPointSizeF(11);
+    m_percent->setFont(digits);
+    row->addWidget(m_percent);
+    QToolButton *in = iconButton(int(ViewerIcons::Symbol::zoomIn), QStringLiteral("Увеличить фотографию"),
+                                 [&model] { model.zoomIn(); });
+    in->setToolTip(QString());
+    row->addWidget(in);
+    row->addWidget(textButton(QStringLiteral("Вписать"), [&model] { model.fitZoom(); }));
+    return group;
+}
+
+void PhotoPreviewView::buildInline()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("inlineBar"));
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Window);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(12);
+    row->addStretch(1);
+    PhotoPreviewModel &model = *m_model;
+    using Symbol = ViewerIcons::Symbol;
+    row->addWidget(
+        iconButton(int(Symbol::previous), QStringLiteral("Предыдущая"), [&model] { model.move(-1); }));
+    row->addWidget(iconButton(int(Symbol::next), QStringLiteral("Следующая"), [&model] { model.move(1); }));
+    row->addWidget(
+        iconButton(int(Symbol::zoomIn), QStringLiteral("Увеличить"), [&model] { model.zoomIn(); }));
+    row->addWidget(
+        iconButton(int(Symbol::zoomOut), QStringLiteral("Уменьшить"), [&model] { model.zoomOut(); }));
+    row->addWidget(iconButton(int(Symbol::play), QStringLiteral("Слайд-шоу"), [&model] {
+        if (model.inputs().inlineControls->play)
+            model.inputs().inlineControls->play(model.photo());
+    }));
+    row->addStretch(1);
+    m_controls.insert(QStringLiteral("inlineBar"), bar);
+    column->addWidget(bar);
+    column->addWidget(m_canvas, 1);
+}
+
+void PhotoPreviewView::buildSheet()
+{
+    PhotoPreviewModel &model = *m_model;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    auto *top = new QHBoxLayout;
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(15);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    top->addWidget(m_title);
+    top->addStretch(1);
+    using Symbol = ViewerIcons::Symbol;
+    top->addWidget(
+        iconButton(int(Symbol::previous), QStringLiteral("Предыдущее фото ←"), [&model] { model.move(-1); }));
+    top->addWidget(
+        iconButton(int(Symbol::next), QStringLiteral("Следующее фото →"), [&model] { model.move(1); }));
+    top->addWidget(textButton(QStringLiteral("Переименовать…"), [this] {
+        if (m_services.rename)
+            m_services.rename(m_model->photo());
+    }));
+    QPushButton *faceButton =
+        textButton(QStringLiteral("Добавить лицо"), [&model] { model.toggleDrawing(); });
+    m_controls.insert(QStringLiteral("faceButton"), faceButton);
+    top->addWidget(faceButton);
+    QPushButton *close = textButton(QStringLiteral("Закрыть"), [this] {
+        if (m_services.dismiss)
+            m_services.dismiss();
+    });
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    top->addWidget(close);
+    column->addLayout(top);
+
+    m_hint = secondaryLabel(12, this);
+    column->addWidget(m_hint);
+
+    auto *unknownRow = new QHBoxLayout;
+    QPushButton *ignore = textButton(QStringLiteral("Не распознавать неопознанные лица"),
+                                     [&model] { model.ignoreUnknownFaces(); });
+    ignore->setToolTip(QStringLiteral("Скрыть на этом снимке все лица без подтверждённого имени, включая "
+                                      "предположения. Подписанные лица останутся."));
+    unknownRow->addWidget(ignore);
+    m_unknown = secondaryLabel(11, this);
+    unknownRow->addWidget(m_unknown);
+    unknownRow->addStretch(1);
+    unknownRow->addWidget(zoomGroup());
+    column->addLayout(unknownRow);
+
+    column->addWidget(m_canvas, 1);
+
+    auto *info = new QHBoxLayout;
+    m_status = secondaryLabel(11, this);
+    info->addWidget(m_status);
+    info->addStretch(1);
+    info->addWidget(textButton(QStringLiteral("Сведения и метаданные…"), [&model] { model.openMetadata(); }));
+    info->addWidget(textButton(QStringLiteral("Показать в Finder"), [this] {
+        if (m_services.reveal)
+            m_services.reveal(m_model->photo().path);
+    }));
+    column->addLayout(info);
+
+    m_strip = new QScrollArea(this);
+    m_strip->setFixedHeight(78);
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setWidgetResizable(true);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chips = new QWidget(m_strip);
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(10);
+    m_strip->setWidget(m_chips);
+    column->addWidget(m_strip);
+    m_noFaces = secondaryLabel(12, this);
+    m_noFaces->setText(PhotoPreviewControls::noFacesText);
+    column->addWidget(m_noFaces);
+
+    m_busyRow = new QWidget(this);
+    auto *busy = new QHBoxLayout(m_busyRow);
+    busy->setContentsMargins(0, 0, 0, 0);
+    auto *spinner = new QProgressBar(m_busyRow);
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(60);
+    spinner->setTextVisible(false);
+    busy->addWidget(spinner);
+    busy->addWidget(new QLabel(QStringLiteral("Обработка…"), m_busyRow));
+    busy->addStretch(1);
+    column->addWidget(m_busyRow);
+}
+
+bool PhotoPreviewView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popover && event->type() == QEvent::Hide)
+        m_model->namingClosed();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PhotoPreviewView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->setViewportSize({double(m_canvas->width()), double(m_canvas->height())});
+    m_model->appear();
+    refresh();
+}
+
+void PhotoPreviewView::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    m_loader->sync();
+    const PhotoPreviewControls c = PhotoPreviewControls::of(*m_model);
+    const auto enable = [this](const QString &name, bool enabled) {
+        if (QWidget *widget = m_controls.value(name))
+            widget->setEnabled(enabled);
+    };
+    if (m_model->isInline()) {
+        enable(QStringLiteral("inlineBar"), c.inlineBarEnabled);
+        enable(QStringLiteral("Предыдущая"), c.previousEnabled);
+        enable(QStringLiteral("Следующая"), c.nextEnabled);
+        enable(QStringLiteral("Увеличить"), c.zoomInEnabled);
+        enable(QStringLiteral("Уменьшить"), c.zoomOutEnabled);
+    } else {
+        m_title->setText(c.title);
+        m_hint->setText(c.hint);
+        m_unknown->setText(c.unknownText);
+        m_percent->setText(c.zoomPercent);
+        m_status->setText(c.status);
+        enable(QStringLiteral("Предыдущее фото ←"), c.previousEnabled);
+        enable(QStringLiteral("Следующее фото →"), c.nextEnabled);
+        enable(QStringLiteral("Переименовать…"), c.renameEnabled);
+        if (auto *faceButton = qobject_cast<QPushButton *>(m_controls.value(QStringLiteral("faceButton")))) {
+            faceButton->setText(c.faceButtonText);
+            faceButton->setToolTip(c.faceButtonHelp);
+            faceButton->setEnabled(c.faceButtonEnabled);
+        }
+        enable(QStringLiteral("Не распознавать неопознанные лица"), c.ignoreUnknownEnabled);
+        enable(QStringLiteral("Уменьшить фотографию"), c.zoomOutEnabled);
+        enable(QStringLiteral("Увеличить фотографию"), c.zoomInEnabled);
+        enable(QStringLiteral("Вписать"), c.fitEnabled);
+        enable(QStringLiteral("Сведения и метаданные…"), c.metadataEnabled);
+        enable(QStringLiteral("Показать в Finder"), c.revealEnabled);
+        m_strip->setVisible(c.facesListed);
+        m_noFaces->setVisible(!c.facesListed);
+        m_busyRow->setVisible(c.busyRowShown);
+        refreshFaceStrip();
+        m_chips->setEnabled(c.faceChipsEnabled);
+    }
+    PhotoKeyboardConfiguration keys;
+    keys.enabled = m_model->keyboardEnabled();
+    keys.keys = m_model->keys();
+    keys.onlyWhenFocused = false;
+    keys.action = [this](int key, Qt::KeyboardModifiers modifiers) {
+        return m_model->handleKey(key, modifiers);
+    };
+    keys.move = [](int) {};
+    m_keyboard->update(keys, m_model->keyboardFocusToken());
+    m_canvas->refresh();
+    syncNamingPopover();
+    syncManualFaceSheet();
+    syncMetadataSheet();
+    syncErrorAlert();
+    m_refreshing = false;
+}
+
+void PhotoPreviewView::refreshFaceStrip()
+{
+    const QList<Face> faces = m_model->photoFaces();
+    QStringList signature;
+    for (const Face &face : faces)
+        signature.append(face.id + u'|' + m_model->name(face) + u'|' + QString::number(face.confirmed) +
+                         QString::number(face.ignored) +
+                         (m_model->selectedFaceID() && *m_model->selectedFaceID() == face.id ? u'*' : u' '));
+    const QString shown = signature.join(u'\n');
+    if (shown == m_chipsShown)
+        return;
+    m_chipsShown = shown;
+    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
+        // A chip may be the button whose click brought us here.
+        if (QWidget *chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < faces.size(); ++i) {
+        const Face &face = faces[i];
+        auto *chip = new QPushButton(m_chips);
+        chip->setFlat(true);
+        const bool selected = m_model->selectedFaceID() && *m_model->selectedFaceID() == face.id;
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: rgba(255,149,0,0.18); "
+                                                      "border-radius: 8px; }")
+                                     : QStringLiteral("QPushButton { background: rgba(128,128,128,0.08); "
+                                                      "border-radius: 8px; }"));
+        chip->setToolTip(QStringLiteral("Указать или изменить имя человека"));
+        const QString name = m_model->name(face);
+        chip->setAccessibleName(QStringLiteral("Изменить имя лица ") + QString::number(i + 1) +
+                                QStringLiteral(": ") + name);
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(8);
+        auto *thumb = new Thumb(face.thumb, true, chip);
+        thumb->setImages(m_model->images());
+        thumb->setFixedSize(54, 54);
+        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(thumb);
+        auto *label = new QLabel(name, chip);
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(label);
+        if (face.confirmed == 0 && face.ignored == 0) {
+            auto *mark = new QLabel(QStringLiteral("?"), chip);
+            mark->setStyleSheet(QStringLiteral("color: orange; font-weight: bold;"));
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(mark);
+        }
+        chip->setMinimumWidth(row->sizeHint().width());
+        connect(chip, &QPushButton::clicked, this, [this, id = face.id] { m_model->openNaming(id); });
+        m_chipRow->addWidget(chip);
+    }
+    m_chipRow->addStretch(1);
+}
+
+void PhotoPreviewView::syncNamingPopover()
+{
+    const auto &editing = m_model->editingFaceID();
+    const FaceOverlayContent content = FaceOverlayContent::of(*m_model);
+    const FaceOverlayContent::Box *box = nullptr;
+    for (const FaceOverlayContent::Box &candidate : content.boxes)
+        if (editing && CanonicalText::equal(candidate.face.id, *editing))
+            box = &candidate;
+    if (m_popover && (!box || m_popoverFace != box->face.id)) {
+        QFrame *closing = m_popover;
+        m_popover = nullptr;
+        closing->removeEventFilter(this);
+        closing->hide();
+        closing->deleteLater();
+    }
+    if (!box || m_popover)
+        return;
+    m_popoverFace = box->face.id;
+    m_popover = new QFrame(this, Qt::Popup);
+    m_popover->setObjectName(QStringLiteral("namingPopover"));
+    m_popover->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(m_popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *form = new FaceNameEditor(m_model->store(), box->face.id, m_popover);
+    layout->addWidget(form);
+    connect(form, &FaceNameEditor::dismissed, this, [this] { m_model->namingClosed(); });
+    // A click outside hides the popup: that too closes the form.
+    m_popover->installEventFilter(this);
+    // Under the face, as an arrowless popover would hang from its box.
+    const QRectF face(box->rect.x, box->rect.y, box->rect.width, box->rect.height);
+    const QPoint below = m_canvas->mapToGlobal(QPointF(face.center().x(), face.bottom()).toPoint());
+    m_popover->adjustSize();
+    m_popover->move(below.x() - m_popover->width() / 2, below.y() + 4);
+    m_popover->show();
+    form->nameField()->setFocus();
+}
+
+void PhotoPreviewView::syncManualFaceSheet()
+{
+    const auto &box = m_model->manualSelection();
+    if (m_manualSheet && !box) {
+        m_manualSheet->disconnect(this);
+        m_manualSheet->close();
+        m_manualSheet->deleteLater();
+        m_manualSheet = nullptr;
+    }
+    if (!box || m_manualSheet)
+        return;
+    auto *editor = new DrawnFaceSheet(m_model->store(), m_model->photo(), *box, this);
+    m_manualSheet = editor;
+    connect(editor, &DrawnFaceSheet::saved, this,
+            [this](const QString &id) { m_model->manualFaceSaved(id); });
+    connect(editor, &QDialog::finished, this, [this] {
+        m_manualSheet = nullptr;
+        m_model->manualSelectionClosed();
+    });
+    editor->open();
+}
+
+void PhotoPreviewView::syncMetadataSheet()
+{
+    if (m_metadataSheet && !m_model->showMetadata()) {
+        m_metadataSheet->disconnect(this);
+        m_metadataSheet->close();
+        m_metadataSheet->deleteLater();
+        m_metadataSheet = nullptr;
+    }
+    if (!m_model->showMetadata())
+        return;
+    if (!m_metadataSheet) {
+        m_metadataSheet = new QDialog(this);
+        m_metadataSheet->setWindowTitle(QStringLiteral("Сведения и метаданные"));
+        m_metadataSheet->setWindowModality(Qt::WindowModal);
+        m_metadataSheet->resize(560, 480);
+        auto *layout = new QVBoxLayout(m_metadataSheet);
+        auto *state = new QLabel(m_metadataSheet);
+        state->setObjectName(QStringLiteral("metadataState"));
+        state->setTextFormat(Qt::PlainText);
+        layout->addWidget(state);
+        auto *tags = new QListWidget(m_metadataSheet);
+        tags->setObjectName(QStringLiteral("metadataTags"));
+        layout->addWidget(tags, 1);
+        auto *buttons = new QDialogButtonBox(m_metadataSheet);
+        buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+        connect(buttons, &QDialogButtonBox::rejected, m_metadataSheet, &QDialog::reject);
+        layout->addWidget(buttons);
+        connect(m_metadataSheet, &QDialog::finished, this, [this] {
+            m_metadataSheet->deleteLater();
+            m_metadataSheet = nullptr;
+            m_model->metadataClosed();
+        });
+        m_metadataSheet->open();
+    }
+    auto *state = m_metadataSheet->findChild<QLabel *>(QStringLiteral("metadataState"));
+    auto *tags = m_metadataSheet->findChild<QListWidget *>(QStringLiteral("metadataTags"));
+    const auto &metadata = m_model->store().metadata();
+    tags->clear();
+    if (!metadata || !CanonicalText::equal(metadata->photoID, m_model->photo().id)) {
+        state->setText(QStringLiteral("Читаю метаданные оригинала…"));
+        return;
+    }
+    state->setText(metadata->path);
+    for (const MetadataItem &item : metadata->allTags.value_or(QList<MetadataItem>()))
+        tags->addItem(item.key + QStringLiteral(": ") + item.value);
+}
+
+void PhotoPreviewView::syncErrorAlert()
+{
+    // Inline, the main window shows the store's errors.
+    if (m_model->isInline())
+        return;
+    Store &store = m_model->store();
+    if (m_errorAlert && !store.error()) {
+        m_errorAlert->disconnect(this);
+        m_errorAlert->close();
+        m_errorAlert->deleteLater();
+        m_errorAlert = nullptr;
+    }
+    if (!store.error() || m_errorAlert || !isVisible())
+        return;
+    m_errorAlert = new QMessageBox(this);
+    m_errorAlert->setWindowModality(Qt::WindowModal);
+    m_errorAlert->setText(QStringLiteral("Не удалось выполнить действие"));
+    m_errorAlert->setInformativeText(*store.error());
+    m_errorAlert->setTextFormat(Qt::PlainText);
+    QPushButton *understood = m_errorAlert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
+    m_errorAlert->setDefaultButton(understood);
+    m_errorAlert->setEscapeButton(understood);
+    connect(m_errorAlert, &QMessageBox::finished, this, [this, &store] {
+        m_errorAlert->deleteLater();
+        m_errorAlert = nullptr;
+        store.setError(std::nullopt);
+    });
+    m_errorAlert->open();
+}

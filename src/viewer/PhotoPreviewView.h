@@ -1,0 +1,99 @@
+#pragma once
+
+#include "viewer/PhotoPreviewModel.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class FaceNameEditor;
+class Images;
+class PhotoCanvas;
+class PhotoKeyboard;
+class PhotoPreviewLoader;
+class QDialog;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QScrollArea;
+class QThreadPool;
+class QToolButton;
+class QWidget;
+
+// The desktop calls a viewer makes and the sheets it hands to its host.
+struct PhotoPreviewServices
+{
+    std::function<void(const QString &path)> reveal = {};
+    // The rename sheet for a photo.
+    std::function<void(const Photo &photo)> rename = {};
+    // Closes the viewer shown as a sheet.
+    std::function<void()> dismiss = {};
+};
+
+// The large photo viewer, inline in the centre column or as the content of a sheet: the bars and rows
+// of its use around the photo area, the face strip, the naming popover, the sheets for a drawn face and
+// for the file's metadata, and its keys. All decisions are the model's; this renders it.
+class PhotoPreviewView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QSize sheetSize{1060, 750};
+
+    PhotoPreviewView(Store &store, PhotoPreviewInputs inputs, PhotoPreviewServices services,
+                     QWidget *parent = nullptr);
+    // For tests: the picture cache and the pool of the file checks.
+    PhotoPreviewView(Store &store, Images &images, QThreadPool &checks, PhotoPreviewInputs inputs,
+                     PhotoPreviewServices services, QWidget *parent = nullptr);
+    ~PhotoPreviewView() override;
+
+    PhotoPreviewModel &model() const { return *m_model; }
+    PhotoCanvas *canvas() const { return m_canvas; }
+    PhotoKeyboard *keyboard() const { return m_keyboard; }
+    // The control with the given accessible name or object name, for tests and accessibility checks.
+    QWidget *control(const QString &name) const;
+    FaceNameEditor *namingForm() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildInline();
+    void buildSheet();
+    QToolButton *iconButton(int symbol, const QString &help, const std::function<void()> &action);
+    QPushButton *textButton(const QString &text, const std::function<void()> &action);
+    QWidget *zoomGroup();
+    void refresh();
+    void refreshFaceStrip();
+    void syncNamingPopover();
+    void syncManualFaceSheet();
+    void syncMetadataSheet();
+    void syncErrorAlert();
+
+    std::unique_ptr<PhotoPreviewModel> m_model;
+    PhotoPreviewServices m_services;
+    PhotoPreviewLoader *m_loader = nullptr;
+    PhotoCanvas *m_canvas = nullptr;
+    PhotoKeyboard *m_keyboard = nullptr;
+    QHash<QString, QWidget *> m_controls;
+    QLabel *m_title = nullptr;
+    QLabel *m_hint = nullptr;
+    QLabel *m_unknown = nullptr;
+    QLabel *m_percent = nullptr;
+    QLabel *m_status = nullptr;
+    QScrollArea *m_strip = nullptr;
+    QWidget *m_chips = nullptr;
+    QHBoxLayout *m_chipRow = nullptr;
+    QString m_chipsShown;
+    QLabel *m_noFaces = nullptr;
+    QWidget *m_busyRow = nullptr;
+    QPointer<QFrame> m_popover;
+    QString m_popoverFace;
+    QPointer<QDialog> m_manualSheet;
+    QPointer<QDialog> m_metadataSheet;
+    QPointer<QMessageBox> m_errorAlert;
+    bool m_refreshing = false;
+};

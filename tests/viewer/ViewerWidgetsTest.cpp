@@ -1,0 +1,226 @@
+#include "kit/PhotoKeyboard.h"
+#include "platform/SettingsSuite.h"
+#include "support/ManualTimerSource.h"
+#include "support/WidgetTestApplication.h"
+#include "viewer/DrawnFaceSheet.h"
+#include "viewer/FaceNameEditor.h"
+#include "viewer/PhotoCanvas.h"
+#include "viewer/PhotoPreviewView.h"
+#include "viewer/SlideshowLoader.h"
+#include "viewer/SlideshowPlayback.h"
+#include "viewer/SlideshowView.h"
+#include "viewer/SlideshowWindowPresenter.h"
+#include "viewer/ViewerFixture.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using fixture::text;
+
+namespace {
+
+class ViewerWidgetsTest : public ViewerFixture
+{
+protected:
+    QList<QStringList> sent(qsizetype leading = 4)
+    {
+        EXPECT_TRUE(waitIdle());
+        QList<QStringList> commands;
+        for (const FakeBackend::Run &run : backend.runs())
+            commands.append(run.arguments.mid(0, leading));
+        return commands;
+    }
+
+    std::unique_ptr<PhotoPreviewView> view(const char *id, std::optional<PhotoPreviewInline> inlineUse,
+                                           PhotoPreviewServices services = {})
+    {
+        PhotoPreviewInputs inputs{.originalPhoto = *store().index().photos.find(text(id)),
+                                  .navigationPhotos = photos(),
+                                  .inlineControls = std::move(inlineUse)};
+        auto shown = std::make_unique<PhotoPreviewView>(store(), images, checks, std::move(inputs), services);
+        shown->resize(PhotoPreviewView::sheetSize);
+        shown->show();
+        return shown;
+    }
+
+    SlideshowEnvironment slideshowEnvironment()
+    {
+        return {.store = &store(),
+                .images = &images,
+                .timers = &timers,
+                .clock = [this] { return now; },
+                .settings = &*settings};
+    }
+
+    QThreadPool checks;
+    ManualTimerSource timers;
+    double now = 100;
+    QTemporaryDir settingsFolder;
+    std::optional<SettingsSuite> settings = SettingsSuite::open(QStringLiteral("run"), settingsFolder.path());
+};
+
+} // namespace
+
+TEST_F(ViewerWidgetsTest, TheInlineBarStepsZoomsAndPlaysAndIsOffWhileDrawing)
+{
+    auto shown = view("p1", inlineControls());
+    auto *next = qobject_cast<QToolButton *>(shown->control(QStringLiteral("Следующая")));
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(shown->control(QStringLiteral("Предыдущая"))->isEnabled());
+    EXPECT_FALSE(shown->control(QStringLiteral("Уменьшить"))->isEnabled());
+    next->click();
+    EXPECT_EQ(shown->model().photo().id, text("p2"));
+    EXPECT_EQ(this->shown, fixture::texts({"p2"}));
+    qobject_cast<QToolButton *>(shown->control(QStringLiteral("Увеличить")))->click();
+    EXPECT_TRUE(shown->control(QStringLiteral("Уменьшить"))->isEnabled());
+    qobject_cast<QToolButton *>(shown->control(QStringLiteral("Слайд-шоу")))->click();
+    EXPECT_EQ(played, fixture::texts({"p2"}));
+
+    drawing = true;
+    shown->model().settle();
+    EXPECT_FALSE(shown->control(QStringLiteral("inlineBar"))->isEnabled());
+}
+
+TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceInAPopover)
+{
+    bool dismissed = false;
+    auto shown = view("p1", std::nullopt, {.dismiss = [&] { dismissed = true; }});
+    ASSERT_TRUE(waitUntil([&] { return shown->model().originalAvailable(); }));
+    EXPECT_TRUE(shown->control(QStringLiteral("Показать в Finder"))->isEnabled());
+    const auto chips = shown->findChildren<QPushButton *>();
+    QPushButton *chip = nullptr;
+    for (QPushButton *candidate : chips)
+        if (candidate->accessibleName() == text("Изменить имя лица 2: Это Борис?"))
+            chip = candidate;
+    ASSERT_TRUE(chip);
+    chip->click();
+    FaceNameEditor *form = shown->namingForm();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(shown->model().keyboardEnabled());
+    form->nameField()->setText(QStringLiteral("  Вера "));
+    form->button(QStringLiteral("Сохранить имя"))->click();
+    EXPECT_TRUE(waitUntil([&] { return !shown->namingForm() && !shown->model().editingFaceID(); }));
+    qobject_cast<QPushButton *>(shown->control(QStringLiteral("Закрыть")))->click();
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(sent(), (QList<QStringList>{fixture::texts({"assign", "f2", "Вера"})}));
+}
+
+TEST_F(ViewerWidgetsTest, TheViewersKeysStepThroughThePhotos)
+{
+    auto shown = view("p1", std::nullopt);
+    shown->activateWindow();
+    QTest::keyClick(shown->keyboard()->keyView(), Qt::Key_Right);
+    EXPECT_EQ(shown->model().photo().id, text("p2"));
+}
+
+TEST_F(ViewerWidgetsTest, TheNamingFormSendsEachDecisionAndAsksBeforeExcludingAConfirmedFace)
+{
+    const struct
+    {
+        const char *face;
+        const char *button;
+        QStringList command;
+    } cases[] = {
+        {"f3", "Человек без имени", fixture::texts({"detach", "f3"})},
+        {"f3", "Не распознавать это лицо", fixture::texts({"ignore", "f3"})},
+        {"f4", "Вернуть к распознаванию", fixture::texts({"unignore", "f4"})},
+        {"f3", "Это не человек", fixture::texts({"not-person", "f3"})},
+    };
+    QList<QStringList> expected;
+    for (const auto &c : cases) {
+        FaceNameEditor form(store(), text(c.face));
+        bool closed = false;
+        QObject::connect(&form, &FaceNameEditor::dismissed, [&] { closed = true; });
+        ASSERT_TRUE(form.button(text(c.button))) << c.button;
+        form.button(text(c.button))->click();
+        EXPECT_TRUE(closed) << c.button;
+        ASSERT_TRUE(waitIdle());
+        expected.append(c.command);
+    }
+
+    // Blank names cannot be saved; a confirmed face starts with its person's name.
+    FaceNameEditor confirmed(store(), text("f1"));
+    EXPECT_EQ(confirmed.nameField()->text(), text("Анна"));
+    confirmed.nameField()->setText(QStringLiteral(" \n "));
+    EXPECT_FALSE(confirmed.button(QStringLiteral("Сохранить имя"))->isEnabled());
+    confirmed.button(QStringLiteral("Это не человек"))->click();
+    ASSERT_TRUE(confirmed.confirmation());
+    QPushButton *exclude = nullptr;
+    for (QAbstractButton *button : confirmed.confirmation()->buttons())
+        if (button->text() == text("Это не человек"))
+            exclude = qobject_cast<QPushButton *>(button);
+    exclude->click();
+    expected.append(fixture::texts({"not-person", "f1", "h1"}));
+    EXPECT_EQ(sent(3), expected);
+}
+
+TEST_F(ViewerWidgetsTest, ADrawnFaceIsSentWithItsBoxAndTheNameAsTyped)
+{
+    DrawnFaceSheet sheet(store(), photos()[0], {0.25, 0.1, 0.2, 0.3});
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    sheet.nameField()->setText(QStringLiteral(" Гоша"));
+    sheet.saveButton()->click();
+    EXPECT_EQ(sent(),
+              (QList<QStringList>{fixture::texts({"add-face", "p1", "[0.25,0.1,0.2,0.3]", " Гоша"})}));
+}
+
+TEST_F(ViewerWidgetsTest, TheSlideshowKeysAndPanelFollowThePlayback)
+{
+    int closed = 0;
+    settings->setValue(QStringLiteral("slideshow.mode"), QStringLiteral("zoom"));
+    SlideshowView slideshow(
+        photos(), text("p3"), [&] { ++closed; }, slideshowEnvironment());
+    slideshow.resize(1000, 700);
+    slideshow.show();
+    EXPECT_EQ(slideshow.counter(), text("3 / 3"));
+    EXPECT_EQ(slideshow.caption(), text("three.jpg · 01.06.2021"));
+    // The stored value is none of the three: the menu names the fade that plays.
+    EXPECT_EQ(slideshow.modeTitle(), text("Плавная смена"));
+    ASSERT_TRUE(waitUntil([&] { return !slideshow.loader().loading(); }));
+    EXPECT_TRUE(slideshow.loader().original());
+    EXPECT_EQ(slideshow.hint(), text("← → — сменить слайд · Пробел — пауза"));
+
+    EXPECT_FALSE(slideshow.handleKey(Qt::Key_Left, PhotoKeys::command));
+    EXPECT_TRUE(slideshow.handleKey(Qt::Key_Right, {}));
+    EXPECT_EQ(slideshow.counter(), text("1 / 3"));
+    EXPECT_TRUE(slideshow.handleKey(Qt::Key_Space, {}));
+    EXPECT_FALSE(slideshow.playback().playing());
+    EXPECT_TRUE(slideshow.handleKey(Qt::Key_Escape, {}));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(ViewerWidgetsTest, AnOfflineFolderShowsTheSavedThumbnailInTheSlideshow)
+{
+    Catalog catalog = store().data();
+    catalog.roots[0].online = false;
+    store().setData(catalog);
+    SlideshowView slideshow(
+        photos(), std::nullopt, [] {}, slideshowEnvironment());
+    slideshow.show();
+    ASSERT_TRUE(waitUntil([&] { return !slideshow.loader().loading(); }));
+    EXPECT_FALSE(slideshow.loader().original());
+    EXPECT_EQ(slideshow.loader().image().size(), QSize(32, 24));
+    EXPECT_TRUE(slideshow.hint().startsWith(QStringLiteral("Сохранённая миниатюра · ")));
+}
+
+TEST_F(ViewerWidgetsTest, ASecondSlideshowReplacesTheFirstAndAnEmptyListOpensNothing)
+{
+    SlideshowWindowPresenter presenter(slideshowEnvironment(), false);
+    presenter.show({}, std::nullopt, text("Все фотографии"), store());
+    EXPECT_FALSE(presenter.window());
+    presenter.show(photos(), std::nullopt, text("Все фотографии"), store());
+    QPointer<QWidget> first = presenter.window();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->windowTitle(), text("Слайд-шоу · Все фотографии"));
+    presenter.show(photos(), text("p2"), text("Лето"), store());
+    EXPECT_FALSE(first && first->isVisible());
+    ASSERT_TRUE(presenter.window());
+    EXPECT_NE(presenter.window(), first.data());
+    EXPECT_EQ(presenter.window()->windowTitle(), text("Слайд-шоу · Лето"));
+    presenter.window()->close();
+    EXPECT_FALSE(presenter.window());
+}
