@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -37,6 +39,23 @@ QToolButton *choiceMenu(const QString &title, QWidget *parent)
     button->setMenu(new QMenu(button));
     return button;
 }
+
+// The controls' ground: black at 80 % with rounded corners.
+class SlideshowPanel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.8));
+    }
+};
 
 QLabel *whiteLabel(const QString &text, double pointSize, QWidget *parent)
 {
@@ -91,11 +110,8 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     m_picture->addWidget(m_unavailable);
     m_picture->setCurrentWidget(m_progress);
 
-    m_panel = new QWidget(this);
+    m_panel = new SlideshowPanel(this);
     m_panel->setObjectName(QStringLiteral("slideshowPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(
-        QStringLiteral("#slideshowPanel { background: rgba(0,0,0,204); border-radius: 10px; }"));
     auto *panelColumn = new QVBoxLayout(m_panel);
     panelColumn->setContentsMargins(14, 14, 14, 14);
     panelColumn->setSpacing(10);
@@ -110,6 +126,9 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
         button->setIconSize(QSize(20, 20));
         button->setAccessibleName(label);
         button->setToolTip(label);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: rgba(255,255,255,0.18); border: 1px solid "
+                           "rgba(255,255,255,0.35); border-radius: 5px; padding: 4px; }"));
         return button;
     };
     QToolButton *previous =
