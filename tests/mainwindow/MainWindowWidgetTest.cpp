@@ -13,6 +13,8 @@
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/PhotoPreviewView.h"
+#include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
 #include "window/StatusBarRules.h"
 
@@ -176,6 +178,33 @@ TEST_F(MainWindowWidgetTest, TheCentreShowsWelcomeGridOrLargePhotoUnderTheHeadin
     view().setTab(ContentView::peopleTab);
     EXPECT_TRUE(content->heading()->isVisible());
     EXPECT_FALSE(pane->isVisible());
+}
+
+TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlideshows)
+{
+    store().setData(catalog());
+    content->show();
+    EXPECT_TRUE(dynamic_cast<SlideshowWindowPresenter *>(view().slideshow()));
+
+    view().setInlinePreview(PhotoSelection{catalog().photos[0]});
+    auto *inlineViewer = qobject_cast<PhotoPreviewView *>(content->photosPane()->viewer());
+    ASSERT_TRUE(inlineViewer);
+    EXPECT_TRUE(inlineViewer->model().isInline());
+    EXPECT_TRUE(inlineViewer->model().handleKey(Qt::Key_Right, {}));
+    // The window follows the photo the viewer steps to.
+    EXPECT_EQ(view().selectedPhotoID(), QStringLiteral("p2"));
+    EXPECT_TRUE(inlineViewer->model().handleKey(Qt::Key_Escape, {}));
+    EXPECT_FALSE(view().inlinePreview());
+
+    view().setPreview(PhotoSelection{catalog().photos[1]});
+    QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::preview);
+    ASSERT_TRUE(sheet);
+    auto *sheetViewer = sheet->findChild<PhotoPreviewView *>();
+    ASSERT_TRUE(sheetViewer);
+    EXPECT_FALSE(sheetViewer->model().isInline());
+    EXPECT_EQ(sheet->size(), PhotoPreviewView::sheetSize);
+    qobject_cast<QPushButton *>(sheetViewer->control(QStringLiteral("Закрыть")))->click();
+    EXPECT_FALSE(view().preview());
 }
 
 // Every visible text and button of the heading is as tall as its text needs: the pane below gives way.
