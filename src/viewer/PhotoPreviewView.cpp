@@ -394,7 +394,8 @@ void PhotoPreviewView::refreshFaceStrip()
             mark->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(mark);
         }
-        chip->setMinimumWidth(row->sizeHint().width());
+        // A button sizes itself by its own text: the chip's row decides its size here.
+        chip->setFixedSize(row->sizeHint().width(), 70);
         connect(chip, &QPushButton::clicked, this, [this, id = face.id] { m_model->openNaming(id); });
         m_chipRow->addWidget(chip);
     }
