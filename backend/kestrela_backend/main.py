@@ -1,6 +1,7 @@
 import sqlite3
 
 from . import commands_albums, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
+from . import trash_plans
 from .arguments import Arguments
 from .catalog_db import catalog_failure
 from .context import CommandContext
@@ -36,6 +37,8 @@ COMMANDS = {
     "remove-people-album-members": commands_albums.remove_people_album_members,
     "metadata": commands_metadata.metadata,
     "metadata-preview": commands_metadata.metadata,
+    "photo-trash-prepare": trash_plans.photo_trash_prepare,
+    "photo-trash-finish": trash_plans.photo_trash_finish,
     "undo": commands_undo.undo,
     "clear-undo": commands_undo.clear_undo,
 }

@@ -1,0 +1,98 @@
+"""The file of a catalogued photo, reached only inside its added folder."""
+
+import os
+import stat
+
+from .catalog_db import RecordIds
+from .errors import CommandError
+from .os_errors import reason
+
+
+class PhotoFile:
+    """One photo's record and the path of its file, checked to be a plain file inside the
+    added folder: never a link, never reached through a linked folder."""
+
+    def __init__(self, photo_id, root_id, root_path, rel, stamp, size, width, height, thumb):
+        self.photo_id = photo_id
+        self.root_id = root_id
+        self.root_path = root_path
+        self.rel = rel
+        self.stamp = stamp
+        self.size = size
+        self.width = width
+        self.height = height
+        self.thumb = thumb
+
+    @property
+    def id_text(self):
+        return RecordIds.make(RecordIds.PHOTO, self.photo_id)
+
+    @property
+    def path(self):
+        return os.path.join(self.root_path, self.rel)
+
+    def problem(self):
+        """Why the file may not be touched, in Russian, or None when it is a plain file of
+        its folder as the catalog knows it."""
+        path = self.path
+        try:
+            status = os.lstat(path)
+        except OSError as error:
+            return reason(error)
+        if stat.S_ISLNK(status.st_mode):
+            return "это символическая ссылка, а не файл"
+        if not stat.S_ISREG(status.st_mode):
+            return "это не обычный файл"
+        root = os.path.realpath(self.root_path)
+        if os.path.realpath(path) != os.path.join(root, os.path.normpath(self.rel)):
+            return "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки"
+        return None
+
+
+PHOTO_FILE_COLUMNS = "p.id, p.root, r.path, p.rel, p.stamp, p.size, p.width, p.height, p.thumb"
+
+
+def available_photo_files(context, condition="1", parameters=()):
+    """PhotoFile of every photo whose added folder is in the program and online and whose
+    file is not known to be missing, in id order."""
+    availability = context.view.root_availability()
+    rows = context.database.execute(
+        f"SELECT {PHOTO_FILE_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root "
+        f"WHERE r.archived = 0 AND p.missing = 0 AND {condition} ORDER BY p.id",
+        parameters,
+    ).fetchall()
+    return [PhotoFile(*row) for row in rows if availability.get(row[1], False)]
+
+
+def requested_photo_files(context, id_texts, action):
+    """PhotoFile of each photo id asked for, in the order asked, each once; a refusal naming
+    the first photo that is unknown, offline, missing or not a plain file of its folder.
+
+    action completes "Нельзя …" in the refusal, e.g. "переместить в Корзину"."""
+    availability = context.view.root_availability()
+    files, seen = [], set()
+    for text in id_texts:
+        photo_id = RecordIds.parse(RecordIds.PHOTO, text)
+        row = None
+        if photo_id is not None:
+            row = context.database.execute(
+                f"SELECT {PHOTO_FILE_COLUMNS}, p.missing, r.archived FROM photos p JOIN roots r ON r.id = p.root "
+                "WHERE p.id = ?",
+                (photo_id,),
+            ).fetchone()
+        if row is None or row[-1]:
+            raise CommandError(f"Нельзя {action}: фотографии нет в каталоге. Обнови список и повтори.")
+        if photo_id in seen:
+            continue
+        seen.add(photo_id)
+        photo = PhotoFile(*row[:-2])
+        name = os.path.basename(photo.rel)
+        if row[-2]:
+            raise CommandError(f"Нельзя {action} «{name}»: файл отмечен как пропавший.")
+        if not availability.get(photo.root_id, False):
+            raise CommandError(f"Нельзя {action} «{name}»: папка с ним сейчас недоступна.")
+        problem = photo.problem()
+        if problem:
+            raise CommandError(f"Нельзя {action} «{name}»: {problem}.")
+        files.append(photo)
+    return files

@@ -1,0 +1,132 @@
+"""Trash plans: what the backend lets the application move, and which records it then drops."""
+
+import hashlib
+import json
+import os
+import shutil
+
+import pytest
+
+from conftest import by_rel, write_jpeg
+
+
+@pytest.fixture
+def photos(backend, tmp_path):
+    folder = tmp_path / "photos"
+    for index, name in enumerate(["a.jpg", "b.jpg", "c.jpg", "sub/d.jpg"]):
+        write_jpeg(folder / name, color=(40 * index, 100, 200))
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    return folder, by_rel(catalog["photos"])
+
+
+def sha256(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def move_to_trash(plan, trash, ids, write_receipt=True):
+    """What the application does with a plan: moves the files asked and appends their receipts."""
+    trash.mkdir(exist_ok=True)
+    for item in plan["items"]:
+        if item["id"] not in ids:
+            continue
+        target = trash / os.path.basename(item["path"])
+        shutil.move(item["path"], target)
+        if write_receipt:
+            with open(plan["receipts"], "ab") as handle:
+                handle.write(b"\n" + json.dumps({"id": item["id"], "trash": str(target)}).encode() + b"\n")
+
+
+def test_plan_names_each_file_with_its_current_hash_and_size(backend, photos):
+    folder, by_name = photos
+    ids = [by_name["sub/d.jpg"]["id"], by_name["a.jpg"]["id"], by_name["a.jpg"]["id"]]
+    plan = backend.ok("photo-trash-prepare", backend.selection(ids)).value("photoTrashReady")
+    assert [item["id"] for item in plan["items"]] == ids[:2]
+    for item, name in zip(plan["items"], ["sub/d.jpg", "a.jpg"]):
+        assert item["path"] == str(folder / name)
+        assert item["hash"] == sha256(folder / name)
+        assert item["size"] == (folder / name).stat().st_size
+    assert plan["completed"] == []
+    assert os.path.dirname(plan["receipts"]) == os.path.dirname(plan["journal"])
+    assert os.path.basename(plan["receipts"]) == f"photo-trash-{plan['token']}.receipts"
+    assert os.path.getsize(plan["receipts"]) == 0
+    assert json.load(open(plan["journal"])) == plan
+
+
+def test_finish_drops_only_photos_really_in_the_trash(backend, photos, tmp_path):
+    folder, by_name = photos
+    ids = [by_name[name]["id"] for name in ("a.jpg", "b.jpg", "c.jpg", "sub/d.jpg")]
+    plan = backend.ok("photo-trash-prepare", backend.selection(ids)).value("photoTrashReady")
+    trash = tmp_path / "Trash"
+    # a: moved with a receipt; b: moved, no receipt; c: a receipt but the file stayed;
+    # d: moved, then changed in the Trash.
+    move_to_trash(plan, trash, {ids[0], ids[3]})
+    move_to_trash(plan, trash, {ids[1]}, write_receipt=False)
+    with open(plan["receipts"], "ab") as handle:
+        handle.write(b"\n" + json.dumps({"id": ids[2], "trash": str(trash / "c.jpg")}).encode() + b"\nnot json\n")
+    (trash / "d.jpg").write_bytes(b"changed")
+
+    answer = backend.ok("photo-trash-finish", plan["token"])
+    assert set(by_rel(answer.catalog["photos"])) == {"b.jpg", "c.jpg", "sub/d.jpg"}
+    assert not os.path.exists(plan["journal"]) and not os.path.exists(plan["receipts"])
+    assert not os.path.exists(by_name["a.jpg"]["thumb"])
+    again = backend.run("photo-trash-finish", plan["token"])
+    assert again.returncode == 1 and "не найден" in again.error
+
+
+def test_plan_in_journal_mode_is_read_from_its_completed_list(backend, photos, tmp_path):
+    folder, by_name = photos
+    plan = backend.ok("photo-trash-prepare", backend.selection([by_name["a.jpg"]["id"]])).value("photoTrashReady")
+    trash = tmp_path / "Trash"
+    trash.mkdir()
+    shutil.move(plan["items"][0]["path"], trash / "a.jpg")
+    plan["completed"].append({"id": plan["items"][0]["id"], "trash": str(trash / "a.jpg")})
+    open(plan["journal"], "w").write(json.dumps(plan))
+    answer = backend.ok("photo-trash-finish", plan["token"])
+    assert "a.jpg" not in by_rel(answer.catalog["photos"])
+
+
+def outside_through_linked_folder(folder, tmp_path):
+    outside = tmp_path / "outside"
+    write_jpeg(outside / "d.jpg", color=(1, 2, 3))
+    shutil.rmtree(folder / "sub")
+    os.symlink(outside, folder / "sub")
+
+
+def file_replaced_by_link(folder, tmp_path):
+    target = write_jpeg(tmp_path / "elsewhere.jpg")
+    os.unlink(folder / "sub/d.jpg")
+    os.symlink(target, folder / "sub/d.jpg")
+
+
+def file_removed(folder, tmp_path):
+    os.unlink(folder / "sub/d.jpg")
+
+
+@pytest.mark.parametrize(
+    "change, words",
+    [
+        (outside_through_linked_folder, "за пределы"),
+        (file_replaced_by_link, "ссылка"),
+        (file_removed, "не найден"),
+    ],
+)
+def test_plan_refuses_files_outside_the_folder_and_links(backend, photos, tmp_path, change, words):
+    folder, by_name = photos
+    change(folder, tmp_path)
+    answer = backend.run("photo-trash-prepare", backend.selection([by_name["a.jpg"]["id"], by_name["sub/d.jpg"]["id"]]))
+    assert answer.returncode == 1 and words in answer.error and "d.jpg" in answer.error
+    assert not answer.values("photoTrashReady")
+    plans = tmp_path / "catalog" / "trash-plans"
+    assert not plans.exists() or not list(plans.iterdir())
+
+
+@pytest.mark.parametrize("ids", [["p999"], ["r1"], ["x"]])
+def test_plan_refuses_photos_not_in_the_catalog(backend, photos, ids):
+    answer = backend.run("photo-trash-prepare", backend.selection(ids))
+    assert answer.returncode == 1 and "нет в каталоге" in answer.error
+
+
+@pytest.mark.parametrize("token", ["../../etc/passwd", "0" * 31, "A" * 32])
+def test_finish_refuses_tokens_that_name_no_plan(backend, photos, token):
+    answer = backend.run("photo-trash-finish", token)
+    assert answer.returncode == 1 and "не найден" in answer.error
