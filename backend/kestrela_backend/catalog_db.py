@@ -76,6 +76,21 @@ MIGRATIONS = [
         payload TEXT NOT NULL
     );
     """,
+    # The fingerprints of the duplicate search, valid while the photo's stamp is the one
+    # stored with them, and answers kept between commands (the last duplicate report).
+    """
+    CREATE TABLE photo_hashes (
+        photo INTEGER PRIMARY KEY REFERENCES photos(id) ON DELETE CASCADE,
+        stamp TEXT NOT NULL,
+        sha256 TEXT NOT NULL,
+        picture INTEGER,
+        colour INTEGER
+    );
+    CREATE TABLE stored_answers (
+        name TEXT PRIMARY KEY,
+        value TEXT NOT NULL
+    );
+    """,
 ]
 
 

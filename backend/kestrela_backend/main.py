@@ -1,7 +1,7 @@
 import sqlite3
 
 from . import commands_albums, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
-from . import trash_plans
+from . import duplicates, trash_plans
 from .arguments import Arguments
 from .catalog_db import catalog_failure
 from .context import CommandContext
@@ -39,6 +39,9 @@ COMMANDS = {
     "metadata-preview": commands_metadata.metadata,
     "photo-trash-prepare": trash_plans.photo_trash_prepare,
     "photo-trash-finish": trash_plans.photo_trash_finish,
+    "duplicates-load": duplicates.duplicates_load,
+    "duplicates-scan": duplicates.duplicates_scan,
+    "duplicates-validate": duplicates.duplicates_validate,
     "undo": commands_undo.undo,
     "clear-undo": commands_undo.clear_undo,
 }

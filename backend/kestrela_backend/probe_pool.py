@@ -1,5 +1,6 @@
 import concurrent.futures
 import ctypes
+import functools
 import multiprocessing
 import os
 import signal
@@ -28,19 +29,19 @@ def _worker_started(backend_pid, guard):
     signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
-def _probe(key, path, thumbnail_folder):
-    return key, probe_photo(path, thumbnail_folder, _guard)
+def _read(task, key, path):
+    return key, task(path, guard=_guard)
 
 
-class ProbePool:
-    """Reads image files in parallel processes and hands the results back one by one in
-    the main process, where the catalog is written. The processes share one decode
-    budget, and there are no more of them than the cores and that budget allow."""
+class DecoderPool:
+    """Reads image files in parallel processes with task(path, guard=…) and hands the results
+    back one by one in the main process, where the catalog is written. The processes share
+    one decode budget, and there are no more of them than the cores and that budget allow."""
 
     INLINE_LIMIT = 2
 
-    def __init__(self, thumbnail_folder, workers=None):
-        self.thumbnail_folder = thumbnail_folder
+    def __init__(self, task, workers=None):
+        self.task = task
         self.guard = DecodeGuard()
         self.workers = workers or decoder_count(self.guard.budget)
 
@@ -54,7 +55,7 @@ class ProbePool:
             for key, path in items:
                 if should_stop():
                     return
-                yield key, probe_photo(path, self.thumbnail_folder, self.guard)
+                yield key, self.task(path, guard=self.guard)
             return
         context = multiprocessing.get_context("fork")
         window = self.workers * 3
@@ -67,10 +68,17 @@ class ProbePool:
             while pending or (position < len(items) and not stopping):
                 while not stopping and position < len(items) and len(pending) < window:
                     key, path = items[position]
-                    pending.add(pool.submit(_probe, key, path, self.thumbnail_folder))
+                    pending.add(pool.submit(_read, self.task, key, path))
                     position += 1
                 done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
                 for future in done:
                     yield future.result()
                 if not stopping and should_stop():
                     stopping = True
+
+
+class ProbePool(DecoderPool):
+    """Probes photo files for the catalog (probe_photo), thumbnails into thumbnail_folder."""
+
+    def __init__(self, thumbnail_folder, workers=None):
+        super().__init__(functools.partial(probe_photo, thumbnail_folder=thumbnail_folder), workers)
