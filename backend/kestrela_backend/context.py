@@ -26,6 +26,11 @@ class CommandContext:
         remove_leftovers(database)
         return database
 
+    def reopen_catalog(self):
+        """Forgets the open catalog and what was built on it, after its file was replaced."""
+        for name in ("database", "view", "undo"):
+            self.__dict__.pop(name, None)
+
     @property
     def catalog_path(self):
         """The catalog file, for messages; also before (or without) it was opened."""

@@ -1,7 +1,7 @@
 import sqlite3
 
 from . import commands_albums, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
-from . import duplicates, trash_plans
+from . import commands_storage, duplicates, trash_plans
 from .arguments import Arguments
 from .catalog_db import catalog_failure
 from .context import CommandContext
@@ -10,7 +10,7 @@ from .os_errors import disk_full_message, is_disk_full, reason
 from .output import Output
 
 COMMANDS = {
-    "list": commands_library.list_catalog,
+    "list": commands_storage.with_daily_backup(commands_library.list_catalog),
     "scan-folders": commands_library.scan_folders,
     "scan-new": commands_library.scan_new,
     "sync-files": commands_library.sync_files,
@@ -42,6 +42,15 @@ COMMANDS = {
     "duplicates-load": duplicates.duplicates_load,
     "duplicates-scan": duplicates.duplicates_scan,
     "duplicates-validate": duplicates.duplicates_validate,
+    "storage-info": commands_storage.storage_info,
+    "storage-policy": commands_storage.storage_policy,
+    "backup-policy": commands_storage.backup_policy,
+    "storage-optimize": commands_storage.storage_optimize,
+    "storage-trash": commands_storage.storage_trash,
+    "save-backup": commands_storage.save_backup,
+    "restore": commands_storage.restore,
+    "register-backup": commands_storage.register_backup,
+    "forget-manual-backups": commands_storage.forget_manual_backups,
     "undo": commands_undo.undo,
     "clear-undo": commands_undo.clear_undo,
 }

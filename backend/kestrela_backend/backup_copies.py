@@ -1,0 +1,188 @@
+"""Copies of the catalog database: made with SQLite's online backup, counted only once
+`PRAGMA integrity_check` passed on the copy, and the automatic ones pruned by the policy."""
+
+import contextlib
+import datetime
+import json
+import os
+import sqlite3
+import time
+import urllib.parse
+
+from .catalog_db import DATABASE_NAME, MIGRATIONS
+from .errors import CommandError
+from .file_digest import write_atomically
+from .leftovers import _pid_of, _runs
+
+AUTOMATIC_FOLDER = "backups"
+AUTOMATIC_PREFIX = "catalog-"
+PARTIAL_PREFIX = ".partial-"
+SETTINGS_NAME = "storage.json"
+BACKUP_INFO_NAME = "kestrela-backup.json"
+DEFAULT_POLICY = {"enabled": True, "maxCopies": 3, "maxBytes": 512 * 1024 * 1024}
+DAILY = 24 * 60 * 60
+# Pages copied per step: small enough for steady progress, large enough to cost nothing.
+PAGES_PER_STEP = 4096
+
+
+def open_read_only(path):
+    uri = "file:" + urllib.parse.quote(os.fsencode(path)) + "?mode=ro"
+    return sqlite3.connect(uri, uri=True, isolation_level=None)
+
+
+def copy_database(source, target_path, progress=None):
+    """Copies the open database source into a new file target_path page by page, then checks
+    the copy; the file is removed again when anything fails. Returns its size."""
+    try:
+        target = sqlite3.connect(target_path, isolation_level=None)
+        try:
+            def step(_status, remaining, total):
+                if progress:
+                    progress(total - remaining, total)
+
+            source.backup(target, pages=PAGES_PER_STEP, progress=step)
+        finally:
+            target.close()
+        check_copy(target_path)
+        return os.path.getsize(target_path)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.unlink(target_path)
+        raise
+
+
+def check_copy(path):
+    """Refuses a file that is not a whole, readable catalog of a schema this program knows."""
+    try:
+        connection = open_read_only(path)
+        try:
+            result = connection.execute("PRAGMA integrity_check").fetchall()
+            version = connection.execute("PRAGMA user_version").fetchone()[0]
+            tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+        finally:
+            connection.close()
+    except sqlite3.DatabaseError as error:
+        raise CommandError(f"Резервная копия повреждена: {error}.") from error
+    if result != [("ok",)]:
+        raise CommandError("Резервная копия повреждена: проверка целостности нашла ошибки.")
+    if version == 0 or "photos" not in tables:
+        raise CommandError("Это не резервная копия каталога Kestrela.")
+    if version > len(MIGRATIONS):
+        raise CommandError("Резервная копия сделана более новой версией программы; обнови Kestrela.")
+
+
+def remove_stale_partials(folder):
+    """Copies left half-made by a command that was stopped."""
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        pid = _pid_of(name, PARTIAL_PREFIX)
+        if pid is not None and not _runs(pid):
+            with contextlib.suppress(OSError):
+                os.unlink(os.path.join(folder, name))
+
+
+class StorageSettings:
+    """The backup policy and the registered manual backups, beside the catalog rather than in
+    it: restoring an older catalog must not forget the copies or the policy."""
+
+    def __init__(self, catalog_folder):
+        self.path = os.path.join(catalog_folder, SETTINGS_NAME)
+        try:
+            with open(self.path, "rb") as handle:
+                values = json.loads(handle.read().decode("utf-8"))
+        except (OSError, UnicodeDecodeError, ValueError):
+            values = {}
+        policy = values.get("policy") if isinstance(values, dict) else None
+        self.policy = policy if valid_policy(policy) else dict(DEFAULT_POLICY)
+        manual = values.get("manualBackups") if isinstance(values, dict) else None
+        self.manual = [entry for entry in manual or [] if isinstance(entry, dict) and isinstance(entry.get("path"), str)]
+        self.next_id = values.get("nextManualId", 1) if isinstance(values, dict) else 1
+        if not isinstance(self.next_id, int):
+            self.next_id = 1
+
+    def save(self):
+        values = {"policy": self.policy, "manualBackups": self.manual, "nextManualId": self.next_id}
+        write_atomically(self.path, json.dumps(values, ensure_ascii=False, indent=1).encode("utf-8"))
+
+    def register(self, path, created, verified, size):
+        for entry in self.manual:
+            if entry["path"] == path:
+                entry.update(verified=verified, bytes=size)
+                return entry
+        entry = {"id": f"m{self.next_id}", "name": os.path.basename(path), "path": path,
+                 "created": created, "verified": verified, "bytes": size}
+        self.next_id += 1
+        self.manual.append(entry)
+        return entry
+
+
+def valid_policy(policy):
+    return (
+        isinstance(policy, dict)
+        and isinstance(policy.get("enabled"), bool)
+        and all(isinstance(policy.get(key), int) and not isinstance(policy.get(key), bool) for key in ("maxCopies", "maxBytes"))
+        and policy["maxCopies"] >= 1
+        and policy["maxBytes"] >= 1
+    )
+
+
+class AutomaticCopy:
+    def __init__(self, path):
+        self.path = path
+        self.name = os.path.basename(path)
+        status = os.stat(path)
+        self.bytes = status.st_size
+        self.created = status.st_mtime
+
+
+class AutomaticBackups:
+    """The automatic copies in the catalog folder's "backups", oldest first."""
+
+    def __init__(self, catalog_folder):
+        self.folder = os.path.join(catalog_folder, AUTOMATIC_FOLDER)
+
+    def copies(self):
+        try:
+            names = sorted(os.listdir(self.folder))
+        except FileNotFoundError:
+            return []
+        found = []
+        for name in names:
+            if name.startswith(AUTOMATIC_PREFIX) and name.endswith(".sqlite"):
+                with contextlib.suppress(OSError):
+                    found.append(AutomaticCopy(os.path.join(self.folder, name)))
+        return found
+
+    def make(self, database, policy):
+        """A new verified copy of the catalog, then the oldest dropped by the policy."""
+        os.makedirs(self.folder, mode=0o700, exist_ok=True)
+        remove_stale_partials(self.folder)
+        stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S-%f")
+        partial = os.path.join(self.folder, f"{PARTIAL_PREFIX}{os.getpid()}-{stamp}.sqlite")
+        copy_database(database.connection, partial)
+        final = os.path.join(self.folder, f"{AUTOMATIC_PREFIX}{stamp}.sqlite")
+        os.replace(partial, final)
+        self.prune(policy)
+        return final
+
+    def prune(self, policy):
+        """Drops the oldest copies beyond the policy's count and size; the newest always stays."""
+        copies = self.copies()
+        total = sum(copy.bytes for copy in copies)
+        while len(copies) > 1 and (len(copies) > policy["maxCopies"] or total > policy["maxBytes"]):
+            oldest = copies.pop(0)
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(oldest.path)
+            total -= oldest.bytes
+
+    def due(self):
+        copies = self.copies()
+        return not copies or time.time() - copies[-1].created >= DAILY
+
+
+def database_file(path):
+    """The catalog file of a backup folder (or the file itself when a file is named)."""
+    return path if os.path.isfile(path) else os.path.join(path, DATABASE_NAME)

@@ -1,0 +1,324 @@
+"""Storage report, backup policy, clean-up, and catalog backups saved, registered and restored."""
+
+import contextlib
+import datetime
+import hashlib
+import json
+import os
+import sqlite3
+import time
+
+from .backup_copies import (
+    BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, check_copy, copy_database,
+    database_file, open_read_only, remove_stale_partials, valid_policy,
+)
+from .catalog_db import DATABASE_NAME, CatalogDatabase, catalog_folder
+from .errors import CommandError
+from .file_digest import write_atomically
+from .file_names import rename_without_replacing
+from .os_errors import reason
+from .photo_import import remove_thumbnail
+
+AUTOMATIC_LABEL = "Автоматическая копия базы"
+
+
+def _megabytes(size):
+    return f"{size / 1_000_000:.1f} МБ"
+
+
+def _folder_bytes(folder):
+    total = 0
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            with contextlib.suppress(OSError):
+                total += os.lstat(os.path.join(parent, name)).st_size
+    return total
+
+
+def _database_bytes(database):
+    return sum(
+        os.path.getsize(database.path + suffix)
+        for suffix in ("", "-journal", "-wal")
+        if os.path.exists(database.path + suffix)
+    )
+
+
+def _cache_bytes(database):
+    try:
+        return database.execute("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name = 'photo_hashes'").fetchone()[0]
+    except sqlite3.OperationalError:  # SQLite built without the dbstat table
+        count = database.execute("SELECT COUNT(*) FROM photo_hashes").fetchone()[0]
+        return count * 120
+
+
+class StorageListing:
+    """The automatic copies as the storage window lists them, with the token that names
+    exactly this listing."""
+
+    def __init__(self, database):
+        self.copies = list(reversed(AutomaticBackups(database.folder).copies()))
+        self.entries = [
+            {
+                "id": f"backup:{copy.name}", "name": copy.name, "path": copy.path, "kind": "backup",
+                "label": AUTOMATIC_LABEL, "bytes": copy.bytes, "created": copy.created,
+                # The newest copy is the one a restore would need.
+                "protected": index == 0,
+            }
+            for index, copy in enumerate(self.copies)
+        ]
+        listed = "\n".join(f"{entry['id']}:{entry['bytes']}" for entry in self.entries)
+        self.token = hashlib.sha1(listed.encode("utf-8")).hexdigest()[:16]
+
+
+def _manual_backups(settings):
+    newest = max((entry.get("created", 0) for entry in settings.manual), default=None)
+    records = []
+    for entry in settings.manual:
+        available = os.path.isfile(database_file(entry["path"]))
+        record = {
+            "id": entry["id"], "name": entry.get("name", ""), "path": entry["path"],
+            "status": "Копия на месте" if available else "Копия не найдена",
+            "bytes": entry.get("bytes", 0), "created": entry.get("created", 0),
+            "verified": entry.get("verified", 0), "available": available,
+        }
+        if entry.get("created", 0) == newest:
+            record["protected"] = True
+        records.append(record)
+    return records
+
+
+def send_storage_info(context, message="", settings=None):
+    database = context.database
+    settings = settings or StorageSettings(database.folder)
+    listing = StorageListing(database)
+    policy = settings.policy
+    database_bytes = _database_bytes(database)
+    snapshot = listing.copies[0].bytes if listing.copies else database_bytes
+    folder_status = os.statvfs(database.folder)
+    report = {
+        "policy": policy,
+        "entries": listing.entries,
+        "token": listing.token,
+        "databaseBytes": database_bytes,
+        "thumbnailBytes": _folder_bytes(database.thumbnail_folder),
+        "cacheBytes": _cache_bytes(database),
+        "freeBytes": folder_status.f_bavail * folder_status.f_frsize,
+        "backupBytes": sum(copy.bytes for copy in listing.copies),
+        "originalBytes": 0,
+        "message": message,
+        "manualBackups": _manual_backups(settings),
+        "estimatedSnapshotBytes": snapshot,
+        "estimatedCopyCapacity": max(1, min(policy["maxCopies"], policy["maxBytes"] // max(1, snapshot))),
+    }
+    context.output.emit({"storageInfo": report})
+    context.output.emit({"backupPolicy": policy})
+
+
+def storage_info(context):
+    send_storage_info(context)
+
+
+def backup_policy(context):
+    context.output.emit({"backupPolicy": StorageSettings(context.database.folder).policy})
+
+
+def storage_policy(context):
+    try:
+        policy = json.loads(context.arguments.text(0))
+    except ValueError as error:
+        raise CommandError("Ограничения резервных копий переданы не как JSON.") from error
+    if not valid_policy(policy):
+        raise CommandError("Ограничения резервных копий неверны: нужно число копий и объём больше нуля.")
+    settings = StorageSettings(context.database.folder)
+    settings.policy = {"enabled": policy["enabled"], "maxCopies": policy["maxCopies"], "maxBytes": policy["maxBytes"]}
+    settings.save()
+    if settings.policy["enabled"]:
+        AutomaticBackups(context.database.folder).prune(settings.policy)
+    send_storage_info(context, "Ограничения резервных копий сохранены.", settings)
+
+
+def storage_optimize(context):
+    database = context.database
+    before = _database_bytes(database)
+    database.execute("VACUUM")
+    used = {row[0] for row in database.execute("SELECT thumb FROM photos")}
+    removed = 0
+    for parent, folders, names in os.walk(database.thumbnail_folder):
+        folders[:] = [name for name in folders if not name.startswith(".")]
+        for name in names:
+            path = os.path.join(parent, name)
+            if path not in used:
+                remove_thumbnail(database.thumbnail_folder, path)
+                removed += 1
+    after = _database_bytes(database)
+    send_storage_info(
+        context, f"База уменьшена: {_megabytes(before)} → {_megabytes(after)}. Удалено лишних миниатюр: {removed}."
+    )
+
+
+def storage_trash(context):
+    token = context.arguments.text(0)
+    chosen = context.arguments.text_list(1)
+    listing = StorageListing(context.database)
+    stale = "Список копий изменился; обнови его и выбери снова."
+    if token != listing.token:
+        raise CommandError(stale)
+    entries = {entry["id"]: entry for entry in listing.entries}
+    paths = []
+    for entry_id in chosen:
+        entry = entries.get(entry_id)
+        if entry is None:
+            raise CommandError(stale)
+        if entry["protected"]:
+            raise CommandError("Последнюю автоматическую копию базы удалить нельзя.")
+        if entry["path"] not in paths:
+            paths.append(entry["path"])
+    context.output.emit({"storageTrashReady": paths})
+
+
+def with_daily_backup(command):
+    """command, then an automatic backup when the policy asks for one and the newest copy is
+    a day old; a backup that fails leaves the command's answer as it was."""
+
+    def run(context):
+        command(context)
+        settings = StorageSettings(context.database.folder)
+        backups = AutomaticBackups(context.database.folder)
+        if settings.policy["enabled"] and backups.due():
+            try:
+                backups.make(context.database, settings.policy)
+            except (OSError, sqlite3.Error, CommandError) as error:
+                context.output.emit({"progress": f"Автоматическая резервная копия базы не сделана: {getattr(error, 'message', None) or reason(error)}."})
+
+    return run
+
+
+def save_backup(context):
+    target = os.path.abspath(context.arguments.text(0))
+    parent = os.path.dirname(target)
+    if os.path.lexists(target):
+        raise CommandError(f"Папка «{target}» уже существует; резервная копия не сохранена.")
+    if not os.path.isdir(parent):
+        raise CommandError(f"Папка «{parent}» не найдена; резервная копия не сохранена.")
+    database = context.database
+    remove_stale_partials(parent)
+    building = os.path.join(parent, f"{PARTIAL_PREFIX}{os.getpid()}-{os.path.basename(target)}")
+    progress = "Сохраняю резервную копию базы…"
+    try:
+        os.mkdir(building, 0o700)
+        try:
+            copy_database(
+                database.connection, os.path.join(building, DATABASE_NAME),
+                lambda done, total: context.output.progress(progress, done, total),
+            )
+            created = time.time()
+            photos = database.execute("SELECT COUNT(*) FROM photos").fetchone()[0]
+            info = {"created": created, "photos": photos, "catalog": database.path}
+            write_atomically(os.path.join(building, BACKUP_INFO_NAME), json.dumps(info, ensure_ascii=False).encode("utf-8"))
+            rename_without_replacing(building, target)
+        except BaseException:
+            with contextlib.suppress(OSError):
+                for name in os.listdir(building):
+                    os.unlink(os.path.join(building, name))
+                os.rmdir(building)
+            raise
+    except FileExistsError as error:
+        raise CommandError(f"Папка «{target}» уже существует; резервная копия не сохранена.") from error
+    except OSError as error:
+        raise CommandError(f"Не удалось сохранить резервную копию в «{parent}»: {reason(error)}.") from error
+    settings = StorageSettings(database.folder)
+    size = os.path.getsize(os.path.join(target, DATABASE_NAME))
+    settings.register(target, created, created, size)
+    settings.save()
+    send_storage_info(context, f"Резервная копия базы сохранена: {target}", settings)
+
+
+def _backup_created(path):
+    with contextlib.suppress(OSError, ValueError, UnicodeDecodeError, TypeError):
+        with open(os.path.join(path, BACKUP_INFO_NAME), "rb") as handle:
+            created = json.loads(handle.read().decode("utf-8"))["created"]
+            if isinstance(created, (int, float)):
+                return float(created)
+    return os.path.getmtime(database_file(path))
+
+
+def register_backup(context):
+    path = os.path.abspath(context.arguments.text(0))
+    source = database_file(path)
+    if not os.path.isfile(source):
+        raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}).")
+    check_copy(source)
+    settings = StorageSettings(context.database.folder)
+    settings.register(path, _backup_created(path), time.time(), os.path.getsize(source))
+    settings.save()
+    send_storage_info(context, "Резервная копия добавлена в список.", settings)
+
+
+def forget_manual_backups(context):
+    forgotten = set(context.arguments.text_list(0))
+    settings = StorageSettings(context.database.folder)
+    kept = [entry for entry in settings.manual if entry["id"] not in forgotten]
+    removed = len(settings.manual) - len(kept)
+    settings.manual = kept
+    settings.save()
+    send_storage_info(context, f"Убрано из списка копий: {removed}. Сами копии не тронуты.", settings)
+
+
+def _keep_current_catalog(folder):
+    """An automatic copy of the catalog a restore replaces, when the policy keeps copies and
+    the catalog can be read at all (a damaged one is what a restore is for)."""
+    settings = StorageSettings(folder)
+    if not settings.policy["enabled"] or not os.path.isfile(os.path.join(folder, DATABASE_NAME)):
+        return
+    try:
+        current = CatalogDatabase(folder)
+    except (CommandError, sqlite3.DatabaseError):
+        return
+    try:
+        AutomaticBackups(folder).make(current, settings.policy)
+    except CommandError:
+        pass
+    finally:
+        current.close()
+
+
+def restore(context):
+    """Checks a copy of the backup beside the catalog and only then puts it in the catalog's
+    place; until that moment a stop or a refusal leaves the catalog as it was. The catalog
+    itself is not opened first: a damaged one is what a restore is for."""
+    path = os.path.abspath(context.arguments.text(0))
+    source = database_file(path)
+    if not os.path.isfile(source):
+        raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}); каталог не изменён.")
+    context.output.emit({"restoreCanCancel": True})
+    folder = catalog_folder()
+    catalog = os.path.join(folder, DATABASE_NAME)
+    remove_stale_partials(folder)
+    checked = os.path.join(folder, f"{PARTIAL_PREFIX}{os.getpid()}-restore.sqlite")
+    progress = "Проверяю резервную копию перед восстановлением…"
+    try:
+        backup = open_read_only(source)
+        try:
+            copy_database(backup, checked, lambda done, total: context.output.progress(progress, done, total))
+        finally:
+            backup.close()
+    except CommandError as error:
+        raise CommandError(f"{error.message} Каталог не изменён.") from error
+    except sqlite3.DatabaseError as error:
+        raise CommandError(f"Резервная копия повреждена: {error}. Каталог не изменён.") from error
+    except OSError as error:
+        raise CommandError(f"Не удалось прочитать резервную копию: {reason(error)}. Каталог не изменён.") from error
+    context.output.emit({"restoreCanCancel": False})
+    try:
+        _keep_current_catalog(folder)
+        for suffix in ("-journal", "-wal", "-shm"):
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(catalog + suffix)
+        os.replace(checked, catalog)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.unlink(checked)
+        raise
+    context.reopen_catalog()
+    when = datetime.datetime.fromtimestamp(_backup_created(path)).strftime("%d.%m.%Y %H:%M")
+    context.send_catalog(f"Каталог восстановлен из резервной копии от {when}.")

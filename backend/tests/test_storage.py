@@ -1,0 +1,207 @@
+"""Storage report, backup policy, automatic and manual backups, restore and clean-up."""
+
+import hashlib
+import json
+import os
+import sqlite3
+import time
+
+import pytest
+
+from conftest import by_rel, write_jpeg
+
+
+@pytest.fixture
+def library(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
+    write_jpeg(folder / "b.jpg", color=(0, 200, 0))
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    return tmp_path / "catalog"
+
+
+def digest(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def integrity(path):
+    connection = sqlite3.connect(path)
+    try:
+        return connection.execute("PRAGMA integrity_check").fetchone()[0]
+    finally:
+        connection.close()
+
+
+def test_saved_backup_is_verified_listed_and_restored(backend, library, tmp_path):
+    target = tmp_path / "copies" / "KestrelaLocal-2026-01-02-030405"
+    target.parent.mkdir()
+    answer = backend.ok("save-backup", str(target))
+    assert integrity(target / "catalog.sqlite") == "ok"
+    assert answer.values("progress")
+    manual = answer.value("storageInfo")["manualBackups"]
+    assert [(entry["path"], entry["available"], entry.get("protected")) for entry in manual] == [(str(target), True, True)]
+
+    again = backend.run("save-backup", str(target))
+    assert again.returncode == 1 and "уже существует" in again.error
+
+    more = tmp_path / "more"
+    write_jpeg(more / "c.jpg")
+    assert len(backend.ok("scan-folders", backend.selection([str(more)])).catalog["photos"]) == 3
+    restored = backend.ok("restore", str(target))
+    assert restored.values("restoreCanCancel") == [True, False]
+    assert sorted(by_rel(restored.catalog["photos"])) == ["a.jpg", "b.jpg"]
+    # The replaced catalog is kept among the automatic copies.
+    entries = backend.ok("storage-info").value("storageInfo")["entries"]
+    replaced = sqlite3.connect(entries[0]["path"])
+    assert replaced.execute("SELECT COUNT(*) FROM photos").fetchone()[0] == 3
+
+
+def damaged_pages(path):
+    data = bytearray(path.read_bytes())
+    for offset in range(4096, len(data), 512):
+        data[offset:offset + 64] = b"\xa5" * 64
+    path.write_bytes(bytes(data))
+
+
+def newer_schema(path):
+    connection = sqlite3.connect(path)
+    connection.execute("PRAGMA user_version = 99")
+    connection.commit()
+    connection.close()
+
+
+def not_a_catalog(path):
+    os.unlink(path)
+    connection = sqlite3.connect(path)
+    connection.execute("CREATE TABLE notes (text TEXT)")
+    connection.execute("PRAGMA user_version = 1")
+    connection.commit()
+    connection.close()
+
+
+def not_a_database(path):
+    path.write_bytes(b"SQLite format 3\0" + b"\0" * 100)
+
+
+@pytest.mark.parametrize(
+    "damage, words",
+    [
+        (damaged_pages, "повреждена"),
+        (newer_schema, "более новой версией"),
+        (not_a_catalog, "не резервная копия"),
+        (not_a_database, "повреждена"),
+    ],
+)
+def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, library, tmp_path, damage, words):
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    damage(target / "catalog.sqlite")
+    before = digest(library / "catalog.sqlite")
+    answer = backend.run("restore", str(target))
+    assert answer.returncode == 1 and words in answer.error and "Каталог не изменён" in answer.error
+    assert digest(library / "catalog.sqlite") == before
+    assert [name for name in os.listdir(library) if name.startswith(".partial")] == []
+    assert answer.values("restoreCanCancel") == [True]
+    registering = backend.run("register-backup", str(target))
+    assert registering.returncode == 1 and words in registering.error
+
+
+def test_restore_brings_back_a_damaged_catalog(backend, library, tmp_path):
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    (library / "catalog.sqlite").write_bytes(b"garbage" * 1000)
+    assert backend.run("list").returncode == 1
+    assert len(backend.ok("restore", str(target)).catalog["photos"]) == 2
+
+
+def age(path, days):
+    past = time.time() - days * 86400
+    os.utime(path, (past, past))
+
+
+def test_automatic_backups_are_daily_verified_and_pruned_by_policy(backend, library):
+    backups = library / "backups"
+    backend.ok("storage-policy", json.dumps({"enabled": True, "maxCopies": 2, "maxBytes": 1 << 30}))
+    made = []
+    for day in range(3):
+        backend.ok("list")
+        backend.ok("list")  # a second start on the same day makes no copy
+        newest = sorted(os.listdir(backups))[-1]
+        made.append(newest)
+        assert integrity(backups / newest) == "ok"
+        age(backups / newest, 3 - day)
+    assert sorted(os.listdir(backups)) == made[1:]
+
+    size = os.path.getsize(backups / made[-1])
+    answer = backend.ok("storage-policy", json.dumps({"enabled": True, "maxCopies": 5, "maxBytes": size + 1}))
+    assert os.listdir(backups) == [made[-1]]
+    info = answer.value("storageInfo")
+    assert info["policy"] == answer.value("backupPolicy") == {"enabled": True, "maxCopies": 5, "maxBytes": size + 1}
+    assert info["backupBytes"] == size and info["estimatedSnapshotBytes"] == size
+
+
+def test_no_automatic_backup_while_the_policy_is_off(backend, library):
+    backend.ok("storage-policy", json.dumps({"enabled": False, "maxCopies": 3, "maxBytes": 1 << 29}))
+    backend.ok("list")
+    assert not (library / "backups").exists() or not os.listdir(library / "backups")
+    assert backend.ok("backup-policy").value("backupPolicy")["enabled"] is False
+
+
+@pytest.mark.parametrize("text", ["{", '{"enabled": true}', '{"enabled": 1, "maxCopies": 3, "maxBytes": 10}',
+                                  '{"enabled": true, "maxCopies": 0, "maxBytes": 10}'])
+def test_policy_refuses_malformed_values(backend, library, text):
+    before = backend.ok("backup-policy").value("backupPolicy")
+    answer = backend.run("storage-policy", text)
+    assert answer.returncode == 1 and "Ограничения" in answer.error
+    assert backend.ok("backup-policy").value("backupPolicy") == before
+
+
+def test_storage_trash_hands_out_only_listed_unprotected_copies(backend, library):
+    backups = library / "backups"
+    for _ in range(2):
+        backend.ok("list")
+        age(backups / sorted(os.listdir(backups))[-1], 2)
+    info = backend.ok("storage-info").value("storageInfo")
+    newest, older = info["entries"]
+    assert newest["protected"] and not older["protected"] and older["kind"] == "backup"
+    assert info["databaseBytes"] == os.path.getsize(library / "catalog.sqlite") and info["thumbnailBytes"] > 0
+
+    answer = backend.ok("storage-trash", info["token"], backend.selection([older["id"]]))
+    assert answer.value("storageTrashReady") == [older["path"]]
+    refusals = [
+        (info["token"], [newest["id"]], "нельзя"),
+        (info["token"], ["backup:../../catalog.sqlite"], "изменился"),
+        ("stale", [older["id"]], "изменился"),
+    ]
+    for token, ids, words in refusals:
+        refused = backend.run("storage-trash", token, backend.selection(ids))
+        assert refused.returncode == 1 and words in refused.error and not refused.values("storageTrashReady")
+
+
+def test_manual_backups_are_registered_and_forgotten_without_touching_them(backend, library, tmp_path):
+    first, second = tmp_path / "first", tmp_path / "second"
+    backend.ok("save-backup", str(first))
+    backend.ok("save-backup", str(second))
+    records = {entry["path"]: entry for entry in backend.ok("storage-info").value("storageInfo")["manualBackups"]}
+    answer = backend.ok("forget-manual-backups", backend.selection([records[str(first)]["id"]]))
+    assert [entry["path"] for entry in answer.value("storageInfo")["manualBackups"]] == [str(second)]
+    assert (first / "catalog.sqlite").exists()
+
+    registered = backend.ok("register-backup", str(first)).value("storageInfo")["manualBackups"]
+    assert sorted(entry["path"] for entry in registered) == [str(first), str(second)]
+    os.rename(second, tmp_path / "moved")
+    statuses = {entry["path"]: entry["available"] for entry in backend.ok("storage-info").value("storageInfo")["manualBackups"]}
+    assert statuses == {str(first): True, str(second): False}
+    assert "нет резервной копии" in backend.run("register-backup", str(tmp_path / "photos")).error
+
+
+def test_optimize_keeps_used_thumbnails_and_drops_the_rest(backend, library):
+    thumbnails = library / "thumbnails"
+    used = sorted(str(path) for path in thumbnails.rglob("*.jpg"))
+    stray = thumbnails / "ff" / "stray.jpg"
+    stray.parent.mkdir(exist_ok=True)
+    stray.write_bytes(b"x")
+    answer = backend.ok("storage-optimize")
+    assert not stray.exists()
+    assert sorted(str(path) for path in thumbnails.rglob("*.jpg")) == used
+    assert "Удалено лишних миниатюр: 1" in answer.value("storageInfo")["message"]
