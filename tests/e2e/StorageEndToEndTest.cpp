@@ -1,0 +1,143 @@
+#include "EndToEndStore.h"
+#include "model/DuplicateJson.h"
+#include "model/JsonWriter.h"
+#include "support/QtPrinters.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+using namespace EndToEndPhotos;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StorageEndToEndTest : public EndToEndStore
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = scratch(u"Фото"_s);
+        const QDir dir(folder);
+        ASSERT_TRUE(writeJpeg(dir.filePath(u"оригинал.jpg"_s), 320, 160, 1));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(u"Копии"_s)));
+        ASSERT_TRUE(QFile::copy(dir.filePath(u"оригинал.jpg"_s), dir.filePath(u"Копии/копия.jpg"_s)));
+        ASSERT_TRUE(writePng(dir.filePath(u"другое.png"_s), 120, 90));
+        scanFolders({folder});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(rels().size(), 3);
+    }
+
+    static QString sha256(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+
+    // What the application's move to the Trash does with a plan: moves the files and records receipts.
+    static void moveToTrash(const PhotoTrashPlan &plan, const QString &trash)
+    {
+        ASSERT_TRUE(plan.receipts);
+        QFile receipts(*plan.receipts);
+        ASSERT_TRUE(receipts.open(QIODevice::Append));
+        for (const PhotoTrashItem &item : plan.items) {
+            const QString target = QDir(trash).filePath(QFileInfo(item.path).fileName());
+            ASSERT_TRUE(QFile::rename(item.path, target));
+            JsonWriter receipt;
+            receipt.beginObject().field(u"id", item.id).field(u"trash", target).endObject();
+            receipts.write("\n" + receipt.data() + "\n");
+        }
+    }
+
+    QString folder;
+};
+
+QStringList memberRels(const DuplicateGroup &group, const QString &folder)
+{
+    QStringList rels;
+    for (const DuplicateMember &member : group.members)
+        rels.append(QDir(folder).relativeFilePath(member.path));
+    rels.sort();
+    return rels;
+}
+
+} // namespace
+
+TEST_F(StorageEndToEndTest, DuplicateSearchFindsTheCopyAndItsMarkedCopyLeavesTheCatalogThroughTheTrash)
+{
+    runAndWait({u"duplicates-scan"_s, u"similar"_s});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(store().duplicateReport());
+    const DuplicateReport report = *store().duplicateReport();
+    EXPECT_EQ(report.checked, 3);
+    EXPECT_EQ(report.errors, 0);
+    ASSERT_EQ(report.groups.size(), 1);
+    EXPECT_EQ(report.groups[0].kind, u"exact"_s);
+    EXPECT_EQ(memberRels(report.groups[0], folder), QStringList({u"Копии/копия.jpg"_s, u"оригинал.jpg"_s}));
+    EXPECT_EQ(store().status(), u"Поиск дублей: групп 1, проверено фотографий 3, ошибок 0"_s);
+
+    // A search of the subfolder alone, as the finder sends a scope: the original is outside it.
+    JsonWriter scope;
+    encodeJson(scope, DuplicateSearchScope{{{root(folder)->id, u"Копии"_s}}, true});
+    store().runSelection(u"duplicates-scan"_s, scope.data(), {u"exact"_s});
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(store().duplicateReport());
+    EXPECT_TRUE(store().duplicateReport()->groups.isEmpty());
+    ASSERT_TRUE(store().duplicateReport()->scope);
+    runAndWait({u"duplicates-scan"_s, u"exact"_s});
+
+    const QString copyId = photo(u"Копии/копия.jpg"_s)->id;
+    runIDs(u"duplicates-validate"_s, {copyId});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(store().pendingTrashPlan());
+    const PhotoTrashPlan plan = *store().pendingTrashPlan();
+    ASSERT_EQ(plan.items.size(), 1);
+    EXPECT_EQ(plan.items[0].id, copyId);
+    EXPECT_EQ(plan.items[0].hash, sha256(QDir(folder).filePath(u"Копии/копия.jpg"_s)));
+
+    const QString trash = scratch(u"Корзина"_s);
+    ASSERT_TRUE(QDir().mkpath(trash));
+    moveToTrash(plan, trash);
+    runAndWait({u"photo-trash-finish"_s, plan.token});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(rels(), QStringList({u"другое.png"_s, u"оригинал.jpg"_s}));
+}
+
+TEST_F(StorageEndToEndTest, BackupIsSavedListedAndRestoredOverALaterCatalog)
+{
+    const QString copy = scratch(u"копии/KestrelaLocal-2026-03-04-050607"_s);
+    ASSERT_TRUE(QDir().mkpath(scratch(u"копии"_s)));
+    runAndWait({u"save-backup"_s, copy});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(store().storageInfo());
+    ASSERT_TRUE(store().storageInfo()->manualBackups);
+    ASSERT_EQ(store().storageInfo()->manualBackups->size(), 1);
+    EXPECT_EQ(store().storageInfo()->manualBackups->at(0).path, copy);
+    EXPECT_TRUE(store().storageInfo()->manualBackups->at(0).available);
+    ASSERT_TRUE(store().backupPolicy());
+    EXPECT_TRUE(store().backupPolicy()->enabled);
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"другое.png"_s)));
+    runAndWait({u"purge-missing"_s});
+    runAndWait({u"sync-files"_s});
+    ASSERT_EQ(rels().size(), 2);
+
+    runAndWait({u"restore"_s, copy});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_FALSE(store().restoringCopy());
+    EXPECT_EQ(rels().size(), 3);
+    EXPECT_TRUE(store().status().startsWith(u"Каталог восстановлен из резервной копии"_s)) << store().status();
+
+    // A damaged copy is refused and the catalog stays as it is.
+    QFile damaged(QDir(copy).filePath(u"catalog.sqlite"_s));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.resize(damaged.size() / 2));
+    damaged.close();
+    runAndWait({u"restore"_s, copy});
+    EXPECT_NE(errorText().find("Каталог не изменён"), std::string::npos) << errorText();
+    EXPECT_EQ(rels().size(), 3);
+}
