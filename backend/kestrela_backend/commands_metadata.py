@@ -9,6 +9,7 @@ from PIL import ExifTags, Image, IptcImagePlugin
 from .catalog_db import RecordIds
 from .heif_reader import is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
+from .file_metadata import current_revision, with_exiftool_tags
 from .image_probe import EXIF_IFD, default_guard, local_date_text, read_head, shooting_date
 
 GPS_IFD = 0x8825
@@ -147,16 +148,16 @@ def metadata(context):
     unavailable rather than as an error, since the grid asks for it in passing."""
     photo = context.photo(context.arguments.text(0))
     photo_id, root_id, root_path, rel, missing, archived = photo
-    volume, stamp = context.database.execute(
-        "SELECT r.volume, p.stamp FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
-    ).fetchone()
+    volume = context.database.execute("SELECT volume FROM roots WHERE id = ?", (root_id,)).fetchone()[0]
     path = os.path.join(root_path, rel)
     unavailable = {"metadataPreviewUnavailable": RecordIds.make(RecordIds.PHOTO, photo_id)}
     if missing or archived or not context.volumes.is_online(root_path, volume):
         context.output.emit(unavailable)
         return
     try:
-        record = read_metadata(photo_id, path, stamp)
+        record = read_metadata(photo_id, path, current_revision(path))
+        if context.arguments.command == "metadata":
+            record = with_exiftool_tags(record)
     except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
         context.output.emit(unavailable)
         return

@@ -1,0 +1,106 @@
+"""What exiftool reads of a photo file, laid over the record Pillow read: every tag, the XMP
+keywords, description, people and place, and whether the file can be written."""
+
+import os
+
+from .exiftool_session import ExifTool, exiftool_path
+from .image_probe import change_stamp, content_signature
+
+WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
+PLACE_TAGS = {
+    "country": "XMP-photoshop:Country",
+    "city": "XMP-photoshop:City",
+    "region": "XMP-photoshop:State",
+    "place": "XMP-iptcCore:Location",
+}
+HIDDEN_GROUPS = ("SourceFile", "ExifTool:")
+
+
+def current_revision(path):
+    """The stamp the file has now, in the catalog's own form: a write is refused when it differs
+    from the one the user's reading had."""
+    status = os.stat(path)
+    return change_stamp(status.st_size, status.st_mtime_ns, content_signature(path, status.st_size))
+
+
+def text_list(value):
+    if isinstance(value, list):
+        return [str(item) for item in value]
+    return [] if value in (None, "") else [str(value)]
+
+
+def _text(value):
+    if isinstance(value, list):
+        return ", ".join(str(item) for item in value)
+    if isinstance(value, dict):
+        return ", ".join(f"{key}: {_text(item)}" for key, item in value.items())
+    return str(value)
+
+
+def existing_description(tags):
+    for key in ("XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract"):
+        value = tags.get(key)
+        if isinstance(value, str) and value.strip():
+            return value
+    return ""
+
+
+def _merged(*lists):
+    merged = []
+    for item in (item for values in lists for item in values):
+        if item not in merged:
+            merged.append(item)
+    return merged
+
+
+def _xmp_location(tags, numbers):
+    texts = {key: str(tags.get(tag, "")).strip() for key, tag in PLACE_TAGS.items()}
+    latitude, longitude = numbers.get("XMP-exif:GPSLatitude"), numbers.get("XMP-exif:GPSLongitude")
+    has_point = isinstance(latitude, (int, float)) and isinstance(longitude, (int, float))
+    if not any(texts.values()) and not has_point:
+        return None
+    location = {**texts}
+    if has_point:
+        location.update(latitude=round(float(latitude), 7), longitude=round(float(longitude), 7))
+    location["approximate"] = False
+    return location
+
+
+def overlay_tags(record, tags, numbers, path):
+    """record with what exiftool read: its tags (`read_tags`) and the XMP coordinates in numbers."""
+    record = dict(record)
+    record["allTags"] = [
+        {"key": key, "value": _text(value)} for key, value in tags.items() if not key.startswith(HIDDEN_GROUPS)
+    ]
+    record["keywords"] = _merged(text_list(tags.get("IPTC:Keywords")), text_list(tags.get("XMP-dc:Subject")))
+    record["names"] = text_list(tags.get("XMP-iptcExt:PersonInImage"))
+    record["regionNames"] = _merged(text_list(tags.get("XMP-mwg-rs:RegionName")), text_list(tags.get("XMP-MP:RegionPersonDisplayName")))
+    description = existing_description(tags)
+    if description:
+        record["description"] = description
+    file_type = str(tags.get("File:FileType", "")).upper()
+    record["canEdit"] = file_type in WRITABLE_FORMATS and os.access(path, os.W_OK)
+    xmp = _xmp_location(tags, numbers)
+    if xmp:
+        record["xmpLocation"] = xmp
+        effective = dict(xmp)
+        exif = record.get("exifLocation")
+        if exif:
+            effective.update(latitude=exif["latitude"], longitude=exif["longitude"])
+        record["location"] = effective
+    return record
+
+
+def read_with_exiftool(tool, record):
+    path = record["path"]
+    tags = tool.read_tags(path)
+    numbers = tool.read_tags(path, "-n", "-XMP-exif:GPSLatitude", "-XMP-exif:GPSLongitude")
+    return overlay_tags(record, tags, numbers, path)
+
+
+def with_exiftool_tags(record):
+    """record read again through exiftool, or as it is where exiftool is not installed."""
+    if not exiftool_path():
+        return record
+    with ExifTool() as tool:
+        return read_with_exiftool(tool, record)

@@ -1,0 +1,213 @@
+"""Writing a metadata change into photo files through exiftool: a copy beside the file is
+edited and then replaces it in one rename, so the picture's bytes are never re-encoded and a
+failure leaves the file as it was; the catalog's record follows in the same transaction."""
+
+import json
+import os
+import re
+import shutil
+import stat
+
+from .errors import CommandError
+from .exiftool_session import ExifTool
+from .commands_metadata import read_metadata
+from .file_metadata import PLACE_TAGS, WRITABLE_FORMATS, current_revision, existing_description, read_with_exiftool, text_list
+from .image_probe import probe_photo
+from .leftovers import rotation_folder
+from .os_errors import reason
+from .photo_import import PhotoImport, remove_thumbnail
+from .photo_files import requested_photo_files
+
+DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?")
+
+
+def _escaped(text):
+    # Values travel with -E: newlines and ampersands survive exiftool's line-based argument file.
+    return text.replace("&", "&amp;").replace("\r", "&#xd;").replace("\n", "&#xa;")
+
+
+def _assign(tag, value=""):
+    return f"-{tag}={_escaped(value)}"
+
+
+def parse_changes(text):
+    try:
+        changes = json.loads(text)
+    except ValueError as error:
+        raise CommandError("Изменения метаданных переданы не как JSON.") from error
+    if not isinstance(changes, dict):
+        raise CommandError("Изменения метаданных должны быть объектом JSON.")
+    checks = {
+        "shotDate": lambda value: isinstance(value, str),
+        "description": lambda value: isinstance(value, str),
+        "descriptionMode": lambda value: value == "add",
+        "keywords": lambda value: isinstance(value, list) and all(isinstance(item, str) for item in value),
+        "keywordsMode": lambda value: value == "add",
+        "location": lambda value: isinstance(value, dict),
+    }
+    for key, valid in checks.items():
+        if key in changes and not valid(changes[key]):
+            raise CommandError(f"Изменение метаданных «{key}» имеет неверный вид.")
+    if not any(key in changes for key in ("shotDate", "description", "keywords", "location")):
+        raise CommandError("Нет изменений метаданных для записи.")
+    return changes
+
+
+def _date_arguments(text):
+    if text == "":
+        return [_assign("EXIF:DateTimeOriginal"), _assign("EXIF:CreateDate"), _assign("XMP-photoshop:DateCreated")]
+    match = DATE.fullmatch(text)
+    if not match:
+        raise CommandError("Дата съёмки должна иметь вид ГГГГ-ММ-ДД или ГГГГ-ММ-ДДTЧЧ:ММ:СС.")
+    year, month, day, hour, minute, second = (part or "00" for part in match.groups())
+    value = f"{year}:{month}:{day} {hour}:{minute}:{second}"
+    return [_assign("EXIF:DateTimeOriginal", value), _assign("EXIF:CreateDate", value)]
+
+
+def _number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+def _location_arguments(location, tags):
+    arguments = []
+    for key, tag in PLACE_TAGS.items():
+        value = location.get(key, "")
+        if not isinstance(value, str):
+            raise CommandError("Место съёмки передано в неверном виде.")
+        arguments.append(_assign(tag, value.strip()))
+    latitude, longitude = location.get("latitude"), location.get("longitude")
+    has_point = _number(latitude) and _number(longitude)
+    if has_point and not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
+        raise CommandError("Координаты места съёмки вне допустимых пределов.")
+    replace = location.get("replaceCoordinates") is True
+    file_has_point = any(key.endswith(":GPSLatitude") for key in tags)
+    # Exact coordinates in the file stay unless the user asked to replace them; a settlement's
+    # centre is never written as the photo's position.
+    if replace and not has_point:
+        arguments.append("-GPS:all=")
+    elif has_point and (replace or (not file_has_point and location.get("approximate") is not True)):
+        arguments += [
+            _assign("GPS:GPSLatitude", f"{abs(latitude):.7f}"), _assign("GPS:GPSLatitudeRef", "N" if latitude >= 0 else "S"),
+            _assign("GPS:GPSLongitude", f"{abs(longitude):.7f}"), _assign("GPS:GPSLongitudeRef", "E" if longitude >= 0 else "W"),
+        ]
+    return arguments
+
+
+def change_arguments(changes, tags):
+    """exiftool's assignments for a change object, given the file's current tags."""
+    arguments = []
+    if "shotDate" in changes:
+        arguments += _date_arguments(changes["shotDate"].strip())
+    if "description" in changes:
+        text = changes["description"]
+        if changes.get("descriptionMode") == "add":
+            before = existing_description(tags)
+            text = f"{before}\n{text}" if before else text
+        arguments += [_assign("XMP-dc:Description", text), _assign("IFD0:ImageDescription", text), _assign("IPTC:Caption-Abstract")]
+    if "keywords" in changes:
+        keywords = [keyword.strip() for keyword in changes["keywords"] if keyword.strip()]
+        if changes.get("keywordsMode") == "add":
+            existing = text_list(tags.get("XMP-dc:Subject")) + text_list(tags.get("IPTC:Keywords"))
+            keywords = existing + [keyword for keyword in keywords if keyword not in existing]
+        arguments += [_assign("XMP-dc:Subject"), _assign("IPTC:Keywords")]
+        seen = []
+        for keyword in keywords:
+            if keyword not in seen:
+                seen.append(keyword)
+                arguments.append(f"-XMP-dc:Subject+={_escaped(keyword)}")
+    if "location" in changes:
+        arguments += _location_arguments(changes["location"], tags)
+    return arguments
+
+
+def _writable(path, name):
+    try:
+        status = os.lstat(path)
+    except OSError as error:
+        raise CommandError(f"«{name}»: {reason(error)}.") from error
+    if not status.st_mode & 0o222 or not os.access(path, os.W_OK):
+        raise CommandError(f"«{name}»: файл только для чтения, метаданные не записаны.")
+    return status
+
+
+def write_change(context, tool, photo, changes, revision=None):
+    """Writes changes into one photo's file and its new reading into the catalog, in one
+    transaction whose failure puts the original file back."""
+    path, name = photo.path, os.path.basename(photo.rel)
+    original = _writable(path, name)
+    if revision is not None and current_revision(path) != revision:
+        raise CommandError(f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
+    tags = tool.read_tags(path)
+    if str(tags.get("File:FileType", "")).upper() not in WRITABLE_FORMATS:
+        raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")
+    arguments = change_arguments(changes, tags)
+    database = context.database
+    try:
+        with rotation_folder(database.folder, os.path.dirname(path)) as working:
+            edited = os.path.join(working, "edited" + os.path.splitext(name)[1])
+            kept = os.path.join(working, "original")
+            shutil.copyfile(path, edited)
+            output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
+            if b"1 image files updated" not in output and b"1 image files unchanged" not in output:
+                raise CommandError(f"«{name}»: exiftool не записал метаданные ({errors or 'без объяснения'}).")
+            os.chmod(edited, stat.S_IMODE(original.st_mode))
+            try:
+                os.chown(edited, original.st_uid, original.st_gid)
+            except PermissionError as error:
+                raise CommandError(f"«{name}» принадлежит другому пользователю; метаданные не записаны.") from error
+            current = os.lstat(path)
+            if (current.st_ino, current.st_mtime_ns, current.st_size) != (original.st_ino, original.st_mtime_ns, original.st_size):
+                raise CommandError(f"«{name}» изменился во время записи; попробуй снова.")
+            os.link(path, kept)
+            with database.transaction() as connection:
+                os.replace(edited, path)
+                database.on_rollback(lambda: os.replace(kept, path))
+                result = probe_photo(path, database.thumbnail_folder)
+                if result is None or set(result) & {"error", "tooLarge", "thumbnailError"}:
+                    raise CommandError(f"«{name}»: после записи файл не удалось прочитать; он оставлен прежним.")
+                if result["thumb"] != photo.thumb:
+                    database.on_rollback(lambda: remove_thumbnail(database.thumbnail_folder, result["thumb"]))
+                connection.execute(
+                    f"UPDATE photos SET {PhotoImport.UPDATE_FIELDS} WHERE id = ?",
+                    (result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
+                     result["date"], result["shot_date"], result["width"], result["height"], photo.photo_id),
+                )
+    except OSError as error:
+        raise CommandError(f"«{name}»: метаданные не записаны — {reason(error)}.") from error
+    if photo.thumb != result["thumb"]:
+        remove_thumbnail(database.thumbnail_folder, photo.thumb)
+
+
+WRITE_ACTION = "записать метаданные в"
+
+
+def write_metadata(context):
+    arguments = context.arguments
+    photo = requested_photo_files(context, [arguments.text(0)], WRITE_ACTION)[0]
+    changes = parse_changes(arguments.text(1))
+    revision = arguments.text(2)
+    with ExifTool() as tool:
+        write_change(context, tool, photo, changes, revision)
+        context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».")
+        record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
+        context.output.emit({"metadata": read_with_exiftool(tool, record)})
+
+
+def photo_batch_metadata(context):
+    ids = context.arguments.text_list(0)
+    changes = parse_changes(context.arguments.text(1))
+    errors = []
+    written = 0
+    total = len(ids)
+    with ExifTool() as tool:
+        for done, id_text in enumerate(ids):
+            context.output.progress("Записываю метаданные в файлы", done, total)
+            try:
+                photo = requested_photo_files(context, [id_text], WRITE_ACTION)[0]
+                write_change(context, tool, photo, changes)
+                written += 1
+            except CommandError as error:
+                errors.append({"photo": id_text, "error": error.message})
+    context.output.progress("Записываю метаданные в файлы", total, total, force=True)
+    context.output.emit({"batchResult": {"written": written, "errors": errors}})
+    context.send_catalog(f"Метаданные записаны в файлы: {written}. Ошибок: {len(errors)}.")

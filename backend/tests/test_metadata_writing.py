@@ -1,0 +1,111 @@
+"""Metadata written into photo files through exiftool and read back: pixels untouched, stale
+readings refused, the catalog's record following the file."""
+
+import hashlib
+import json
+import os
+import shutil
+
+import pytest
+from PIL import Image
+
+from conftest import by_rel, write_jpeg
+
+pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
+
+
+@pytest.fixture
+def photos(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 30, 30), shot="2020:01:02 03:04:05")
+    write_jpeg(folder / "b.jpg", color=(30, 200, 30))
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    return folder, by_rel(catalog["photos"])
+
+
+def pixels(path):
+    with Image.open(path) as image:
+        return image.convert("RGB").tobytes()
+
+
+def read(backend, photo_id):
+    return backend.ok("metadata", photo_id).value("metadata")
+
+
+def test_written_metadata_reads_back_with_pixels_unchanged(backend, photos):
+    folder, by_name = photos
+    photo = by_name["a.jpg"]
+    before = read(backend, photo["id"])
+    assert before["canEdit"] is True and before["revision"] == photo["stamp"]
+    picture = pixels(folder / "a.jpg")
+    changes = {
+        "shotDate": "2021-07-14T18:03:22",
+        "description": "Вечер у моря\nвторая строка & амперсанд",
+        "keywords": ["море", "закат"],
+        "location": {"country": "Россия", "city": "Сочи", "region": "Краснодарский край", "place": "Пляж",
+                     "latitude": 43.585, "longitude": 39.72, "approximate": False, "manual": True,
+                     "replaceCoordinates": True},
+    }
+    answer = backend.ok("write-metadata", photo["id"], json.dumps(changes), before["revision"])
+    assert pixels(folder / "a.jpg") == picture
+    record = by_rel(answer.catalog["photos"])["a.jpg"]
+    assert record["shotDate"] == "2021-07-14T18:03:22" and record["stamp"] != photo["stamp"]
+    after = read(backend, photo["id"])
+    assert answer.value("metadata")["revision"] == after["revision"] == record["stamp"]
+    assert after["shotDate"] == "2021-07-14T18:03:22"
+    assert after["description"] == changes["description"]
+    assert after["keywords"] == ["море", "закат"]
+    assert after["xmpLocation"]["city"] == "Сочи" and after["location"]["place"] == "Пляж"
+    assert after["exifLocation"]["latitude"] == 43.585 and after["exifLocation"]["longitude"] == 39.72
+    tags = {item["key"]: item["value"] for item in after["allTags"]}
+    assert tags["XMP-photoshop:Country"] == "Россия"
+    assert not [name for name in os.listdir(folder) if name.startswith(".")]
+
+
+def test_additions_keep_what_the_file_has_and_clearing_empties_it(backend, photos):
+    folder, by_name = photos
+    photo_id = by_name["b.jpg"]["id"]
+    steps = [
+        ({"description": "первое", "keywords": ["лето"]}, "первое", ["лето"]),
+        ({"description": "второе", "descriptionMode": "add", "keywords": ["лето", "лес"], "keywordsMode": "add"},
+         "первое\nвторое", ["лето", "лес"]),
+        ({"description": "", "keywords": []}, None, []),
+    ]
+    for changes, description, keywords in steps:
+        revision = read(backend, photo_id)["revision"]
+        backend.ok("write-metadata", photo_id, json.dumps(changes), revision)
+        metadata = read(backend, photo_id)
+        assert metadata.get("description") == description and metadata["keywords"] == keywords
+
+
+@pytest.mark.parametrize(
+    "changes, revision, words",
+    [
+        ({"description": "x"}, "stale", "изменился"),
+        ({"shotDate": "14.07.2021"}, None, "Дата"),
+        ({"keywords": "море"}, None, "keywords"),
+        ({}, None, "Нет изменений"),
+        ({"location": {"country": "", "city": "", "region": "", "place": "", "latitude": 91, "longitude": 0,
+                       "approximate": False}}, None, "Координаты"),
+    ],
+)
+def test_refused_changes_leave_the_file_and_record_alone(backend, photos, changes, revision, words):
+    folder, by_name = photos
+    photo = by_name["a.jpg"]
+    content = (folder / "a.jpg").read_bytes()
+    answer = backend.run("write-metadata", photo["id"], json.dumps(changes), revision or photo["stamp"])
+    assert answer.returncode == 1 and words in answer.error
+    assert (folder / "a.jpg").read_bytes() == content
+    assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == photo["stamp"]
+
+
+def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos):
+    folder, by_name = photos
+    os.unlink(folder / "b.jpg")
+    ids = [by_name["a.jpg"]["id"], by_name["b.jpg"]["id"]]
+    answer = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["архив"], "keywordsMode": "add"}))
+    result = answer.value("batchResult")
+    assert result["written"] == 1
+    assert [error["photo"] for error in result["errors"]] == [ids[1]] and "b.jpg" in result["errors"][0]["error"]
+    assert answer.values("progress")
+    assert read(backend, ids[0])["keywords"] == ["архив"]
