@@ -77,7 +77,8 @@ MIGRATIONS = [
     );
     """,
     # The fingerprints of the duplicate search, valid while the photo's stamp is the one
-    # stored with them, and answers kept between commands (the last duplicate report).
+    # stored with them, answers kept between commands (the last duplicate report), and what
+    # the text and place indexes read from the files.
     """
     CREATE TABLE photo_hashes (
         photo INTEGER PRIMARY KEY REFERENCES photos(id) ON DELETE CASCADE,
@@ -89,6 +90,16 @@ MIGRATIONS = [
     CREATE TABLE stored_answers (
         name TEXT PRIMARY KEY,
         value TEXT NOT NULL
+    );
+    ALTER TABLE photos ADD COLUMN search_text TEXT;
+    CREATE TABLE photo_places (
+        photo INTEGER PRIMARY KEY REFERENCES photos(id) ON DELETE CASCADE,
+        country TEXT NOT NULL,
+        city TEXT NOT NULL,
+        region TEXT NOT NULL,
+        place TEXT NOT NULL,
+        latitude REAL,
+        longitude REAL
     );
     """,
 ]

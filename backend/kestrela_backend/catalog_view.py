@@ -2,12 +2,14 @@ import os
 
 from .catalog_db import RecordIds
 
-PHOTO_COLUMNS = "p.id, p.root, p.rel, p.stamp, p.thumb, p.date, r.path, p.width, p.height, p.reason, p.shot_date"
+PHOTO_COLUMNS = (
+    "p.id, p.root, p.rel, p.stamp, p.thumb, p.date, r.path, p.width, p.height, p.reason, p.shot_date, p.search_text"
+)
 
 
 def photo_record(row):
     """A photo row (PHOTO_COLUMNS) as the catalog record, keys in record order."""
-    photo_id, root_id, rel, stamp, thumb, date, root_path, width, height, reason, shot_date = row
+    photo_id, root_id, rel, stamp, thumb, date, root_path, width, height, reason, shot_date, search_text = row
     record = {
         "id": RecordIds.make(RecordIds.PHOTO, photo_id),
         "root": RecordIds.make(RecordIds.ROOT, root_id),
@@ -23,7 +25,25 @@ def photo_record(row):
         record["reason"] = reason
     if shot_date:
         record["shotDate"] = shot_date
+    if search_text:
+        record["searchText"] = search_text
     return record
+
+
+def place_records(database, condition="1", parameters=()):
+    """The PhotoLocation records of the photos whose files gave a place."""
+    records = []
+    for photo_id, country, city, region, place, latitude, longitude in database.execute(
+        f"SELECT photo, country, city, region, place, latitude, longitude FROM photo_places WHERE {condition} ORDER BY photo",
+        parameters,
+    ):
+        record = {"photo": RecordIds.make(RecordIds.PHOTO, photo_id), "country": country, "city": city,
+                  "region": region, "place": place}
+        if latitude is not None and longitude is not None:
+            record.update(latitude=latitude, longitude=longitude)
+        record["approximate"] = False
+        records.append(record)
+    return records
 
 
 class CatalogView:
@@ -78,6 +98,9 @@ class CatalogView:
             "missingPhotos": photos("p.missing = 1 AND p.acknowledged = 0"),
             "acknowledgedMissingPhotos": photos("p.missing = 1 AND p.acknowledged = 1"),
         }
+        locations = place_records(self.database)
+        if locations:
+            catalog["locations"] = locations
         return catalog
 
     def _grouped(self, owners_sql, members_sql, prefix, member_prefix, members_key):

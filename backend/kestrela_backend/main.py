@@ -1,7 +1,7 @@
 import sqlite3
 
 from . import commands_albums, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
-from . import commands_storage, duplicates, metadata_writing, trash_plans
+from . import commands_storage, duplicates, metadata_writing, photo_indexes, trash_plans
 from .arguments import Arguments
 from .catalog_db import catalog_failure
 from .context import CommandContext
@@ -53,6 +53,8 @@ COMMANDS = {
     "forget-manual-backups": commands_storage.forget_manual_backups,
     "write-metadata": metadata_writing.write_metadata,
     "photo-batch-metadata": metadata_writing.photo_batch_metadata,
+    "index-photo-text": photo_indexes.index_photo_text,
+    "index-places": photo_indexes.index_places,
     "undo": commands_undo.undo,
     "clear-undo": commands_undo.clear_undo,
 }

@@ -109,3 +109,25 @@ def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos)
     assert [error["photo"] for error in result["errors"]] == [ids[1]] and "b.jpg" in result["errors"][0]["error"]
     assert answer.values("progress")
     assert read(backend, ids[0])["keywords"] == ["архив"]
+
+
+def test_text_and_place_indexes_answer_photo_updates_kept_in_the_catalog(backend, photos, tmp_path):
+    folder, by_name = photos
+    photo = by_name["a.jpg"]
+    changes = {"description": "Закат", "keywords": ["море"],
+               "location": {"country": "Россия", "city": "Сочи", "region": "", "place": "",
+                            "latitude": -33.5, "longitude": 151.25, "approximate": False, "replaceCoordinates": True}}
+    backend.ok("write-metadata", photo["id"], json.dumps(changes), photo["stamp"])
+    ids = [photo["id"], by_name["b.jpg"]["id"], "p999"]
+
+    text = backend.ok("index-photo-text", backend.selection(ids)).value("photoUpdate")
+    texts = {record["rel"]: record.get("searchText") for record in text["photos"]}
+    assert texts == {"a.jpg": "Закат море Россия Сочи", "b.jpg": None}
+
+    places = backend.ok("index-places", backend.selection(ids)).value("photoUpdate")
+    assert places["removedPhotos"] == [] and len(places["photos"]) == 2
+    assert places["locations"] == [{"photo": photo["id"], "country": "Россия", "city": "Сочи", "region": "", "place": "",
+                                    "latitude": -33.5, "longitude": 151.25, "approximate": False}]
+    catalog = backend.ok("list").catalog
+    assert catalog["locations"] == places["locations"]
+    assert by_rel(catalog["photos"])["a.jpg"]["searchText"] == "Закат море Россия Сочи"
