@@ -30,19 +30,24 @@ def open_read_only(path):
     return sqlite3.connect(uri, uri=True, isolation_level=None)
 
 
-def copy_database(source, target_path, progress=None):
-    """Copies the open database source into a new file target_path page by page, then checks
-    the copy; the file is removed again when anything fails. Returns its size."""
+def online_copy(source, target_path, progress=None):
+    """Copies the open database source into the file target_path page by page."""
+    target = sqlite3.connect(target_path, isolation_level=None)
     try:
-        target = sqlite3.connect(target_path, isolation_level=None)
-        try:
-            def step(_status, remaining, total):
-                if progress:
-                    progress(total - remaining, total)
+        def step(_status, remaining, total):
+            if progress:
+                progress(total - remaining, total)
 
-            source.backup(target, pages=PAGES_PER_STEP, progress=step)
-        finally:
-            target.close()
+        source.backup(target, pages=PAGES_PER_STEP, progress=step)
+    finally:
+        target.close()
+
+
+def copy_database(source, target_path, progress=None):
+    """Copies the open database source into a new file target_path, then checks the copy; the
+    file is removed again when anything fails. Returns its size."""
+    try:
+        online_copy(source, target_path, progress)
         check_copy(target_path)
         return os.path.getsize(target_path)
     except BaseException:

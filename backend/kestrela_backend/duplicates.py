@@ -8,7 +8,6 @@ import json
 import os
 import unicodedata
 
-import numpy
 
 from .catalog_db import RecordIds
 from .errors import CommandError
@@ -107,6 +106,8 @@ class HashStore:
 
 def _popcount(values):
     """Bits set in each of an array of unsigned 64-bit integers."""
+    import numpy
+
     values = values - ((values >> numpy.uint64(1)) & numpy.uint64(0x5555555555555555))
     values = (values & numpy.uint64(0x3333333333333333)) + ((values >> numpy.uint64(2)) & numpy.uint64(0x3333333333333333))
     values = (values + (values >> numpy.uint64(4))) & numpy.uint64(0x0F0F0F0F0F0F0F0F)
@@ -119,6 +120,9 @@ def alike_pairs(pictures, colours, distance, colour_distance, block=512):
     usable = [index for index, picture in enumerate(pictures) if picture is not None]
     if len(usable) < 2:
         return []
+    # Imported here: it costs every other command a third of a second at start.
+    import numpy
+
     hashes = numpy.array([pictures[index] for index in usable], dtype=numpy.uint64)
     channels = numpy.array(
         [[(colours[index] >> shift) & 0xFF for shift in (16, 8, 0)] for index in usable], dtype=numpy.int16
