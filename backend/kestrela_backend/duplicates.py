@@ -114,33 +114,42 @@ def _popcount(values):
     return (values * numpy.uint64(0x0101010101010101)) >> numpy.uint64(56)
 
 
-def alike_pairs(pictures, colours, distance, colour_distance, block=512):
-    """(i, j) with i < j of every two pictures within both distances; pictures and colours are
-    lists of ints (None for a picture that could not be decoded)."""
+def alike_pairs(pictures, colours, distance, colour_distance, block=256):
+    """(i, j) of every two pictures within both distances; pictures and colours are lists of
+    ints (None for a picture that could not be decoded).
+
+    The colours are compared first, on pictures sorted by their red mean: a block of rows then
+    only meets the columns whose red is within reach, and only colour-alike pairs have their
+    hash bits counted."""
     usable = [index for index, picture in enumerate(pictures) if picture is not None]
     if len(usable) < 2:
         return []
     # Imported here: it costs every other command a third of a second at start.
     import numpy
 
-    hashes = numpy.array([pictures[index] for index in usable], dtype=numpy.uint64)
     channels = numpy.array(
         [[(colours[index] >> shift) & 0xFF for shift in (16, 8, 0)] for index in usable], dtype=numpy.int16
     )
-    pairs = []
+    order = numpy.argsort(channels[:, 0], kind="stable")
+    channels = channels[order]
+    hashes = numpy.array([pictures[index] for index in usable], dtype=numpy.uint64)[order]
+    reds = channels[:, 0]
     count = len(usable)
+    pairs = []
     for start in range(0, count, block):
         stop = min(start + block, count)
-        bits = _popcount(hashes[start:stop, None] ^ hashes[None, :])
-        close = bits <= distance
-        rows, columns = numpy.nonzero(close)
-        later = columns > rows + start
-        rows, columns = rows[later], columns[later]
-        if not len(rows):
+        reach = int(numpy.searchsorted(reds, int(reds[stop - 1]) + colour_distance, side="right"))
+        rows, columns = channels[start:stop, None, :], channels[None, start:reach, :]
+        gap = numpy.abs(rows - columns).max(axis=2)
+        first, second = numpy.nonzero(gap <= colour_distance)
+        first = first + start
+        second = second + start
+        later = second > first
+        first, second = first[later], second[later]
+        if not len(first):
             continue
-        colour_gap = numpy.abs(channels[rows + start] - channels[columns]).max(axis=1)
-        keep = colour_gap <= colour_distance
-        pairs.extend(zip((rows[keep] + start).tolist(), columns[keep].tolist()))
+        close = _popcount(hashes[first] ^ hashes[second]) <= distance
+        pairs.extend(zip(order[first[close]].tolist(), order[second[close]].tolist()))
     return [(usable[i], usable[j]) for i, j in pairs]
 
 

@@ -138,3 +138,29 @@ def test_validate_plans_marked_copies_while_each_group_keeps_one(backend, librar
     assert changed.returncode == 1 and "изменился" in changed.error
     plans = os.listdir(os.path.dirname(plan["journal"]))
     assert sorted(plans) == sorted(os.path.basename(plan[key]) for key in ("journal", "receipts"))
+
+
+def test_pair_search_finds_exactly_the_pairs_a_full_comparison_finds():
+    import random
+
+    from kestrela_backend.duplicates import alike_pairs
+
+    rng = random.Random(7)
+    base = [rng.getrandbits(64) for _ in range(40)]
+    # Near copies of some pictures: a few bits flipped, the colour moved a little.
+    pictures = base + [value ^ (1 << rng.randrange(64)) ^ (1 << rng.randrange(64)) for value in base[:30]] + [None]
+    colours = [rng.getrandbits(24) for _ in base]
+    colours += [min(colour + rng.randrange(0, 40), 0xFFFFFF) for colour in colours[:30]] + [0]
+
+    def gap(first, second):
+        return max(abs(((first >> shift) & 255) - ((second >> shift) & 255)) for shift in (16, 8, 0))
+
+    for distance, colour_distance in [(0, 0), (2, 12), (10, 28), (40, 255)]:
+        expected = {
+            (i, j)
+            for i in range(len(pictures)) for j in range(i + 1, len(pictures))
+            if pictures[i] is not None and pictures[j] is not None
+            and bin(pictures[i] ^ pictures[j]).count("1") <= distance and gap(colours[i], colours[j]) <= colour_distance
+        }
+        found = {tuple(sorted(pair)) for pair in alike_pairs(pictures, colours, distance, colour_distance, block=8)}
+        assert found == expected, (distance, colour_distance)
