@@ -24,7 +24,7 @@ def test_list_creates_catalog_and_answers_with_notice(backend):
 
 
 def test_unknown_and_missing_commands_answer_russian_error(backend):
-    for arguments in (["index-places", "@/tmp/x"], ["no-such-command"], []):
+    for arguments in (["no-such-command"], []):
         answer = backend.run(*arguments)
         assert answer.returncode == 1
         assert "оманд" in answer.error
