@@ -17,17 +17,7 @@ import subprocess
 import sys
 import time
 
-from backend_runner import default_resources, start_backend, work_folder
-
-
-def run(options, catalog, *arguments):
-    started = time.monotonic()
-    process = start_backend(options.resources, catalog, *arguments)
-    output, _ = process.communicate()
-    if process.returncode != 0:
-        print(output.decode("utf-8")[-3000:], file=sys.stderr)
-        raise SystemExit(1)
-    return time.monotonic() - started
+from backend_runner import default_resources, timed_command, work_folder
 
 
 def fill(path, count):
@@ -56,7 +46,7 @@ def main():
 
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")
-        run(options, catalog, "backup-policy")
+        timed_command(options.resources, catalog, "backup-policy")
         database = os.path.join(catalog, "catalog.sqlite")
         fill(database, options.count)
         size = os.path.getsize(database)
@@ -68,7 +58,7 @@ def main():
         online_copy(source, os.path.join(work, "copy.sqlite"))
         copy = time.monotonic() - started
         source.close()
-        ours = run(options, catalog, "save-backup", os.path.join(work, "KestrelaLocal-bench"))
+        _, ours = timed_command(options.resources, catalog, "save-backup", os.path.join(work, "KestrelaLocal-bench"))
         started = time.monotonic()
         subprocess.run(["sqlite3", database, f".backup {os.path.join(work, 'shell.sqlite')}"], check=True)
         shell = time.monotonic() - started

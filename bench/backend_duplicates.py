@@ -18,7 +18,7 @@ import random
 import sys
 import time
 
-from backend_runner import default_resources, selection_argument, start_backend, work_folder
+from backend_runner import default_resources, selection_argument, timed_command, work_folder
 
 
 def make_photo(arguments):
@@ -31,17 +31,6 @@ def make_photo(arguments):
     subfolder = os.path.join(folder, f"{index // 500:02}")
     os.makedirs(subfolder, exist_ok=True)
     coarse.resize((1600, 1200), Image.Resampling.BICUBIC).save(os.path.join(subfolder, f"IMG_{index:05}.jpg"), quality=85)
-
-
-def run(options, catalog, *arguments):
-    started = time.monotonic()
-    process = start_backend(options.resources, catalog, *arguments)
-    output, _ = process.communicate()
-    elapsed = time.monotonic() - started
-    if process.returncode != 0:
-        print(output.decode("utf-8")[-3000:], file=sys.stderr)
-        raise SystemExit(1)
-    return output, elapsed
 
 
 def report_of(output):
@@ -65,10 +54,10 @@ def main():
             pool.map(make_photo, [(photos, index) for index in range(options.count)], chunksize=50)
         print(f"generated {options.count} photos in {time.monotonic() - started:.1f} s", file=sys.stderr)
         catalog = os.path.join(work, "catalog")
-        run(options, catalog, "scan-folders", selection_argument(work, [photos]))
-        output, first = run(options, catalog, "duplicates-scan", "similar")
+        timed_command(options.resources, catalog, "scan-folders", selection_argument(work, [photos]))
+        output, first = timed_command(options.resources, catalog, "duplicates-scan", "similar")
         report = report_of(output)
-        output, second = run(options, catalog, "duplicates-scan", "similar")
+        output, second = timed_command(options.resources, catalog, "duplicates-scan", "similar")
         print(f"duplicates-scan, hashes not stored: {report['checked']} photos in {first:.2f} s = "
               f"{report['checked'] / first:.0f} photos/s ({os.cpu_count()} cores); groups {len(report['groups'])}")
         print(f"duplicates-scan, hashes stored: {second:.2f} s")

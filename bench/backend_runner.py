@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -28,6 +29,18 @@ def start_backend(resources, catalog, *arguments):
     command = [interpreter, "-I", "-B", "-u", os.path.join(resources, "python_launcher.py"), *arguments]
     return subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def timed_command(resources, catalog, *arguments):
+    """(output, seconds) of one command run to its end; exits the benchmark when it fails."""
+    started = time.monotonic()
+    process = start_backend(resources, catalog, *arguments)
+    output, _ = process.communicate()
+    elapsed = time.monotonic() - started
+    if process.returncode != 0:
+        print(output.decode("utf-8")[-3000:], file=sys.stderr)
+        raise SystemExit(1)
+    return output, elapsed
 
 
 def selection_argument(folder, value):
