@@ -203,7 +203,6 @@ def save_backup(context):
     if not os.path.isdir(parent):
         raise CommandError(f"Папка «{parent}» не найдена; резервная копия не сохранена.")
     database = context.database
-    remove_stale_partials(parent)
     building = os.path.join(parent, f"{PARTIAL_PREFIX}{os.getpid()}-{os.path.basename(target)}")
     progress = "Сохраняю резервную копию базы…"
     try:

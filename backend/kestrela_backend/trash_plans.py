@@ -4,9 +4,11 @@ The application moves the files; the backend names them, with the SHA-256 of eac
 is when the plan is made, and afterwards believes only receipts whose file really left its
 place and lies in the Trash with the same content."""
 
+import contextlib
 import json
 import os
 import re
+import time
 import uuid
 
 from .catalog_db import RecordIds
@@ -21,10 +23,23 @@ TOKEN = re.compile(r"[0-9a-f]{32}")
 TRASH_ACTION = "переместить в Корзину"
 
 
+STALE_SECONDS = 7 * 24 * 60 * 60
+
+
 def plan_folder(database):
     folder = os.path.join(database.folder, PLAN_FOLDER)
     os.makedirs(folder, mode=0o700, exist_ok=True)
     return folder
+
+
+def _remove_stale_plans(folder):
+    """Plans whose run never finished (the application was closed meanwhile)."""
+    now = time.time()
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        with contextlib.suppress(OSError):
+            if name.startswith("photo-trash-") and now - os.lstat(path).st_mtime > STALE_SECONDS:
+                os.unlink(path)
 
 
 def plan_paths(database, token):
@@ -47,6 +62,7 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
         items.append({"id": photo.id_text, "path": photo.path, "hash": digest, "size": size})
     token = uuid.uuid4().hex
     journal, receipts = plan_paths(context.database, token)
+    _remove_stale_plans(os.path.dirname(journal))
     plan = {"token": token, "journal": journal, "items": items, "completed": [], "receipts": receipts}
     try:
         descriptor = os.open(receipts, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
