@@ -130,7 +130,7 @@ TEST_F(StorageEndToEndTest, BackupIsSavedListedAndRestoredOverALaterCatalog)
     ASSERT_EQ(errorText(), "");
     EXPECT_FALSE(store().restoringCopy());
     EXPECT_EQ(rels().size(), 3);
-    EXPECT_TRUE(store().status().startsWith(u"Каталог восстановлен из резервной копии"_s)) << store().status();
+    EXPECT_TRUE(store().status().startsWith(u"Каталог восстановлен из резервной копии"_s)) << store().status().toStdString();
 
     // A damaged copy is refused and the catalog stays as it is.
     QFile damaged(QDir(copy).filePath(u"catalog.sqlite"_s));
