@@ -35,7 +35,8 @@ protected:
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        return QString::fromLatin1(
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
     }
 
     // What the application's move to the Trash does with a plan: moves the files and records receipts.
@@ -75,9 +76,11 @@ TEST_F(StorageEndToEndTest, DuplicateSearchFindsTheCopyAndItsMarkedCopyLeavesThe
     const DuplicateReport report = *store().duplicateReport();
     EXPECT_EQ(report.checked, 3);
     EXPECT_EQ(report.errors, 0);
+    // The PNG is the same picture at another size: similar, not a copy.
     ASSERT_EQ(report.groups.size(), 1);
-    EXPECT_EQ(report.groups[0].kind, u"exact"_s);
-    EXPECT_EQ(memberRels(report.groups[0], folder), QStringList({u"Копии/копия.jpg"_s, u"оригинал.jpg"_s}));
+    EXPECT_EQ(report.groups[0].kind, u"similar"_s);
+    EXPECT_EQ(memberRels(report.groups[0], folder),
+              QStringList({u"Копии/копия.jpg"_s, u"другое.png"_s, u"оригинал.jpg"_s}));
     EXPECT_EQ(store().status(), u"Поиск дублей: групп 1, проверено фотографий 3, ошибок 0"_s);
 
     // A search of the subfolder alone, as the finder sends a scope: the original is outside it.
@@ -89,6 +92,10 @@ TEST_F(StorageEndToEndTest, DuplicateSearchFindsTheCopyAndItsMarkedCopyLeavesThe
     EXPECT_TRUE(store().duplicateReport()->groups.isEmpty());
     ASSERT_TRUE(store().duplicateReport()->scope);
     runAndWait({u"duplicates-scan"_s, u"exact"_s});
+    ASSERT_EQ(store().duplicateReport()->groups.size(), 1);
+    EXPECT_EQ(store().duplicateReport()->groups[0].kind, u"exact"_s);
+    EXPECT_EQ(memberRels(store().duplicateReport()->groups[0], folder),
+              QStringList({u"Копии/копия.jpg"_s, u"оригинал.jpg"_s}));
 
     const QString copyId = photo(u"Копии/копия.jpg"_s)->id;
     runIDs(u"duplicates-validate"_s, {copyId});
@@ -122,7 +129,6 @@ TEST_F(StorageEndToEndTest, BackupIsSavedListedAndRestoredOverALaterCatalog)
     EXPECT_TRUE(store().backupPolicy()->enabled);
 
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"другое.png"_s)));
-    runAndWait({u"purge-missing"_s});
     runAndWait({u"sync-files"_s});
     ASSERT_EQ(rels().size(), 2);
 
@@ -130,7 +136,8 @@ TEST_F(StorageEndToEndTest, BackupIsSavedListedAndRestoredOverALaterCatalog)
     ASSERT_EQ(errorText(), "");
     EXPECT_FALSE(store().restoringCopy());
     EXPECT_EQ(rels().size(), 3);
-    EXPECT_TRUE(store().status().startsWith(u"Каталог восстановлен из резервной копии"_s)) << store().status().toStdString();
+    EXPECT_TRUE(store().status().startsWith(u"Каталог восстановлен из резервной копии"_s))
+        << store().status().toStdString();
 
     // A damaged copy is refused and the catalog stays as it is.
     QFile damaged(QDir(copy).filePath(u"catalog.sqlite"_s));
