@@ -3,6 +3,7 @@
 #include "kit/ClassicPanel.h"
 #include "kit/ClassicToolbarRow.h"
 #include "kit/ClassicTrailingToolbarRow.h"
+#include "kit/NameAutocomplete.h"
 #include "kit/PhotoSortButtons.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/WindowFonts.h"
@@ -61,12 +62,12 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
 
     // 2. Naming row of an opened person.
     m_namingRow = new ClassicToolbarRow(QStringLiteral("Имя:"), this);
-    m_nameField = new QLineEdit(m_namingRow);
-    m_nameField->setPlaceholderText(QStringLiteral("Имя человека"));
+    m_nameField = new NameAutocomplete(m_namingRow);
     m_nameField->setFixedWidth(250);
     m_namingRow->addControl(m_nameField);
-    connect(m_nameField, &QLineEdit::textEdited, this, [&view](const QString &text) { view.setName(text); });
-    connect(m_nameField, &QLineEdit::returnPressed, this, [&commands] { commands.confirmOpenedGroup(); });
+    connect(m_nameField, &NameAutocomplete::textEdited, this,
+            [&view](const QString &text) { view.setName(text); });
+    connect(m_nameField, &NameAutocomplete::submitted, this, [&commands] { commands.confirmOpenedGroup(); });
     m_confirm = addButton(m_namingRow, QStringLiteral("Подтвердить отмеченные"),
                           [&commands] { commands.confirmOpenedGroup(); });
     m_namingMerge = addButton(m_namingRow, QStringLiteral("Объединить группы…"),
@@ -300,6 +301,7 @@ void HeadingPanel::refresh()
     m_titleMerge->setEnabled(c.mergeEnabled);
 
     m_namingRow->setVisible(c.showsNamingRow);
+    m_nameField->setNames(m_window.store().index().nameChoices);
     if (m_nameField->text() != view.name())
         m_nameField->setText(view.name());
     m_confirm->setEnabled(c.confirmEnabled);

@@ -11,7 +11,7 @@ class MainWindowController;
 class PhotoSortButtons;
 class PhotoSortControls;
 class QLabel;
-class QLineEdit;
+class NameAutocomplete;
 class QProgressBar;
 class QPushButton;
 
@@ -32,7 +32,7 @@ public:
     const HeadingContent &content() const { return m_content; }
     // Lets a test find a control by its text.
     QPushButton *button(const QString &text) const;
-    QLineEdit *nameField() const { return m_nameField; }
+    NameAutocomplete *nameField() const { return m_nameField; }
 
     void refresh();
     // The height its wrapped texts need at the present width, so the pane below never squeezes it.
@@ -59,7 +59,7 @@ private:
     QPushButton *m_titleMerge;
 
     ClassicToolbarRow *m_namingRow;
-    QLineEdit *m_nameField;
+    NameAutocomplete *m_nameField;
     QPushButton *m_confirm;
     QPushButton *m_namingMerge;
     QLabel *m_ticked;

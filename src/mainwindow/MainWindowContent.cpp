@@ -9,6 +9,9 @@
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/TopBar.h"
 #include "mainwindow/ViewerHosting.h"
+#include "people/MergePeopleSheet.h"
+#include "people/PeoplePane.h"
+#include "people/RenamePersonSheet.h"
 #include "platform/FileManagerReveal.h"
 #include "store/Store.h"
 #include "store/TimerSource.h"
@@ -105,7 +108,7 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
                                                         QtTimerSource::shared());
     m_photosPane = new PhotosPane(*m_controller, *m_photoGrid, m_centre);
     centreColumn->addWidget(m_photosPane, 1);
-    m_peoplePane = paneColumn(QStringLiteral("people"), m_centre);
+    m_peoplePane = new PeoplePane(*m_controller, m_centre);
     centreColumn->addWidget(m_peoplePane, 1);
     m_inner->addWidget(m_centre);
     m_outer->addWidget(m_inner);
@@ -124,6 +127,12 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
 
     m_sheets = new SheetHost(*m_controller, this);
     ViewerHosting::install(*m_controller, *m_photosPane, *m_sheets);
+    m_sheets->setContent(WindowSheets::Sheet::mergePeople, [](MainWindowController &window, QDialog &sheet) {
+        return new MergePeopleSheet(window, sheet);
+    });
+    m_sheets->setContent(WindowSheets::Sheet::renamePerson, [](MainWindowController &window, QDialog &sheet) {
+        return new RenamePersonSheet(window, sheet);
+    });
 
     auto updateStrip = [this, stripTitle, stripBar, stripStatus] {
         Store &store = m_controller->store();

@@ -47,3 +47,12 @@ QList<int> LocalizedCollator::ranks(const QList<QString> &texts) const
     }
     return result;
 }
+
+QList<qsizetype> LocalizedCollator::stableOrder(const QList<QString> &texts) const
+{
+    const QList<int> rank = ranks(texts);
+    QList<qsizetype> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return rank[a] < rank[b]; });
+    return order;
+}

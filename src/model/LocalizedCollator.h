@@ -20,6 +20,8 @@ public:
     // The rank of each text in collation order, with one rank for texts the collation finds the same.
     // Sort keys are made once per text, so sorting by rank costs no collation at all.
     QList<int> ranks(const QList<QString> &texts) const;
+    // The places of the texts in collation order; texts the collation finds the same keep their order.
+    QList<qsizetype> stableOrder(const QList<QString> &texts) const;
 
 private:
     QCollator m_collator;

@@ -391,19 +391,20 @@ void Store::requestFileSync(AutomaticSyncReason reason)
 
 // ---- selection files and panels ----
 
-void Store::runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before)
+bool Store::runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before)
 {
     const SelectionFiles::Written file = m_selectionFiles.write(selectionJson);
     if (!file.error.isEmpty()) {
         setError(file.error);
-        return;
+        return false;
     }
     run(QStringList{name} + before + QStringList{QLatin1Char('@') + file.path});
+    return true;
 }
 
-void Store::runIDs(const QString &name, const QStringList &ids, const QStringList &before)
+bool Store::runIDs(const QString &name, const QStringList &ids, const QStringList &before)
 {
-    runSelection(name, jsonTextOfStrings(ids).toUtf8(), before);
+    return runSelection(name, jsonTextOfStrings(ids).toUtf8(), before);
 }
 
 void Store::photoCommand(const QString &name, const QStringList &ids, const QStringList &after)

@@ -123,8 +123,9 @@ public:
     void requestFileSync(AutomaticSyncReason reason);
 
     // Commands whose list or structured value travels in a selection file: [name] + before + ["@" + path].
-    void runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before = {});
-    void runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
+    // False when the file could not be written: the error is shown and nothing runs.
+    bool runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before = {});
+    bool runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
     // The photo command form: [name, "@" + path] + after.
     void photoCommand(const QString &name, const QStringList &ids, const QStringList &after = {});
 

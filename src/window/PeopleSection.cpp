@@ -2,7 +2,9 @@
 
 #include "model/CanonicalText.h"
 #include "model/JsonWriter.h"
+#include "model/PhotoTextSearch.h"
 #include "model/PlainTextOrder.h"
+#include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 #include "window/PhotosSection.h"
@@ -89,8 +91,17 @@ void PeopleSection::goToPerson(const QString &id, bool showPending) const
         m_view.setPendingScrollRequest(m_view.pendingScrollRequest() + 1);
 }
 
+bool PeopleSection::canConfirmGroup() const
+{
+    return !m_store.busy() && !m_view.name().trimmed().isEmpty();
+}
+
 void PeopleSection::confirmGroup(const QString &personID) const
 {
+    // Return in the heading's field reaches here as well as the button, so the button's rule is kept
+    // here too: a blank name or a busy store sends nothing.
+    if (!canConfirmGroup())
+        return;
     QStringList owned;
     for (const Face &face : m_store.index().faceTables().ownerFaces().value(personID))
         owned.append(face.id);
@@ -101,8 +112,129 @@ void PeopleSection::confirmGroup(const QString &personID) const
     for (const QString &id : std::as_const(owned))
         if (m_view.excludedFaceIDs().contains(id))
             unticked.append(id);
-    m_store.runIDs(QStringLiteral("review"), owned, {personID, m_view.name(), jsonTextOfStrings(unticked)});
-    m_view.setExcludedFaceIDs({});
+    // The user's unticked faces stay when nothing could be sent.
+    if (m_store.runIDs(QStringLiteral("review"), owned,
+                       {personID, m_view.name(), jsonTextOfStrings(unticked)}))
+        m_view.setExcludedFaceIDs({});
+}
+
+void PeopleSection::rejectPending(const QString &personID) const
+{
+    QStringList pending;
+    for (const Face &face : m_store.index().faceTables().ownerFaces().value(personID))
+        if (face.confirmed == 0)
+            pending.append(face.id);
+    if (pending.isEmpty())
+        return;
+    m_store.runIDs(QStringLiteral("reject-group-pending"), pending, {personID});
+    QSet<QString> excluded = m_view.excludedFaceIDs();
+    for (const QString &id : std::as_const(pending))
+        excluded.remove(id);
+    m_view.setExcludedFaceIDs(excluded);
+}
+
+QList<Person> PeopleSection::shownPeople() const
+{
+    const CatalogIndex &index = m_store.index();
+    const IdMap<QList<Face>> &owners = index.faceTables().ownerFaces();
+    const QString &mode = m_view.peopleMode();
+    QList<Person> people;
+    if (mode == ContentView::unnamedMode) {
+        for (const Person &person : index.activePeople)
+            if (person.name.isEmpty())
+                people.append(person);
+    } else {
+        for (const Person &person : index.namedPeople)
+            if (owners.contains(person.id))
+                people.append(person);
+    }
+    if (mode == ContentView::allMode && m_view.selectedPeopleAlbum() && m_store.data().peopleAlbums) {
+        for (const PeopleAlbum &album : *m_store.data().peopleAlbums) {
+            if (!CanonicalText::equal(album.id, *m_view.selectedPeopleAlbum()))
+                continue;
+            const IdSet members = IdSet::of(album.people);
+            people.removeIf([&](const Person &person) { return !members.contains(person.id); });
+            break;
+        }
+    }
+    if (mode == ContentView::suggestionsMode) {
+        const IdMap<qint64> &pending = index.faceTables().pending();
+        people.removeIf([&](const Person &person) { return pending.value(person.id) <= 0; });
+    }
+    if (!m_view.search().isEmpty()) {
+        const QString needle = PhotoTextSearch::normalized(m_view.search());
+        static const QString unnamed = PhotoTextSearch::normalized(QStringLiteral("Без имени"));
+        people.removeIf([&](const Person &person) {
+            if (PhotoTextSearch::normalized(person.name).contains(needle))
+                return false;
+            return !(person.name.isEmpty() && unnamed.contains(needle));
+        });
+    }
+    return people;
+}
+
+QList<Face> PeopleSection::faces(const QString &personID) const
+{
+    return m_store.index().faceTables().ownerFaces().value(personID);
+}
+
+qint64 PeopleSection::pending(const QString &personID) const
+{
+    return m_store.index().faceTables().pending().value(personID);
+}
+
+std::optional<Face> PeopleSection::portrait(const Person &person, const QList<Face> &faces)
+{
+    if (faces.isEmpty())
+        return std::nullopt;
+    if (person.portraitFace)
+        for (const Face &face : faces)
+            if (face.confirmed == 1 && CanonicalText::equal(face.id, *person.portraitFace))
+                return face;
+    return faces.first();
+}
+
+void PeopleSection::openUnnamedPerson(const QString &id) const
+{
+    ContentView::Change change(m_view);
+    if (m_view.peopleMode() == ContentView::unnamedMode) {
+        QList<QString> ids;
+        for (const Person &person : shownPeople())
+            ids.append(person.id);
+        m_view.setUnnamedReturnPosition(PeopleListReturnPosition::make(id, ids));
+    }
+    m_view.setSelectedPerson(id);
+    m_view.setSearch(QString());
+}
+
+void PeopleSection::openInline(const Photo &photo, const std::optional<QString> &faceID) const
+{
+    PerformanceTrace::record(QStringLiteral("preview-request"));
+    ContentView::Change change(m_view);
+    m_view.setSelectedPhotoID(photo.id);
+    m_store.setMenuPhotoIDs({photo.id});
+    m_view.setInlinePreview(PhotoSelection{.photo = photo, .faceID = faceID});
+}
+
+void PeopleSection::openFace(const Face &face) const
+{
+    const Photo *photo = m_store.index().photos.find(face.photo);
+    if (!photo)
+        return;
+    const bool inIgnored =
+        m_view.tab() == ContentView::peopleTab && m_view.peopleMode() == ContentView::ignoredMode;
+    const bool inGrid =
+        m_view.tab() == ContentView::photosTab && m_photos.shownPhotoIDs().contains(photo->id);
+    if (inIgnored || inGrid)
+        openInline(*photo, face.id);
+    else
+        m_view.setPreview(PhotoSelection{.photo = *photo, .faceID = face.id});
+}
+
+void PeopleSection::openPersonPhoto(const Face &face) const
+{
+    if (const Photo *photo = m_store.index().photos.find(face.photo))
+        openInline(*photo, std::nullopt);
 }
 
 QList<Photo> PeopleSection::slideshowPhotos() const

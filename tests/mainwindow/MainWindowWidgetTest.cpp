@@ -3,6 +3,7 @@
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
 #include "kit/GearMenu.h"
+#include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -431,10 +432,10 @@ TEST_F(MainWindowWidgetTest, HeadingShowsTheModelAndKeepsTheNameFieldWhileTyping
     EXPECT_EQ(view().checkedPhotos().size(), 2);
     EXPECT_TRUE(heading->button(QStringLiteral("Снять выделение")));
 
-    QLineEdit *name = heading->nameField();
+    QLineEdit *name = heading->nameField()->lineEdit();
     QTest::keyClicks(name, QStringLiteral("An"));
     EXPECT_EQ(view().name(), QStringLiteral("An"));
-    EXPECT_EQ(heading->nameField(), name);
+    EXPECT_EQ(heading->nameField()->lineEdit(), name);
     EXPECT_EQ(name->cursorPosition(), 2);
 }
 

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QThread>
 
 #ifndef KESTRELA_FAKE_BACKEND_SCRIPT
@@ -60,6 +62,7 @@ QList<FakeBackend::Run> FakeBackend::runs() const
         if (!file.open(QIODevice::ReadOnly))
             continue;
         Run run;
+        QJsonArray exact;
         for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
             const QString value = line.section(QLatin1Char(' '), 1);
             if (line.startsWith(u"command "))
@@ -68,12 +71,14 @@ QList<FakeBackend::Run> FakeBackend::runs() const
                 run.pid = value.toLongLong();
             else if (line.startsWith(u"nice "))
                 run.nice = value.toInt();
-            else if (line.startsWith(u"arg "))
-                run.arguments.append(value);
+            else if (line.startsWith(u"argv "))
+                exact = QJsonDocument::fromJson(value.toUtf8()).array();
             else if (line.startsWith(u"env "))
                 run.environment.insert(value.section(QLatin1Char('='), 0, 0),
                                        value.section(QLatin1Char('='), 1));
         }
+        for (const QJsonValue &argument : std::as_const(exact))
+            run.arguments.append(argument.toString());
         result.append(run);
     }
     return result;
@@ -86,4 +91,3 @@ QStringList FakeBackend::commandNames() const
         names.append(run.command);
     return names;
 }
-

@@ -17,6 +17,7 @@ Directives, one per line:
   signal <number>   the process kills itself with the signal
   ignoreterm <path> ignores SIGTERM from here on, then creates the file (so a test knows it does)
 """
+import json
 import os
 import signal
 import sys
@@ -46,6 +47,8 @@ def record_run(log, command):
                 earlier += 1
     lines = ["command " + command, "pid %d" % os.getpid(), "nice %d" % os.nice(0)]
     lines += ["arg " + a for a in sys.argv[1:]]
+    # The arguments once more as one JSON line, exact also for arguments holding line breaks.
+    lines.append("argv " + json.dumps(sys.argv[1:]))
     lines += ["env %s=%s" % (k, v) for k, v in sorted(os.environ.items())]
     temporary = os.path.join(log, ".run-%d" % os.getpid())
     with open(temporary, "w", encoding="utf-8") as f:

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/ManualFaceRules.h"
+#include "model/Photo.h"
+
+#include <QList>
+#include <QWidget>
+
+class NameAutocomplete;
+class QDialog;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class Store;
+
+// The sheet that names a hand-drawn face box: the name field with completion, a menu of the
+// catalog's names, and "Сохранить лицо", which sends "add-face" and closes once the saved face's id
+// arrives (reported through `saved`).
+class ManualFaceEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    ManualFaceEditor(Store &store, const Photo &photo, const QList<double> &box, QDialog &sheet);
+
+    NameAutocomplete *nameField() const { return m_name; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // The catalog's named people in name order: the menu "Выбрать из имеющихся имён".
+    QStringList menuNames() const;
+    void save();
+
+Q_SIGNALS:
+    void saved(const QString &faceID);
+
+private:
+    void refresh();
+
+    Store &m_store;
+    Photo m_photo;
+    QList<double> m_box;
+    QDialog &m_sheet;
+    ManualFaceRules m_rules;
+    NameAutocomplete *m_name;
+    QToolButton *m_choose;
+    QProgressBar *m_progress;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+};

@@ -1,0 +1,211 @@
+#include "kit/NameAutocomplete.h"
+
+#include "kit/ClassicPalette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+NameAutocomplete::NameAutocomplete(QWidget *parent, bool inlineList, const QString &placeholder,
+                                   const QString &listLabel)
+    : QWidget(parent), m_inline(inlineList)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    m_edit = new QLineEdit(this);
+    m_edit->setPlaceholderText(placeholder);
+    QFont font = m_edit->font();
+    font.setPointSize(18);
+    m_edit->setFont(font);
+    m_edit->installEventFilter(this);
+    row->addWidget(m_edit, 1);
+    m_chevron = new QToolButton(this);
+    m_chevron->setArrowType(Qt::DownArrow);
+    m_chevron->setFixedSize(20, 22);
+    m_chevron->setToolTip(listLabel);
+    m_chevron->setAccessibleName(listLabel);
+    m_chevron->setEnabled(false);
+    row->addWidget(m_chevron);
+    column->addLayout(row);
+    connect(m_edit, &QLineEdit::textEdited, this, &NameAutocomplete::edited);
+    connect(m_chevron, &QToolButton::clicked, this, [this] {
+        m_completion.toggleAll();
+        m_edit->setFocus(Qt::OtherFocusReason);
+        syncList();
+    });
+}
+
+NameAutocomplete::~NameAutocomplete()
+{
+    // A floating list belongs to the window, not to the field.
+    delete m_list;
+}
+
+void NameAutocomplete::setNames(const QList<QString> &names, bool prepared)
+{
+    // The index hands the same shared list until the catalog changes.
+    const QList<QString> &current = m_completion.allNames();
+    if (prepared && names.constData() == current.constData() && names.size() == current.size())
+        return;
+    m_completion.setNames(names, prepared);
+    m_chevron->setEnabled(m_completion.chevronEnabled());
+    syncList();
+}
+
+QString NameAutocomplete::text() const
+{
+    return m_edit->text();
+}
+
+void NameAutocomplete::setText(const QString &text)
+{
+    if (text == m_edit->text())
+        return;
+    m_edit->setText(text);
+    m_completion.setText(text);
+    syncList();
+}
+
+QListWidget *NameAutocomplete::list() const
+{
+    return m_list && m_list->isVisible() ? m_list.data() : nullptr;
+}
+
+void NameAutocomplete::edited(const QString &text)
+{
+    m_completion.setText(text);
+    syncList();
+    Q_EMIT textEdited(text);
+}
+
+void NameAutocomplete::pick(const QString &name)
+{
+    m_completion.choose(name);
+    m_edit->setText(name);
+    m_edit->setFocus(Qt::OtherFocusReason);
+    syncList();
+    Q_EMIT textEdited(name);
+}
+
+bool NameAutocomplete::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_edit)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // A click on the list takes the focus for a moment; the list must stay for that click.
+        const bool toList = event->type() == QEvent::FocusOut && m_list && m_list->hasFocus();
+        if (!toList) {
+            m_completion.setFocused(event->type() == QEvent::FocusIn);
+            syncList();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    std::optional<NameCompletion::Key> key;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = NameCompletion::Key::returnKey;
+        break;
+    case Qt::Key_Down:
+        key = NameCompletion::Key::down;
+        break;
+    case Qt::Key_Up:
+        key = NameCompletion::Key::up;
+        break;
+    case Qt::Key_Escape:
+        key = NameCompletion::Key::escape;
+        break;
+    default:
+        return false;
+    }
+    const QString before = m_completion.text();
+    const NameCompletion::KeyResult result = m_completion.key(*key);
+    if (result == NameCompletion::KeyResult::notHandled) {
+        event->ignore();
+        return false;
+    }
+    if (result == NameCompletion::KeyResult::submit) {
+        Q_EMIT submitted();
+        return true;
+    }
+    if (m_completion.text() != before) {
+        m_edit->setText(m_completion.text());
+        Q_EMIT textEdited(m_completion.text());
+    }
+    syncList();
+    return true;
+}
+
+void NameAutocomplete::syncList()
+{
+    const bool shown = m_completion.showsList();
+    m_chevron->setArrowType(m_completion.showsAll() ? Qt::UpArrow : Qt::DownArrow);
+    if (!shown) {
+        if (m_list)
+            m_list->hide();
+        return;
+    }
+    if (!m_list) {
+        // Inline the list is the field's second row; floating it is a child of the window, over the
+        // views below the field.
+        m_list = new QListWidget(m_inline ? this : window());
+        m_list->setObjectName(QStringLiteral("nameSuggestions"));
+        m_list->setAccessibleName(QStringLiteral("Подсказки имён"));
+        m_list->setFocusPolicy(Qt::NoFocus);
+        m_list->setUniformItemSizes(true);
+        m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_list->setFrameShape(QFrame::StyledPanel);
+        if (m_inline)
+            static_cast<QVBoxLayout *>(layout())->addWidget(m_list);
+        connect(m_list, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem *item) { pick(item->text()); });
+    }
+    const QList<QString> rows = m_completion.matches();
+    m_list->clear();
+    const ClassicPalette colours = ClassicPalette::of(*this);
+    const QColor highlight = colours.color(ClassicPalette::fractions(0.84, 0.91, 1.0), 0x3C4E62);
+    QFont font = m_edit->font();
+    font.setPointSize(17);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *item = new QListWidgetItem(rows[i], m_list);
+        item->setSizeHint(QSize(0, NameCompletion::rowHeight));
+        item->setToolTip(rows[i]);
+        item->setFont(font);
+        item->setBackground(i == m_completion.highlighted() ? highlight : colours.content());
+    }
+    const int frame = 2 * m_list->frameWidth();
+    m_list->setFixedHeight(m_completion.listHeight() + frame);
+    if (m_inline)
+        m_list->setContentsMargins(0, 4, 0, 0);
+    else
+        placeFloatingList();
+    m_list->show();
+    m_list->raise();
+    if (QListWidgetItem *current = m_list->item(m_completion.highlighted()))
+        m_list->scrollToItem(current, QAbstractItemView::PositionAtCenter);
+}
+
+void NameAutocomplete::placeFloatingList()
+{
+    if (!m_list || !m_list->parentWidget())
+        return;
+    const QPoint origin = mapTo(m_list->parentWidget(), QPoint(0, 36));
+    m_list->setGeometry(origin.x(), origin.y(), width(), m_list->height());
+}
+
+void NameAutocomplete::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        syncList();
+}

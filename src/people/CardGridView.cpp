@@ -1,0 +1,491 @@
+#include "people/CardGridView.h"
+
+#include "kit/ClassicPalette.h"
+#include "kit/NameAutocomplete.h"
+#include "kit/Thumb.h"
+#include "people/CardSource.h"
+#include "people/CardText.h"
+#include "store/Images.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <cmath>
+
+namespace {
+
+QString fieldKey(const QString &cardKey, CardAction action)
+{
+    return cardKey + QLatin1Char('#') + QString::number(int(action));
+}
+
+QRectF toQt(const ViewRect &rect, QPointF origin)
+{
+    return QRectF(origin.x() + rect.x, origin.y() + rect.y, rect.width, rect.height);
+}
+
+} // namespace
+
+CardGridView::CardGridView(CardGridLayout::Spacing spacing, QWidget *parent)
+    : QAbstractScrollArea(parent), m_spacing(spacing), m_images(&Images::shared()), m_pixmaps(300)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setSingleStep(40);
+    viewport()->setMouseTracking(false);
+}
+
+CardGridView::~CardGridView()
+{
+    m_images->withdraw(this);
+}
+
+void CardGridView::setSource(CardSource *source, double minimumWidth)
+{
+    m_source = source;
+    m_minimumWidth = minimumWidth;
+    relayout();
+}
+
+void CardGridView::setPinnedItem(std::optional<qsizetype> index)
+{
+    m_pinned = index;
+    viewport()->update();
+}
+
+void CardGridView::relayout()
+{
+    m_contents.clear();
+    const qsizetype count = m_source ? m_source->count() : 0;
+    m_layout = CardGridLayout(
+        viewport()->width(), m_minimumWidth, m_spacing, count,
+        [this](qsizetype i, double width) {
+            CardContent content = m_source->content(i, width);
+            const double height = content.height;
+            m_contents.insert(i, std::move(content));
+            return height;
+        },
+        [this](qsizetype i) { return m_source->wide(i); });
+    // Only the cards near the view keep their parts; the rest are made again when they come into view.
+    const ViewRect visible{0, double(verticalScrollBar()->value()), double(viewport()->width()),
+                           double(viewport()->height())};
+    const auto [first, end] =
+        m_layout.itemsBetween(visible.y - visible.height, visible.y + 2 * visible.height);
+    for (auto it = m_contents.begin(); it != m_contents.end();)
+        it = (it.key() < first || it.key() >= end) ? m_contents.erase(it) : std::next(it);
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(
+        0, std::max(0, int(std::ceil(m_layout.contentHeight())) - viewport()->height()));
+    syncFields();
+    requestPictures();
+    viewport()->update();
+}
+
+CardContent CardGridView::contentOf(qsizetype index) const
+{
+    if (!m_source || index < 0 || index >= m_layout.count())
+        return {};
+    if (const auto it = m_contents.constFind(index); it != m_contents.cend())
+        return *it;
+    CardContent content = m_source->content(index, m_layout.frame(index).width);
+    m_contents.insert(index, content);
+    return content;
+}
+
+QList<CardGridView::Placed> CardGridView::visibleItems() const
+{
+    QList<Placed> items;
+    const double top = verticalScrollBar()->value();
+    const auto [first, end] = m_layout.itemsBetween(top, top + viewport()->height());
+    for (qsizetype i = first; i < end; ++i)
+        if (i != m_pinned || m_layout.frame(i).y >= top)
+            items.append({i, m_layout.frame(i)});
+    if (m_pinned && *m_pinned < m_layout.count() && m_layout.frame(*m_pinned).y < top) {
+        ViewRect frame = m_layout.frame(*m_pinned);
+        frame.y = top;
+        items.append({*m_pinned, frame});
+    }
+    return items;
+}
+
+void CardGridView::scrollToItem(qsizetype index)
+{
+    if (index < 0 || index >= m_layout.count())
+        return;
+    verticalScrollBar()->setValue(
+        int(m_layout.frame(index).y - (m_pinned == index ? 0 : m_spacing.padding / 2)));
+}
+
+void CardGridView::setNames(const QList<QString> &names)
+{
+    if (names.constData() == m_names.constData() && names.size() == m_names.size())
+        return;
+    m_names = names;
+    for (const QPointer<NameAutocomplete> &field : std::as_const(m_fields))
+        if (field)
+            field->setNames(m_names);
+}
+
+NameAutocomplete *CardGridView::field(qsizetype index, CardAction action) const
+{
+    if (!m_source || index < 0 || index >= m_layout.count())
+        return nullptr;
+    return m_fields.value(fieldKey(m_source->key(index), action)).data();
+}
+
+std::optional<std::pair<qsizetype, CardPart>> CardGridView::partAt(QPoint viewportPoint) const
+{
+    const double top = verticalScrollBar()->value();
+    const ViewPoint point{double(viewportPoint.x()), viewportPoint.y() + top};
+    // The pinned header lies over the cards scrolled under it.
+    QList<Placed> items = visibleItems();
+    std::reverse(items.begin(), items.end());
+    for (const Placed &item : std::as_const(items)) {
+        if (!item.frame.contains(point))
+            continue;
+        const CardContent content = contentOf(item.index);
+        for (auto part = content.parts.crbegin(); part != content.parts.crend(); ++part) {
+            const ViewRect rect{item.frame.x + part->rect.x, item.frame.y + part->rect.y, part->rect.width,
+                                part->rect.height};
+            if (rect.contains(point))
+                return std::pair{item.index, *part};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void CardGridView::activate(qsizetype index, const CardPart &part)
+{
+    if (!m_source || !part.enabled || part.action == CardAction::none || part.kind == CardPart::Kind::field)
+        return;
+    QString text;
+    if (part.needsName) {
+        const NameAutocomplete *edit = field(index, part.action);
+        text = edit ? edit->text() : QString();
+        if (text.trimmed().isEmpty())
+            return;
+    }
+    m_source->activate(index, part.action, text);
+}
+
+void CardGridView::click(qsizetype index, CardAction action)
+{
+    const CardContent content = contentOf(index);
+    for (const CardPart &part : content.parts)
+        if (part.action == action && part.kind != CardPart::Kind::field) {
+            activate(index, part);
+            return;
+        }
+}
+
+void CardGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    if (const auto hit = partAt(event->position().toPoint()))
+        activate(hit->first, hit->second);
+}
+
+void CardGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const auto hit = partAt(event->pos());
+    if (!hit || !m_source)
+        return;
+    const QList<CardMenuEntry> entries = m_source->menu(hit->first);
+    if (entries.isEmpty())
+        return;
+    QMenu menu(this);
+    for (const CardMenuEntry &entry : entries) {
+        QAction *action = menu.addAction(entry.title);
+        action->setEnabled(entry.enabled);
+        action->setData(int(entry.action));
+    }
+    const qsizetype index = hit->first;
+    if (QAction *chosen = menu.exec(event->globalPos()); chosen && m_source && index < m_source->count())
+        m_source->activate(index, CardAction(chosen->data().toInt()), QString());
+}
+
+QList<std::pair<qsizetype, CardPart>> CardGridView::focusableParts() const
+{
+    QList<std::pair<qsizetype, CardPart>> parts;
+    QList<Placed> items = visibleItems();
+    std::sort(items.begin(), items.end(), [](const Placed &a, const Placed &b) { return a.index < b.index; });
+    for (const Placed &item : std::as_const(items))
+        for (const CardPart &part : contentOf(item.index).parts)
+            if (part.enabled && part.action != CardAction::none && part.kind != CardPart::Kind::field &&
+                part.kind != CardPart::Kind::title && part.kind != CardPart::Kind::caption &&
+                part.kind != CardPart::Kind::badge)
+                parts.append({item.index, part});
+    return parts;
+}
+
+void CardGridView::keyPressEvent(QKeyEvent *event)
+{
+    // Tab walks the buttons of the cards in view; Space or Return presses the one with the focus ring.
+    const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+    const bool backward = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+    const QList<std::pair<qsizetype, CardPart>> parts = focusableParts();
+    qsizetype current = -1;
+    for (qsizetype i = 0; m_focus && m_source && i < parts.size(); ++i)
+        if (m_source->key(parts[i].first) == m_focus->first && parts[i].second.action == m_focus->second)
+            current = i;
+    if ((forward || backward) && !parts.isEmpty()) {
+        const qsizetype next =
+            current < 0 ? 0 : std::clamp<qsizetype>(current + (forward ? 1 : -1), 0, parts.size() - 1);
+        m_focus = std::pair{m_source->key(parts[next].first), parts[next].second.action};
+        viewport()->update();
+        return;
+    }
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        current >= 0) {
+        activate(parts[current].first, parts[current].second);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CardGridView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void CardGridView::scrollContentsBy(int, int)
+{
+    syncFields();
+    requestPictures();
+    viewport()->update();
+}
+
+void CardGridView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    requestPictures();
+}
+
+void CardGridView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_images->withdraw(this);
+}
+
+void CardGridView::requestPictures()
+{
+    if (!isVisible() || !m_source)
+        return;
+    const double top = verticalScrollBar()->value();
+    const double height = viewport()->height();
+    auto paths = [this](std::pair<qsizetype, qsizetype> range) {
+        QStringList paths;
+        for (qsizetype i = range.first; i < range.second; ++i)
+            for (const CardPart &part : contentOf(i).parts)
+                if (part.kind == CardPart::Kind::picture && !part.path.isEmpty())
+                    paths.append(part.path);
+        return paths;
+    };
+    m_images->show(this, paths(m_layout.itemsBetween(top, top + height)),
+                   paths(m_layout.itemsBetween(top + height, top + 2 * height)), Thumb::pictureSize,
+                   [this](const QString &, const QImage &) { viewport()->update(); });
+}
+
+QPixmap CardGridView::picture(const QString &path, const QSizeF &size)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (size * ratio).toSize();
+    const QString key = path + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x') +
+                        QString::number(pixels.height()) + QLatin1Char(':') +
+                        QString::number(m_images->revision(path));
+    if (const QPixmap *cached = m_pixmaps.object(key))
+        return *cached;
+    const std::optional<QImage> image = m_images->cached(path, Thumb::pictureSize);
+    if (!image || image->isNull())
+        return {};
+    // Scaled once to cover the frame, so a scroll step never resamples a 500-pixel picture.
+    const QRectF target = Thumb::imageRect(image->size(), QRectF(QPointF(0, 0), QSizeF(pixels)), true);
+    QPixmap pixmap(pixels);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, *image);
+    }
+    pixmap.setDevicePixelRatio(ratio);
+    m_pixmaps.insert(key, new QPixmap(pixmap), 1);
+    return pixmap;
+}
+
+void CardGridView::syncFields()
+{
+    if (!m_source)
+        return;
+    QSet<QString> wanted;
+    const double top = verticalScrollBar()->value();
+    for (const Placed &item : visibleItems()) {
+        const CardContent content = contentOf(item.index);
+        for (const CardPart &part : content.parts) {
+            if (part.kind != CardPart::Kind::field)
+                continue;
+            const QString key = fieldKey(m_source->key(item.index), part.action);
+            wanted.insert(key);
+            QPointer<NameAutocomplete> &edit = m_fields[key];
+            if (!edit) {
+                // In a card the list floats over the cards below instead of pushing them down.
+                edit = new NameAutocomplete(viewport(), false, part.text);
+                edit->setNames(m_names);
+                const CardAction action = part.action;
+                connect(edit, &NameAutocomplete::textEdited, viewport(), qOverload<>(&QWidget::update));
+                connect(edit, &NameAutocomplete::submitted, this, [this, key, action] {
+                    NameAutocomplete *sender = m_fields.value(key);
+                    for (const Placed &placed : visibleItems())
+                        if (m_source && fieldKey(m_source->key(placed.index), action) == key && sender)
+                            m_source->activate(placed.index, action, sender->text());
+                });
+            }
+            edit->setEnabled(part.enabled);
+            edit->setGeometry(toQt(part.rect, QPointF(item.frame.x, item.frame.y - top)).toRect());
+            edit->show();
+        }
+    }
+    for (auto it = m_fields.begin(); it != m_fields.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (*it)
+            (*it)->deleteLater();
+        it = m_fields.erase(it);
+    }
+}
+
+void CardGridView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    paintContent(painter, viewport()->rect());
+}
+
+void CardGridView::paintContent(QPainter &painter, const QRect &viewportRect)
+{
+    const ClassicPalette colours = ClassicPalette::of(*this);
+    painter.fillRect(viewportRect, colours.content());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double top = verticalScrollBar()->value();
+    for (const Placed &item : visibleItems()) {
+        const QPointF origin(item.frame.x, item.frame.y - top);
+        if (item.index == m_pinned)
+            painter.fillRect(QRectF(0, origin.y(), viewportRect.width(), item.frame.height),
+                             colours.content());
+        const CardContent content = contentOf(item.index);
+        for (const CardPart &part : content.parts) {
+            QString fieldText;
+            if (part.needsName)
+                if (const NameAutocomplete *edit = field(item.index, part.action))
+                    fieldText = edit->text();
+            paintPart(painter, part, origin, fieldText);
+            if (m_focus && m_source && m_source->key(item.index) == m_focus->first &&
+                part.action == m_focus->second && part.kind != CardPart::Kind::caption &&
+                part.kind != CardPart::Kind::title && hasFocus()) {
+                painter.setPen(QPen(colours.accent(), 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(toQt(part.rect, origin).adjusted(-2, -2, 2, 2), 5, 5);
+            }
+        }
+    }
+}
+
+void CardGridView::paintPart(QPainter &painter, const CardPart &part, QPointF origin,
+                             const QString &fieldText)
+{
+    const QRectF rect = toQt(part.rect, origin);
+    const QPalette &pal = palette();
+    painter.save();
+    switch (part.kind) {
+    case CardPart::Kind::picture: {
+        QPainterPath clip;
+        clip.addRoundedRect(rect, part.radius, part.radius);
+        painter.setClipPath(clip);
+        painter.setOpacity(part.opacity);
+        const QPixmap pixmap = part.path.isEmpty() ? QPixmap() : picture(part.path, rect.size());
+        if (pixmap.isNull())
+            painter.fillRect(rect, Thumb::placeholderColor());
+        else
+            painter.drawPixmap(rect.topLeft(), pixmap);
+        break;
+    }
+    case CardPart::Kind::title:
+    case CardPart::Kind::caption: {
+        painter.setFont(CardText::font(part.points, part.bold));
+        painter.setPen(
+            pal.color(part.kind == CardPart::Kind::title ? QPalette::WindowText : QPalette::PlaceholderText));
+        const QString text = painter.fontMetrics().elidedText(part.text, Qt::ElideRight, int(rect.width()));
+        painter.drawText(rect, Qt::AlignVCenter | (part.centred ? Qt::AlignHCenter : Qt::AlignLeft), text);
+        break;
+    }
+    case CardPart::Kind::question: {
+        QColor tint(255, 149, 0);
+        tint.setAlphaF(0.12f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(rect, 7, 7);
+        painter.setFont(CardText::font(part.points, true));
+        painter.setPen(pal.color(QPalette::WindowText));
+        painter.drawText(rect.adjusted(10, 10, -10, -10), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         part.text);
+        break;
+    }
+    case CardPart::Kind::badge: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 59, 48));
+        painter.drawEllipse(rect);
+        painter.setPen(Qt::white);
+        painter.setFont(CardText::font(rect.height() * 0.55, true));
+        painter.drawText(rect, Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    case CardPart::Kind::tick: {
+        const QRectF box(rect.x() + 2, rect.center().y() - 10, 20, 20);
+        painter.setPen(QPen(part.checked ? QColor(52, 199, 89) : pal.color(QPalette::PlaceholderText), 1.5));
+        painter.setBrush(part.checked ? QColor(52, 199, 89) : Qt::transparent);
+        if (!part.enabled)
+            painter.setOpacity(0.5);
+        painter.drawRoundedRect(box, 4, 4);
+        if (part.checked) {
+            painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(QPolygonF({QPointF(box.left() + 5, box.center().y()),
+                                            QPointF(box.left() + 8.5, box.bottom() - 5),
+                                            QPointF(box.right() - 4.5, box.top() + 5)}));
+        }
+        painter.setFont(CardText::font(part.points));
+        painter.setPen(pal.color(QPalette::WindowText));
+        const QRectF label = rect.adjusted(30, 0, 0, 0);
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(part.text, Qt::ElideRight, int(label.width())));
+        break;
+    }
+    case CardPart::Kind::button: {
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.rect = rect.toRect();
+        option.text = part.text;
+        const bool enabled = part.enabled && (!part.needsName || !fieldText.trimmed().isEmpty());
+        option.state = QStyle::State_Raised | (enabled ? QStyle::State_Enabled : QStyle::State_None);
+        option.palette.setCurrentColorGroup(enabled ? QPalette::Active : QPalette::Disabled);
+        const QFont font = CardText::font(part.points);
+        option.fontMetrics = QFontMetrics(font);
+        option.text = option.fontMetrics.elidedText(part.text, Qt::ElideRight, option.rect.width() - 12);
+        painter.setFont(font);
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        break;
+    }
+    case CardPart::Kind::field:
+        break;
+    }
+    painter.restore();
+}

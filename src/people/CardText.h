@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The fonts of card texts and how much room a text takes, at the point sizes the cards are designed
+// with; the card rules measure with these so the painted text fits the frames they compute.
+class CardText
+{
+public:
+    static QFont font(double points, bool bold = false);
+    static double width(const QString &text, double points, bool bold = false);
+    // Height of the text wrapped at `width`.
+    static double wrappedHeight(const QString &text, double width, double points, bool bold = false);
+    static double lineHeight(double points);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "people/CardSource.h"
+#include "people/PeopleDecisions.h"
+
+#include <QList>
+
+class MainWindowController;
+
+// The tiles of the faces excluded from recognition, in the index's order.
+class IgnoredFacesSource : public CardSource
+{
+public:
+    IgnoredFacesSource(MainWindowController &window, PeopleDecisions &decisions);
+
+    void reload();
+
+    qsizetype count() const override { return m_faces.size(); }
+    CardContent content(qsizetype index, double width) const override;
+    QString key(qsizetype index) const override { return m_faces[index].id; }
+    void activate(qsizetype index, CardAction action, const QString &fieldText) override;
+
+private:
+    MainWindowController &m_window;
+    PeopleDecisions &m_decisions;
+    QList<Face> m_faces;
+};

@@ -1,0 +1,74 @@
+#include "people/PersonFacesSource.h"
+
+#include "people/FaceCardRules.h"
+#include "people/PendingHeaderRules.h"
+#include "store/Store.h"
+#include "window/MainWindowController.h"
+
+PersonFacesSource::PersonFacesSource(MainWindowController &window, PeopleDecisions &decisions)
+    : m_window(window), m_decisions(decisions)
+{
+}
+
+void PersonFacesSource::reload(const Person &person)
+{
+    m_person = person;
+    ContentView &view = m_window.view();
+    const CatalogIndex &index = m_window.store().index();
+    const PhotoOrder order = photoOrderOf(view.personByDate(), view.personAscending());
+    m_items.clear();
+    m_header.reset();
+    const QList<Face> confirmed = view.personFaceListCache().faces(index, person.id, order, 1);
+    const QList<Face> pending = view.personFaceListCache().faces(index, person.id, order, 0);
+    m_items.reserve(confirmed.size() + pending.size() + 1);
+    for (const Face &face : confirmed)
+        m_items.append(face);
+    m_pendingCount = pending.size();
+    if (PendingHeaderRules::shown(person, m_window.people().faces(person.id))) {
+        m_header = m_items.size();
+        m_items.append(std::nullopt);
+    }
+    for (const Face &face : pending)
+        m_items.append(face);
+}
+
+std::optional<Face> PersonFacesSource::faceAt(qsizetype index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items[index] : std::nullopt;
+}
+
+CardContent PersonFacesSource::content(qsizetype index, double width) const
+{
+    const ContentView &view = m_window.view();
+    Store &store = m_window.store();
+    if (index == m_header)
+        return PendingHeaderRules::content(m_pendingCount, store.busy(), view.name(), width);
+    const Face &face = *m_items[index];
+    return FaceCardRules::content(
+        FaceCardRules::state(face, m_person, store, view.excludedFaceIDs().contains(face.id)), width,
+        view.size());
+}
+
+QString PersonFacesSource::key(qsizetype index) const
+{
+    if (index == m_header)
+        return QStringLiteral("pending-faces");
+    const Face &face = *m_items[index];
+    // An unticked face's name field lives as long as the face stays unticked.
+    const bool unticked = m_window.view().excludedFaceIDs().contains(face.id);
+    return FaceCardRules::identity(face) + (unticked ? QStringLiteral(":unticked") : QString());
+}
+
+void PersonFacesSource::activate(qsizetype index, CardAction action, const QString &fieldText)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_decisions.perform(action, m_person, m_items[index].value_or(Face{}), fieldText);
+}
+
+QList<CardMenuEntry> PersonFacesSource::menu(qsizetype index) const
+{
+    if (index < 0 || index >= m_items.size() || !m_items[index])
+        return {};
+    return FaceCardRules::menu(*m_items[index], m_person, m_window.store().busy());
+}

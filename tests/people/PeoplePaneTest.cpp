@@ -1,0 +1,123 @@
+#include "people/PeoplePane.h"
+
+#include "kit/NameAutocomplete.h"
+#include "people/CardGridView.h"
+#include "support/MainWindowFixture.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fixture;
+
+class PeoplePaneTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Catalog catalog = sampleCatalog();
+        catalog.people.append(person("h4", ""));
+        catalog.faces.append(face("f6", "p1", "h4", 0, 1));
+        store().setData(catalog);
+        pane = std::make_unique<PeoplePane>(window());
+        pane->resize(900, 700);
+        pane->show();
+        view().setTab(ContentView::peopleTab);
+        settle();
+    }
+    void settle() { QCoreApplication::processEvents(); }
+    QPoint centreOf(CardGridView &grid, qsizetype index, CardAction action)
+    {
+        const ViewRect frame = grid.layout().frame(index);
+        for (const CardPart &part : grid.contentOf(index).parts)
+            if (part.action == action && part.kind != CardPart::Kind::field)
+                return QPoint(
+                    int(frame.x + part.rect.x + part.rect.width / 2),
+                    int(frame.y + part.rect.y + part.rect.height / 2 - grid.verticalScrollBar()->value()));
+        ADD_FAILURE() << "no such part";
+        return {};
+    }
+
+    std::unique_ptr<PeoplePane> pane;
+};
+
+TEST_F(PeoplePaneTest, ThePageFollowsTheModeThePersonAndTheSearch)
+{
+    EXPECT_EQ(pane->page(), PeoplePanePage::peopleList);
+    EXPECT_EQ(pane->peopleList().people().size(), 2); // Анна and Борис
+    view().setSelectedPerson(text("h1"));
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::personFaces);
+    view().setSearch(text("бор"));
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::peopleList);
+    EXPECT_EQ(pane->peopleList().people().size(), 1);
+    view().setPeopleMode(ContentView::ignoredMode);
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::ignoredFaces);
+    Catalog catalog = store().data();
+    catalog.faces.removeLast();
+    store().setData(catalog);
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::noIgnoredFaces);
+}
+
+TEST_F(PeoplePaneTest, ClickingACardOpensThePersonAndTheFacesShowTheReviewHeader)
+{
+    CardGridView &people = *pane->peopleGrid();
+    QTest::mouseClick(people.viewport(), Qt::LeftButton, {}, centreOf(people, 0, CardAction::openPerson));
+    settle();
+    EXPECT_EQ(view().selectedPerson(), text("h1"));
+    ASSERT_EQ(pane->page(), PeoplePanePage::personFaces);
+    // f1 confirmed, the header, f2 awaiting an answer.
+    const PersonFacesSource &faces = pane->personFaces();
+    ASSERT_EQ(faces.count(), 3);
+    EXPECT_EQ(faces.headerIndex(), 1);
+    EXPECT_EQ(faces.faceAt(2)->id, text("f2"));
+
+    CardGridView &grid = *pane->facesGrid();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(grid, 2, CardAction::toggleTick));
+    settle();
+    EXPECT_EQ(view().excludedFaceIDs(), (QSet<QString>{text("f2")}));
+    // The unticked face now has its name field; Return in it moves the face.
+    ASSERT_TRUE(grid.field(2, CardAction::assignFace));
+    QLineEdit *field = grid.field(2, CardAction::assignFace)->lineEdit();
+    QTest::keyClicks(field, QStringLiteral(" Vera "));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(sentCommands(), (QList<QStringList>{{"assign", "f2", "Vera"}}));
+}
+
+TEST_F(PeoplePaneTest, AOneFaceGroupIsNamedInPlaceFromTheUnnamedList)
+{
+    view().setPeopleMode(ContentView::unnamedMode);
+    settle();
+    CardGridView &grid = *pane->peopleGrid();
+    ASSERT_EQ(pane->peopleList().people().size(), 1);
+    ASSERT_TRUE(grid.field(0, CardAction::assignSingle));
+    QLineEdit *field = grid.field(0, CardAction::assignSingle)->lineEdit();
+    // The button waits for a name.
+    grid.click(0, CardAction::assignSingle);
+    QTest::keyClicks(field, QStringLiteral("Vera"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(grid, 0, CardAction::assignSingle));
+    EXPECT_EQ(sentCommands(), (QList<QStringList>{{"assign-single", "h3", "f4", "Vera"}}));
+}
+
+TEST_F(PeoplePaneTest, TheKeyboardWalksAndPressesTheCardsButtons)
+{
+    view().setPeopleMode(ContentView::ignoredMode);
+    settle();
+    CardGridView &grid = *pane->ignoredGrid();
+    grid.setFocus();
+    // The thumbnail, then "Вернуть к распознаванию".
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(sentCommands(), (QList<QStringList>{{"unignore", "f6"}}));
+}
+
+} // namespace
