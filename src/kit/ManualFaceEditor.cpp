@@ -1,6 +1,7 @@
 #include "kit/ManualFaceEditor.h"
 
 #include "kit/NameAutocomplete.h"
+#include "kit/SheetButtonRow.h"
 #include "model/LocalizedCollator.h"
 #include "store/Store.h"
 
@@ -68,21 +69,14 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
                                                "образцом для автоматического подбора совпадений."),
                                 15, this));
 
-    auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setFixedWidth(60);
-    buttons->addWidget(m_progress);
-    m_save = new QPushButton(QStringLiteral("Сохранить лицо"), this);
+    // Return belongs to the name field, which saves when no list of names is shown.
+    const SheetButtonRow buttons =
+        SheetButtonRow::add(*column, *this, sheet, QStringLiteral("Сохранить лицо"));
+    m_cancel = buttons.cancel;
+    m_progress = buttons.progress;
+    m_save = buttons.action;
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &ManualFaceEditor::save);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
 
     connect(&store, &Store::busyChanged, this, [this] {
         if (!m_store.busy())

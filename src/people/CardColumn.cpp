@@ -17,7 +17,7 @@ CardPart &CardColumn::add(CardPart part, double height, double width)
 CardPart &CardColumn::button(const QString &title, CardAction action, bool enabled)
 {
     return add(
-        {.kind = CardPart::Kind::button, .action = action, .text = title, .enabled = enabled, .points = 13},
+        {.kind = CardPart::Kind::button, .action = action, .text = title, .enabled = enabled, .points = 12},
         buttonHeight);
 }
 

@@ -1,5 +1,6 @@
 #include "people/MergePeopleSheet.h"
 
+#include "kit/SheetButtonRow.h"
 #include "people/CardText.h"
 #include "store/Images.h"
 #include "store/Store.h"
@@ -108,21 +109,12 @@ MergePeopleSheet::MergePeopleSheet(MainWindowController &window, QDialog &sheet)
     m_status = secondary(QString(), this);
     column->addWidget(m_status);
 
-    auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(m_cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setFixedWidth(60);
-    buttons->addWidget(m_progress);
-    m_merge = new QPushButton(QStringLiteral("Объединить"), this);
+    const SheetButtonRow buttons = SheetButtonRow::add(*column, *this, sheet, QStringLiteral("Объединить"));
+    m_cancel = buttons.cancel;
+    m_progress = buttons.progress;
+    m_merge = buttons.action;
     m_merge->setDefault(true);
-    m_merge->setAutoDefault(true);
     connect(m_merge, &QPushButton::clicked, this, &MergePeopleSheet::merge);
-    buttons->addWidget(m_merge);
-    column->addLayout(buttons);
 
     connect(&store, &Store::dataChanged, this, &MergePeopleSheet::catalogChanged);
     connect(&store, &Store::busyChanged, this, &MergePeopleSheet::busyChanged);

@@ -6,12 +6,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 PeopleAlphabetRail::PeopleAlphabetRail(QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("alphabetRail"));
-    setFixedWidth(40);
+    // 40 points for the letters, and the scroll bar beside them.
+    setFixedWidth(40 + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -79,22 +79,23 @@ void PeopleDecisions::setPortrait(const Person &person, const Face &face)
 
 void PeopleDecisions::acceptSuggestion(const Face &face)
 {
-    Store &store = m_window.store();
-    const Face *current = store.index().faceTables().faces().find(face.id);
-    if (busy() || store.pendingDecisionIDs().contains(face.id) || !current ||
-        !FaceCardRules::proposal(face, store))
-        return;
-    store.run({QStringLiteral("accept-suggestion"), current->id, *current->suggestedPerson});
+    answerSuggestion(QStringLiteral("accept-suggestion"), face);
 }
 
 void PeopleDecisions::rejectSuggestion(const Face &face)
 {
+    answerSuggestion(QStringLiteral("reject-suggestion"), face);
+}
+
+void PeopleDecisions::answerSuggestion(const QString &command, const Face &face)
+{
+    // The answer is about the person the catalog proposes now, never about an old copy's proposal.
     Store &store = m_window.store();
     const Face *current = store.index().faceTables().faces().find(face.id);
     if (busy() || store.pendingDecisionIDs().contains(face.id) || !current ||
         !FaceCardRules::proposal(face, store))
         return;
-    store.run({QStringLiteral("reject-suggestion"), current->id, *current->suggestedPerson});
+    store.run({command, current->id, *current->suggestedPerson});
 }
 
 void PeopleDecisions::notPerson(const QString &faceID)

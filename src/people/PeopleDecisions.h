@@ -35,6 +35,7 @@ public:
 
 private:
     bool busy() const;
+    void answerSuggestion(const QString &command, const Face &face);
 
     MainWindowController &m_window;
 };

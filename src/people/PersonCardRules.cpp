@@ -26,12 +26,12 @@ CardContent PersonCardRules::content(const State &s, double width, double size)
     const double countWidth = CardText::width(count, 16) + 2;
     const double badge = s.pending > 0 ? 24 : 0;
     const double rowWidth = countWidth + (badge > 0 ? 8 + badge : 0);
+    // Left-aligned in a row as wide as the count and the badge, so the pair is centred together.
     const ViewRect row = column
                              .add({.kind = Kind::caption,
                                    .action = CardAction::openPerson,
                                    .text = count,
-                                   .points = 16,
-                                   .centred = true},
+                                   .points = 16},
                                   24, rowWidth)
                              .rect;
     if (badge > 0)

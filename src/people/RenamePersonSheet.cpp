@@ -1,13 +1,14 @@
 #include "people/RenamePersonSheet.h"
 
+#include "kit/SheetButtonRow.h"
 #include "people/CardText.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,17 +27,11 @@ RenamePersonSheet::RenamePersonSheet(MainWindowController &window, QDialog &shee
     m_name = new QLineEdit(m_person.name, this);
     m_name->setPlaceholderText(QStringLiteral("Имя человека"));
     column->addWidget(m_name);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    m_save = new QPushButton(QStringLiteral("Сохранить"), this);
+    const SheetButtonRow buttons = SheetButtonRow::add(*column, *this, sheet, QStringLiteral("Сохранить"));
+    buttons.progress->hide();
+    m_save = buttons.action;
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &RenamePersonSheet::save);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
     connect(m_name, &QLineEdit::textChanged, this, &RenamePersonSheet::refresh);
     connect(m_name, &QLineEdit::returnPressed, this, &RenamePersonSheet::save);
     connect(&window.store(), &Store::busyChanged, this, &RenamePersonSheet::refresh);
