@@ -68,6 +68,35 @@ const QPixmap &PhotoCanvas::pixmap()
     return m_pixmap;
 }
 
+void PhotoCanvas::drawPicture(QPainter &painter)
+{
+    const QImage &image = m_model.shownImage();
+    const QRectF target = pictureRect();
+    const QRectF visible = target.intersected(QRectF(rect()));
+    if (image.isNull() || visible.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize drawn = (target.size() * ratio).toSize();
+    if (drawn.width() <= image.width() && drawn.height() <= image.height()) {
+        // Smaller than the picture: scaled once, then painted without scaling on every frame.
+        if (m_scaledKey != image.cacheKey() || m_scaled.size() != drawn) {
+            m_scaledKey = image.cacheKey();
+            m_scaled =
+                QPixmap::fromImage(image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_scaled.setDevicePixelRatio(ratio);
+        }
+        painter.drawPixmap(target.topLeft(), m_scaled);
+        return;
+    }
+    // Magnified: only the part in view is scaled.
+    const QPixmap &picture = pixmap();
+    const double sx = picture.width() / target.width();
+    const double sy = picture.height() / target.height();
+    const QRectF source((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy,
+                        visible.width() * sx, visible.height() * sy);
+    painter.drawPixmap(visible, picture, source);
+}
+
 void PhotoCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -79,8 +108,7 @@ void PhotoCanvas::paintEvent(QPaintEvent *)
         painter.setClipPath(clip);
     }
     painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.92));
-    if (const QPixmap &picture = pixmap(); !picture.isNull())
-        painter.drawPixmap(pictureRect(), picture, QRectF(picture.rect()));
+    drawPicture(painter);
 
     const FaceOverlayContent content = FaceOverlayContent::of(m_model);
     for (const FaceOverlayContent::Box &box : content.boxes) {

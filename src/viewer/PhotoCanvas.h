@@ -8,6 +8,7 @@
 #include <optional>
 
 class FaceNamePill;
+class QPainter;
 class PhotoPreviewModel;
 
 // The viewer's photo area: the picture on its dark ground, zoomed and panned, with the face boxes, the
@@ -36,6 +37,7 @@ protected:
 private:
     std::optional<QString> faceAt(QPointF point) const;
     const QPixmap &pixmap();
+    void drawPicture(QPainter &painter);
 
     PhotoPreviewModel &m_model;
     double m_cornerRadius;
@@ -45,4 +47,7 @@ private:
     std::optional<QPointF> m_drawTo;
     QPixmap m_pixmap;
     qint64 m_pixmapKey = 0;
+    // The picture scaled to the size it is drawn at, while that is smaller than the picture.
+    QPixmap m_scaled;
+    qint64 m_scaledKey = 0;
 };

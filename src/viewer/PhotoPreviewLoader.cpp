@@ -42,6 +42,7 @@ void PhotoPreviewLoader::startImageLoad()
     const Photo photo = m_model.photo();
     const bool wasOnline = m_model.rootOnline();
 
+    m_thumbnail = QImage();
     m_model.setLoadingOriginal(false);
     m_model.setHighDetailImage(QImage());
     m_model.setLoadedImage(images.cached(photo.thumb, PhotoPreviewModel::thumbnailSize).value_or(QImage()));
@@ -54,6 +55,12 @@ void PhotoPreviewLoader::startImageLoad()
             return;
         }
         m_model.setLoadingOriginal(true);
+        // A picture of the original read a moment ago (a neighbour read ahead) shows at once; the file
+        // check still decides whether the original counts as available.
+        if (const auto ahead = m_model.images().cached(photo.path, PhotoPreviewModel::originalSize)) {
+            m_thumbnail = m_model.loadedImage();
+            m_model.setLoadedImage(*ahead);
+        }
         const FileCheck exists = m_fileExists;
         m_work.run(
             m_checks, [exists, path = photo.path] { return exists(path); },
@@ -77,6 +84,8 @@ void PhotoPreviewLoader::originalChecked(quint64 generation, bool exists)
     if (!current(generation))
         return;
     if (!exists) {
+        if (!m_thumbnail.isNull())
+            m_model.setLoadedImage(m_thumbnail);
         finish(generation);
         return;
     }

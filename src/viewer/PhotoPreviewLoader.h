@@ -2,6 +2,7 @@
 
 #include "store/BackgroundWork.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,8 @@ private:
     // The answers of the running loads; replaced, and so dropped, when a load is superseded.
     QPointer<QObject> m_imageAnswers;
     QPointer<QObject> m_detailAnswers;
+    // The thumbnail set aside while a cached original is shown before its file check.
+    QImage m_thumbnail;
     QObject m_aheadThumbnails;
     QObject m_aheadOriginals;
     bool m_started = false;
