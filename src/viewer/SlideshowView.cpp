@@ -345,7 +345,6 @@ void SlideshowView::refresh()
     m_caption->setText(caption());
     m_counter->setText(counter());
     m_hint->setText(hint());
-    placePanel();
     const bool playing = m_playback->playing();
     m_playButton->setIcon(
         ViewerIcons::icon(playing ? ViewerIcons::Symbol::pause : ViewerIcons::Symbol::play, Qt::white));
@@ -359,6 +358,8 @@ void SlideshowView::refresh()
     };
     checkOnly(m_intervalMenu->menu(), intervalTitle());
     checkOnly(m_modeMenu->menu(), modeTitle());
+    // After every text is set: the menus' titles change the panel's size.
+    placePanel();
     if (!m_loader->image().isNull())
         m_picture->setCurrentWidget(m_canvas);
     else if (m_loader->loading())
