@@ -1,6 +1,7 @@
 import os
 
 from .catalog_db import RecordIds
+from .face_records import catalog_faces_and_people
 
 PHOTO_COLUMNS = (
     "p.id, p.root, p.rel, p.stamp, p.thumb, p.date, r.path, p.width, p.height, p.reason, p.shot_date, p.search_text"
@@ -78,11 +79,12 @@ class CatalogView:
             )
             return [photo_record(row) for row in execute(query)]
 
+        faces, people = catalog_faces_and_people(self.database)
         catalog = {
             "roots": roots,
             "photos": photos("p.missing = 0"),
-            "faces": [],
-            "people": [],
+            "faces": faces,
+            "people": people,
             "catalog": self.database.folder,
             "message": message,
             "albums": self._albums(),

@@ -2,6 +2,7 @@
 
 import os
 
+from .face_pass import find_faces_after
 from .file_sync import FileSync
 from .photo_import import ImportTask, PhotoImport
 from .probe_pool import ProbePool
@@ -79,6 +80,7 @@ def scan_folders(context):
     if moved:
         message += f" Найдено перемещённых: {moved}."
     context.send_catalog(message + context.skipped.note())
+    find_faces_after(context)
 
 
 def scan_new(context):
@@ -94,11 +96,11 @@ def scan_new(context):
         _new_file_tasks(context, row[0], row[1]), f"Ищу новые фотографии в «{_folder_name(path)}»"
     )
     context.send_catalog(f"Новых фотографий: {counts.added}.{context.skipped.note()}")
+    find_faces_after(context)
 
 
 def sync_files(context):
     automatic = context.arguments.has("auto")
-    # Faces are not recognised by this backend, so "--recognize-new" changes nothing.
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, _pool(context), request)
     availability, counts, missing = sync.run()
@@ -113,5 +115,7 @@ def sync_files(context):
             f"перемещённых: {counts.moved}, не найдено: {missing}.{context.skipped.note()}"
         )
     context.send_catalog(message, availability)
+    if not sync.yielded and context.arguments.has("--recognize-new"):
+        find_faces_after(context, sync.yield_requested)
     if sync.yielded:
         context.output.emit({"syncYielded": True})

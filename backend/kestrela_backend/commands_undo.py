@@ -1,6 +1,6 @@
 """Undoing the last change that the journal holds."""
 
-from . import photo_collections
+from . import commands_faces, photo_collections
 from .commands_photos import rename_in_catalog, rotate_photos, set_acknowledged
 from .commands_roots import set_archived
 from .errors import CommandError
@@ -32,6 +32,7 @@ UNDO_STEPS = {
         connection, {int(key): value for key, value in payload["photos"].items()}
     ),
     "collections": lambda context, connection, payload: photo_collections.restore(connection, payload["state"]),
+    "faces": commands_faces.undo_step,
 }
 
 

@@ -150,24 +150,24 @@ def write_thumbnail(image, target, thumbnail_folder):
         raise
 
 
-def _reduced(image, orientation):
-    """The upright thumbnail of a decoded image, as a new image."""
-    image.thumbnail((THUMBNAIL_SIZE, THUMBNAIL_SIZE), Image.Resampling.BILINEAR, reducing_gap=None)
+def _reduced(image, orientation, size=THUMBNAIL_SIZE):
+    """The upright image reduced to fit size on its long side, as a new image."""
+    image.thumbnail((size, size), Image.Resampling.BILINEAR, reducing_gap=None)
     upright = _upright_rgb(image, orientation)
     return upright.copy() if upright is image else upright
 
 
-def decoded_thumbnail(path, head, guard):
+def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
     """(thumbnail, EXIF, orientation, width, height) of one file, decoded within the budget."""
     if is_heif(head):
-        image, exif, (width, height) = read_heif(path, guard=guard, reduce_to=THUMBNAIL_SIZE)
-        return _reduced(image, 1), exif, 1, width, height
+        image, exif, (width, height) = read_heif(path, guard=guard, reduce_to=size)
+        return _reduced(image, 1, size), exif, 1, width, height
     with Image.open(path) as image:
         width, height = image.size
         guard.check_size(width, height)
         if image.format == "JPEG":
             # Decoding at a reduced DCT scale is what makes large JPEGs cheap.
-            scale = max(width, height) / THUMBNAIL_SIZE
+            scale = max(width, height) / size
             if scale > 1:
                 image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
         with guard.admit(width, height, decode_cost(image, (width, height))):
@@ -175,7 +175,7 @@ def decoded_thumbnail(path, head, guard):
             exif = image.getexif()
             orientation = orientation_of(exif)
             image.load()
-            thumbnail = _reduced(image, orientation)
+            thumbnail = _reduced(image, orientation, size)
         return thumbnail, exif, orientation, width, height
 
 

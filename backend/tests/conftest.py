@@ -63,9 +63,15 @@ class Backend:
         self.selections = 0
         self.environment = {key: value for key, value in os.environ.items() if not key.startswith("PYTHON")}
         self.environment["KESTRELA_CATALOG"] = self.catalog
+        # Finding faces starts Node helpers; tests that are not about faces do without.
+        self.environment["KESTRELA_NODE"] = NO_NODE
         # Put before the interpreter: runs the backend in a private mount namespace or
         # without the capabilities that let root ignore permissions.
         self.wrapper = []
+
+    def find_faces(self):
+        """From now on the backend finds faces on the photos it catalogues."""
+        del self.environment["KESTRELA_NODE"]
 
     def command_line(self, *arguments):
         launcher = os.path.join(resources_folder(), "python_launcher.py")
@@ -102,6 +108,7 @@ class Backend:
 
 
 DAC_CAPABILITIES = "-dac_override,-dac_read_search"
+NO_NODE = "/nonexistent/node"
 
 
 @pytest.fixture

@@ -45,6 +45,9 @@ StoreSetup EndToEndStore::setup()
     setup.environment = QProcessEnvironment::systemEnvironment();
     // The rotation must use the quillet of the application folder, whatever the caller's shell says.
     setup.environment.remove(QStringLiteral("KESTRELA_QUILLET"));
+    setup.environment.remove(QStringLiteral("KESTRELA_NODE"));
+    if (!findFaces)
+        setup.environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
     setup.configureCatalogue = [folder = catalogFolder()](QProcessEnvironment &environment) {
         environment.insert(QStringLiteral("KESTRELA_CATALOG"), folder);
     };

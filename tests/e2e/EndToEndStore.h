@@ -31,6 +31,8 @@ protected:
     std::unique_ptr<Store> restartedStore();
     MountWatcher *mountWatcher = nullptr;
     TimerSource *timers = nullptr;
+    // Finding faces starts Node helpers for every scan; only the tests about faces pay for them.
+    bool findFaces = false;
 
     // Waits until no backend command runs or waits. Every command of these tests ends well within the
     // time-out; it only keeps a broken backend from hanging the run.

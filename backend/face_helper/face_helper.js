@@ -1,0 +1,181 @@
+'use strict';
+// Finds faces and computes their descriptors for the backend, one image at a time.
+//
+// Request on standard input: one JSON line {"width", "height", "mode"} followed by
+// width * height * 3 bytes of RGB pixels, rows top to bottom. Mode "detect" finds every
+// face; mode "describe" takes the whole image as one face (a box the user drew).
+// Answer on standard output: one JSON line {"faces": [{"box": [x, y, w, h], "score",
+// "descriptor"}]} with the box in fractions of the image and the descriptor as base64 of
+// 128 little-endian float32 values; or {"error": text} for a request it could not do.
+// The first line it writes is {"ready": true}, once the models are loaded.
+
+const path = require('path');
+
+const MIN_CONFIDENCE = 0.6;
+const MAX_FACES = 100;
+const DESCRIPTOR_INPUT = 150;
+
+function quietly(load) {
+  // The libraries greet on the console; standard output belongs to the answers.
+  const log = console.log;
+  const warn = console.warn;
+  console.log = () => {};
+  console.warn = () => {};
+  try {
+    return load();
+  } finally {
+    console.log = log;
+    console.warn = warn;
+  }
+}
+
+const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
+const tf = faceapi.tf;
+
+function packageFolder(name) {
+  return path.dirname(require.resolve(`${name}/package.json`));
+}
+
+async function loadModels() {
+  const wasmFolder = path.join(packageFolder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep;
+  tf.setWasmPaths(wasmFolder);
+  // One helper per backend worker: the workers give the parallelism.
+  if (tf.wasm && tf.wasm.setThreadsCount) tf.wasm.setThreadsCount(1);
+  await quietly(() => tf.setBackend('wasm'));
+  await tf.ready();
+  tf.enableProdMode();
+  const modelFolder = path.join(packageFolder('@vladmandic/face-api'), 'model');
+  await faceapi.nets.ssdMobilenetv1.loadFromDisk(modelFolder);
+  await faceapi.nets.faceLandmark68Net.loadFromDisk(modelFolder);
+  await faceapi.nets.faceRecognitionNet.loadFromDisk(modelFolder);
+}
+
+function encodeDescriptor(values) {
+  const floats = Float32Array.from(values);
+  return Buffer.from(floats.buffer, floats.byteOffset, floats.byteLength).toString('base64');
+}
+
+function round(value) {
+  return Math.round(value * 1e6) / 1e6;
+}
+
+function faceRecord(result, width, height) {
+  const box = result.detection.box;
+  const left = Math.max(0, box.x);
+  const top = Math.max(0, box.y);
+  const right = Math.min(width, box.x + box.width);
+  const bottom = Math.min(height, box.y + box.height);
+  return {
+    box: [round(left / width), round(top / height), round((right - left) / width), round((bottom - top) / height)],
+    score: round(result.detection.score),
+    descriptor: encodeDescriptor(result.descriptor),
+  };
+}
+
+async function detect(image, width, height) {
+  const options = new faceapi.SsdMobilenetv1Options({ minConfidence: MIN_CONFIDENCE, maxResults: MAX_FACES });
+  const results = await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors();
+  return results.map((result) => faceRecord(result, width, height));
+}
+
+async function describe(image, width, height) {
+  // A drawn box is taken as it is; the detector, run on it, only centres the face better.
+  const found = await detect(image, width, height);
+  if (found.length > 0) {
+    found.sort((a, b) => b.box[2] * b.box[3] - a.box[2] * a.box[3]);
+    return [{ ...found[0], box: [0, 0, 1, 1] }];
+  }
+  const descriptor = tf.tidy(() => {
+    const resized = tf.image.resizeBilinear(image.toFloat(), [DESCRIPTOR_INPUT, DESCRIPTOR_INPUT]);
+    return resized;
+  });
+  try {
+    const values = await faceapi.nets.faceRecognitionNet.computeFaceDescriptor(descriptor);
+    return [{ box: [0, 0, 1, 1], score: 0, descriptor: encodeDescriptor(values) }];
+  } finally {
+    descriptor.dispose();
+  }
+}
+
+async function answer(header, pixels) {
+  const { width, height, mode } = header;
+  const image = tf.tensor3d(pixels, [height, width, 3], 'int32');
+  try {
+    const faces = mode === 'describe' ? await describe(image, width, height) : await detect(image, width, height);
+    return { faces };
+  } finally {
+    image.dispose();
+  }
+}
+
+class RequestReader {
+  // Splits standard input into header lines and the pixel blocks that follow them.
+  constructor(onRequest) {
+    this.onRequest = onRequest;
+    this.chunks = [];
+    this.length = 0;
+    this.header = null;
+  }
+
+  push(chunk) {
+    this.chunks.push(chunk);
+    this.length += chunk.length;
+    for (;;) {
+      const buffer = this.chunks.length === 1 ? this.chunks[0] : Buffer.concat(this.chunks, this.length);
+      this.chunks = [buffer];
+      if (this.header === null) {
+        const end = buffer.indexOf(10);
+        if (end < 0) return;
+        this.header = JSON.parse(buffer.subarray(0, end).toString('utf8'));
+        this.take(buffer, end + 1);
+        continue;
+      }
+      const size = this.header.width * this.header.height * 3;
+      if (this.length < size) return;
+      const pixels = new Uint8Array(buffer.subarray(0, size));
+      const header = this.header;
+      this.header = null;
+      this.take(buffer, size);
+      this.onRequest(header, pixels);
+    }
+  }
+
+  take(buffer, count) {
+    const rest = buffer.subarray(count);
+    this.chunks = rest.length ? [rest] : [];
+    this.length = rest.length;
+  }
+}
+
+function write(message) {
+  process.stdout.write(JSON.stringify(message) + '\n');
+}
+
+async function main() {
+  await loadModels();
+  let queue = Promise.resolve();
+  const reader = new RequestReader((header, pixels) => {
+    queue = queue.then(async () => {
+      try {
+        write(await answer(header, pixels));
+      } catch (error) {
+        write({ error: String((error && error.message) || error) });
+      }
+    });
+  });
+  process.stdin.on('data', (chunk) => {
+    try {
+      reader.push(chunk);
+    } catch (error) {
+      write({ error: `malformed request: ${error.message}` });
+      process.exit(2);
+    }
+  });
+  process.stdin.on('end', () => queue.then(() => process.exit(0)));
+  write({ ready: true });
+}
+
+main().catch((error) => {
+  write({ error: String((error && error.stack) || error) });
+  process.exit(1);
+});

@@ -1,0 +1,224 @@
+"""Grouping unnamed faces into unnamed people and proposing names, by descriptor distance.
+
+Two descriptors of one person lie closer than THRESHOLD (Euclidean distance of the
+128-number descriptors); faces of different people lie further apart."""
+
+import random
+
+import numpy
+
+from .face_records import drop_unused_groups, give_orphans_groups
+
+THRESHOLD = 0.5
+DESCRIPTOR_LENGTH = 128
+# Nearest neighbours kept per face for the grouping graph and for proposals.
+NEIGHBOURS = 10
+PROPOSAL_VOTERS = 3
+WHISPER_ROUNDS = 20
+CHUNK = 2048
+# Beyond this many unnamed faces the grouping is kept and only faces alone are placed.
+FULL_GROUPING_LIMIT = 20000
+
+# Faces that take part in recognition: not ignored, not marked as no person.
+_ACTIVE = "f.ignored = 0 AND f.not_person = 0 AND f.descriptor IS NOT NULL"
+
+
+def descriptor_blob(values):
+    return numpy.asarray(values, dtype="<f4").tobytes()
+
+
+def descriptor_matrix(blobs):
+    if not blobs:
+        return numpy.zeros((0, DESCRIPTOR_LENGTH), dtype=numpy.float32)
+    return numpy.frombuffer(b"".join(blobs), dtype="<f4").reshape(len(blobs), DESCRIPTOR_LENGTH).astype(numpy.float32)
+
+
+def nearest(queries, references, count, skip_same=False, should_stop=lambda: False):
+    """Yields (first query row, indices, distances) per chunk of queries: the count nearest
+    references of each query, nearest first. skip_same leaves out a query's own row when
+    queries and references are one matrix."""
+    count = min(count, len(references) - (1 if skip_same else 0))
+    if count <= 0 or len(queries) == 0:
+        return
+    reference_norms = numpy.einsum("ij,ij->i", references, references)
+    for start in range(0, len(queries), CHUNK):
+        if should_stop():
+            return
+        block = queries[start:start + CHUNK]
+        squared = reference_norms[None, :] - 2.0 * (block @ references.T) + numpy.einsum("ij,ij->i", block, block)[:, None]
+        if skip_same:
+            rows = numpy.arange(len(block))
+            squared[rows, rows + start] = numpy.inf
+        picked = numpy.argpartition(squared, count - 1, axis=1)[:, :count]
+        picked_squared = numpy.take_along_axis(squared, picked, axis=1)
+        order = numpy.argsort(picked_squared, axis=1)
+        indices = numpy.take_along_axis(picked, order, axis=1)
+        distances = numpy.sqrt(numpy.maximum(numpy.take_along_axis(picked_squared, order, axis=1), 0.0))
+        yield start, indices, distances
+
+
+def chinese_whispers(count, edges, rounds=WHISPER_ROUNDS, seed=1):
+    """Labels of count nodes: each node takes the label that weighs most among its
+    neighbours, in a shuffled order, until nothing changes. edges: (i, j, weight)."""
+    neighbours = [[] for _ in range(count)]
+    for first, second, weight in edges:
+        neighbours[first].append((second, weight))
+        neighbours[second].append((first, weight))
+    labels = list(range(count))
+    order = list(range(count))
+    generator = random.Random(seed)
+    for _ in range(rounds):
+        generator.shuffle(order)
+        changed = False
+        for node in order:
+            if not neighbours[node]:
+                continue
+            weights = {}
+            for other, weight in neighbours[node]:
+                weights[labels[other]] = weights.get(labels[other], 0.0) + weight
+            best = max(weights.items(), key=lambda item: (item[1], -item[0]))[0]
+            if best != labels[node]:
+                labels[node] = best
+                changed = True
+        if not changed:
+            break
+    return labels
+
+
+def group_labels(descriptors):
+    """A label per descriptor; equal labels are one person."""
+    edges = []
+    for start, indices, distances in nearest(descriptors, descriptors, NEIGHBOURS, skip_same=True):
+        for row in range(len(indices)):
+            for other, distance in zip(indices[row], distances[row]):
+                if distance >= THRESHOLD:
+                    break
+                edges.append((start + row, int(other), 1.0 - distance / THRESHOLD))
+    return chinese_whispers(len(descriptors), edges)
+
+
+def regroup(connection, changes):
+    """Puts the unnamed faces that take part in recognition into unnamed people by their
+    descriptors. Up to FULL_GROUPING_LIMIT faces the whole grouping is made anew, keeping a
+    group's person where most of its faces already were; beyond it, only faces alone in
+    their group join the group of their nearest face. Returns whether any face moved."""
+    rows = connection.execute(
+        "SELECT f.id, f.person, f.descriptor FROM faces f LEFT JOIN people p ON p.id = f.person "
+        f"WHERE f.confirmed = 0 AND {_ACTIVE} AND (f.person IS NULL OR p.name = '') ORDER BY f.id"
+    ).fetchall()
+    descriptors = descriptor_matrix([row[2] for row in rows])
+    if len(rows) <= FULL_GROUPING_LIMIT:
+        members = _members(rows, group_labels(descriptors))
+    else:
+        members = _members(rows, _loose_labels(rows, descriptors))
+    moved = _assign_groups(changes, members)
+    give_orphans_groups(connection, changes)
+    drop_unused_groups(connection, changes)
+    return moved
+
+
+def _members(rows, labels):
+    clusters = {}
+    for (face_id, person_id, _), label in zip(rows, labels):
+        clusters.setdefault(label, []).append((face_id, person_id))
+    return list(clusters.values())
+
+
+def _assign_groups(changes, clusters):
+    taken = set()
+    moved = False
+    for members in sorted(clusters, key=lambda members: (-len(members), members[0][0])):
+        votes = {}
+        for _, person_id in members:
+            if person_id is not None and person_id not in taken:
+                votes[person_id] = votes.get(person_id, 0) + 1
+        if votes:
+            person_id = max(votes.items(), key=lambda item: (item[1], -item[0]))[0]
+        else:
+            person_id = changes.create_person("")
+        taken.add(person_id)
+        for face_id, current in members:
+            if current != person_id:
+                changes.set_face(face_id, person=person_id)
+                moved = True
+    return moved
+
+
+def _loose_labels(rows, descriptors):
+    """Labels that keep every group of two or more faces and join each face that is alone
+    to the group of its nearest face within THRESHOLD (faces alone that are nearest to each
+    other form a new group)."""
+    sizes = {}
+    for _, person_id, _ in rows:
+        sizes[person_id] = sizes.get(person_id, 0) + 1
+    labels = [("group", person_id) if person_id is not None and sizes[person_id] > 1 else ("face", index)
+              for index, (_, person_id, _) in enumerate(rows)]
+    loose = [index for index, label in enumerate(labels) if label[0] == "face"]
+    parent = {label: label for label in set(labels)}
+
+    def root(label):
+        while parent[label] != label:
+            parent[label] = parent[parent[label]]
+            label = parent[label]
+        return label
+
+    queries = descriptors[loose] if loose else descriptors[:0]
+    for start, indices, distances in nearest(queries, descriptors, 2):
+        for row in range(len(indices)):
+            own = loose[start + row]
+            for other, distance in zip(indices[row], distances[row]):
+                if other == own:
+                    continue
+                if distance < THRESHOLD:
+                    first, second = root(labels[own]), root(labels[int(other)])
+                    if first != second:
+                        # Two groups never merge here: a face alone joins, or faces alone pair up.
+                        if first[0] == "group" and second[0] == "group":
+                            break
+                        parent[first if first[0] == "face" else second] = second if first[0] == "face" else first
+                break
+    return [root(label) for label in labels]
+
+
+def proposals(connection, progress=lambda done, total: None, should_stop=lambda: False):
+    """{face id: proposed person id or None} for every unconfirmed face in recognition:
+    the named person whose confirmed faces are the nearest ones within THRESHOLD, when the
+    nearest such faces all belong to that one person. A person refused for a face is left
+    out for it. None when stopped."""
+    confirmed = connection.execute(
+        "SELECT f.person, f.descriptor FROM faces f JOIN people p ON p.id = f.person "
+        f"WHERE f.confirmed = 1 AND {_ACTIVE} AND p.name != '' ORDER BY f.id"
+    ).fetchall()
+    candidates = connection.execute(
+        f"SELECT f.id, f.descriptor FROM faces f WHERE f.confirmed = 0 AND {_ACTIVE} ORDER BY f.id"
+    ).fetchall()
+    refused = {}
+    for face_id, person_id in connection.execute("SELECT face, person FROM refused_proposals"):
+        refused.setdefault(face_id, set()).add(person_id)
+    owners = [row[0] for row in confirmed]
+    result = {row[0]: None for row in candidates}
+    total = len(candidates)
+    done = 0
+    progress(0, total)
+    references = descriptor_matrix([row[1] for row in confirmed])
+    queries = descriptor_matrix([row[1] for row in candidates])
+    # A few extra neighbours, for faces whose nearest ones are of refused people.
+    for start, indices, distances in nearest(queries, references, NEIGHBOURS, should_stop=should_stop):
+        for row in range(len(indices)):
+            if distances[row, 0] >= THRESHOLD:
+                continue
+            face_id = candidates[start + row][0]
+            refused_here = refused.get(face_id, ())
+            voters = []
+            for other, distance in zip(indices[row], distances[row]):
+                if distance >= THRESHOLD or len(voters) == PROPOSAL_VOTERS:
+                    break
+                if owners[other] not in refused_here:
+                    voters.append(owners[other])
+            if voters and all(voter == voters[0] for voter in voters):
+                result[face_id] = voters[0]
+        done = min(total, start + len(indices))
+        progress(done, total)
+    if should_stop():
+        return None
+    return result

@@ -1,0 +1,48 @@
+"""The commands that run face recognition in the background: finding faces after the
+photos are catalogued, and refreshing the grouping and the proposed names.
+
+The recognition modules load numpy and start processes; they are imported only by the
+commands that use them, so that every other command starts quickly."""
+
+from .face_records import FaceChanges
+
+
+def find_faces_after(context, should_stop=None):
+    """Runs the face pass once the catalog was sent; sends the catalog again when the pass
+    changed it."""
+    from .face_detection import find_faces
+
+    result = find_faces(context, should_stop)
+    if result.unavailable:
+        context.output.progress(result.unavailable, force=True)
+    elif result.photos or result.unreadable:
+        context.send_catalog(result.message())
+
+
+def refresh_suggestions(context):
+    from .face_detection import StopRequest
+    from .face_grouping import proposals, regroup
+
+    output = context.output
+    stop = StopRequest()
+    with stop.watching():
+        output.progress("Группирую лица без имени…", force=True)
+        with context.database.transaction() as connection:
+            regroup(connection, FaceChanges(connection))
+        if stop():
+            return
+        connection = context.database.connection
+        found = proposals(
+            connection,
+            lambda done, total: output.progress(f"Подбираю имена: {done} из {total}", done, total),
+            stop,
+        )
+        if found is None:
+            return
+        with context.database.transaction() as connection:
+            current = dict(connection.execute("SELECT id, suggested FROM faces WHERE confirmed = 0"))
+            connection.executemany(
+                "UPDATE faces SET suggested = ? WHERE id = ?",
+                [(person, face_id) for face_id, person in found.items() if current.get(face_id, person) != person],
+            )
+    context.send_catalog()

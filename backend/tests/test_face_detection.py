@@ -1,0 +1,177 @@
+"""Finding faces on real photographs and copies made from them, through the face helper."""
+
+import os
+import shutil
+import signal
+import sqlite3
+
+import pytest
+from PIL import Image, ImageEnhance, ImageOps
+
+from conftest import Answer, Backend
+
+SAMPLES = "/usr/lib/python3/dist-packages/skimage/data"
+# Centres of the faces in the sample photos, as fractions of the image.
+ASTRONAUT_FACE = (0.435, 0.24)
+CAMERA_FACE = (0.447, 0.31)
+
+
+def _save(image, path, **options):
+    image.convert("RGB").save(path, "JPEG", quality=92, **options)
+
+
+def make_copies(folder):
+    """{file name: (person, expected face centre)} of the photos written into folder."""
+    astronaut = Image.open(os.path.join(SAMPLES, "astronaut.png")).convert("RGB")
+    camera = Image.open(os.path.join(SAMPLES, "camera.png")).convert("RGB")
+    folder.mkdir(parents=True, exist_ok=True)
+    shutil.copy(os.path.join(SAMPLES, "astronaut.png"), folder / "astronaut.png")
+    shutil.copy(os.path.join(SAMPLES, "camera.png"), folder / "camera.png")
+    width, height = astronaut.size
+    left, top, right, bottom = 100, 0, 400, 300
+    _save(astronaut.crop((left, top, right, bottom)), folder / "astronaut-crop.jpg")
+    _save(astronaut.resize((width * 3 // 5, height * 3 // 5)), folder / "astronaut-small.jpg")
+    _save(ImageOps.mirror(astronaut), folder / "astronaut-mirror.jpg")
+    _save(ImageEnhance.Brightness(astronaut).enhance(1.35), folder / "astronaut-bright.jpg")
+    # Stored lying on its side; the EXIF orientation turns it upright.
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    _save(astronaut.transpose(Image.Transpose.ROTATE_90), folder / "astronaut-rotated.jpg", exif=exif.tobytes())
+    _save(ImageOps.mirror(camera), folder / "camera-mirror.jpg")
+    _save(camera, folder / "broken.jpg")
+    x, y = ASTRONAUT_FACE
+    return {
+        "astronaut.png": ("astronaut", ASTRONAUT_FACE),
+        "astronaut-crop.jpg": ("astronaut", ((x * width - left) / (right - left), (y * height - top) / (bottom - top))),
+        "astronaut-small.jpg": ("astronaut", ASTRONAUT_FACE),
+        "astronaut-mirror.jpg": ("astronaut", (1 - x, y)),
+        "astronaut-bright.jpg": ("astronaut", ASTRONAUT_FACE),
+        "astronaut-rotated.jpg": ("astronaut", ASTRONAUT_FACE),
+        "camera.png": ("camera", CAMERA_FACE),
+        "camera-mirror.jpg": ("camera", (1 - CAMERA_FACE[0], CAMERA_FACE[1])),
+    }
+
+
+def spoil_keeping_size_and_time(path):
+    """The file still looks unchanged to the file check, but no decoder reads it."""
+    status = os.stat(path)
+    with open(path, "r+b") as handle:
+        handle.seek(3)
+        handle.write(b"\0" * (status.st_size - 3))
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+
+
+@pytest.fixture(scope="module")
+def found(tmp_path_factory):
+    """A folder catalogued without faces, whose faces a later file check finds."""
+    root = tmp_path_factory.mktemp("faces")
+    expected = make_copies(root / "photos")
+    backend = Backend(root / "catalog", root)
+    backend.ok("scan-folders", backend.selection([str(root / "photos")]))
+    spoil_keeping_size_and_time(root / "photos" / "broken.jpg")
+    backend.find_faces()
+    answer = backend.ok("sync-files", "--recognize-new")
+    return backend, expected, answer
+
+
+def rels(catalog):
+    return {photo["id"]: photo["rel"] for photo in catalog["photos"]}
+
+
+def faces_by_rel(catalog):
+    names = rels(catalog)
+    result = {}
+    for face in catalog["faces"]:
+        result.setdefault(names[face["photo"]], []).append(face)
+    return result
+
+
+def test_a_face_is_found_on_every_copy_with_its_box_on_the_face(found):
+    _, expected, answer = found
+    catalog = answer.values("catalog")[-1]
+    by_rel = faces_by_rel(catalog)
+    assert set(by_rel) == set(expected)
+    for rel, (_, (centre_x, centre_y)) in expected.items():
+        assert len(by_rel[rel]) == 1, rel
+        x, y, width, height = by_rel[rel][0]["box"]
+        assert x < centre_x < x + width and y < centre_y < y + height, rel
+        assert os.path.isfile(by_rel[rel][0]["thumb"])
+    assert catalog["message"] == (
+        "Найдено лиц: 8 на фотографиях: 8. Не удалось прочитать для поиска лиц: 1."
+    )
+    assert any("Ищу лица: 9 из 9" == text for text in answer.values("progress"))
+
+
+def test_copies_of_one_person_are_grouped_and_the_other_person_apart(found):
+    backend, expected, answer = found
+    catalog = answer.values("catalog")[-1]
+    groups = {}
+    for rel, faces in faces_by_rel(catalog).items():
+        groups.setdefault(expected[rel][0], set()).add(faces[0]["person"])
+    assert len(groups["astronaut"]) == 1 and len(groups["camera"]) == 1
+    assert groups["astronaut"] != groups["camera"]
+    assert all(person["name"] == "" for person in catalog["people"])
+    stored = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    assert stored.execute("SELECT COUNT(*), MIN(LENGTH(descriptor)) FROM faces").fetchone() == (8, 512)
+
+
+@pytest.fixture
+def copy_of_found(found, tmp_path):
+    backend, expected, answer = found
+    shutil.copytree(backend.catalog, tmp_path / "catalog")
+    copy = Backend(tmp_path / "catalog", tmp_path)
+    copy.find_faces()
+    return copy, expected, answer.values("catalog")[-1]
+
+
+def test_naming_one_face_proposes_the_name_for_the_copies_and_not_for_the_other_person(copy_of_found):
+    backend, expected, catalog = copy_of_found
+    by_rel = faces_by_rel(catalog)
+    decision = backend.ok("assign", by_rel["astronaut.png"][0]["id"], "Астронавт").value("decision")
+    person = next(person["id"] for person in decision["people"] if person["name"] == "Астронавт")
+    refreshed = faces_by_rel(backend.ok("refresh-suggestions", "auto").catalog)
+    proposals = {rel: faces[0].get("suggestedPerson") for rel, faces in refreshed.items() if rel != "astronaut.png"}
+    assert proposals == {rel: person if who == "astronaut" else None for rel, (who, _) in expected.items() if rel != "astronaut.png"}
+
+
+def test_a_drawn_box_is_saved_with_a_descriptor_and_its_thumbnail(copy_of_found):
+    backend, _, catalog = copy_of_found
+    photo = next(photo["id"] for photo in catalog["photos"] if photo["rel"] == "camera.png")
+    answer = backend.ok("add-face", photo, "[0.36, 0.2, 0.17, 0.22]", "Оператор")
+    decision = answer.value("decision")
+    assert decision["photoID"] == photo
+    saved = next(face for face in decision["faces"] if face["id"] == decision["savedFaceID"])
+    assert saved["box"] == [0.36, 0.2, 0.17, 0.22] and saved["confirmed"] == 1
+    assert os.path.isfile(saved["thumb"])
+    assert len(decision["faces"]) == 2  # the photo's whole face list
+    stored = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    assert stored.execute("SELECT LENGTH(descriptor), manual FROM faces WHERE id = ?", (int(saved["id"][1:]),)).fetchone() == (512, 1)
+    assert backend.ok("undo").catalog["message"] == "Отменено: добавление лица."
+    assert not os.path.exists(saved["thumb"])
+
+
+def test_stopping_the_pass_keeps_the_faces_found_so_far(tmp_path):
+    backend = Backend(tmp_path / "catalog", tmp_path)
+    folder = tmp_path / "photos"
+    folder.mkdir()
+    astronaut = Image.open(os.path.join(SAMPLES, "astronaut.png")).convert("RGB")
+    for index in range(12):
+        _save(ImageEnhance.Brightness(astronaut).enhance(0.8 + index / 30), folder / f"{index:02}.jpg")
+    backend.find_faces()
+    process = backend.start("scan-folders", backend.selection([str(folder)]))
+    lines = []
+    for line in process.stdout:
+        lines.append(line)
+        if line.startswith('{"progress":"Ищу лица: 1 из'.encode()):
+            process.send_signal(signal.SIGTERM)
+            break
+    rest, _ = process.communicate(timeout=300)
+    stopped = Answer(process.returncode, b"".join(lines) + rest)
+    assert process.returncode == 0
+    last = stopped.values("catalog")[-1]
+    assert 1 <= len(last["faces"]) < 12
+    assert last["message"].endswith("Поиск лиц остановлен; продолжится при следующей проверке.")
+
+    finished = backend.ok("sync-files", "--recognize-new").values("catalog")[-1]
+    assert sorted(len(faces) for faces in faces_by_rel(finished).values()) == [1] * 12
+    assert {face["id"] for face in last["faces"]} <= {face["id"] for face in finished["faces"]}

@@ -1,0 +1,56 @@
+#include "EndToEndStore.h"
+#include "support/QtPrinters.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString samples = u"/usr/lib/python3/dist-packages/skimage/data"_s;
+
+class FaceEndToEndTest : public EndToEndStore
+{
+protected:
+    void SetUp() override
+    {
+        findFaces = true;
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = scratch(u"Портреты"_s);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QImage astronaut(samples + u"/astronaut.png"_s);
+        ASSERT_FALSE(astronaut.isNull()) << "python3-skimage's sample photos are missing";
+        ASSERT_TRUE(astronaut.save(QDir(folder).filePath(u"astronaut.jpg"_s), "JPEG", 92));
+        ASSERT_TRUE(astronaut.mirrored(true, false).save(QDir(folder).filePath(u"mirror.jpg"_s), "JPEG", 92));
+        ASSERT_TRUE(QFile::copy(samples + u"/camera.png"_s, QDir(folder).filePath(u"camera.png"_s)));
+    }
+
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(FaceEndToEndTest, AScanShowsThePhotosThenFindsTheirFacesGroupedIntoUnnamedPeople)
+{
+    QStringList &shown = recordStatuses();
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+
+    const Catalog &catalog = store().data();
+    QHash<QString, QString> personOfPhoto;
+    for (const Face &face : catalog.faces)
+        personOfPhoto.insert(photoById(face.photo)->rel, face.person);
+    ASSERT_EQ(catalog.faces.size(), 3);
+    EXPECT_EQ(personOfPhoto.value(u"astronaut.jpg"_s), personOfPhoto.value(u"mirror.jpg"_s));
+    EXPECT_NE(personOfPhoto.value(u"astronaut.jpg"_s), personOfPhoto.value(u"camera.png"_s));
+    ASSERT_EQ(catalog.people.size(), 2);
+    for (const Person &person : catalog.people)
+        EXPECT_EQ(person.name, u""_s);
+    // The photos were shown before the faces came.
+    EXPECT_TRUE(shown.contains(u"Добавлено фотографий: 3."_s)) << shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(shown.last(), u"Найдено лиц: 3 на фотографиях: 3."_s);
+}
