@@ -452,6 +452,9 @@ def _box(text):
     ):
         raise CommandError("Рамка лица задана неверно.")
     x, y, width, height = (float(item) for item in value)
+    if width > 0 and height > 0 and x >= 0 and y >= 0 and x + width <= 1 and y + height <= 1:
+        return [x, y, width, height]
+    # A box drawn over the photo's edge keeps the part that lies on the photo.
     left, top = max(0.0, x), max(0.0, y)
     right, bottom = min(1.0, x + width), min(1.0, y + height)
     if right - left <= 0.0 or bottom - top <= 0.0:

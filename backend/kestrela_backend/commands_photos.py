@@ -7,6 +7,7 @@ import stat
 
 from .catalog_db import RecordIds
 from .errors import CommandError
+from .face_records import turn_face_boxes
 from .file_names import checked_file_name, rename_without_replacing
 from .image_probe import probe_photo
 from .os_errors import is_absent, reason
@@ -221,6 +222,7 @@ def rotate_photos(context, connection, photo_ids, clockwise):
         # The catalog must describe the turned files: without their new reading, nothing is turned.
         raise CommandError("Поворот отменён: повёрнутые фотографии не удалось прочитать снова." + skipped.note())
     importer.write_into(connection)
+    turn_face_boxes(connection, turned, clockwise)
     return turned, errors, importer
 
 

@@ -16,6 +16,7 @@ NEIGHBOURS = 10
 PROPOSAL_VOTERS = 3
 WHISPER_ROUNDS = 20
 CHUNK = 2048
+PAIR_SLICE = 1 << 18
 # Beyond this many unnamed faces the grouping is kept and only faces alone are placed.
 FULL_GROUPING_LIMIT = 20000
 
@@ -102,16 +103,17 @@ def regroup(connection, changes):
     descriptors. Up to FULL_GROUPING_LIMIT faces the whole grouping is made anew, keeping a
     group's person where most of its faces already were; beyond it, only faces alone in
     their group join the group of their nearest face. Returns whether any face moved."""
-    rows = connection.execute(
-        "SELECT f.id, f.person, f.descriptor FROM faces f LEFT JOIN people p ON p.id = f.person "
-        f"WHERE f.confirmed = 0 AND {_ACTIVE} AND (f.person IS NULL OR p.name = '') ORDER BY f.id"
-    ).fetchall()
-    descriptors = descriptor_matrix([row[2] for row in rows])
-    if len(rows) <= FULL_GROUPING_LIMIT:
-        members = _members(rows, group_labels(descriptors))
-    else:
-        members = _members(rows, _loose_labels(rows, descriptors))
-    moved = _assign_groups(changes, members)
+    unnamed = f"FROM faces f LEFT JOIN people p ON p.id = f.person WHERE f.confirmed = 0 AND {_ACTIVE} AND (f.person IS NULL OR p.name = '')"
+    moved = False
+    count = connection.execute(f"SELECT COUNT(*) {unnamed}").fetchone()[0]
+    loose = connection.execute(
+        f"SELECT 1 {unnamed} AND (f.person IS NULL OR (SELECT COUNT(*) FROM faces o WHERE o.person = f.person) = 1) LIMIT 1"
+    ).fetchone()
+    if count <= FULL_GROUPING_LIMIT or loose:
+        rows = connection.execute(f"SELECT f.id, f.person, f.descriptor {unnamed} ORDER BY f.id").fetchall()
+        descriptors = descriptor_matrix([row[2] for row in rows])
+        labels = group_labels(descriptors) if count <= FULL_GROUPING_LIMIT else _loose_labels(rows, descriptors)
+        moved = _assign_groups(changes, _members(rows, labels))
     give_orphans_groups(connection, changes)
     drop_unused_groups(connection, changes)
     return moved
@@ -183,11 +185,11 @@ def _loose_labels(rows, descriptors):
 def proposals(connection, progress=lambda done, total: None, should_stop=lambda: False):
     """{face id: proposed person id or None} for every unconfirmed face in recognition:
     the named person whose confirmed faces are the nearest ones within THRESHOLD, when the
-    nearest such faces all belong to that one person. A person refused for a face is left
-    out for it. None when stopped."""
+    PROPOSAL_VOTERS nearest such faces all belong to that one person. A person refused for
+    a face is left out for it. None when stopped."""
     confirmed = connection.execute(
         "SELECT f.person, f.descriptor FROM faces f JOIN people p ON p.id = f.person "
-        f"WHERE f.confirmed = 1 AND {_ACTIVE} AND p.name != '' ORDER BY f.id"
+        f"WHERE f.confirmed = 1 AND {_ACTIVE} AND p.name != '' ORDER BY f.person, f.id"
     ).fetchall()
     candidates = connection.execute(
         f"SELECT f.id, f.descriptor FROM faces f WHERE f.confirmed = 0 AND {_ACTIVE} ORDER BY f.id"
@@ -195,30 +197,77 @@ def proposals(connection, progress=lambda done, total: None, should_stop=lambda:
     refused = {}
     for face_id, person_id in connection.execute("SELECT face, person FROM refused_proposals"):
         refused.setdefault(face_id, set()).add(person_id)
-    owners = [row[0] for row in confirmed]
     result = {row[0]: None for row in candidates}
     total = len(candidates)
-    done = 0
     progress(0, total)
-    references = descriptor_matrix([row[1] for row in confirmed])
+    if not confirmed or not candidates:
+        progress(total, total)
+        return result
+    people = _PeopleIndex(confirmed)
     queries = descriptor_matrix([row[1] for row in candidates])
-    # A few extra neighbours, for faces whose nearest ones are of refused people.
-    for start, indices, distances in nearest(queries, references, NEIGHBOURS, should_stop=should_stop):
-        for row in range(len(indices)):
-            if distances[row, 0] >= THRESHOLD:
-                continue
-            face_id = candidates[start + row][0]
-            refused_here = refused.get(face_id, ())
-            voters = []
-            for other, distance in zip(indices[row], distances[row]):
-                if distance >= THRESHOLD or len(voters) == PROPOSAL_VOTERS:
-                    break
-                if owners[other] not in refused_here:
-                    voters.append(owners[other])
-            if voters and all(voter == voters[0] for voter in voters):
-                result[face_id] = voters[0]
-        done = min(total, start + len(indices))
-        progress(done, total)
-    if should_stop():
-        return None
+    face_ids = numpy.array([row[0] for row in candidates])
+    for start in range(0, total, CHUNK):
+        if should_stop():
+            return None
+        block = queries[start:start + CHUNK]
+        for row, person in _proposed(block, face_ids[start:start + CHUNK], people, refused):
+            result[int(face_ids[start + row])] = person
+        progress(min(total, start + CHUNK), total)
     return result
+
+
+class _PeopleIndex:
+    """The confirmed faces of named people, with each person's centre and the distance of
+    their farthest face from it: a face further than THRESHOLD plus that distance from a
+    person's centre is not within THRESHOLD of any of their faces, so most pairs of faces
+    are never compared."""
+
+    def __init__(self, confirmed):
+        self.owners = numpy.array([row[0] for row in confirmed])
+        self.faces = descriptor_matrix([row[1] for row in confirmed])
+        self.people, self.first, self.count = numpy.unique(self.owners, return_index=True, return_counts=True)
+        sums = numpy.add.reduceat(self.faces, self.first, axis=0)
+        self.centres = (sums / self.count[:, None]).astype(numpy.float32)
+        spread = numpy.linalg.norm(self.faces - numpy.repeat(self.centres, self.count, axis=0), axis=1)
+        self.reach = (numpy.maximum.reduceat(spread, self.first) + THRESHOLD).astype(numpy.float32)
+        self.centre_norms = numpy.einsum("ij,ij->i", self.centres, self.centres)
+
+
+def _proposed(block, block_face_ids, people, refused):
+    """Yields (row, person) for each row of block whose PROPOSAL_VOTERS nearest confirmed
+    faces within THRESHOLD, people refused for that face left out, are all one person's."""
+    block_norms = numpy.einsum("ij,ij->i", block, block)
+    squared = block_norms[:, None] + people.centre_norms[None, :] - 2.0 * (block @ people.centres.T)
+    rows, persons = numpy.nonzero(squared < (people.reach * people.reach)[None, :])
+    if len(rows) == 0:
+        return
+    # Every confirmed face of each person in reach, paired with the row.
+    counts = people.count[persons]
+    pair_rows = numpy.repeat(rows, counts)
+    offsets = numpy.arange(counts.sum()) - numpy.repeat(numpy.cumsum(counts) - counts, counts)
+    pair_faces = numpy.repeat(people.first[persons], counts) + offsets
+    distances = numpy.empty(len(pair_rows), dtype=numpy.float32)
+    # In slices, so that a person with very many faces in reach needs no more memory.
+    for first in range(0, len(pair_rows), PAIR_SLICE):
+        last = first + PAIR_SLICE
+        differences = block[pair_rows[first:last]] - people.faces[pair_faces[first:last]]
+        distances[first:last] = numpy.sqrt(numpy.einsum("ij,ij->i", differences, differences))
+    keep = distances < THRESHOLD
+    owners = people.owners[pair_faces]
+    if refused:
+        for index in numpy.flatnonzero(keep & numpy.isin(block_face_ids[pair_rows], list(refused))):
+            if owners[index] in refused[int(block_face_ids[pair_rows[index]])]:
+                keep[index] = False
+    pair_rows, owners, distances = pair_rows[keep], owners[keep], distances[keep]
+    if len(pair_rows) == 0:
+        return
+    order = numpy.lexsort((distances, pair_rows))
+    pair_rows, owners = pair_rows[order], owners[order]
+    starts = numpy.flatnonzero(numpy.r_[True, pair_rows[1:] != pair_rows[:-1]])
+    rank = numpy.arange(len(pair_rows)) - numpy.repeat(starts, numpy.diff(numpy.r_[starts, len(pair_rows)]))
+    first_owner = numpy.repeat(owners[starts], numpy.diff(numpy.r_[starts, len(pair_rows)]))
+    disagrees = (rank < PROPOSAL_VOTERS) & (owners != first_owner)
+    disagreeing_rows = set(pair_rows[disagrees].tolist())
+    for row, person in zip(pair_rows[starts].tolist(), owners[starts].tolist()):
+        if row not in disagreeing_rows:
+            yield row, person

@@ -61,14 +61,23 @@ def _select(connection, table, columns, ids):
 
 def catalog_faces_and_people(database):
     """(faces, people) of the whole catalog: faces of catalogued photos, every person."""
-    faces = [
-        face_record(row)
-        for row in database.execute(
-            f"SELECT {', '.join('f.' + column for column in FACE_COLUMNS)} FROM faces f "
-            "JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
-            "WHERE p.missing = 0 AND r.archived = 0 ORDER BY f.id"
-        )
-    ]
+    # The id texts are made by SQLite: this runs for every face of the archive.
+    faces = []
+    append = faces.append
+    for face_id, photo, person, thumb, confirmed, x, y, w, h, ignored, suggested, not_person in database.execute(
+        f"SELECT '{FACE}' || f.id, '{RecordIds.PHOTO}' || f.photo, "
+        f"CASE WHEN f.person IS NULL THEN '' ELSE '{PERSON}' || f.person END, f.thumb, f.confirmed, "
+        f"f.x, f.y, f.w, f.h, f.ignored, '{PERSON}' || f.suggested, f.not_person FROM faces f "
+        "JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
+        "WHERE p.missing = 0 AND r.archived = 0 ORDER BY f.id"
+    ):
+        record = {"id": face_id, "photo": photo, "person": person, "thumb": thumb, "confirmed": confirmed,
+                  "box": [x, y, w, h], "ignored": ignored}
+        if suggested is not None:
+            record["suggestedPerson"] = suggested
+        if not_person:
+            record["isNotPerson"] = True
+        append(record)
     people = [person_record(row) for row in database.execute(f"SELECT {', '.join(PERSON_COLUMNS)} FROM people ORDER BY id")]
     return faces, people
 
@@ -227,3 +236,12 @@ def drop_unused_groups(connection, changes):
         "SELECT id FROM people p WHERE name = '' AND NOT EXISTS (SELECT 1 FROM faces WHERE person = p.id)"
     ).fetchall():
         changes.delete_person(person_id)
+
+
+def turn_face_boxes(connection, photo_ids, clockwise):
+    """The face boxes of photos turned a quarter turn, turned with them."""
+    if clockwise:
+        turned = "x = 1 - (y + h), y = x, w = h, h = w"
+    else:
+        turned = "x = y, y = 1 - (x + w), w = h, h = w"
+    connection.executemany(f"UPDATE faces SET {turned} WHERE photo = ?", [(photo_id,) for photo_id in photo_ids])

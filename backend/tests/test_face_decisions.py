@@ -289,3 +289,14 @@ def test_faces_of_an_offline_photo_are_not_changed(faces, anna_and_boris, tmp_pa
         assert answer.returncode == 1
         assert answer.error == "Папка этой фотографии недоступна: подключи диск и попробуй снова."
     assert faces.snapshot() == before
+
+
+def test_turning_a_photo_turns_its_face_boxes_and_undo_turns_them_back(faces, anna_and_boris):
+    backend = faces.backend
+    photo = f"p{faces.photo_ids['0.jpg']}"
+    backend.ok("photo-rotate", backend.selection([photo]), "clockwise")
+    x, y, width, height = faces_by_id(faces.catalog())[anna_and_boris["anna0"]]["box"]
+    # (0.1, 0.1, 0.2, 0.2) on the photo before: the face now lies at the top right.
+    assert [round(value, 6) for value in (x, y, width, height)] == [0.7, 0.1, 0.2, 0.2]
+    backend.ok("undo")
+    assert [round(value, 6) for value in faces_by_id(faces.catalog())[anna_and_boris["anna0"]]["box"]] == [0.1, 0.1, 0.2, 0.2]
