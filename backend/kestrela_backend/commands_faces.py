@@ -434,6 +434,10 @@ def merge_people(context):
             # One named person: the faces of the groups merged into it are that person.
             for face in _faces_where(connection, "person = ? AND confirmed = 0 AND ignored = 0 AND not_person = 0", (target,)):
                 changes.set_face(face.id, confirmed=1, suggested=None)
+        else:
+            # Nobody is proposed under no name.
+            for face in _faces_where(connection, "suggested = ?", (target,)):
+                changes.set_face(face.id, suggested=None)
         for person_id in others:
             changes.delete_person(person_id)
         return f"Объединено людей: {len(ids)}."

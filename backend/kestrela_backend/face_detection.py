@@ -157,7 +157,11 @@ def _find(photo_id, path, thumbnail_folder):
     global _helper
     try:
         image = upright_image(path, _guard)
-    except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
+    except OSError as error:
+        # The system's errors (a drive unplugged, a file moved away) pass; what the decoder
+        # cannot read stays unreadable.
+        return photo_id, {"error": str(error) or type(error).__name__, "again": error.errno is not None}
+    except (ImageTooLarge, Image.DecompressionBombError, ValueError, SyntaxError, MemoryError) as error:
         return photo_id, {"error": str(error) or type(error).__name__}
     for attempt in range(2):
         try:
@@ -170,13 +174,13 @@ def _find(photo_id, path, thumbnail_folder):
                 _helper.close()
             _helper = None
             if attempt == 1:
-                return photo_id, {"error": str(error), "helper": True}
+                return photo_id, {"error": str(error), "again": True}
     faces = []
     try:
         for box, score, descriptor in found:
             faces.append((box, score, descriptor, face_thumbnail(image, box, thumbnail_folder)))
     except OSError as error:
-        return photo_id, {"error": str(error), "thumbnails": [face[3] for face in faces]}
+        return photo_id, {"error": str(error), "thumbnails": [face[3] for face in faces], "again": True}
     return photo_id, {"faces": faces}
 
 
@@ -217,6 +221,7 @@ class PassResult:
         self.photos = 0
         self.faces = 0
         self.unreadable = []
+        self.postponed = 0
         self.stopped = False
         self.unavailable = None
 
@@ -226,6 +231,8 @@ class PassResult:
         text = f"Найдено лиц: {self.faces} на фотографиях: {self.photos}."
         if self.unreadable:
             text += f" Не удалось прочитать для поиска лиц: {len(self.unreadable)}."
+        if self.postponed:
+            text += f" Отложено до следующей проверки: {self.postponed}."
         if self.stopped:
             text += " Поиск лиц остановлен; продолжится при следующей проверке."
         return text
@@ -269,7 +276,7 @@ def find_faces(context, should_stop=None):
             if time.monotonic() - writer.last_flush > BATCH_SECONDS:
                 writer.flush()
         writer.flush()
-        result.stopped = result.photos + len(result.unreadable) < total
+        result.stopped = result.photos + len(result.unreadable) + result.postponed < total
         with database.transaction() as connection:
             regroup(connection, FaceChanges(connection))
     return result
@@ -305,8 +312,9 @@ class _PassWriter:
             for thumb in found.get("thumbnails", []):
                 with contextlib.suppress(OSError):
                     os.unlink(thumb)
-            if found.get("helper"):
-                return  # the photo is fine; it is looked at again next time
+            if found.get("again"):
+                result.postponed += 1  # looked at again by the next pass
+                return
             result.unreadable.append(photo_id)
             self.rows.append((photo_id, UNREADABLE, []))
             return

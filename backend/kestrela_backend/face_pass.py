@@ -15,7 +15,7 @@ def find_faces_after(context, should_stop=None):
     result = find_faces(context, should_stop)
     if result.unavailable:
         context.output.progress(result.unavailable, force=True)
-    elif result.photos or result.unreadable:
+    elif result.photos or result.unreadable or result.postponed:
         context.send_catalog(result.message())
 
 

@@ -175,3 +175,12 @@ def test_stopping_the_pass_keeps_the_faces_found_so_far(tmp_path):
     finished = backend.ok("sync-files", "--recognize-new").values("catalog")[-1]
     assert sorted(len(faces) for faces in faces_by_rel(finished).values()) == [1] * 12
     assert {face["id"] for face in last["faces"]} <= {face["id"] for face in finished["faces"]}
+
+
+def test_a_photo_that_is_away_is_looked_at_again_and_an_undecodable_one_is_not(tmp_path):
+    from kestrela_backend.face_detection import _find
+
+    spoiled = tmp_path / "spoiled.jpg"
+    spoiled.write_bytes(b"\xff\xd8\xff" + b"\0" * 4000)
+    assert _find(1, str(tmp_path / "gone.jpg"), str(tmp_path))[1]["again"] is True
+    assert _find(2, str(spoiled), str(tmp_path))[1]["again"] is False
