@@ -31,7 +31,8 @@ FACE_FOLDER = "faces"
 THUMBNAIL_MARGIN = 1.6
 # A drawn box is widened before the helper looks at it, so the face is not cut at its edge.
 DRAWN_BOX_MARGIN = 1.3
-HELPER_MEMORY = 320 * 1024 * 1024
+# A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python).
+HELPER_MEMORY = 512 * 1024 * 1024
 MAX_WORKERS = 8
 PHOTOS_PER_HELPER = 4
 BATCH_SECONDS = 1.0
