@@ -4,6 +4,8 @@ photos are catalogued, and refreshing the grouping and the proposed names.
 The recognition modules load numpy and start processes; they are imported only by the
 commands that use them, so that every other command starts quickly."""
 
+import sys
+
 from .face_records import FaceChanges
 
 
@@ -14,7 +16,9 @@ def find_faces_after(context, should_stop=None):
 
     result = find_faces(context, should_stop)
     if result.unavailable:
-        context.output.progress(result.unavailable, force=True)
+        # Not a message of its own: it would replace the summary of the scan in the status
+        # line at every scan. The photos wait for a later pass.
+        print(result.unavailable, file=sys.stderr, flush=True)
     elif result.photos or result.unreadable or result.postponed:
         context.send_catalog(result.message())
 

@@ -2,6 +2,7 @@
 its "decision" answer and the undo step that puts the rows back."""
 
 from .catalog_db import RecordIds
+from .output import RawJson
 
 FACE = "f"
 PERSON = "h"
@@ -60,26 +61,21 @@ def _select(connection, table, columns, ids):
 
 
 def catalog_faces_and_people(database):
-    """(faces, people) of the whole catalog: faces of catalogued photos, every person."""
-    # The id texts are made by SQLite: this runs for every face of the archive.
-    faces = []
-    append = faces.append
-    for face_id, photo, person, thumb, confirmed, x, y, w, h, ignored, suggested, not_person in database.execute(
-        f"SELECT '{FACE}' || f.id, '{RecordIds.PHOTO}' || f.photo, "
-        f"CASE WHEN f.person IS NULL THEN '' ELSE '{PERSON}' || f.person END, f.thumb, f.confirmed, "
-        f"f.x, f.y, f.w, f.h, f.ignored, '{PERSON}' || f.suggested, f.not_person FROM faces f "
-        "JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
-        "WHERE p.missing = 0 AND r.archived = 0 ORDER BY f.id"
-    ):
-        record = {"id": face_id, "photo": photo, "person": person, "thumb": thumb, "confirmed": confirmed,
-                  "box": [x, y, w, h], "ignored": ignored}
-        if suggested is not None:
-            record["suggestedPerson"] = suggested
-        if not_person:
-            record["isNotPerson"] = True
-        append(record)
+    """(faces, people) of the whole catalog: faces of catalogued photos, every person. The
+    faces are JSON text made by SQLite, since there is one for every face of the archive."""
+    faces = database.execute(
+        "SELECT json_group_array(json(face)) FROM (SELECT json_remove(json_object("
+        f"'id', '{FACE}' || f.id, 'photo', '{RecordIds.PHOTO}' || f.photo, "
+        f"'person', CASE WHEN f.person IS NULL THEN '' ELSE '{PERSON}' || f.person END, "
+        "'thumb', f.thumb, 'confirmed', f.confirmed, 'box', json_array(f.x, f.y, f.w, f.h), "
+        f"'ignored', f.ignored, 'suggestedPerson', '{PERSON}' || f.suggested, 'isNotPerson', json('true')), "
+        "CASE WHEN f.suggested IS NULL THEN '$.suggestedPerson' ELSE '$.kept' END, "
+        "CASE WHEN f.not_person = 0 THEN '$.isNotPerson' ELSE '$.kept' END) AS face "
+        "FROM faces f JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
+        "WHERE p.missing = 0 AND r.archived = 0 ORDER BY f.id)"
+    ).fetchone()[0]
     people = [person_record(row) for row in database.execute(f"SELECT {', '.join(PERSON_COLUMNS)} FROM people ORDER BY id")]
-    return faces, people
+    return RawJson(faces), people
 
 
 class FaceChanges:

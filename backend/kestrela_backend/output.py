@@ -1,6 +1,16 @@
 import json
+import secrets
 import sys
 import time
+
+
+class RawJson:
+    """JSON text made elsewhere (by SQLite, for the largest lists), put into a message as is."""
+
+    __slots__ = ("text",)
+
+    def __init__(self, text):
+        self.text = text
 
 
 class Output:
@@ -17,7 +27,18 @@ class Output:
         self._last_progress = -1.0
 
     def emit(self, message):
-        line = json.dumps(message, ensure_ascii=False, separators=(",", ":"))
+        raw = {}
+
+        def place(value):
+            if not isinstance(value, RawJson):
+                raise TypeError(f"{type(value).__name__} is not JSON")
+            token = secrets.token_hex(16)
+            raw[f'"{token}"'] = value.text
+            return token
+
+        line = json.dumps(message, ensure_ascii=False, separators=(",", ":"), default=place)
+        for token, text in raw.items():
+            line = line.replace(token, text, 1)
         self._stream.write(line.encode("utf-8") + b"\n")
         self._stream.flush()
 
