@@ -37,7 +37,9 @@ protected:
 TEST_F(FaceEndToEndTest, AScanShowsThePhotosThenFindsTheirFacesGroupedIntoUnnamedPeople)
 {
     QStringList &shown = recordStatuses();
-    scanFolders({folder});
+    store().runIDs(u"scan-folders"_s, {folder});
+    // Starting the face helper and finding faces takes far longer than other commands on a busy machine.
+    ASSERT_TRUE(waitIdle(300000));
     ASSERT_EQ(errorText(), "");
 
     const Catalog &catalog = store().data();
