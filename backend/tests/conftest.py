@@ -153,11 +153,11 @@ class PrivateMounts:
 
     def fill(self, path):
         """Writes into the tmpfs at path until it is full."""
-        with open(self.inside(os.path.join(path, "filler")), "wb") as handle:
+        # Unbuffered: a buffered file keeps the tail of a short write and raises again on close.
+        with open(self.inside(os.path.join(path, "filler")), "wb", buffering=0) as handle:
             try:
-                while True:
-                    handle.write(b"\0" * 65536)
-                    handle.flush()
+                while handle.write(b"\0" * 65536):
+                    pass
             except OSError as error:
                 assert error.errno == errno.ENOSPC
 
