@@ -92,6 +92,19 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
     refresh();
 }
 
+QDialog *ManualFaceEditor::makeSheet(Store &store, const Photo &photo, const QList<double> &box,
+                                     QWidget *parent)
+{
+    auto *sheet = new QDialog(parent);
+    sheet->setWindowTitle(QStringLiteral("Добавить лицо"));
+    sheet->setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new ManualFaceEditor(store, photo, box, *sheet));
+    return sheet;
+}
+
 QStringList ManualFaceEditor::menuNames() const
 {
     QStringList names;

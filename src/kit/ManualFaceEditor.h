@@ -3,11 +3,11 @@
 #include "kit/ManualFaceRules.h"
 #include "model/Photo.h"
 
+#include <QDialog>
 #include <QList>
 #include <QWidget>
 
 class NameAutocomplete;
-class QDialog;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -21,6 +21,9 @@ class ManualFaceEditor : public QWidget
     Q_OBJECT
 public:
     ManualFaceEditor(Store &store, const Photo &photo, const QList<double> &box, QDialog &sheet);
+    // A window-modal sheet over parent holding a new editor; the caller opens it.
+    static QDialog *makeSheet(Store &store, const Photo &photo, const QList<double> &box, QWidget *parent);
+    static ManualFaceEditor *of(const QDialog &sheet) { return sheet.findChild<ManualFaceEditor *>(); }
 
     NameAutocomplete *nameField() const { return m_name; }
     QPushButton *saveButton() const { return m_save; }

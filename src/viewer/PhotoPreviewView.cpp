@@ -1,11 +1,11 @@
 #include "viewer/PhotoPreviewView.h"
 
+#include "kit/ManualFaceEditor.h"
 #include "kit/PhotoKeyboard.h"
 #include "kit/Thumb.h"
 #include "model/CanonicalText.h"
 #include "store/Images.h"
 #include "store/Store.h"
-#include "viewer/DrawnFaceSheet.h"
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/PhotoCanvas.h"
@@ -450,15 +450,16 @@ void PhotoPreviewView::syncManualFaceSheet()
     }
     if (!box || m_manualSheet)
         return;
-    auto *editor = new DrawnFaceSheet(m_model->store(), m_model->photo(), *box, this);
-    m_manualSheet = editor;
-    connect(editor, &DrawnFaceSheet::saved, this,
+    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this);
+    m_manualSheet = sheet;
+    connect(ManualFaceEditor::of(*sheet), &ManualFaceEditor::saved, this,
             [this](const QString &id) { m_model->manualFaceSaved(id); });
-    connect(editor, &QDialog::finished, this, [this] {
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
         m_manualSheet = nullptr;
+        sheet->deleteLater();
         m_model->manualSelectionClosed();
     });
-    editor->open();
+    sheet->open();
 }
 
 void PhotoPreviewView::syncMetadataSheet()

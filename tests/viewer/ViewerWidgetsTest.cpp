@@ -1,8 +1,9 @@
+#include "kit/ManualFaceEditor.h"
+#include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
 #include "platform/SettingsSuite.h"
 #include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
-#include "viewer/DrawnFaceSheet.h"
 #include "viewer/FaceNameEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
@@ -160,10 +161,14 @@ TEST_F(ViewerWidgetsTest, TheNamingFormSendsEachDecisionAndAsksBeforeExcludingAC
 
 TEST_F(ViewerWidgetsTest, ADrawnFaceIsSentWithItsBoxAndTheNameAsTyped)
 {
-    DrawnFaceSheet sheet(store(), photos()[0], {0.25, 0.1, 0.2, 0.3});
-    EXPECT_FALSE(sheet.saveButton()->isEnabled());
-    sheet.nameField()->setText(QStringLiteral(" Гоша"));
-    sheet.saveButton()->click();
+    std::unique_ptr<QDialog> sheet(
+        ManualFaceEditor::makeSheet(store(), photos()[0], {0.25, 0.1, 0.2, 0.3}, nullptr));
+    ManualFaceEditor *editor = ManualFaceEditor::of(*sheet);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    QTest::sendKeyEvent(QTest::Click, editor->nameField()->lineEdit(), Qt::Key_unknown,
+                        QStringLiteral(" Гоша"), Qt::NoModifier);
+    editor->saveButton()->click();
     EXPECT_EQ(sent(),
               (QList<QStringList>{fixture::texts({"add-face", "p1", "[0.25,0.1,0.2,0.3]", " Гоша"})}));
 }
