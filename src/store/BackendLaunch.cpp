@@ -16,7 +16,8 @@ BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &i
     QProcessEnvironment environment;
     const QStringList names = inputs.environment.keys();
     for (const QString &name : names) {
-        if (!name.startsWith(u"PYTHON"))
+        // The update channel's credentials are for the application alone; no backend command needs them.
+        if (!name.startsWith(u"PYTHON") && name != u"KESTRELA_PREVIEW_HTTP_BASIC")
             environment.insert(name, inputs.environment.value(name));
     }
     if (inputs.configureCatalogue)

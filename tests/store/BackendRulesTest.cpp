@@ -113,6 +113,7 @@ TEST(BackendLaunch, BuildsTheInterpreterCommandLineAndEnvironment)
     environment.insert(QStringLiteral("PYTHONPATH"), QStringLiteral("/evil"));
     environment.insert(QStringLiteral("PYTHONHOME"), QStringLiteral("/evil"));
     environment.insert(QStringLiteral("OMBRISK_CATALOG"), QStringLiteral("/old"));
+    environment.insert(QStringLiteral("KESTRELA_PREVIEW_HTTP_BASIC"), QStringLiteral("user:secret"));
     const auto configure = [](QProcessEnvironment &e) {
         e.remove(QStringLiteral("OMBRISK_CATALOG"));
         e.insert(QStringLiteral("KESTRELA_CATALOG"), QStringLiteral("/cat"));
@@ -126,6 +127,7 @@ TEST(BackendLaunch, BuildsTheInterpreterCommandLineAndEnvironment)
     EXPECT_FALSE(sync.environment.contains(QStringLiteral("PYTHONPATH")));
     EXPECT_FALSE(sync.environment.contains(QStringLiteral("PYTHONHOME")));
     EXPECT_FALSE(sync.environment.contains(QStringLiteral("OMBRISK_CATALOG")));
+    EXPECT_FALSE(sync.environment.contains(QStringLiteral("KESTRELA_PREVIEW_HTTP_BASIC")));
     EXPECT_EQ(sync.environment.value(QStringLiteral("KESTRELA_CATALOG")), QStringLiteral("/cat"));
     EXPECT_EQ(sync.environment.value(QStringLiteral("HOME")), QStringLiteral("/home/u"));
     EXPECT_FALSE(sync.utilityPriority);
