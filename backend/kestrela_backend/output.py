@@ -37,9 +37,14 @@ class Output:
             return token
 
         line = json.dumps(message, ensure_ascii=False, separators=(",", ":"), default=place)
+        # Written piece by piece: the raw texts can be tens of megabytes, too large to copy around.
+        start = 0
         for token, text in raw.items():
-            line = line.replace(token, text, 1)
-        self._stream.write(line.encode("utf-8") + b"\n")
+            at = line.index(token, start)
+            self._stream.write(line[start:at].encode("utf-8"))
+            self._stream.write(text.encode("utf-8"))
+            start = at + len(token)
+        self._stream.write(line[start:].encode("utf-8") + b"\n")
         self._stream.flush()
 
     def progress(self, text, done=None, total=None, force=False):

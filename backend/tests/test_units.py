@@ -1,5 +1,6 @@
 """Rules of the package checked in process: names, volume markers, mount table, dates."""
 
+import io
 import json
 import os
 import sqlite3
@@ -8,10 +9,12 @@ import threading
 import pytest
 
 from kestrela_backend.catalog_db import CatalogDatabase
+from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_list_json, photo_record
 from kestrela_backend.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
 from kestrela_backend.errors import CommandError
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text
+from kestrela_backend.output import Output, RawJson
 from kestrela_backend.skipped_report import FOLDERS, counted
 from kestrela_backend.volumes import VolumeTable, read_marker, read_mounts
 
@@ -156,3 +159,38 @@ def test_decoders_follow_memory_and_cores(budget, cores, expected):
 ])
 def test_counted_folders(number, text):
     assert counted(number, FOLDERS) == text
+
+
+@pytest.mark.parametrize("root_path", ["/фото/Архив", "/"])
+def test_photo_list_made_by_sqlite_reads_as_the_records_made_in_python(tmp_path, root_path):
+    database = CatalogDatabase(str(tmp_path))
+    with database.transaction() as connection:
+        root = connection.execute("INSERT INTO roots (path) VALUES (?)", (root_path,)).lastrowid
+        awkward = 'кавычка " обратная \\ черта\tтаб\nстрока \x01 😀'
+        rows = [
+            ("plain.jpg", None, None, None),
+            (awkward + ".jpg", "", "", ""),
+            ("2020/с датой.heic", "unreadable " + awkward, "2020-05-01", "море " + awkward),
+        ]
+        for rel, reason, shot_date, search_text in rows:
+            connection.execute(
+                "INSERT INTO photos (root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height, reason, "
+                "shot_date, search_text) VALUES (?, ?, 1, 1, '', ?, ?, '2021-01-01T10:00:00', 4000, 3000, ?, ?, ?)",
+                (root, rel, "1:" + rel, "thumbnails/" + rel, reason, shot_date, search_text),
+            )
+    made_by_sqlite = json.loads(photo_list_json(database, "1").text)
+    made_in_python = [
+        photo_record(row)
+        for row in database.execute(
+            f"SELECT {PHOTO_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root ORDER BY p.id"
+        )
+    ]
+    assert made_by_sqlite == made_in_python and len(made_by_sqlite) == 3
+    assert [list(record) for record in made_by_sqlite] == [list(record) for record in made_in_python]
+    assert json.loads(photo_list_json(database, "0").text) == []
+
+
+def test_raw_json_is_written_in_place_of_its_token():
+    stream = io.BytesIO()
+    Output(stream).emit({"a": RawJson('[1,"ж"]'), "b": "т", "c": {"d": RawJson("{}")}})
+    assert stream.getvalue() == '{"a":[1,"ж"],"b":"т","c":{"d":{}}}\n'.encode("utf-8")
