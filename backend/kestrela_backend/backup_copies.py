@@ -5,6 +5,7 @@ import contextlib
 import datetime
 import json
 import os
+import shutil
 import sqlite3
 import time
 import urllib.parse
@@ -16,6 +17,8 @@ from .leftovers import _pid_of, _runs
 
 AUTOMATIC_FOLDER = "backups"
 AUTOMATIC_PREFIX = "catalog-"
+# A damaged catalog that a restore replaced, kept as it was.
+REPLACED_PREFIX = "replaced-"
 PARTIAL_PREFIX = ".partial-"
 SETTINGS_NAME = "storage.json"
 BACKUP_INFO_NAME = "kestrela-backup.json"
@@ -162,7 +165,8 @@ class AutomaticBackups:
         return found
 
     def make(self, database, policy):
-        """A new verified copy of the catalog, then the oldest dropped by the policy."""
+        """A new verified copy of the catalog, then the oldest dropped by the policy (none: all
+        kept)."""
         os.makedirs(self.folder, mode=0o700, exist_ok=True)
         remove_stale_partials(self.folder)
         stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S-%f")
@@ -170,8 +174,24 @@ class AutomaticBackups:
         copy_database(database.connection, partial)
         final = os.path.join(self.folder, f"{AUTOMATIC_PREFIX}{stamp}.sqlite")
         os.replace(partial, final)
-        self.prune(policy)
+        if policy:
+            self.prune(policy)
         return final
+
+    def keep_as_found(self, catalog):
+        """The files of a catalog that cannot be copied, linked here as they are (the catalog and
+        its journal or write-ahead log), under a name the listing does not offer."""
+        os.makedirs(self.folder, mode=0o700, exist_ok=True)
+        stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S-%f")
+        for suffix in ("", "-wal", "-journal"):
+            source = catalog + suffix
+            if not os.path.isfile(source):
+                continue
+            target = os.path.join(self.folder, f"{REPLACED_PREFIX}{stamp}.sqlite{suffix}")
+            try:
+                os.link(source, target)
+            except OSError:
+                shutil.copy2(source, target)
 
     def prune(self, policy):
         """Drops the oldest copies beyond the policy's count and size; the newest always stays."""

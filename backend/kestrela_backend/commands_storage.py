@@ -258,7 +258,9 @@ def register_backup(context):
 def forget_manual_backups(context):
     forgotten = set(context.arguments.text_list(0))
     settings = StorageSettings(context.database.folder)
-    kept = [entry for entry in settings.manual if entry["id"] not in forgotten]
+    # The newest record is protected: it stays listed whatever was chosen.
+    newest = max((entry.get("created", 0) for entry in settings.manual), default=None)
+    kept = [entry for entry in settings.manual if entry["id"] not in forgotten or entry.get("created", 0) == newest]
     removed = len(settings.manual) - len(kept)
     settings.manual = kept
     settings.save()
@@ -266,21 +268,30 @@ def forget_manual_backups(context):
 
 
 def _keep_current_catalog(folder):
-    """An automatic copy of the catalog a restore replaces, when the policy keeps copies and
-    the catalog can be read at all (a damaged one is what a restore is for)."""
+    """Keeps the catalog a restore replaces, whatever the policy, so the user can always go back:
+    a verified copy among the automatic ones when the catalog can be read, else (a damaged one,
+    which is what a restore is for) its files as they are, beside them. Refuses the restore when
+    neither can be kept."""
     settings = StorageSettings(folder)
-    if not settings.policy["enabled"] or not os.path.isfile(os.path.join(folder, DATABASE_NAME)):
+    if not os.path.isfile(os.path.join(folder, DATABASE_NAME)):
         return
+    backups = AutomaticBackups(folder)
     try:
         current = CatalogDatabase(folder)
     except (CommandError, sqlite3.DatabaseError):
-        return
+        current = None
+    if current is not None:
+        try:
+            backups.make(current, settings.policy if settings.policy["enabled"] else None)
+            return
+        except (CommandError, sqlite3.DatabaseError):
+            pass
+        finally:
+            current.close()
     try:
-        AutomaticBackups(folder).make(current, settings.policy)
-    except CommandError:
-        pass
-    finally:
-        current.close()
+        backups.keep_as_found(os.path.join(folder, DATABASE_NAME))
+    except OSError as error:
+        raise CommandError(f"Не удалось сохранить прежний каталог перед восстановлением: {reason(error)}. Каталог не изменён.") from error
 
 
 def restore(context):

@@ -112,6 +112,25 @@ def test_restore_brings_back_a_damaged_catalog(backend, library, tmp_path):
     (library / "catalog.sqlite").write_bytes(b"garbage" * 1000)
     assert backend.run("list").returncode == 1
     assert len(backend.ok("restore", str(target)).catalog["photos"]) == 2
+    # The damaged catalog is kept as it was, and not offered as a copy to restore.
+    kept = [name for name in os.listdir(library / "backups") if name.startswith("replaced-")]
+    assert len(kept) == 1 and (library / "backups" / kept[0]).read_bytes() == b"garbage" * 1000
+    entries = backend.ok("storage-info").value("storageInfo")["entries"]
+    assert all(not entry["name"].startswith("replaced-") for entry in entries)
+
+
+def test_restore_keeps_the_replaced_catalog_while_automatic_backups_are_off(backend, library, tmp_path):
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    backend.ok("storage-policy", json.dumps({"enabled": False, "maxCopies": 1, "maxBytes": 1}))
+    more = tmp_path / "more"
+    write_jpeg(more / "c.jpg")
+    backend.ok("scan-folders", backend.selection([str(more)]))
+    assert len(backend.ok("restore", str(target)).catalog["photos"]) == 2
+    entries = backend.ok("storage-info").value("storageInfo")["entries"]
+    assert len(entries) == 1
+    replaced = sqlite3.connect(entries[0]["path"])
+    assert replaced.execute("SELECT COUNT(*) FROM photos").fetchone()[0] == 3
 
 
 def age(path, days):
@@ -186,6 +205,10 @@ def test_manual_backups_are_registered_and_forgotten_without_touching_them(backe
     answer = backend.ok("forget-manual-backups", backend.selection([records[str(first)]["id"]]))
     assert [entry["path"] for entry in answer.value("storageInfo")["manualBackups"]] == [str(second)]
     assert (first / "catalog.sqlite").exists()
+
+    # The newest record stays listed even when chosen.
+    kept = backend.ok("forget-manual-backups", backend.selection([records[str(second)]["id"]]))
+    assert [entry["path"] for entry in kept.value("storageInfo")["manualBackups"]] == [str(second)]
 
     registered = backend.ok("register-backup", str(first)).value("storageInfo")["manualBackups"]
     assert sorted(entry["path"] for entry in registered) == [str(first), str(second)]

@@ -3,11 +3,13 @@
 #include "app/MainWindow.h"
 #include "app/QtTranslations.h"
 #include "app/SingleInstanceGuard.h"
+#include "kit/AppearanceController.h"
 #include "kit/FileDialogStorePanels.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/MainWindowContent.h"
 #include "platform/BundleManifest.h"
 #include "platform/TerminationSignals.h"
+#include "storage/SyncSettingsView.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 
@@ -99,6 +101,12 @@ int main(int argc, char **argv)
                                   MainWindowContent::desktopServices(resourcesFolder(manifest), &mainWindow));
         mainWindow = content;
         return content;
+    };
+    setup.makeSettingsContent = [](Store &store) -> QWidget * {
+        return new SyncSettingsView(store, store.syncPreferences(), [](KestrelaAppearance appearance) {
+            if (AppearanceController *controller = AppearanceController::instance())
+                controller->apply(appearance);
+        });
     };
     KestrelaMenuController controller(std::move(setup));
     delegate = &controller;

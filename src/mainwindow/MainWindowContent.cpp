@@ -13,19 +13,18 @@
 #include "people/PeoplePane.h"
 #include "people/RenamePersonSheet.h"
 #include "platform/FileManagerReveal.h"
+#include "storage/BackupProgressView.h"
+#include "storage/StorageView.h"
 #include "store/Store.h"
 #include "store/TimerSource.h"
 #include "window/HelpPage.h"
 #include "window/KestrelaNotifications.h"
-#include "window/StatusBarRules.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -65,20 +64,7 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     m_topBar = new TopBar(*m_controller, this);
     column->addWidget(m_topBar);
 
-    // The catalog backup's own progress strip.
-    m_backupStrip = new QWidget(this);
-    m_backupStrip->setObjectName(QStringLiteral("backupProgress"));
-    auto *strip = new QVBoxLayout(m_backupStrip);
-    strip->setContentsMargins(14, 6, 14, 6);
-    auto *stripTitle = new QLabel(m_backupStrip);
-    auto *stripBar = new QProgressBar(m_backupStrip);
-    stripBar->setRange(0, 1000);
-    stripBar->setTextVisible(false);
-    auto *stripStatus = new QLabel(m_backupStrip);
-    stripStatus->setTextFormat(Qt::PlainText);
-    strip->addWidget(stripTitle);
-    strip->addWidget(stripBar);
-    strip->addWidget(stripStatus);
+    m_backupStrip = new BackupProgressView(store, this);
     column->addWidget(m_backupStrip);
 
     m_outer = new QSplitter(Qt::Horizontal, this);
@@ -130,22 +116,12 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     m_sheets->setContent(WindowSheets::Sheet::mergePeople, [](MainWindowController &window, QDialog &sheet) {
         return new MergePeopleSheet(window, sheet);
     });
+    m_sheets->setContent(WindowSheets::Sheet::storage, [](MainWindowController &window, QDialog &sheet) {
+        return new StorageView(window.store(), sheet);
+    });
     m_sheets->setContent(WindowSheets::Sheet::renamePerson, [](MainWindowController &window, QDialog &sheet) {
         return new RenamePersonSheet(window, sheet);
     });
-
-    auto updateStrip = [this, stripTitle, stripBar, stripStatus] {
-        Store &store = m_controller->store();
-        m_backupStrip->setVisible(StatusBarRules::showsBackupStrip(store));
-        stripTitle->setText(store.restoringCopy() ? QStringLiteral("Восстановление базы из резервной копии")
-                                                  : QStringLiteral("Создание резервной копии базы"));
-        stripBar->setValue(int(StatusBarRules::shownFraction(store) * stripBar->maximum()));
-        stripStatus->setText(store.status());
-    };
-    for (auto signal : {&Store::savingCopyChanged, &Store::restoringCopyChanged,
-                        &Store::progressFractionChanged, &Store::statusChanged})
-        connect(&store, signal, this, updateStrip);
-    updateStrip();
 
     connect(&m_controller->view(), &ContentView::changed, this, [this](ContentView::Field field) {
         if (field == ContentView::Field::showInspector)

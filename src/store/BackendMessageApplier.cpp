@@ -171,33 +171,41 @@ void BackendMessageApplier::operator()(const StorageTrashReadyMessage &ready)
     QStringList rootPaths;
     for (const Root &root : m_store.data().roots)
         rootPaths.append(root.path);
-    const StorageTrashGuard guard(QDir::homePath(), rootPaths);
+    // The working catalog is never a copy to clean up, whatever a listing says.
+    if (const QString catalog = m_store.data().catalog; !catalog.isEmpty()) {
+        const QDir folder(catalog);
+        rootPaths += {catalog, folder.filePath(QStringLiteral("catalog.sqlite")),
+                      folder.filePath(QStringLiteral("catalog.sqlite-wal")),
+                      folder.filePath(QStringLiteral("catalog.sqlite-journal"))};
+    }
+    // The token is the first argument of the "storage-trash" this answers.
+    const QString token = commandIs(u"storage-trash") ? m_command.arguments.value(1) : QString();
+    const StorageTrashGuard guard(QDir::homePath(), rootPaths, m_store.m_storageCleanups.take(token));
     QPointer<Store> store(&m_store);
-    QThreadPool::globalInstance()->start(
-        [store, guard, paths = ready.paths, move = m_store.m_setup.moveToTrash] {
-            const StorageTrashGuard::Split split = guard.split(paths);
-            QStringList problems;
-            if (!split.refused.isEmpty()) {
-                problems.append(
-                    QStringLiteral("Не перемещены в Корзину, потому что это не файлы резервных копий:\n") +
-                    split.refused.join(QLatin1Char('\n')));
-            }
-            if (!split.allowed.isEmpty()) {
-                const QString failure = move(split.allowed);
-                if (!failure.isEmpty())
-                    problems.append(failure);
-            }
-            QMetaObject::invokeMethod(
-                qApp,
-                [store, problems] {
-                    if (!store)
-                        return;
-                    if (!problems.isEmpty())
-                        store->setError(problems.join(QLatin1Char('\n')));
-                    store->run({QStringLiteral("storage-info")});
-                },
-                Qt::QueuedConnection);
-        });
+    QThreadPool::globalInstance()->start([store, guard, paths = ready.paths,
+                                          move = m_store.m_setup.moveToTrash] {
+        const StorageTrashGuard::Split split = guard.split(paths);
+        QStringList problems;
+        if (!split.refused.isEmpty()) {
+            problems.append(QStringLiteral("Не перемещены в Корзину, потому что это не выбранные копии:\n") +
+                            split.refused.join(QLatin1Char('\n')));
+        }
+        if (!split.allowed.isEmpty()) {
+            const QString failure = move(split.allowed);
+            if (!failure.isEmpty())
+                problems.append(failure);
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [store, problems] {
+                if (!store)
+                    return;
+                if (!problems.isEmpty())
+                    store->setError(problems.join(QLatin1Char('\n')));
+                store->run({QStringLiteral("storage-info")});
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void BackendMessageApplier::operator()(const PhotoUpdateMessage &message)

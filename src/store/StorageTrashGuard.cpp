@@ -16,11 +16,14 @@ bool containsOrIs(const QString &outer, const QString &inner)
 
 } // namespace
 
-StorageTrashGuard::StorageTrashGuard(QString home, QStringList rootPaths)
+StorageTrashGuard::StorageTrashGuard(QString home, QStringList rootPaths, QSet<QString> chosenPaths)
     : m_home(QDir::cleanPath(home)), m_rootPaths(std::move(rootPaths))
 {
     for (QString &root : m_rootPaths)
         root = QDir::cleanPath(root);
+    for (const QString &path : chosenPaths)
+        if (QDir::isAbsolutePath(path))
+            m_chosenPaths.insert(QDir::cleanPath(path));
 }
 
 bool StorageTrashGuard::allows(const QString &path) const
@@ -28,6 +31,8 @@ bool StorageTrashGuard::allows(const QString &path) const
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return false;
     const QString clean = QDir::cleanPath(path);
+    if (!m_chosenPaths.contains(clean))
+        return false;
     if (clean == QStringLiteral("/") || containsOrIs(clean, m_home))
         return false;
     const QFileInfo info(clean);

@@ -407,6 +407,22 @@ bool Store::runIDs(const QString &name, const QStringList &ids, const QStringLis
     return runSelection(name, jsonTextOfStrings(ids).toUtf8(), before);
 }
 
+bool Store::cleanUpStorage(const StorageInfo &report, const QStringList &ids)
+{
+    QStringList sent;
+    QSet<QString> paths;
+    for (const StorageEntry &entry : report.entries) {
+        if (entry.isProtected || !ids.contains(entry.id))
+            continue;
+        sent.append(entry.id);
+        paths.insert(entry.path);
+    }
+    if (sent.isEmpty())
+        return false;
+    m_storageCleanups[report.token].unite(paths);
+    return runIDs(QStringLiteral("storage-trash"), sent, {report.token});
+}
+
 void Store::photoCommand(const QString &name, const QStringList &ids, const QStringList &after)
 {
     const SelectionFiles::Written file = m_selectionFiles.write(jsonTextOfStrings(ids).toUtf8());

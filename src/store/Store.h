@@ -126,6 +126,10 @@ public:
     // False when the file could not be written: the error is shown and nothing runs.
     bool runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before = {});
     bool runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
+    // "storage-trash" for the entries of `report` with these ids that are not protected, in report
+    // order; their paths are remembered under the report's token, and of the paths the backend then
+    // names only those may go to the Trash. False when nothing was sent.
+    bool cleanUpStorage(const StorageInfo &report, const QStringList &ids);
     // The photo command form: [name, "@" + path] + after.
     void photoCommand(const QString &name, const QStringList &ids, const QStringList &after = {});
 
@@ -273,6 +277,8 @@ private:
     bool m_automaticSyncPaused = false;
     QSet<AutomaticSyncReason> m_pendingFileSync;
     std::optional<PhotoTrashPlan> m_pendingTrashPlan;
+    // The paths of the storage entries sent for clean-up, by the listing token they were chosen from.
+    QHash<QString, QSet<QString>> m_storageCleanups;
     std::function<void(const PhotoTrashPlan &)> m_photoTrashHandler;
     FolderAvailability m_availability;
     std::unique_ptr<SyncCoordinator> m_syncCoordinator;

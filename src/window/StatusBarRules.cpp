@@ -32,7 +32,9 @@ std::optional<int> StatusBarRules::percent(double fraction)
 {
     if (!std::isfinite(fraction))
         return std::nullopt;
-    return int(std::trunc(std::clamp(fraction, 0.0, 1.0) * 100));
+    // Done ÷ total is rarely exact in binary: 29 / 100 × 100 comes out as 28.999…, which must read 29.
+    constexpr double tolerance = 1e-9;
+    return int(std::trunc(std::clamp(fraction, 0.0, 1.0) * 100 + tolerance));
 }
 
 QString StatusBarRules::percentText(double fraction)

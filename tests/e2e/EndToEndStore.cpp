@@ -55,6 +55,7 @@ StoreSetup EndToEndStore::setup()
     setup.invalidateImage = [this](const QString &path) { invalidated.append(path); };
     setup.mountWatcher = mountWatcher;
     setup.timers = timers;
+    adjustSetup(setup);
     return setup;
 }
 

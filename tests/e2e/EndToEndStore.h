@@ -69,6 +69,9 @@ protected:
     // Files whose cached pictures the store dropped.
     QStringList invalidated;
 
+    // A test's own seams (panels, the Trash), laid over the setup before the store is made.
+    virtual void adjustSetup(StoreSetup &) {}
+
 private:
     StoreSetup setup();
 

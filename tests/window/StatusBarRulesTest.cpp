@@ -19,7 +19,8 @@ TEST(StatusBarPercent, TruncatesClampsAndRefusesNonFiniteFractions)
     for (const Case &c :
          {Case{0.427, 42, "42%"}, Case{1.0, 100, "100%"}, Case{0.999, 99, "99%"}, Case{0, 0, "0%"},
           Case{1.7, 100, "100%"}, Case{-0.2, 0, "0%"}, Case{nan, std::nullopt, ""},
-          Case{inf, std::nullopt, ""}, Case{-inf, std::nullopt, ""}}) {
+          Case{inf, std::nullopt, ""}, Case{-inf, std::nullopt, ""}, Case{29.0 / 100, 29, "29%"},
+          Case{57.0 / 100, 57, "57%"}, Case{0.99999, 99, "99%"}}) {
         EXPECT_EQ(StatusBarRules::percent(c.fraction), c.percent) << c.fraction;
         EXPECT_EQ(StatusBarRules::percentText(c.fraction), QString::fromUtf8(c.text)) << c.fraction;
     }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "storage/StorageWindowModel.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QVBoxLayout;
+
+// The sheet "Хранение и резервные копии": what the catalog occupies, the automatic-backup policy
+// with its estimate, the storage entries with their clean-up and the manual backups. A thin view of
+// StorageWindowModel; it redraws from the store after every change.
+class StorageView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Shows a path selected in the file manager.
+    using Reveal = std::function<void(const QString &path)>;
+
+    // `sheet` is the dialog the view fills; "Готово" closes it.
+    StorageView(Store &store, QDialog &sheet, Reveal reveal = {}, QWidget *parent = nullptr);
+    ~StorageView() override;
+
+    StorageWindowModel &model() { return m_model; }
+    // The open confirmation or error alert, for tests and the desktop check.
+    QMessageBox *openAlert() const { return m_alert; }
+    QMessageBox *errorAlert() const { return m_errorAlert; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildEntriesTab();
+    QWidget *buildManualTab();
+    void render();
+    void renderEntries();
+    void renderManual();
+    void confirmCleanup();
+    void confirmForget();
+    void syncErrorAlert();
+    // A window-modal question over the sheet with "Отмена" and one action.
+    void ask(const QString &title, const QString &message, const QString &actionTitle, bool destructive,
+             const std::function<void()> &action);
+    void rebuildEntryRows();
+    void rebuildManualRows();
+    QPushButton *revealButton(const QString &path, QWidget *row);
+
+    Store &m_store;
+    QDialog &m_sheet;
+    Reveal m_reveal;
+    StorageWindowModel m_model;
+    bool m_shown = false;
+    bool m_rendering = false;
+
+    QPushButton *m_refresh = nullptr;
+    QLabel *m_waiting = nullptr;
+    QWidget *m_report = nullptr;
+    QLabel *m_database = nullptr;
+    QLabel *m_thumbnails = nullptr;
+    QLabel *m_backups = nullptr;
+    QLabel *m_originals = nullptr;
+    QLabel *m_cache = nullptr;
+    QPushButton *m_optimize = nullptr;
+    QCheckBox *m_enabled = nullptr;
+    QWidget *m_limits = nullptr;
+    QSpinBox *m_copies = nullptr;
+    QComboBox *m_size = nullptr;
+    QPushButton *m_save = nullptr;
+    QLabel *m_estimate = nullptr;
+    QLabel *m_warning = nullptr;
+    QLabel *m_location = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_busyRow = nullptr;
+    QLabel *m_busyStatus = nullptr;
+
+    QLabel *m_entryCounts = nullptr;
+    QCheckBox *m_showOriginals = nullptr;
+    QVBoxLayout *m_entryRows = nullptr;
+    QStringList m_entryRowIDs;
+    QList<QCheckBox *> m_entryTicks;
+    QLabel *m_entryFooter = nullptr;
+    QPushButton *m_cleanup = nullptr;
+
+    QPushButton *m_forget = nullptr;
+    QPushButton *m_register = nullptr;
+    QLabel *m_manualEmpty = nullptr;
+    QWidget *m_manualList = nullptr;
+    QVBoxLayout *m_manualRows = nullptr;
+    QList<QCheckBox *> m_manualTicks;
+
+    QPointer<QMessageBox> m_alert;
+    QPointer<QMessageBox> m_errorAlert;
+};

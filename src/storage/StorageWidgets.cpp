@@ -1,0 +1,49 @@
+#include "storage/StorageWidgets.h"
+
+#include <QFrame>
+#include <QLabel>
+
+QFont StorageWidgets::sized(const QFont &base, int pixels, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *StorageWidgets::label(const QString &text, QWidget *parent, int pixels, bool secondary,
+                              QFont::Weight weight)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(sized(parent->font(), pixels, weight));
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QLabel *StorageWidgets::note(const QString &text, QWidget *parent, int pixels, bool secondary,
+                             QFont::Weight weight)
+{
+    QLabel *note = label(text, parent, pixels, secondary, weight);
+    note->setWordWrap(true);
+    return note;
+}
+
+QFrame *StorageWidgets::divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QLabel *StorageWidgets::sizeLabel(const QString &text, QWidget *parent)
+{
+    // The fonts of the desktop set digits in equal widths already; right alignment keeps them in
+    // columns.
+    QLabel *size = label(text, parent, 16);
+    size->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return size;
+}

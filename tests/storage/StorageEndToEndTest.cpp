@@ -1,0 +1,183 @@
+#include "EndToEndStore.h"
+#include "StorageTestSupport.h"
+#include "storage/BackupProgressView.h"
+#include "storage/StorageView.h"
+#include "support/QtPrinters.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QDialog>
+#include <QDirIterator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace EndToEndPhotos;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The storage window, the backup strip and the store driving the stand-in backend over a catalog
+// of two photos.
+class StorageWindowEndToEnd : public EndToEndStore
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        photos = scratch(u"Фото"_s);
+        ASSERT_TRUE(writeJpeg(QDir(photos).filePath(u"a.jpg"_s), 320, 160, 1));
+        ASSERT_TRUE(writePng(QDir(photos).filePath(u"b.png"_s), 120, 90));
+        scanFolders({photos});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(rels().size(), 2);
+    }
+    void TearDown() override
+    {
+        sheet.reset();
+        EndToEndStore::TearDown();
+        if (savedDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    void adjustSetup(StoreSetup &setup) override { setup.panels = panels; }
+
+    StorageView &openStorage()
+    {
+        sheet = std::make_unique<QDialog>();
+        view = new StorageView(store(), *sheet, [](const QString &) {});
+        auto *layout = new QVBoxLayout(sheet.get());
+        layout->addWidget(view);
+        sheet->resize(1030, 790);
+        sheet->show();
+        EXPECT_TRUE(waitIdle());
+        return *view;
+    }
+    // The Trash of this test, not the user's.
+    QString useOwnTrash()
+    {
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        const QString dataHome = scratch(u"share"_s);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        return QDir(dataHome).filePath(u"Trash/files"_s);
+    }
+    QStringList automaticCopies() const
+    {
+        return QDir(QDir(catalogFolder()).filePath(u"backups"_s))
+            .entryList({u"catalog-*.sqlite"_s}, QDir::Files, QDir::Name);
+    }
+
+    std::shared_ptr<ScriptedStoragePanels> panels = std::make_shared<ScriptedStoragePanels>();
+    QString photos;
+    std::unique_ptr<QDialog> sheet;
+    StorageView *view = nullptr;
+    QByteArray savedDataHome;
+};
+
+struct StripShown
+{
+    QString title;
+    QString percent;
+    bool operator==(const StripShown &) const = default;
+};
+
+} // namespace
+
+TEST_F(StorageWindowEndToEnd, BackupIsSavedWithTheStripListedInTheWindowAndRestored)
+{
+    StorageView &storage = openStorage();
+    ASSERT_TRUE(store().storageInfo());
+    auto *tabs = storage.findChild<QTabWidget *>();
+    EXPECT_EQ(tabs->tabText(1), u"Ручные копии (0)"_s);
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(showsText(storage, u"Ручные резервные копии ещё не зарегистрированы."_s));
+
+    QWidget host;
+    auto *strip = new BackupProgressView(store(), &host);
+    host.show();
+    EXPECT_TRUE(strip->isHidden());
+    QList<StripShown> shown;
+    for (auto signal : {&Store::statusChanged, &Store::progressFractionChanged})
+        QObject::connect(&store(), signal, strip, [&] {
+            if (!strip->isHidden())
+                shown.append({strip->titleText(), strip->percentText()});
+        });
+
+    panels->folder = scratch(u"копии"_s);
+    ASSERT_TRUE(QDir().mkpath(*panels->folder));
+    store().backup();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    EXPECT_TRUE(strip->isHidden());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), (StripShown{u"Создание резервной копии базы"_s, u"0%"_s}));
+    EXPECT_EQ(shown.last().percent, u"100%"_s);
+
+    // The saved copy is listed, newest and protected.
+    EXPECT_EQ(tabs->tabText(1), u"Ручные копии (1)"_s);
+    const ManualBackup saved = store().storageInfo()->manualBackups->value(0);
+    EXPECT_TRUE(saved.name.startsWith(u"KestrelaLocal-"_s));
+    EXPECT_TRUE(showsText(storage, saved.name));
+    EXPECT_TRUE(showsText(storage, u"Последняя копия · запись защищена"_s));
+
+    // A later catalog, then the restore as the main window's confirmation sends it.
+    ASSERT_TRUE(writeJpeg(QDir(photos).filePath(u"c.jpg"_s), 200, 100, 1));
+    runAndWait({u"sync-files"_s});
+    ASSERT_EQ(rels().size(), 3);
+    shown.clear();
+    runAndWait({u"restore"_s, saved.path});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
+    EXPECT_TRUE(strip->isHidden());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first().title, u"Восстановление базы из резервной копии"_s);
+
+    // The catalog the restore replaced is kept among the automatic copies.
+    storage.model().refresh();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_FALSE(store().storageInfo()->entries.isEmpty());
+    EXPECT_TRUE(store().storageInfo()->entries.first().isProtected);
+    EXPECT_EQ(automaticCopies().size(), store().storageInfo()->entries.size());
+}
+
+TEST_F(StorageWindowEndToEnd, CleanUpMovesOnlyTheChosenCopyToTheTrash)
+{
+    const QString trash = useOwnTrash();
+    // Three automatic copies: the daily one at start, and one of the catalog each restore replaces.
+    runAndWait({u"list"_s});
+    const QString saved = scratch(u"KestrelaLocal-manual"_s);
+    runAndWait({u"save-backup"_s, saved});
+    runAndWait({u"restore"_s, saved});
+    runAndWait({u"restore"_s, saved});
+    ASSERT_EQ(errorText(), "");
+    const QStringList copies = automaticCopies();
+    ASSERT_EQ(copies.size(), 3);
+
+    StorageView &storage = openStorage();
+    StorageWindowModel &model = storage.model();
+    ASSERT_EQ(model.rows().size(), 3);
+    EXPECT_TRUE(model.rows().first().isProtected);
+    EXPECT_TRUE(showsText(storage, u"Доступно: 2 · Защищено: 1"_s));
+    const StorageEntry oldest = model.rows().last();
+    EXPECT_EQ(oldest.name, copies.first());
+    model.setTicked(oldest.id, true);
+    model.setTicked(model.rows().first().id, true);
+    ASSERT_EQ(model.chosen().size(), 1);
+
+    const QString token = store().storageInfo()->token;
+    model.cleanUp();
+    ASSERT_TRUE(waitUntil(
+        [&] { return !store().process() && store().storageInfo() && store().storageInfo()->token != token; },
+        60000));
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(automaticCopies(), copies.mid(1));
+    EXPECT_TRUE(QFileInfo::exists(QDir(trash).filePath(oldest.name)));
+    EXPECT_EQ(store().storageInfo()->entries.size(), 2);
+    EXPECT_TRUE(model.selected().isEmpty());
+
+    // The working catalog is untouched.
+    runAndWait({u"list"_s});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
+}
