@@ -36,11 +36,12 @@ QColor orange(const QWidget &widget)
     return ClassicPalette::of(widget).color(QColor(255, 149, 0), 0xff9f0a);
 }
 
+// Colours a label's text in its own role: `color`, or the role's colour of its parent when none.
 void colour(QLabel *label, std::optional<QColor> color)
 {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     color.value_or(label->parentWidget()->palette().color(QPalette::PlaceholderText)));
+    const QPalette::ColorRole role = label->foregroundRole();
+    palette.setColor(role, color.value_or(label->parentWidget()->palette().color(role)));
     label->setPalette(palette);
 }
 
@@ -153,6 +154,9 @@ void StorageView::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // The sheet's padding is the view's own.
+    if (QLayout *frame = m_sheet.layout())
+        frame->setContentsMargins(0, 0, 0, 0);
     m_model.shown();
     render();
     syncErrorAlert();
