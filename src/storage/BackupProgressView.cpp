@@ -1,8 +1,10 @@
 #include "storage/BackupProgressView.h"
 
+#include "kit/ClassicPalette.h"
 #include "storage/BackupProgressContent.h"
 #include "store/Store.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -94,6 +96,8 @@ BackupProgressView::BackupProgressView(Store &store, QWidget *parent) : QWidget(
     m_status->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_status);
 
+    QEvent paletteChange(QEvent::PaletteChange);
+    changeEvent(&paletteChange);
     for (auto signal : {&Store::savingCopyChanged, &Store::restoringCopyChanged,
                         &Store::progressFractionChanged, &Store::statusChanged})
         connect(&store, signal, this, &BackupProgressView::refresh);
@@ -135,9 +139,20 @@ void BackupProgressView::refresh()
 
 void BackupProgressView::paintEvent(QPaintEvent *)
 {
-    QColor wash = palette().color(QPalette::Highlight);
+    QColor wash = ClassicPalette::of(*this).accent();
     wash.setAlphaF(0.07f);
     QPainter(this).fillRect(rect(), wash);
+}
+
+void BackupProgressView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // The bar takes the accent of the appearance in force.
+    QPalette tinted = m_bar->palette();
+    tinted.setColor(QPalette::Highlight, ClassicPalette::of(*this).accent());
+    m_bar->setPalette(tinted);
 }
 
 void BackupProgressView::resizeEvent(QResizeEvent *event)

@@ -416,7 +416,11 @@ void StorageView::rebuildEntryRows()
         m_entryTicks.append(parts.tick);
         texts->addWidget(label(entry.label, row, 16, false, QFont::Medium));
         texts->addWidget(label(StorageFormat::longDate(entry.created), row, 13, true));
-        QLabel *name = label(entry.name, row, 12, true);
+        // One line: a long name is cut, and shown whole as the tool tip.
+        constexpr int nameWidth = 520;
+        QLabel *name = label(QString(), row, 12, true);
+        name->setText(name->fontMetrics().elidedText(entry.name, Qt::ElideMiddle, nameWidth));
+        name->setMaximumWidth(nameWidth);
         name->setToolTip(entry.name);
         texts->addWidget(name);
         line->addLayout(texts);

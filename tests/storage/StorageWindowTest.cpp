@@ -1,6 +1,7 @@
 #include "StorageTestSupport.h"
 #include "model/RecordJson.h"
 #include "storage/BackupPolicyRules.h"
+#include "storage/BackupProgressView.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWindowModel.h"
 #include "support/QtPrinters.h"
@@ -290,4 +291,32 @@ TEST_F(StorageWindowFixture, ManualListShowsEachRecordAndRemovalAsksFirst)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lastRun(u"forget-manual-backups"_s), QStringList({uR"(["m2"])"_s}));
     EXPECT_FALSE(ticks[1]->isChecked());
+}
+
+TEST_F(StorageWindowFixture, BackupStripFollowsTheStoreAndCutsItsStatusToTwoLines)
+{
+    QWidget host;
+    auto *strip = new BackupProgressView(store(), &host);
+    (new QVBoxLayout(&host))->addWidget(strip);
+    host.resize(420, 200);
+    host.show();
+    EXPECT_TRUE(strip->isHidden());
+
+    store().setRestoringCopy(true);
+    store().setProgressFraction(29.0 / 100);
+    const QString status = u"Проверяю резервную копию перед восстановлением: страница за страницей, "_s
+                           u"с проверкой целостности каждой и сравнением схемы с той, что знает программа."_s;
+    store().setStatus(status);
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_EQ(strip->titleText(), u"Восстановление базы из резервной копии"_s);
+    EXPECT_EQ(strip->percentText(), u"29%"_s);
+    EXPECT_TRUE(strip->statusText().endsWith(u'…')) << strip->statusText().toStdString();
+    EXPECT_LT(strip->statusText().size(), status.size());
+
+    store().setProgressFraction(std::nullopt);
+    store().setStatus(u"Готово"_s);
+    EXPECT_EQ(strip->percentText(), u"0%"_s);
+    EXPECT_EQ(strip->statusText(), u"Готово"_s);
+    store().setRestoringCopy(false);
+    EXPECT_TRUE(strip->isHidden());
 }
