@@ -1,0 +1,195 @@
+#include "updates/UpdateArchive.h"
+
+#include "updates/TreePolicy.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+struct ReadFree
+{
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+struct WriteFree
+{
+    void operator()(archive *a) const { archive_write_free(a); }
+};
+struct EntryFree
+{
+    void operator()(archive_entry *e) const { archive_entry_free(e); }
+};
+using Reader = std::unique_ptr<archive, ReadFree>;
+using Writer = std::unique_ptr<archive, WriteFree>;
+using Entry = std::unique_ptr<archive_entry, EntryFree>;
+
+QString entryName(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// Whether a name lies in the application folder of the package (or is that folder).
+bool insideRoot(const QString &name)
+{
+    QString plain = name;
+    while (plain.endsWith(u'/'))
+        plain.chop(1);
+    return TreePolicy::plainRelativePath(plain) &&
+           (plain == UpdateArchive::rootName || plain.startsWith(UpdateArchive::rootName + u'/'));
+}
+
+bool entryAllowed(archive_entry *entry)
+{
+    const QString name = entryName(archive_entry_pathname_utf8(entry));
+    if (!insideRoot(name))
+        return false;
+    const mode_t mode = archive_entry_mode(entry);
+    if (mode & (S_ISUID | S_ISGID))
+        return false;
+    if (const char *hardlink = archive_entry_hardlink_utf8(entry))
+        return insideRoot(entryName(hardlink));
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFDIR:
+    case AE_IFREG:
+        return true;
+    case AE_IFLNK: {
+        QString plain = name;
+        while (plain.endsWith(u'/'))
+            plain.chop(1);
+        // Measured from the application folder, not from the archive's root above it.
+        return TreePolicy::linkStaysInside(plain.mid(UpdateArchive::rootName.size() + 1),
+                                           entryName(archive_entry_symlink_utf8(entry)));
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<UpdateInstallError>
+UpdateArchive::unpack(const QString &archivePath, const QString &destination, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    Reader reader(archive_read_new());
+    Writer writer(archive_write_disk_new());
+    if (!reader || !writer)
+        return UpdateInstallError::preparation;
+    archive_read_support_format_tar(reader.get());
+    archive_read_support_filter_xz(reader.get());
+    // Names are checked to be relative before they are placed under the destination, so the written
+    // names are absolute; the destination is resolved first so that no link in it trips the link check.
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
+                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 1 << 20) !=
+        ARCHIVE_OK)
+        return UpdateInstallError::preparation;
+
+    const QString resolved = QFileInfo(destination).canonicalFilePath();
+    if (resolved.isEmpty())
+        return UpdateInstallError::preparation;
+    const QByteArray base = QFile::encodeName(resolved) + '/';
+    archive_entry *entry = nullptr;
+    bool sawRoot = false;
+    for (;;) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status != ARCHIVE_OK)
+            return UpdateInstallError::preparation;
+        if (!entryAllowed(entry))
+            return UpdateInstallError::signature;
+        sawRoot = true;
+        const QByteArray target = base + archive_entry_pathname(entry);
+        archive_entry_copy_pathname(entry, target.constData());
+        if (const char *hardlink = archive_entry_hardlink(entry)) {
+            const QByteArray linkTarget = base + hardlink;
+            archive_entry_copy_hardlink(entry, linkTarget.constData());
+        }
+        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
+            return UpdateInstallError::preparation;
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return UpdateInstallError::preparation;
+            const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
+            if (read == ARCHIVE_EOF)
+                break;
+            if (read != ARCHIVE_OK ||
+                archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
+                return UpdateInstallError::preparation;
+        }
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
+            return UpdateInstallError::preparation;
+    }
+    if (archive_write_close(writer.get()) != ARCHIVE_OK || !sawRoot)
+        return UpdateInstallError::preparation;
+    if (!QFileInfo(QDir(destination).filePath(rootName)).isDir())
+        return UpdateInstallError::preparation;
+    return std::nullopt;
+}
+
+bool UpdateArchive::pack(const QString &applicationFolder, const QString &archivePath, int compressionLevel)
+{
+    Writer writer(archive_write_new());
+    if (!writer || archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||
+        archive_write_add_filter_xz(writer.get()) != ARCHIVE_OK)
+        return false;
+    const QByteArray level = QByteArray::number(compressionLevel);
+    archive_write_set_filter_option(writer.get(), "xz", "compression-level", level.constData());
+    if (archive_write_open_filename(writer.get(), QFile::encodeName(archivePath).constData()) != ARCHIVE_OK)
+        return false;
+
+    const QDir root(applicationFolder);
+    QStringList paths{root.absolutePath()};
+    QDirIterator it(root.absolutePath(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    std::sort(paths.begin() + 1, paths.end());
+
+    Reader disk(archive_read_disk_new());
+    archive_read_disk_set_symlink_physical(disk.get());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (const QString &path : paths) {
+        const QString relative = root.relativeFilePath(path);
+        const QString name = relative == u"." ? rootName : rootName + u'/' + relative;
+        Entry entry(archive_entry_new());
+        const QByteArray native = QFile::encodeName(path);
+        archive_entry_copy_sourcepath(entry.get(), native.constData());
+        if (archive_read_disk_entry_from_file(disk.get(), entry.get(), -1, nullptr) != ARCHIVE_OK)
+            return false;
+        archive_entry_copy_pathname(entry.get(), QFile::encodeName(name).constData());
+        // Owners mean nothing on the receiving machine.
+        archive_entry_set_uid(entry.get(), 0);
+        archive_entry_set_gid(entry.get(), 0);
+        archive_entry_set_uname(entry.get(), "");
+        archive_entry_set_gname(entry.get(), "");
+        if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
+            return false;
+        if (archive_entry_filetype(entry.get()) == AE_IFREG) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            for (;;) {
+                const qint64 read = file.read(buffer.data(), buffer.size());
+                if (read < 0)
+                    return false;
+                if (read == 0)
+                    break;
+                if (archive_write_data(writer.get(), buffer.constData(), size_t(read)) != read)
+                    return false;
+            }
+        }
+    }
+    return archive_write_close(writer.get()) == ARCHIVE_OK;
+}

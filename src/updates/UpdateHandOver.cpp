@@ -1,0 +1,79 @@
+#include "updates/UpdateHandOver.h"
+
+#include "updates/UpdateInstallError.h"
+#include "updates/UpdateInstallHelper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool helperRunning(pid_t pid)
+{
+    int status = 0;
+    const pid_t result = ::waitpid(pid, &status, WNOHANG);
+    return result == 0;
+}
+
+} // namespace
+
+UpdateHandOver::UpdateHandOver(Setup setup, QObject *parent) : QObject(parent), m_setup(std::move(setup))
+{
+    if (!m_setup.timers)
+        m_setup.timers = &QtTimerSource::shared();
+}
+
+UpdateHandOver::~UpdateHandOver() = default;
+
+void UpdateHandOver::start(const QString &staged)
+{
+    m_staging = QFileInfo(staged).absolutePath();
+    QString launchError;
+    m_helper = UpdateInstallHelper::launch(
+        m_setup.executable,
+        {UpdateInstallHelper::installFlag, QFileInfo(m_staging).fileName(), QString::number(::getpid())},
+        [&launchError](const QString &line) { launchError = line; });
+    if (!m_helper)
+        return fail(launchError);
+    m_checksLeft = m_setup.checks;
+    check();
+}
+
+void UpdateHandOver::check()
+{
+    if (QFileInfo::exists(QDir(m_staging).filePath(UpdateInstallHelper::helperReadyMarker))) {
+        if (!m_setup.canRestart()) {
+            ::kill(*m_helper, SIGTERM);
+            return fail(describe(UpdateInstallError::busy));
+        }
+        // A refused marker leaves the helper running: it gives up by itself when the application stays.
+        if (!UpdateInstallHelper::writeMarker(QDir(m_staging).filePath(UpdateInstallHelper::installMarker)))
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        m_timer.reset();
+        if (m_setup.beforeQuit)
+            m_setup.beforeQuit();
+        if (m_setup.quit)
+            m_setup.quit();
+        Q_EMIT finished(std::nullopt);
+        return;
+    }
+    if (!helperRunning(*m_helper))
+        return fail(describe(UpdateInstallError::preparation));
+    if (m_checksLeft-- <= 0) {
+        ::kill(*m_helper, SIGTERM);
+        return fail(describe(UpdateInstallError::preparation));
+    }
+    m_timer = m_setup.timers->start(m_setup.step, false, [this] { check(); });
+}
+
+void UpdateHandOver::fail(const QString &description)
+{
+    m_timer.reset();
+    Q_EMIT finished(description);
+}

@@ -1,0 +1,252 @@
+#include "ApplicationFolderFixture.h"
+#include "ArchiveFixture.h"
+#include "platform/Sha256.h"
+#include "updates/ApplicationFolderCheck.h"
+#include "updates/TreePolicy.h"
+#include "updates/UpdateArchive.h"
+#include "updates/UpdatePreparation.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray elf = ApplicationFolderFixture::elfHeader(62);
+
+QList<ArchiveEntrySpec> honestPackage()
+{
+    ApplicationFolderFixture app;
+    app.version = "1.1";
+    app.build = "2";
+    return {
+        {"Kestrela/", AE_IFDIR, 0755},
+        {"Kestrela/kestrela-bundle.json", AE_IFREG, 0644, app.manifest()},
+        {"Kestrela/bin/", AE_IFDIR, 0755},
+        {"Kestrela/bin/kestrela", AE_IFREG, 0755, elf},
+        {"Kestrela/share/", AE_IFDIR, 0755},
+        {"Kestrela/share/current", AE_IFLNK, 0777, {}, "../bin"},
+    };
+}
+
+} // namespace
+
+TEST(TreePolicy, LinksMayClimbOnlyAtTheirStartAndNeverOut)
+{
+    struct Case
+    {
+        const char *link, *target;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"share/current", "../bin", true},
+        {"share/here", ".", true},
+        {"a", "b/c", true},
+        {"share/python3", "/usr/bin/python3", false},
+        {"share/up", "../..", false},
+        {"a", "../etc", false},
+        // "b" may itself be a link to the folder's root; a ".." after it would leave the tree.
+        {"a", "b/../..", false},
+        {"a", "b/..", false},
+        {"a", "", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TreePolicy::linkStaysInside(c.link, c.target), c.inside) << c.link << " -> " << c.target;
+}
+
+TEST(UpdateArchive, PackedFolderUnpacksToTheSameTree)
+{
+    QTemporaryDir temp;
+    ApplicationFolderFixture app;
+    ASSERT_TRUE(app.writeAt(temp.filePath("source")));
+    QDir().mkpath(temp.filePath("source/share"));
+    ASSERT_TRUE(QFile::link("../bin", temp.filePath("source/share/current")));
+    const QString package = temp.filePath("Kestrela.tar.xz");
+    ASSERT_TRUE(UpdateArchive::pack(temp.filePath("source"), package, 0));
+
+    QDir().mkpath(temp.filePath("out"));
+    EXPECT_EQ(UpdateArchive::unpack(package, temp.filePath("out")), std::nullopt);
+    QFile program(temp.filePath("out/Kestrela/bin/kestrela"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), elf);
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_EQ(QFileInfo(temp.filePath("out/Kestrela/share/current")).symLinkTarget(),
+              QFileInfo(temp.filePath("out/Kestrela/bin")).absoluteFilePath());
+    EXPECT_TRUE(TreePolicy::treeIsAcceptable(temp.filePath("out/Kestrela")));
+}
+
+TEST(UpdateArchive, RefusesEveryEntryThatBreaksThePackageRules)
+{
+    struct Case
+    {
+        const char *what;
+        ArchiveEntrySpec entry;
+        UpdateInstallError error;
+    };
+    const Case cases[] = {
+        {"absolute name", {"/tmp/kestrela-evil", AE_IFREG, 0644, "x"}, UpdateInstallError::signature},
+        {"dot-dot name", {"Kestrela/../evil", AE_IFREG, 0644, "x"}, UpdateInstallError::signature},
+        {"outside the root folder", {"Other/file", AE_IFREG, 0644, "x"}, UpdateInstallError::signature},
+        {"set-user-id", {"Kestrela/bin/tool", AE_IFREG, 04755, elf}, UpdateInstallError::signature},
+        {"set-group-id", {"Kestrela/bin/tool", AE_IFREG, 02755, elf}, UpdateInstallError::signature},
+        {"device node",
+         {"Kestrela/null", AE_IFCHR, 0666, {}, {}, {}, makedev(1, 3)},
+         UpdateInstallError::signature},
+        {"fifo", {"Kestrela/pipe", AE_IFIFO, 0644}, UpdateInstallError::signature},
+        {"absolute link", {"Kestrela/etc", AE_IFLNK, 0777, {}, "/etc"}, UpdateInstallError::signature},
+        {"link climbing out",
+         {"Kestrela/bin/up", AE_IFLNK, 0777, {}, "../../.."},
+         UpdateInstallError::signature},
+        {"hard link to outside",
+         {"Kestrela/passwd", AE_IFREG, 0644, {}, {}, "/etc/passwd"},
+         UpdateInstallError::signature},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir temp;
+        QList<ArchiveEntrySpec> entries = honestPackage();
+        entries.append(c.entry);
+        const QString package = temp.filePath("p.tar.xz");
+        ASSERT_TRUE(writeArchive(package, entries)) << c.what;
+        QDir().mkpath(temp.filePath("out"));
+        EXPECT_EQ(UpdateArchive::unpack(package, temp.filePath("out")), c.error) << c.what;
+        EXPECT_FALSE(QFileInfo::exists("/tmp/kestrela-evil")) << c.what;
+    }
+}
+
+TEST(UpdateArchive, BrokenOrEmptyPackagesFailPreparation)
+{
+    QTemporaryDir temp;
+    QDir().mkpath(temp.filePath("out"));
+    const QString garbage = temp.filePath("garbage.tar.xz");
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'k'));
+    file.close();
+    EXPECT_EQ(UpdateArchive::unpack(garbage, temp.filePath("out")), UpdateInstallError::preparation);
+    EXPECT_EQ(UpdateArchive::unpack(temp.filePath("missing.tar.xz"), temp.filePath("out")),
+              UpdateInstallError::preparation);
+    const QString empty = temp.filePath("empty.tar.xz");
+    ASSERT_TRUE(writeArchive(empty, {}));
+    EXPECT_EQ(UpdateArchive::unpack(empty, temp.filePath("out")), UpdateInstallError::preparation);
+
+    // A package cut short by a broken download: the tail of the compressed stream is missing.
+    const QString whole = temp.filePath("whole.tar.xz");
+    QList<ArchiveEntrySpec> entries = honestPackage();
+    entries.append({"Kestrela/share/data", AE_IFREG, 0644, QByteArray(200000, 'd')});
+    ASSERT_TRUE(writeArchive(whole, entries));
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(wholeFile.resize(wholeFile.size() / 2));
+    wholeFile.close();
+    QDir().mkpath(temp.filePath("cut"));
+    EXPECT_EQ(UpdateArchive::unpack(whole, temp.filePath("cut")), UpdateInstallError::preparation);
+}
+
+TEST(UpdatePackage, SizeIsCheckedBeforeTheDigest)
+{
+    QTemporaryDir temp;
+    const QByteArray content(3 << 20, 'p'); // more than one read
+    QFile file(temp.filePath("update.tar.xz"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    const QString digest = Sha256::hexOf(content);
+    const qint64 size = content.size();
+    QString otherDigest = digest;
+    otherDigest[0] = otherDigest[0] == u'0' ? u'1' : u'0';
+
+    const UpdateRelease::Installer exact{QUrl("https://h/k.tar.xz"), digest, size};
+    EXPECT_EQ(UpdatePreparation::verifyPackage(file.fileName(), exact), std::nullopt);
+    EXPECT_EQ(UpdatePreparation::verifyPackage(file.fileName(), {exact.url, digest, size + 1}),
+              UpdateInstallError::download);
+    EXPECT_EQ(UpdatePreparation::verifyPackage(file.fileName(), {exact.url, digest, size - 1}),
+              UpdateInstallError::download);
+    EXPECT_EQ(UpdatePreparation::verifyPackage(file.fileName(), {exact.url, otherDigest, size}),
+              UpdateInstallError::signature);
+}
+
+TEST(ApplicationFolderCheck, AcceptsOnlyANewerBuildOfTheSameApplication)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(ApplicationFolderFixture &)> change;
+        std::optional<QString> expectedVersion, expectedBuild;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"newer version", [](auto &) {}, "1.1", "2", true},
+        {"same version, higher build", [](auto &a) { a.version = "1.0"; }, std::nullopt, std::nullopt, true},
+        {"same version and build", [](auto &a) { a.version = "1.0", a.build = "1"; }, std::nullopt,
+         std::nullopt, false},
+        {"higher build, lower version", [](auto &a) { a.version = "0.9", a.build = "9"; }, std::nullopt,
+         std::nullopt, false},
+        {"expected version written differently", [](auto &) {}, "1.1.0", "2", false},
+        {"expected build differs", [](auto &) {}, "1.1", "3", false},
+        {"other identifier", [](auto &a) { a.identifier = "local.other"; }, std::nullopt, std::nullopt,
+         false},
+        {"other executable name", [](auto &a) { a.executable = "kestrela2"; }, std::nullopt, std::nullopt,
+         false},
+        {"an Arm executable", [](auto &a) { a.program = ApplicationFolderFixture::elfHeader(183); },
+         std::nullopt, std::nullopt, false},
+        {"not an executable", [](auto &a) { a.program = "#!/bin/sh\n"; }, std::nullopt, std::nullopt, false},
+        {"unparsable build", [](auto &a) { a.build = "2b"; }, std::nullopt, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir temp;
+        ApplicationFolderFixture installed;
+        ASSERT_TRUE(installed.writeAt(temp.filePath("Kestrela")));
+        ApplicationFolderFixture candidate;
+        candidate.version = "1.1";
+        candidate.build = "2";
+        c.change(candidate);
+        ASSERT_TRUE(candidate.writeAt(temp.filePath("replacement.app")));
+        const std::optional<UpdateInstallError> result = ApplicationFolderCheck::verifyApplication(
+            temp.filePath("replacement.app"), temp.filePath("Kestrela"), c.expectedVersion, c.expectedBuild);
+        EXPECT_EQ(result, c.accepted ? std::nullopt : std::optional(UpdateInstallError::signature)) << c.what;
+    }
+}
+
+TEST(ApplicationFolderCheck, StagedTreeMustPassThePackageRulesOnDisk)
+{
+    QTemporaryDir temp;
+    ApplicationFolderFixture installed;
+    ASSERT_TRUE(installed.writeAt(temp.filePath("Kestrela")));
+    ApplicationFolderFixture candidate;
+    candidate.version = "2.0";
+    ASSERT_TRUE(candidate.writeAt(temp.filePath("replacement.app")));
+    ASSERT_TRUE(QFile::link("/etc/passwd", temp.filePath("replacement.app/bin/passwd")));
+    EXPECT_EQ(ApplicationFolderCheck::verifyApplication(
+                  temp.filePath("replacement.app"), temp.filePath("Kestrela"), std::nullopt, std::nullopt),
+              UpdateInstallError::signature);
+    QFile::remove(temp.filePath("replacement.app/bin/passwd"));
+    QFile helper(temp.filePath("replacement.app/bin/helper"));
+    ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+    helper.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(helper.fileName()).constData(), 04755), 0);
+    EXPECT_EQ(ApplicationFolderCheck::verifyApplication(
+                  temp.filePath("replacement.app"), temp.filePath("Kestrela"), std::nullopt, std::nullopt),
+              UpdateInstallError::signature);
+}
+
+TEST(ApplicationFolderCheck, InstallationLocationIsTheResolvedRealFolder)
+{
+    QTemporaryDir temp;
+    ApplicationFolderFixture app;
+    ASSERT_TRUE(app.writeAt(temp.filePath("apps/Kestrela")));
+    // A linked parent folder is fine; the folder itself being a link is not.
+    ASSERT_TRUE(QFile::link(temp.filePath("apps"), temp.filePath("linked-apps")));
+    ASSERT_TRUE(QFile::link(temp.filePath("apps/Kestrela"), temp.filePath("Kestrela-link")));
+    QDir().mkpath(temp.filePath("no-manifest"));
+
+    const ApplicationFolderCheck::Location viaParent =
+        ApplicationFolderCheck::installationLocation(temp.filePath("linked-apps/Kestrela"));
+    EXPECT_EQ(viaParent.error, std::nullopt);
+    EXPECT_EQ(viaParent.folder, QFileInfo(temp.filePath("apps/Kestrela")).canonicalFilePath());
+    EXPECT_EQ(ApplicationFolderCheck::installationLocation(temp.filePath("Kestrela-link")).error,
+              UpdateInstallError::location);
+    EXPECT_EQ(ApplicationFolderCheck::installationLocation(temp.filePath("no-manifest")).error,
+              UpdateInstallError::location);
+    EXPECT_EQ(ApplicationFolderCheck::replaceableInPlace(temp.path()), std::nullopt);
+}
