@@ -30,6 +30,8 @@ void QuitSequence::advance()
         state.processRunning = m_store->process() != nullptr;
         state.recycling = m_store->recycling();
         state.copyingPhotos = m_store->copyingPhotos();
+        state.finishingTrashPlan =
+            state.processRunning && m_store->runningCommand() == QStringLiteral("photo-trash-finish");
     }
     switch (nextQuitStep(state)) {
     case QuitStep::waitForFiles:

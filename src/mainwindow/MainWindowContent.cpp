@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindowContent.h"
 
+#include "files/FileOperations.h"
+#include "files/FileSheets.h"
 #include "grid/PhotoGridController.h"
 #include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
@@ -52,8 +54,12 @@ void fill(QWidget *widget, const QColor &colour)
 
 MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefaults, SettingsSuite runDefaults,
                                      WindowServices services, QWidget *parent)
-    : QWidget(parent), m_controller(std::make_unique<MainWindowController>(
-                           store, std::move(standardDefaults), std::move(runDefaults), std::move(services)))
+    : QWidget(parent),
+      m_files(std::make_unique<FileOperations>(
+          store, FileOperations::messageBoxes([this] { return window(); }, services.chooseFolder))),
+      m_controller(std::make_unique<MainWindowController>(store, std::move(standardDefaults),
+                                                          std::move(runDefaults),
+                                                          m_files->withServices(std::move(services))))
 {
     setObjectName(QStringLiteral("mainWindowContent"));
     setMinimumSize(ContentView::minimumWindowSize);
@@ -90,6 +96,7 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     PhotoActionServices photoServices;
     photoServices.revealFiles = [](const QStringList &paths) { FileManagerReveal().reveal(paths); };
     photoServices.fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+    photoServices.copyPhotos = [this](const QList<Photo> &photos) { m_files->copyPhotos(photos); };
     m_photoGrid = std::make_unique<PhotoGridController>(*m_controller, std::move(photoServices),
                                                         QtTimerSource::shared());
     m_photosPane = new PhotosPane(*m_controller, *m_photoGrid, m_centre);
@@ -122,6 +129,8 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     m_sheets->setContent(WindowSheets::Sheet::renamePerson, [](MainWindowController &window, QDialog &sheet) {
         return new RenamePersonSheet(window, sheet);
     });
+    for (const auto &[sheet, content] : FileSheets::contents())
+        m_sheets->setContent(sheet, content);
 
     connect(&m_controller->view(), &ContentView::changed, this, [this](ContentView::Field field) {
         if (field == ContentView::Field::showInspector)

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+class FileOperations;
 class HeadingPanel;
 class PhotoGridController;
 class PhotosPane;
@@ -57,6 +58,8 @@ private:
     void updateBackupStrip();
     void fitMinimumSizeToControls();
 
+    // Made before the controller, whose services it completes.
+    std::unique_ptr<FileOperations> m_files;
     std::unique_ptr<MainWindowController> m_controller;
     TopBar *m_topBar;
     QWidget *m_backupStrip;

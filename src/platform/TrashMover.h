@@ -21,4 +21,16 @@ public:
     // puts the Trash folders into the current working directory when the data folder does not exist
     // yet, so the data folder is made first and only an absolute path that exists afterwards counts.
     static QString moveOne(const QString &path);
+
+    struct Outcome
+    {
+        // Whether the item left its place for the Trash.
+        bool moved = false;
+        // Its absolute path in the Trash; empty when the Trash gave none that exists.
+        QString inTrash;
+        // The errno of a refused move; 0 when moved.
+        int error = 0;
+    };
+    // Moves one item and says what became of it, for callers that report each file's reason.
+    static Outcome move(const QString &path);
 };

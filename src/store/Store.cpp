@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <malloc.h>
+#include <utility>
 
 namespace {
 
@@ -216,6 +217,7 @@ void Store::start(const QStringList &arguments)
         m_refreshTimer.reset();
     m_annotationTimer.reset();
     m_runningFileSync = command.is(u"sync-files");
+    m_runningCommand = arguments.value(0);
     setRefreshingSuggestions(command.is(u"refresh-suggestions"));
     if (key)
         insertPendingDecision(*key);
@@ -262,6 +264,7 @@ void Store::endRunningProcess(const std::optional<QString> &decisionKey)
     setRestoringCopy(false);
     setRestoreCanCancel(true);
     m_process.reset();
+    m_runningCommand.clear();
     setRefreshingSuggestions(false);
     if (decisionKey)
         removePendingDecision(*decisionKey);
@@ -570,6 +573,11 @@ void Store::recyclePhotos(const PhotoTrashPlan &plan)
 void Store::setPhotoTrashHandler(std::function<void(const PhotoTrashPlan &)> handler)
 {
     m_photoTrashHandler = std::move(handler);
+    // A plan that arrived before the file operations existed is theirs now, once.
+    if (m_photoTrashHandler && m_pendingTrashPlan) {
+        const PhotoTrashPlan plan = *std::exchange(m_pendingTrashPlan, std::nullopt);
+        m_photoTrashHandler(plan);
+    }
 }
 
 void Store::applyRootAvailability(const QHash<QString, bool> &online)

@@ -110,6 +110,8 @@ public:
 
     // The running backend process, or null when the store is idle.
     BackendProcess *process() const { return m_process.get(); }
+    // The name of the command the running process carries out; empty while none runs.
+    const QString &runningCommand() const { return m_runningCommand; }
     // Stops the running backend process (the stop control). Only this kind of stop is reported as
     // a stop; a process ended by any other signal counts as a crash.
     void terminateProcess();
@@ -156,7 +158,7 @@ public:
 
     // ---- hooks filled by other subsystems ----
     // Moves the photo files of a trash plan; until the file operations provide it, the plan waits
-    // in pendingTrashPlan().
+    // in pendingTrashPlan(), and the handler set later receives it.
     void recyclePhotos(const PhotoTrashPlan &plan);
     void setPhotoTrashHandler(std::function<void(const PhotoTrashPlan &)> handler);
     const std::optional<PhotoTrashPlan> &pendingTrashPlan() const { return m_pendingTrashPlan; }
@@ -262,6 +264,7 @@ private:
     QStringList m_menuPhotoIDs;
     bool m_copyingPhotos = false;
     std::shared_ptr<BackendProcess> m_process;
+    QString m_runningCommand;
     QList<QStringList> m_deferredActions;
     bool m_runningFileSync = false;
     std::optional<QString> m_yieldRequestPath;

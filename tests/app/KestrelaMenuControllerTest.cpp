@@ -393,6 +393,8 @@ TEST(QuitSequence, FilesInFlightComeFirstThenTheRunningCommand)
         {{false, false, false}, QuitStep::quit},       {{true, false, false}, QuitStep::stopCommand},
         {{true, true, false}, QuitStep::waitForFiles}, {{false, false, true}, QuitStep::waitForFiles},
         {{false, true, true}, QuitStep::waitForFiles},
+        // The records of files already in the Trash are dropped by the running command: never cut.
+        {{true, false, false, true}, QuitStep::waitForFiles},
     };
     for (const auto &c : cases)
         EXPECT_EQ(nextQuitStep(c.state), c.step);

@@ -1,0 +1,97 @@
+#include "files/ArchivedRootsSheet.h"
+
+#include "files/CatalogPurgeRequests.h"
+#include "files/CatalogPurgeSheet.h"
+#include "files/SheetText.h"
+#include "store/Store.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ArchivedRootsSheet::ArchivedRootsSheet(Store &store, QDialog &sheet) : QWidget(&sheet), m_store(store)
+{
+    setObjectName(QStringLiteral("archivedRoots"));
+    setFixedWidth(850);
+    setFont(SheetText::font(17));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(SheetText::label(QStringLiteral("Убранные папки"), 23, this, QFont::DemiBold));
+    column->addWidget(
+        SheetText::label(QStringLiteral("Эти папки исключены из просмотра и автоматической проверки. "
+                                        "Файлы на дисках и сохранённая разметка остаются на месте."),
+                         17, this, QFont::Normal, SheetText::Tone::secondary));
+    m_list = std::make_unique<SheetList>(*column, *this, 180, 380);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    m_close = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_close->setAutoDefault(false);
+    connect(m_close, &QPushButton::clicked, &sheet, &QDialog::reject);
+    bottom->addWidget(m_close);
+    column->addLayout(bottom);
+    connect(&m_store, &Store::dataChanged, this, &ArchivedRootsSheet::rebuild);
+    connect(&m_store, &Store::busyChanged, this, &ArchivedRootsSheet::refresh);
+    rebuild();
+}
+
+void ArchivedRootsSheet::rebuild()
+{
+    m_list->clear();
+    m_restoreButtons.clear();
+    m_purgeButtons.clear();
+    const QList<ArchivedRoot> roots = m_store.data().archivedRoots.value_or(QList<ArchivedRoot>{});
+    if (roots.isEmpty()) {
+        QLabel *empty = SheetText::label(QStringLiteral("Убранных папок нет."), 17, m_list->content());
+        empty->setContentsMargins(0, 24, 0, 24);
+        m_list->addText(empty);
+    }
+    for (const ArchivedRoot &root : roots) {
+        auto *row = new QWidget(m_list->content());
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(16);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(5);
+        texts->addWidget(SheetText::label(SheetText::lastComponent(root.path), 18, row, QFont::Medium));
+        texts->addWidget(SheetText::label(QStringLiteral("Фотографий: %1").arg(root.photos), 15, row,
+                                          QFont::Normal, SheetText::Tone::secondary));
+        QLabel *path = SheetText::label(root.path, 13, row, QFont::Normal, SheetText::Tone::secondary);
+        path->setMaximumHeight(path->fontMetrics().lineSpacing() * 2);
+        texts->addWidget(path);
+        line->addLayout(texts, 1);
+        auto *actions = new QVBoxLayout;
+        actions->setSpacing(8);
+        auto *restore = new QPushButton(QStringLiteral("Вернуть в программу"), row);
+        restore->setAutoDefault(false);
+        connect(restore, &QPushButton::clicked, this, [this, id = root.id] {
+            if (!m_store.busy())
+                m_store.run({QStringLiteral("restore-root"), id});
+        });
+        auto *purge = new QPushButton(QStringLiteral("Удалить из каталога и миниатюры…"), row);
+        purge->setAutoDefault(false);
+        connect(purge, &QPushButton::clicked, this, [this, root] {
+            if (!m_store.busy() && !m_purgeSheet)
+                m_purgeSheet =
+                    openNestedPurgeSheet(*this, m_store, CatalogPurgeRequests::forArchivedRoot(root));
+        });
+        actions->addWidget(restore, 0, Qt::AlignRight);
+        actions->addWidget(purge, 0, Qt::AlignRight);
+        line->addLayout(actions);
+        m_list->addRow(row);
+        m_restoreButtons.append(restore);
+        m_purgeButtons.append(purge);
+    }
+    refresh();
+}
+
+void ArchivedRootsSheet::refresh()
+{
+    const bool enabled = !m_store.busy();
+    for (QPushButton *button : std::as_const(m_restoreButtons))
+        button->setEnabled(enabled);
+    for (QPushButton *button : std::as_const(m_purgeButtons))
+        button->setEnabled(enabled);
+}

@@ -1,0 +1,73 @@
+#include "files/DeletePhotosSheet.h"
+
+#include "files/SheetLayout.h"
+#include "files/SheetText.h"
+#include "store/Store.h"
+#include "window/MainWindowController.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &sheet)
+    : QWidget(&sheet), m_window(window), m_sheet(sheet),
+      m_draft(window.view().deletePhotosDraft().value_or(DeletePhotosDraft{}))
+{
+    setObjectName(QStringLiteral("deletePhotos"));
+    setFixedSize(680, 470);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(SheetText::label(QStringLiteral("Удалить фотографии?"), 24, this, QFont::DemiBold));
+    column->addWidget(SheetText::label(summary(m_draft.photos.size()), 17, this));
+    m_paths = new QPlainTextEdit(this);
+    m_paths->setReadOnly(true);
+    m_paths->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_paths->setFont(SheetText::font(14));
+    m_paths->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QStringList paths;
+    for (const Photo &photo : std::as_const(m_draft.photos))
+        paths.append(photo.path);
+    m_paths->setPlainText(paths.join(QLatin1Char('\n')));
+    column->addWidget(m_paths, 1);
+    column->addWidget(
+        SheetText::label(QStringLiteral("Если оригинал переместить не удастся, его разметка "
+                                        "сохранится. Ранее созданные резервные копии не меняются."),
+                         17, this, QFont::Normal, SheetText::Tone::secondary));
+    const SheetButtonRow buttons =
+        confirmationRow(*column, *this, sheet, QStringLiteral("Переместить в Корзину"));
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.action;
+    connect(m_confirm, &QPushButton::clicked, this, &DeletePhotosSheet::confirm);
+    for (auto signal : {&Store::busyChanged, &Store::recyclingChanged})
+        connect(&window.store(), signal, this, &DeletePhotosSheet::refresh);
+    refresh();
+}
+
+QString DeletePhotosSheet::summary(qsizetype count)
+{
+    return QStringLiteral(
+               "Файлов: %1. Исходники будут перемещены в Корзину. Для успешно перемещённых снимков "
+               "удалятся записи, миниатюры и рамки из базы, всех альбомов и карточек людей.")
+        .arg(count);
+}
+
+void DeletePhotosSheet::refresh()
+{
+    const Store &store = m_window.store();
+    m_confirm->setEnabled(canConfirm(store.busy(), store.recycling()));
+}
+
+void DeletePhotosSheet::confirm()
+{
+    Store &store = m_window.store();
+    if (!canConfirm(store.busy(), store.recycling()))
+        return;
+    QStringList ids;
+    for (const Photo &photo : std::as_const(m_draft.photos))
+        ids.append(photo.id);
+    store.photoCommand(QStringLiteral("photo-trash-prepare"), ids);
+    m_sheet.accept();
+}

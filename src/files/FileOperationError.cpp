@@ -1,0 +1,8 @@
+#include "files/FileOperationError.h"
+
+#include "platform/SystemErrorText.h"
+
+FileOperationError FileOperationError::system(int error)
+{
+    return {Kind::system, error, systemErrorText(error)};
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "files/PhotoCopy.h"
+#include "model/Photo.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+// The copy of chosen photos' files into one folder, without threads or the store: one single-file copy
+// per photo in the given order, a question for every taken name, progress at most every 0.12 s over
+// the whole copy, one line per failed photo ("rel: reason"). A cancellation stops before the next
+// photo, and the photo in hand reports nothing.
+class PhotoCopyRun
+{
+public:
+    struct Hooks
+    {
+        std::function<void(const QString &status, double fraction)> progress = {};
+        // Seconds of a monotonic clock; empty: the system's.
+        std::function<double()> uptime = {};
+        PhotoCopy::ResolveConflict resolveConflict = {};
+    };
+
+    struct Summary
+    {
+        int copied = 0;
+        int skipped = 0;
+        QStringList errors = {};
+        bool cancelled = false;
+
+        // "Скопировано: 3; пропущено: 0; ошибок: 0." and, when stopped, " Копирование остановлено.".
+        QString status() const;
+    };
+
+    static constexpr double progressInterval = 0.12;
+
+    static Summary run(const QList<Photo> &photos, const QString &folder, CopyCancellation &progress,
+                       const Hooks &hooks);
+};

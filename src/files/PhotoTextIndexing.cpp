@@ -1,0 +1,30 @@
+#include "files/PhotoTextIndexing.h"
+
+#include "store/Store.h"
+
+namespace PhotoTextIndexing {
+
+QString informativeText(qsizetype photoCount)
+{
+    return QStringLiteral(
+               "В фоне будут прочитаны только метаданные фотографий без актуального индекса (в "
+               "каталоге: %1). На большом архиве это займёт время. Оригиналы и распознавание лиц не "
+               "изменятся. Можно остановить и продолжить позже. Подключи нужные диски.")
+        .arg(photoCount);
+}
+
+void run(Store &store, const std::function<bool(const QString &, const QString &)> &confirm)
+{
+    if (store.busy() || store.recycling())
+        return;
+    const QList<Photo> photos = store.data().photos;
+    if (!confirm(QStringLiteral("Дополнить поисковый индекс?"), informativeText(photos.size())))
+        return;
+    QStringList ids;
+    ids.reserve(photos.size());
+    for (const Photo &photo : photos)
+        ids.append(photo.id);
+    store.photoCommand(QStringLiteral("index-photo-text"), ids);
+}
+
+} // namespace PhotoTextIndexing

@@ -1,0 +1,65 @@
+#include "files/PhotoTrashService.h"
+
+#include "store/Store.h"
+
+#include <QMetaObject>
+
+PhotoTrashService::PhotoTrashService(Store &store, PhotoTrashRun::Hooks hooks, QObject *parent)
+    : QObject(parent), m_store(store), m_hooks(std::move(hooks))
+{
+    m_store.setPhotoTrashHandler([this](const PhotoTrashPlan &plan) { recyclePhotos(plan); });
+}
+
+PhotoTrashService::~PhotoTrashService()
+{
+    m_store.setPhotoTrashHandler({});
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void PhotoTrashService::recyclePhotos(const PhotoTrashPlan &plan)
+{
+    // Two workers would move files under each other's receipts.
+    if (running()) {
+        m_waiting.append(plan);
+        return;
+    }
+    start(plan);
+}
+
+void PhotoTrashService::start(const PhotoTrashPlan &plan)
+{
+    m_store.setRecycling(true);
+    m_store.setBusy(true);
+    m_store.setProgressFraction(0.0);
+    m_store.setStatus(QStringLiteral("Проверяю и перемещаю оригиналы в Корзину…"));
+    PhotoTrashRun::Hooks hooks = m_hooks;
+    // The service outlives its worker (the destructor joins it); calls still queued when it goes are
+    // dropped with it.
+    hooks.progress = [this](const QString &status, double fraction) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, status, fraction] {
+                m_store.setStatus(status);
+                m_store.setProgressFraction(fraction);
+            },
+            Qt::QueuedConnection);
+    };
+    m_worker = std::thread([this, hooks, plan] {
+        const QStringList errors = PhotoTrashRun::run(plan, hooks);
+        QMetaObject::invokeMethod(
+            this, [this, token = plan.token, errors] { end(token, errors); }, Qt::QueuedConnection);
+    });
+}
+
+void PhotoTrashService::end(const QString &token, const QStringList &errors)
+{
+    m_worker.join();
+    m_store.setRecycling(false);
+    m_store.run({QStringLiteral("photo-trash-finish"), token});
+    if (!errors.isEmpty())
+        m_store.setError(errors.join(QLatin1Char('\n')));
+    Q_EMIT finished(token);
+    if (!m_waiting.isEmpty())
+        start(m_waiting.takeFirst());
+}

@@ -1,0 +1,37 @@
+#include "files/SheetText.h"
+
+#include "model/DisplayedFileName.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace SheetText {
+
+QFont font(int points, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight weight, Tone tone)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font(points, weight));
+    if (tone == Tone::secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QString lastComponent(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return DisplayedFileName::shown(trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+} // namespace SheetText

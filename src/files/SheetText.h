@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The texts of the file sheets: the system font at a designed point size, plain text (names and paths
+// are the user's data), wrapped, optionally in the secondary colour.
+namespace SheetText {
+
+enum class Tone
+{
+    primary,
+    secondary,
+};
+
+QFont font(int points, QFont::Weight weight = QFont::Normal);
+QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight weight = QFont::Normal,
+              Tone tone = Tone::primary);
+// The last path component of a path, as the sheets show file and folder names.
+QString lastComponent(const QString &path);
+
+} // namespace SheetText

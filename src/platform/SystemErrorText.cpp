@@ -1,0 +1,41 @@
+#include "platform/SystemErrorText.h"
+
+#include <cerrno>
+
+QString systemErrorText(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("Файл не найден.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Нет прав доступа к файлу.");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("На диске недостаточно места.");
+    case EEXIST:
+        return QStringLiteral("Файл с таким именем уже существует.");
+    case ECANCELED:
+        return QStringLiteral("Операция отменена.");
+    case EROFS:
+        return QStringLiteral("Диск доступен только для чтения.");
+    case ELOOP:
+        return QStringLiteral("Путь ведёт через символическую ссылку.");
+    case EISDIR:
+        return QStringLiteral("Это папка, а не файл.");
+    case ENOTDIR:
+        return QStringLiteral("Часть пути не является папкой.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Слишком длинное имя файла.");
+    case EXDEV:
+        return QStringLiteral("Файл нельзя переместить на другой диск.");
+    case EBUSY:
+        return QStringLiteral("Файл занят.");
+    case EIO:
+        return QStringLiteral("Ошибка чтения или записи на диске.");
+    case EINVAL:
+        return QStringLiteral("Недопустимое имя файла.");
+    default:
+        return QStringLiteral("Системная ошибка (код %1).").arg(error);
+    }
+}

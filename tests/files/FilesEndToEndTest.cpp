@@ -1,0 +1,193 @@
+#include "EndToEndStore.h"
+#include "TrashFixture.h"
+#include "files/ArchivedRootsSheet.h"
+#include "files/CatalogPurgeSheet.h"
+#include "files/MissingFilesSheet.h"
+#include "files/PhotoCopyService.h"
+#include "files/PhotoTextIndexing.h"
+#include "files/PhotoTrashService.h"
+#include "files/RenamePhotoSheet.h"
+#include "support/QtPrinters.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace EndToEndPhotos;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FilesEndToEndTest : public EndToEndStore, public TrashFolders
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = scratch(u"Фото"_s);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString &name : {u"один.jpg"_s, u"два.jpg"_s, u"три.jpg"_s})
+            ASSERT_TRUE(writeJpeg(QDir(folder).filePath(name)));
+        scanFolders({folder});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(rels().size(), 3);
+    }
+
+    bool waitMoved(PhotoTrashService &service)
+    {
+        return waitUntil([&] { return !service.running() && !store().recycling(); }, 60000) && waitIdle();
+    }
+
+    QStringList trashed() const { return QDir(trashFiles()).entryList(QDir::Files, QDir::Name); }
+
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(FilesEndToEndTest, DeletedPhotosGoToTheTrashWithReceiptsAndLeaveTheCatalog)
+{
+    PhotoTrashService service(store());
+    const QString one = photo(u"один.jpg"_s)->id;
+    const QString three = photo(u"три.jpg"_s)->id;
+
+    photoCommand(u"photo-trash-prepare"_s, {one, three});
+    ASSERT_TRUE(waitMoved(service));
+
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(rels(), QStringList{u"два.jpg"_s});
+    EXPECT_EQ(trashed(), (QStringList{u"один.jpg"_s, u"три.jpg"_s}));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(u"один.jpg"_s)));
+    EXPECT_EQ(store().status(), u"Перемещено в Корзину фотографий: 2."_s);
+    // The backend removed its plan once it had read the receipts.
+    EXPECT_TRUE(QDir(catalogFolder() + u"/trash-plans"_s).entryList(QDir::Files).isEmpty());
+}
+
+// A failure is never reported as a success: the file that changed stays on disk and in the catalog,
+// and the user reads why.
+TEST_F(FilesEndToEndTest, APhotoChangedDuringTheMoveStaysInTheCatalogAndIsReported)
+{
+    PhotoTrashRun::Hooks hooks;
+    hooks.checked = [](const PhotoTrashItem &item) {
+        if (item.path.endsWith(u"два.jpg"_s)) {
+            QFile file(item.path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("edited");
+        }
+    };
+    PhotoTrashService service(store(), hooks);
+
+    photoCommand(u"photo-trash-prepare"_s, {photo(u"один.jpg"_s)->id, photo(u"два.jpg"_s)->id});
+    ASSERT_TRUE(waitMoved(service));
+
+    EXPECT_EQ(errorText(), "два.jpg: Файл изменился во время проверки; удаление отменено.");
+    EXPECT_EQ(rels(), (QStringList{u"два.jpg"_s, u"три.jpg"_s}));
+    EXPECT_EQ(trashed(), QStringList{u"один.jpg"_s});
+    EXPECT_EQ(store().status(), u"Перемещено в Корзину фотографий: 1. Остались в каталоге: 1."_s);
+}
+
+TEST_F(FilesEndToEndTest, PhotosAreCopiedOutWithoutReplacingAndTheUndoHistoryIsCleared)
+{
+    const QString out = scratch(u"Копии"_s);
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(TrashFolders::write(QDir(out).filePath(u"два.jpg"_s), "уже было"));
+    PhotoCopyService::Dialogs dialogs;
+    dialogs.chooseFolder = [&](const QString &, const QString &) { return std::optional<QString>(out); };
+    dialogs.askConflict = [](const QString &) { return PhotoCopy::Conflict::rename; };
+    PhotoCopyService service(store(), dialogs);
+    runAndWait({u"rename-photo"_s, photo(u"три.jpg"_s)->id, u"три-а.jpg"_s});
+    ASSERT_FALSE(store().undoTitle().isEmpty());
+
+    service.copyPhotos(store().data().photos);
+    ASSERT_TRUE(waitUntil([&] { return !service.running() && !store().copyingPhotos(); }, 60000) &&
+                waitIdle());
+
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Скопировано: 3; пропущено: 0; ошибок: 0."_s);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"два (1).jpg"_s, u"два.jpg"_s, u"один.jpg"_s, u"три-а.jpg"_s}));
+    EXPECT_EQ(TrashFolders::read(QDir(out).filePath(u"два.jpg"_s)), "уже было");
+    EXPECT_EQ(TrashFolders::read(QDir(out).filePath(u"один.jpg"_s)),
+              TrashFolders::read(QDir(folder).filePath(u"один.jpg"_s)));
+    EXPECT_TRUE(store().undoTitle().isEmpty());
+}
+
+TEST_F(FilesEndToEndTest, TheRenameSheetRenamesTheFileAndClosesOnTheNewCatalog)
+{
+    const Photo before = *photo(u"один.jpg"_s);
+    QDialog dialog;
+    auto *sheet = new RenamePhotoSheet(store(), before, dialog);
+    sheet->nameField()->setText(u"первый.jpg"_s);
+    sheet->renameButton()->click();
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(u"первый.jpg"_s)));
+    EXPECT_FALSE(QFileInfo::exists(before.path));
+    EXPECT_EQ(photoById(before.id)->rel, u"первый.jpg"_s);
+}
+
+TEST_F(FilesEndToEndTest, AMissingFileIsAcknowledgedAndItsRecordPurgedFromTheLinksWindow)
+{
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"два.jpg"_s)));
+    runAndWait({u"sync-files"_s});
+    QDialog dialog;
+    auto *sheet = new MissingFilesSheet(store(), dialog);
+    ASSERT_EQ(sheet->rowIDs().size(), 1);
+    const QString id = sheet->rowIDs().first();
+
+    sheet->row(id).acknowledge->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(sheet->rowIDs().isEmpty());
+    sheet->showAcknowledgedBox()->click();
+    ASSERT_EQ(sheet->rowIDs(), QStringList{id});
+    sheet->setSelected(id, true);
+    sheet->purgeSelectedButton()->click();
+    ASSERT_TRUE(sheet->purgeSheet());
+    sheet->purgeSheet()->findChild<CatalogPurgeSheet *>()->purgeButton()->click();
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(sheet->rowIDs().isEmpty());
+    EXPECT_TRUE(sheet->selected().isEmpty());
+    EXPECT_FALSE(store().data().acknowledgedMissingPhotos.value_or(QList<Photo>{}).size());
+    EXPECT_EQ(rels(), (QStringList{u"один.jpg"_s, u"три.jpg"_s}));
+}
+
+TEST_F(FilesEndToEndTest, ARemovedFolderIsBroughtBackFromTheRemovedFoldersWindow)
+{
+    const Root added = *root(folder);
+    runAndWait({u"archive-root"_s, added.id});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(rels().isEmpty());
+    QDialog dialog;
+    auto *sheet = new ArchivedRootsSheet(store(), dialog);
+    ASSERT_EQ(sheet->restoreButtons().size(), 1);
+
+    sheet->restoreButtons().first()->click();
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(sheet->restoreButtons().isEmpty());
+    EXPECT_EQ(rels().size(), 3);
+}
+
+TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgrees)
+{
+    QString informative;
+    PhotoTextIndexing::run(store(), [&](const QString &, const QString &text) {
+        informative = text;
+        return true;
+    });
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(informative.contains(u"(в каталоге: 3)"_s)) << informative.toStdString();
+    EXPECT_TRUE(store().status().startsWith(u"Поисковый индекс дополнен: фотографий 3."_s))
+        << store().status().toStdString();
+}
