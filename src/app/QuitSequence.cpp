@@ -36,6 +36,9 @@ void QuitSequence::advance()
     switch (nextQuitStep(state)) {
     case QuitStep::waitForFiles:
         m_store->setStatus(QStringLiteral("Kestrela закроется, когда закончится работа с файлами."));
+        // The end of the finishing command is announced before the store lets its process go.
+        if (!m_poll)
+            m_poll = m_timers.start(pollInterval, true, [this] { advance(); });
         return;
     case QuitStep::stopCommand:
         if (!m_limit)

@@ -35,6 +35,7 @@ ArchivedRootsSheet::ArchivedRootsSheet(Store &store, QDialog &sheet) : QWidget(&
     connect(&m_store, &Store::dataChanged, this, &ArchivedRootsSheet::rebuild);
     connect(&m_store, &Store::busyChanged, this, &ArchivedRootsSheet::refresh);
     rebuild();
+    SheetText::fitHeight(*this);
 }
 
 void ArchivedRootsSheet::rebuild()

@@ -14,6 +14,7 @@ CatalogPurgeSheet::CatalogPurgeSheet(Store &store, CatalogPurgeRequest request, 
 {
     setObjectName(QStringLiteral("catalogPurge"));
     setFixedWidth(590);
+    setFont(SheetText::font(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -32,6 +33,7 @@ CatalogPurgeSheet::CatalogPurgeSheet(Store &store, CatalogPurgeRequest request, 
     connect(m_purge, &QPushButton::clicked, this, &CatalogPurgeSheet::purge);
     connect(&m_store, &Store::busyChanged, this, &CatalogPurgeSheet::refresh);
     refresh();
+    SheetText::fitHeight(*this);
 }
 
 QString CatalogPurgeSheet::summary(qint64 count)

@@ -17,6 +17,7 @@ DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &shee
 {
     setObjectName(QStringLiteral("deletePhotos"));
     setFixedSize(680, 470);
+    setFont(SheetText::font(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

@@ -103,6 +103,7 @@ MissingFilesSheet::MissingFilesSheet(Store &store, QDialog &sheet) : QWidget(&sh
     connect(&m_store, &Store::dataChanged, this, &MissingFilesSheet::catalogChanged);
     m_selectable = MissingFilesModel::selectable(m_store.data(), m_showAcknowledged);
     rebuild();
+    SheetText::fitHeight(*this);
 }
 
 void MissingFilesSheet::catalogChanged()
@@ -195,7 +196,10 @@ void MissingFilesSheet::refresh()
 {
     const bool busy = m_store.busy();
     const qsizetype acknowledgedCount = MissingFilesModel::acknowledged(m_store.data()).size();
-    m_acknowledgedRow->setVisible(acknowledgedCount > 0);
+    if (m_acknowledgedRow->isVisibleTo(this) != (acknowledgedCount > 0)) {
+        m_acknowledgedRow->setVisible(acknowledgedCount > 0);
+        SheetText::fitHeight(*this);
+    }
     {
         const QSignalBlocker blocker(m_showAcknowledgedBox);
         m_showAcknowledgedBox->setChecked(m_showAcknowledged);

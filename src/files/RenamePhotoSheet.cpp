@@ -2,6 +2,7 @@
 
 #include "files/RenamePhotoRules.h"
 #include "files/SheetText.h"
+#include "kit/ClassicPalette.h"
 #include "kit/SheetButtonRow.h"
 #include "store/Store.h"
 
@@ -42,7 +43,9 @@ RenamePhotoSheet::RenamePhotoSheet(Store &store, Photo photo, QDialog &sheet)
     column->addWidget(SheetText::label(RenamePhotoRules::hint(m_photo), 16, this, QFont::Normal,
                                        SheetText::Tone::secondary));
     m_refusal = SheetText::label(QString(), 16, this);
-    m_refusal->setForegroundRole(QPalette::BrightText);
+    QPalette refusalColours = m_refusal->palette();
+    refusalColours.setColor(QPalette::WindowText, ClassicPalette::of(*this).destructive());
+    m_refusal->setPalette(refusalColours);
     m_refusal->hide();
     column->addWidget(m_refusal);
     const SheetButtonRow buttons =
@@ -50,7 +53,8 @@ RenamePhotoSheet::RenamePhotoSheet(Store &store, Photo photo, QDialog &sheet)
     m_cancel = buttons.cancel;
     m_progress = buttons.progress;
     m_rename = buttons.action;
-    m_rename->setDefault(true);
+    // Return in the field renames; a default button would take the same key press a second time.
+    m_rename->setAutoDefault(false);
     connect(m_rename, &QPushButton::clicked, this, &RenamePhotoSheet::save);
     connect(m_name, &QLineEdit::returnPressed, this, &RenamePhotoSheet::save);
     connect(m_name, &QLineEdit::textChanged, this, [this] {
@@ -60,6 +64,7 @@ RenamePhotoSheet::RenamePhotoSheet(Store &store, Photo photo, QDialog &sheet)
     connect(&m_store, &Store::busyChanged, this, &RenamePhotoSheet::refresh);
     connect(&m_store, &Store::dataChanged, this, &RenamePhotoSheet::catalogChanged);
     refresh();
+    SheetText::fitHeight(*this);
     QTimer::singleShot(0, m_name, [field = m_name] {
         field->setFocus();
         field->selectAll();
@@ -88,6 +93,7 @@ void RenamePhotoSheet::save()
     case RenamePhotoRules::SaveDecision::Kind::refuse:
         m_refusal->setText(decision.reason);
         m_refusal->show();
+        SheetText::fitHeight(*this);
         return;
     case RenamePhotoRules::SaveDecision::Kind::send:
         m_saving = true;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 
 namespace SheetText {
 
@@ -24,6 +25,12 @@ QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight we
     if (tone == Tone::secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+void fitHeight(QWidget &sheet)
+{
+    if (QLayout *layout = sheet.layout(); layout && layout->hasHeightForWidth())
+        sheet.setMinimumHeight(layout->totalHeightForWidth(sheet.minimumWidth()));
 }
 
 QString lastComponent(const QString &path)

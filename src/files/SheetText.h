@@ -19,6 +19,10 @@ enum class Tone
 QFont font(int points, QFont::Weight weight = QFont::Normal);
 QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight weight = QFont::Normal,
               Tone tone = Tone::primary);
+// Makes a sheet of fixed width at least as tall as its wrapped texts need at that width: a window
+// sizes itself from its content's minimum size, which leaves wrapped labels out, so rows would
+// overlap. Run again when a row appears or goes.
+void fitHeight(QWidget &sheet);
 // The last path component of a path, as the sheets show file and folder names.
 QString lastComponent(const QString &path);
 

@@ -305,6 +305,53 @@ TEST_F(KestrelaMenuControllerTest, ClosingTheWindowQuitsAfterFilesInFlightAndSto
     EXPECT_EQ(m_quits, 2);
 }
 
+// Quitting while photos go to the Trash waits for them and for "photo-trash-finish", which drops the
+// moved photos' records: stopped, it would leave records of files already in the Trash.
+TEST_F(KestrelaMenuControllerTest, QuittingDuringAMoveToTheTrashWaitsForTheMoveAndForItsFinish)
+{
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("data"))));
+    m_backend.script(QStringLiteral("photo-trash-finish"), {QStringLiteral("sleep 1")});
+    launch();
+    Store *store = m_controller->store();
+    const QString photo = m_folder.filePath(QStringLiteral("photo.jpg"));
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString receipts = m_folder.filePath(QStringLiteral("photo-trash-t1.receipts"));
+    QFile receiptsFile(receipts);
+    ASSERT_TRUE(receiptsFile.open(QIODevice::WriteOnly));
+    receiptsFile.close();
+    const QString emptyHash =
+        QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    store->recyclePhotos(PhotoTrashPlan{QStringLiteral("t1"),
+                                        m_folder.filePath(QStringLiteral("photo-trash-t1.json")),
+                                        {{QStringLiteral("p1"), photo, emptyHash}},
+                                        {},
+                                        receipts});
+    m_controller->requestQuit();
+    m_timers.advance(QuitSequence::stopLimit * 2);
+    EXPECT_EQ(m_quits, 0);
+    ASSERT_TRUE(waitUntil([&] { return store->runningCommand() == QStringLiteral("photo-trash-finish"); }));
+    m_timers.advance(QuitSequence::stopLimit * 2);
+    EXPECT_EQ(m_quits, 0);
+    ASSERT_NE(store->process(), nullptr);
+    EXPECT_FALSE(store->process()->terminateRequested());
+
+    ASSERT_TRUE(waitUntil([&] { return store->process() == nullptr; }));
+    m_timers.advance(QuitSequence::pollInterval);
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_FALSE(QFile::exists(photo));
+    QFile written(receipts);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\"id\":\"p1\""));
+    if (savedDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
 TEST_F(KestrelaMenuControllerTest, ABackendThatIgnoresTheStopIsGivenUpOnAfterTheLimit)
 {
     const QString ignoring = m_folder.filePath(QStringLiteral("ignoring"));
@@ -390,8 +437,10 @@ TEST(QuitSequence, FilesInFlightComeFirstThenTheRunningCommand)
         QuitState state;
         QuitStep step;
     } cases[] = {
-        {{false, false, false}, QuitStep::quit},       {{true, false, false}, QuitStep::stopCommand},
-        {{true, true, false}, QuitStep::waitForFiles}, {{false, false, true}, QuitStep::waitForFiles},
+        {{false, false, false}, QuitStep::quit},
+        {{true, false, false}, QuitStep::stopCommand},
+        {{true, true, false}, QuitStep::waitForFiles},
+        {{false, false, true}, QuitStep::waitForFiles},
         {{false, true, true}, QuitStep::waitForFiles},
         // The records of files already in the Trash are dropped by the running command: never cut.
         {{true, false, false, true}, QuitStep::waitForFiles},

@@ -5,6 +5,7 @@
 #include "model/BackendJsonDecoder.h"
 #include "model/PhotoTrashJson.h"
 #include "platform/FileDigest.h"
+#include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 
 #include <cerrno>
@@ -280,4 +281,22 @@ TEST_F(PhotoTrashRunTest, ASinglePlanOfOneItemAndAnEmptyPlan)
     statuses.clear();
     EXPECT_EQ(run(receiptsPlan({}, u"t2"_s)), QStringList());
     EXPECT_EQ(statuses, QStringList());
+}
+
+// A file on another volume goes to that volume's own Trash folder, without copying its data over.
+TEST_F(PhotoTrashRunTest, AFileOnAnotherVolumeGoesToThatVolumesTrash)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    ASSERT_TRUE(mountTmpfs(u"/mnt/volume"_s));
+    const PhotoTrashItem far{u"p1"_s, u"/mnt/volume/далеко.jpg"_s, sha256("far")};
+    ASSERT_TRUE(write(far.path, "far"));
+    const PhotoTrashPlan plan = receiptsPlan({far});
+
+    EXPECT_EQ(run(plan), QStringList());
+
+    const QList<PhotoTrashReceipt> receipts = receiptLines(read(*plan.receipts));
+    ASSERT_EQ(receipts.size(), 1);
+    EXPECT_TRUE(receipts[0].trash.startsWith(u"/mnt/volume/.Trash"_s)) << receipts[0].trash.toStdString();
+    EXPECT_EQ(read(receipts[0].trash), "far");
+    EXPECT_FALSE(QFileInfo::exists(far.path));
 }
