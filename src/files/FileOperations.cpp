@@ -54,8 +54,10 @@ FileOperations::Dialogs FileOperations::messageBoxes(
 
 WindowServices FileOperations::withServices(WindowServices services)
 {
-    services.indexPhotoText = [this] { indexPhotoText(); };
-    services.cancelPhotoCopy = [this] { m_copy.cancel(); };
+    if (!services.indexPhotoText)
+        services.indexPhotoText = [this] { indexPhotoText(); };
+    if (!services.cancelPhotoCopy)
+        services.cancelPhotoCopy = [this] { m_copy.cancel(); };
     return services;
 }
 

@@ -29,7 +29,8 @@ public:
     messageBoxes(const std::function<QWidget *()> &parent,
                  std::function<std::optional<QString>(const QString &, const QString &)> chooseFolder);
 
-    // `services` with the stop control's copy cancellation and the search-index question.
+    // `services` with the stop control's copy cancellation and the search-index question, where they
+    // are not given already.
     WindowServices withServices(WindowServices services);
 
     PhotoTrashService &trash() { return m_trash; }

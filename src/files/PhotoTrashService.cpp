@@ -55,8 +55,11 @@ void PhotoTrashService::start(const PhotoTrashPlan &plan)
 void PhotoTrashService::end(const QString &token, const QStringList &errors)
 {
     m_worker.join();
-    m_store.setRecycling(false);
+    // The finishing command goes first (the store lets it through while files are moving), so that
+    // nothing watching `recycling` finds the store idle between the move and the command that drops
+    // the moved photos' records: quitting there would leave them.
     m_store.run({QStringLiteral("photo-trash-finish"), token});
+    m_store.setRecycling(false);
     if (!errors.isEmpty())
         m_store.setError(errors.join(QLatin1Char('\n')));
     Q_EMIT finished(token);

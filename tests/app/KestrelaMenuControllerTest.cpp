@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
+#include "files/PhotoTrashService.h"
 #include "kit/ClassicPalette.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "store/AppRuntime.h"
@@ -314,6 +315,7 @@ TEST_F(KestrelaMenuControllerTest, QuittingDuringAMoveToTheTrashWaitsForTheMoveA
     m_backend.script(QStringLiteral("photo-trash-finish"), {QStringLiteral("sleep 1")});
     launch();
     Store *store = m_controller->store();
+    PhotoTrashService trash(*store);
     const QString photo = m_folder.filePath(QStringLiteral("photo.jpg"));
     QFile file(photo);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
