@@ -7,6 +7,7 @@
 #include "kit/PhotoSortButtons.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/WindowFonts.h"
+#include "sidebar/YearStrip.h"
 #include "store/Store.h"
 #include "store/SyncPreferences.h"
 #include "window/MainWindowController.h"
@@ -124,9 +125,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     jointRow->addStretch(1);
     column->addWidget(m_jointRow);
 
-    // The strip of years itself comes with the sidebar's filters.
-    m_yearStrip = plainLabel(this, 14);
-    m_yearStrip->setObjectName(QStringLiteral("yearStrip"));
+    m_yearStrip = new YearStrip(window, this);
     column->addWidget(m_yearStrip);
     m_resetYear = new QPushButton(QStringLiteral("Сбросить год"), this);
     connect(m_resetYear, &QPushButton::clicked, this, [&commands] { commands.resetYear(); });

@@ -73,7 +73,7 @@ private:
     QLabel *m_placeLabel;
     QWidget *m_jointRow;
     QLabel *m_jointLabel;
-    QLabel *m_yearStrip;
+    QWidget *m_yearStrip;
     QPushButton *m_resetYear;
     ClassicToolbarRow *m_selectionRow;
     QLabel *m_selectionTitle;

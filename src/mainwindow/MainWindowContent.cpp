@@ -15,6 +15,9 @@
 #include "people/PeoplePane.h"
 #include "people/RenamePersonSheet.h"
 #include "platform/FileManagerReveal.h"
+#include "sidebar/SidebarNavigation.h"
+#include "sidebar/SidebarSheets.h"
+#include "sidebar/SidebarView.h"
 #include "storage/BackupProgressView.h"
 #include "storage/StorageView.h"
 #include "store/Store.h"
@@ -79,6 +82,11 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     m_sidebar = paneColumn(QStringLiteral("sidebar"), m_outer);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_sidebarNavigation = std::make_unique<SidebarNavigation>(*m_controller);
+    auto *sidebarColumn = new QVBoxLayout(m_sidebar);
+    sidebarColumn->setContentsMargins(0, 0, 0, 0);
+    m_sidebarView = new SidebarView(*m_controller, *m_sidebarNavigation, m_sidebar);
+    sidebarColumn->addWidget(m_sidebarView);
     m_outer->addWidget(m_sidebar);
     m_inner = new QSplitter(Qt::Horizontal, m_outer);
     m_inner->setChildrenCollapsible(false);
@@ -130,6 +138,8 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
         return new RenamePersonSheet(window, sheet);
     });
     for (const auto &[sheet, content] : FileSheets::contents())
+        m_sheets->setContent(sheet, content);
+    for (const auto &[sheet, content] : SidebarSheets::contents())
         m_sheets->setContent(sheet, content);
 
     connect(&m_controller->view(), &ContentView::changed, this, [this](ContentView::Field field) {

@@ -11,6 +11,8 @@ class PhotoGridController;
 class PhotosPane;
 class QSplitter;
 class SheetHost;
+class SidebarNavigation;
+class SidebarView;
 class StatusBar;
 class Store;
 class TopBar;
@@ -39,6 +41,8 @@ public:
     QSplitter *innerSplitter() const { return m_inner; }
     QWidget *inspector() const { return m_inspector; }
     PhotosPane *photosPane() const { return m_photosPane; }
+    SidebarView *sidebar() const { return m_sidebarView; }
+    SidebarNavigation &sidebarNavigation() { return *m_sidebarNavigation; }
 
     static constexpr int sidebarMinimumWidth = 250;
     static constexpr int sidebarIdealWidth = 270;
@@ -66,6 +70,8 @@ private:
     QSplitter *m_outer;
     QSplitter *m_inner;
     QWidget *m_sidebar;
+    std::unique_ptr<SidebarNavigation> m_sidebarNavigation;
+    SidebarView *m_sidebarView;
     QWidget *m_centre;
     HeadingPanel *m_heading;
     std::unique_ptr<PhotoGridController> m_photoGrid;

@@ -1,5 +1,6 @@
 #include "model/DisplayedFileName.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 bool DisplayedFileName::isBidiControl(char16_t unit)
@@ -22,4 +23,12 @@ QString DisplayedFileName::shown(const QString &name)
             visible += c;
     }
     return visible;
+}
+
+QString DisplayedFileName::lastComponent(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return shown(QFileInfo(trimmed).fileName());
 }

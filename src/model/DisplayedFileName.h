@@ -10,5 +10,7 @@ class DisplayedFileName
 {
 public:
     static QString shown(const QString &name);
+    // The shown name of the last component of a path; trailing separators do not count.
+    static QString lastComponent(const QString &path);
     static bool isBidiControl(char16_t unit);
 };

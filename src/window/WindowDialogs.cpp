@@ -18,14 +18,6 @@ bool sameID(const std::optional<QString> &selected, const QString &id)
     return selected && CanonicalText::equal(*selected, id);
 }
 
-QString lastPathComponent(const QString &path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return DisplayedFileName::shown(QFileInfo(trimmed).fileName());
-}
-
 } // namespace
 
 WindowDialogs::WindowDialogs(ContentView &view, Store &store) : m_view(view), m_store(store) {}
@@ -77,7 +69,7 @@ WindowDialogs::Text WindowDialogs::text(Confirmation which) const
     }
     case Confirmation::archiveRoot: {
         const auto &root = m_view.archiveRoot();
-        const QString name = root ? lastPathComponent(root->path) : QString();
+        const QString name = root ? DisplayedFileName::lastComponent(root->path) : QString();
         return {QStringLiteral("Убрать папку из программы?"),
                 QStringLiteral("Папка «%1» исчезнет из просмотра. Файлы на диске и разметка сохранятся. "
                                "Вернуть папку можно через шестерёнку → «Убранные папки…».")

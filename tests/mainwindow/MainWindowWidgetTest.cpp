@@ -10,6 +10,10 @@
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/TopBar.h"
+#include "sidebar/FolderGroupEditor.h"
+#include "sidebar/SidebarList.h"
+#include "sidebar/SidebarView.h"
+#include "sidebar/YearStrip.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
@@ -371,6 +375,28 @@ TEST_F(MainWindowWidgetTest, SheetsOpenFromTheirFieldAndClosingClearsIt)
     EXPECT_NE(second, first.data());
     view().setAlbumDraft(std::nullopt);
     EXPECT_FALSE(sheets->openSheet(WindowSheets::Sheet::albumEditor));
+}
+
+TEST_F(MainWindowWidgetTest, SidebarYearStripAndCollectionSheetsAreTheSidebarPane)
+{
+    store().setData(catalog());
+    content->show();
+    ASSERT_TRUE(content->sidebar());
+    EXPECT_EQ(content->sidebar()->navigationList()->rows().size(), 5);
+    view().setShowYears(true);
+    auto *strip = content->heading()->findChild<YearStrip *>();
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_FALSE(strip->buttons().isEmpty());
+
+    view().setGroupDraft(FolderGroupDraft());
+    QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::folderGroupEditor);
+    ASSERT_TRUE(sheet);
+    auto *editor = sheet->findChild<FolderGroupEditor *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor->nameField(), Qt::Key_Escape);
+    EXPECT_FALSE(view().groupDraft());
+    EXPECT_FALSE(content->sheets()->openSheet(WindowSheets::Sheet::folderGroupEditor));
 }
 
 TEST_F(MainWindowWidgetTest, PhotoCommandRunsAfterTheViewerSheetHasGone)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "window/ContextMenuEntry.h"
+
+#include <QList>
+
+class QMenu;
+
+// Fills a menu from entry values: titles, dividers, disabled and destructive entries, submenus.
+class ContextMenuBuilder
+{
+public:
+    static void fill(QMenu &menu, const QList<ContextMenuEntry> &entries);
+};

@@ -1,0 +1,78 @@
+#include "sidebar/FolderGroupEditor.h"
+
+#include "model/DisplayedFileName.h"
+#include "sidebar/EditorSheetParts.h"
+#include "store/Store.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FolderGroupEditor::FolderGroupEditor(FolderGroupDraft draft, Store &store, QDialog &sheet)
+    : m_model(std::move(draft)), m_store(store), m_sheet(sheet)
+{
+    setObjectName(QStringLiteral("folderGroupEditor"));
+    setFixedWidth(620);
+    QVBoxLayout *column = EditorSheetParts::column(*this, 16);
+    column->addWidget(EditorSheetParts::title(*this, m_model.title(), 23));
+    m_name = new QLineEdit(m_model.name(), this);
+    m_name->setPlaceholderText(QStringLiteral("Название группы"));
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.setName(text);
+        update();
+    });
+    column->addWidget(m_name);
+    column->addWidget(EditorSheetParts::secondary(
+        *this,
+        QStringLiteral("Отметь папки, которые нужно показывать вместе под сворачиваемым заголовком. Их "
+                       "расположение на дисках не изменится.")));
+    m_folders = new QListWidget(this);
+    m_folders->setObjectName(QStringLiteral("folderGroupFolders"));
+    m_folders->setMinimumHeight(180);
+    m_folders->setMaximumHeight(360);
+    m_folders->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_folders->setSpacing(5);
+    connect(m_folders, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        m_model.setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+        update();
+    });
+    column->addWidget(m_folders);
+    m_count = EditorSheetParts::secondary(*this, QString());
+    column->addWidget(m_count);
+    m_save = EditorSheetParts::buttonRow(*this, *column, sheet, QStringLiteral("Сохранить")).save;
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_model.save(m_store))
+            m_sheet.accept();
+    });
+    connect(&store, &Store::dataChanged, this, &FolderGroupEditor::fillFolders);
+    connect(&store, &Store::busyChanged, this, &FolderGroupEditor::update);
+    fillFolders();
+}
+
+void FolderGroupEditor::fillFolders()
+{
+    const QSignalBlocker quiet(m_folders);
+    m_folders->clear();
+    const Catalog &catalog = m_store.data();
+    for (const Root &root : catalog.roots) {
+        QString text = DisplayedFileName::lastComponent(root.path);
+        if (const auto line = FolderGroupEditorModel::groupLine(catalog, root.id))
+            text += QLatin1Char('\n') + *line;
+        auto *item = new QListWidgetItem(text, m_folders);
+        item->setData(Qt::UserRole, root.id);
+        item->setToolTip(root.path);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_model.ticked(root.id) ? Qt::Checked : Qt::Unchecked);
+    }
+    update();
+}
+
+void FolderGroupEditor::update()
+{
+    m_count->setText(QStringLiteral("Выбрано папок: ") +
+                     QString::number(m_model.visibleSelection(m_store.data()).size()));
+    m_save->setEnabled(m_model.saveEnabled(m_store));
+}

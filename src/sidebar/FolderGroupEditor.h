@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sidebar/FolderGroupEditorModel.h"
+
+#include <QWidget>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class Store;
+
+// The sheet that creates or changes a folder group: its name and its ticked folders.
+class FolderGroupEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    FolderGroupEditor(FolderGroupDraft draft, Store &store, QDialog &sheet);
+
+    const FolderGroupEditorModel &model() const { return m_model; }
+    QLineEdit *nameField() const { return m_name; }
+    QListWidget *folderList() const { return m_folders; }
+    QLabel *countLabel() const { return m_count; }
+    QPushButton *saveButton() const { return m_save; }
+
+private:
+    void fillFolders();
+    void update();
+
+    FolderGroupEditorModel m_model;
+    Store &m_store;
+    QDialog &m_sheet;
+    QLineEdit *m_name;
+    QListWidget *m_folders;
+    QLabel *m_count;
+    QPushButton *m_save;
+};

@@ -1,0 +1,210 @@
+#include "sidebar/FolderSection.h"
+
+#include "model/CanonicalText.h"
+#include "model/DisplayedFileName.h"
+#include "model/IdSet.h"
+#include "sidebar/FolderGroupCollapse.h"
+#include "store/Store.h"
+#include "window/CatalogPurgeRequest.h"
+#include "window/ContentView.h"
+#include "window/PhotosSection.h"
+#include "window/WindowServices.h"
+
+namespace {
+
+SidebarRow folderRow(const Root &root, bool highlighted, bool indented)
+{
+    SidebarRow row;
+    row.kind = SidebarRow::Kind::folder;
+    row.id = root.id;
+    row.title = DisplayedFileName::lastComponent(root.path);
+    row.symbol = SidebarSymbol::folder;
+    row.active = highlighted;
+    row.detail = root.online ? QStringLiteral("Подключена") : QStringLiteral("Диск отключён");
+    row.help = root.path;
+    row.online = root.online;
+    row.indented = indented;
+    return row;
+}
+
+} // namespace
+
+FolderSection::FolderSection(ContentView &view, Store &store, PhotosSection &photos,
+                             const WindowServices &services)
+    : m_view(view), m_store(store), m_photos(photos), m_services(services)
+{
+}
+
+bool FolderSection::createGroupEnabled() const
+{
+    return m_store.data().roots.size() >= 2 && !m_store.busy();
+}
+
+void FolderSection::createGroup() const
+{
+    m_view.setGroupDraft(FolderGroupDraft());
+}
+
+QList<Root> FolderSection::members(const Catalog &catalog, const FolderGroup &group)
+{
+    const IdSet listed = IdSet::of(group.roots);
+    QList<Root> members;
+    for (const Root &root : catalog.roots)
+        if (listed.contains(root.id))
+            members.append(root);
+    return members;
+}
+
+QList<SidebarRow> FolderSection::rows() const
+{
+    const Catalog &catalog = m_store.data();
+    const auto &selected = m_view.selectedRoot();
+    const bool photos = m_view.tab() == ContentView::photosTab;
+    auto highlighted = [&](const Root &root) {
+        return photos && selected && CanonicalText::equal(*selected, root.id);
+    };
+    QList<SidebarRow> rows;
+    IdSet grouped;
+    for (const FolderGroup &group : catalog.folderGroups.value_or(QList<FolderGroup>())) {
+        grouped.unite(IdSet::of(group.roots));
+        const QList<Root> members = FolderSection::members(catalog, group);
+        if (members.isEmpty())
+            continue;
+        SidebarRow header;
+        header.kind = SidebarRow::Kind::group;
+        header.id = group.id;
+        header.title = group.name;
+        header.symbol = SidebarSymbol::folder;
+        header.count = members.size();
+        header.collapsed = folderGroupCollapsed(group.id);
+        rows.append(header);
+        if (header.collapsed)
+            continue;
+        for (const Root &root : members)
+            rows.append(folderRow(root, highlighted(root), true));
+    }
+    for (const Root &root : catalog.roots)
+        if (!grouped.contains(root.id))
+            rows.append(folderRow(root, highlighted(root), false));
+    return rows;
+}
+
+void FolderSection::selectFolder(const QString &rootID) const
+{
+    ContentView::Change change(m_view);
+    m_photos.closeInlinePreview();
+    m_view.setPlaceFilter(std::nullopt);
+    m_view.setTab(ContentView::photosTab);
+    m_view.setSelectedRoot(rootID);
+    m_view.setSelectedAlbum(std::nullopt);
+    m_view.setCheckedPhotos({});
+}
+
+void FolderSection::toggleFolderGroup(const QString &groupID) const
+{
+    m_view.setCollapsedFolderGroups(FolderGroupCollapse::toggled(m_view.collapsedFolderGroups(), groupID));
+}
+
+bool FolderSection::folderGroupCollapsed(const QString &groupID) const
+{
+    return FolderGroupCollapse::collapsed(m_view.collapsedFolderGroups(), groupID);
+}
+
+qint64 FolderSection::purgeCount(const Catalog &catalog, const QString &rootID)
+{
+    const QString key = CanonicalText::key(rootID);
+    qint64 count = 0;
+    auto countIn = [&](const QList<Photo> &photos) {
+        for (const Photo &photo : photos)
+            if (CanonicalText::equal(photo.root, key))
+                ++count;
+    };
+    countIn(catalog.photos);
+    countIn(catalog.missingPhotos.value_or(QList<Photo>()));
+    countIn(catalog.acknowledgedMissingPhotos.value_or(QList<Photo>()));
+    return count;
+}
+
+QList<ContextMenuEntry> FolderSection::folderActions(const Root &root) const
+{
+    const Catalog &catalog = m_store.data();
+    const bool idle = !m_store.busy();
+    ContentView *view = &m_view;
+    Store *store = &m_store;
+    QList<ContextMenuEntry> entries;
+    entries.append(ContextMenuEntry::command(
+        QStringLiteral("Проверить новые фотографии"),
+        [store, root] {
+            store->run({QStringLiteral("scan-new"), root.path});
+        },
+        idle && root.online));
+
+    ContextMenuEntry addToGroup{QStringLiteral("Добавить в группу"), true, false, {}, {}};
+    for (const FolderGroup &group : catalog.folderGroups.value_or(QList<FolderGroup>())) {
+        if (IdSet::of(group.roots).contains(root.id))
+            continue;
+        addToGroup.submenu.append(ContextMenuEntry::command(group.name, [store, root, group] {
+            store->run({QStringLiteral("add-root-to-group"), root.id, group.id});
+        }));
+    }
+    addToGroup.enabled = idle && !addToGroup.submenu.isEmpty();
+    entries.append(addToGroup);
+
+    entries.append(ContextMenuEntry::command(
+        QStringLiteral("Объединить папки в группу…"),
+        [view, root] {
+            FolderGroupDraft draft;
+            draft.roots = {root.id};
+            view->setGroupDraft(draft);
+        },
+        idle && catalog.roots.size() >= 2));
+    entries.append(ContextMenuEntry::command(
+        QStringLiteral("Убрать папку из программы…"), [view, root] { view->setArchiveRoot(root); }, idle));
+    const qint64 count = purgeCount(catalog, root.id);
+    entries.append(ContextMenuEntry::command(
+        QStringLiteral("Удалить из каталога и миниатюры…"),
+        [view, root, count] {
+            CatalogPurgeRequest request;
+            request.rootID = root.id;
+            request.title = DisplayedFileName::lastComponent(root.path);
+            request.count = count;
+            view->setPurgeRequest(request);
+        },
+        idle));
+    const FolderSection *self = this;
+    entries.append(ContextMenuEntry::command(
+        QStringLiteral("Указать новое расположение…"), [self, root] { self->relink(root); }, idle));
+    return entries;
+}
+
+QList<ContextMenuEntry> FolderSection::groupActions(const FolderGroup &group) const
+{
+    ContentView *view = &m_view;
+    Store *store = &m_store;
+    return {
+        ContextMenuEntry::command(QStringLiteral("Изменить группу…"),
+                                  [view, group] {
+                                      FolderGroupDraft draft;
+                                      draft.groupID = group.id;
+                                      draft.name = group.name;
+                                      draft.roots = group.roots;
+                                      view->setGroupDraft(draft);
+                                  }),
+        ContextMenuEntry::command(
+            QStringLiteral("Расформировать группу"),
+            [store, group] {
+                store->run({QStringLiteral("delete-root-group"), group.id});
+            },
+            !m_store.busy()),
+    };
+}
+
+void FolderSection::relink(const Root &root) const
+{
+    if (!m_services.chooseFolder)
+        return;
+    const auto chosen = m_services.chooseFolder(QStringLiteral("Выбери прежнюю папку в новом расположении"),
+                                                QStringLiteral("Открыть"));
+    if (chosen && !chosen->isEmpty())
+        m_store.run({QStringLiteral("relink"), root.id, *chosen});
+}

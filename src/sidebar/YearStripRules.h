@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/Photo.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The buttons of the year strip over a list of photos: all years first, then each year key that
+// occurs in ascending text order, the undated photos last, each with its count.
+class YearStripRules
+{
+public:
+    struct Entry
+    {
+        // None for the all-years button.
+        std::optional<QString> key;
+        QString title;
+        qint64 count = 0;
+        bool chosen = false;
+
+        friend bool operator==(const Entry &, const Entry &) = default;
+    };
+
+    static QList<Entry> entries(const QList<Photo> &photos, const std::optional<QString> &selected);
+
+    static inline const QString help = QStringLiteral(
+        "Используется дата съёмки, включая записи только с годом. Фотографии без неё — в «Без даты».");
+};

@@ -1,0 +1,237 @@
+#include "SidebarTestSupport.h"
+#include "kit/SidebarSection.h"
+#include "sidebar/AlbumEditor.h"
+#include "sidebar/FolderGroupEditor.h"
+#include "sidebar/JointPeoplePicker.h"
+#include "sidebar/SidebarList.h"
+#include "sidebar/SidebarNavigation.h"
+#include "sidebar/SidebarView.h"
+#include "sidebar/YearStrip.h"
+#include "support/CatalogFixtures.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace fixture;
+using namespace sidebar_test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SidebarWidgetTest : public MainWindowFixture
+{
+protected:
+    static Catalog widgetCatalog()
+    {
+        Catalog catalog = sampleCatalog();
+        catalog.roots.append(Root{.id = text("r2"), .path = text("/media/usb/Архив"), .online = false});
+        catalog.albums->append(Album{text("a2"), text("Зима"), texts({"p3"})});
+        catalog.peopleAlbums = QList<PeopleAlbum>{PeopleAlbum{text("pa1"), text("Семья"), texts({"h1"})}};
+        catalog.folderGroups =
+            QList<FolderGroup>{FolderGroup{text("g1"), text("Все диски"), texts({"r1", "r2"})}};
+        return catalog;
+    }
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        store().setData(widgetCatalog());
+        navigation = std::make_unique<SidebarNavigation>(window());
+        sidebar = std::make_unique<SidebarView>(window(), *navigation);
+        sidebar->resize(270, 900);
+        sidebar->show();
+    }
+    void TearDown() override
+    {
+        sidebar.reset();
+        navigation.reset();
+    }
+    void click(SidebarList *list, int row)
+    {
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
+    }
+    QStringList menuTitles(SidebarList *list, int row)
+    {
+        QMenu menu;
+        sidebar->fillMenu(menu, list, row);
+        QStringList result;
+        for (QAction *action : menu.actions())
+            result.append(action->isSeparator() ? u"—"_s : action->text());
+        return result;
+    }
+
+    std::unique_ptr<SidebarNavigation> navigation;
+    std::unique_ptr<SidebarView> sidebar;
+};
+
+TEST_F(SidebarWidgetTest, ClicksOnRowsNavigateAndGroupHeadersOnlyToggle)
+{
+    EXPECT_EQ(sidebar->navigationList()->rows().size(), 5);
+    click(sidebar->navigationList(), 2);
+    EXPECT_EQ(view().peopleMode(), ContentView::unnamedMode);
+    EXPECT_TRUE(sidebar->navigationList()->rows()[2].active);
+
+    SidebarList *folders = sidebar->folderList();
+    ASSERT_EQ(folders->rows().size(), 3);
+    click(folders, 2);
+    EXPECT_EQ(view().tab(), ContentView::photosTab);
+    EXPECT_EQ(view().selectedRoot(), u"r2"_s);
+    EXPECT_TRUE(folders->rows()[2].active) << "the list follows the window at once";
+    click(folders, 0);
+    EXPECT_EQ(view().collapsedFolderGroups(), u"g1"_s);
+    EXPECT_EQ(view().selectedRoot(), u"r2"_s);
+    EXPECT_EQ(folders->rows().size(), 1);
+
+    SidebarList *albums = sidebar->albumList();
+    ASSERT_EQ(albums->rows().size(), 3);
+    click(albums, 1);
+    EXPECT_EQ(view().selectedAlbum(), u"a2"_s);
+    click(albums, 2);
+    EXPECT_EQ(view().selectedPeopleAlbum(), u"pa1"_s);
+    click(sidebar->peopleList(), 0);
+    EXPECT_EQ(view().selectedPerson(), sidebar->peopleList()->rows()[0].id);
+}
+
+TEST_F(SidebarWidgetTest, RowsAreKeptUntilWhatTheyShowChanges)
+{
+    const SidebarRow *albums = sidebar->albumList()->rows().constData();
+    const SidebarRow *people = sidebar->peopleList()->rows().constData();
+    store().setData(widgetCatalog());
+    view().setSize(250);
+    view().setSearch(u"лето"_s);
+    store().setBusy(true);
+    EXPECT_EQ(sidebar->albumList()->rows().constData(), albums);
+    EXPECT_EQ(sidebar->peopleList()->rows().constData(), people);
+    EXPECT_FALSE(sidebar->createGroupButton()->isEnabled());
+    EXPECT_FALSE(sidebar->createAlbumButton()->isEnabled());
+
+    Catalog renamed = widgetCatalog();
+    (*renamed.albums)[1].name = u"Весна"_s;
+    store().setData(renamed);
+    EXPECT_NE(sidebar->albumList()->rows().constData(), albums);
+    EXPECT_EQ(sidebar->albumList()->rows()[1].title, u"Весна"_s);
+    EXPECT_EQ(sidebar->peopleList()->rows().constData(), people);
+}
+
+TEST_F(SidebarWidgetTest, SectionHeadersCollapseAndStoreTheirFlag)
+{
+    sidebar->albumSection()->header()->click();
+    EXPECT_FALSE(view().albumsExpanded());
+    EXPECT_FALSE(sidebar->albumList()->isVisible());
+    EXPECT_EQ(sidebar->albumSection()->header()->accessibleDescription(), u"Свёрнуто"_s);
+    sidebar.reset();
+    navigation.reset();
+    closeWindow();
+    EXPECT_FALSE(view().albumsExpanded());
+    EXPECT_TRUE(view().foldersExpanded());
+}
+
+TEST_F(SidebarWidgetTest, MenusOfFoldersGroupsAlbumsAndPeople)
+{
+    EXPECT_EQ(menuTitles(sidebar->folderList(), 0),
+              (QStringList{u"Изменить группу…"_s, u"Расформировать группу"_s}));
+    EXPECT_EQ(menuTitles(sidebar->folderList(), 1).size(), 6);
+    EXPECT_EQ(menuTitles(sidebar->albumList(), 0), (QStringList{u"Переименовать…"_s, u"Удалить альбом…"_s}));
+    EXPECT_EQ(menuTitles(sidebar->albumList(), 2),
+              (QStringList{u"Изменить состав и название…"_s, u"Удалить альбом…"_s}));
+    EXPECT_EQ(menuTitles(sidebar->peopleList(), 0).last(), u"Удалить…"_s);
+    const QRect button = sidebar->folderList()->menuButtonRect(1);
+    EXPECT_EQ(button.width(), 25);
+    EXPECT_EQ(sidebar->folderList()->rowAt(button.center()), 1);
+}
+
+TEST_F(SidebarWidgetTest, YearStripShowsTheCountsAndSetsTheYear)
+{
+    YearStrip strip(window());
+    strip.show();
+    QStringList titles;
+    for (QPushButton *button : strip.buttons())
+        titles.append(button->text());
+    EXPECT_EQ(titles, (QStringList{u"Все годы · 3"_s, u"2019 · 1"_s, u"2020 · 1"_s, u"2021 · 1"_s}));
+    strip.buttons()[2]->click();
+    EXPECT_EQ(view().selectedYear(), u"2020"_s);
+    strip.buttons()[2]->click();
+    EXPECT_EQ(view().selectedYear(), u"2020"_s) << "choosing the chosen year again keeps it";
+    view().setSelectedAlbum(u"a1"_s);
+    ASSERT_EQ(strip.buttons().size(), 3);
+    EXPECT_EQ(strip.buttons()[0]->text(), u"Все годы · 2"_s);
+    strip.buttons()[0]->click();
+    EXPECT_FALSE(view().selectedYear());
+}
+
+TEST_F(SidebarWidgetTest, AlbumEditorFollowsTheCatalogAndClosesOnSave)
+{
+    QDialog sheet;
+    AlbumEditor editor(AlbumDraft::make(std::nullopt, {u"p1"_s}), store(), sheet);
+    ASSERT_TRUE(editor.picker());
+    EXPECT_EQ(editor.picker()->count(), 3);
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    editor.picker()->setCurrentIndex(2);
+    Q_EMIT editor.picker()->activated(2);
+    EXPECT_TRUE(editor.nameField()->isHidden());
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
+
+    Catalog without = widgetCatalog();
+    without.albums->removeLast();
+    store().setData(without);
+    EXPECT_EQ(editor.picker()->count(), 2);
+    EXPECT_EQ(editor.picker()->currentIndex(), 0);
+    EXPECT_FALSE(editor.nameField()->isHidden());
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+
+    QTest::keyClicks(editor.nameField(), u"Winter"_s);
+    ASSERT_TRUE(editor.saveButton()->isEnabled());
+    editor.saveButton()->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    const QList<QStringList> sent = sentCommands();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].mid(0, 3), (QStringList{u"save-album"_s, QString(), u"Winter"_s}));
+}
+
+TEST_F(SidebarWidgetTest, FolderGroupEditorTicksFoldersAndCountsThem)
+{
+    QDialog sheet;
+    FolderGroupDraft draft;
+    draft.roots = {u"r1"_s};
+    FolderGroupEditor editor(draft, store(), sheet);
+    ASSERT_EQ(editor.folderList()->count(), 2);
+    EXPECT_EQ(editor.folderList()->item(0)->text(), u"Отпуск\nГруппа: Все диски"_s);
+    EXPECT_EQ(editor.countLabel()->text(), u"Выбрано папок: 1"_s);
+    editor.folderList()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(editor.countLabel()->text(), u"Выбрано папок: 2"_s);
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    QTest::keyClicks(editor.nameField(), u"Disks"_s);
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
+}
+
+TEST_F(SidebarWidgetTest, JointPickerTicksGoStraightIntoTheWindowAndChipsRemoveThem)
+{
+    QDialog sheet;
+    JointPeoplePicker picker(view(), store(), sheet);
+    ASSERT_EQ(picker.peopleList()->count(), 2);
+    EXPECT_EQ(picker.chosenTitle()->text(), u"Выбранные люди · 0"_s);
+    picker.peopleList()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(view().jointPeople(), QSet<QString>{u"h1"_s});
+    EXPECT_EQ(picker.countLabel()->text(), u"Выбрано: 1"_s);
+    ASSERT_EQ(picker.chipButtons().size(), 1);
+    EXPECT_EQ(picker.chipButtons()[0]->accessibleName(), u"Убрать из выбранных: Анна"_s);
+    picker.chipButtons()[0]->click();
+    EXPECT_TRUE(view().jointPeople().isEmpty());
+    EXPECT_EQ(picker.peopleList()->item(0)->checkState(), Qt::Unchecked);
+    picker.searchField()->setText(u"бор"_s);
+    EXPECT_EQ(picker.peopleList()->count(), 1);
+    view().setJointPeople({u"h2"_s, u"gone"_s});
+    picker.resetButton()->click();
+    EXPECT_TRUE(view().jointPeople().isEmpty());
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    picker.showButton()->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+} // namespace
