@@ -100,6 +100,9 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
     column->addWidget(m_peopleSection, 1);
     column->addStretch(0);
 
+    // The rows fill the section's width; the kit's column would give them only their hinted width.
+    for (SidebarSection *section : {m_folderSection, m_albumSection, m_peopleSection})
+        section->rows()->setAlignment(Qt::AlignTop);
     for (SidebarList *list : {m_navigation, m_folders, m_albums, m_people}) {
         connect(list, &SidebarList::activated, this, [this, list](int index) { activate(list, index); });
         connect(list, &SidebarList::menuRequested, this,
