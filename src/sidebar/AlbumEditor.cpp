@@ -57,7 +57,8 @@ void AlbumEditor::catalogChanged()
 {
     m_model.catalogChanged(m_store.data());
     if (m_picker)
-        EditorSheetParts::fillPicker(*m_picker, AlbumEditorModel::albums(m_store.data()), m_model.destination());
+        EditorSheetParts::fillPicker(*m_picker, AlbumEditorModel::albums(m_store.data()),
+                                     m_model.destination());
     update();
 }
 

@@ -58,7 +58,8 @@ Buttons buttonRow(QWidget &content, QVBoxLayout &column, QDialog &sheet, const Q
     return buttons;
 }
 
-void fillPicker(QComboBox &picker, const QList<std::pair<QString, QString>> &namesAndIDs, const QString &destination)
+void fillPicker(QComboBox &picker, const QList<std::pair<QString, QString>> &namesAndIDs,
+                const QString &destination)
 {
     picker.clear();
     picker.addItem(QStringLiteral("Новый альбом"), QString());

@@ -75,7 +75,8 @@ void PeopleAlbumEditor::catalogChanged()
 {
     m_model.catalogChanged(m_store.data());
     if (m_picker)
-        EditorSheetParts::fillPicker(*m_picker, PeopleAlbumEditorModel::albums(m_store.data()), m_model.destination());
+        EditorSheetParts::fillPicker(*m_picker, PeopleAlbumEditorModel::albums(m_store.data()),
+                                     m_model.destination());
     fillPeople();
 }
 

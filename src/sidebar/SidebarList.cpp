@@ -57,7 +57,7 @@ int SidebarList::rowHeight(SidebarRow::Kind kind)
     case SidebarRow::Kind::item:
         return 36;
     case SidebarRow::Kind::folder:
-        return 52;
+        return 56;
     case SidebarRow::Kind::group:
         return 32;
     }

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +22,17 @@ QFrame *divider(QWidget *parent)
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
     return line;
+}
+
+// An expanded section grows no taller than its rows need, so the space an empty or short section
+// leaves goes to the others; a longer one scrolls.
+void fitToContent(SidebarSection &section, bool expanded)
+{
+    QWidget *content = section.scrollArea()->widget();
+    const int chrome = section.header()->sizeHint().height() + section.layout()->spacing() +
+                       section.layout()->contentsMargins().bottom() + 2 * section.scrollArea()->frameWidth() +
+                       2;
+    section.setMaximumHeight(expanded ? chrome + content->sizeHint().height() : QWIDGETSIZE_MAX);
 }
 
 // The window fields the rows show; any other change leaves them as they are.
@@ -35,6 +47,9 @@ bool shownByRows(ContentView::Field field)
     case F::selectedPerson:
     case F::peopleMode:
     case F::collapsedFolderGroups:
+    case F::foldersExpanded:
+    case F::albumsExpanded:
+    case F::sidebarPeopleExpanded:
         return true;
     default:
         return false;
@@ -133,6 +148,10 @@ void SidebarView::refresh()
     albums.append(m_sidebar.albums().peopleAlbumRows());
     m_albums->setRows(std::move(albums));
     m_people->setRows(m_sidebar.personRows());
+    const ContentView &view = m_window.view();
+    fitToContent(*m_folderSection, view.foldersExpanded());
+    fitToContent(*m_albumSection, view.albumsExpanded());
+    fitToContent(*m_peopleSection, view.sidebarPeopleExpanded());
 }
 
 void SidebarView::activate(SidebarList *list, int index)

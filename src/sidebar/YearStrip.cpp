@@ -30,6 +30,10 @@ YearStrip::YearStrip(MainWindowController &window, QWidget *parent) : QWidget(pa
     m_rowLayout->setSpacing(8);
     m_rowLayout->addStretch(1);
     m_scroll->setWidget(m_row);
+    // The row's height is known before any button exists, so the heading makes room for it at once.
+    const QPushButton probe(QStringLiteral("2000 · 0"));
+    m_scroll->setFixedHeight(probe.sizeHint().height() +
+                             m_scroll->horizontalScrollBar()->sizeHint().height() + 4);
     column->addWidget(m_scroll);
     m_help = new QLabel(YearStripRules::help, this);
     m_help->setWordWrap(true);
@@ -80,6 +84,4 @@ void YearStrip::rebuild()
         m_rowLayout->insertWidget(place++, button);
         m_buttons.append(button);
     }
-    const int height = m_row->sizeHint().height() + m_scroll->horizontalScrollBar()->sizeHint().height();
-    m_scroll->setFixedHeight(height);
 }
