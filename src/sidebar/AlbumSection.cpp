@@ -14,6 +14,13 @@ bool selected(const std::optional<QString> &selection, const QString &id)
     return selection && CanonicalText::equal(*selection, id);
 }
 
+// Out of line: inlined into the setter's copy, GCC 12 at -O3 takes the new draft's empty album for
+// uninitialised.
+[[gnu::noinline]] std::optional<PeopleAlbumDraft> newPeopleAlbumDraft()
+{
+    return PeopleAlbumDraft();
+}
+
 } // namespace
 
 AlbumSection::AlbumSection(ContentView &view, Store &store, PhotosSection &photos)
@@ -33,7 +40,7 @@ QList<ContextMenuEntry> AlbumSection::createEntries() const
         ContextMenuEntry::command(QStringLiteral("Из фотографий…"),
                                   [view] { view->setAlbumDraft(AlbumDraft()); }),
         ContextMenuEntry::command(QStringLiteral("Из людей…"),
-                                  [view] { view->setPeopleAlbumDraft(PeopleAlbumDraft()); }),
+                                  [view] { view->setPeopleAlbumDraft(newPeopleAlbumDraft()); }),
     };
 }
 
