@@ -1,6 +1,7 @@
 #include "people/CardGridView.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/ContextMenuBuilder.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/Thumb.h"
 #include "people/CardSource.h"
@@ -199,18 +200,12 @@ void CardGridView::contextMenuEvent(QContextMenuEvent *event)
     const auto hit = partAt(event->pos());
     if (!hit || !m_source)
         return;
-    const QList<CardMenuEntry> entries = m_source->menu(hit->first);
+    const QList<ContextMenuEntry> entries = m_source->menu(hit->first);
     if (entries.isEmpty())
         return;
     QMenu menu(this);
-    for (const CardMenuEntry &entry : entries) {
-        QAction *action = menu.addAction(entry.title);
-        action->setEnabled(entry.enabled);
-        action->setData(int(entry.action));
-    }
-    const qsizetype index = hit->first;
-    if (QAction *chosen = menu.exec(event->globalPos()); chosen && m_source && index < m_source->count())
-        m_source->activate(index, CardAction(chosen->data().toInt()), QString());
+    ContextMenuBuilder::fill(menu, entries);
+    menu.exec(event->globalPos());
 }
 
 QList<std::pair<qsizetype, CardPart>> CardGridView::focusableParts() const

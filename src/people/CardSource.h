@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ContextMenuEntry.h"
 #include "people/CardPart.h"
 
 #include <QList>
@@ -20,5 +21,5 @@ public:
     // while its card keeps its key.
     virtual QString key(qsizetype index) const = 0;
     virtual void activate(qsizetype index, CardAction action, const QString &fieldText) = 0;
-    virtual QList<CardMenuEntry> menu(qsizetype) const { return {}; }
+    virtual QList<ContextMenuEntry> menu(qsizetype) const { return {}; }
 };

@@ -51,3 +51,10 @@ void PeopleListSource::activate(qsizetype index, CardAction action, const QStrin
     const QList<Face> faces = m_window.people().faces(person.id);
     m_decisions.perform(action, person, faces.isEmpty() ? Face{} : faces.first(), fieldText);
 }
+
+QList<ContextMenuEntry> PeopleListSource::menu(qsizetype index) const
+{
+    if (index < 0 || index >= m_people.size())
+        return {};
+    return m_window.personMenu().entries(m_people[index]);
+}

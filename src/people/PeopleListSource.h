@@ -22,6 +22,8 @@ public:
     CardContent content(qsizetype index, double width) const override;
     QString key(qsizetype index) const override;
     void activate(qsizetype index, CardAction action, const QString &fieldText) override;
+    // The person menu of the card's person.
+    QList<ContextMenuEntry> menu(qsizetype index) const override;
 
 private:
     MainWindowController &m_window;

@@ -66,9 +66,18 @@ void PersonFacesSource::activate(qsizetype index, CardAction action, const QStri
     m_decisions.perform(action, m_person, m_items[index].value_or(Face{}), fieldText);
 }
 
-QList<CardMenuEntry> PersonFacesSource::menu(qsizetype index) const
+QList<ContextMenuEntry> PersonFacesSource::menu(qsizetype index) const
 {
     if (index < 0 || index >= m_items.size() || !m_items[index])
         return {};
-    return FaceCardRules::menu(*m_items[index], m_person, m_window.store().busy());
+    QList<ContextMenuEntry> entries;
+    const Face face = *m_items[index];
+    for (const CardMenuEntry &entry : FaceCardRules::menu(face, m_person, m_window.store().busy()))
+        entries.append(ContextMenuEntry::command(
+            entry.title,
+            [decisions = &m_decisions, action = entry.action, person = m_person, face] {
+                decisions->perform(action, person, face);
+            },
+            entry.enabled));
+    return entries;
 }

@@ -27,7 +27,7 @@ public:
     CardContent content(qsizetype index, double width) const override;
     QString key(qsizetype index) const override;
     void activate(qsizetype index, CardAction action, const QString &fieldText) override;
-    QList<CardMenuEntry> menu(qsizetype index) const override;
+    QList<ContextMenuEntry> menu(qsizetype index) const override;
 
 private:
     MainWindowController &m_window;

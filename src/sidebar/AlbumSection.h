@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kit/ContextMenuEntry.h"
 #include "model/Album.h"
 #include "model/PeopleAlbum.h"
 #include "sidebar/SidebarRow.h"
-#include "window/ContextMenuEntry.h"
 
 #include <QList>
 

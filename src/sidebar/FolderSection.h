@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/ContextMenuEntry.h"
 #include "model/Catalog.h"
 #include "sidebar/SidebarRow.h"
-#include "window/ContextMenuEntry.h"
 
 #include <QList>
 #include <QString>

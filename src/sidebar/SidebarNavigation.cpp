@@ -30,8 +30,7 @@ SidebarRow navigationRow(SidebarNavigation::Destination destination, const QStri
 
 SidebarNavigation::SidebarNavigation(MainWindowController &window)
     : m_window(window), m_folders(window.view(), window.store(), window.photos(), window.services()),
-      m_albums(window.view(), window.store(), window.photos()),
-      m_personMenu(window.view(), window.store(), window.people())
+      m_albums(window.view(), window.store(), window.photos())
 {
 }
 
@@ -155,5 +154,5 @@ QList<ContextMenuEntry> SidebarNavigation::peopleAlbumActions(const QString &alb
 QList<ContextMenuEntry> SidebarNavigation::personMenu(const QString &personID) const
 {
     const Person *person = m_window.store().index().people.find(personID);
-    return person ? m_personMenu.entries(*person) : QList<ContextMenuEntry>();
+    return person ? m_window.personMenu().entries(*person) : QList<ContextMenuEntry>();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "kit/ContextMenuEntry.h"
 #include "sidebar/AlbumSection.h"
 #include "sidebar/FolderSection.h"
 #include "sidebar/SidebarRow.h"
-#include "window/ContextMenuEntry.h"
-#include "window/PersonMenu.h"
 
 #include <QList>
 
@@ -51,5 +50,4 @@ private:
     MainWindowController &m_window;
     FolderSection m_folders;
     AlbumSection m_albums;
-    PersonMenu m_personMenu;
 };

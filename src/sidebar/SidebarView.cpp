@@ -1,7 +1,7 @@
 #include "sidebar/SidebarView.h"
 
+#include "kit/ContextMenuBuilder.h"
 #include "kit/SidebarSection.h"
-#include "sidebar/ContextMenuBuilder.h"
 #include "sidebar/SidebarList.h"
 #include "sidebar/SidebarNavigation.h"
 #include "store/Store.h"

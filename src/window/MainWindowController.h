@@ -5,6 +5,7 @@
 #include "window/ContentViewReactions.h"
 #include "window/MenuActionDispatcher.h"
 #include "window/PeopleSection.h"
+#include "window/PersonMenu.h"
 #include "window/PhotosSection.h"
 #include "window/WindowCommands.h"
 #include "window/WindowDialogs.h"
@@ -25,6 +26,8 @@ public:
     Store &store() { return m_store; }
     PhotosSection &photos() { return m_photos; }
     PeopleSection &people() { return m_people; }
+    // The context menu of a person, shared by the sidebar's person rows and the people list's cards.
+    const PersonMenu &personMenu() const { return m_personMenu; }
     ContentViewReactions &reactions() { return m_reactions; }
     MenuActionDispatcher &dispatcher() { return m_dispatcher; }
     WindowCommands &commands() { return m_commands; }
@@ -38,6 +41,7 @@ private:
     ContentView m_view;
     PhotosSection m_photos;
     PeopleSection m_people;
+    PersonMenu m_personMenu;
     ContentViewReactions m_reactions;
     MenuActionDispatcher m_dispatcher;
     WindowCommands m_commands;

@@ -4,7 +4,7 @@
 #include "window/ContentView.h"
 #include "window/PeopleSection.h"
 
-PersonMenu::PersonMenu(ContentView &view, Store &store, PeopleSection &people)
+PersonMenu::PersonMenu(ContentView &view, Store &store, const PeopleSection &people)
     : m_view(view), m_store(store), m_people(people)
 {
 }
@@ -29,7 +29,7 @@ QList<ContextMenuEntry> PersonMenu::entries(const Person &person) const
     }
     entries.append(ContextMenuEntry::command(QStringLiteral("Переименовать…"),
                                              [view, person] { view->setEditPerson(person); }));
-    PeopleSection *people = &m_people;
+    const PeopleSection *people = &m_people;
     entries.append(ContextMenuEntry::command(QStringLiteral("Объединить группы…"), [view, people, person] {
         ContentView::Change change(*view);
         people->goToPerson(person.id, false);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/ContextMenuEntry.h"
 #include "model/Person.h"
-#include "window/ContextMenuEntry.h"
 
 #include <QList>
 
@@ -14,12 +14,12 @@ class Store;
 class PersonMenu
 {
 public:
-    PersonMenu(ContentView &view, Store &store, PeopleSection &people);
+    PersonMenu(ContentView &view, Store &store, const PeopleSection &people);
 
     QList<ContextMenuEntry> entries(const Person &person) const;
 
 private:
     ContentView &m_view;
     Store &m_store;
-    PeopleSection &m_people;
+    const PeopleSection &m_people;
 };

@@ -120,4 +120,33 @@ TEST_F(PeoplePaneTest, TheKeyboardWalksAndPressesTheCardsButtons)
     EXPECT_EQ(sentCommands(), (QList<QStringList>{{"unignore", "f6"}}));
 }
 
+TEST_F(PeoplePaneTest, ACardsMenuIsThePersonMenuOnThePeopleListAndTheFaceMenuOnAPersonsFaces)
+{
+    auto titles = [](const QList<ContextMenuEntry> &entries) {
+        QStringList result;
+        for (const ContextMenuEntry &entry : entries)
+            result.append(entry.title);
+        return result;
+    };
+    const QList<ContextMenuEntry> named = pane->peopleList().menu(0);
+    EXPECT_EQ(titles(named),
+              (QStringList{QStringLiteral("Добавить в альбом людей…"), QStringLiteral("Переименовать…"),
+                           QStringLiteral("Объединить группы…"), QString(), QStringLiteral("Удалить…")}));
+    named[1].action();
+    ASSERT_TRUE(view().editPerson());
+    EXPECT_EQ(view().editPerson()->id, text("h1"));
+
+    view().setPeopleMode(ContentView::unnamedMode);
+    settle();
+    EXPECT_FALSE(titles(pane->peopleList().menu(0)).contains(QStringLiteral("Добавить в альбом людей…")));
+
+    view().setPeopleMode(ContentView::allMode);
+    view().setSelectedPerson(text("h1"));
+    settle();
+    const QList<ContextMenuEntry> face = pane->personFaces().menu(0);
+    ASSERT_EQ(titles(face).last(), QStringLiteral("Не распознавать это лицо"));
+    face.last().action();
+    EXPECT_EQ(sentCommands(), (QList<QStringList>{{"ignore", "f1"}}));
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/ContextMenuEntry.h"
 #include "support/MainWindowFixture.h"
-#include "window/ContextMenuEntry.h"
 
 #include <QFile>
 #include <QJsonArray>

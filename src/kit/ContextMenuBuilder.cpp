@@ -1,4 +1,4 @@
-#include "sidebar/ContextMenuBuilder.h"
+#include "kit/ContextMenuBuilder.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/ContextMenuEntry.h"
+#include "kit/ContextMenuEntry.h"
 
 #include <QList>
 
