@@ -78,6 +78,9 @@ def overlay_tags(record, tags, numbers, path):
     description = existing_description(tags)
     if description:
         record["description"] = description
+    year = str(tags.get("XMP-photoshop:DateCreated", ""))
+    if not record.get("shotDate") and len(year) == 4 and year.isdigit():
+        record["shotDate"] = year
     file_type = str(tags.get("File:FileType", "")).upper()
     record["canEdit"] = file_type in WRITABLE_FORMATS and os.access(path, os.W_OK)
     xmp = _xmp_location(tags, numbers)

@@ -2,6 +2,7 @@
 edited and then replaces it in one rename, so the picture's bytes are never re-encoded and a
 failure leaves the file as it was; the catalog's record follows in the same transaction."""
 
+import datetime
 import json
 import os
 import re
@@ -19,6 +20,9 @@ from .photo_import import PhotoImport, remove_thumbnail
 from .photo_files import requested_photo_files
 
 DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?")
+# What the metadata editors send: "ДД.ММ.ГГГГ ЧЧ:ММ:СС" (the time may be shorter) or a year alone.
+EDITOR_DATE = re.compile(r"(\d{1,2})\.(\d{1,2})\.(\d{4}) (\d{1,2}):(\d{2})(?::(\d{2}))?")
+YEAR = re.compile(r"\d{4}")
 
 
 def _escaped(text):
@@ -56,12 +60,24 @@ def parse_changes(text):
 def _date_arguments(text):
     if text == "":
         return [_assign("EXIF:DateTimeOriginal"), _assign("EXIF:CreateDate"), _assign("XMP-photoshop:DateCreated")]
+    if YEAR.fullmatch(text):
+        # A year alone has no place in EXIF's full date; XMP holds it as it is.
+        return [_assign("EXIF:DateTimeOriginal"), _assign("EXIF:CreateDate"), _assign("XMP-photoshop:DateCreated", text)]
     match = DATE.fullmatch(text)
-    if not match:
-        raise CommandError("Дата съёмки должна иметь вид ГГГГ-ММ-ДД или ГГГГ-ММ-ДДTЧЧ:ММ:СС.")
-    year, month, day, hour, minute, second = (part or "00" for part in match.groups())
-    value = f"{year}:{month}:{day} {hour}:{minute}:{second}"
-    return [_assign("EXIF:DateTimeOriginal", value), _assign("EXIF:CreateDate", value)]
+    if match:
+        year, month, day, hour, minute, second = (part or "00" for part in match.groups())
+    else:
+        match = EDITOR_DATE.fullmatch(text)
+        if not match:
+            raise CommandError("Дата съёмки должна иметь вид ГГГГ, ДД.ММ.ГГГГ ЧЧ:ММ:СС или ГГГГ-ММ-ДДTЧЧ:ММ:СС.")
+        day, month, year, hour, minute, second = (part or "00" for part in match.groups())
+    try:
+        datetime.datetime(int(year), int(month), int(day), int(hour), int(minute), int(second))
+    except ValueError as error:
+        raise CommandError(f"Дата съёмки «{text}» не существует.") from error
+    value = f"{year}:{int(month):02d}:{int(day):02d} {int(hour):02d}:{minute}:{second}"
+    return [_assign("EXIF:DateTimeOriginal", value), _assign("EXIF:CreateDate", value),
+            _assign("XMP-photoshop:DateCreated")]
 
 
 def _number(value):

@@ -83,6 +83,7 @@ def test_additions_keep_what_the_file_has_and_clearing_empties_it(backend, photo
     [
         ({"description": "x"}, "stale", "изменился"),
         ({"shotDate": "14.07.2021"}, None, "Дата"),
+        ({"shotDate": "31.02.2021 00:00:00"}, None, "не существует"),
         ({"keywords": "море"}, None, "keywords"),
         ({}, None, "Нет изменений"),
         ({"location": {"country": "", "city": "", "region": "", "place": "", "latitude": 91, "longitude": 0,
@@ -131,3 +132,13 @@ def test_text_and_place_indexes_answer_photo_updates_kept_in_the_catalog(backend
     catalog = backend.ok("list").catalog
     assert catalog["locations"] == places["locations"]
     assert by_rel(catalog["photos"])["a.jpg"]["searchText"] == "Закат море Россия Сочи"
+
+
+
+def test_dates_as_the_editors_send_them(backend, photos):
+    _, by_name = photos
+    photo_id = by_name["a.jpg"]["id"]
+    for sent, read_back in [("4.7.2021 10:22:33", "2021-07-04T10:22:33"), ("2019", "2019")]:
+        revision = read(backend, photo_id)["revision"]
+        backend.ok("write-metadata", photo_id, json.dumps({"shotDate": sent}), revision)
+        assert read(backend, photo_id).get("shotDate") == read_back

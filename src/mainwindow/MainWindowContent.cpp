@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowContent.h"
 
+#include "details/PhotoInspector.h"
 #include "files/FileOperations.h"
 #include "files/FileSheets.h"
 #include "grid/PhotoGridController.h"
@@ -14,6 +15,7 @@
 #include "people/MergePeopleSheet.h"
 #include "people/PeoplePane.h"
 #include "people/RenamePersonSheet.h"
+#include "places/ShootingPlacesView.h"
 #include "platform/FileManagerReveal.h"
 #include "sidebar/SidebarNavigation.h"
 #include "sidebar/SidebarSheets.h"
@@ -22,6 +24,7 @@
 #include "storage/StorageView.h"
 #include "store/Store.h"
 #include "store/TimerSource.h"
+#include "viewer/FaceNameEditor.h"
 #include "window/HelpPage.h"
 #include "window/KestrelaNotifications.h"
 
@@ -134,6 +137,11 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     m_sheets->setContent(WindowSheets::Sheet::storage, [](MainWindowController &window, QDialog &sheet) {
         return new StorageView(window.store(), sheet);
     });
+    m_sheets->setContent(WindowSheets::Sheet::places, [](MainWindowController &window, QDialog &sheet) {
+        return new ShootingPlacesView(
+            window.store(), window.photos().shownPhotos(), window.view().runSettings(),
+            [&window](const PlacePhotoFilter &filter) { window.commands().choosePlace(filter); }, sheet);
+    });
     m_sheets->setContent(WindowSheets::Sheet::renamePerson, [](MainWindowController &window, QDialog &sheet) {
         return new RenamePersonSheet(window, sheet);
     });
@@ -145,6 +153,10 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     connect(&m_controller->view(), &ContentView::changed, this, [this](ContentView::Field field) {
         if (field == ContentView::Field::showInspector)
             updateInspector();
+        else if (m_inspector && field == ContentView::Field::selectedPhotoID)
+            m_inspector->setPhotoID(m_controller->view().selectedPhotoID());
+        else if (m_inspector && field == ContentView::Field::drawingInlineFace)
+            m_inspector->setDrawingFace(m_controller->view().drawingInlineFace());
     });
     connect(&m_controller->view(), &ContentView::mutated, this, &MainWindowContent::updateCentre);
     connect(&store, &Store::dataChanged, this, &MainWindowContent::updateCentre);
@@ -206,10 +218,27 @@ void MainWindowContent::updateInspector()
         m_inspector = nullptr;
         return;
     }
-    m_inspector = paneColumn(QStringLiteral("inspector"), m_inner);
+    MainWindowController &window = *m_controller;
+    PhotoInspectorActions actions;
+    actions.close = [&window] { window.commands().closeInspector(); };
+    actions.openPerson = [&window](const QString &personID) {
+        window.commands().openPersonFromInspector(personID);
+    };
+    actions.openFace = [&window](const Face &face) { window.people().openFace(face); };
+    actions.addFace = [this] { m_photoGrid->toggleInlineFaceDrawing(); };
+    actions.reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
+    actions.faceNameEditor = [&window](const QString &faceID, const std::function<void()> &dismiss,
+                                       QWidget *parent) -> QWidget * {
+        auto *editor = new FaceNameEditor(window.store(), faceID, parent);
+        QObject::connect(editor, &FaceNameEditor::dismissed, editor, dismiss);
+        return editor;
+    };
+    actions.placesSettings = &window.view().runSettings();
+    m_inspector = new PhotoInspector(window.store(), std::move(actions), m_inner);
     m_inspector->setMinimumWidth(inspectorMinimumWidth);
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
-    fill(m_inspector, ClassicPalette::of(*this).inspector());
+    m_inspector->setDrawingFace(window.view().drawingInlineFace());
+    m_inspector->setPhotoID(window.view().selectedPhotoID());
     m_inner->addWidget(m_inspector);
     m_inner->setStretchFactor(0, 1);
     m_inner->setStretchFactor(1, 0);

@@ -8,6 +8,7 @@
 class FileOperations;
 class HeadingPanel;
 class PhotoGridController;
+class PhotoInspector;
 class PhotosPane;
 class QSplitter;
 class SheetHost;
@@ -39,7 +40,7 @@ public:
     SheetHost *sheets() const { return m_sheets; }
     QSplitter *splitter() const { return m_outer; }
     QSplitter *innerSplitter() const { return m_inner; }
-    QWidget *inspector() const { return m_inspector; }
+    PhotoInspector *inspector() const { return m_inspector; }
     PhotosPane *photosPane() const { return m_photosPane; }
     SidebarView *sidebar() const { return m_sidebarView; }
     SidebarNavigation &sidebarNavigation() { return *m_sidebarNavigation; }
@@ -78,7 +79,7 @@ private:
     PhotosPane *m_photosPane;
     // The people section's pane comes with its own work; until then an empty column.
     QWidget *m_peoplePane;
-    QWidget *m_inspector = nullptr;
+    PhotoInspector *m_inspector = nullptr;
     StatusBar *m_statusBar;
     SheetHost *m_sheets;
     bool m_appeared = false;

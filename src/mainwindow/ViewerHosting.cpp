@@ -1,5 +1,6 @@
 #include "mainwindow/ViewerHosting.h"
 
+#include "details/FileMetadataView.h"
 #include "grid/PhotoViewerLists.h"
 #include "grid/PhotosPane.h"
 #include "mainwindow/SheetHost.h"
@@ -20,6 +21,11 @@ PhotoPreviewServices services(MainWindowController &window)
     PhotoPreviewServices services;
     services.reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
     services.rename = [&window](const Photo &photo) { window.view().setRenamePhoto(photo); };
+    services.metadataEditor = [&window](const QString &photoID, QDialog &sheet) -> QWidget * {
+        auto *view = new FileMetadataView(window.store(), photoID, sheet);
+        view->setPlacesSettings(&window.view().runSettings());
+        return view;
+    };
     return services;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/GeoCoordinate.h"
+
 #include <QString>
 #include <optional>
 
@@ -17,4 +19,7 @@ struct PhotoLocation
     std::optional<bool> manual = {};
 
     const QString &id() const { return photo; }
+    // City, place and country, the empty ones left out, joined with ", ".
+    QString title() const;
+    std::optional<GeoCoordinate> coordinate() const { return GeoCoordinate::of(latitude, longitude); }
 };

@@ -1,6 +1,7 @@
 #include "model/ShootingLocation.h"
 
 #include "model/CanonicalText.h"
+#include "model/JoinedTexts.h"
 
 bool operator==(const ShootingLocation &a, const ShootingLocation &b)
 {
@@ -9,4 +10,21 @@ bool operator==(const ShootingLocation &a, const ShootingLocation &b)
            CanonicalText::equal(a.region, b.region) && CanonicalText::equal(a.place, b.place) &&
            a.latitude == b.latitude && a.longitude == b.longitude && a.approximate == b.approximate &&
            a.manual == b.manual && a.replaceCoordinates == b.replaceCoordinates;
+}
+
+QString ShootingLocation::title() const
+{
+    return joinedNonEmpty({country, city, place}, QStringLiteral(", "));
+}
+
+bool ShootingLocation::editCity(const QString &newCity)
+{
+    if (newCity == city)
+        return false;
+    if (approximate) {
+        latitude.reset();
+        longitude.reset();
+    }
+    city = newCity;
+    return true;
 }

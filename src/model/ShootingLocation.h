@@ -19,6 +19,13 @@ struct ShootingLocation
     // The coordinates of this value, or their absence, replace those already written in the files.
     std::optional<bool> replaceCoordinates = {};
 
+    // Country, city and place, the empty ones left out, joined with ", ".
+    QString title() const;
+
+    // A new city moves a settlement's centre away: approximate coordinates are dropped with it.
+    // Returns whether the city changed.
+    bool editCity(const QString &newCity);
+
     // All nine fields equal; texts by canonical equivalence, an absent value only equals an absent
     // one, and a coordinate that is not a number equals nothing.
     friend bool operator==(const ShootingLocation &a, const ShootingLocation &b);

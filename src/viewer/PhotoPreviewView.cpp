@@ -476,19 +476,24 @@ void PhotoPreviewView::syncMetadataSheet()
         m_metadataSheet = new QDialog(this);
         m_metadataSheet->setWindowTitle(QStringLiteral("Сведения и метаданные"));
         m_metadataSheet->setWindowModality(Qt::WindowModal);
-        m_metadataSheet->resize(560, 480);
         auto *layout = new QVBoxLayout(m_metadataSheet);
-        auto *state = new QLabel(m_metadataSheet);
-        state->setObjectName(QStringLiteral("metadataState"));
-        state->setTextFormat(Qt::PlainText);
-        layout->addWidget(state);
-        auto *tags = new QListWidget(m_metadataSheet);
-        tags->setObjectName(QStringLiteral("metadataTags"));
-        layout->addWidget(tags, 1);
-        auto *buttons = new QDialogButtonBox(m_metadataSheet);
-        buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
-        connect(buttons, &QDialogButtonBox::rejected, m_metadataSheet, &QDialog::reject);
-        layout->addWidget(buttons);
+        if (m_services.metadataEditor) {
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_services.metadataEditor(m_model->photo().id, *m_metadataSheet));
+        } else {
+            m_metadataSheet->resize(560, 480);
+            auto *state = new QLabel(m_metadataSheet);
+            state->setObjectName(QStringLiteral("metadataState"));
+            state->setTextFormat(Qt::PlainText);
+            layout->addWidget(state);
+            auto *tags = new QListWidget(m_metadataSheet);
+            tags->setObjectName(QStringLiteral("metadataTags"));
+            layout->addWidget(tags, 1);
+            auto *buttons = new QDialogButtonBox(m_metadataSheet);
+            buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+            connect(buttons, &QDialogButtonBox::rejected, m_metadataSheet, &QDialog::reject);
+            layout->addWidget(buttons);
+        }
         connect(m_metadataSheet, &QDialog::finished, this, [this] {
             m_metadataSheet->deleteLater();
             m_metadataSheet = nullptr;
@@ -498,6 +503,8 @@ void PhotoPreviewView::syncMetadataSheet()
     }
     auto *state = m_metadataSheet->findChild<QLabel *>(QStringLiteral("metadataState"));
     auto *tags = m_metadataSheet->findChild<QListWidget *>(QStringLiteral("metadataTags"));
+    if (!tags)
+        return;
     const auto &metadata = m_model->store().metadata();
     tags->clear();
     if (!metadata || !CanonicalText::equal(metadata->photoID, m_model->photo().id)) {

@@ -31,6 +31,9 @@ struct PhotoPreviewServices
     std::function<void(const Photo &photo)> rename = {};
     // Closes the viewer shown as a sheet.
     std::function<void()> dismiss = {};
+    // The metadata editor of a photo, as the content of the given sheet; without it the sheet only
+    // lists the file's tags.
+    std::function<QWidget *(const QString &photoID, QDialog &sheet)> metadataEditor = {};
 };
 
 // The large photo viewer, inline in the centre column or as the content of a sheet: the bars and rows

@@ -1,5 +1,7 @@
 #include "model/ShootingLocation.h"
 
+#include "model/PhotoLocation.h"
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -49,4 +51,70 @@ TEST(ShootingLocation, CoordinateThatIsNotANumberEqualsNothing)
     const ShootingLocation same = place;
     EXPECT_FALSE(place == same);
     EXPECT_TRUE(ShootingLocation() == ShootingLocation());
+}
+
+TEST(ShootingLocation, TitlesLeaveOutEmptyPartsAndOrderThemDifferently)
+{
+    const ShootingLocation edited{.country = QStringLiteral("Россия"),
+                                  .city = QStringLiteral("Казань"),
+                                  .region = QStringLiteral("Татарстан")};
+    EXPECT_EQ(edited.title(), QStringLiteral("Россия, Казань"));
+    const PhotoLocation catalogued{.photo = QStringLiteral("p1"),
+                                   .country = QStringLiteral("Россия"),
+                                   .city = QStringLiteral("Казань"),
+                                   .region = QStringLiteral("Татарстан")};
+    EXPECT_EQ(catalogued.title(), QStringLiteral("Казань, Россия"));
+
+    EXPECT_EQ(ShootingLocation().title(), QString());
+    EXPECT_EQ((ShootingLocation{.region = QStringLiteral("Татарстан")}.title()), QString());
+    EXPECT_EQ((ShootingLocation{.city = QStringLiteral(" "), .place = QStringLiteral("Кремль")}.title()),
+              QStringLiteral(" , Кремль"));
+    EXPECT_EQ((PhotoLocation{.country = QStringLiteral("Россия"), .place = QStringLiteral("Кремль")}.title()),
+              QStringLiteral("Кремль, Россия"));
+}
+
+TEST(ShootingLocation, EditCityDropsOnlyASettlementCentre)
+{
+    const ShootingLocation centre{
+        .city = QStringLiteral("Казань"), .latitude = 55.79, .longitude = 49.12, .approximate = true};
+
+    ShootingLocation same = centre;
+    EXPECT_FALSE(same.editCity(QStringLiteral("Казань")));
+    EXPECT_TRUE(same == centre);
+
+    ShootingLocation moved = centre;
+    EXPECT_TRUE(moved.editCity(QStringLiteral("Самара")));
+    EXPECT_EQ(moved.city, QStringLiteral("Самара"));
+    EXPECT_FALSE(moved.latitude || moved.longitude);
+    EXPECT_TRUE(moved.approximate);
+
+    ShootingLocation exact = centre;
+    exact.approximate = false;
+    EXPECT_TRUE(exact.editCity(QString()));
+    EXPECT_EQ(exact.latitude, 55.79);
+    EXPECT_EQ(exact.longitude, 49.12);
+}
+
+TEST(PhotoLocation, CoordinateOnlyForBothNumbersFiniteAndInRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        std::optional<double> latitude, longitude;
+        bool present;
+    } cases[] = {
+        {90, -180, true},          {-90, 180, true},        {0, 0, true},
+        {90.000001, 0, false},     {0, -180.000001, false}, {std::nullopt, 10, false},
+        {10, std::nullopt, false}, {inf, 10, false},        {10, -inf, false},
+        {nan, 10, false},          {10, nan, false},
+    };
+    for (const auto &c : cases) {
+        const PhotoLocation place{.latitude = c.latitude, .longitude = c.longitude};
+        const auto coordinate = place.coordinate();
+        EXPECT_EQ(coordinate.has_value(), c.present)
+            << c.latitude.value_or(-1000) << " " << c.longitude.value_or(-1000);
+        if (coordinate && c.present)
+            EXPECT_EQ(*coordinate, (GeoCoordinate{*c.latitude, *c.longitude}));
+    }
 }

@@ -1,0 +1,278 @@
+#include "details/FileMetadataView.h"
+
+#include "kit/MetadataTextField.h"
+#include "kit/PlainLabel.h"
+#include "kit/ShootingPlaceEditor.h"
+#include "store/Store.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *labelledField(const QString &label, QLineEdit *field, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    column->addWidget(plainLabel(label, box));
+    column->addWidget(field);
+    field->setAccessibleName(label);
+    return box;
+}
+
+} // namespace
+
+FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog &sheet, QWidget *parent)
+    : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet)
+{
+    sheet.setFixedSize(650, 650);
+    sheet.installEventFilter(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(plainLabel(QStringLiteral("Сведения и метаданные"), this, 20, QFont::DemiBold));
+
+    m_body = new QStackedWidget(this);
+    // Page 0: the file and its editors.
+    auto *page = new QWidget(m_body);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(16);
+    m_fileName = plainLabel(QString(), page, 16, QFont::Medium);
+    m_fileName->setObjectName(QStringLiteral("fileName"));
+    pageColumn->addWidget(m_fileName);
+    m_path = plainLabel(QString(), page, 0, QFont::Normal, true);
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_path->setMaximumHeight(m_path->fontMetrics().lineSpacing() * 2 + 2);
+    pageColumn->addWidget(m_path);
+
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *scrolled = new QWidget(scroll);
+    auto *scrolledColumn = new QVBoxLayout(scrolled);
+    scrolledColumn->setContentsMargins(0, 0, 8, 0);
+    scrolledColumn->setSpacing(14);
+    m_editors = new QWidget(scrolled);
+    auto *editors = new QVBoxLayout(m_editors);
+    editors->setContentsMargins(0, 0, 0, 0);
+    editors->setSpacing(14);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->setSpacing(14);
+    m_date = new QLineEdit(m_editors);
+    m_date->setPlaceholderText(QStringLiteral("ГГГГ или ДД.ММ.ГГГГ"));
+    m_time = new QLineEdit(m_editors);
+    m_time->setPlaceholderText(QStringLiteral("ЧЧ:ММ:СС"));
+    dateRow->addWidget(labelledField(QStringLiteral("Дата съёмки"), m_date, m_editors), 0, Qt::AlignTop);
+    dateRow->addWidget(labelledField(QStringLiteral("Время, если известно"), m_time, m_editors), 0,
+                       Qt::AlignTop);
+    dateRow->addStretch(1);
+    editors->addLayout(dateRow);
+    editors->addWidget(
+        plainLabel(QStringLiteral("Можно указать только год, без дня и месяца. Для полной даты при "
+                                  "пустом времени запишется 00:00:00. Очистка удалит дату съёмки."),
+                   m_editors, 0, QFont::Normal, true));
+    editors->addWidget(plainLabel(QStringLiteral("Место съёмки"), m_editors));
+    m_place = new ShootingPlaceEditor(1, m_editors);
+    editors->addWidget(m_place);
+    m_description = new MetadataTextField(QStringLiteral("Описание"), QString(), m_editors);
+    editors->addWidget(m_description);
+    m_keywords = new MetadataTextField(QStringLiteral("Ключевые слова"),
+                                       QStringLiteral("Каждое слово или фраза с новой строки"), m_editors);
+    editors->addWidget(m_keywords);
+    scrolledColumn->addWidget(m_editors);
+
+    m_namesSection = new QWidget(scrolled);
+    auto *names = new QVBoxLayout(m_namesSection);
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(5);
+    names->addWidget(
+        plainLabel(QStringLiteral("Уже записанные имена в файле"), m_namesSection, 0, QFont::DemiBold));
+    m_names = plainLabel(QString(), m_namesSection);
+    m_names->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    names->addWidget(m_names);
+    names->addWidget(
+        plainLabel(QStringLiteral("Имена и рамки из каталога автоматически в файл не записываются."),
+                   m_namesSection, 0, QFont::Normal, true));
+    scrolledColumn->addWidget(m_namesSection);
+    scrolledColumn->addStretch(1);
+    scroll->setWidget(scrolled);
+    pageColumn->addWidget(scroll, 1);
+    m_note = plainLabel(QString(), page, 0, QFont::Normal, true);
+    pageColumn->addWidget(m_note);
+    m_body->addWidget(page);
+
+    // Page 1: reading, or the failure.
+    auto *waiting = new QWidget(m_body);
+    waiting->setMinimumHeight(280);
+    auto *waitingRow = new QHBoxLayout(waiting);
+    waitingRow->addStretch(1);
+    m_stateText = plainLabel(QString(), waiting);
+    m_stateText->setObjectName(QStringLiteral("metadataState"));
+    waitingRow->addWidget(busyIndicator(waiting, 60));
+    waitingRow->addWidget(m_stateText);
+    waitingRow->addStretch(1);
+    m_body->addWidget(waiting);
+    column->addWidget(m_body, 1);
+
+    m_progressRow = new QWidget(this);
+    auto *progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->addWidget(busyIndicator(m_progressRow, 40));
+    m_status = plainLabel(QString(), m_progressRow, 0, QFont::Normal, true);
+    progress->addWidget(m_status, 1);
+    column->addWidget(m_progressRow);
+
+    auto *buttons = new QHBoxLayout;
+    m_reread = new QPushButton(QStringLiteral("Перечитать из файла"), this);
+    m_close = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_save = new QPushButton(QStringLiteral("Сохранить в файл"), this);
+    m_save->setDefault(true);
+    buttons->addWidget(m_reread);
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(m_reread, &QPushButton::clicked, this, [this] {
+        if (!m_store.busy())
+            m_store.run({QStringLiteral("metadata"), m_photoID});
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (!m_store.busy() && m_sheet)
+            m_sheet->reject();
+    });
+    connect(m_save, &QPushButton::clicked, this, &FileMetadataView::save);
+    connect(m_date, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_draft.date = text;
+        refresh();
+    });
+    connect(m_time, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_draft.time = text;
+        refresh();
+    });
+    connect(m_place, &ShootingPlaceEditor::valueEdited, this, [this](const ShootingLocation &value) {
+        m_draft.location = value;
+        refresh();
+    });
+    connect(m_description, &MetadataTextField::modeEdited, this, [this](MetadataTextMode mode) {
+        m_draft.textEdits.descriptionMode = mode;
+        refresh();
+    });
+    connect(m_description, &MetadataTextField::textEdited, this, [this](const QString &text) {
+        m_draft.textEdits.description = text;
+        refresh();
+    });
+    connect(m_keywords, &MetadataTextField::modeEdited, this, [this](MetadataTextMode mode) {
+        m_draft.textEdits.keywordMode = mode;
+        refresh();
+    });
+    connect(m_keywords, &MetadataTextField::textEdited, this, [this](const QString &text) {
+        m_draft.textEdits.keywords = text;
+        refresh();
+    });
+    for (auto signal :
+         {&Store::metadataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
+        connect(&store, signal, this, &FileMetadataView::followStore);
+    followStore();
+}
+
+void FileMetadataView::setPlacesSettings(SettingsSuite *settings)
+{
+    m_place->setPlacesSettings(settings);
+}
+
+void FileMetadataView::followStore()
+{
+    const std::optional<FileMetadata> &metadata = m_store.metadata();
+    std::optional<std::optional<QString>> token;
+    if (metadata && metadata->photoID == m_photoID)
+        token = metadata->readToken;
+    if (!m_followedOnce || token != m_followedToken) {
+        m_followedOnce = true;
+        m_followedToken = token;
+        if (metadata && metadata->photoID == m_photoID && m_draft.load(*metadata))
+            showDraft();
+    }
+    refresh();
+}
+
+void FileMetadataView::showDraft()
+{
+    m_date->setText(m_draft.date);
+    m_time->setText(m_draft.time);
+    m_place->setValue(m_draft.location);
+    m_description->setMode(m_draft.textEdits.descriptionMode);
+    m_description->setText(m_draft.textEdits.description);
+    m_keywords->setMode(m_draft.textEdits.keywordMode);
+    m_keywords->setText(m_draft.textEdits.keywords);
+}
+
+void FileMetadataView::refresh()
+{
+    m_state =
+        FileMetadataSheetState::of(m_photoID, m_store.metadata(), m_store.busy(), m_store.syncing(), m_draft);
+    const bool shown = m_state.body == FileMetadataSheetState::Body::metadata;
+    m_body->setCurrentIndex(shown ? 0 : 1);
+    if (shown) {
+        const FileMetadata &metadata = *m_state.metadata;
+        m_fileName->setText(m_state.fileName);
+        m_path->setText(metadata.path);
+        m_description->setCurrent(metadata.description.value_or(QString()));
+        m_keywords->setCurrent(metadata.keywords.join(QStringLiteral(", ")));
+        m_names->setText(m_state.writtenNames.join(QStringLiteral(", ")));
+        m_namesSection->setVisible(!m_state.writtenNames.isEmpty());
+        m_note->setText(m_state.note);
+    } else {
+        const bool reading = m_state.body == FileMetadataSheetState::Body::reading;
+        m_stateText->setText(
+            reading ? QStringLiteral("Читаю метаданные оригинала…")
+                    : QStringLiteral("Не удалось прочитать сведения. Проверь, подключён ли диск."));
+        m_body->widget(1)->findChild<QProgressBar *>()->setVisible(reading);
+    }
+    m_editors->setEnabled(m_state.editorsEnabled);
+    m_progressRow->setVisible(m_state.progressShown);
+    m_status->setText(m_store.status());
+    m_reread->setEnabled(m_state.rereadEnabled);
+    m_close->setEnabled(m_state.closeEnabled);
+    m_save->setEnabled(m_state.saveEnabled);
+}
+
+void FileMetadataView::save()
+{
+    refresh();
+    if (!m_state.saveEnabled)
+        return;
+    const MetadataChanges changes = m_draft.changes();
+    if (changes.isEmpty())
+        return;
+    m_store.run({QStringLiteral("write-metadata"), m_photoID, QString::fromUtf8(changes.json()),
+                 *m_state.metadata->revision});
+}
+
+bool FileMetadataView::eventFilter(QObject *watched, QEvent *event)
+{
+    // While the store works the sheet stays, whichever way the user tries to close it.
+    if (watched == m_sheet && m_store.busy()) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

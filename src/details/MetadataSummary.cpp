@@ -1,0 +1,204 @@
+#include "details/MetadataSummary.h"
+
+#include "model/JoinedTexts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <charconv>
+#include <cmath>
+
+MetadataTagTable::MetadataTagTable(const std::optional<QList<MetadataItem>> &items)
+{
+    if (!items)
+        return;
+    m_values.reserve(items->size());
+    for (const MetadataItem &item : *items)
+        if (!m_values.contains(item.key))
+            m_values.insert(item.key, item.value);
+}
+
+namespace {
+
+// A JSON array whose elements are all texts; nothing for any other value.
+std::optional<QStringList> textArray(const QString &value)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(value.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QStringList texts;
+    for (const QJsonValue &element : document.array()) {
+        if (!element.isString())
+            return std::nullopt;
+        texts.append(element.toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+QString MetadataTagTable::tag(const QStringList &keys) const
+{
+    for (const QString &key : keys) {
+        const auto found = m_values.constFind(key);
+        if (found == m_values.cend() || found->isEmpty())
+            continue;
+        if (!found->startsWith(u'['))
+            return *found;
+        const std::optional<QStringList> texts = textArray(*found);
+        if (!texts)
+            return *found;
+        if (!texts->isEmpty())
+            return texts->join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+QString MetadataSummaryRow::text() const
+{
+    return label + QStringLiteral(": ") + (value.isEmpty() ? QStringLiteral("—") : value);
+}
+
+namespace {
+
+const QStringList makeKeys = {QStringLiteral("IFD0:Make"), QStringLiteral("XMP-tiff:Make")};
+const QStringList modelKeys = {QStringLiteral("IFD0:Model"), QStringLiteral("XMP-tiff:Model")};
+const QStringList lensKeys = {QStringLiteral("ExifIFD:LensModel"), QStringLiteral("XMP-exifEX:LensModel"),
+                              QStringLiteral("Composite:LensID"), QStringLiteral("QuickTime:LensModel")};
+const QStringList apertureKeys = {QStringLiteral("ExifIFD:FNumber"), QStringLiteral("Composite:Aperture"),
+                                  QStringLiteral("XMP-exif:FNumber")};
+const QStringList exposureKeys = {QStringLiteral("ExifIFD:ExposureTime"),
+                                  QStringLiteral("Composite:ShutterSpeed"),
+                                  QStringLiteral("XMP-exif:ExposureTime")};
+const QStringList isoKeys = {QStringLiteral("ExifIFD:ISO"), QStringLiteral("XMP-exif:ISO")};
+const QStringList focalLengthKeys = {QStringLiteral("ExifIFD:FocalLength"),
+                                     QStringLiteral("XMP-exif:FocalLength")};
+const QStringList softwareKeys = {QStringLiteral("IFD0:Software"), QStringLiteral("XMP-xmp:CreatorTool"),
+                                  QStringLiteral("PNG:Software"), QStringLiteral("QuickTime:Software")};
+const QStringList authorKeys = {QStringLiteral("XMP-dc:Creator"), QStringLiteral("IFD0:Artist"),
+                                QStringLiteral("IPTC:By-line"), QStringLiteral("PNG:Author")};
+
+QString prefixed(const QString &prefix, const QString &value, const QString &suffix = {})
+{
+    return value.isEmpty() ? QString() : prefix + value + suffix;
+}
+
+// The whole text as a number, as a strict parser reads it: no blanks around it, a point before the
+// fraction whatever the locale.
+std::optional<double> wholeNumber(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || begin == end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString MetadataSummary::camera(const MetadataTagTable &tags)
+{
+    const QString make = tags.tag(makeKeys);
+    const QString model = tags.tag(modelKeys);
+    if (!make.isEmpty() && model.contains(make, Qt::CaseInsensitive))
+        return model;
+    return joinedNonEmpty({make, model}, QStringLiteral(" "));
+}
+
+QString MetadataSummary::shortExposure(const QString &exposure)
+{
+    const std::optional<double> t = wholeNumber(exposure);
+    if (!t || !(*t > 0 && *t < 1))
+        return exposure;
+    const double n = std::round(1 / *t);
+    if (std::fabs(*t * n - 1) >= 0.02)
+        return exposure;
+    return QStringLiteral("1/") + QString::number(n, 'f', 0);
+}
+
+QString MetadataSummary::shootingParameters(const MetadataTagTable &tags)
+{
+    const QString exposure = tags.tag(exposureKeys);
+    return joinedNonEmpty({prefixed(QStringLiteral("ƒ/"), tags.tag(apertureKeys)),
+                           exposure.isEmpty() ? QString() : shortExposure(exposure) + QStringLiteral(" с"),
+                           prefixed(QStringLiteral("ISO "), tags.tag(isoKeys)),
+                           prefixed(QString(), tags.tag(focalLengthKeys), QStringLiteral(" мм"))},
+                          QStringLiteral(" · "));
+}
+
+QList<MetadataSummaryRow> MetadataSummary::rows(const FileMetadata &metadata, const MetadataTagTable &tags)
+{
+    QList<MetadataSummaryRow> rows{{QStringLiteral("Камера"), camera(tags)}};
+    const QString lens = tags.tag(lensKeys);
+    if (!lens.isEmpty())
+        rows.append({QStringLiteral("Объектив"), lens});
+    const QString parameters = shootingParameters(tags);
+    if (!parameters.isEmpty())
+        rows.append({QStringLiteral("Параметры съёмки"), parameters});
+    rows.append({QStringLiteral("Место съёмки"), metadata.location ? metadata.location->title() : QString()});
+    rows.append({QStringLiteral("ПО"), tags.tag(softwareKeys)});
+    rows.append({QStringLiteral("Автор"), tags.tag(authorKeys)});
+    rows.append({QStringLiteral("Описание"), metadata.description.value_or(QString())});
+    rows.append({QStringLiteral("Ключевые слова"), metadata.keywords.join(QStringLiteral(", "))});
+    return rows;
+}
+
+std::optional<MetadataPlaceBlock> MetadataSummary::placeBlock(const FileMetadata &metadata,
+                                                              const QString &source, const QString &photoID)
+{
+    if (!metadata.location)
+        return std::nullopt;
+    const std::optional<ShootingLocation> &chosen =
+        source == QLatin1String("xmp") ? metadata.xmpLocation : metadata.exifLocation;
+    const ShootingLocation &shown = chosen ? *chosen : *metadata.location;
+    const std::optional<GeoCoordinate> point = GeoCoordinate::of(shown.latitude, shown.longitude);
+    if (!point)
+        return std::nullopt;
+
+    MetadataPlaceBlock block;
+    block.sourceChoice = metadata.exifLocation && metadata.xmpLocation;
+    if (block.sourceChoice) {
+        block.exifTitle = metadata.exifLocation->manual.value_or(false) ? QStringLiteral("EXIF · вручную")
+                                                                        : QStringLiteral("GPS в EXIF");
+        block.xmpTitle = metadata.xmpLocation->manual.value_or(false) ? QStringLiteral("XMP · вручную")
+                                                                      : QStringLiteral("GPS в XMP");
+    }
+    block.coordinates = QString::number(point->latitude, 'f', 6) + QStringLiteral(", ") +
+                        QString::number(point->longitude, 'f', 6);
+    if (shown.manual.value_or(false))
+        block.note = QStringLiteral("Вручную");
+    else if (shown.approximate)
+        block.note = QStringLiteral("Приблизительно");
+    block.pin = PhotoLocation{.photo = photoID,
+                              .country = shown.country,
+                              .city = shown.city,
+                              .region = shown.region,
+                              .place = shown.place,
+                              .latitude = shown.latitude,
+                              .longitude = shown.longitude,
+                              .approximate = shown.approximate,
+                              .manual = shown.manual};
+    return block;
+}
+
+QString MetadataSummary::allTagsTitle(const QList<MetadataItem> &items)
+{
+    return QStringLiteral("Все метаданные файла · ") + QString::number(items.size());
+}
+
+QList<MetadataItem> MetadataSummary::matchingTags(const QList<MetadataItem> &items, const QString &search)
+{
+    if (search.isEmpty())
+        return items;
+    QList<MetadataItem> found;
+    for (const MetadataItem &item : items)
+        if (item.key.contains(search, Qt::CaseInsensitive) ||
+            item.value.contains(search, Qt::CaseInsensitive))
+            found.append(item);
+    return found;
+}

@@ -1,0 +1,526 @@
+#include "details/PhotoInspector.h"
+
+#include "details/FileMetadataView.h"
+#include "details/InspectorIcons.h"
+#include "details/MetadataSummary.h"
+#include "kit/ClassicPalette.h"
+#include "kit/PlainLabel.h"
+#include "kit/SegmentedChoice.h"
+#include "kit/ShootingMap.h"
+#include "kit/Thumb.h"
+#include "model/CatalogIndex.h"
+#include "store/Store.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Texts of the column can be selected and copied.
+QLabel *textLabel(const QString &text, QWidget *parent, bool secondary = false, qreal points = 0,
+                  QFont::Weight weight = QFont::Normal)
+{
+    QLabel *label = plainLabel(text, parent, points, weight, secondary);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QPushButton *smallButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(text);
+    QFont font = button->font();
+    font.setPointSizeF(font.pointSizeF() - 1);
+    button->setFont(font);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return button;
+}
+
+// A labelled row: the label in the secondary colour, the value beside it as plain text.
+QWidget *detailRow(const MetadataSummaryRow &row, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(row.label);
+    line->setAccessibleName(row.text());
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QLabel *label = textLabel(row.label + u':', line, true);
+    label->setWordWrap(false);
+    layout->addWidget(label, 0, Qt::AlignTop);
+    QLabel *value = textLabel(row.value.isEmpty() ? QStringLiteral("—") : row.value, line);
+    value->setObjectName(QStringLiteral("value"));
+    layout->addWidget(value, 1, Qt::AlignTop);
+    return line;
+}
+
+} // namespace
+
+PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWidget *parent)
+    : QWidget(parent), m_store(store), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("inspector"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClassicPalette::of(*this).inspector());
+    setPalette(pal);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(10, 10, 10, 10);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(
+        InspectorIcons::icon(InspectorIcons::Symbol::info, 18, palette().color(QPalette::WindowText))
+            .pixmap(18, 18));
+    header->addWidget(icon);
+    auto *title = textLabel(QStringLiteral("Сведения"), this, false, 16, QFont::DemiBold);
+    title->setTextInteractionFlags(Qt::NoTextInteraction);
+    header->addWidget(title);
+    header->addStretch(1);
+    auto *close = new QToolButton(this);
+    close->setAutoRaise(true);
+    close->setIcon(
+        InspectorIcons::icon(InspectorIcons::Symbol::close, 16, palette().color(QPalette::WindowText)));
+    close->setToolTip(QStringLiteral("Закрыть сведения"));
+    close->setAccessibleName(QStringLiteral("Закрыть сведения"));
+    close->setObjectName(QStringLiteral("Закрыть сведения"));
+    connect(close, &QToolButton::clicked, this, [this] { m_actions.close(); });
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(divider(this));
+
+    m_choosePhoto = textLabel(QStringLiteral("Выбери фотографию"), this, true);
+    m_choosePhoto->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_choosePhoto, 1);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    m_scrollColumn = new QVBoxLayout(content);
+    m_scrollColumn->setContentsMargins(10, 10, 10, 10);
+    m_scrollColumn->setSpacing(9);
+
+    m_tagsSection = new QWidget(content);
+    auto *tagsColumn = new QVBoxLayout(m_tagsSection);
+    tagsColumn->setContentsMargins(0, 0, 0, 0);
+    tagsColumn->setSpacing(6);
+    m_tagsToggle = new QToolButton(m_tagsSection);
+    m_tagsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_tagsToggle->setAutoRaise(true);
+    m_tagsToggle->setCheckable(true);
+    m_tagsToggle->setObjectName(QStringLiteral("allTags"));
+    tagsColumn->addWidget(m_tagsToggle);
+    m_tagSearchField = new QLineEdit(m_tagsSection);
+    m_tagSearchField->setPlaceholderText(QStringLiteral("Найти поле или значение"));
+    m_tagSearchField->setClearButtonEnabled(true);
+    tagsColumn->addWidget(m_tagSearchField);
+    m_tagList = new QListWidget(m_tagsSection);
+    m_tagList->setWordWrap(true);
+    m_tagList->setUniformItemSizes(false);
+    m_tagList->setMinimumHeight(220);
+    m_tagList->setTextElideMode(Qt::ElideNone);
+    m_tagList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tagsColumn->addWidget(m_tagList);
+    connect(m_tagsToggle, &QToolButton::toggled, this, [this](bool on) {
+        m_showTags = on;
+        refreshTags();
+    });
+    connect(m_tagSearchField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_tagSearch = text;
+        refreshTags();
+    });
+    m_scrollColumn->addWidget(m_tagsSection);
+    m_scrollColumn->addStretch(1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+
+    for (auto signal : {&Store::dataChanged, &Store::metadataChanged, &Store::busyChanged})
+        connect(&store, signal, this, &PhotoInspector::scheduleRefresh);
+    refreshNow();
+}
+
+PhotoInspector::~PhotoInspector()
+{
+    // The popover and the sheet are windows of their own.
+    delete m_popover;
+    delete m_editorSheet;
+}
+
+void PhotoInspector::setPhotoID(const std::optional<QString> &photoID)
+{
+    if (photoID == m_photoID)
+        return;
+    m_photoID = photoID;
+    // A new photo starts the per-photo choices afresh; the map style stays.
+    m_tagSearch.clear();
+    m_showTags = false;
+    m_locationSource = QStringLiteral("exif");
+    closeNamePopover();
+    refreshNow();
+}
+
+void PhotoInspector::setDrawingFace(bool drawing)
+{
+    if (drawing == m_drawingFace)
+        return;
+    m_drawingFace = drawing;
+    scheduleRefresh();
+}
+
+QWidget *PhotoInspector::control(const QString &name) const
+{
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(const_cast<PhotoInspector *>(this)))
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        if (widget->objectName() == name || widget->accessibleName() == name ||
+            (label && label->text() == name))
+            return widget;
+    }
+    return nullptr;
+}
+
+void PhotoInspector::scheduleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    // Controls are rebuilt after the event that changed the state, never under a button's own click.
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshQueued)
+            refreshNow();
+    });
+}
+
+void PhotoInspector::refreshNow()
+{
+    m_refreshQueued = false;
+    m_content =
+        InspectorContent::of({m_store.index(), m_store.metadata(), m_photoID, m_store.busy(), m_drawingFace});
+    if (m_editingFaceID) {
+        const bool stillThere =
+            std::any_of(m_content.faces.cbegin(), m_content.faces.cend(),
+                        [this](const auto &row) { return row.face.id == *m_editingFaceID; });
+        if (!stillThere)
+            closeNamePopover();
+    }
+    rebuildBody();
+    refreshTags();
+}
+
+void PhotoInspector::rebuildBody()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    const bool hasPhoto = m_content.photo.has_value();
+    m_choosePhoto->setVisible(!hasPhoto);
+    m_scroll->setVisible(hasPhoto);
+    if (!hasPhoto)
+        return;
+    m_body = new QWidget(m_scroll->widget());
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(9);
+    addFileSummary(*column);
+    column->addWidget(divider(m_body));
+    addFaces(*column);
+    column->addWidget(divider(m_body));
+    addMetadata(*column);
+    m_scrollColumn->insertWidget(0, m_body);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void PhotoInspector::addFileSummary(QVBoxLayout &column)
+{
+    const Photo &photo = *m_content.photo;
+    auto *summary = new QVBoxLayout;
+    summary->setSpacing(5);
+    summary->addWidget(textLabel(m_content.fileName, m_body, false, 15, QFont::DemiBold));
+    summary->addWidget(textLabel(m_content.sizeLine, m_body, true));
+    QLabel *path = textLabel(photo.path, m_body, true);
+    path->setObjectName(QStringLiteral("photoPath"));
+    path->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(path, &QLabel::customContextMenuRequested, this, [this, path](const QPoint &at) {
+        QMenu menu(path);
+        QAction *reveal = menu.addAction(QStringLiteral("Показать в Finder"));
+        reveal->setEnabled(m_content.revealEnabled);
+        if (menu.exec(path->mapToGlobal(at)) == reveal && m_content.photo)
+            m_actions.reveal(m_content.photo->path);
+    });
+    summary->addWidget(path);
+    auto *dates = new QGridLayout;
+    dates->setHorizontalSpacing(8);
+    dates->setVerticalSpacing(5);
+    for (int i = 0; i < m_content.dates.size(); ++i) {
+        dates->addWidget(textLabel(m_content.dates[i].label + u':', m_body, true), i, 0);
+        QLabel *value = textLabel(m_content.dates[i].value, m_body);
+        value->setObjectName(m_content.dates[i].label);
+        dates->addWidget(value, i, 1);
+    }
+    dates->setColumnStretch(1, 1);
+    summary->addLayout(dates);
+    column.addLayout(summary);
+}
+
+void PhotoInspector::addFaces(QVBoxLayout &column)
+{
+    auto *faces = new QVBoxLayout;
+    faces->setSpacing(6);
+    faces->addWidget(textLabel(QStringLiteral("Лица на фотографии"), m_body, false, 14, QFont::DemiBold));
+
+    QPushButton *add = smallButton(m_content.addFaceTitle, m_body);
+    add->setEnabled(m_content.addFaceEnabled);
+    connect(add, &QPushButton::clicked, this, [this] { m_actions.addFace(); });
+    faces->addWidget(add);
+    QPushButton *ignore = smallButton(QStringLiteral("Не распознавать неопознанные лица"), m_body);
+    ignore->setToolTip(
+        QStringLiteral("Подписанные лица останутся. Остальные можно вернуть к распознаванию из "
+                       "раздела «Не распознавать»."));
+    ignore->setEnabled(m_content.ignoreUnknownEnabled);
+    connect(ignore, &QPushButton::clicked, this, [this] {
+        if (m_content.photo && m_content.ignoreUnknownEnabled)
+            m_store.run({QStringLiteral("ignore-unknown-photo"), m_content.photo->id});
+    });
+    faces->addWidget(ignore);
+    if (m_content.drawingHint)
+        faces->addWidget(textLabel(QStringLiteral("Обведи лицо на фотографии."), m_body, true));
+    if (m_content.faces.isEmpty())
+        faces->addWidget(textLabel(QStringLiteral("Отмеченных лиц нет"), m_body, true));
+
+    for (const InspectorFaceRow &row : m_content.faces) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(7);
+        auto *thumbButton = new QToolButton(m_body);
+        thumbButton->setAutoRaise(true);
+        thumbButton->setFixedSize(34, 34);
+        thumbButton->setToolTip(row.thumbToolTip);
+        thumbButton->setAccessibleName(row.thumbAccessibleName);
+        auto *thumbLayout = new QVBoxLayout(thumbButton);
+        thumbLayout->setContentsMargins(1, 1, 1, 1);
+        auto *thumb = new Thumb(row.face.thumb, true, thumbButton);
+        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+        thumb->setFixedSize(32, 32);
+        thumbLayout->addWidget(thumb);
+        connect(thumbButton, &QToolButton::clicked, this, [this, row] {
+            if (row.opensPhoto)
+                m_actions.openFace(row.face);
+            else
+                m_actions.openPerson(row.personToOpen);
+        });
+        line->addWidget(thumbButton);
+
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(textLabel(row.shownName, m_body, false, 0, QFont::Medium));
+        if (row.status)
+            texts->addWidget(textLabel(*row.status, m_body, true, 11));
+        line->addLayout(texts, 1);
+
+        auto *pencil = new QToolButton(m_body);
+        pencil->setAutoRaise(true);
+        pencil->setFixedSize(28, 28);
+        pencil->setIcon(
+            InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16, palette().color(QPalette::WindowText)));
+        pencil->setToolTip(QStringLiteral("Изменить имя"));
+        pencil->setAccessibleName(row.renameAccessibleName);
+        pencil->setEnabled(m_content.renameEnabled);
+        connect(pencil, &QToolButton::clicked, this, [this, row, pencil] { openNamePopover(row, pencil); });
+        line->addWidget(pencil);
+        faces->addLayout(line);
+    }
+    column.addLayout(faces);
+}
+
+void PhotoInspector::addMetadata(QVBoxLayout &column)
+{
+    auto *section = new QVBoxLayout;
+    section->setSpacing(6);
+    section->addWidget(textLabel(QStringLiteral("Метаданные"), m_body, false, 14, QFont::DemiBold));
+    switch (m_content.metadataState) {
+    case InspectorContent::MetadataState::shown: {
+        const FileMetadata &metadata = *m_content.metadata;
+        auto *rows = new QVBoxLayout;
+        rows->setSpacing(5);
+        for (const MetadataSummaryRow &row :
+             MetadataSummary::rows(metadata, MetadataTagTable(metadata.allTags)))
+            rows->addWidget(detailRow(row, m_body));
+        section->addLayout(rows);
+        addPlaceBlock(*section, metadata);
+        break;
+    }
+    case InspectorContent::MetadataState::reading: {
+        section->addWidget(busyIndicator(m_body, 80));
+        break;
+    }
+    case InspectorContent::MetadataState::unavailable:
+        section->addWidget(textLabel(QStringLiteral("Сведения пока недоступны."), m_body, true));
+        break;
+    case InspectorContent::MetadataState::driveOffline:
+        section->addWidget(textLabel(
+            QStringLiteral("Подключи диск с оригиналом, чтобы прочитать метаданные."), m_body, true));
+        break;
+    }
+
+    QPushButton *edit = smallButton(QStringLiteral("Редактировать метаданные"), m_body);
+    edit->setEnabled(m_content.editEnabled);
+    connect(edit, &QPushButton::clicked, this, &PhotoInspector::openEditor);
+    section->addWidget(edit);
+    QPushButton *reread = smallButton(QStringLiteral("Перечитать из файла"), m_body);
+    reread->setEnabled(m_content.rereadEnabled);
+    connect(reread, &QPushButton::clicked, this, [this] {
+        if (m_content.photo && m_content.rereadEnabled)
+            m_store.run({QStringLiteral("metadata"), m_content.photo->id});
+    });
+    section->addWidget(reread);
+    column.addLayout(section);
+}
+
+void PhotoInspector::addPlaceBlock(QVBoxLayout &column, const FileMetadata &metadata)
+{
+    const std::optional<MetadataPlaceBlock> block =
+        MetadataSummary::placeBlock(metadata, m_locationSource, m_content.photo->id);
+    if (!block)
+        return;
+    if (block->sourceChoice) {
+        auto *source = new SegmentedChoice(
+            QStringLiteral("Источник координат"),
+            {{block->exifTitle, QStringLiteral("exif")}, {block->xmpTitle, QStringLiteral("xmp")}}, m_body);
+        source->setValue(m_locationSource);
+        connect(source, &SegmentedChoice::chosen, this, [this](const QString &value) {
+            m_locationSource = value;
+            scheduleRefresh();
+        });
+        column.addWidget(source);
+    }
+    auto *line = new QHBoxLayout;
+    QLabel *coordinates = textLabel(block->coordinates, m_body, true, 11);
+    coordinates->setObjectName(QStringLiteral("placeCoordinates"));
+    line->addWidget(coordinates);
+    if (!block->note.isEmpty())
+        line->addWidget(textLabel(block->note, m_body, true, 11));
+    line->addStretch(1);
+    column.addLayout(line);
+    SegmentedChoice *style = SegmentedChoice::mapStyle(m_body);
+    style->setValue(m_mapStyle);
+    connect(style, &SegmentedChoice::chosen, this, [this](const QString &value) {
+        m_mapStyle = value;
+        scheduleRefresh();
+    });
+    column.addWidget(style);
+    auto *map = new ShootingMap(true, m_body);
+    map->setObjectName(QStringLiteral("placeMap"));
+    map->setFixedHeight(150);
+    map->setStyle(m_mapStyle);
+    map->setPlaces({block->pin});
+    column.addWidget(map);
+}
+
+void PhotoInspector::refreshTags()
+{
+    const FileMetadata *metadata = m_content.metadata ? &*m_content.metadata : nullptr;
+    const bool shown = metadata && metadata->allTags && !metadata->allTags->isEmpty() && m_content.photo;
+    m_tagsSection->setVisible(shown);
+    if (!shown)
+        return;
+    const QList<MetadataItem> &items = *metadata->allTags;
+    m_tagsToggle->setText(MetadataSummary::allTagsTitle(items));
+    m_tagsToggle->setArrowType(m_showTags ? Qt::DownArrow : Qt::RightArrow);
+    {
+        const QSignalBlocker quiet(m_tagsToggle);
+        m_tagsToggle->setChecked(m_showTags);
+    }
+    if (m_tagSearchField->text() != m_tagSearch)
+        m_tagSearchField->setText(m_tagSearch);
+    m_tagSearchField->setVisible(m_showTags);
+    m_tagList->setVisible(m_showTags);
+    m_tagList->clear();
+    if (!m_showTags)
+        return;
+    // Items are plain text; the list view draws only the rows in view.
+    for (const MetadataItem &item : MetadataSummary::matchingTags(items, m_tagSearch))
+        m_tagList->addItem(MetadataSummaryRow{item.key, item.value}.text());
+}
+
+void PhotoInspector::openEditor()
+{
+    if (!m_content.photo || !m_content.editEnabled)
+        return;
+    const QString photoID = m_content.photo->id;
+    if (m_content.editReadsFirst)
+        m_store.run({QStringLiteral("metadata"), photoID});
+    if (m_editorSheet)
+        return;
+    m_editorSheet = new QDialog(window());
+    m_editorSheet->setWindowTitle(QStringLiteral("Сведения и метаданные"));
+    m_editorSheet->setWindowModality(Qt::WindowModal);
+    m_editorSheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(m_editorSheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new FileMetadataView(m_store, photoID, *m_editorSheet, m_editorSheet);
+    view->setPlacesSettings(m_actions.placesSettings);
+    layout->addWidget(view);
+    m_editorSheet->open();
+}
+
+void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *anchor)
+{
+    closeNamePopover();
+    if (!m_actions.faceNameEditor)
+        return;
+    m_editingFaceID = row.face.id;
+    auto *popover = new QFrame(this, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(popover);
+    QPointer<QFrame> guard(popover);
+    layout->addWidget(m_actions.faceNameEditor(
+        row.face.id,
+        [guard] {
+            if (guard)
+                guard->close();
+        },
+        popover));
+    connect(popover, &QObject::destroyed, this, [this] { m_editingFaceID.reset(); });
+    m_popover = popover;
+    popover->adjustSize();
+    popover->move(anchor->mapToGlobal(QPoint(anchor->width() - popover->width(), anchor->height())));
+    popover->show();
+}
+
+void PhotoInspector::closeNamePopover()
+{
+    m_editingFaceID.reset();
+    if (m_popover)
+        m_popover->close();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "details/InspectorContent.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class SettingsSuite;
+class Store;
+
+// What the inspector asks of the window around it.
+struct PhotoInspectorActions
+{
+    std::function<void()> close = [] {};
+    std::function<void(const QString &personID)> openPerson = [](const QString &) {};
+    std::function<void(const Face &face)> openFace = [](const Face &) {};
+    // Starts or stops drawing a face by hand on the inline viewer.
+    std::function<void()> addFace = [] {};
+    std::function<void(const QString &path)> reveal = [](const QString &) {};
+    // The naming form of one face for the popover; it calls `dismiss` once it has saved.
+    std::function<QWidget *(const QString &faceID, const std::function<void()> &dismiss, QWidget *parent)>
+        faceNameEditor = {};
+    // The run's settings, where the map picker keeps its style.
+    SettingsSuite *placesSettings = nullptr;
+};
+
+// The inspector column beside the photo grid: the selected photo's file, its faces and what its
+// file's metadata says, with the commands that read, edit and reveal it. Everything shown comes
+// from `InspectorContent`, computed afresh whenever the store, the photo or the drawing flag change.
+class PhotoInspector : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PhotoInspector(Store &store, PhotoInspectorActions actions, QWidget *parent = nullptr);
+    ~PhotoInspector() override;
+
+    void setPhotoID(const std::optional<QString> &photoID);
+    void setDrawingFace(bool drawing);
+
+    const InspectorContent &content() const { return m_content; }
+    // A control of the column by its text or accessible name; null when it is not there.
+    QWidget *control(const QString &name) const;
+    QDialog *editorSheet() const { return m_editorSheet; }
+    QWidget *namePopover() const { return m_popover; }
+    QString mapStyle() const { return m_mapStyle; }
+    QString locationSource() const { return m_locationSource; }
+    bool showTags() const { return m_showTags; }
+    QString tagSearch() const { return m_tagSearch; }
+    QListWidget *tagList() const { return m_tagList; }
+    QLineEdit *tagSearchField() const { return m_tagSearchField; }
+    // Rebuilds at once instead of on the next turn of the event loop.
+    void refreshNow();
+
+private:
+    void scheduleRefresh();
+    void rebuildBody();
+    void addFileSummary(QVBoxLayout &column);
+    void addFaces(QVBoxLayout &column);
+    void addMetadata(QVBoxLayout &column);
+    void addPlaceBlock(QVBoxLayout &column, const FileMetadata &metadata);
+    void refreshTags();
+    void openEditor();
+    void openNamePopover(const InspectorFaceRow &row, QWidget *anchor);
+    void closeNamePopover();
+
+    Store &m_store;
+    PhotoInspectorActions m_actions;
+    std::optional<QString> m_photoID;
+    bool m_drawingFace = false;
+    InspectorContent m_content;
+
+    QString m_mapStyle = QStringLiteral("map");
+    QString m_locationSource = QStringLiteral("exif");
+    bool m_showTags = false;
+    QString m_tagSearch;
+    std::optional<QString> m_editingFaceID;
+
+    QLabel *m_choosePhoto;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_scrollColumn;
+    QPointer<QWidget> m_body;
+    QWidget *m_tagsSection;
+    QToolButton *m_tagsToggle;
+    QLineEdit *m_tagSearchField;
+    QListWidget *m_tagList;
+    QPointer<QDialog> m_editorSheet;
+    QPointer<QWidget> m_popover;
+    bool m_refreshQueued = false;
+};

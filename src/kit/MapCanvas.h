@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/MapViewport.h"
+
+#include <QWidget>
+
+// An offline world map: the Web-Mercator viewport drawn with the graticule and, where the land
+// shapes are installed, the continents; dragged to pan, wheeled to zoom. "satellite" draws the same
+// shapes in a dark, imagery-like palette. Subclasses draw their marks over it and take clicks.
+class MapCanvas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MapCanvas(QWidget *parent = nullptr);
+
+    // "satellite" is the dark style; any other text the standard map.
+    void setStyle(const QString &style);
+    QString style() const { return m_style; }
+    const MapViewport &viewport() const { return m_viewport; }
+    void setViewport(const MapViewport &viewport);
+
+protected:
+    // Screen coordinates of this widget.
+    virtual void paintMarks(QPainter &painter) = 0;
+    // A click that did not drag the map.
+    virtual void clickedAt(QPointF point) = 0;
+    // Whether a press at the point starts dragging a mark of the subclass instead of the map.
+    virtual bool pressMark(QPointF) { return false; }
+    virtual void dragMark(QPointF) {}
+    virtual void releaseMark(QPointF) {}
+    // The viewport changed (pan, zoom or resize).
+    virtual void viewportChanged() {}
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+    bool satellite() const;
+
+private:
+    void paintBase(QPainter &painter);
+
+    QString m_style = QStringLiteral("map");
+    MapViewport m_viewport;
+    QPointF m_pressAt;
+    QPointF m_lastAt;
+    bool m_pressed = false;
+    bool m_dragged = false;
+    bool m_draggingMark = false;
+};

@@ -1,0 +1,28 @@
+#include "kit/PlainLabel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+QLabel *plainLabel(const QString &text, QWidget *parent, qreal points, QFont::Weight weight, bool secondary)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    if (points > 0)
+        font.setPointSizeF(points);
+    font.setWeight(weight);
+    label->setFont(font);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QProgressBar *busyIndicator(QWidget *parent, int width)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumSize(width, 10);
+    return bar;
+}

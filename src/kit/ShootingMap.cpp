@@ -1,0 +1,129 @@
+#include "kit/ShootingMap.h"
+
+#include "kit/SymbolPainter.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QToolButton>
+
+ShootingMap::ShootingMap(bool compact, QWidget *parent) : MapCanvas(parent), m_compact(compact)
+{
+    setAccessibleName(QStringLiteral("Карта мест съёмки"));
+    if (!compact)
+        return;
+    auto zoomButton = [this](const QString &text, const QString &help, double steps) {
+        auto *button = new QToolButton(this);
+        button->setText(text);
+        button->setToolTip(help);
+        button->setAccessibleName(help);
+        button->setFixedSize(22, 22);
+        connect(button, &QToolButton::clicked, this, [this, steps] {
+            MapViewport view = viewport();
+            view.zoomAbout(steps, QPointF(width() / 2.0, height() / 2.0));
+            setViewport(view);
+        });
+        return button;
+    };
+    m_zoomIn = zoomButton(QStringLiteral("+"), QStringLiteral("Приблизить"), 1);
+    m_zoomOut = zoomButton(QStringLiteral("−"), QStringLiteral("Отдалить"), -1);
+}
+
+void ShootingMap::setPlaces(const QList<PhotoLocation> &places)
+{
+    const QString key = PlacePins::signature(places);
+    if (key == m_key && !m_key.isNull())
+        return;
+    m_key = key.isNull() ? QStringLiteral("") : key;
+    m_pins = PlacePins::build(places);
+    fitPins();
+    viewportChanged();
+    update();
+}
+
+void ShootingMap::fitPins()
+{
+    if (m_pins.isEmpty())
+        return;
+    if (width() <= 0 || height() <= 0 || !isVisible()) {
+        m_fitPending = true;
+        return;
+    }
+    m_fitPending = false;
+    MapViewport view = viewport();
+    view.size = size();
+    if (m_compact) {
+        // The compact map is given one photo's place; the first pin stands for it.
+        const PhotoLocation &first = m_pins.first().places.first();
+        const double span = first.approximate ? 0.3 : 0.03;
+        view.showRegion(m_pins.first().coordinate, span, span);
+    } else {
+        QList<GeoCoordinate> points;
+        for (const PlacePin &pin : m_pins)
+            points.append(pin.coordinate);
+        view.fit(points);
+    }
+    setViewport(view);
+}
+
+void ShootingMap::resizeEvent(QResizeEvent *event)
+{
+    MapCanvas::resizeEvent(event);
+    if (m_zoomIn) {
+        m_zoomIn->move(width() - 26, 4);
+        m_zoomOut->move(width() - 26, 28);
+    }
+    // A map fitted before it had its size on screen fits again once it has it.
+    if (m_fitPending)
+        fitPins();
+}
+
+void ShootingMap::showEvent(QShowEvent *event)
+{
+    MapCanvas::showEvent(event);
+    if (m_fitPending)
+        fitPins();
+}
+
+void ShootingMap::viewportChanged()
+{
+    m_clusters = PlacePins::cluster(m_pins, viewport());
+}
+
+void ShootingMap::paintMarks(QPainter &painter)
+{
+    const QColor pinColour = satellite() ? QColor(255, 149, 0) : QColor(10, 132, 255);
+    for (const PinCluster &cluster : m_clusters) {
+        if (!rect().adjusted(-20, -20, 20, 20).contains(cluster.screen.toPoint()))
+            continue;
+        const QRectF disc(cluster.screen.x() - 14, cluster.screen.y() - 14, 28, 28);
+        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(disc);
+        if (cluster.pins.size() == 1) {
+            SymbolPainter::drawMapPin(painter, disc.adjusted(6, 5, -6, -5), pinColour);
+            continue;
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(pinColour);
+        painter.drawEllipse(disc.adjusted(3, 3, -3, -3));
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPointSizeF(8);
+        painter.setFont(font);
+        int count = 0;
+        for (int pin : cluster.pins)
+            count += int(m_pins[pin].places.size());
+        painter.drawText(disc, Qt::AlignCenter, QString::number(count));
+    }
+}
+
+void ShootingMap::clickedAt(QPointF point)
+{
+    const int hit = PlacePins::hit(m_clusters, point);
+    if (hit < 0)
+        return;
+    const QList<PhotoLocation> places = PlacePins::places(m_pins, m_clusters[hit]);
+    if (!places.isEmpty())
+        Q_EMIT chosen(places);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kit/MapCanvas.h"
+#include "model/PlacePins.h"
+
+#include <QList>
+
+class QToolButton;
+
+// Shooting places as pins on the map. Places at the same point to five decimals share a pin; pins
+// close together on screen are drawn as one cluster that splits as the map zooms in. A click on a
+// pin or a cluster reports the places behind it. The compact form shows one photo's place closely.
+class ShootingMap : public MapCanvas
+{
+    Q_OBJECT
+
+public:
+    explicit ShootingMap(bool compact = false, QWidget *parent = nullptr);
+
+    // Pins are rebuilt, and the map fitted to them, only when the places' ids or coordinates change.
+    void setPlaces(const QList<PhotoLocation> &places);
+    const QList<PlacePin> &pins() const { return m_pins; }
+    const QList<PinCluster> &clusters() const { return m_clusters; }
+    bool compact() const { return m_compact; }
+
+Q_SIGNALS:
+    void chosen(const QList<PhotoLocation> &places);
+
+protected:
+    void paintMarks(QPainter &painter) override;
+    void clickedAt(QPointF point) override;
+    void viewportChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitPins();
+
+    bool m_compact;
+    QString m_key;
+    QList<PlacePin> m_pins;
+    QList<PinCluster> m_clusters;
+    bool m_fitPending = false;
+    QToolButton *m_zoomIn = nullptr;
+    QToolButton *m_zoomOut = nullptr;
+};

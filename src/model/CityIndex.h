@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/GeoCoordinate.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// One settlement of the gazetteer.
+struct City
+{
+    QString name = {};
+    QString region = {};
+    // Two-letter ISO code and the country's Russian name.
+    QString countryCode = {};
+    QString country = {};
+    GeoCoordinate coordinate = {};
+    quint32 population = 0;
+};
+
+// The settlements by the folded beginnings of their names: case, "ё"/"е" and accents do not count,
+// so "МОСК", "москва" and "Москва" find the same city. Built once, then read from any thread.
+class CityIndex
+{
+public:
+    CityIndex() = default;
+    explicit CityIndex(QList<City> cities);
+
+    // Lower case, without combining marks ("ё" is "е", "é" is "e").
+    static QString fold(QStringView text);
+
+    // Cities whose folded name begins with the folded fragment: those in `country` (its Russian
+    // name) first, then by population, at most `limit`.
+    QList<City> search(QStringView fragment, const QString &country = {}, qsizetype limit = 6) const;
+    // The settlement nearest to a point; none for an empty index.
+    std::optional<City> nearest(GeoCoordinate point) const;
+
+    qsizetype size() const { return m_cities.size(); }
+
+private:
+    QList<City> m_cities;
+    // (folded name, city) sorted by name.
+    std::vector<std::pair<QString, int>> m_keys;
+};

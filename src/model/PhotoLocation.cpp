@@ -1,0 +1,8 @@
+#include "model/PhotoLocation.h"
+
+#include "model/JoinedTexts.h"
+
+QString PhotoLocation::title() const
+{
+    return joinedNonEmpty({city, place, country}, QStringLiteral(", "));
+}

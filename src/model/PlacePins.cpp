@@ -1,0 +1,114 @@
+#include "model/PlacePins.h"
+
+#include <QHash>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+QString shortest(double number)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+double squaredDistance(QPointF a, QPointF b)
+{
+    const QPointF d = a - b;
+    return d.x() * d.x() + d.y() * d.y();
+}
+
+} // namespace
+
+QString PlacePins::signature(const QList<PhotoLocation> &places)
+{
+    QStringList entries;
+    entries.reserve(places.size());
+    for (const PhotoLocation &place : places)
+        entries.append(place.photo + u':' + shortest(place.latitude.value_or(0)) + u':' +
+                       shortest(place.longitude.value_or(0)));
+    return entries.join(u'|');
+}
+
+QString PlacePins::key(GeoCoordinate coordinate)
+{
+    return QString::number(coordinate.latitude, 'f', 5) + u':' +
+           QString::number(coordinate.longitude, 'f', 5);
+}
+
+QList<PlacePin> PlacePins::build(const QList<PhotoLocation> &places)
+{
+    QList<PlacePin> pins;
+    QHash<QString, int> byKey;
+    for (const PhotoLocation &place : places) {
+        const std::optional<GeoCoordinate> coordinate = place.coordinate();
+        if (!coordinate)
+            continue;
+        const QString pinKey = key(*coordinate);
+        const auto found = byKey.constFind(pinKey);
+        if (found != byKey.cend()) {
+            pins[*found].places.append(place);
+            continue;
+        }
+        byKey.insert(pinKey, int(pins.size()));
+        const QString title = place.title();
+        pins.append({{place}, *coordinate, title.isEmpty() ? QStringLiteral("Место съёмки") : title});
+    }
+    return pins;
+}
+
+QList<PinCluster> PlacePins::cluster(const QList<PlacePin> &pins, const MapViewport &viewport, double radius)
+{
+    // Clusters are found through a grid of cells one radius wide, so each pin looks at nine cells
+    // instead of every cluster.
+    QList<PinCluster> clusters;
+    QHash<quint64, QList<int>> cells;
+    const double squared = radius * radius;
+    auto cellKey = [](qint64 x, qint64 y) { return (quint64(quint32(x)) << 32) | quint32(y); };
+    for (int i = 0; i < pins.size(); ++i) {
+        const QPointF screen = viewport.toScreen(pins[i].coordinate);
+        const qint64 cx = qint64(std::floor(screen.x() / radius));
+        const qint64 cy = qint64(std::floor(screen.y() / radius));
+        int joined = -1;
+        for (qint64 dx = -1; dx <= 1; ++dx)
+            for (qint64 dy = -1; dy <= 1; ++dy) {
+                const auto found = cells.constFind(cellKey(cx + dx, cy + dy));
+                if (found == cells.cend())
+                    continue;
+                for (int candidate : *found)
+                    if (joined < 0 || candidate < joined)
+                        if (squaredDistance(clusters[candidate].screen, screen) <= squared)
+                            joined = candidate;
+            }
+        if (joined >= 0) {
+            clusters[joined].pins.append(i);
+            continue;
+        }
+        cells[cellKey(cx, cy)].append(int(clusters.size()));
+        clusters.append({{i}, screen});
+    }
+    return clusters;
+}
+
+int PlacePins::hit(const QList<PinCluster> &clusters, QPointF point, double radius)
+{
+    int best = -1;
+    double bestDistance = radius * radius;
+    for (int i = 0; i < clusters.size(); ++i) {
+        const double distance = squaredDistance(clusters[i].screen, point);
+        if (distance <= bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QList<PhotoLocation> PlacePins::places(const QList<PlacePin> &pins, const PinCluster &cluster)
+{
+    QList<PhotoLocation> out;
+    for (int pin : cluster.pins)
+        out.append(pins[pin].places);
+    return out;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/GeoCoordinate.h"
+#include "model/MapViewport.h"
+#include "model/PhotoLocation.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+// One pin on a places map: the places whose coordinates agree to five decimal places (about a metre),
+// in the order they were given.
+struct PlacePin
+{
+    QList<PhotoLocation> places;
+    GeoCoordinate coordinate;
+    // The first place's title, or "Место съёмки".
+    QString title;
+};
+
+// Pins that lie close together on screen, drawn as one; a single pin is a cluster of one.
+struct PinCluster
+{
+    QList<int> pins;
+    QPointF screen;
+};
+
+namespace PlacePins {
+
+// "photo:latitude:longitude|…" with absent numbers as 0 and each number in its shortest exact form;
+// the pins are rebuilt only when it changes.
+QString signature(const QList<PhotoLocation> &places);
+// "%.5f:%.5f"
+QString key(GeoCoordinate coordinate);
+// Places without a valid coordinate get no pin.
+QList<PlacePin> build(const QList<PhotoLocation> &places);
+// Greedy screen-space clustering: each pin joins the first cluster whose first pin lies within
+// `radius` pixels, in pin order, so a cluster splits as the map zooms in.
+QList<PinCluster> cluster(const QList<PlacePin> &pins, const MapViewport &viewport, double radius = 28);
+// The cluster under a screen point (within `radius`), nearest first; -1 for none.
+int hit(const QList<PinCluster> &clusters, QPointF point, double radius = 16);
+// The places behind a cluster, pin by pin.
+QList<PhotoLocation> places(const QList<PlacePin> &pins, const PinCluster &cluster);
+
+} // namespace PlacePins

@@ -1,0 +1,70 @@
+#include "places/PlaceChoice.h"
+
+#include "model/IdSet.h"
+
+QList<PhotoLocation> PlaceChoice::shownLocations(const Catalog &catalog, const QList<Photo> &photos)
+{
+    if (!catalog.locations)
+        return {};
+    IdSet ids;
+    for (const Photo &photo : photos)
+        ids.insert(photo.id);
+    QList<PhotoLocation> shown;
+    for (const PhotoLocation &location : *catalog.locations)
+        if (ids.contains(location.photo))
+            shown.append(location);
+    return shown;
+}
+
+bool PlaceChoice::hasPlace(const PhotoLocation &location)
+{
+    return location.coordinate() || !location.city.isEmpty() || !location.place.isEmpty();
+}
+
+bool PlaceChoice::anyCoordinate(const QList<PhotoLocation> &locations)
+{
+    return std::any_of(locations.cbegin(), locations.cend(),
+                       [](const PhotoLocation &location) { return location.coordinate().has_value(); });
+}
+
+PlacePhotoFilter PlaceChoice::chosen(const QList<PhotoLocation> &places,
+                                     const QList<PhotoLocation> &catalogLocations)
+{
+    PlacePhotoFilter filter;
+    if (places.isEmpty())
+        return filter;
+    const PhotoLocation &reference = places.first();
+    const bool sameCity = std::all_of(places.cbegin(), places.cend(), [&](const PhotoLocation &place) {
+        return place.city == reference.city && place.country == reference.country;
+    });
+    const bool anyApproximate = std::any_of(places.cbegin(), places.cend(),
+                                            [](const PhotoLocation &place) { return place.approximate; });
+    if (sameCity && !reference.city.isEmpty() && anyApproximate) {
+        for (const PhotoLocation &location : catalogLocations)
+            if (location.city == reference.city && location.country == reference.country)
+                filter.ids.insert(location.photo);
+    } else {
+        for (const PhotoLocation &place : places)
+            filter.ids.insert(place.photo);
+    }
+    const QString title = reference.title();
+    const bool mixed = std::any_of(places.cbegin(), places.cend(),
+                                   [&](const PhotoLocation &place) { return place.title() != title; });
+    filter.title = mixed             ? QStringLiteral("Выбранный регион")
+                   : title.isEmpty() ? QStringLiteral("Выбранное место")
+                                     : title;
+    return filter;
+}
+
+PlacePhotoFilter PlaceChoice::withoutPlace(const QList<PhotoLocation> &shown)
+{
+    IdSet placed;
+    for (const PhotoLocation &location : shown)
+        if (hasPlace(location))
+            placed.insert(location.photo);
+    PlacePhotoFilter filter{.title = QStringLiteral("Место не указано")};
+    for (const PhotoLocation &location : shown)
+        if (!placed.contains(location.photo))
+            filter.ids.insert(location.photo);
+    return filter;
+}

@@ -1,0 +1,156 @@
+#include "details/FileMetadataView.h"
+
+#include "kit/MetadataTextField.h"
+#include "kit/NameAutocomplete.h"
+#include "kit/ShootingPlaceEditor.h"
+#include "support/StoreFixture.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QString t(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+class FileMetadataViewTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        widgetTestApplication();
+    }
+
+    FileMetadata metadata(const char *token, std::optional<QString> revision = t("r1"))
+    {
+        return {.photoID = t("p1"),
+                .path = t("/фото/IMG_1.jpg"),
+                .names = {t("Анна")},
+                .keywords = {t("море"), t("лето")},
+                .regionNames = {t("Анна"), t("Борис")},
+                .shotDate = t("2021-07-04T10:22:33"),
+                .description = t("<b>Вечер</b>"),
+                .revision = std::move(revision),
+                .readToken = t(token),
+                .canEdit = true,
+                .location = ShootingLocation{.country = t("Россия"), .city = t("Казань")}};
+    }
+
+    void chooseMode(MetadataTextField *field, int index)
+    {
+        field->modeMenu()->setCurrentIndex(index);
+        Q_EMIT field->modeMenu()->activated(index);
+    }
+};
+
+} // namespace
+
+TEST_F(FileMetadataViewTest, LoadsTheReadingAndSavesOnlyWhatChanged)
+{
+    store().setMetadata(metadata("t1"));
+    QDialog sheet;
+    auto *view = new FileMetadataView(store(), t("p1"), sheet, &sheet);
+    sheet.show();
+    EXPECT_EQ(view->dateField()->text(), t("04.07.2021"));
+    EXPECT_EQ(view->timeField()->text(), t("10:22:33"));
+    EXPECT_EQ(view->placeEditor()->cityField()->text(), t("Казань"));
+    EXPECT_EQ(view->descriptionField()->currentLabel()->text(), t("<b>Вечер</b>"));
+    EXPECT_EQ(view->descriptionField()->currentLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(view->writtenNames()->text(), t("Анна, Борис"));
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+
+    view->timeField()->selectAll();
+    QTest::keyClicks(view->timeField(), t("11:00"));
+    chooseMode(view->keywordsField(), 1);
+    EXPECT_FALSE(view->saveButton()->isEnabled()) << "adding needs keywords";
+    QTest::keyClicks(view->keywordsField()->editor(), t("закат"));
+    ASSERT_TRUE(view->saveButton()->isEnabled());
+    view->saveButton()->click();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(backend.runs().size(), 1);
+    EXPECT_EQ(backend.runs()[0].arguments,
+              (QStringList{t("write-metadata"), t("p1"),
+                           t(R"({"shotDate":"04.07.2021 11:00","keywords":["закат"],"keywordsMode":"add"})"),
+                           t("r1")}));
+
+    // The draft stays until a new reading comes, which reloads it.
+    EXPECT_EQ(view->timeField()->text(), t("11:00"));
+    store().setMetadata(metadata("t1"));
+    EXPECT_EQ(view->timeField()->text(), t("11:00")) << "same reading";
+    store().setMetadata(metadata("t2"));
+    EXPECT_EQ(view->timeField()->text(), t("10:22:33"));
+    EXPECT_EQ(view->keywordsField()->mode(), MetadataTextMode::keep);
+    EXPECT_FALSE(view->keywordsField()->editor()->isVisible());
+}
+
+TEST_F(FileMetadataViewTest, PlaceChangesAreSentAsThePlaceObject)
+{
+    store().setMetadata(metadata("t1"));
+    QDialog sheet;
+    auto *view = new FileMetadataView(store(), t("p1"), sheet, &sheet);
+    sheet.show();
+    QLineEdit *city = view->placeEditor()->cityField();
+    city->selectAll();
+    QTest::keyClicks(city, t("Самара"));
+    view->placeEditor()->spotField()->setFocus();
+    QTest::keyClicks(view->placeEditor()->spotField(), t("Набережная"));
+    view->save();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(backend.runs().size(), 1);
+    EXPECT_EQ(backend.runs()[0].arguments[2],
+              t(R"({"location":{"country":"Россия","city":"Самара","region":"","place":"Набережная",)"
+                R"("approximate":false}})"));
+}
+
+TEST_F(FileMetadataViewTest, WaitsForItsPhotosReadingAndCannotSaveWithoutRevision)
+{
+    store().setMetadata(metadata("t1"));
+    FileMetadata other = metadata("t1");
+    other.photoID = t("p2");
+    store().setMetadata(other);
+    QDialog sheet;
+    auto *view = new FileMetadataView(store(), t("p1"), sheet, &sheet);
+    sheet.show();
+    EXPECT_EQ(view->stateText()->text(), t("Не удалось прочитать сведения. Проверь, подключён ли диск."));
+    store().setSyncing(true);
+    EXPECT_EQ(view->stateText()->text(), t("Читаю метаданные оригинала…"));
+    store().setSyncing(false);
+
+    store().setMetadata(metadata("t2", std::nullopt));
+    EXPECT_TRUE(view->dateField()->text().isEmpty()) << "no revision: the draft does not load";
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    view->dateField()->setText(t("2020"));
+    Q_EMIT view->dateField()->textEdited(t("2020"));
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    view->save();
+    EXPECT_TRUE(backend.runs().isEmpty());
+
+    view->rereadButton()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(backend.runs().last().arguments, (QStringList{t("metadata"), t("p1")}));
+}
+
+TEST_F(FileMetadataViewTest, StaysOpenWhileTheStoreWorks)
+{
+    store().setMetadata(metadata("t1"));
+    QDialog sheet;
+    auto *view = new FileMetadataView(store(), t("p1"), sheet, &sheet);
+    sheet.show();
+    store().setBusy(true);
+    EXPECT_FALSE(view->closeButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(sheet.close());
+    store().setBusy(false);
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+}

@@ -1,0 +1,184 @@
+#include "details/PhotoInspector.h"
+
+#include "details/FileMetadataView.h"
+#include "support/CatalogFixtures.h"
+#include "support/StoreFixture.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace fixture;
+
+namespace {
+
+class PhotoInspectorTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        widgetTestApplication();
+        Catalog catalog;
+        Photo first = photo("p1", "Лето/IMG_1.jpg");
+        first.path = backend.resourcesFolder() + QStringLiteral("/IMG_1.jpg");
+        catalog.photos = {first, photo("p2", "IMG_2.jpg")};
+        catalog.roots = {{.id = text("r1"), .path = backend.resourcesFolder(), .online = true}};
+        catalog.people = {person("anna", "Анна")};
+        catalog.faces = {face("f1", "p1", "anna", 1), face("f2", "p1", "group", 0),
+                         face("f3", "p1", "anna", 0, 1)};
+        store().setData(catalog);
+
+        PhotoInspectorActions actions;
+        actions.close = [this] { calls.append(QStringLiteral("close")); };
+        actions.openPerson = [this](const QString &id) { calls.append(QStringLiteral("person ") + id); };
+        actions.openFace = [this](const Face &face) { calls.append(QStringLiteral("face ") + face.id); };
+        actions.addFace = [this] { calls.append(QStringLiteral("addFace")); };
+        actions.faceNameEditor = [](const QString &faceID, const std::function<void()> &, QWidget *parent) {
+            return new QLabel(faceID, parent);
+        };
+        inspector = std::make_unique<PhotoInspector>(store(), std::move(actions));
+        inspector->resize(310, 900);
+        inspector->show();
+    }
+
+    void TearDown() override { inspector.reset(); }
+
+    QAbstractButton *button(const QString &name)
+    {
+        inspector->refreshNow();
+        return qobject_cast<QAbstractButton *>(inspector->control(name));
+    }
+
+    FileMetadata metadataOf(const char *photoID)
+    {
+        return {.photoID = text(photoID),
+                .path = text("/IMG_1.jpg"),
+                .keywords = texts({"море"}),
+                .readToken = text("t1"),
+                .canEdit = true,
+                .allTags = QList<MetadataItem>{{text("IFD0:Make"), text("Canon")},
+                                               {text("ExifIFD:ISO"), text("200")},
+                                               {text("File:FileName"), text("IMG_1.jpg")}},
+                .location = ShootingLocation{.city = text("Казань"), .latitude = 55.79, .longitude = 49.12},
+                .exifLocation =
+                    ShootingLocation{.city = text("Казань"), .latitude = 55.79, .longitude = 49.12},
+                .xmpLocation = ShootingLocation{
+                    .city = text("Казань"), .latitude = 55.8, .longitude = 49.2, .manual = true}};
+    }
+
+    QStringList calls;
+    std::unique_ptr<PhotoInspector> inspector;
+};
+
+} // namespace
+
+TEST_F(PhotoInspectorTest, ShowsThePhotoItsFacesAndOnlyItsOwnMetadata)
+{
+    inspector->refreshNow();
+    EXPECT_TRUE(inspector->control(text("Выбери фотографию")));
+    EXPECT_FALSE(inspector->content().photo);
+
+    store().setMetadata(metadataOf("p2"));
+    inspector->setPhotoID(text("p1"));
+    EXPECT_EQ(inspector->content().fileName, text("IMG_1.jpg"));
+    EXPECT_EQ(inspector->content().faces.size(), 3);
+    EXPECT_FALSE(inspector->content().metadata);
+    EXPECT_FALSE(inspector->control(text("Камера")));
+    ASSERT_TRUE(button(text("Редактировать метаданные")));
+    EXPECT_FALSE(button(text("Редактировать метаданные"))->isEnabled());
+
+    store().setMetadata(metadataOf("p1"));
+    QTest::qWait(0);
+    ASSERT_TRUE(inspector->control(text("Камера")));
+    EXPECT_EQ(inspector->control(text("Камера"))->accessibleName(), text("Камера: Canon"));
+    auto *coordinates = qobject_cast<QLabel *>(inspector->control(text("placeCoordinates")));
+    ASSERT_TRUE(coordinates);
+    EXPECT_EQ(coordinates->text(), text("55.790000, 49.120000"));
+    EXPECT_EQ(coordinates->textFormat(), Qt::PlainText);
+
+    // Switching the place source moves the coordinates; a new photo brings it back to EXIF.
+    button(text("XMP · вручную"))->click();
+    QTest::qWait(0);
+    EXPECT_EQ(inspector->locationSource(), text("xmp"));
+    EXPECT_EQ(qobject_cast<QLabel *>(inspector->control(text("placeCoordinates")))->text(),
+              text("55.800000, 49.200000"));
+    button(text("Спутник"))->click();
+    inspector->setPhotoID(text("p2"));
+    EXPECT_EQ(inspector->locationSource(), text("exif"));
+    EXPECT_EQ(inspector->mapStyle(), text("satellite")) << "the map style outlives the photo";
+}
+
+TEST_F(PhotoInspectorTest, TagListFiltersAndStartsClosedForEachPhoto)
+{
+    store().setMetadata(metadataOf("p1"));
+    inspector->setPhotoID(text("p1"));
+    QAbstractButton *toggle = button(text("allTags"));
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->text(), text("Все метаданные файла · 3"));
+    toggle->click();
+    EXPECT_TRUE(inspector->showTags());
+    EXPECT_EQ(inspector->tagList()->count(), 3);
+    QTest::keyClicks(inspector->tagSearchField(), text("iso"));
+    ASSERT_EQ(inspector->tagList()->count(), 1);
+    EXPECT_EQ(inspector->tagList()->item(0)->text(), text("ExifIFD:ISO: 200"));
+    EXPECT_EQ(toggle->text(), text("Все метаданные файла · 3"));
+
+    inspector->setPhotoID(text("p2"));
+    inspector->setPhotoID(text("p1"));
+    EXPECT_FALSE(inspector->showTags());
+    EXPECT_TRUE(inspector->tagSearch().isEmpty());
+    EXPECT_TRUE(inspector->tagSearchField()->text().isEmpty());
+}
+
+TEST_F(PhotoInspectorTest, ButtonsSendTheirCommandsAndCallTheWindow)
+{
+    inspector->setPhotoID(text("p1"));
+    button(text("Не распознавать неопознанные лица"))->click();
+    ASSERT_TRUE(waitIdle());
+    button(text("Перечитать из файла"))->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(backend.commandNames(), (QStringList{"ignore-unknown-photo", "metadata"}));
+    EXPECT_EQ(backend.runs().last().arguments, (QStringList{"metadata", "p1"}));
+
+    button(text("Закрыть сведения"))->click();
+    button(text("Добавить лицо"))->click();
+    const QList<InspectorFaceRow> &rows = inspector->content().faces;
+    button(rows[0].thumbAccessibleName)->click();
+    button(rows[2].thumbAccessibleName)->click();
+    EXPECT_EQ(calls, (QStringList{"close", "addFace", "person anna", "face f3"}));
+
+    // The pencil opens the naming popover; another photo closes it.
+    button(rows[1].renameAccessibleName)->click();
+    ASSERT_TRUE(inspector->namePopover());
+    inspector->setPhotoID(text("p2"));
+    QTest::qWait(0);
+    EXPECT_FALSE(inspector->namePopover() && inspector->namePopover()->isVisible());
+}
+
+TEST_F(PhotoInspectorTest, EditingMetadataWithoutARevisionReadsFirstAndOpensTheEditor)
+{
+    store().setMetadata(metadataOf("p1"));
+    inspector->setPhotoID(text("p1"));
+    button(text("Редактировать метаданные"))->click();
+    ASSERT_TRUE(inspector->editorSheet());
+    EXPECT_TRUE(inspector->editorSheet()->findChild<FileMetadataView *>());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(backend.commandNames(), (QStringList{"metadata"}));
+    inspector->editorSheet()->reject();
+}
+
+TEST_F(PhotoInspectorTest, DriveOfflineAsksForTheDrive)
+{
+    Catalog catalog = store().data();
+    catalog.roots[0].online = false;
+    store().setData(catalog);
+    inspector->setPhotoID(text("p1"));
+    inspector->refreshNow();
+    EXPECT_TRUE(inspector->control(text("Подключи диск с оригиналом, чтобы прочитать метаданные.")));
+    EXPECT_FALSE(button(text("Перечитать из файла"))->isEnabled());
+}

@@ -1,0 +1,96 @@
+#include "EndToEndStore.h"
+#include "model/MetadataTextEdits.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+
+using namespace EndToEndPhotos;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One JPEG in one added folder, its metadata read from the file.
+class MetadataEndToEndTest : public EndToEndStore
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString folder = scratch(u"Фото"_s);
+        ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"вечер.jpg"_s), 320, 160, 1));
+        scanFolders({folder});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_TRUE(photo(u"вечер.jpg"_s));
+        photoID = photo(u"вечер.jpg"_s)->id;
+    }
+
+    FileMetadata read()
+    {
+        runAndWait({u"metadata"_s, photoID});
+        EXPECT_TRUE(store().metadata());
+        return store().metadata().value_or(FileMetadata());
+    }
+
+    void write(const MetadataChanges &changes)
+    {
+        const FileMetadata before = read();
+        ASSERT_TRUE(before.canEdit.value_or(false));
+        ASSERT_TRUE(before.revision);
+        runAndWait({u"write-metadata"_s, photoID, QString::fromUtf8(changes.json()), *before.revision});
+        ASSERT_EQ(errorText(), "");
+    }
+
+    QString photoID;
+};
+
+} // namespace
+
+TEST_F(MetadataEndToEndTest, TextEditsDateAndPlaceGoIntoTheFileAndReadBack)
+{
+    MetadataChanges changes = MetadataTextEdits{.descriptionMode = MetadataTextMode::add,
+                                                .keywordMode = MetadataTextMode::add,
+                                                .description = u"Вечер у реки"_s,
+                                                .keywords = u" море\n\nлето\r\n  \nморе"_s}
+                                  .changes();
+    changes.shotDate = u"04.07.2021 10:22:33"_s;
+    changes.location = ShootingLocation{.country = u"Россия"_s,
+                                        .city = u"Казань"_s,
+                                        .region = u"Татарстан"_s,
+                                        .place = u"Кремль"_s,
+                                        .latitude = 55.7986,
+                                        .longitude = 49.1055,
+                                        .manual = true,
+                                        .replaceCoordinates = true};
+    write(changes);
+
+    const FileMetadata after = read();
+    EXPECT_EQ(after.description, u"Вечер у реки"_s);
+    EXPECT_EQ(after.keywords, (QList<QString>{u"море"_s, u"лето"_s}));
+    EXPECT_EQ(after.shotDate, u"2021-07-04T10:22:33"_s);
+    ASSERT_TRUE(after.location);
+    EXPECT_EQ(after.location->title(), u"Россия, Казань, Кремль"_s);
+    ASSERT_TRUE(after.exifLocation);
+    EXPECT_NEAR(after.exifLocation->latitude.value_or(0), 55.7986, 1e-6);
+    EXPECT_NEAR(after.exifLocation->longitude.value_or(0), 49.1055, 1e-6);
+
+    // Clearing both texts and the date leaves the place alone.
+    changes =
+        MetadataTextEdits{.descriptionMode = MetadataTextMode::clear, .keywordMode = MetadataTextMode::clear}
+            .changes();
+    changes.shotDate = QString();
+    write(changes);
+    const FileMetadata cleared = read();
+    EXPECT_FALSE(cleared.description);
+    EXPECT_TRUE(cleared.keywords.isEmpty());
+    EXPECT_FALSE(cleared.shotDate);
+    ASSERT_TRUE(cleared.location);
+    EXPECT_EQ(cleared.location->city, u"Казань"_s);
+}
+
+TEST_F(MetadataEndToEndTest, AYearAloneIsWrittenAndReadAsAYear)
+{
+    write(MetadataChanges{.shotDate = u"1987"_s});
+    EXPECT_EQ(read().shotDate, u"1987"_s);
+}

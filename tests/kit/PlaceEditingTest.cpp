@@ -1,0 +1,217 @@
+#include "kit/CitySuggestions.h"
+#include "kit/MapLocationPicker.h"
+#include "kit/NameAutocomplete.h"
+#include "kit/SegmentedChoice.h"
+#include "kit/ShootingMap.h"
+#include "kit/ShootingPlaceEditor.h"
+#include "platform/SettingsSuite.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString t(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+class PlaceEditingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widgetTestApplication();
+        settings = SettingsSuite::open(QStringLiteral("places"), folder.path());
+        ASSERT_TRUE(settings);
+    }
+
+    QTemporaryDir folder;
+    std::optional<SettingsSuite> settings;
+};
+
+} // namespace
+
+TEST_F(PlaceEditingTest, PickerWithoutAPointWaitsForTheFirstPick)
+{
+    QList<ShootingLocation> applied;
+    MapLocationPicker picker(ShootingLocation{.country = t("Италия")}, 3, &*settings,
+                             [&](const ShootingLocation &value) { applied.append(value); });
+    picker.resize(900, 700);
+    picker.show();
+    EXPECT_FALSE(picker.map()->marker());
+    EXPECT_FALSE(picker.coordinateLine()->isVisible());
+    EXPECT_FALSE(picker.warning()->isVisible());
+    EXPECT_FALSE(picker.chooseButton()->isEnabled());
+    EXPECT_EQ(picker.countLine()->text(),
+              t("Место подготовлено для фотографий: 3. Запись в файлы произойдёт после "
+                "нажатия «Сохранить» в редакторе метаданных."));
+
+    QTest::mouseClick(picker.map(), Qt::LeftButton, {}, picker.map()->rect().center());
+    ASSERT_TRUE(picker.map()->marker());
+    EXPECT_TRUE(picker.countryField()->text().isEmpty()) << "the first pick starts the names afresh";
+    EXPECT_TRUE(picker.coordinateLine()->isVisible());
+    EXPECT_EQ(picker.coordinateLine()->text(), QString::number(picker.draft().latitude.value(), 'f', 6) +
+                                                   t(", ") +
+                                                   QString::number(picker.draft().longitude.value(), 'f', 6));
+    EXPECT_TRUE(picker.warning()->isVisible());
+
+    QTest::keyClicks(picker.countryField(), t("Греция"));
+    picker.pick({37.9, 23.7});
+    EXPECT_EQ(picker.countryField()->text(), t("Греция"));
+    picker.chooseButton()->click();
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied[0].country, t("Греция"));
+    EXPECT_EQ(applied[0].latitude, 37.9);
+    EXPECT_EQ(applied[0].manual, true);
+    EXPECT_EQ(applied[0].replaceCoordinates, true);
+    EXPECT_FALSE(applied[0].approximate);
+}
+
+TEST_F(PlaceEditingTest, PickerWithAPointShowsItAndSharesTheStyle)
+{
+    settings->setValue(MapLocationPicker::styleKey, t("satellite"));
+    int applied = 0;
+    MapLocationPicker picker(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
+                             [&](const ShootingLocation &) { ++applied; });
+    picker.resize(900, 700);
+    picker.show();
+    ASSERT_TRUE(picker.map()->marker());
+    EXPECT_EQ(picker.coordinateLine()->text(), t("55.790000, 49.120000"));
+    EXPECT_FALSE(picker.chooseButton()->isEnabled());
+    EXPECT_EQ(picker.map()->style(), t("satellite"));
+    picker.findChild<QAbstractButton *>(t("Карта"))->click();
+    EXPECT_EQ(settings->textValue(MapLocationPicker::styleKey), t("map"));
+    picker.cancelButton()->click();
+    EXPECT_EQ(applied, 0);
+
+    // An out-of-range point is no point: the wide area without a marker.
+    MapLocationPicker broken(ShootingLocation{.latitude = 91, .longitude = 10}, 1, nullptr,
+                             [](const ShootingLocation &) {});
+    EXPECT_FALSE(broken.map()->marker());
+    EXPECT_FALSE(broken.coordinateLine()->isVisibleTo(&broken));
+}
+
+TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)
+{
+    ShootingPlaceEditor editor;
+    editor.show();
+    QSignalSpy edits(&editor, &ShootingPlaceEditor::valueEdited);
+    editor.setValue(ShootingLocation{.country = t("Россия"),
+                                     .city = t("Казань"),
+                                     .latitude = 55.79,
+                                     .longitude = 49.12,
+                                     .approximate = true});
+    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_EQ(editor.coordinateLine()->text(), t("55.79000, 49.12000 · центр населённого пункта"));
+
+    editor.cityField()->setFocus();
+    QTest::keyClick(editor.cityField(), Qt::Key_Backspace);
+    ASSERT_FALSE(edits.isEmpty());
+    EXPECT_EQ(editor.value().city, t("Каза"));
+    EXPECT_FALSE(editor.value().latitude) << "a settlement's centre goes with its name";
+    EXPECT_FALSE(editor.coordinateLine()->isVisible());
+
+    editor.regionField()->setFocus();
+    QTest::keyClicks(editor.regionField(), t("Татарстан"));
+    EXPECT_EQ(editor.value().region, t("Татарстан"));
+    EXPECT_EQ(editor.value().city, t("Каза"));
+
+    editor.setPlacesSettings(&*settings);
+    editor.mapButton()->click();
+    ASSERT_TRUE(editor.mapPicker());
+    editor.mapPicker()->pick({43.1, 131.9});
+    editor.mapPicker()->chooseButton()->click();
+    EXPECT_TRUE(editor.value().city.isEmpty());
+    EXPECT_EQ(editor.coordinateLine()->text(), t("43.10000, 131.90000 · отмечено на карте"));
+    EXPECT_TRUE(editor.countryField()->text().isEmpty());
+    EXPECT_TRUE(editor.countryField()->completion().allNames().contains(t("Россия")));
+}
+
+namespace {
+
+QList<City> testCities()
+{
+    return {{.name = t("Казань"),
+             .region = t("Татарстан"),
+             .countryCode = t("RU"),
+             .country = t("Россия"),
+             .coordinate = {55.7887, 49.1221},
+             .population = 1'200'000},
+            {.name = t("Казанлык"),
+             .region = t("Стара-Загора"),
+             .countryCode = t("BG"),
+             .country = t("Болгария"),
+             .coordinate = {42.62, 25.4},
+             .population = 50'000}};
+}
+
+} // namespace
+
+TEST_F(PlaceEditingTest, CityProposalsFillThePlaceAndKeepThePhotosOwnPosition)
+{
+    CityGazetteer gazetteer(testCities());
+    ShootingPlaceEditor editor(1, nullptr, &gazetteer);
+    editor.show();
+    editor.cityField()->setFocus();
+    QTest::keyClicks(editor.cityField(), t("к"));
+    EXPECT_FALSE(editor.proposalList()->isVisible()) << "one letter asks for nothing";
+    QTest::keyClicks(editor.cityField(), t("аз"));
+    ASSERT_TRUE(editor.proposalList()->isVisible());
+    ASSERT_EQ(editor.proposalList()->count(), 2);
+    EXPECT_EQ(editor.proposalList()->item(0)->text(), t("Казань\nТатарстан, Россия"));
+
+    editor.pickProposal(0);
+    EXPECT_FALSE(editor.proposalList()->isVisible());
+    EXPECT_EQ(editor.value().city, t("Казань"));
+    EXPECT_EQ(editor.value().country, t("Россия"));
+    EXPECT_EQ(editor.value().region, t("Татарстан"));
+    EXPECT_TRUE(editor.value().approximate);
+    EXPECT_EQ(editor.countryField()->text(), t("Россия"));
+    EXPECT_EQ(editor.coordinateLine()->text(), t("55.78870, 49.12210 · центр населённого пункта"));
+
+    // The photo's own position stays when a settlement is picked for it.
+    editor.setValue(
+        ShootingLocation{.place = t("Парк"), .latitude = 55.8, .longitude = 49.2, .manual = false});
+    editor.suggestions()->query(t("каз"), QString());
+    editor.pickProposal(0);
+    EXPECT_EQ(editor.value().latitude, 55.8);
+    EXPECT_FALSE(editor.value().approximate);
+    EXPECT_TRUE(editor.value().place.isEmpty());
+    EXPECT_EQ(editor.coordinateLine()->text(), t("55.80000, 49.20000 · GPS фотографии"));
+}
+
+TEST_F(PlaceEditingTest, ASettlementInAnotherCountryIsRefused)
+{
+    CityGazetteer gazetteer(testCities());
+    ShootingPlaceEditor editor(1, nullptr, &gazetteer);
+    editor.show();
+    editor.setValue(ShootingLocation{.country = t("россия")});
+    editor.citiesButton()->click();
+    editor.suggestions()->query(t("Казань"), t("россия"));
+    editor.pickProposal(0);
+    EXPECT_EQ(editor.failureLine()->text(), t("Выбранный населённый пункт находится в другой стране."));
+    EXPECT_TRUE(editor.failureLine()->isVisible());
+    EXPECT_TRUE(editor.value().city.isEmpty());
+
+    // The next query clears the message.
+    editor.cityField()->setFocus();
+    QTest::keyClicks(editor.cityField(), t("Ка"));
+    EXPECT_FALSE(editor.failureLine()->isVisible());
+
+    CityGazetteer empty(QList<City>{});
+    CitySuggestions unavailable(empty);
+    unavailable.query(t("Ка"), QString());
+    EXPECT_EQ(unavailable.error(),
+              t("Поиск мест недоступен. Проверь интернет; название можно ввести вручную."));
+    EXPECT_TRUE(unavailable.results().isEmpty());
+}

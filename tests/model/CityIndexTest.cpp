@@ -1,0 +1,71 @@
+#include "model/CityIndex.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+City city(const char *name, const char *country, quint32 population, double latitude = 0,
+          double longitude = 0)
+{
+    return {.name = QString::fromUtf8(name),
+            .countryCode = QStringLiteral("XX"),
+            .country = QString::fromUtf8(country),
+            .coordinate = {latitude, longitude},
+            .population = population};
+}
+
+QStringList names(const QList<City> &cities)
+{
+    QStringList out;
+    for (const City &c : cities)
+        out.append(c.name + u'/' + c.country);
+    return out;
+}
+
+const CityIndex gazetteer({
+    city("Москва", "Россия", 10'000'000, 55.75, 37.62),
+    city("Московский", "Россия", 50'000, 55.6, 37.35),
+    city("Мосс", "Норвегия", 30'000, 59.43, 10.66),
+    city("Ёлки", "Россия", 16'000, 60, 60),
+    city("Елкино", "Россия", 20'000, 61, 61),
+    city("Zürich", "Швейцария", 400'000, 47.37, 8.54),
+    city("Иошкар", "Россия", 1, 0, 0),
+    city("Йошкар-Ола", "Россия", 250'000, 56.63, 47.89),
+});
+
+} // namespace
+
+TEST(CityIndex, FoldedPrefixesRankedByPopulation)
+{
+    const struct
+    {
+        const char *typed;
+        const char *country;
+        QStringList found;
+    } cases[] = {
+        {"МОСК", "", {"Москва/Россия", "Московский/Россия"}},
+        {"москва", "", {"Москва/Россия"}},
+        {"  мос ", "", {"Москва/Россия", "Московский/Россия", "Мосс/Норвегия"}},
+        {"мос", "Норвегия", {"Мосс/Норвегия", "Москва/Россия", "Московский/Россия"}},
+        {"елки", "", {"Елкино/Россия", "Ёлки/Россия"}},
+        {"Ёлк", "", {"Елкино/Россия", "Ёлки/Россия"}},
+        {"zur", "", {"Zürich/Швейцария"}},
+        {"ZÜRICH", "", {"Zürich/Швейцария"}},
+        {"йошкар", "", {"Йошкар-Ола/Россия", "Иошкар/Россия"}},
+        {"", "", {}},
+        {"Париж", "", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(names(gazetteer.search(QString::fromUtf8(c.typed), QString::fromUtf8(c.country))), c.found)
+            << c.typed;
+    EXPECT_EQ(gazetteer.search(QStringLiteral("м"), {}, 2).size(), 2);
+    EXPECT_EQ(CityIndex::fold(QStringLiteral("ЁЛКИ Zürich")), QStringLiteral("елки zurich"));
+}
+
+TEST(CityIndex, NearestSettlement)
+{
+    EXPECT_EQ(gazetteer.nearest({55.7, 37.5})->name, QStringLiteral("Москва"));
+    EXPECT_EQ(gazetteer.nearest({59.0, 10.0})->name, QStringLiteral("Мосс"));
+    EXPECT_EQ(gazetteer.nearest({47.4, 8.5})->name, QStringLiteral("Zürich"));
+    EXPECT_FALSE(CityIndex().nearest({0, 0}));
+}

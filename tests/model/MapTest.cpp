@@ -1,0 +1,114 @@
+#include "model/MapViewport.h"
+#include "model/PlacePins.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+PhotoLocation at(const char *photo, std::optional<double> latitude, std::optional<double> longitude,
+                 const char *city = "")
+{
+    return {.photo = QString::fromUtf8(photo),
+            .city = QString::fromUtf8(city),
+            .latitude = latitude,
+            .longitude = longitude};
+}
+
+QStringList photos(const QList<PhotoLocation> &places)
+{
+    QStringList out;
+    for (const PhotoLocation &place : places)
+        out.append(place.photo);
+    return out;
+}
+
+} // namespace
+
+TEST(MapViewport, ProjectionRoundTripsAndKeepsTheAnchorUnderThePointer)
+{
+    MapViewport view{.centre = {55.75, 37.62}, .zoom = 10, .size = {800, 600}};
+    EXPECT_NEAR(view.toScreen(view.centre).x(), 400, 1e-9);
+    for (const GeoCoordinate point : {GeoCoordinate{55.8, 37.5}, GeoCoordinate{55.7, 37.7}}) {
+        const GeoCoordinate back = view.toCoordinate(view.toScreen(point));
+        EXPECT_NEAR(back.latitude, point.latitude, 1e-9);
+        EXPECT_NEAR(back.longitude, point.longitude, 1e-9);
+    }
+    EXPECT_NEAR(MapViewport::worldPoint({0, 0}).x(), 128, 1e-9);
+    EXPECT_NEAR(MapViewport::worldPoint({0, 0}).y(), 128, 1e-9);
+
+    const QPointF anchor(100, 500);
+    const GeoCoordinate under = view.toCoordinate(anchor);
+    view.zoomAbout(1.5, anchor);
+    EXPECT_NEAR(view.toScreen(under).x(), anchor.x(), 1e-6);
+    EXPECT_NEAR(view.toScreen(under).y(), anchor.y(), 1e-6);
+    view.zoomAbout(100, anchor);
+    EXPECT_EQ(view.zoom, MapViewport::maxZoom);
+
+    // Across the date line the nearer copy of the world is drawn.
+    view = {.centre = {0, 179.9}, .zoom = 8};
+    EXPECT_NEAR(view.toScreen({0, -179.9}).x(), 400 + 0.2 / 360 * 256 * 256, 1e-6);
+}
+
+TEST(MapViewport, RegionsAndFitting)
+{
+    MapViewport view{.size = {300, 150}};
+    view.showRegion({55.79, 49.12}, 0.03, 0.03);
+    EXPECT_EQ(view.centre, (GeoCoordinate{55.79, 49.12}));
+    const double close = view.zoom;
+    view.showRegion({55.79, 49.12}, 0.3, 0.3);
+    EXPECT_NEAR(close - view.zoom, std::log2(10), 1e-3);
+
+    view = {.size = {800, 600}};
+    view.fit({{55.75, 37.62}, {59.94, 30.31}});
+    for (const GeoCoordinate point : {GeoCoordinate{55.75, 37.62}, GeoCoordinate{59.94, 30.31}}) {
+        const QPointF screen = view.toScreen(point);
+        EXPECT_GE(screen.x(), 39.9);
+        EXPECT_LE(screen.x(), 760.1);
+        EXPECT_GE(screen.y(), 39.9);
+        EXPECT_LE(screen.y(), 560.1);
+    }
+    const MapViewport before = view;
+    view.fit({});
+    EXPECT_EQ(view, before) << "no points leave the region alone";
+    view.fit({{10, 10}});
+    EXPECT_EQ(view.zoom, 14);
+}
+
+TEST(PlacePins, SignatureKeysAndGrouping)
+{
+    const QList<PhotoLocation> places{
+        at("a", 55.123454, 37.5), at("b", 55.123451, 37.5000001),
+        at("c", 55.12346, 37.5),  at("d", std::nullopt, 1),
+        at("e", 91, 0),           at("f", std::numeric_limits<double>::infinity(), 0),
+    };
+    EXPECT_EQ(PlacePins::signature({at("a", 0.1, std::nullopt), at("b", -2.5, 1e-7)}),
+              QStringLiteral("a:0.1:0|b:-2.5:1e-07"));
+    EXPECT_EQ(PlacePins::signature({}), QString());
+
+    const QList<PlacePin> pins = PlacePins::build(places);
+    ASSERT_EQ(pins.size(), 2) << "out-of-range and missing coordinates get no pin";
+    EXPECT_EQ(photos(pins[0].places), (QStringList{"a", "b"}));
+    EXPECT_EQ(photos(pins[1].places), (QStringList{"c"}));
+    EXPECT_EQ(pins[0].title, QStringLiteral("Место съёмки"));
+    EXPECT_EQ(PlacePins::build({at("k", 1, 2, "Казань")})[0].title, QStringLiteral("Казань"));
+}
+
+TEST(PlacePins, NearPinsClusterUntilZoomedInAndClicksFindThem)
+{
+    const QList<PlacePin> pins =
+        PlacePins::build({at("a", 55.12345, 37.5), at("b", 55.12355, 37.5), at("far", 10, 10)});
+    ASSERT_EQ(pins.size(), 3);
+    MapViewport view{.centre = {55.1235, 37.5}, .zoom = 5, .size = {800, 600}};
+    QList<PinCluster> clusters = PlacePins::cluster(pins, view);
+    ASSERT_EQ(clusters.size(), 2);
+    EXPECT_EQ(clusters[0].pins, (QList<int>{0, 1}));
+    EXPECT_EQ(photos(PlacePins::places(pins, clusters[0])), (QStringList{"a", "b"}));
+
+    view.zoom = 19;
+    clusters = PlacePins::cluster(pins, view);
+    EXPECT_EQ(clusters.size(), 3);
+    const int hit = PlacePins::hit(clusters, clusters[1].screen + QPointF(3, -4));
+    EXPECT_EQ(hit, 1);
+    EXPECT_EQ(PlacePins::hit(clusters, QPointF(-500, -500)), -1);
+}
