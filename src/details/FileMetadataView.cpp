@@ -34,7 +34,7 @@ QWidget *labelledField(const QString &label, QLineEdit *field, QWidget *parent)
 } // namespace
 
 FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog &sheet, QWidget *parent)
-    : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet)
+    : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet), m_filtered(&sheet)
 {
     sheet.setFixedSize(650, 650);
     sheet.installEventFilter(this);
@@ -266,7 +266,7 @@ void FileMetadataView::save()
 bool FileMetadataView::eventFilter(QObject *watched, QEvent *event)
 {
     // While the store works the sheet stays, whichever way the user tries to close it.
-    if (watched == m_sheet && m_store.busy()) {
+    if (watched == m_filtered && m_store.busy()) {
         if (event->type() == QEvent::Close) {
             event->ignore();
             return true;

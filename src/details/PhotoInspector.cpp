@@ -258,6 +258,7 @@ void PhotoInspector::rebuildBody()
     column->addWidget(divider(m_body));
     addMetadata(*column);
     m_scrollColumn->insertWidget(0, m_body);
+    m_body->show();
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 

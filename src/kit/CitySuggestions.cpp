@@ -28,6 +28,8 @@ void CityGazetteer::startLoading()
     QPointer<CityGazetteer> self(this);
     QThreadPool::globalInstance()->start([self] {
         auto index = std::make_shared<const CityIndex>(GeonamesCities::load());
+        if (!QCoreApplication::instance())
+            return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, index] {

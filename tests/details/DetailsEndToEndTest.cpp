@@ -3,6 +3,7 @@
 #include "details/PhotoInspector.h"
 #include "kit/MetadataTextField.h"
 #include "support/QtPrinters.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QComboBox>
@@ -66,11 +67,11 @@ TEST_F(DetailsEndToEndTest, TheInspectorShowsTheFileAndItsEditorWritesIntoIt)
     auto *view = inspector.editorSheet()->findChild<FileMetadataView *>();
     ASSERT_TRUE(view);
     view->dateField()->setFocus();
-    QTest::keyClicks(view->dateField(), u"04.07.2021"_s);
+    typeText(view->dateField(), u"04.07.2021"_s);
     MetadataTextField *description = view->descriptionField();
     description->modeMenu()->setCurrentIndex(1);
     Q_EMIT description->modeMenu()->activated(1);
-    QTest::keyClicks(description->editor(), u"Вечер у моря"_s);
+    typeText(description->editor(), u"Вечер у моря"_s);
     ASSERT_TRUE(view->saveButton()->isEnabled());
     view->saveButton()->click();
     ASSERT_TRUE(waitIdle());

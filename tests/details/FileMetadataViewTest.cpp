@@ -4,6 +4,7 @@
 #include "kit/NameAutocomplete.h"
 #include "kit/ShootingPlaceEditor.h"
 #include "support/StoreFixture.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QComboBox>
@@ -69,10 +70,10 @@ TEST_F(FileMetadataViewTest, LoadsTheReadingAndSavesOnlyWhatChanged)
     EXPECT_FALSE(view->saveButton()->isEnabled());
 
     view->timeField()->selectAll();
-    QTest::keyClicks(view->timeField(), t("11:00"));
+    typeText(view->timeField(), t("11:00"));
     chooseMode(view->keywordsField(), 1);
     EXPECT_FALSE(view->saveButton()->isEnabled()) << "adding needs keywords";
-    QTest::keyClicks(view->keywordsField()->editor(), t("закат"));
+    typeText(view->keywordsField()->editor(), t("закат"));
     ASSERT_TRUE(view->saveButton()->isEnabled());
     view->saveButton()->click();
     ASSERT_TRUE(waitIdle());
@@ -100,9 +101,9 @@ TEST_F(FileMetadataViewTest, PlaceChangesAreSentAsThePlaceObject)
     sheet.show();
     QLineEdit *city = view->placeEditor()->cityField();
     city->selectAll();
-    QTest::keyClicks(city, t("Самара"));
+    typeText(city, t("Самара"));
     view->placeEditor()->spotField()->setFocus();
-    QTest::keyClicks(view->placeEditor()->spotField(), t("Набережная"));
+    typeText(view->placeEditor()->spotField(), t("Набережная"));
     view->save();
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(backend.runs().size(), 1);

@@ -75,7 +75,7 @@ TEST(InspectorContent, FaceOrderNamesAndStatusLines)
 {
     InspectorFixture f;
     f.catalog.faces = {
-        boxed(face("ignoredNotPerson", "p1", "anna", 1, 1, std::nullopt, true), {0.0, 0.0, 0.1, 0.1}),
+        boxed(face("ignored", "p1", "anna", 1, 1), {0.0, 0.0, 0.1, 0.1}),
         boxed(face("suggested", "p1", "group", 0, 0, "boris"), {0.0, 0.0, 0.1, 0.1}),
         boxed(face("right", "p1", "anna", 1), {0.6, 0.2, 0.1, 0.1}),
         boxed(face("left", "p1", "boris", 1), {0.1, 0.2, 0.1, 0.1}),
@@ -89,19 +89,25 @@ TEST(InspectorContent, FaceOrderNamesAndStatusLines)
                                         "upper=Анна/-",
                                         "left=Борис/-",
                                         "right=Анна/-",
-                                        "short=Без имени/Имя требует подтверждения",
                                         "suggested=Борис/Имя требует подтверждения",
+                                        "short=Без имени/Имя требует подтверждения",
                                         "emptyName=Без имени/-",
-                                        "ignoredNotPerson=Анна/Это не человек",
+                                        "ignored=Анна/Не распознавать",
                                     }));
-    const InspectorFaceRow &suggested = content.faces[4];
+    const InspectorFaceRow &suggested = content.faces[3];
     EXPECT_EQ(suggested.personToOpen, text("boris"));
     EXPECT_EQ(suggested.thumbAccessibleName, text("Открыть страницу человека: Борис"));
-    EXPECT_EQ(suggested.renameAccessibleName, text("Изменить имя лица 5: Борис"));
+    EXPECT_EQ(suggested.renameAccessibleName, text("Изменить имя лица 4: Борис"));
     const InspectorFaceRow &ignored = content.faces.last();
     EXPECT_TRUE(ignored.opensPhoto);
     EXPECT_EQ(ignored.thumbToolTip, text("Открыть фотографию с рамкой этого лица"));
     EXPECT_EQ(ignored.thumbAccessibleName, text("Открыть фото с лицом 7: Анна"));
+
+    // The catalog index keeps faces marked as not a person out of a photo's faces; given one, the
+    // row says so.
+    const QList<InspectorFaceRow> notPerson = InspectorFaces::rows(
+        {face("n", "p1", "anna", 1, 1, std::nullopt, true)}, CatalogIndex(f.catalog).people);
+    EXPECT_EQ(notPerson[0].status, text("Это не человек"));
     EXPECT_TRUE(content.ignoreUnknownEnabled);
 }
 

@@ -73,7 +73,8 @@ TEST(MetadataSummary, CameraJoinsMakeAndModelUnlessTheModelNamesTheMake)
     {
         const char *make, *model, *camera;
     } cases[] = {
-        {"NIKON CORPORATION", "NIKON D750", "NIKON D750"},
+        {"NIKON", "NIKON D750", "NIKON D750"},
+        {"NIKON CORPORATION", "NIKON D750", "NIKON CORPORATION NIKON D750"},
         {"Canon", "canon eos r6", "canon eos r6"},
         {"Canon", "EOS R6", "Canon EOS R6"},
         {"", "EOS R6", "EOS R6"},

@@ -3,6 +3,7 @@
 #include "details/FileMetadataView.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractButton>
@@ -123,7 +124,7 @@ TEST_F(PhotoInspectorTest, TagListFiltersAndStartsClosedForEachPhoto)
     toggle->click();
     EXPECT_TRUE(inspector->showTags());
     EXPECT_EQ(inspector->tagList()->count(), 3);
-    QTest::keyClicks(inspector->tagSearchField(), text("iso"));
+    typeText(inspector->tagSearchField(), text("iso"));
     ASSERT_EQ(inspector->tagList()->count(), 1);
     EXPECT_EQ(inspector->tagList()->item(0)->text(), text("ExifIFD:ISO: 200"));
     EXPECT_EQ(toggle->text(), text("Все метаданные файла · 3"));
@@ -147,7 +148,7 @@ TEST_F(PhotoInspectorTest, ButtonsSendTheirCommandsAndCallTheWindow)
 
     button(text("Закрыть сведения"))->click();
     button(text("Добавить лицо"))->click();
-    const QList<InspectorFaceRow> &rows = inspector->content().faces;
+    const QList<InspectorFaceRow> rows = inspector->content().faces;
     button(rows[0].thumbAccessibleName)->click();
     button(rows[2].thumbAccessibleName)->click();
     EXPECT_EQ(calls, (QStringList{"close", "addFace", "person anna", "face f3"}));

@@ -1,5 +1,6 @@
 #include "kit/MetadataTextField.h"
 
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ TEST_F(MetadataTextFieldTest, EditorOnlyInAddModeAndTypedTextSurvivesAModeSwitch
     EXPECT_TRUE(field.editor()->isVisible());
 
     field.editor()->setFocus();
-    QTest::keyClicks(field.editor(), QStringLiteral("море"));
+    typeText(field.editor(), QStringLiteral("море"));
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.last().first().toString(), QStringLiteral("море"));
 

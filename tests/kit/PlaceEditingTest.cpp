@@ -5,6 +5,7 @@
 #include "kit/ShootingMap.h"
 #include "kit/ShootingPlaceEditor.h"
 #include "platform/SettingsSuite.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractButton>
@@ -65,7 +66,7 @@ TEST_F(PlaceEditingTest, PickerWithoutAPointWaitsForTheFirstPick)
                                                    QString::number(picker.draft().longitude.value(), 'f', 6));
     EXPECT_TRUE(picker.warning()->isVisible());
 
-    QTest::keyClicks(picker.countryField(), t("Греция"));
+    typeText(picker.countryField(), t("Греция"));
     picker.pick({37.9, 23.7});
     EXPECT_EQ(picker.countryField()->text(), t("Греция"));
     picker.chooseButton()->click();
@@ -114,15 +115,15 @@ TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)
     EXPECT_TRUE(edits.isEmpty());
     EXPECT_EQ(editor.coordinateLine()->text(), t("55.79000, 49.12000 · центр населённого пункта"));
 
-    editor.cityField()->setFocus();
-    QTest::keyClick(editor.cityField(), Qt::Key_Backspace);
+    editor.cityField()->selectAll();
+    typeText(editor.cityField(), t("Каза"));
     ASSERT_FALSE(edits.isEmpty());
     EXPECT_EQ(editor.value().city, t("Каза"));
     EXPECT_FALSE(editor.value().latitude) << "a settlement's centre goes with its name";
     EXPECT_FALSE(editor.coordinateLine()->isVisible());
 
     editor.regionField()->setFocus();
-    QTest::keyClicks(editor.regionField(), t("Татарстан"));
+    typeText(editor.regionField(), t("Татарстан"));
     EXPECT_EQ(editor.value().region, t("Татарстан"));
     EXPECT_EQ(editor.value().city, t("Каза"));
 
@@ -163,9 +164,9 @@ TEST_F(PlaceEditingTest, CityProposalsFillThePlaceAndKeepThePhotosOwnPosition)
     ShootingPlaceEditor editor(1, nullptr, &gazetteer);
     editor.show();
     editor.cityField()->setFocus();
-    QTest::keyClicks(editor.cityField(), t("к"));
+    typeText(editor.cityField(), t("к"));
     EXPECT_FALSE(editor.proposalList()->isVisible()) << "one letter asks for nothing";
-    QTest::keyClicks(editor.cityField(), t("аз"));
+    typeText(editor.cityField(), t("аз"));
     ASSERT_TRUE(editor.proposalList()->isVisible());
     ASSERT_EQ(editor.proposalList()->count(), 2);
     EXPECT_EQ(editor.proposalList()->item(0)->text(), t("Казань\nТатарстан, Россия"));
@@ -205,7 +206,7 @@ TEST_F(PlaceEditingTest, ASettlementInAnotherCountryIsRefused)
 
     // The next query clears the message.
     editor.cityField()->setFocus();
-    QTest::keyClicks(editor.cityField(), t("Ка"));
+    typeText(editor.cityField(), t("Ка"));
     EXPECT_FALSE(editor.failureLine()->isVisible());
 
     CityGazetteer empty(QList<City>{});

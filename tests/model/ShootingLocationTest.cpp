@@ -114,7 +114,8 @@ TEST(PhotoLocation, CoordinateOnlyForBothNumbersFiniteAndInRange)
         const auto coordinate = place.coordinate();
         EXPECT_EQ(coordinate.has_value(), c.present)
             << c.latitude.value_or(-1000) << " " << c.longitude.value_or(-1000);
-        if (coordinate && c.present)
+        if (coordinate && c.present) {
             EXPECT_EQ(*coordinate, (GeoCoordinate{*c.latitude, *c.longitude}));
+        }
     }
 }
