@@ -9,7 +9,7 @@ from PIL import ExifTags, Image, IptcImagePlugin
 from .catalog_db import RecordIds
 from .heif_reader import is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
-from .file_metadata import current_revision, with_exiftool_tags
+from .file_metadata import WRITABLE_FORMATS, current_revision, with_exiftool_tags
 from .image_probe import EXIF_IFD, default_guard, local_date_text, read_head, shooting_date
 
 GPS_IFD = 0x8825
@@ -132,7 +132,9 @@ def read_metadata(photo_id, path, stamp):
     metadata["revision"] = stamp
     metadata["format"] = file_format
     metadata["readToken"] = uuid.uuid4().hex
-    metadata["canEdit"] = False
+    # The preview answers whether the editor may open without asking exiftool: the same rule as the
+    # full reading, by the decoder's name of the format.
+    metadata["canEdit"] = file_format.upper() in WRITABLE_FORMATS and os.access(path, os.W_OK)
     metadata["allTags"] = [{"key": key, "value": value} for key, value in tags.items()]
     metadata["fileSize"] = status.st_size
     metadata["fileModified"] = local_date_text(status.st_mtime)

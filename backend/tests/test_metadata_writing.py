@@ -32,6 +32,18 @@ def read(backend, photo_id):
     return backend.ok("metadata", photo_id).value("metadata")
 
 
+@pytest.mark.parametrize("command", ["metadata", "metadata-preview"])
+def test_a_writable_photo_can_be_edited_and_a_read_only_one_cannot(backend, photos, command):
+    folder, by_name = photos
+    os.chmod(folder / "b.jpg", 0o444)
+    try:
+        assert backend.ok(command, by_name["a.jpg"]["id"]).value("metadata")["canEdit"] is True
+        if os.geteuid() != 0:  # root writes whatever the mode says
+            assert backend.ok(command, by_name["b.jpg"]["id"]).value("metadata")["canEdit"] is False
+    finally:
+        os.chmod(folder / "b.jpg", 0o644)
+
+
 def test_written_metadata_reads_back_with_pixels_unchanged(backend, photos):
     folder, by_name = photos
     photo = by_name["a.jpg"]

@@ -4,6 +4,7 @@
 #include "details/InspectorIcons.h"
 #include "details/MetadataSummary.h"
 #include "kit/ClassicPalette.h"
+#include "kit/ElidingPushButton.h"
 #include "kit/PlainLabel.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/ShootingMap.h"
@@ -49,12 +50,10 @@ QFrame *divider(QWidget *parent)
 
 QPushButton *smallButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    // The column is narrow: a long title gives way to its width instead of widening the column.
+    auto *button = new ElidingPushButton(text, parent);
     button->setObjectName(text);
-    QFont font = button->font();
-    font.setPointSizeF(font.pointSizeF() - 1);
-    button->setFont(font);
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    button->setFont(scaledFont(button->font(), 0.92));
     return button;
 }
 
@@ -124,6 +123,8 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
+    // The content takes the column's width, whatever its controls would like.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_scrollColumn = new QVBoxLayout(content);
     m_scrollColumn->setContentsMargins(10, 10, 10, 10);
     m_scrollColumn->setSpacing(9);

@@ -3,7 +3,35 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
+
+QPolygonF MapShapes::continuousRing(const QPolygonF &ring)
+{
+    QPolygonF out;
+    out.reserve(ring.size() + 2);
+    double shift = 0;
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+        if (i > 0) {
+            const double step = ring[i].x() - ring[i - 1].x();
+            if (step > 180)
+                shift -= 360;
+            else if (step < -180)
+                shift += 360;
+        }
+        out.append(QPointF(ring[i].x() + shift, ring[i].y()));
+    }
+    // Once round the globe: the outline ends a whole turn away from where it began.
+    if (out.size() > 1 && std::abs(out.last().x() - out.first().x()) > 180) {
+        double middle = 0;
+        for (const QPointF &point : out)
+            middle += point.y();
+        const double pole = middle < 0 ? -90 : 90;
+        out.append(QPointF(out.last().x(), pole));
+        out.append(QPointF(out.first().x(), pole));
+    }
+    return out;
+}
 
 const MapShapes &MapShapes::shared()
 {
@@ -48,7 +76,7 @@ MapShapes MapShapes::read(const QString &path)
             at += 8;
             ring.append(QPointF(qFromLittleEndian(lon), qFromLittleEndian(lat)));
         }
-        rings.append(std::move(ring));
+        rings.append(continuousRing(ring));
     }
     shapes.m_rings = std::move(rings);
     return shapes;

@@ -14,6 +14,13 @@ public:
 
     const QList<QPolygonF> &rings() const { return m_rings; }
 
+    // A ring of the data as the flat map draws it. An outline that crosses the 180th meridian jumps
+    // from one edge of the map to the other; drawn as it is, it becomes a band across the whole
+    // map. Its longitudes are made continuous instead (the map draws the world's neighbouring copies,
+    // so what passes 180 shows at the other edge), and a ring that goes round a pole is closed along
+    // the map's edge beyond that pole.
+    static QPolygonF continuousRing(const QPolygonF &ring);
+
 private:
     QList<QPolygonF> m_rings;
 };

@@ -26,3 +26,12 @@ QProgressBar *busyIndicator(QWidget *parent, int width)
     bar->setMaximumSize(width, 10);
     return bar;
 }
+
+QFont scaledFont(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}

@@ -12,5 +12,8 @@ class QWidget;
 // secondary colour.
 QLabel *plainLabel(const QString &text, QWidget *parent, qreal points = 0,
                    QFont::Weight weight = QFont::Normal, bool secondary = false);
+// The font scaled by `factor`, in the unit it is sized in (the application's font is sized in
+// pixels, a style's in points).
+QFont scaledFont(QFont font, qreal factor);
 // A small indeterminate progress indicator.
 QProgressBar *busyIndicator(QWidget *parent, int width = 40);

@@ -1,5 +1,6 @@
 #include "viewer/FaceNameEditor.h"
 
+#include "kit/PlainLabel.h"
 #include "model/CanonicalText.h"
 #include "store/Store.h"
 
@@ -115,8 +116,7 @@ FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *par
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("Кто на фотографии?"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    QFont titleFont = scaledFont(title->font(), 1.3);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     column->addWidget(title);

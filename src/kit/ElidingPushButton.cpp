@@ -1,0 +1,26 @@
+#include "kit/ElidingPushButton.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+ElidingPushButton::ElidingPushButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+{
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize ElidingPushButton::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 4,
+            QPushButton::minimumSizeHint().height()};
+}
+
+void ElidingPushButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
