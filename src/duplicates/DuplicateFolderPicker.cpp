@@ -22,6 +22,7 @@ DuplicateFolderPicker::DuplicateFolderPicker(QList<DuplicateFolderOption> option
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(pickerWidth);
+    setFont(DuplicateWidgets::font(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

@@ -8,7 +8,9 @@
 QFont DuplicateWidgets::font(double points, QFont::Weight weight)
 {
     QFont font = QGuiApplication::font();
-    font.setPointSizeF(points);
+    // The sheets have fixed sizes in pixels; a design point is one pixel, so texts keep their place
+    // in them whatever the screen's dots per inch.
+    font.setPixelSize(qRound(points));
     font.setWeight(weight);
     return font;
 }

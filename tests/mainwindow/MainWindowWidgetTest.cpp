@@ -429,8 +429,13 @@ TEST_F(MainWindowWidgetTest, TheFindersViewerStepsThroughTheGroupAndGivesTheMenu
     EXPECT_EQ(store().menuPhotoIDs(), QStringList{QStringLiteral("p1")});
 
     qobject_cast<QPushButton *>(viewer->control(QStringLiteral("Закрыть")))->click();
-    ASSERT_TRUE(waitUntil([&] { return !finder->previewSheet() && !finder->finder().preview(); }));
-    ASSERT_TRUE(waitUntil([&] { return store().menuPhotoIDs() == before; }));
+    QPointer<PhotoPreviewView> closing = viewer;
+    // The closed sheet goes with the next deferred deletion, the viewer with it.
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !closing && !finder->finder().preview();
+    }));
+    EXPECT_EQ(store().menuPhotoIDs(), before);
     // The window's own viewer state was never touched.
     EXPECT_FALSE(view().preview());
     EXPECT_TRUE(view().showDuplicates());
