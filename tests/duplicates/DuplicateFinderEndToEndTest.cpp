@@ -4,13 +4,17 @@
 #include "duplicates/DuplicateTexts.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
+#include "files/PhotoTrashService.h"
 #include "store/Images.h"
 #include "support/QtPrinters.h"
+#include "support/TrashFolders.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 using namespace EndToEndPhotos;
@@ -19,8 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A folder with a picture, its byte copy in a subfolder and the same picture as a smaller PNG, added
-// to the catalog of the stand-in backend.
-class DuplicateFinderEndToEndTest : public EndToEndStore
+// to the catalog of the stand-in backend; the user's Trash is the test's own.
+class DuplicateFinderEndToEndTest : public EndToEndStore, public TrashFolders
 {
 protected:
     void SetUp() override
@@ -29,6 +33,11 @@ protected:
         if (HasFatalFailure())
             return;
         folder = addCopiesFolder();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        EndToEndStore::TearDown();
     }
 
     QStringList shownFiles(const DuplicateFinder &finder) const
@@ -44,7 +53,40 @@ protected:
         return files;
     }
 
+    DuplicateBrowserView &openFinder()
+    {
+        DuplicateBrowserServices services;
+        services.images = &images;
+        view = std::make_unique<DuplicateBrowserView>(store(), services);
+        view->resize(DuplicateBrowserView::sheetSize);
+        view->show();
+        EXPECT_TRUE(waitIdle());
+        return *view;
+    }
+
+    // "Все отмеченные в Корзину…", then the review's "В Корзину".
+    static void confirmTrash(DuplicateBrowserView &view)
+    {
+        view.trashButton()->click();
+        ASSERT_TRUE(view.trashSheet());
+        QPushButton *confirm = nullptr;
+        for (QPushButton *button : view.trashSheet()->findChildren<QPushButton *>())
+            if (button->text() == u"В Корзину"_s)
+                confirm = button;
+        ASSERT_TRUE(confirm);
+        confirm->click();
+        EXPECT_FALSE(view.finder().confirmTrash());
+    }
+
+    bool waitMoved(PhotoTrashService &service)
+    {
+        return waitIdle() && waitUntil([&] { return !service.running() && !store().recycling(); }, 60000) &&
+               waitIdle();
+    }
+
     QString folder;
+    Images images{Images::costLimit, 1};
+    std::unique_ptr<DuplicateBrowserView> view;
 };
 
 } // namespace
@@ -91,15 +133,12 @@ TEST_F(DuplicateFinderEndToEndTest, ExactAndSimilarLevelsInTheWholeCatalogAndInA
     EXPECT_EQ(shownFiles(finder), QStringList({u"similar: Копии/копия.jpg, другое.png, оригинал.jpg"_s}));
 }
 
-TEST_F(DuplicateFinderEndToEndTest, TheMarkedCopyGoesThroughTheReviewToTheBackendsTrashPlan)
+// The whole way of a copy: found, marked, reviewed, checked by the backend, moved to this test's own
+// Trash by the file operations with a receipt, and dropped from the catalog and from the finder.
+TEST_F(DuplicateFinderEndToEndTest, TheMarkedCopyGoesThroughTheReviewToTheTrashAndLeavesTheCatalog)
 {
-    Images images(Images::costLimit, 1);
-    DuplicateBrowserServices services;
-    services.images = &images;
-    DuplicateBrowserView view(store(), services);
-    view.resize(DuplicateBrowserView::sheetSize);
-    view.show();
-    ASSERT_TRUE(waitIdle());
+    PhotoTrashService trash(store());
+    DuplicateBrowserView &view = openFinder();
     view.finder().setLevel(u"exact"_s);
     view.searchButton()->click();
     ASSERT_TRUE(waitIdle());
@@ -109,8 +148,7 @@ TEST_F(DuplicateFinderEndToEndTest, TheMarkedCopyGoesThroughTheReviewToTheBacken
     const QString copyId = photo(u"Копии/копия.jpg"_s)->id;
     QList<QCheckBox *> marks = view.memberStrip()->findChildren<QCheckBox *>();
     ASSERT_EQ(marks.size(), 2);
-    const DuplicateGroup group = *view.finder().current();
-    const qsizetype copyAt = group.members[0].id == copyId ? 0 : 1;
+    const qsizetype copyAt = view.finder().current()->members[0].id == copyId ? 0 : 1;
     marks[copyAt]->click();
     EXPECT_EQ(view.markedCount()->text(), u"Отмечено: 1"_s);
     // Both files marked leaves no copy: the move is refused until one is kept.
@@ -119,26 +157,46 @@ TEST_F(DuplicateFinderEndToEndTest, TheMarkedCopyGoesThroughTheReviewToTheBacken
     marks[1 - copyAt]->click();
     ASSERT_TRUE(view.trashButton()->isEnabled());
 
-    view.trashButton()->click();
-    ASSERT_TRUE(view.trashSheet());
-    QPushButton *confirm = nullptr;
-    for (QPushButton *button : view.trashSheet()->findChildren<QPushButton *>())
-        if (button->text() == u"В Корзину"_s)
-            confirm = button;
-    ASSERT_TRUE(confirm);
-    confirm->click();
-    EXPECT_FALSE(view.finder().confirmTrash());
-    ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(errorText(), "");
-    ASSERT_TRUE(store().pendingTrashPlan());
-    ASSERT_EQ(store().pendingTrashPlan()->items.size(), 1);
-    EXPECT_EQ(store().pendingTrashPlan()->items[0].id, copyId);
-    EXPECT_EQ(view.finder().marked(), QSet<QString>({copyId}));
+    confirmTrash(view);
+    ASSERT_TRUE(waitMoved(trash));
 
-    // Once the copy has left the catalog, its group and its mark go too.
-    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"Копии/копия.jpg"_s)));
-    runAndWait({u"sync-files"_s});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Перемещено в Корзину фотографий: 1."_s);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(u"Копии/копия.jpg"_s)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(u"оригинал.jpg"_s)));
+    EXPECT_EQ(QDir(trashFiles()).entryList(QDir::Files), QStringList{u"копия.jpg"_s});
+    EXPECT_EQ(rels(), (QStringList{u"другое.png"_s, u"оригинал.jpg"_s}));
+    EXPECT_TRUE(QDir(catalogFolder() + u"/trash-plans"_s).entryList(QDir::Files).isEmpty());
+    // The group kept one file, so it is no longer shown, and the moved file's mark went with it.
     EXPECT_TRUE(view.finder().groups().isEmpty());
     EXPECT_TRUE(view.finder().marked().isEmpty());
     EXPECT_EQ(view.markedCount()->text(), u"Отмечено: 0"_s);
+}
+
+// A copy edited after the search is refused by the backend's check before anything moves, and the
+// finder tells the user why.
+TEST_F(DuplicateFinderEndToEndTest, ACopyChangedSinceTheSearchStaysAndTheFinderShowsWhy)
+{
+    PhotoTrashService trash(store());
+    DuplicateBrowserView &view = openFinder();
+    view.finder().setLevel(u"exact"_s);
+    view.finder().search();
+    ASSERT_TRUE(waitIdle());
+    const QString copyPath = QDir(folder).filePath(u"Копии/копия.jpg"_s);
+    view.finder().setMarked(photo(u"Копии/копия.jpg"_s)->id, true);
+    ASSERT_TRUE(view.trashButton()->isEnabled());
+    QFile copy(copyPath);
+    ASSERT_TRUE(copy.open(QIODevice::Append));
+    copy.write("edited");
+    copy.close();
+
+    confirmTrash(view);
+    ASSERT_TRUE(waitMoved(trash));
+
+    EXPECT_EQ(errorText(), "Файл «копия.jpg» изменился после поиска дублей; повтори поиск.");
+    ASSERT_TRUE(waitUntil([&] { return view.errorAlert() && view.errorAlert()->isVisible(); }));
+    EXPECT_EQ(view.errorAlert()->text(), u"Файл «копия.jpg» изменился после поиска дублей; повтори поиск."_s);
+    EXPECT_TRUE(QFileInfo::exists(copyPath));
+    EXPECT_TRUE(QDir(trashFiles()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(rels().size(), 3);
 }
