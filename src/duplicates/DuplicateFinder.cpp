@@ -11,9 +11,9 @@ DuplicateFinder::DuplicateFinder(Store &store, std::function<void(const QString 
 {
     // The watches never run for the values the window opens with.
     m_seenScope = activeScope();
-    const QList<DuplicateGroup> shown = groups();
-    m_seenGroupIds = shownGroupIds(shown);
-    m_seenMemberIds = shownMemberIds(shown);
+    m_seenShown = groups();
+    m_seenGroupIds = shownGroupIds(m_seenShown);
+    m_seenMemberIds = shownMemberIds(m_seenShown);
     for (auto signal : {&Store::duplicateReportChanged, &Store::dataChanged})
         connect(&m_store, signal, this, &DuplicateFinder::settle);
     for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::recyclingChanged,
@@ -59,33 +59,27 @@ std::optional<DuplicateSearchScope> DuplicateFinder::activeScope() const
     return std::nullopt;
 }
 
-std::optional<DuplicateReport> DuplicateFinder::visibleReport() const
+const DuplicateReport *DuplicateFinder::shownReport() const
 {
     const auto &report = m_store.duplicateReport();
-    if (!report || report->created.isEmpty())
-        return std::nullopt;
-    if (report->scope != activeScope())
-        return std::nullopt;
-    return report;
+    if (!report || report->created.isEmpty() || report->scope != activeScope())
+        return nullptr;
+    return &*report;
+}
+
+std::optional<DuplicateReport> DuplicateFinder::visibleReport() const
+{
+    if (const DuplicateReport *report = shownReport())
+        return *report;
+    return std::nullopt;
 }
 
 QList<DuplicateGroup> DuplicateFinder::groups() const
 {
-    QList<DuplicateGroup> shown;
-    const auto &report = m_store.duplicateReport();
-    if (!report || report->created.isEmpty() || report->scope != activeScope())
-        return shown;
-    const auto &photos = m_store.index().photos;
-    for (const DuplicateGroup &group : report->groups) {
-        DuplicateGroup kept{group.id, group.kind, {}};
-        kept.members.reserve(group.members.size());
-        for (const DuplicateMember &member : group.members)
-            if (photos.contains(member.id))
-                kept.members.append(member);
-        if (kept.members.size() >= 2)
-            shown.append(std::move(kept));
-    }
-    return shown;
+    const DuplicateReport *report = shownReport();
+    if (!report)
+        return {};
+    return m_shownGroups.of(report->groups, m_store.index());
 }
 
 std::optional<DuplicateGroup> DuplicateFinder::current() const
@@ -341,18 +335,22 @@ void DuplicateFinder::settle()
         m_selectedGroup.reset();
     }
     const QList<DuplicateGroup> shown = groups();
-    const QStringList groupIds = shownGroupIds(shown);
-    if (groupIds != m_seenGroupIds) {
-        m_seenGroupIds = groupIds;
-        if (m_selectedGroup && !groupIds.contains(*m_selectedGroup))
-            m_selectedGroup.reset();
-        ++m_groupFocusToken;
-    }
-    const QStringList memberIds = shownMemberIds(shown);
-    if (memberIds != m_seenMemberIds) {
-        m_seenMemberIds = memberIds;
-        const QSet<QString> stillShown(memberIds.cbegin(), memberIds.cend());
-        m_marked.intersect(stillShown);
+    // The same shown list as last time holds the same ids.
+    if (!shown.isSharedWith(m_seenShown)) {
+        m_seenShown = shown;
+        const QStringList groupIds = shownGroupIds(shown);
+        if (groupIds != m_seenGroupIds) {
+            m_seenGroupIds = groupIds;
+            if (m_selectedGroup && !groupIds.contains(*m_selectedGroup))
+                m_selectedGroup.reset();
+            ++m_groupFocusToken;
+        }
+        const QStringList memberIds = shownMemberIds(shown);
+        if (memberIds != m_seenMemberIds) {
+            m_seenMemberIds = memberIds;
+            const QSet<QString> stillShown(memberIds.cbegin(), memberIds.cend());
+            m_marked.intersect(stillShown);
+        }
     }
     Q_EMIT changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "duplicates/DuplicateFolderOption.h"
+#include "duplicates/ShownDuplicateGroups.h"
 #include "model/DuplicateReport.h"
 #include "model/PhotoSelection.h"
 
@@ -25,7 +26,8 @@ struct ComparisonRequest
 };
 
 // The duplicate finder's state and every rule on it, without widgets. Values derived from the store
-// (the shown report and groups, the chosen files) are computed afresh on each read. Drafts of the
+// (the shown report and groups, the chosen files) are worked out on read; the shown groups are filtered
+// once per new report or catalog. Drafts of the
 // level, the scope mode and the folder scope follow the stored report until the user first changes
 // them. After each change it settles its watches (scope, shown groups, shown members) and then
 // announces `changed()`.
@@ -111,6 +113,8 @@ private:
     QStringList shownGroupIds(const QList<DuplicateGroup> &groups) const;
     QStringList shownMemberIds(const QList<DuplicateGroup> &groups) const;
     bool reportHasScope() const;
+    // The stored report when it answers the active scope and holds a search.
+    const DuplicateReport *shownReport() const;
 
     Store &m_store;
     std::function<void(const QString &)> m_reveal;
@@ -126,8 +130,10 @@ private:
     QList<DuplicateMember> m_pendingTrash;
     std::optional<ComparisonRequest> m_comparison;
     std::optional<PhotoSelection> m_preview;
+    mutable ShownDuplicateGroups m_shownGroups;
 
     // What the watches saw last.
+    QList<DuplicateGroup> m_seenShown;
     std::optional<DuplicateSearchScope> m_seenScope;
     QStringList m_seenGroupIds;
     QStringList m_seenMemberIds;

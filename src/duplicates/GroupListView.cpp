@@ -35,43 +35,46 @@ GroupListView::GroupListView(QWidget *parent) : QAbstractScrollArea(parent)
 void GroupListView::setGroups(const QList<DuplicateGroup> &groups, const QSet<QString> &marked,
                               const QString &currentId)
 {
-    QStringList summaries;
-    summaries.reserve(groups.size());
-    for (const DuplicateGroup &group : groups)
-        summaries.append(DuplicateTexts::groupSummary(group));
-    if (summaries != m_summaries) {
-        m_summaries = summaries;
-        const QFontMetrics metrics(detailFont());
-        m_summaryWidths.clear();
-        m_summaryWidths.reserve(summaries.size());
-        for (const QString &summary : std::as_const(m_summaries))
-            m_summaryWidths.append(metrics.horizontalAdvance(summary));
+    const bool sameGroups = groups.isSharedWith(m_groups);
+    const bool sameMarks = marked == m_marked;
+    if (sameGroups && sameMarks && currentId == m_currentId)
+        return;
+    if (!sameGroups) {
+        QStringList summaries;
+        summaries.reserve(groups.size());
+        for (const DuplicateGroup &group : groups)
+            summaries.append(DuplicateTexts::groupSummary(group));
+        if (summaries != m_summaries) {
+            m_summaries = summaries;
+            const QFontMetrics metrics(detailFont());
+            m_summaryWidths.clear();
+            m_summaryWidths.reserve(summaries.size());
+            for (const QString &summary : std::as_const(m_summaries))
+                m_summaryWidths.append(metrics.horizontalAdvance(summary));
+        }
+        m_groups = groups;
     }
-    m_groups = groups;
     m_marked = marked;
     m_currentId = currentId;
-    relayout();
+    if (!sameGroups || !sameMarks)
+        relayout();
     viewport()->update();
-}
-
-int GroupListView::rowHeight(qsizetype row, int textWidth) const
-{
-    const QFontMetrics title(titleFont());
-    const QFontMetrics detail(detailFont());
-    const int summaryLines = m_summaryWidths[row] > textWidth ? 2 : 1;
-    int height = 2 * padding + title.height() + lineSpacing + summaryLines * detail.height();
-    if (DuplicateTexts::groupMarks(m_groups[row], m_marked))
-        height += lineSpacing + detail.height();
-    return height;
 }
 
 void GroupListView::relayout()
 {
     const int textWidth = viewport()->width() - 2 * padding;
+    const int titleHeight = QFontMetrics(titleFont()).height();
+    const int detailHeight = QFontMetrics(detailFont()).height();
     QList<int> heights;
     heights.reserve(m_groups.size());
-    for (qsizetype row = 0; row < m_groups.size(); ++row)
-        heights.append(rowHeight(row, textWidth));
+    for (qsizetype row = 0; row < m_groups.size(); ++row) {
+        const int summaryLines = m_summaryWidths[row] > textWidth ? 2 : 1;
+        int height = 2 * padding + titleHeight + lineSpacing + summaryLines * detailHeight;
+        if (DuplicateTexts::groupMarks(m_groups[row], m_marked))
+            height += lineSpacing + detailHeight;
+        heights.append(height);
+    }
     m_layout = GroupListLayout(heights);
     m_laidOutWidth = viewport()->width();
     verticalScrollBar()->setPageStep(viewport()->height());

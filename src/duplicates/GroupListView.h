@@ -43,7 +43,6 @@ protected:
 
 private:
     void relayout();
-    int rowHeight(qsizetype row, int textWidth) const;
 
     QList<DuplicateGroup> m_groups;
     // The one-line width of each row's summary, measured when the groups change.

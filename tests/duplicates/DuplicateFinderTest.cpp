@@ -1,8 +1,8 @@
 #include "duplicates/DuplicateFinder.h"
-#include "model/DuplicateJson.h"
 
 #include "DuplicateRecords.h"
 #include "duplicates/DuplicateTexts.h"
+#include "model/DuplicateJson.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"

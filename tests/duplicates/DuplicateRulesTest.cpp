@@ -3,7 +3,9 @@
 #include "duplicates/DuplicateLevels.h"
 #include "duplicates/DuplicateSelection.h"
 #include "duplicates/DuplicateTexts.h"
+#include "duplicates/ShownDuplicateGroups.h"
 #include "model/DuplicateJson.h"
+#include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
 
 #include <QSet>
@@ -33,6 +35,49 @@ struct SelectionCase
 };
 
 } // namespace
+
+namespace {
+
+QStringList groupIds(const QList<DuplicateGroup> &groups)
+{
+    QStringList result;
+    for (const DuplicateGroup &g : groups)
+        result.append(g.id + u":"_s + ids(g.members).join(u","_s));
+    return result;
+}
+
+CatalogIndex indexOf(std::initializer_list<const char *> photoIds)
+{
+    Catalog catalog = Catalog::empty();
+    for (const char *id : photoIds)
+        catalog.photos.append(fixture::photo(id, id));
+    return CatalogIndex(catalog);
+}
+
+} // namespace
+
+// Filtered once for a report and a catalog, so one refresh of the finder does not filter thousands of
+// groups several times; never stale when either of them is new.
+TEST(ShownDuplicateGroups, FilteredOncePerReportAndCatalogAndAfreshWhenEitherIsNew)
+{
+    const QList<DuplicateGroup> report = {group(u"g1"_s, {u"a"_s, u"gone"_s, u"b"_s}),
+                                          group(u"g2"_s, {u"c"_s, u"gone"_s}), group(u"g3"_s, {})};
+    const CatalogIndex abc = indexOf({"a", "b", "c"});
+    ShownDuplicateGroups shown;
+    const QList<DuplicateGroup> first = shown.of(report, abc);
+    EXPECT_EQ(groupIds(first), QStringList{u"g1:a,b"_s});
+    EXPECT_TRUE(shown.of(report, abc).isSharedWith(first));
+
+    const CatalogIndex withGone = indexOf({"a", "b", "c", "gone"});
+    EXPECT_EQ(groupIds(shown.of(report, withGone)), (QStringList{u"g1:a,gone,b"_s, u"g2:c,gone"_s}));
+
+    // A new report is filtered again for the same catalog, and the first again for the first catalog.
+    QList<DuplicateGroup> next = report;
+    next[1].members.removeLast();
+    EXPECT_EQ(groupIds(shown.of(next, withGone)), QStringList{u"g1:a,gone,b"_s});
+    EXPECT_EQ(groupIds(shown.of(report, abc)), QStringList{u"g1:a,b"_s});
+    EXPECT_TRUE(shown.of({}, abc).isEmpty());
+}
 
 TEST(DuplicateSelection, MarkedFilesAndKeptCopies)
 {

@@ -256,13 +256,37 @@ TEST_F(DuplicateViewsTest, ComparisonSidesZoomApartAndAGroupOfOneLeavesTheRightP
     QTest::mouseDClick(left, Qt::LeftButton, {}, {5, 5});
     EXPECT_EQ(left->zoom().scale, 1);
     EXPECT_EQ(left->zoom().pan, QPointF());
+}
 
-    DuplicateComparisonView single(group(u"g"_s, {u"a"_s}), images, [] {});
-    EXPECT_EQ(single.left(), u"a"_s);
-    EXPECT_EQ(single.right(), u""_s);
-    EXPECT_TRUE(single.image(0));
-    EXPECT_FALSE(single.image(1));
-    EXPECT_EQ(single.picker(1)->count(), 1);
+// The finder never asks for it, but a group of fewer than two files must not read past its members: a
+// side without a file shows its picker alone.
+TEST_F(DuplicateViewsTest, AComparisonOfFewerThanTwoFilesShowsThePickerAloneWhereAFileIsMissing)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList members;
+        QString left;
+    };
+    const QList<Case> cases = {{"one file", {u"a"_s}, u"a"_s}, {"no file", {}, u""_s}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DuplicateComparisonView comparison(group(u"g"_s, c.members), images, [] {});
+        comparison.resize(DuplicateComparisonView::sheetSize);
+        comparison.show();
+        EXPECT_EQ(comparison.left(), c.left);
+        EXPECT_EQ(comparison.right(), u""_s);
+        EXPECT_EQ(bool(comparison.image(0)), !c.members.isEmpty());
+        EXPECT_FALSE(comparison.image(1));
+        for (int side : {0, 1})
+            EXPECT_EQ(comparison.picker(side)->count(), c.members.size());
+        // Choosing on the empty side brings the file in with its image.
+        if (!c.members.isEmpty()) {
+            comparison.choose(1, c.members.first());
+            ASSERT_TRUE(comparison.image(1));
+            EXPECT_EQ(comparison.image(1)->member().id, c.members.first());
+        }
+    }
 }
 
 TEST_F(DuplicateViewsTest, OpenLargeShowsTheViewerOnTheGroupsPhotosAndStopsTheArrows)
