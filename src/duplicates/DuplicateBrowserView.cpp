@@ -8,6 +8,7 @@
 #include "duplicates/DuplicateWidgets.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
+#include "kit/ClassicButtonStyle.h"
 #include "kit/PhotoKeyboard.h"
 #include "store/Images.h"
 #include "store/Store.h"
@@ -23,18 +24,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-void setDestructive(QPushButton *button)
-{
-    QPalette colours = button->palette();
-    colours.setColor(QPalette::Active, QPalette::ButtonText, QColor(0xd7, 0x26, 0x1e));
-    colours.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0xd7, 0x26, 0x1e));
-    button->setPalette(colours);
-}
-
-} // namespace
 
 DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserServices services, QWidget *parent)
     : QWidget(parent), m_store(store), m_services(std::move(services)), m_finder(store, m_services.reveal)
@@ -142,7 +131,7 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
     m_markedCount = new QLabel(this);
     m_markedCount->setToolTip(QStringLiteral("Общее число выбранных файлов из всех групп"));
     m_trash = new QPushButton(QStringLiteral("Все отмеченные в Корзину…"), this);
-    setDestructive(m_trash);
+    ClassicButtonStyle::setDestructive(m_trash, true);
     for (QPushButton *button : {m_compare, m_clearMarks, m_trash})
         button->setAutoDefault(false);
     connect(m_compare, &QPushButton::clicked, this, [this] { m_finder.compare(); });

@@ -2,6 +2,7 @@
 
 #include "duplicates/DuplicateTexts.h"
 #include "duplicates/DuplicateWidgets.h"
+#include "kit/ClassicButtonStyle.h"
 #include "kit/Thumb.h"
 #include "store/Store.h"
 
@@ -90,6 +91,7 @@ DuplicateTrashReview::DuplicateTrashReview(const QList<DuplicateMember> &members
     auto *buttons = new QHBoxLayout;
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     m_confirm = new QPushButton(QStringLiteral("В Корзину"), this);
+    ClassicButtonStyle::setDestructive(m_confirm, true);
     m_confirm->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);

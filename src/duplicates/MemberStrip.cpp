@@ -6,6 +6,7 @@
 #include "duplicates/DuplicateWidgets.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -33,9 +34,9 @@ int MemberStrip::cardWidth(int paneWidth)
     return std::max(300, int((paneWidth - 40) * 0.5));
 }
 
-int MemberStrip::imageHeight(int paneHeight)
+int MemberStrip::imageHeight(int paneHeight, int cardTexts)
 {
-    return std::max(180, paneHeight - 180);
+    return std::max(180, paneHeight - 2 * stripPadding - cardTexts);
 }
 
 MemberStrip::MemberStrip(Images &images, MemberCardActions actions, QWidget *parent)
@@ -54,6 +55,7 @@ void MemberStrip::setGroup(const DuplicateGroup &group,
     m_groupId = group.id;
     m_cards.clear();
     m_imageViews.clear();
+    m_names.clear();
     m_marks.clear();
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
@@ -63,13 +65,14 @@ void MemberStrip::setGroup(const DuplicateGroup &group,
     for (const DuplicateMember &member : group.members) {
         auto *card = new MemberCard(strip);
         auto *column = new QVBoxLayout(card);
-        column->setContentsMargins(8, 8, 8, 8);
+        column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
         column->setSpacing(9);
         auto *image = new ComparisonImageView(member, online(member), m_images, card);
         column->addWidget(image);
-        auto *name = new QLabel(DuplicateTexts::fileName(member.path), card);
+        auto *name = new QLabel(card);
         name->setTextFormat(Qt::PlainText);
         name->setFont(DuplicateWidgets::font(17, QFont::Medium));
+        name->setToolTip(DuplicateTexts::fileName(member.path));
         column->addWidget(name);
         auto *size = new QLabel(DuplicateTexts::sizeLine(member), card);
         size->setTextFormat(Qt::PlainText);
@@ -92,6 +95,7 @@ void MemberStrip::setGroup(const DuplicateGroup &group,
         row->addWidget(card, 0, Qt::AlignTop);
         m_cards.append(card);
         m_imageViews.append(image);
+        m_names.append(name);
         m_marks.append({member.id, mark});
     }
     setWidget(strip);
@@ -104,18 +108,29 @@ void MemberStrip::setMarked(const QSet<QString> &marked)
         box->setChecked(marked.contains(id));
 }
 
-void MemberStrip::resizeEvent(QResizeEvent *event)
+bool MemberStrip::viewportEvent(QEvent *event)
 {
-    QScrollArea::resizeEvent(event);
-    sizeCards();
+    const bool handled = QScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        sizeCards();
+    return handled;
 }
 
 void MemberStrip::sizeCards()
 {
     const int width = cardWidth(viewport()->width());
-    const int height = imageHeight(viewport()->height());
-    for (QWidget *card : std::as_const(m_cards))
-        card->setFixedWidth(width);
+    const int textWidth = width - 2 * cardPadding;
+    // The image takes what the tallest card's texts and buttons leave of the visible height, so no card
+    // is cut at the bottom while the pane is tall enough.
+    int texts = 0;
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        QLabel *name = m_names[i];
+        name->setText(name->fontMetrics().elidedText(name->toolTip(), Qt::ElideRight, textWidth));
+        m_cards[i]->setFixedWidth(width);
+        const int cardHeight = m_cards[i]->layout()->totalHeightForWidth(width);
+        texts = std::max(texts, cardHeight - m_imageViews[i]->height());
+    }
+    const int height = imageHeight(viewport()->height(), texts);
     for (ComparisonImageView *image : std::as_const(m_imageViews))
         image->setFixedHeight(height);
     if (QWidget *strip = widget())

@@ -10,6 +10,7 @@
 class ComparisonImageView;
 class Images;
 class QCheckBox;
+class QLabel;
 
 // What a member card asks of the finder.
 struct MemberCardActions
@@ -28,10 +29,13 @@ class MemberStrip : public QScrollArea
 public:
     static constexpr int cardSpacing = 16;
     static constexpr int stripPadding = 8;
+    static constexpr int cardPadding = 8;
 
     // Two cards share a pane of 640 points or more; narrower panes scroll sideways.
     static int cardWidth(int paneWidth);
-    static int imageHeight(int paneHeight);
+    // What the pane's height leaves the image once the card's other parts (`cardTexts`, padding
+    // included) are in, and never under 180.
+    static int imageHeight(int paneHeight, int cardTexts);
 
     MemberStrip(Images &images, MemberCardActions actions, QWidget *parent = nullptr);
 
@@ -42,7 +46,8 @@ public:
     QList<QWidget *> cards() const { return m_cards; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // The cards follow the visible area, which also shrinks when a scroll bar appears.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void sizeCards();
@@ -52,5 +57,7 @@ private:
     QString m_groupId;
     QList<QWidget *> m_cards;
     QList<ComparisonImageView *> m_imageViews;
+    // The file names, cut to the card's width; the whole name is the tooltip.
+    QList<QLabel *> m_names;
     QList<std::pair<QString, QCheckBox *>> m_marks;
 };

@@ -106,8 +106,36 @@ TEST(MemberStrip, CardsShareWidePanesAndKeepTheirMinimumInNarrowOnes)
     EXPECT_EQ(MemberStrip::cardWidth(1000), 480);
     EXPECT_EQ(MemberStrip::cardWidth(640), 300);
     EXPECT_EQ(MemberStrip::cardWidth(600), 300);
-    EXPECT_EQ(MemberStrip::imageHeight(600), 420);
-    EXPECT_EQ(MemberStrip::imageHeight(300), 180);
+    EXPECT_EQ(MemberStrip::imageHeight(600, 164), 420);
+    EXPECT_EQ(MemberStrip::imageHeight(300, 164), 180);
+}
+
+// Three cards scroll sideways; the horizontal scroll bar, a path on two lines and a long name still
+// leave every card whole in the pane's height, the name cut with an ellipsis.
+TEST_F(DuplicateViewsTest, CardsFitThePanesHeightAndLongNamesEndInAnEllipsis)
+{
+    const QString longName = u"море — ещё одна копия с очень длинным именем файла из старого архива.jpg"_s;
+    DuplicateGroup three = group(u"g"_s, {u"a"_s, u"b"_s, u"c"_s});
+    three.members[0] =
+        duplicateRecords::member(u"a"_s, u"/home/пользователь/Фотографии/Поездка/Копии/"_s + longName);
+    MemberStrip strip(images, {});
+    strip.resize(700, 460);
+    strip.setGroup(three, [](const DuplicateMember &) { return false; });
+    strip.show();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(strip.cards().size(), 3);
+    EXPECT_TRUE(strip.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(strip.verticalScrollBar()->isVisible());
+    for (QWidget *card : strip.cards())
+        EXPECT_LE(card->geometry().bottom(), strip.viewport()->height()) << card->geometry().bottom();
+    QLabel *name = nullptr;
+    for (QLabel *label : strip.cards()[0]->findChildren<QLabel *>())
+        if (label->toolTip() == longName)
+            name = label;
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->text().endsWith(u"…"_s)) << name->text().toStdString();
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
 }
 
 TEST(DuplicateFilePath, LongCyrillicPathWrapsWholeAndIsSelectable)
