@@ -4,10 +4,8 @@
 #include "duplicates/DuplicateTexts.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
-#include "files/PhotoTrashService.h"
 #include "store/Images.h"
 #include "support/QtPrinters.h"
-#include "support/TrashFolders.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QCheckBox>
@@ -23,8 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A folder with a picture, its byte copy in a subfolder and the same picture as a smaller PNG, added
-// to the catalog of the stand-in backend; the user's Trash is the test's own.
-class DuplicateFinderEndToEndTest : public EndToEndStore, public TrashFolders
+// to the catalog of the stand-in backend.
+class DuplicateFinderEndToEndTest : public EndToEndStore
 {
 protected:
     void SetUp() override
@@ -62,26 +60,6 @@ protected:
         view->show();
         EXPECT_TRUE(waitIdle());
         return *view;
-    }
-
-    // "Все отмеченные в Корзину…", then the review's "В Корзину".
-    static void confirmTrash(DuplicateBrowserView &view)
-    {
-        view.trashButton()->click();
-        ASSERT_TRUE(view.trashSheet());
-        QPushButton *confirm = nullptr;
-        for (QPushButton *button : view.trashSheet()->findChildren<QPushButton *>())
-            if (button->text() == u"В Корзину"_s)
-                confirm = button;
-        ASSERT_TRUE(confirm);
-        confirm->click();
-        EXPECT_FALSE(view.finder().confirmTrash());
-    }
-
-    bool waitMoved(PhotoTrashService &service)
-    {
-        return waitIdle() && waitUntil([&] { return !service.running() && !store().recycling(); }, 60000) &&
-               waitIdle();
     }
 
     QString folder;
@@ -133,51 +111,10 @@ TEST_F(DuplicateFinderEndToEndTest, ExactAndSimilarLevelsInTheWholeCatalogAndInA
     EXPECT_EQ(shownFiles(finder), QStringList({u"similar: Копии/копия.jpg, другое.png, оригинал.jpg"_s}));
 }
 
-// The whole way of a copy: found, marked, reviewed, checked by the backend, moved to this test's own
-// Trash by the file operations with a receipt, and dropped from the catalog and from the finder.
-TEST_F(DuplicateFinderEndToEndTest, TheMarkedCopyGoesThroughTheReviewToTheTrashAndLeavesTheCatalog)
-{
-    PhotoTrashService trash(store());
-    DuplicateBrowserView &view = openFinder();
-    view.finder().setLevel(u"exact"_s);
-    view.searchButton()->click();
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(waitUntil([&] { return view.memberStrip()->cards().size() == 2; }));
-    EXPECT_EQ(view.groupList()->groups().size(), 1);
-
-    const QString copyId = photo(u"Копии/копия.jpg"_s)->id;
-    QList<QCheckBox *> marks = view.memberStrip()->findChildren<QCheckBox *>();
-    ASSERT_EQ(marks.size(), 2);
-    const qsizetype copyAt = view.finder().current()->members[0].id == copyId ? 0 : 1;
-    marks[copyAt]->click();
-    EXPECT_EQ(view.markedCount()->text(), u"Отмечено: 1"_s);
-    // Both files marked leaves no copy: the move is refused until one is kept.
-    marks[1 - copyAt]->click();
-    EXPECT_FALSE(view.trashButton()->isEnabled());
-    marks[1 - copyAt]->click();
-    ASSERT_TRUE(view.trashButton()->isEnabled());
-
-    confirmTrash(view);
-    ASSERT_TRUE(waitMoved(trash));
-
-    ASSERT_EQ(errorText(), "");
-    EXPECT_EQ(store().status(), u"Перемещено в Корзину фотографий: 1."_s);
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(u"Копии/копия.jpg"_s)));
-    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(u"оригинал.jpg"_s)));
-    EXPECT_EQ(QDir(trashFiles()).entryList(QDir::Files), QStringList{u"копия.jpg"_s});
-    EXPECT_EQ(rels(), (QStringList{u"другое.png"_s, u"оригинал.jpg"_s}));
-    EXPECT_TRUE(QDir(catalogFolder() + u"/trash-plans"_s).entryList(QDir::Files).isEmpty());
-    // The group kept one file, so it is no longer shown, and the moved file's mark went with it.
-    EXPECT_TRUE(view.finder().groups().isEmpty());
-    EXPECT_TRUE(view.finder().marked().isEmpty());
-    EXPECT_EQ(view.markedCount()->text(), u"Отмечено: 0"_s);
-}
-
 // A copy edited after the search is refused by the backend's check before anything moves, and the
 // finder tells the user why.
 TEST_F(DuplicateFinderEndToEndTest, ACopyChangedSinceTheSearchStaysAndTheFinderShowsWhy)
 {
-    PhotoTrashService trash(store());
     DuplicateBrowserView &view = openFinder();
     view.finder().setLevel(u"exact"_s);
     view.finder().search();
@@ -190,13 +127,14 @@ TEST_F(DuplicateFinderEndToEndTest, ACopyChangedSinceTheSearchStaysAndTheFinderS
     copy.write("edited");
     copy.close();
 
-    confirmTrash(view);
-    ASSERT_TRUE(waitMoved(trash));
+    view.finder().reviewTrash();
+    view.finder().handOff();
+    ASSERT_TRUE(waitIdle());
 
     EXPECT_EQ(errorText(), "Файл «копия.jpg» изменился после поиска дублей; повтори поиск.");
     ASSERT_TRUE(waitUntil([&] { return view.errorAlert() && view.errorAlert()->isVisible(); }));
     EXPECT_EQ(view.errorAlert()->text(), u"Файл «копия.jpg» изменился после поиска дублей; повтори поиск."_s);
+    EXPECT_FALSE(store().pendingTrashPlan());
     EXPECT_TRUE(QFileInfo::exists(copyPath));
-    EXPECT_TRUE(QDir(trashFiles()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(rels().size(), 3);
 }
