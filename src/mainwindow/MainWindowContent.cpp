@@ -7,6 +7,7 @@
 #include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
 #include "kit/FileDialogStorePanels.h"
+#include "mainwindow/DuplicatesHosting.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/StatusBar.h"
@@ -131,6 +132,7 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
 
     m_sheets = new SheetHost(*m_controller, this);
     ViewerHosting::install(*m_controller, *m_photosPane, *m_sheets);
+    DuplicatesHosting::install(*m_sheets);
     m_sheets->setContent(WindowSheets::Sheet::mergePeople, [](MainWindowController &window, QDialog &sheet) {
         return new MergePeopleSheet(window, sheet);
     });

@@ -77,6 +77,18 @@ void EndToEndStore::runAndWait(const QStringList &command)
     ASSERT_TRUE(waitIdle()) << command.join(QLatin1Char(' ')).toStdString();
 }
 
+QString EndToEndStore::addCopiesFolder()
+{
+    const QString folder = scratch(QStringLiteral("Фото"));
+    [&] {
+        ASSERT_TRUE(EndToEndPhotos::writeCopyAndLookAlike(folder));
+        scanFolders({folder});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(rels().size(), 3);
+    }();
+    return folder;
+}
+
 void EndToEndStore::scanFolders(const QStringList &folders)
 {
     runIDs(QStringLiteral("scan-folders"), folders);
@@ -190,6 +202,16 @@ bool writePng(const QString &path, int width, int height)
 {
     return QDir().mkpath(QFileInfo(path).path()) &&
            TestImages::writePng(path, TestImages::quadrantPicture(width, height));
+}
+
+bool writeCopyAndLookAlike(const QString &folder)
+{
+    const QDir dir(folder);
+    return writeJpeg(dir.filePath(QStringLiteral("оригинал.jpg")), 320, 160, 1) &&
+           QDir().mkpath(dir.filePath(QStringLiteral("Копии"))) &&
+           QFile::copy(dir.filePath(QStringLiteral("оригинал.jpg")),
+                       dir.filePath(QStringLiteral("Копии/копия.jpg"))) &&
+           writePng(dir.filePath(QStringLiteral("другое.png")), 120, 90);
 }
 
 bool writeCorruptJpeg(const QString &path)

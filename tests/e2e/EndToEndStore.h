@@ -45,6 +45,10 @@ protected:
     void runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
     void photoCommand(const QString &name, const QStringList &ids, const QStringList &after = {});
 
+    // Adds the folder "Фото" with `EndToEndPhotos::writeCopyAndLookAlike`'s three files and answers
+    // its path; a failure is a fatal failure of the test.
+    QString addCopiesFolder();
+
     // Writes a file "filler" into `folder` until its file system is full; false if it never fills.
     static bool fillFileSystem(const QString &folder);
 
@@ -85,6 +89,8 @@ namespace EndToEndPhotos {
 // A JPEG of the quadrant picture (marker top left) with an EXIF orientation (0: no EXIF block).
 bool writeJpeg(const QString &path, int width = 320, int height = 160, int orientation = 1);
 bool writePng(const QString &path, int width = 120, int height = 90);
+// "оригинал.jpg", its byte copy "Копии/копия.jpg" and the same picture smaller as "другое.png".
+bool writeCopyAndLookAlike(const QString &folder);
 // A file that starts like a JPEG and then holds nothing a decoder can read.
 bool writeCorruptJpeg(const QString &path);
 bool writeText(const QString &path, const QByteArray &text);

@@ -19,15 +19,7 @@ protected:
         EndToEndStore::SetUp();
         if (HasFatalFailure())
             return;
-        folder = scratch(u"Фото"_s);
-        const QDir dir(folder);
-        ASSERT_TRUE(writeJpeg(dir.filePath(u"оригинал.jpg"_s), 320, 160, 1));
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(u"Копии"_s)));
-        ASSERT_TRUE(QFile::copy(dir.filePath(u"оригинал.jpg"_s), dir.filePath(u"Копии/копия.jpg"_s)));
-        ASSERT_TRUE(writePng(dir.filePath(u"другое.png"_s), 120, 90));
-        scanFolders({folder});
-        ASSERT_EQ(errorText(), "");
-        ASSERT_EQ(rels().size(), 3);
+        folder = addCopiesFolder();
     }
 
     static QString sha256(const QString &path)

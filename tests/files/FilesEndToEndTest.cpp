@@ -1,5 +1,4 @@
 #include "EndToEndStore.h"
-#include "TrashFixture.h"
 #include "files/ArchivedRootsSheet.h"
 #include "files/CatalogPurgeSheet.h"
 #include "files/MissingFilesSheet.h"
@@ -8,6 +7,7 @@
 #include "files/PhotoTrashService.h"
 #include "files/RenamePhotoSheet.h"
 #include "support/QtPrinters.h"
+#include "support/TrashFolders.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QCheckBox>

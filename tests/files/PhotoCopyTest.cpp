@@ -1,9 +1,9 @@
 #include "files/PhotoCopy.h"
 
-#include "TrashFixture.h"
 #include "files/PhotoCopyRun.h"
 #include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
+#include "support/TrashFolders.h"
 
 #include <QDir>
 #include <QFile>

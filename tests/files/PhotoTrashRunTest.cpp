@@ -1,12 +1,12 @@
 #include "files/PhotoTrashRun.h"
 
-#include "TrashFixture.h"
 #include "files/TrashReceipts.h"
 #include "model/BackendJsonDecoder.h"
 #include "model/PhotoTrashJson.h"
 #include "platform/FileDigest.h"
 #include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
+#include "support/TrashFolders.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #include "files/PhotoTrashService.h"
 
-#include "TrashFixture.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
+#include "support/TrashFolders.h"
 
 #include <QSemaphore>
 

@@ -1,3 +1,4 @@
+#include "duplicates/DuplicateBrowserView.h"
 #include "grid/CatalogErrorView.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
@@ -397,6 +398,47 @@ TEST_F(MainWindowWidgetTest, SidebarYearStripAndCollectionSheetsAreTheSidebarPan
     QTest::keyClick(editor->nameField(), Qt::Key_Escape);
     EXPECT_FALSE(view().groupDraft());
     EXPECT_FALSE(content->sheets()->openSheet(WindowSheets::Sheet::folderGroupEditor));
+}
+
+TEST_F(MainWindowWidgetTest, TheFindersViewerStepsThroughTheGroupAndGivesTheMenusPhotoListBack)
+{
+    store().setData(catalog());
+    const auto member = [](const char *id) { return DuplicateMember{.id = QString::fromUtf8(id)}; };
+    store().setDuplicateReport(
+        DuplicateReport{.groups = {DuplicateGroup{
+                            QStringLiteral("g"), QStringLiteral("exact"), {member("p1"), member("p2")}}},
+                        .level = QStringLiteral("exact"),
+                        .created = QStringLiteral("сегодня")});
+    content->show();
+    view().setShowDuplicates(true);
+    QDialog *finderSheet = content->sheets()->openSheet(WindowSheets::Sheet::duplicates);
+    ASSERT_TRUE(finderSheet);
+    EXPECT_EQ(finderSheet->size(), DuplicateBrowserView::sheetSize);
+    auto *finder = finderSheet->findChild<DuplicateBrowserView *>();
+    ASSERT_TRUE(finder);
+    const QStringList before = {QStringLiteral("p1"), QStringLiteral("p2")};
+    store().setMenuPhotoIDs(before);
+
+    finder->finder().openLarge(member("p2"));
+    ASSERT_TRUE(finder->previewSheet());
+    auto *viewer = finder->previewSheet()->findChild<PhotoPreviewView *>();
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewer->model().isInline());
+    ASSERT_TRUE(waitUntil([&] { return store().menuPhotoIDs() == QStringList{QStringLiteral("p2")}; }));
+    EXPECT_TRUE(viewer->model().handleKey(Qt::Key_Left, {}));
+    EXPECT_EQ(store().menuPhotoIDs(), QStringList{QStringLiteral("p1")});
+
+    qobject_cast<QPushButton *>(viewer->control(QStringLiteral("Закрыть")))->click();
+    QPointer<PhotoPreviewView> closing = viewer;
+    // The closed sheet goes with the next deferred deletion, the viewer with it.
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !closing && !finder->finder().preview();
+    }));
+    EXPECT_EQ(store().menuPhotoIDs(), before);
+    // The window's own viewer state was never touched.
+    EXPECT_FALSE(view().preview());
+    EXPECT_TRUE(view().showDuplicates());
 }
 
 TEST_F(MainWindowWidgetTest, PhotoCommandRunsAfterTheViewerSheetHasGone)

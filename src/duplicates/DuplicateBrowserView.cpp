@@ -1,0 +1,366 @@
+#include "duplicates/DuplicateBrowserView.h"
+
+#include "duplicates/DuplicateComparisonView.h"
+#include "duplicates/DuplicateFolderPicker.h"
+#include "duplicates/DuplicateLevels.h"
+#include "duplicates/DuplicateTexts.h"
+#include "duplicates/DuplicateTrashReview.h"
+#include "duplicates/DuplicateWidgets.h"
+#include "duplicates/GroupListView.h"
+#include "duplicates/MemberStrip.h"
+#include "kit/ClassicButtonStyle.h"
+#include "kit/PhotoKeyboard.h"
+#include "store/Images.h"
+#include "store/Store.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserServices services, QWidget *parent)
+    : QWidget(parent), m_store(store), m_services(std::move(services)), m_finder(store, m_services.reveal)
+{
+    if (!m_services.images)
+        m_services.images = &Images::shared();
+    setFont(DuplicateWidgets::font(17));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+
+    QPushButton *close = DuplicateWidgets::addHeader(
+        *column, *this, QStringLiteral("Дубли и похожие фотографии"), 26, QStringLiteral("Закрыть"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_services.dismiss)
+            m_services.dismiss();
+    });
+
+    auto *levelRow = new QHBoxLayout;
+    levelRow->addWidget(new QLabel(QStringLiteral("Сходство"), this));
+    m_level = new QComboBox(this);
+    m_level->setAccessibleName(QStringLiteral("Сходство"));
+    m_level->setFixedWidth(410);
+    for (const DuplicateLevel &level : DuplicateLevels::all())
+        m_level->addItem(level.label, level.key);
+    connect(m_level, &QComboBox::activated, this,
+            [this](int index) { m_finder.setLevel(m_level->itemData(index).toString()); });
+    levelRow->addWidget(m_level);
+    m_search = new QPushButton(QStringLiteral("Найти дубли"), this);
+    m_search->setAutoDefault(false);
+    connect(m_search, &QPushButton::clicked, this, [this] { m_finder.search(); });
+    levelRow->addWidget(m_search);
+    m_busy = new QProgressBar(this);
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setFixedSize(60, 12);
+    levelRow->addWidget(m_busy);
+    levelRow->addStretch(1);
+    column->addLayout(levelRow);
+
+    m_scopeRow = new QWidget(this);
+    auto *scopeRow = new QHBoxLayout(m_scopeRow);
+    scopeRow->setContentsMargins(0, 0, 0, 0);
+    scopeRow->addWidget(new QLabel(QStringLiteral("Область поиска"), m_scopeRow));
+    m_scopeMode = new QComboBox(m_scopeRow);
+    m_scopeMode->setAccessibleName(QStringLiteral("Область поиска"));
+    m_scopeMode->addItem(QStringLiteral("Весь каталог"), false);
+    m_scopeMode->addItem(QStringLiteral("Выбранные папки"), true);
+    m_scopeMode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_scopeMode, &QComboBox::activated, this,
+            [this](int index) { m_finder.setScopedMode(m_scopeMode->itemData(index).toBool()); });
+    scopeRow->addWidget(m_scopeMode);
+    m_folders = new QPushButton(m_scopeRow);
+    m_folders->setAutoDefault(false);
+    connect(m_folders, &QPushButton::clicked, this, &DuplicateBrowserView::openFolderPicker);
+    scopeRow->addWidget(m_folders);
+    scopeRow->addStretch(1);
+    column->addWidget(m_scopeRow);
+
+    column->addWidget(DuplicateWidgets::secondaryLabel(
+        QStringLiteral("Похожие — кандидаты для сравнения, включая разные размеры и качество. "
+                       "Уровень «Шире» допускает больше различий. Ничего не выбирается и не "
+                       "удаляется автоматически."),
+        15, this));
+
+    m_reportLine = DuplicateWidgets::secondaryLabel(QString(), 14, this);
+    column->addWidget(m_reportLine);
+
+    m_body = new QStackedWidget(this);
+    m_emptyText = DuplicateWidgets::secondaryLabel(QString(), 17, m_body);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(m_emptyText);
+    m_split = new QSplitter(Qt::Horizontal, m_body);
+    m_split->setChildrenCollapsible(false);
+    m_groupList = new GroupListView(m_split);
+    m_groupList->setMinimumWidth(210);
+    m_groupList->setMaximumWidth(260);
+    connect(m_groupList, &GroupListView::groupClicked, this,
+            [this](const QString &id) { m_finder.selectGroup(id); });
+    m_right = new QStackedWidget(m_split);
+    m_strip = new MemberStrip(
+        *m_services.images,
+        MemberCardActions{
+            .reveal = [this](const DuplicateMember &member) { m_finder.reveal(member); },
+            .openLarge = [this](const DuplicateMember &member) { m_finder.openLarge(member); },
+            .setMarked = [this](const QString &id, bool on) { m_finder.setMarked(id, on); },
+        },
+        m_right);
+    m_right->addWidget(m_strip);
+    m_noGroups = DuplicateWidgets::secondaryLabel(
+        QStringLiteral("Групп нет. Выбери уровень и нажми «Найти дубли»."), 17, m_right);
+    m_noGroups->setAlignment(Qt::AlignCenter);
+    m_right->addWidget(m_noGroups);
+    m_split->addWidget(m_groupList);
+    m_split->addWidget(m_right);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({230, 800});
+    m_body->addWidget(m_split);
+    column->addWidget(m_body, 1);
+
+    auto *buttons = new QHBoxLayout;
+    m_compare = new QPushButton(QStringLiteral("Сравнить рядом…"), this);
+    m_clearMarks = new QPushButton(QStringLiteral("Снять все отметки"), this);
+    m_markedCount = new QLabel(this);
+    m_markedCount->setToolTip(QStringLiteral("Общее число выбранных файлов из всех групп"));
+    m_trash = new QPushButton(QStringLiteral("Все отмеченные в Корзину…"), this);
+    ClassicButtonStyle::setDestructive(m_trash, true);
+    for (QPushButton *button : {m_compare, m_clearMarks, m_trash})
+        button->setAutoDefault(false);
+    connect(m_compare, &QPushButton::clicked, this, [this] { m_finder.compare(); });
+    connect(m_clearMarks, &QPushButton::clicked, this, [this] { m_finder.clearMarks(); });
+    connect(m_trash, &QPushButton::clicked, this, [this] { m_finder.reviewTrash(); });
+    buttons->addWidget(m_compare);
+    buttons->addWidget(m_clearMarks);
+    buttons->addStretch(1);
+    buttons->addWidget(m_markedCount);
+    buttons->addWidget(m_trash);
+    column->addLayout(buttons);
+
+    column->addWidget(DuplicateWidgets::secondaryLabel(
+        QStringLiteral("Отметки сохраняются при переходах между группами. В каждой группе "
+                       "оставь хотя бы один снимок. Восстановление файла — через Корзину "
+                       "Finder, затем «Проверить сейчас». Без подключённого диска удаление "
+                       "недоступно."),
+        13, this));
+    m_status = DuplicateWidgets::secondaryLabel(QString(), 14, this);
+    column->addWidget(m_status);
+
+    m_keyboard = new PhotoKeyboard(this);
+
+    connect(&m_finder, &DuplicateFinder::changed, this, &DuplicateBrowserView::refresh);
+    refresh();
+}
+
+DuplicateBrowserView::~DuplicateBrowserView()
+{
+    // The sheets and the picker go first: their callbacks reach the finder.
+    delete m_picker;
+    delete m_comparisonSheet;
+    delete m_previewSheet;
+    delete m_trashSheet;
+    delete m_errorAlert;
+}
+
+void DuplicateBrowserView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        m_finder.appear();
+    }
+}
+
+void DuplicateBrowserView::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    const bool occupied = m_finder.storeOccupied();
+    const QList<DuplicateGroup> groups = m_finder.groups();
+    const std::optional<DuplicateReport> report = m_finder.visibleReport();
+    const std::optional<DuplicateSearchScope> activeScope = m_finder.activeScope();
+
+    m_level->setCurrentIndex(std::max(0, m_level->findData(m_finder.level())));
+    if (m_level->findData(m_finder.level()) < 0)
+        m_level->setCurrentIndex(m_level->findData(DuplicateLevels::defaultLevel()));
+    m_level->setEnabled(!occupied);
+    m_search->setEnabled(m_finder.canSearch());
+    m_busy->setVisible(m_store.busy());
+    m_scopeRow->setEnabled(!occupied);
+    const bool scoped = m_finder.scopedModeShown();
+    m_scopeMode->setCurrentIndex(scoped ? 1 : 0);
+    m_folders->setVisible(scoped);
+    m_folders->setText(DuplicateTexts::folderButtonTitle(m_finder.folderScope().folders.size()));
+
+    m_reportLine->setVisible(report.has_value());
+    std::optional<DuplicateGroup> current;
+    if (report) {
+        m_reportLine->setText(DuplicateTexts::reportLine(*report, groups.size()));
+        m_body->setCurrentWidget(m_split);
+        current = m_finder.current();
+        m_groupList->setGroups(groups, m_finder.marked(), current ? current->id : QString());
+        if (current) {
+            if (m_strip->groupId() != current->id || m_strip->cards().size() != current->members.size())
+                m_strip->setGroup(*current, [this](const DuplicateMember &member) {
+                    return m_finder.memberOnline(member);
+                });
+            m_strip->setMarked(m_finder.marked());
+            m_right->setCurrentWidget(m_strip);
+        } else {
+            m_right->setCurrentWidget(m_noGroups);
+        }
+    } else {
+        m_emptyText->setText(DuplicateTexts::noReportText(activeScope));
+        m_body->setCurrentWidget(m_emptyText);
+        m_groupList->setGroups({}, {}, {});
+    }
+    const QString selection = m_finder.selectedGroup().value_or(QString());
+    if (selection != m_shownSelection) {
+        m_shownSelection = selection;
+        if (!selection.isEmpty())
+            m_groupList->scrollToGroup(selection);
+    }
+
+    m_compare->setEnabled(current.has_value());
+    m_clearMarks->setEnabled(m_finder.canClearMarks());
+    m_markedCount->setText(DuplicateTexts::markedCount(m_finder.chosen().size()));
+    m_trash->setEnabled(m_finder.canTrashNow());
+    m_status->setVisible(occupied);
+    m_status->setText(m_store.status());
+
+    PhotoKeyboardConfiguration keys;
+    keys.enabled = !m_finder.comparison() && !m_finder.preview() && !m_finder.confirmTrash() &&
+                   !m_finder.choosingFolders();
+    keys.keys = {Qt::Key_Down, Qt::Key_Up};
+    keys.onlyWhenFocused = true;
+    keys.move = [this](int key) {
+        m_finder.moveGroup(key == Qt::Key_Down ? DuplicateFinder::downArrow : DuplicateFinder::upArrow);
+    };
+    m_keyboard->update(std::move(keys), m_finder.groupFocusToken());
+
+    syncSheets();
+    syncErrorAlert();
+    m_refreshing = false;
+}
+
+QDialog *DuplicateBrowserView::makeSheet(const QString &title, QSize size)
+{
+    auto *sheet = new QDialog(window());
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setFixedSize(size);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return sheet;
+}
+
+void DuplicateBrowserView::syncSheets()
+{
+    // Comparison: each request opens a fresh sheet.
+    const auto &comparison = m_finder.comparison();
+    if (m_comparisonSheet && (!comparison || comparison->id != m_comparisonId)) {
+        QDialog *old = m_comparisonSheet;
+        m_comparisonSheet = nullptr;
+        old->deleteLater();
+    }
+    if (comparison && !m_comparisonSheet) {
+        m_comparisonId = comparison->id;
+        QDialog *sheet =
+            makeSheet(QStringLiteral("Сравнение фотографий"), DuplicateComparisonView::sheetSize);
+        sheet->layout()->addWidget(new DuplicateComparisonView(
+            comparison->group, *m_services.images, [sheet] { sheet->reject(); }, sheet));
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (m_comparisonSheet == sheet)
+                m_finder.closeComparison();
+        });
+        m_comparisonSheet = sheet;
+        sheet->open();
+    }
+
+    const auto &preview = m_finder.preview();
+    if (m_previewSheet && !preview) {
+        QDialog *old = m_previewSheet;
+        m_previewSheet = nullptr;
+        old->deleteLater();
+    }
+    if (preview && !m_previewSheet && m_services.viewer) {
+        QDialog *sheet = makeSheet(preview->photo.rel, m_services.viewerSize);
+        sheet->layout()->addWidget(m_services.viewer(
+            *preview, m_finder.previewPhotos(), [sheet] { sheet->reject(); }, sheet));
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (m_previewSheet == sheet)
+                m_finder.closePreview();
+        });
+        m_previewSheet = sheet;
+        sheet->open();
+    }
+
+    if (m_trashSheet && !m_finder.confirmTrash()) {
+        QDialog *old = m_trashSheet;
+        m_trashSheet = nullptr;
+        old->deleteLater();
+    }
+    if (m_finder.confirmTrash() && !m_trashSheet) {
+        QDialog *sheet = makeSheet(QStringLiteral("В Корзину"), DuplicateTrashReview::sheetSize);
+        sheet->layout()->addWidget(new DuplicateTrashReview(
+            m_finder.pendingTrash(), [this] { m_finder.handOff(); }, m_store, [sheet] { sheet->reject(); },
+            sheet));
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (m_trashSheet == sheet)
+                m_finder.closeTrashReview();
+        });
+        m_trashSheet = sheet;
+        sheet->open();
+    }
+}
+
+void DuplicateBrowserView::syncErrorAlert()
+{
+    const auto &error = m_store.error();
+    if (!error) {
+        if (m_errorAlert) {
+            QMessageBox *old = m_errorAlert;
+            m_errorAlert = nullptr;
+            old->deleteLater();
+        }
+        return;
+    }
+    if (m_errorAlert) {
+        m_errorAlert->setText(*error);
+        return;
+    }
+    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Не удалось завершить"), *error,
+                                  QMessageBox::NoButton, window());
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton *understood = alert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
+    alert->setDefaultButton(understood);
+    alert->setEscapeButton(understood);
+    connect(alert, &QMessageBox::finished, this, [this, alert] {
+        if (m_errorAlert == alert)
+            m_store.setError(std::nullopt);
+    });
+    m_errorAlert = alert;
+    alert->open();
+}
+
+void DuplicateBrowserView::openFolderPicker()
+{
+    m_finder.openFolderPicker();
+    auto *picker = new DuplicateFolderPicker(
+        m_finder.folderOptions(), [this] { return m_finder.folderScope(); },
+        [this](const DuplicateSearchScope &scope) { m_finder.setScope(scope); }, this);
+    connect(picker, &DuplicateFolderPicker::closed, this, [this] { m_finder.closeFolderPicker(); });
+    m_picker = picker;
+    picker->adjustSize();
+    picker->move(m_folders->mapToGlobal(QPoint(0, m_folders->height() + 4)));
+    picker->show();
+    picker->searchField()->setFocus();
+}

@@ -1,0 +1,42 @@
+#include "mainwindow/DuplicatesHosting.h"
+
+#include "mainwindow/SheetHost.h"
+#include "platform/FileManagerReveal.h"
+#include "store/Images.h"
+#include "viewer/PhotoPreviewView.h"
+#include "window/MainWindowController.h"
+
+#include <QDialog>
+#include <QLayout>
+
+DuplicateBrowserServices DuplicatesHosting::services(MainWindowController &window, QDialog &sheet)
+{
+    const auto reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
+    DuplicateBrowserServices services;
+    services.dismiss = [&sheet] { sheet.reject(); };
+    services.reveal = reveal;
+    services.images = &Images::shared();
+    services.viewerSize = PhotoPreviewView::sheetSize;
+    services.viewer = [&window, reveal](const PhotoSelection &selection, const QList<Photo> &photos,
+                                        std::function<void()> close, QWidget *parent) -> QWidget * {
+        PhotoPreviewServices viewerServices;
+        viewerServices.reveal = reveal;
+        viewerServices.rename = [&window](const Photo &photo) { window.view().setRenamePhoto(photo); };
+        viewerServices.dismiss = std::move(close);
+        // The finder's viewer selects no face first.
+        return new PhotoPreviewView(
+            window.store(), PhotoPreviewInputs{.originalPhoto = selection.photo, .navigationPhotos = photos},
+            std::move(viewerServices), parent);
+    };
+    return services;
+}
+
+void DuplicatesHosting::install(SheetHost &sheets)
+{
+    sheets.setContent(WindowSheets::Sheet::duplicates,
+                      [](MainWindowController &window, QDialog &sheet) -> QWidget * {
+                          sheet.layout()->setContentsMargins(0, 0, 0, 0);
+                          sheet.setFixedSize(DuplicateBrowserView::sheetSize);
+                          return new DuplicateBrowserView(window.store(), services(window, sheet), &sheet);
+                      });
+}

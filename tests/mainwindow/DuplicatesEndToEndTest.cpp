@@ -1,0 +1,114 @@
+#include "EndToEndStore.h"
+#include "duplicates/DuplicateBrowserView.h"
+#include "duplicates/DuplicateFinder.h"
+#include "duplicates/GroupListView.h"
+#include "duplicates/MemberStrip.h"
+#include "mainwindow/MainWindowContent.h"
+#include "mainwindow/SheetHost.h"
+#include "platform/SettingsSuite.h"
+#include "support/QtPrinters.h"
+#include "support/TrashFolders.h"
+#include "support/WidgetTestApplication.h"
+#include "window/MainWindowController.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The main window over the stand-in backend of the built application folder, with a folder holding a
+// picture, its byte copy and a smaller look-alike; the user's Trash is the test's own.
+class DuplicatesEndToEndTest : public EndToEndStore, public TrashFolders
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = addCopiesFolder();
+    }
+    void TearDown() override
+    {
+        content.reset();
+        EndToEndStore::TearDown();
+    }
+
+    SettingsSuite suite(const QString &name)
+    {
+        return std::move(*SettingsSuite::open(name, m_windowSettings.path()));
+    }
+
+    QString folder;
+    std::unique_ptr<MainWindowContent> content;
+
+private:
+    QTemporaryDir m_windowSettings;
+};
+
+} // namespace
+
+// The whole way of a copy in the program as it is put together: found by the finder, marked, reviewed,
+// checked by the backend, moved by the file operations to the Trash with a receipt, and gone from the
+// disk, the catalog and the finder.
+TEST_F(DuplicatesEndToEndTest, AMarkedExactCopyGoesToTheTrashAndLeavesTheDiskTheCatalogAndTheFinder)
+{
+    content =
+        std::make_unique<MainWindowContent>(store(), suite(u"standard"_s), suite(u"run"_s), WindowServices());
+    content->show();
+    ASSERT_TRUE(waitIdle());
+    content->controller().view().setShowDuplicates(true);
+    QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::duplicates);
+    ASSERT_TRUE(sheet);
+    auto *finder = sheet->findChild<DuplicateBrowserView *>();
+    ASSERT_TRUE(finder);
+    ASSERT_TRUE(waitIdle());
+
+    finder->finder().setLevel(u"exact"_s);
+    finder->searchButton()->click();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return finder->memberStrip()->cards().size() == 2; }));
+    EXPECT_EQ(finder->groupList()->groups().size(), 1);
+
+    const QString copyId = photo(u"Копии/копия.jpg"_s)->id;
+    QList<QCheckBox *> marks = finder->memberStrip()->findChildren<QCheckBox *>();
+    ASSERT_EQ(marks.size(), 2);
+    const qsizetype copyAt = finder->finder().current()->members[0].id == copyId ? 0 : 1;
+    marks[copyAt]->click();
+    EXPECT_EQ(finder->markedCount()->text(), u"Отмечено: 1"_s);
+    // Both files marked leaves no copy: the move is refused until one is kept.
+    marks[1 - copyAt]->click();
+    EXPECT_FALSE(finder->trashButton()->isEnabled());
+    marks[1 - copyAt]->click();
+    ASSERT_TRUE(finder->trashButton()->isEnabled());
+
+    finder->trashButton()->click();
+    ASSERT_TRUE(finder->trashSheet());
+    QPushButton *confirm = nullptr;
+    for (QPushButton *button : finder->trashSheet()->findChildren<QPushButton *>())
+        if (button->text() == u"В Корзину"_s)
+            confirm = button;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    EXPECT_FALSE(finder->finder().confirmTrash());
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return !store().recycling(); }, 60000) && waitIdle());
+
+    ASSERT_EQ(errorText(), "");
+    EXPECT_FALSE(store().pendingTrashPlan());
+    EXPECT_EQ(store().status(), u"Перемещено в Корзину фотографий: 1."_s);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(u"Копии/копия.jpg"_s)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(u"оригинал.jpg"_s)));
+    EXPECT_EQ(QDir(trashFiles()).entryList(QDir::Files), QStringList{u"копия.jpg"_s});
+    EXPECT_EQ(rels(), (QStringList{u"другое.png"_s, u"оригинал.jpg"_s}));
+    EXPECT_TRUE(QDir(catalogFolder() + u"/trash-plans"_s).entryList(QDir::Files).isEmpty());
+    // The group kept one file, so it is no longer shown, and the moved file's mark went with it.
+    EXPECT_TRUE(finder->finder().groups().isEmpty());
+    EXPECT_TRUE(finder->finder().marked().isEmpty());
+    EXPECT_EQ(finder->markedCount()->text(), u"Отмечено: 0"_s);
+}
