@@ -32,12 +32,7 @@ protected:
     {
         ensureQtApplication();
         root = QFileInfo(temp.path()).canonicalFilePath();
-        ApplicationFolderFixture installed;
-        ASSERT_TRUE(installed.writeAt(root + "/apps/Kestrela"));
-        ApplicationFolderFixture next;
-        next.version = "1.1";
-        next.build = "2";
-        ASSERT_TRUE(next.writeAt(root + "/build/Kestrela"));
+        ASSERT_TRUE(ApplicationFolderFixture::writeInstalledAndNext(root));
         ASSERT_TRUE(QDir().mkpath(root + "/out"));
         const Run key = run({"generate-key", root + "/channel.key"});
         ASSERT_EQ(key.status, 0) << key.error.toStdString();
@@ -75,6 +70,17 @@ protected:
     QTemporaryDir temp;
     QString root;
     QByteArray publicKey;
+};
+
+// Addresses the application accepts, for the cases that break something else.
+const QString url = QStringLiteral("https://updates.example/k/Kestrela-1.1.tar.xz");
+const QString page = QStringLiteral("https://kestrela.example/download");
+
+struct RefusalCase
+{
+    const char *what;
+    QStringList arguments;
+    const char *message;
 };
 
 QByteArray withPayload(const QByteArray &body, const std::function<void(QJsonObject &)> &change)
@@ -209,18 +215,8 @@ TEST_F(ReleaseTool, CommandAndKeyMistakesAreRefusedWithAClearMessage)
     QFile garbage(root + "/garbage.key");
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly) && garbage.write("not a key\n") > 0);
     garbage.close();
-    const QString key = root + "/channel.key";
-    const QString app = root + "/build/Kestrela";
-    const QString url = "https://updates.example/k/Kestrela-1.1.tar.xz";
-    const QString page = "https://kestrela.example/download";
-    const QString out = root + "/out";
-    struct Case
-    {
-        const char *what;
-        QStringList arguments;
-        const char *message;
-    };
-    const Case cases[] = {
+    const QString key = root + "/channel.key", app = root + "/build/Kestrela", out = root + "/out";
+    const RefusalCase cases[] = {
         {"no command", {}, "usage: kestrela-release"},
         {"an unknown command", {"sign", key}, "usage: kestrela-release"},
         {"an argument missing", {"make", key, app, url, page}, "usage: kestrela-release"},
@@ -229,7 +225,7 @@ TEST_F(ReleaseTool, CommandAndKeyMistakesAreRefusedWithAClearMessage)
         {"a key file in a missing folder", {"generate-key", root + "/none/channel.key"}, "cannot write"},
         {"a key that exists already", {"generate-key", key}, "never replaced"},
     };
-    for (const Case &c : cases)
+    for (const RefusalCase &c : cases)
         expectRefused(c.what, c.arguments, c.message);
 }
 
@@ -239,18 +235,8 @@ TEST_F(ReleaseTool, ReleasesTheApplicationWouldRefuseAreNeverWritten)
     ApplicationFolderFixture unparsable;
     unparsable.version = "1.1-beta";
     ASSERT_TRUE(unparsable.writeAt(root + "/beta"));
-    const QString key = root + "/channel.key";
-    const QString app = root + "/build/Kestrela";
-    const QString url = "https://updates.example/k/Kestrela-1.1.tar.xz";
-    const QString page = "https://kestrela.example/download";
-    const QString out = root + "/out";
-    struct Case
-    {
-        const char *what;
-        QStringList arguments;
-        const char *message;
-    };
-    const Case cases[] = {
+    const QString key = root + "/channel.key", app = root + "/build/Kestrela", out = root + "/out";
+    const RefusalCase cases[] = {
         {"a folder without a manifest", {"make", key, root + "/empty", url, page, out}, "manifest"},
         {"a version the application cannot read", {"make", key, root + "/beta", url, page, out}, "1.1-beta"},
         {"a plain-http package",
@@ -262,6 +248,6 @@ TEST_F(ReleaseTool, ReleasesTheApplicationWouldRefuseAreNeverWritten)
         {"a plain-http download page", {"make", key, app, url, "http://kestrela.example/", out}, "https"},
         {"a missing out folder", {"make", key, app, url, page, root + "/none"}, "out folder"},
     };
-    for (const Case &c : cases)
+    for (const RefusalCase &c : cases)
         expectRefused(c.what, c.arguments, c.message);
 }
