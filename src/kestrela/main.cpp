@@ -12,8 +12,10 @@
 #include "storage/SyncSettingsView.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
+#include "updates/ApplicationUpdater.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
@@ -28,6 +30,33 @@ QString resourcesFolder(const BundleManifest &manifest)
     return QDir(root).filePath(QStringLiteral("share/kestrela"));
 }
 
+// The update checker of the updates subsystem as the delegate sees it.
+class UpdaterHooks : public ApplicationUpdates
+{
+public:
+    UpdaterHooks(const BundleManifest &manifest, ApplicationUpdater::Setup setup)
+        : m_updater(manifest, std::move(setup))
+    {
+    }
+    void setCanRestart(std::function<bool()> canRestart) override
+    {
+        m_updater.checker().setCanRestart(std::move(canRestart));
+    }
+    void start() override { m_updater.start(); }
+    void check(bool manual) override { m_updater.checker().check(manual); }
+    void presentPending() override { m_updater.checker().presentPending(); }
+
+private:
+    ApplicationUpdater m_updater;
+};
+
+QString instanceLockPath(const BundleManifest &manifest)
+{
+    const QString key =
+        SingleInstanceGuard::keyFor(manifest.identifier().value_or(QStringLiteral("kestrela")));
+    return QDir(SingleInstanceGuard::defaultFolder()).filePath(key + QStringLiteral(".lock"));
+}
+
 int refuseToStart(const QString &message)
 {
     QMessageBox alert(QMessageBox::Critical, QStringLiteral("Kestrela"), message);
@@ -40,8 +69,21 @@ int refuseToStart(const QString &message)
 
 int main(int argc, char **argv)
 {
-    // The updates subsystem fills these in; until then nothing runs as the install helper.
+    QWidget *mainWindow = nullptr;
     UpdateHooks updateHooks;
+    updateHooks.runInstallHelperIfRequested = [](int count, char **values) {
+        return ApplicationUpdater::runInstallHelperIfRequested(count, values,
+                                                               instanceLockPath(BundleManifest::main()));
+    };
+    updateHooks.confirmLaunch = [] { ApplicationUpdater::confirmLaunch(QCoreApplication::arguments()); };
+    updateHooks.makeUpdates = [&mainWindow]() -> std::unique_ptr<ApplicationUpdates> {
+        ApplicationUpdater::Setup setup;
+        setup.mainWindow = [&mainWindow]() -> QWidget * {
+            return mainWindow ? mainWindow->window() : nullptr;
+        };
+        setup.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        return std::make_unique<UpdaterHooks>(BundleManifest::main(), std::move(setup));
+    };
     if (updateHooks.runInstallHelperIfRequested(argc, argv))
         return 0;
 
@@ -94,7 +136,6 @@ int main(int argc, char **argv)
             [&delegate]() -> QWidget * { return delegate ? delegate->mainWindow() : nullptr; });
         return std::make_unique<Store>(std::move(storeSetup));
     };
-    QWidget *mainWindow = nullptr;
     setup.makeMainContent = [&](Store &store) -> QWidget * {
         auto *content =
             new MainWindowContent(store, runtime.standardDefaults(), runtime.defaults(),

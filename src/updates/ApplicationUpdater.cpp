@@ -8,7 +8,6 @@
 #include "updates/WidgetUpdateOffers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -103,23 +102,12 @@ UpdateInstallation::Steps ApplicationUpdater::steps(const UpdateRelease &release
     };
     // The instance lock already made any second start of this build hand over and end.
     steps.isOnlyInstance = [] { return true; };
-    steps.handOver = [this, canRestart = steps.canRestart](const QString &staged,
-                                                           std::function<void()> beforeQuit,
-                                                           std::function<void(std::optional<QString>)> done) {
-        UpdateHandOver::Setup setup;
-        setup.executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        setup.canRestart = canRestart;
-        setup.beforeQuit = std::move(beforeQuit);
-        setup.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-        auto *handOver = new UpdateHandOver(std::move(setup), this);
-        connect(handOver, &UpdateHandOver::finished, handOver,
-                [handOver, done](std::optional<QString> failure) {
-                    handOver->deleteLater();
-                    done(failure);
-                });
-        handOver->start(staged);
-    };
-    steps.removeStaging = [](const QString &staging) { QDir(staging).removeRecursively(); };
+    UpdateHandOver::Setup handOver;
+    handOver.executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    handOver.canRestart = steps.canRestart;
+    handOver.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    steps.handOver = UpdateHandOver::installationStep(std::move(handOver), this);
+    steps.removeStaging = UpdateHandOver::removeStaging;
     return steps;
 }
 

@@ -2,16 +2,17 @@
 // release record that names it.
 //
 //   kestrela-release generate-key <private-key-file>
-//       writes a new private key (base64 of the 32-byte seed, mode 0600) and prints the public key
-//       to put into "KestrelaUpdatePublicKey".
+//       writes a new private key (base64 of the 32-byte seed, mode 0600; an existing file is never
+//       replaced) and prints the public key to put into "KestrelaUpdatePublicKey".
 //   kestrela-release make <private-key-file> <application-folder> <package-url> <download-page> <out-folder>
 //       writes <out-folder>/<package file name> and <out-folder>/release.json.
 
 #include "platform/BundleManifest.h"
 #include "platform/Ed25519.h"
-#include "platform/Sha256.h"
+#include "platform/FileDigest.h"
 #include "updates/ReleaseRecordWriter.h"
 #include "updates/UpdateArchive.h"
+#include "updates/UpdateVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +20,14 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <cstdio>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-int fail(const char *message)
+int fail(const QString &message)
 {
-    std::fprintf(stderr, "kestrela-release: %s\n", message);
+    std::fprintf(stderr, "kestrela-release: %s\n", message.toLocal8Bit().constData());
     return 1;
 }
 
@@ -47,11 +49,27 @@ std::optional<QByteArray> readKey(const QString &path)
     return key.decoded;
 }
 
+// The key never exists with wider rights, and an existing key, which installed builds trust, is
+// never replaced.
+bool writePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (::close(fd) != 0 || !written) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
 int generateKey(const QString &path)
 {
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        return fail(QStringLiteral("%1 already exists; a channel key is never replaced").arg(path));
     const QByteArray key = Ed25519::generatePrivateKey();
-    if (key.isEmpty() || !writeFile(path, key.toBase64() + '\n') ||
-        ::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+    if (key.isEmpty() || !writePrivateFile(path, key.toBase64() + '\n'))
         return fail("cannot write the key file");
     std::printf("%s\n", Ed25519::publicKeyOf(key)->toBase64().constData());
     return 0;
@@ -67,22 +85,38 @@ int make(const QStringList &arguments)
     const std::optional<QString> build = manifest.text(QStringLiteral("CFBundleVersion"));
     if (!version || !build)
         return fail("the application folder has no manifest with a version and a build");
+    // The application refuses a signed record whose version it cannot read; better not to sign one.
+    if (!UpdateVersion::parse(*version, *build))
+        return fail(QStringLiteral("the version \"%1\" and build \"%2\" are not one to four numbers "
+                                   "separated by dots")
+                        .arg(*version, *build));
     const QUrl packageUrl(arguments[2], QUrl::StrictMode);
-    const QString package = QDir(arguments[4]).filePath(QFileInfo(packageUrl.path()).fileName());
-    if (!UpdateArchive::pack(arguments[1], package))
+    const QUrl downloadPage(arguments[3], QUrl::StrictMode);
+    const QString packageName = QFileInfo(packageUrl.path()).fileName();
+    if (!UpdateRelease::secureURL(packageUrl) || !UpdateRelease::secureURL(downloadPage))
+        return fail("the package and download page addresses must be https with a host");
+    if (!packageName.endsWith(QStringLiteral(".tar.xz")))
+        return fail("the package's name must end in .tar.xz");
+    if (!QFileInfo(arguments[4]).isDir())
+        return fail("cannot write into the out folder: it is not a folder");
+
+    const QString package = QDir(arguments[4]).filePath(packageName);
+    if (!UpdateArchive::pack(arguments[1], package)) {
+        QFile::remove(package);
         return fail("cannot pack the application folder");
-    QFile packed(package);
-    if (!packed.open(QIODevice::ReadOnly))
-        return fail("cannot read the package");
-    UpdateRelease::Installer installer{packageUrl, Sha256::hexOf(packed.readAll()), packed.size()};
-    UpdateRelease release{*version, *build, QUrl(arguments[3], QUrl::StrictMode),
-                          QMap<QString, UpdateRelease::Installer>{{UpdateRelease::processor, installer}}};
-    if (!installer.isValid() || !UpdateRelease::secureURL(release.downloadPage))
-        return fail("the addresses must be https, and the package's name must end in .tar.xz");
+    }
+    const FileDigest::Result digest = FileDigest::ofFile(package);
+    const UpdateRelease::Installer installer{packageUrl, digest.hex, QFileInfo(package).size()};
+    const UpdateRelease release{
+        *version, *build, downloadPage,
+        QMap<QString, UpdateRelease::Installer>{{UpdateRelease::processor, installer}}};
     const std::optional<QByteArray> body =
-        ReleaseRecordWriter::envelope(ReleaseRecordWriter::payload(release), *key);
-    if (!body || !writeFile(QDir(arguments[4]).filePath(QStringLiteral("release.json")), *body))
+        digest.error == 0 ? ReleaseRecordWriter::envelope(ReleaseRecordWriter::payload(release), *key)
+                          : std::nullopt;
+    if (!body || !writeFile(QDir(arguments[4]).filePath(QStringLiteral("release.json")), *body)) {
+        QFile::remove(package);
         return fail("cannot write the release record");
+    }
     return 0;
 }
 

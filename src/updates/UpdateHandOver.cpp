@@ -31,6 +31,27 @@ UpdateHandOver::UpdateHandOver(Setup setup, QObject *parent) : QObject(parent), 
 
 UpdateHandOver::~UpdateHandOver() = default;
 
+UpdateInstallation::Steps::HandOver UpdateHandOver::installationStep(Setup setup, QObject *owner)
+{
+    return [setup = std::move(setup), owner](const QString &staged, std::function<void()> beforeQuit,
+                                             std::function<void(std::optional<QString>)> done) {
+        Setup one = setup;
+        one.beforeQuit = std::move(beforeQuit);
+        auto *handOver = new UpdateHandOver(std::move(one), owner);
+        connect(handOver, &UpdateHandOver::finished, handOver,
+                [handOver, done = std::move(done)](std::optional<QString> failure) {
+                    handOver->deleteLater();
+                    done(failure);
+                });
+        handOver->start(staged);
+    };
+}
+
+void UpdateHandOver::removeStaging(const QString &staging)
+{
+    QDir(staging).removeRecursively();
+}
+
 void UpdateHandOver::start(const QString &staged)
 {
     m_staging = QFileInfo(staged).absolutePath();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/TimerSource.h"
+#include "updates/UpdateInstallation.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,11 @@ public:
     };
 
     explicit UpdateHandOver(Setup setup, QObject *parent = nullptr);
+    // The installation's hand-over step: each call starts one hand-over owned by `owner`, with the
+    // setup's executable, timers and quit, and the step's own `canRestart` and `beforeQuit`.
+    static UpdateInstallation::Steps::HandOver installationStep(Setup setup, QObject *owner);
+    // The installation's removal of a staging folder whose hand-over failed.
+    static void removeStaging(const QString &staging);
     ~UpdateHandOver() override;
 
     // `staged`: the prepared application folder inside its staging folder. Ends with `finished`: no

@@ -40,9 +40,9 @@ public:
         std::function<bool()> isOnlyInstance = [] { return true; };
         // Starts the install helper; `beforeQuit` runs right before the application is asked to quit;
         // `done` gets no text on success.
-        std::function<void(const QString &staged, std::function<void()> beforeQuit,
-                           std::function<void(std::optional<QString>)> done)>
-            handOver;
+        using HandOver = std::function<void(const QString &staged, std::function<void()> beforeQuit,
+                                            std::function<void(std::optional<QString>)> done)>;
+        HandOver handOver;
         // Removes a staging folder left by a failed hand-over.
         std::function<void(const QString &staging)> removeStaging;
     };

@@ -12,6 +12,9 @@ UpdatePackageDownload::UpdatePackageDownload(const QUrl &url, QString destinatio
       m_part(m_destination + QStringLiteral(".part"))
 {
     QNetworkReply *reply = m_connection->reply();
+    // Without a limit the network thread keeps reading while the main thread is busy, and the backlog,
+    // up to the whole package, then lands on the main thread in one piece.
+    reply->setReadBufferSize(readBufferSize);
     connect(reply, &QNetworkReply::readyRead, this, &UpdatePackageDownload::receive);
     connect(reply, &QNetworkReply::finished, this, &UpdatePackageDownload::complete, Qt::QueuedConnection);
 }

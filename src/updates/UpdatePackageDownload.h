@@ -19,6 +19,9 @@ public:
                           QObject *parent = nullptr);
     ~UpdatePackageDownload() override;
 
+    // The most the download holds in memory before it is written to the file.
+    static constexpr qint64 readBufferSize = 256 * 1024;
+
 Q_SIGNALS:
     // The fraction received, 0 to 1, only for a 200 answer of the announced size.
     void progress(double fraction);

@@ -40,6 +40,16 @@ struct ApplicationFolderFixture
             .toUtf8();
     }
 
+    // The installed 1.0 (1) at "<root>/apps/Kestrela" and the newer 1.1 (2) at "<root>/build/Kestrela".
+    static bool writeInstalledAndNext(const QString &root)
+    {
+        ApplicationFolderFixture next;
+        next.version = QStringLiteral("1.1");
+        next.build = QStringLiteral("2");
+        return ApplicationFolderFixture().writeAt(root + QStringLiteral("/apps/Kestrela")) &&
+               next.writeAt(root + QStringLiteral("/build/Kestrela"));
+    }
+
     // Writes the folder at `path` (made when missing); answers false on any failure.
     bool writeAt(const QString &path) const
     {

@@ -184,12 +184,7 @@ protected:
     {
         server = std::make_unique<LocalHttpsServer>();
         root = QFileInfo(temp.path()).canonicalFilePath();
-        ApplicationFolderFixture installed;
-        ASSERT_TRUE(installed.writeAt(root + "/apps/Kestrela"));
-        ApplicationFolderFixture next;
-        next.version = "1.1";
-        next.build = "2";
-        ASSERT_TRUE(next.writeAt(root + "/build/Kestrela"));
+        ASSERT_TRUE(ApplicationFolderFixture::writeInstalledAndNext(root));
         ASSERT_TRUE(UpdateArchive::pack(root + "/build/Kestrela", root + "/Kestrela-1.1.tar.xz", 0));
         QFile package(root + "/Kestrela-1.1.tar.xz");
         ASSERT_TRUE(package.open(QIODevice::ReadOnly));

@@ -38,7 +38,8 @@ int main(int argc, char **argv)
 
     UpdateInstallHelper::HelperSetup setup = UpdateInstallHelper::runningSetup();
     setup.log = note;
-    setup.waits.applicationQuit = std::chrono::milliseconds(20000);
+    const int quitMs = qEnvironmentVariableIntValue("KESTRELA_PROBE_QUIT_MS");
+    setup.waits.applicationQuit = std::chrono::milliseconds(quitMs > 0 ? quitMs : 20000);
     setup.waits.alone = std::chrono::milliseconds(5000);
     setup.waits.confirmation =
         std::chrono::milliseconds(qEnvironmentVariableIntValue("KESTRELA_PROBE_CONFIRM_MS"));

@@ -1,0 +1,253 @@
+#include "ApplicationFolderFixture.h"
+#include "LocalHttpsServer.h"
+#include "platform/Ed25519.h"
+#include "platform/Sha256.h"
+#include "support/EventLoopWait.h"
+#include "updates/ReleaseRecordWriter.h"
+#include "updates/UpdateFeedFetch.h"
+#include "updates/UpdatePreparation.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The release tool as its user runs it: a key made by the tool, an application folder, and the record
+// and package it writes, taken through the application's own checks.
+class ReleaseTool : public ::testing::Test
+{
+protected:
+    struct Run
+    {
+        int status = -1;
+        QString output;
+        QString error;
+    };
+
+    void SetUp() override
+    {
+        ensureQtApplication();
+        root = QFileInfo(temp.path()).canonicalFilePath();
+        ASSERT_TRUE(ApplicationFolderFixture::writeInstalledAndNext(root));
+        ASSERT_TRUE(QDir().mkpath(root + "/out"));
+        const Run key = run({"generate-key", root + "/channel.key"});
+        ASSERT_EQ(key.status, 0) << key.error.toStdString();
+        publicKey = QByteArray::fromBase64(key.output.trimmed().toLatin1());
+    }
+
+    static Run run(const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.start(KESTRELA_RELEASE_TOOL, arguments);
+        Run result;
+        if (!tool.waitForFinished(30000))
+            return result;
+        result.status = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        result.output = QString::fromUtf8(tool.readAllStandardOutput());
+        result.error = QString::fromUtf8(tool.readAllStandardError());
+        return result;
+    }
+
+    Run make(const QString &packageUrl, const QString &downloadPage = "https://kestrela.example/download")
+    {
+        return run({"make", root + "/channel.key", root + "/build/Kestrela", packageUrl, downloadPage,
+                    root + "/out"});
+    }
+
+    // The tool ends with status 1 and one line on standard error, and leaves the out folder empty.
+    void expectRefused(const char *what, const QStringList &arguments, const char *message);
+
+    QByteArray read(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir temp;
+    QString root;
+    QByteArray publicKey;
+};
+
+// Addresses the application accepts, for the cases that break something else.
+const QString url = QStringLiteral("https://updates.example/k/Kestrela-1.1.tar.xz");
+const QString page = QStringLiteral("https://kestrela.example/download");
+
+struct RefusalCase
+{
+    const char *what;
+    QStringList arguments;
+    const char *message;
+};
+
+QByteArray withPayload(const QByteArray &body, const std::function<void(QJsonObject &)> &change)
+{
+    const QJsonObject envelope = QJsonDocument::fromJson(body).object();
+    const QByteArray payload = QByteArray::fromBase64(envelope["payload"].toString().toLatin1());
+    QJsonObject record = QJsonDocument::fromJson(payload).object();
+    change(record);
+    return ReleaseRecordWriter::envelopeOf(
+        QJsonDocument(record).toJson(QJsonDocument::Compact),
+        QByteArray::fromBase64(envelope["signature"].toString().toLatin1()));
+}
+
+} // namespace
+
+TEST_F(ReleaseTool, KeyFileIsPrivateAndItsPublicHalfIsPrinted)
+{
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(root + "/channel.key").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(publicKey.size(), 32);
+
+    const QByteArray key = read(root + "/channel.key");
+    EXPECT_EQ(run({"generate-key", root + "/channel.key"}).status, 1);
+    EXPECT_EQ(read(root + "/channel.key"), key) << "the channel's key is never replaced";
+}
+
+TEST_F(ReleaseTool, ARecordItSignsIsFetchedVerifiedAndItsPackageStaged)
+{
+    LocalHttpsServer server;
+    const QUrl packageUrl = server.url("/channel/Kestrela-1.1.tar.xz");
+    const Run made = make(packageUrl.toString());
+    ASSERT_EQ(made.status, 0) << made.error.toStdString();
+    const QByteArray package = read(root + "/out/Kestrela-1.1.tar.xz");
+    ASSERT_FALSE(package.isEmpty());
+    server.serve("/channel/release.json", {200, read(root + "/out/release.json"), {}});
+    server.serve("/channel/Kestrela-1.1.tar.xz", {200, package, {}});
+    UpdateTransport transport;
+    transport.tls.addCaCertificate(server.certificate());
+
+    std::optional<UpdateFeedFetch::Outcome> outcome;
+    UpdateFeedFetch fetch(server.url("/channel/release.json"), publicKey, transport, std::nullopt);
+    QObject::connect(&fetch, &UpdateFeedFetch::finished,
+                     [&outcome](UpdateFeedFetch::Outcome result) { outcome = result; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->release);
+    const UpdateRelease &release = *outcome->release;
+    EXPECT_EQ(release.version, "1.1");
+    EXPECT_EQ(release.build, "2");
+    EXPECT_EQ(release.downloadPage, QUrl("https://kestrela.example/download"));
+    ASSERT_TRUE(release.installer());
+    EXPECT_EQ(release.installer()->url, packageUrl);
+    EXPECT_EQ(release.installer()->bytes, package.size());
+    EXPECT_EQ(release.installer()->sha256, Sha256::hexOf(package));
+
+    UpdatePreparation::Request request;
+    request.installer = *release.installer();
+    request.release = release;
+    request.installed = root + "/apps/Kestrela";
+    request.transport = transport;
+    UpdatePreparation preparation(request);
+    std::optional<UpdatePreparation::Result> prepared;
+    QObject::connect(&preparation, &UpdatePreparation::finished,
+                     [&prepared](UpdatePreparation::Result result) { prepared = result; });
+    preparation.start();
+    ASSERT_TRUE(waitUntil([&] { return prepared.has_value(); }));
+    EXPECT_TRUE(prepared->failure.isEmpty()) << prepared->failure.toStdString();
+    EXPECT_EQ(read(prepared->staged + "/bin/kestrela"), ApplicationFolderFixture::elfHeader(62));
+}
+
+TEST_F(ReleaseTool, TamperedRecordsAreRefused)
+{
+    ASSERT_EQ(make("https://updates.example/k/Kestrela-1.1.tar.xz").status, 0);
+    const QByteArray body = read(root + "/out/release.json");
+    ASSERT_TRUE(UpdateRelease::verified(body, publicKey).release);
+
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        QByteArray key;
+    };
+    QByteArray flippedSignature = body;
+    const qsizetype signatureAt = body.indexOf("\"signature\":\"") + 14;
+    flippedSignature[signatureAt] = flippedSignature[signatureAt] == 'A' ? 'B' : 'A';
+    const Case cases[] = {
+        {"a newer version written in", withPayload(body, [](QJsonObject &r) { r["version"] = "9.0"; }),
+         publicKey},
+        {"the package moved elsewhere",
+         withPayload(body,
+                     [](QJsonObject &r) {
+                         QJsonObject installers = r["installers"].toObject();
+                         QJsonObject intel = installers["x86_64"].toObject();
+                         intel["url"] = "https://evil.example/Kestrela-1.1.tar.xz";
+                         installers["x86_64"] = intel;
+                         r["installers"] = installers;
+                     }),
+         publicKey},
+        {"a signature byte changed", flippedSignature, publicKey},
+        {"another channel's key", body, *Ed25519::publicKeyOf(Ed25519::generatePrivateKey())},
+    };
+    for (const Case &c : cases) {
+        const UpdateRelease::Verified verified = UpdateRelease::verified(c.body, c.key);
+        EXPECT_FALSE(verified.release) << c.what;
+        EXPECT_EQ(verified.error, UpdateFeedError::untrusted) << c.what;
+    }
+
+    // The package itself is bound by the record's size and digest.
+    const UpdateRelease::Installer installer = *UpdateRelease::verified(body, publicKey).release->installer();
+    QByteArray package = read(root + "/out/Kestrela-1.1.tar.xz");
+    package[package.size() / 2] = char(package[package.size() / 2] ^ 0x01);
+    QFile changed(root + "/changed.tar.xz");
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly) && changed.write(package) == package.size());
+    changed.close();
+    EXPECT_EQ(UpdatePreparation::verifyPackage(changed.fileName(), installer), UpdateInstallError::signature);
+}
+
+void ReleaseTool::expectRefused(const char *what, const QStringList &arguments, const char *message)
+{
+    const Run result = run(arguments);
+    EXPECT_EQ(result.status, 1) << what;
+    EXPECT_TRUE(result.error.startsWith("kestrela-release: ")) << what;
+    EXPECT_TRUE(result.error.contains(message)) << what << ": " << result.error.toStdString();
+    EXPECT_TRUE(result.output.isEmpty()) << what;
+    EXPECT_EQ(QDir(root + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList())
+        << what << ": nothing is left in the out folder";
+}
+
+TEST_F(ReleaseTool, CommandAndKeyMistakesAreRefusedWithAClearMessage)
+{
+    QFile garbage(root + "/garbage.key");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly) && garbage.write("not a key\n") > 0);
+    garbage.close();
+    const QString key = root + "/channel.key", app = root + "/build/Kestrela", out = root + "/out";
+    const RefusalCase cases[] = {
+        {"no command", {}, "usage: kestrela-release"},
+        {"an unknown command", {"sign", key}, "usage: kestrela-release"},
+        {"an argument missing", {"make", key, app, url, page}, "usage: kestrela-release"},
+        {"a missing key file", {"make", root + "/none.key", app, url, page, out}, "private key"},
+        {"a key file of text", {"make", garbage.fileName(), app, url, page, out}, "private key"},
+        {"a key file in a missing folder", {"generate-key", root + "/none/channel.key"}, "cannot write"},
+        {"a key that exists already", {"generate-key", key}, "never replaced"},
+    };
+    for (const RefusalCase &c : cases)
+        expectRefused(c.what, c.arguments, c.message);
+}
+
+TEST_F(ReleaseTool, ReleasesTheApplicationWouldRefuseAreNeverWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(root + "/empty"));
+    ApplicationFolderFixture unparsable;
+    unparsable.version = "1.1-beta";
+    ASSERT_TRUE(unparsable.writeAt(root + "/beta"));
+    const QString key = root + "/channel.key", app = root + "/build/Kestrela", out = root + "/out";
+    const RefusalCase cases[] = {
+        {"a folder without a manifest", {"make", key, root + "/empty", url, page, out}, "manifest"},
+        {"a version the application cannot read", {"make", key, root + "/beta", url, page, out}, "1.1-beta"},
+        {"a plain-http package",
+         {"make", key, app, "http://updates.example/k/Kestrela-1.1.tar.xz", page, out},
+         "https"},
+        {"a package that is no .tar.xz",
+         {"make", key, app, "https://updates.example/k/Kestrela.zip", page, out},
+         ".tar.xz"},
+        {"a plain-http download page", {"make", key, app, url, "http://kestrela.example/", out}, "https"},
+        {"a missing out folder", {"make", key, app, url, page, root + "/none"}, "out folder"},
+    };
+    for (const RefusalCase &c : cases)
+        expectRefused(c.what, c.arguments, c.message);
+}
