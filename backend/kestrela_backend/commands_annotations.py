@@ -208,8 +208,8 @@ def _overlap(first, second):
 
 class _PhotoMerge:
     """Lays the frames of one photo's file over its faces in the catalog. The catalog's own
-    decisions win: a frame whose face is named otherwise, out of recognition or marked as no
-    person is a conflict and stays as it is."""
+    decisions win: a frame whose face is named otherwise, out of recognition, marked as no
+    person or refused for that name is a conflict and stays as it is."""
 
     def __init__(self, context, connection, changes, photo_id, path):
         self.context, self.connection, self.changes = context, connection, changes
@@ -235,13 +235,20 @@ class _PhotoMerge:
             face_id, confirmed, ignored, not_person, face_name = face[0], face[5], face[6], face[7], face[8]
             if not name or (confirmed and face_name == name):
                 continue
-            if confirmed or ignored or not_person:
+            if confirmed or ignored or not_person or self._refused(face_id, name):
                 self.conflict = True
                 continue
             self.changes.set_face(
                 face_id, person=named_person(self.connection, self.changes, name), confirmed=1, suggested=None
             )
             self.restored = True
+
+    def _refused(self, face_id, name):
+        """Whether the user said this face is not the person called name."""
+        return self.connection.execute(
+            "SELECT 1 FROM refused_proposals r JOIN people h ON h.id = r.person WHERE r.face = ? AND h.name = ?",
+            (face_id, name),
+        ).fetchone() is not None
 
     def _same_face(self, box, taken):
         best, best_overlap = None, SAME_FACE_OVERLAP

@@ -91,22 +91,25 @@ def test_restore_keeps_the_catalogs_own_decisions_and_names_its_unnamed_faces(ar
     copy = Archive(other, archive.root)
     copy.add_face("Лето/a.jpg", [0.1, 0.2, 0.25, 0.3], "Вера")  # named otherwise here
     copy.add_face("Лето/скобка].jpg", [0.31, 0.3, 0.1, 0.15])  # the same face, unnamed here
-    ignored = copy.add_face("Зима/c.jpg", [1 / 3, 0.5, 0.2, 0.2])
-    other.ok("ignore", ignored)
+    winter = copy.add_face("Зима/c.jpg", [1 / 3, 0.5, 0.2, 0.2], TRICKY_NAME)
 
     answer = other.ok("annotations-restore", str(archive.root / "Лето"))
     assert result(answer) == {"restored": 2, "conflicts": 1, "errors": []}
     restored = archive.annotations(other)
-    assert restored == {
+    assert {mark for mark in restored if mark[0].startswith("Лето/")} == {
         ("Лето/a.jpg", (0.1, 0.2, 0.25, 0.3), "Вера"),
         ("Лето/a.jpg", (0.6, 0.1, 0.2, 0.2), ""),
         ("Лето/скобка].jpg", (0.31, 0.3, 0.1, 0.15), "Анна"),
     }
 
-    # Зима lay outside the folder chosen first; its face was taken out of recognition here.
-    answer = other.ok("annotations-restore", str(archive.root))
-    assert result(answer) == {"restored": 0, "conflicts": 2, "errors": []}
-    assert archive.annotations(other) == restored
+    # Зима lay outside the folder chosen first. Once the user said here that its face is not
+    # that person, or no person at all, the file does not name it again.
+    for decision in ("detach", "not-person"):
+        other.ok(decision, winter)
+        answer = other.ok("annotations-restore", str(archive.root / "Зима"))
+        assert result(answer) == {"restored": 0, "conflicts": 1, "errors": []}, decision
+        assert TRICKY_NAME not in {name for _, _, name in archive.annotations(other)}, decision
+        other.ok("undo")
 
 
 def test_flush_writes_only_the_folders_changed_since_the_last_one(archive):
