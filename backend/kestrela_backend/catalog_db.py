@@ -132,6 +132,15 @@ MIGRATIONS = [
     );
     ALTER TABLE photos ADD COLUMN faces_found INTEGER NOT NULL DEFAULT 0;
     """,
+    # What each folder's annotation file was last given, so a flush writes only changed folders.
+    """
+    CREATE TABLE annotation_files (
+        root INTEGER NOT NULL REFERENCES roots(id) ON DELETE CASCADE,
+        folder TEXT NOT NULL,
+        digest TEXT NOT NULL,
+        PRIMARY KEY (root, folder)
+    );
+    """,
 ]
 
 

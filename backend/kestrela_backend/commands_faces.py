@@ -69,7 +69,7 @@ def _reachable_face(context, text):
     return face
 
 
-def _named_person(connection, changes, name):
+def named_person(connection, changes, name):
     """The person called exactly name, made when there is none."""
     row = connection.execute("SELECT id FROM people WHERE name = ? ORDER BY id LIMIT 1", (name,)).fetchone()
     return row[0] if row else changes.create_person(name)
@@ -133,7 +133,7 @@ def assign(context):
     name = _require_name(context.arguments.text(1))
 
     def work(connection, changes):
-        _confirm(changes, face, _named_person(connection, changes, name))
+        _confirm(changes, face, named_person(connection, changes, name))
         return f"Лицо подписано: {name}."
 
     _decide(context, f"подпись лица «{name}»", work)
@@ -478,7 +478,7 @@ def add_face(context):
     def work(connection, changes):
         context.database.on_rollback(lambda: _remove_file(thumb))
         if name.strip():
-            person_id, confirmed = _named_person(connection, changes, name), 1
+            person_id, confirmed = named_person(connection, changes, name), 1
         else:
             person_id, confirmed = changes.create_person(""), 0
         face_id = connection.execute(

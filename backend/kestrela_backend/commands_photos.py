@@ -100,6 +100,7 @@ def rename_photo(context):
         rename_in_catalog(context, connection, photo[0], new_name)
         context.undo.push(connection, "переименование файла", {"kind": "rename", "photo": photo[0], "name": old_name})
     context.send_catalog(f"Файл переименован: «{new_name}».")
+    context.output.emit({"annotationsPending": True})  # the file name is in the folder's annotations
 
 
 def link_photo(context):
@@ -241,5 +242,7 @@ def photo_rotate(context):
             context.undo.push(connection, "поворот", {"kind": "rotate", "photos": turned, "clockwise": not clockwise})
     importer.drop_thumbnails()
     context.send_catalog(f"Повёрнуто фотографий: {len(turned)}.")
+    if turned:
+        context.output.emit({"annotationsPending": True})  # face frames turned with the photos
     if errors:
         raise CommandError("\n".join(errors))

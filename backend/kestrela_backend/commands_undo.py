@@ -54,6 +54,7 @@ def undo(context):
     if after:
         after()
     context.send_catalog(f"Отменено: {title}.")
+    context.output.emit({"annotationsPending": True})
 
 
 def clear_undo(context):

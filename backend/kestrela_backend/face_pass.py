@@ -21,6 +21,8 @@ def find_faces_after(context, should_stop=None):
         print(result.unavailable, file=sys.stderr, flush=True)
     elif result.photos or result.unreadable or result.postponed:
         context.send_catalog(result.message())
+        if result.faces:
+            context.output.emit({"annotationsPending": True})  # new frames for the annotation files
 
 
 def refresh_suggestions(context):

@@ -215,6 +215,8 @@ def restore(connection, payload):
         connection.execute("UPDATE faces SET person = NULL WHERE person = ?", (person_id,))
         connection.execute("UPDATE faces SET suggested = NULL WHERE suggested = ?", (person_id,))
         connection.execute("DELETE FROM people WHERE id = ?", (person_id,))
+    # Photos that were given their faces from elsewhere go back to the face pass.
+    connection.executemany("UPDATE photos SET faces_found = 0 WHERE id = ?", [(i,) for i in payload.get("lookedAt", [])])
     return thumbnails
 
 

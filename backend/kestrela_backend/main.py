@@ -1,7 +1,7 @@
 import sqlite3
 
 from . import commands_albums, commands_faces, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
-from . import commands_storage, duplicates, face_pass, metadata_writing, photo_indexes, trash_plans
+from . import commands_annotations, commands_storage, duplicates, face_pass, metadata_writing, photo_indexes, trash_plans
 from .arguments import Arguments
 from .catalog_db import catalog_failure
 from .context import CommandContext
@@ -57,6 +57,7 @@ COMMANDS = {
     "index-places": photo_indexes.index_places,
     "refresh-suggestions": face_pass.refresh_suggestions,
     **commands_faces.COMMANDS,
+    **commands_annotations.COMMANDS,
     "undo": commands_undo.undo,
     "clear-undo": commands_undo.clear_undo,
 }
