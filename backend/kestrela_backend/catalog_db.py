@@ -168,6 +168,7 @@ MIGRATIONS.append(
     f"""
     ALTER TABLE photos ADD COLUMN record TEXT;
     ALTER TABLE faces ADD COLUMN record TEXT;
+    CREATE INDEX photos_missing ON photos(acknowledged) WHERE missing = 1;
     {_SET_PHOTO_RECORD};
     {_SET_FACE_RECORD};
     CREATE TRIGGER photo_record_added AFTER INSERT ON photos BEGIN
@@ -226,12 +227,20 @@ class RecordIds:
 
 
 def joined_records(database, records_sql):
-    """The stored record texts that records_sql selects, as one JSON array."""
-    # As bytes: SQLite's UTF-8 goes out as it is, never through a Python string.
-    text = database.execute(
-        f"SELECT CAST(coalesce(group_concat(record, ','), '') AS BLOB) FROM ({records_sql})"
-    ).fetchone()[0]
-    return RawJson(b"[", text, b"]")
+    """The stored record texts that records_sql selects, as one JSON array written while the rows
+    are read: in batches, so that tens of megabytes never sit in memory at once (fresh memory is
+    what a large answer costs most), and as bytes, SQLite's UTF-8 never going through a string."""
+    cursor = database.execute(f"SELECT CAST(record AS BLOB) FROM ({records_sql})")
+
+    def pieces():
+        yield b"["
+        separator = b""
+        while rows := cursor.fetchmany(2000):
+            yield separator + b",".join([row[0] for row in rows])
+            separator = b","
+        yield b"]"
+
+    return RawJson(pieces())
 
 
 def catalog_folder():

@@ -5,13 +5,14 @@ import time
 
 
 class RawJson:
-    """JSON text made elsewhere (by SQLite, for the largest lists), put into a message as is: a
-    string, or pieces of bytes already in UTF-8 written one after another."""
+    """JSON text made elsewhere (by SQLite, for the largest lists), put into a message as is: its
+    pieces, strings or bytes already in UTF-8, written one after another (they may come from an
+    iterator that reads them only then)."""
 
     __slots__ = ("pieces",)
 
-    def __init__(self, *pieces):
-        self.pieces = pieces
+    def __init__(self, pieces):
+        self.pieces = [pieces] if isinstance(pieces, (str, bytes)) else pieces
 
     def write(self, stream):
         for piece in self.pieces:

@@ -192,5 +192,5 @@ def test_photo_list_made_by_sqlite_reads_as_the_records_made_in_python(tmp_path,
 
 def test_raw_json_is_written_in_place_of_its_token():
     stream = io.BytesIO()
-    Output(stream).emit({"a": RawJson('[1,"ж"]'), "b": "т", "c": {"d": RawJson(b"[", "{}", "ё".encode(), b"]")}})
+    Output(stream).emit({"a": RawJson('[1,"ж"]'), "b": "т", "c": {"d": RawJson(iter([b"[", "{}", "ё".encode(), b"]"]))}})
     assert stream.getvalue() == '{"a":[1,"ж"],"b":"т","c":{"d":[{}ё]}}\n'.encode("utf-8")
