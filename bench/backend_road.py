@@ -11,6 +11,7 @@ PEOPLE people of whom a third are named, no image files) and times, each REPEAT 
 Not run by ctest; needs /usr/bin/python3.
 
     /usr/bin/python3 bench/backend_road.py [--photos 100000] [--faces 150000] [--people 3300] [--keep]
+    /usr/bin/python3 bench/backend_road.py --fill CATALOG --root FOLDER   (only makes the catalog)
 """
 
 import argparse
@@ -22,10 +23,10 @@ import sys
 from backend_runner import default_resources, selection_argument, start_backend, timed_command, work_folder
 
 
-def fill_catalog(path, photo_count, face_count, people_count):
+def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexistent/Фото"):
     database = sqlite3.connect(path, isolation_level=None)
     database.execute("BEGIN")
-    root = database.execute("INSERT INTO roots (path, volume) VALUES ('/nonexistent/Фото', 'bench')").lastrowid
+    root = database.execute("INSERT INTO roots (path, volume) VALUES (?, 'bench')", (root_path,)).lastrowid
     database.executemany(
         "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, shot_date, width, height, "
         "faces_found, search_text) VALUES (?, ?, ?, 1000, 0, ?, ?, ?, ?, ?, 4000, 3000, 1, ?)",
@@ -71,7 +72,13 @@ def main():
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--resources", default=default_resources())
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
+    parser.add_argument("--fill", metavar="CATALOG", help="only make the catalog in this folder (for the C++ benchmark)")
+    parser.add_argument("--root", default="/nonexistent/Фото", help="the photo folder the filled catalog names")
     options = parser.parse_args()
+    if options.fill:
+        start_backend(options.resources, options.fill, "list").communicate()
+        fill_catalog(os.path.join(options.fill, "catalog.sqlite"), options.photos, options.faces, options.people, options.root)
+        return 0
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")
         start_backend(options.resources, catalog, "list").communicate()
