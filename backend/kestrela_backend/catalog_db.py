@@ -169,6 +169,7 @@ MIGRATIONS.append(
     ALTER TABLE photos ADD COLUMN record TEXT;
     ALTER TABLE faces ADD COLUMN record TEXT;
     CREATE INDEX photos_missing ON photos(acknowledged) WHERE missing = 1;
+    CREATE INDEX photos_stamps ON photos(root, rel, size, mtime_ns, missing);
     {_SET_PHOTO_RECORD};
     {_SET_FACE_RECORD};
     CREATE TRIGGER photo_record_added AFTER INSERT ON photos BEGIN
