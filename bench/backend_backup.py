@@ -58,7 +58,7 @@ def main():
         online_copy(source, os.path.join(work, "copy.sqlite"))
         copy = time.monotonic() - started
         source.close()
-        _, ours = timed_command(options.resources, catalog, "save-backup", os.path.join(work, "KestrelaLocal-bench"))
+        ours = timed_command(options.resources, catalog, "save-backup", os.path.join(work, "KestrelaLocal-bench")).seconds
         started = time.monotonic()
         subprocess.run(["sqlite3", database, f".backup {os.path.join(work, 'shell.sqlite')}"], check=True)
         shell = time.monotonic() - started

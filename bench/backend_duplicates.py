@@ -55,9 +55,9 @@ def main():
         print(f"generated {options.count} photos in {time.monotonic() - started:.1f} s", file=sys.stderr)
         catalog = os.path.join(work, "catalog")
         timed_command(options.resources, catalog, "scan-folders", selection_argument(work, [photos]))
-        output, first = timed_command(options.resources, catalog, "duplicates-scan", "similar")
+        output, first, _ = timed_command(options.resources, catalog, "duplicates-scan", "similar")
         report = report_of(output)
-        output, second = timed_command(options.resources, catalog, "duplicates-scan", "similar")
+        output, second, _ = timed_command(options.resources, catalog, "duplicates-scan", "similar")
         print(f"duplicates-scan, hashes not stored: {report['checked']} photos in {first:.2f} s = "
               f"{report['checked'] / first:.0f} photos/s ({os.cpu_count()} cores); groups {len(report['groups'])}")
         print(f"duplicates-scan, hashes stored: {second:.2f} s")

@@ -11,41 +11,22 @@ PEOPLE people of whom a third are named, no image files) and times, each REPEAT 
 Not run by ctest; needs /usr/bin/python3.
 
     /usr/bin/python3 bench/backend_road.py [--photos 100000] [--faces 150000] [--people 3300] [--keep]
+    /usr/bin/python3 bench/backend_road.py --fill CATALOG --root FOLDER   (only makes the catalog)
 """
 
 import argparse
 import os
-import resource
 import sqlite3
 import statistics
 import sys
-import time
 
-from backend_runner import default_resources, selection_argument, start_backend, work_folder
-
-
-def children_cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
+from backend_runner import default_resources, selection_argument, start_backend, timed_command, work_folder
 
 
-def timed(resources, catalog, *arguments, expect_success=True):
-    """(output, wall seconds, CPU seconds) of one command; the CPU time says more on a busy machine."""
-    cpu = children_cpu()
-    started = time.monotonic()
-    process = start_backend(resources, catalog, *arguments)
-    output, _ = process.communicate()
-    wall = time.monotonic() - started
-    if expect_success and process.returncode != 0:
-        print(output.decode("utf-8")[-3000:], file=sys.stderr)
-        raise SystemExit(1)
-    return output, wall, children_cpu() - cpu
-
-
-def fill_catalog(path, photo_count, face_count, people_count):
+def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexistent/Фото"):
     database = sqlite3.connect(path, isolation_level=None)
     database.execute("BEGIN")
-    root = database.execute("INSERT INTO roots (path, volume) VALUES ('/nonexistent/Фото', 'bench')").lastrowid
+    root = database.execute("INSERT INTO roots (path, volume) VALUES (?, 'bench')", (root_path,)).lastrowid
     database.executemany(
         "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, shot_date, width, height, "
         "faces_found, search_text) VALUES (?, ?, ?, 1000, 0, ?, ?, ?, ?, ?, 4000, 3000, 1, ?)",
@@ -91,28 +72,34 @@ def main():
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--resources", default=default_resources())
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
+    parser.add_argument("--fill", metavar="CATALOG", help="only make the catalog in this folder (for the C++ benchmark)")
+    parser.add_argument("--root", default="/nonexistent/Фото", help="the photo folder the filled catalog names")
     options = parser.parse_args()
+    if options.fill:
+        start_backend(options.resources, options.fill, "list").communicate()
+        fill_catalog(os.path.join(options.fill, "catalog.sqlite"), options.photos, options.faces, options.people, options.root)
+        return 0
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")
         start_backend(options.resources, catalog, "list").communicate()
         fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people)
         print(f"{options.photos} photos, {options.faces} faces, {options.people} people; load {os.getloadavg()[0]:.1f}")
-        timed(options.resources, catalog, "list")  # warms the page cache
+        timed_command(options.resources, catalog, "list")  # warms the page cache
         runs, size = [], 0
         for _ in range(options.repeat):
-            output, wall, cpu = timed(options.resources, catalog, "list")
+            output, wall, cpu = timed_command(options.resources, catalog, "list")
             runs.append((wall, cpu))
             size = len(output)
         report("list", runs, size)
         runs = []
         for number in range(options.repeat):
             members = selection_argument(work, [f"p{index}" for index in range(1 + number, 101 + number)])
-            _, wall, cpu = timed(options.resources, catalog, "save-album", "", f"Альбом {number}", members)
+            _, wall, cpu = timed_command(options.resources, catalog, "save-album", "", f"Альбом {number}", members)
             runs.append((wall, cpu))
         report("album", runs)
         runs = []
         for _ in range(options.repeat):
-            _, wall, cpu = timed(options.resources, catalog, "rename-photo", "p5", "другое.jpg", expect_success=False)
+            _, wall, cpu = timed_command(options.resources, catalog, "rename-photo", "p5", "другое.jpg", allow_failure=True)
             runs.append((wall, cpu))
         report("rename", runs)
     return 0

@@ -3,10 +3,12 @@
 import contextlib
 import json
 import os
+import resource
 import subprocess
 import sys
 import tempfile
 import time
+import typing
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -31,16 +33,29 @@ def start_backend(resources, catalog, *arguments):
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-def timed_command(resources, catalog, *arguments):
-    """(output, seconds) of one command run to its end; exits the benchmark when it fails."""
+class TimedRun(typing.NamedTuple):
+    output: bytes
+    seconds: float
+    # The CPU time of the process and its children: on a busy machine it says more than the wall time.
+    cpu_seconds: float
+
+
+def _children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed_command(resources, catalog, *arguments, allow_failure=False):
+    """One command run to its end; exits the benchmark when it fails, unless allow_failure."""
+    cpu = _children_cpu()
     started = time.monotonic()
     process = start_backend(resources, catalog, *arguments)
     output, _ = process.communicate()
     elapsed = time.monotonic() - started
-    if process.returncode != 0:
+    if process.returncode != 0 and not allow_failure:
         print(output.decode("utf-8")[-3000:], file=sys.stderr)
         raise SystemExit(1)
-    return output, elapsed
+    return TimedRun(output, elapsed, _children_cpu() - cpu)
 
 
 def selection_argument(folder, value):

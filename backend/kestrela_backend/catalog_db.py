@@ -5,6 +5,7 @@ import stat
 import urllib.parse
 
 from .errors import CommandError
+from .output import RawJson
 from .file_names import rename_without_replacing
 from .os_errors import disk_full_message, reason
 
@@ -144,6 +145,72 @@ MIGRATIONS = [
 ]
 
 
+def _optional_member(key, column):
+    return f"""CASE WHEN {column} IS NULL OR {column} = '' THEN '' ELSE ',"{key}":' || json_quote({column}) END"""
+
+
+# Each photo's and face's catalog record kept as JSON text beside its row and rewritten by triggers
+# whenever what it shows changes, so that the catalog answer only joins stored texts. Texts are
+# written in record key order (the application's decoder reads them so fastest).
+_PHOTO_RECORD = (
+    """'{"id":"p' || photos.id || '","root":"r' || photos.root || '","rel":' || json_quote(photos.rel)"""
+    """ || ',"stamp":' || json_quote(photos.stamp) || ',"thumb":' || json_quote(photos.thumb) || ',"date":' || json_quote(photos.date)"""
+    """ || ',"path":' || json_quote((SELECT CASE WHEN substr(r.path, -1) = '/' THEN r.path || photos.rel"""
+    """ ELSE r.path || '/' || photos.rel END FROM roots r WHERE r.id = photos.root))"""
+    """ || ',"width":' || photos.width || ',"height":' || photos.height"""
+    f""" || {_optional_member("reason", "photos.reason")} || {_optional_member("shotDate", "photos.shot_date")}"""
+    f""" || {_optional_member("searchText", "photos.search_text")} || '}}'"""
+)
+_FACE_RECORD = (
+    """json(json_remove(json_object('id', 'f' || faces.id, 'photo', 'p' || faces.photo,"""
+    """ 'person', CASE WHEN faces.person IS NULL THEN '' ELSE 'h' || faces.person END,"""
+    """ 'thumb', faces.thumb, 'confirmed', faces.confirmed, 'box', json_array(faces.x, faces.y, faces.w, faces.h),"""
+    """ 'ignored', faces.ignored, 'suggestedPerson', 'h' || faces.suggested, 'isNotPerson', json('true')),"""
+    """ CASE WHEN faces.suggested IS NULL THEN '$.suggestedPerson' ELSE '$.kept' END,"""
+    """ CASE WHEN faces.not_person = 0 THEN '$.isNotPerson' ELSE '$.kept' END))"""
+)
+_PHOTO_RECORD_COLUMNS = "root, rel, stamp, thumb, date, width, height, reason, shot_date, search_text"
+_FACE_RECORD_COLUMNS = "photo, person, confirmed, ignored, not_person, suggested, x, y, w, h, thumb"
+_SET_PHOTO_RECORD = f"UPDATE photos SET record = {_PHOTO_RECORD}"
+_SET_FACE_RECORD = f"UPDATE faces SET record = {_FACE_RECORD}"
+MIGRATIONS.append(
+    f"""
+    ALTER TABLE photos ADD COLUMN record TEXT;
+    ALTER TABLE faces ADD COLUMN record TEXT;
+    CREATE INDEX photos_missing ON photos(acknowledged) WHERE missing = 1;
+    CREATE INDEX photos_stamps ON photos(root, rel, size, mtime_ns, missing);
+    {_SET_PHOTO_RECORD};
+    {_SET_FACE_RECORD};
+    CREATE TRIGGER photo_record_added AFTER INSERT ON photos BEGIN
+        {_SET_PHOTO_RECORD} WHERE id = NEW.id;
+    END;
+    CREATE TRIGGER photo_record_changed AFTER UPDATE OF {_PHOTO_RECORD_COLUMNS} ON photos BEGIN
+        {_SET_PHOTO_RECORD} WHERE id = NEW.id;
+    END;
+    CREATE TRIGGER photo_records_moved AFTER UPDATE OF path ON roots BEGIN
+        {_SET_PHOTO_RECORD} WHERE root = NEW.id;
+    END;
+    CREATE TRIGGER face_record_added AFTER INSERT ON faces BEGIN
+        {_SET_FACE_RECORD} WHERE id = NEW.id;
+    END;
+    CREATE TRIGGER face_record_changed AFTER UPDATE OF {_FACE_RECORD_COLUMNS} ON faces BEGIN
+        {_SET_FACE_RECORD} WHERE id = NEW.id;
+    END;
+    """
+)
+
+
+def _statements(script):
+    """The statements of script one by one; a trigger's body keeps its semicolons."""
+    pending = ""
+    for piece in script.split(";"):
+        pending += piece + ";"
+        if sqlite3.complete_statement(pending):
+            if pending.strip(" \n;"):
+                yield pending
+            pending = ""
+
+
 class RecordIds:
     """Catalog ids are the row ids with a prefix per kind, so they stay stable across
     runs and an id of one kind is never taken for another."""
@@ -167,6 +234,23 @@ class RecordIds:
         if not digits.isascii() or not digits.isdigit() or digits.startswith("0"):
             return None
         return int(digits)
+
+
+def joined_records(database, records_sql):
+    """The stored record texts that records_sql selects, as one JSON array written while the rows
+    are read: in batches, so that tens of megabytes never sit in memory at once (fresh memory is
+    what a large answer costs most), and as bytes, SQLite's UTF-8 never going through a string."""
+    cursor = database.execute(f"SELECT CAST(record AS BLOB) FROM ({records_sql})")
+
+    def pieces():
+        yield b"["
+        separator = b""
+        while rows := cursor.fetchmany(2000):
+            yield separator + b",".join([row[0] for row in rows])
+            separator = b","
+        yield b"]"
+
+    return RawJson(pieces())
 
 
 def catalog_folder():
@@ -281,9 +365,8 @@ class CatalogDatabase:
             self.connection.execute("SELECT COUNT(*) FROM sqlite_master").fetchone()
         for target in range(version, len(MIGRATIONS)):
             with self.transaction():
-                for statement in MIGRATIONS[target].split(";"):
-                    if statement.strip():
-                        self.connection.execute(statement)
+                for statement in _statements(MIGRATIONS[target]):
+                    self.connection.execute(statement)
                 self.connection.execute(f"PRAGMA user_version = {target + 1}")
 
     @contextlib.contextmanager

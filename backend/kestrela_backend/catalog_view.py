@@ -1,8 +1,7 @@
 import os
 
-from .catalog_db import RecordIds
+from .catalog_db import RecordIds, joined_records
 from .face_records import catalog_faces_and_people
-from .output import RawJson
 
 PHOTO_COLUMNS = (
     "p.id, p.root, p.rel, p.stamp, p.thumb, p.date, r.path, p.width, p.height, p.reason, p.shot_date, p.search_text"
@@ -32,29 +31,12 @@ def photo_record(row):
     return record
 
 
-def _optional(key, column):
-    return f"""CASE WHEN {column} IS NULL OR {column} = '' THEN '' ELSE ',"{key}":' || json_quote({column}) END"""
-
-
-# The same record as photo_record, written by SQLite: the catalog holds one for every photo of the
-# archive, and building them as Python objects costs more than everything else in the answer.
-PHOTO_RECORD_SQL = (
-    f"""'{{"id":"{RecordIds.PHOTO}' || p.id || '","root":"{RecordIds.ROOT}' || p.root || '","rel":' || json_quote(p.rel)"""
-    """ || ',"stamp":' || json_quote(p.stamp) || ',"thumb":' || json_quote(p.thumb) || ',"date":' || json_quote(p.date)"""
-    """ || ',"path":' || json_quote(CASE WHEN substr(r.path, -1) = '/' THEN r.path || p.rel ELSE r.path || '/' || p.rel END)"""
-    """ || ',"width":' || p.width || ',"height":' || p.height"""
-    f""" || {_optional("reason", "p.reason")} || {_optional("shotDate", "p.shot_date")}"""
-    f""" || {_optional("searchText", "p.search_text")} || '}}'"""
-)
-
-
 def photo_list_json(database, condition):
     """The photo records of the catalogued photos that meet condition, as one JSON array."""
-    text = database.execute(
-        f"SELECT '[' || coalesce(group_concat(record, ','), '') || ']' FROM (SELECT {PHOTO_RECORD_SQL} AS record "
-        f"FROM photos p JOIN roots r ON r.id = p.root WHERE r.archived = 0 AND {condition} ORDER BY p.id)"
-    ).fetchone()[0]
-    return RawJson(text)
+    return joined_records(
+        database, f"SELECT p.record FROM photos p JOIN roots r ON r.id = p.root "
+        f"WHERE r.archived = 0 AND {condition} ORDER BY p.id"
+    )
 
 
 def place_records(database, condition="1", parameters=()):

@@ -1,8 +1,7 @@
 """Faces and people as the catalog sends them, and the record of what one decision changed:
 its "decision" answer and the undo step that puts the rows back."""
 
-from .catalog_db import RecordIds
-from .output import RawJson
+from .catalog_db import RecordIds, joined_records
 
 FACE = "f"
 PERSON = "h"
@@ -62,20 +61,13 @@ def _select(connection, table, columns, ids):
 
 def catalog_faces_and_people(database):
     """(faces, people) of the whole catalog: faces of catalogued photos, every person. The
-    faces are JSON text made by SQLite, since there is one for every face of the archive."""
-    faces = database.execute(
-        "SELECT json_group_array(json(face)) FROM (SELECT json_remove(json_object("
-        f"'id', '{FACE}' || f.id, 'photo', '{RecordIds.PHOTO}' || f.photo, "
-        f"'person', CASE WHEN f.person IS NULL THEN '' ELSE '{PERSON}' || f.person END, "
-        "'thumb', f.thumb, 'confirmed', f.confirmed, 'box', json_array(f.x, f.y, f.w, f.h), "
-        f"'ignored', f.ignored, 'suggestedPerson', '{PERSON}' || f.suggested, 'isNotPerson', json('true')), "
-        "CASE WHEN f.suggested IS NULL THEN '$.suggestedPerson' ELSE '$.kept' END, "
-        "CASE WHEN f.not_person = 0 THEN '$.isNotPerson' ELSE '$.kept' END) AS face "
-        "FROM faces f JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
-        "WHERE p.missing = 0 AND r.archived = 0 ORDER BY f.id)"
-    ).fetchone()[0]
+    faces are their stored texts, since there is one for every face of the archive."""
+    faces = joined_records(
+        database, "SELECT f.record FROM faces f JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
+        "WHERE p.missing = 0 AND r.archived = 0 ORDER BY f.id"
+    )
     people = [person_record(row) for row in database.execute(f"SELECT {', '.join(PERSON_COLUMNS)} FROM people ORDER BY id")]
-    return RawJson(faces), people
+    return faces, people
 
 
 class FaceChanges:

@@ -43,10 +43,12 @@ class FileSync:
             walk = self.context.walk(root_path, self.yield_requested)
             if walk.stopped:
                 break
+            # Stamps only, from their covering index: the thumbnail and signature are read for the
+            # few photos that changed or vanished.
             rows = {
                 row[0]: row[1:]
                 for row in self.database.execute(
-                    "SELECT rel, id, size, mtime_ns, missing, thumb, signature FROM photos WHERE root = ?", (root_id,)
+                    "SELECT rel, id, size, mtime_ns, missing FROM photos WHERE root = ?", (root_id,)
                 )
             }
             # A folder that cannot be read, or whose listing is empty although it had photos
@@ -56,23 +58,27 @@ class FileSync:
                 availability[root_id] = False
                 continue
             present = set()
+            changed = []
             for entry in walk.entries:
                 present.add(entry.rel)
                 row = rows.get(entry.rel)
                 if row is None:
                     tasks.append(ImportTask(root_id, root_path, entry.rel))
                     continue
-                photo_id, size, mtime_ns, missing, thumb, _signature = row
+                photo_id, size, mtime_ns, missing = row
                 if missing or size != entry.size or mtime_ns != entry.mtime_ns:
                     importer.discard_move_candidate(photo_id)
-                    tasks.append(ImportTask(root_id, root_path, entry.rel, photo_id, thumb))
-            for rel, (photo_id, _size, _mtime, missing, thumb, signature) in rows.items():
-                if rel in present or missing:
-                    continue
-                if walk.is_unreadable(rel):
-                    continue  # still there as far as anyone can tell: it keeps its state
+                    changed.append((photo_id, entry.rel))
+            gone = [
+                row[0] for rel, row in rows.items()
+                if rel not in present and not row[3] and not walk.is_unreadable(rel)  # unreadable: it keeps its state
+            ]
+            kept = self._thumbs_and_signatures([photo_id for photo_id, _rel in changed] + gone)
+            for photo_id, rel in changed:
+                tasks.append(ImportTask(root_id, root_path, rel, photo_id, kept[photo_id][0]))
+            for photo_id in gone:
                 vanished.append(photo_id)
-                importer.add_move_candidate(photo_id, signature, thumb)
+                importer.add_move_candidate(photo_id, kept[photo_id][1], kept[photo_id][0])
         self.context.output.emit({"rootAvailability": {RecordIds.make(RecordIds.ROOT, key): value for key, value in availability.items()}})
         if self.yielded:
             return availability, ImportCounts(), 0
@@ -86,3 +92,13 @@ class FileSync:
                     [(MISSING_REASON, photo_id) for photo_id in missing],
                 )
         return availability, counts, len(missing)
+
+    def _thumbs_and_signatures(self, photo_ids):
+        kept = {}
+        for start in range(0, len(photo_ids), 500):
+            chunk = photo_ids[start:start + 500]
+            for photo_id, thumb, signature in self.database.execute(
+                f"SELECT id, thumb, signature FROM photos WHERE id IN ({','.join('?' * len(chunk))})", chunk
+            ):
+                kept[photo_id] = (thumb, signature)
+        return kept

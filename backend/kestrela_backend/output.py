@@ -5,12 +5,18 @@ import time
 
 
 class RawJson:
-    """JSON text made elsewhere (by SQLite, for the largest lists), put into a message as is."""
+    """JSON text made elsewhere (by SQLite, for the largest lists), put into a message as is: its
+    pieces, strings or bytes already in UTF-8, written one after another (they may come from an
+    iterator that reads them only then)."""
 
-    __slots__ = ("text",)
+    __slots__ = ("pieces",)
 
-    def __init__(self, text):
-        self.text = text
+    def __init__(self, pieces):
+        self.pieces = [pieces] if isinstance(pieces, (str, bytes)) else pieces
+
+    def write(self, stream):
+        for piece in self.pieces:
+            stream.write(piece if isinstance(piece, bytes) else piece.encode("utf-8"))
 
 
 class Output:
@@ -33,16 +39,16 @@ class Output:
             if not isinstance(value, RawJson):
                 raise TypeError(f"{type(value).__name__} is not JSON")
             token = secrets.token_hex(16)
-            raw[f'"{token}"'] = value.text
+            raw[f'"{token}"'] = value
             return token
 
         line = json.dumps(message, ensure_ascii=False, separators=(",", ":"), default=place)
         # Written piece by piece: the raw texts can be tens of megabytes, too large to copy around.
         start = 0
-        for token, text in raw.items():
+        for token, value in raw.items():
             at = line.index(token, start)
             self._stream.write(line[start:at].encode("utf-8"))
-            self._stream.write(text.encode("utf-8"))
+            value.write(self._stream)
             start = at + len(token)
         self._stream.write(line[start:].encode("utf-8") + b"\n")
         self._stream.flush()

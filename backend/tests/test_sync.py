@@ -237,4 +237,4 @@ def test_sync_yields_while_it_walks(backend, tmp_path, monkeypatch):
     _availability, _counts, missing = sync.run()
     assert sync.yielded and missing == 0
     assert 3 <= len(listed) < 22
-    assert json.loads(context.view.build()["missingPhotos"].text) == []
+    assert json.loads(b"".join(context.view.build()["missingPhotos"].pieces)) == []

@@ -178,7 +178,7 @@ def test_photo_list_made_by_sqlite_reads_as_the_records_made_in_python(tmp_path,
                 "shot_date, search_text) VALUES (?, ?, 1, 1, '', ?, ?, '2021-01-01T10:00:00', 4000, 3000, ?, ?, ?)",
                 (root, rel, "1:" + rel, "thumbnails/" + rel, reason, shot_date, search_text),
             )
-    made_by_sqlite = json.loads(photo_list_json(database, "1").text)
+    made_by_sqlite = json.loads(b"".join(photo_list_json(database, "1").pieces))
     made_in_python = [
         photo_record(row)
         for row in database.execute(
@@ -187,10 +187,10 @@ def test_photo_list_made_by_sqlite_reads_as_the_records_made_in_python(tmp_path,
     ]
     assert made_by_sqlite == made_in_python and len(made_by_sqlite) == 3
     assert [list(record) for record in made_by_sqlite] == [list(record) for record in made_in_python]
-    assert json.loads(photo_list_json(database, "0").text) == []
+    assert json.loads(b"".join(photo_list_json(database, "0").pieces)) == []
 
 
 def test_raw_json_is_written_in_place_of_its_token():
     stream = io.BytesIO()
-    Output(stream).emit({"a": RawJson('[1,"ж"]'), "b": "т", "c": {"d": RawJson("{}")}})
-    assert stream.getvalue() == '{"a":[1,"ж"],"b":"т","c":{"d":{}}}\n'.encode("utf-8")
+    Output(stream).emit({"a": RawJson('[1,"ж"]'), "b": "т", "c": {"d": RawJson(iter([b"[", "{}", "ё".encode(), b"]"]))}})
+    assert stream.getvalue() == '{"a":[1,"ж"],"b":"т","c":{"d":[{}ё]}}\n'.encode("utf-8")

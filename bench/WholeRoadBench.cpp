@@ -1,0 +1,307 @@
+#include "BenchStoreSetup.h"
+#include "model/BackendJsonDecoder.h"
+#include "model/CatalogIndex.h"
+#include "store/Store.h"
+#include "support/EventLoopWait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <sys/resource.h>
+
+// The whole road of a command that ends with a catalog, through the real stand-in backend and the real
+// store, on a catalog of 100 000 photos, 150 000 faces and 3 300 people (filled straight into its
+// SQLite by bench/backend_road.py; only the photo the commands touch has a file). Timed from
+// Store::run to the new catalog published on the main thread, with the longest stall of the main
+// thread's event loop meanwhile. The split is measured on the same answer, piece by piece: the
+// backend writing it to /dev/null, the extra of reading it through a pipe, decoding, indexing against
+// the index on show, and publication on the main thread.
+
+#ifndef KESTRELA_APP_DIR
+#error "KESTRELA_APP_DIR must name the built application folder"
+#endif
+#ifndef KESTRELA_SOURCE_DIR
+#error "KESTRELA_SOURCE_DIR must name the source folder"
+#endif
+
+namespace {
+
+const QString resources = QStringLiteral(KESTRELA_APP_DIR "/share/kestrela");
+const QString touchedPhoto = QStringLiteral("p1");
+const QString touchedRel = QStringLiteral("2000/Папка 00/IMG_000000.jpg");
+
+double milliseconds(qint64 nanoseconds)
+{
+    return double(nanoseconds) / 1e6;
+}
+
+double childrenCpuMilliseconds()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The archive, made once for every benchmark of the run.
+class Archive
+{
+public:
+    Archive()
+    {
+        ensureQtApplication();
+        QDir(m_work.path()).mkpath(QStringLiteral("catalog"));
+        const QString photo = photos() + QLatin1Char('/') + touchedRel;
+        QDir().mkpath(QFileInfo(photo).path());
+        QImage picture(1600, 1200, QImage::Format_RGB32);
+        picture.fill(QColor(120, 90, 60));
+        picture.save(photo, "JPEG", 90);
+        QProcess fill;
+        fill.setProcessChannelMode(QProcess::ForwardedChannels);
+        fill.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(KESTRELA_SOURCE_DIR "/bench/backend_road.py"),
+                    QStringLiteral("--resources"), resources, QStringLiteral("--fill"), catalog(),
+                    QStringLiteral("--root"), photos()});
+        m_ready = fill.waitForFinished(600000) && fill.exitCode() == 0;
+    }
+
+    bool ready() const { return m_ready; }
+    QString catalog() const { return m_work.filePath(QStringLiteral("catalog")); }
+    QString photos() const { return m_work.filePath(QStringLiteral("Фото")); }
+    QString selection(const QStringList &ids) const
+    {
+        const QString path = m_work.filePath(QStringLiteral("selection.json"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("[\"" + ids.join(QStringLiteral("\",\"")).toUtf8() + "\"]");
+        return QLatin1Char('@') + path;
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRELA_CATALOG"), catalog());
+        environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
+        environment.remove(QStringLiteral("KESTRELA_QUILLET"));
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_work;
+    bool m_ready = false;
+};
+
+Archive &archive()
+{
+    static Archive value;
+    return value;
+}
+
+struct RealStore
+{
+    RealStore() : store(setup()) {}
+
+    StoreSetup setup()
+    {
+        StoreSetup result = benchStoreSetup(settings);
+        result.syncPreferences->setOnLaunch(false);
+        result.syncPreferences->setPeriodic(false);
+        result.resourcesFolder = resources;
+        result.environment = archive().environment();
+        result.configureCatalogue = [](QProcessEnvironment &environment) {
+            environment.insert(QStringLiteral("KESTRELA_CATALOG"), archive().catalog());
+        };
+        return result;
+    }
+
+    bool runAndWait(const QStringList &command)
+    {
+        store.run(command);
+        return waitUntil([&] { return !store.process() && !store.busy(); }, 120000) && !store.error();
+    }
+
+    QTemporaryDir settings;
+    Store store;
+};
+
+// The command's answer as the stand-in writes it, and the time it takes with its output going
+// nowhere (wall, CPU) or read through a pipe (wall).
+struct BackendRun
+{
+    QByteArray catalogLine;
+    double toNowhereMs = 0;
+    double toNowhereCpuMs = 0;
+    double throughPipeMs = 0;
+};
+
+QProcess *backendProcess(const QStringList &command)
+{
+    auto *process = new QProcess;
+    process->setProcessEnvironment(archive().environment());
+    process->setProgram(resources + QStringLiteral("/python/bin/python3"));
+    process->setArguments(QStringList{QStringLiteral("-I"), QStringLiteral("-B"), QStringLiteral("-u"),
+                                      resources + QStringLiteral("/python_launcher.py")} +
+                          command);
+    return process;
+}
+
+// Each run of `command()` is a change of its own (another name, another album, another quarter turn).
+BackendRun runBackend(const std::function<QStringList()> &command)
+{
+    BackendRun run;
+    {
+        std::unique_ptr<QProcess> process(backendProcess(command()));
+        process->setStandardOutputFile(QProcess::nullDevice());
+        const double cpu = childrenCpuMilliseconds();
+        QElapsedTimer clock;
+        clock.start();
+        process->start();
+        process->waitForFinished(120000);
+        run.toNowhereMs = milliseconds(clock.nsecsElapsed());
+        run.toNowhereCpuMs = childrenCpuMilliseconds() - cpu;
+    }
+    std::unique_ptr<QProcess> process(backendProcess(command()));
+    QElapsedTimer clock;
+    clock.start();
+    process->start();
+    process->waitForFinished(120000);
+    const QByteArray output = process->readAllStandardOutput();
+    run.throughPipeMs = milliseconds(clock.nsecsElapsed());
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("{\"catalog\""))
+            run.catalogLine = line;
+    }
+    return run;
+}
+
+// One command's whole road, then its split.
+void wholeRoad(benchmark::State &state, const std::function<QStringList()> &command)
+{
+    if (!archive().ready()) {
+        state.SkipWithError("the catalog was not made");
+        return;
+    }
+    RealStore real;
+    if (!real.runAndWait({QStringLiteral("list")})) {
+        state.SkipWithError("the first list failed");
+        return;
+    }
+    Store &store = real.store;
+    std::vector<double> totals;
+    double longestStall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 published = -1;
+        const QMetaObject::Connection connection =
+            QObject::connect(&store, &Store::dataChanged, [&] { published = clock.nsecsElapsed(); });
+        QElapsedTimer sinceTick;
+        qint64 worst = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            worst = std::max(worst, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        clock.start();
+        store.run(command());
+        sinceTick.start();
+        tick.start();
+        const bool done = waitUntil([&] { return published >= 0; }, 120000);
+        tick.stop();
+        QObject::disconnect(connection);
+        if (!done || store.error()) {
+            state.SkipWithError("the command did not publish a catalog");
+            return;
+        }
+        state.SetIterationTime(double(published) / 1e9);
+        totals.push_back(milliseconds(published));
+        longestStall = std::max(longestStall, milliseconds(worst));
+        state.PauseTiming();
+        waitUntil([&] { return !store.process() && !store.busy(); }, 120000);
+        state.ResumeTiming();
+    }
+
+    const BackendRun backend = runBackend(command);
+    BackendJsonDecoder decoder;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<Catalog> catalog;
+    if (const std::optional<simdjson::dom::element> message = decoder.parse(backend.catalogLine)) {
+        simdjson::dom::element value;
+        if ((*message)["catalog"].get(value) == simdjson::SUCCESS)
+            catalog = decodedJson<Catalog>(value);
+    }
+    const double decodeMs = milliseconds(clock.nsecsElapsed());
+    if (!catalog) {
+        state.SkipWithError("the answer did not decode");
+        return;
+    }
+    clock.restart();
+    CatalogIndex index(*catalog, &store.index());
+    const double indexMs = milliseconds(clock.nsecsElapsed());
+    CatalogMessage message{std::move(*catalog), std::move(index), {}};
+    clock.restart();
+    store.applyMessage(message, CommandContext{command(), false});
+    const double publishMs = milliseconds(clock.nsecsElapsed());
+
+    state.counters["total_median_ms"] = median(totals);
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["backend_ms"] = backend.toNowhereMs;
+    state.counters["backend_cpu_ms"] = backend.toNowhereCpuMs;
+    state.counters["pipe_ms"] = std::max(0.0, backend.throughPipeMs - backend.toNowhereMs);
+    state.counters["decode_ms"] = decodeMs;
+    state.counters["index_ms"] = indexMs;
+    state.counters["publish_ms"] = publishMs;
+    state.counters["answer_MB"] = double(backend.catalogLine.size()) / 1e6;
+    state.counters["photos"] = double(store.data().photos.size());
+}
+
+int renames = 0;
+
+void renamePhoto(benchmark::State &state)
+{
+    wholeRoad(state, [] {
+        return QStringList{QStringLiteral("rename-photo"), touchedPhoto,
+                           QStringLiteral("Снимок %1.jpg").arg(++renames)};
+    });
+}
+BENCHMARK(renamePhoto)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void rotateOnePhoto(benchmark::State &state)
+{
+    wholeRoad(state, [] {
+        return QStringList{QStringLiteral("photo-rotate"), archive().selection({touchedPhoto}),
+                           QStringLiteral("clockwise")};
+    });
+}
+BENCHMARK(rotateOnePhoto)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+int albums = 0;
+
+void saveAlbum(benchmark::State &state)
+{
+    wholeRoad(state, [] {
+        QStringList members;
+        for (int i = 1; i <= 100; ++i)
+            members.append(QStringLiteral("p%1").arg(i));
+        return QStringList{QStringLiteral("save-album"), QString(), QStringLiteral("Альбом %1").arg(++albums),
+                           archive().selection(members)};
+    });
+}
+BENCHMARK(saveAlbum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace

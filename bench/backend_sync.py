@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Measures a synchronisation that finds nothing changed at archive size against `find` over the
+same tree.
+
+Fills a catalog as bench/backend_road.py does (PHOTOS photos in 100 folders, with their faces and
+people) and makes the tree it names: every photo an empty sparse file of the catalogued size and
+time, so that only stamps can be compared and no picture is opened. Times, each REPEAT times after
+one warm run: "sync-files" through the launcher as the application starts it (the walk, the
+comparison and the catalog answer it ends with), "list" alone (that answer), and
+`find ROOT -printf '%P %s %T@\\n'`. Not run by ctest; needs /usr/bin/python3.
+
+    /usr/bin/python3 bench/backend_sync.py [--photos 100000] [--repeat 5] [--keep]
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from backend_road import fill_catalog
+from backend_runner import catalog_of, default_resources, start_backend, timed_command, work_folder
+
+FILE_SIZE = 1000  # the size fill_catalog writes in every row
+
+
+def make_tree(database_path, root):
+    import sqlite3
+
+    database = sqlite3.connect(database_path)
+    for (rel,) in database.execute("SELECT rel FROM photos"):
+        path = os.path.join(root, rel)
+        try:
+            descriptor = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+        except FileNotFoundError:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            descriptor = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+        os.ftruncate(descriptor, FILE_SIZE)
+        os.close(descriptor)
+        os.utime(path, ns=(0, 0))  # fill_catalog's mtime_ns
+    database.close()
+
+
+def timed_find(root):
+    started = time.monotonic()
+    subprocess.run(["find", root, "-printf", "%P %s %T@\\n"], stdout=subprocess.DEVNULL, check=True)
+    return time.monotonic() - started
+
+
+def line(name, seconds):
+    return f"{name:6} median {statistics.median(seconds) * 1000:6.0f} ms (min {min(seconds) * 1000:.0f})"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--photos", type=int, default=100000)
+    parser.add_argument("--faces", type=int, default=150000)
+    parser.add_argument("--people", type=int, default=3300)
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--resources", default=default_resources())
+    parser.add_argument("--keep", action="store_true", help="keep the generated folder")
+    options = parser.parse_args()
+    with work_folder(options.keep) as work:
+        catalog = os.path.join(work, "catalog")
+        root = os.path.join(work, "Фото")
+        os.makedirs(root)
+        start_backend(options.resources, catalog, "list").communicate()
+        fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people, root)
+        make_tree(os.path.join(catalog, "catalog.sqlite"), root)
+        print(f"{options.photos} files; load {os.getloadavg()[0]:.1f}")
+        output = timed_command(options.resources, catalog, "sync-files").output  # warms the caches
+        message = catalog_of(output)["message"]
+        if "Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0" not in message:
+            print(f"the synchronisation found changes: {message}", file=sys.stderr)
+            return 1
+        syncs, sync_cpus, lists, finds = [], [], [], []
+        for _ in range(options.repeat):
+            run = timed_command(options.resources, catalog, "sync-files")
+            syncs.append(run.seconds)
+            sync_cpus.append(run.cpu_seconds)
+            lists.append(timed_command(options.resources, catalog, "list").seconds)
+            finds.append(timed_find(root))
+        print(line("sync", syncs) + f", CPU median {statistics.median(sync_cpus) * 1000:.0f} ms")
+        print(line("list", lists))
+        print(line("find", finds))
+        print(f"sync / find {statistics.median(syncs) / statistics.median(finds):.1f}x; "
+              f"without the catalog answer {(statistics.median(syncs) - statistics.median(lists)) / statistics.median(finds):.1f}x; "
+              f"load {os.getloadavg()[0]:.1f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
