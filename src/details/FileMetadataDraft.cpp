@@ -2,42 +2,17 @@
 
 #include "model/CanonicalText.h"
 #include "model/PlainTextOrder.h"
+#include "model/ShotDateText.h"
 
 #include <algorithm>
-
-namespace {
-
-QStringList datePieces(const QString &shotDate)
-{
-    return shotDate.split(u'T', Qt::SkipEmptyParts);
-}
-
-} // namespace
-
-QString FileMetadataDraft::dateText(const QString &shotDate)
-{
-    const QStringList pieces = datePieces(shotDate);
-    if (pieces.isEmpty())
-        return {};
-    const QStringList parts = pieces.first().split(u'-', Qt::SkipEmptyParts);
-    if (parts.size() == 3)
-        return parts[2] + u'.' + parts[1] + u'.' + parts[0];
-    return pieces.first().size() == 4 ? pieces.first() : QString();
-}
-
-QString FileMetadataDraft::timeText(const QString &shotDate)
-{
-    const QStringList pieces = datePieces(shotDate);
-    return pieces.size() >= 2 ? pieces[1] : QString();
-}
 
 bool FileMetadataDraft::load(const FileMetadata &metadata)
 {
     if (!metadata.revision)
         return false;
     const QString shotDate = metadata.shotDate.value_or(QString());
-    date = dateText(shotDate);
-    time = timeText(shotDate);
+    date = ShotDateText::date(shotDate);
+    time = ShotDateText::time(shotDate);
     location = metadata.location.value_or(ShootingLocation());
     originalLocation = location;
     textEdits = MetadataTextEdits();
@@ -62,11 +37,8 @@ MetadataChanges FileMetadataDraft::changes() const
         if (trimmedDate.isEmpty()) {
             if (!originalDate.isEmpty())
                 out.shotDate = QString();
-        } else if (trimmedDate.size() == 4) {
-            out.shotDate = trimmedDate;
         } else {
-            out.shotDate =
-                trimmedDate + u' ' + (time.trimmed().isEmpty() ? QStringLiteral("00:00:00") : time);
+            out.shotDate = ShotDateText::value(trimmedDate, time);
         }
     }
     if (!(location == originalLocation))

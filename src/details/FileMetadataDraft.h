@@ -27,10 +27,6 @@ struct FileMetadataDraft
     bool dirty() const;
     // The change object to send; empty when nothing would change.
     MetadataChanges changes() const;
-
-    // "2021-07-04T10:22:33" gives "04.07.2021" and "10:22:33"; a year alone stays a year.
-    static QString dateText(const QString &shotDate);
-    static QString timeText(const QString &shotDate);
 };
 
 // What the metadata editor shows and allows for one photo, from the store's state.

@@ -2,13 +2,12 @@
 
 #include "kit/MetadataTextField.h"
 #include "kit/PlainLabel.h"
+#include "kit/SheetCloseLock.h"
 #include "kit/ShootingPlaceEditor.h"
 #include "store/Store.h"
 
-#include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -34,10 +33,11 @@ QWidget *labelledField(const QString &label, QLineEdit *field, QWidget *parent)
 } // namespace
 
 FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog &sheet, QWidget *parent)
-    : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet), m_filtered(&sheet)
+    : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet)
 {
     sheet.setFixedSize(650, 650);
-    sheet.installEventFilter(this);
+    // While the store works the sheet stays, whichever way the user tries to close it.
+    new SheetCloseLock(sheet, [&store] { return store.busy(); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -168,22 +168,7 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
         m_draft.location = value;
         refresh();
     });
-    connect(m_description, &MetadataTextField::modeEdited, this, [this](MetadataTextMode mode) {
-        m_draft.textEdits.descriptionMode = mode;
-        refresh();
-    });
-    connect(m_description, &MetadataTextField::textEdited, this, [this](const QString &text) {
-        m_draft.textEdits.description = text;
-        refresh();
-    });
-    connect(m_keywords, &MetadataTextField::modeEdited, this, [this](MetadataTextMode mode) {
-        m_draft.textEdits.keywordMode = mode;
-        refresh();
-    });
-    connect(m_keywords, &MetadataTextField::textEdited, this, [this](const QString &text) {
-        m_draft.textEdits.keywords = text;
-        refresh();
-    });
+    MetadataTextField::follow(*m_description, *m_keywords, m_draft.textEdits, *this, [this] { refresh(); });
     for (auto signal :
          {&Store::metadataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
         connect(&store, signal, this, &FileMetadataView::followStore);
@@ -215,10 +200,7 @@ void FileMetadataView::showDraft()
     m_date->setText(m_draft.date);
     m_time->setText(m_draft.time);
     m_place->setValue(m_draft.location);
-    m_description->setMode(m_draft.textEdits.descriptionMode);
-    m_description->setText(m_draft.textEdits.description);
-    m_keywords->setMode(m_draft.textEdits.keywordMode);
-    m_keywords->setText(m_draft.textEdits.keywords);
+    MetadataTextField::show(*m_description, *m_keywords, m_draft.textEdits);
 }
 
 void FileMetadataView::refresh()
@@ -261,18 +243,4 @@ void FileMetadataView::save()
         return;
     m_store.run({QStringLiteral("write-metadata"), m_photoID, QString::fromUtf8(changes.json()),
                  *m_state.metadata->revision});
-}
-
-bool FileMetadataView::eventFilter(QObject *watched, QEvent *event)
-{
-    // While the store works the sheet stays, whichever way the user tries to close it.
-    if (watched == m_filtered && m_store.busy()) {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

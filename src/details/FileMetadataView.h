@@ -45,9 +45,6 @@ public:
 
     void save();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void followStore();
     void showDraft();
@@ -56,9 +53,6 @@ private:
     Store &m_store;
     QString m_photoID;
     QPointer<QDialog> m_sheet;
-    // The sheet as the object whose events are filtered; compared only, since the sheet sends events
-    // while it is being destroyed, when it is no longer a QDialog.
-    const QObject *m_filtered;
     FileMetadataDraft m_draft;
     FileMetadataSheetState m_state;
     // The reading the draft was last compared with: whether there was one, and its token.

@@ -1,6 +1,7 @@
 #include "files/FileSheets.h"
 
 #include "files/ArchivedRootsSheet.h"
+#include "files/BatchMetadataView.h"
 #include "files/CatalogPurgeSheet.h"
 #include "files/DeletePhotosSheet.h"
 #include "files/MissingFilesSheet.h"
@@ -13,6 +14,13 @@ QList<std::pair<WindowSheets::Sheet, Factory>> contents()
 {
     using Sheet = WindowSheets::Sheet;
     return {
+        {Sheet::batchMetadata,
+         [](MainWindowController &window, QDialog &sheet) {
+             auto *view = new BatchMetadataView(
+                 window.store(), window.view().batchMetadataDraft().value_or(BatchMetadataDraft{}), sheet);
+             view->setPlacesSettings(&window.view().runSettings());
+             return view;
+         }},
         {Sheet::deletePhotos,
          [](MainWindowController &window, QDialog &sheet) { return new DeletePhotosSheet(window, sheet); }},
         {Sheet::purge,

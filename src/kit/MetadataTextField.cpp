@@ -87,3 +87,34 @@ void MetadataTextField::showMode()
     m_hint->setVisible(adding && !m_hint->text().isEmpty());
     m_editor->setVisible(adding);
 }
+
+void MetadataTextField::follow(MetadataTextField &description, MetadataTextField &keywords,
+                               MetadataTextEdits &edits, QObject &context,
+                               const std::function<void()> &edited)
+{
+    connect(&description, &MetadataTextField::modeEdited, &context, [&edits, edited](MetadataTextMode mode) {
+        edits.descriptionMode = mode;
+        edited();
+    });
+    connect(&description, &MetadataTextField::textEdited, &context, [&edits, edited](const QString &text) {
+        edits.description = text;
+        edited();
+    });
+    connect(&keywords, &MetadataTextField::modeEdited, &context, [&edits, edited](MetadataTextMode mode) {
+        edits.keywordMode = mode;
+        edited();
+    });
+    connect(&keywords, &MetadataTextField::textEdited, &context, [&edits, edited](const QString &text) {
+        edits.keywords = text;
+        edited();
+    });
+}
+
+void MetadataTextField::show(MetadataTextField &description, MetadataTextField &keywords,
+                             const MetadataTextEdits &edits)
+{
+    description.setMode(edits.descriptionMode);
+    description.setText(edits.description);
+    keywords.setMode(edits.keywordMode);
+    keywords.setText(edits.keywords);
+}

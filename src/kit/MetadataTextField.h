@@ -3,6 +3,7 @@
 #include "model/MetadataTextEdits.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -24,6 +25,13 @@ public:
     void setText(const QString &text);
     // What the file holds now; empty hides the line.
     void setCurrent(const QString &current);
+
+    // The description and keyword fields of an editor: the user's edits go into `edits` (owned by
+    // `context`), after each of which `edited` runs; `show` puts `edits` back into the fields.
+    static void follow(MetadataTextField &description, MetadataTextField &keywords, MetadataTextEdits &edits,
+                       QObject &context, const std::function<void()> &edited);
+    static void show(MetadataTextField &description, MetadataTextField &keywords,
+                     const MetadataTextEdits &edits);
 
     QComboBox *modeMenu() const { return m_menu; }
     QPlainTextEdit *editor() const { return m_editor; }

@@ -1,18 +1,23 @@
 #include "EndToEndStore.h"
 #include "files/ArchivedRootsSheet.h"
+#include "files/BatchMetadataView.h"
 #include "files/CatalogPurgeSheet.h"
 #include "files/MissingFilesSheet.h"
 #include "files/PhotoCopyService.h"
 #include "files/PhotoTextIndexing.h"
 #include "files/PhotoTrashService.h"
 #include "files/RenamePhotoSheet.h"
+#include "kit/MetadataTextField.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace EndToEndPhotos;
@@ -190,4 +195,34 @@ TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgrees)
     EXPECT_TRUE(informative.contains(u"(в каталоге: 3)"_s)) << informative.toStdString();
     EXPECT_TRUE(store().status().startsWith(u"Поисковый индекс дополнен: фотографий 3."_s))
         << store().status().toStdString();
+}
+
+TEST_F(FilesEndToEndTest, TheBatchEditorWritesADateAndKeywordsIntoEveryPhotoOfTheSheet)
+{
+    const Photo one = *photo(u"один.jpg"_s);
+    const Photo three = *photo(u"три.jpg"_s);
+    QDialog dialog;
+    auto *sheet = new BatchMetadataView(store(), BatchMetadataDraft{.photos = {three, one}}, dialog);
+    sheet->dateModeMenu()->setCurrentIndex(1);
+    Q_EMIT sheet->dateModeMenu()->activated(1);
+    typeText(sheet->dateField(), u"12.05.2021"_s);
+    typeText(sheet->timeField(), u"10:20:30"_s);
+    sheet->keywordsField()->modeMenu()->setCurrentIndex(1);
+    Q_EMIT sheet->keywordsField()->modeMenu()->activated(1);
+    sheet->keywordsField()->editor()->setPlainText(u"море\n лето "_s);
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    sheet->saveButton()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Метаданные записаны в файлы: 2. Ошибок: 0."_s);
+
+    for (const QString &id : {one.id, three.id}) {
+        runAndWait({u"metadata"_s, id});
+        ASSERT_TRUE(store().metadata());
+        EXPECT_EQ(store().metadata()->shotDate, u"2021-05-12T10:20:30"_s);
+        EXPECT_EQ(store().metadata()->keywords, (QList<QString>{u"море"_s, u"лето"_s}));
+    }
+    runAndWait({u"metadata"_s, photo(u"два.jpg"_s)->id});
+    EXPECT_FALSE(store().metadata()->shotDate) << "a photo outside the sheet keeps its metadata";
+    EXPECT_TRUE(store().metadata()->keywords.isEmpty());
 }

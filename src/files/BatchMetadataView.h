@@ -1,0 +1,89 @@
+#pragma once
+
+#include "files/BatchMetadataForm.h"
+#include "window/BatchMetadataDraft.h"
+
+#include <QWidget>
+#include <optional>
+
+class MetadataTextField;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QVariantAnimation;
+class SettingsSuite;
+class ShootingPlaceEditor;
+class Store;
+class StoreErrorAlert;
+
+// "Редактировать метаданные": the shooting date, place, description and keywords of the draft's
+// photos, each kept, set or cleared in every photo at once with one "photo-batch-metadata". It writes
+// nothing itself and stays open after saving; the store's progress, status and errors show in it.
+class BatchMetadataView : public QWidget
+{
+    Q_OBJECT
+public:
+    BatchMetadataView(Store &store, const BatchMetadataDraft &draft, QDialog &sheet);
+
+    // Where the place editor's map picker keeps its style.
+    void setPlacesSettings(SettingsSuite *settings);
+
+    const BatchMetadataForm &form() const { return m_form; }
+    QComboBox *dateModeMenu() const { return m_dateMode; }
+    QComboBox *locationModeMenu() const { return m_locationMode; }
+    QLineEdit *dateField() const { return m_date; }
+    QLineEdit *timeField() const { return m_time; }
+    QWidget *dateFields() const { return m_dateBox; }
+    ShootingPlaceEditor *placeEditor() const { return m_place; }
+    QWidget *placeFields() const { return m_placeBox; }
+    MetadataTextField *descriptionField() const { return m_description; }
+    MetadataTextField *keywordsField() const { return m_keywords; }
+    QLabel *countLabel() const { return m_count; }
+    QLabel *fileNameLabel() const { return m_fileName; }
+    QScrollArea *fields() const { return m_fields; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *statusLabel() const { return m_status; }
+    QPushButton *closeButton() const { return m_close; }
+    QPushButton *saveButton() const { return m_save; }
+    StoreErrorAlert *errorAlert() const { return m_alert; }
+
+    void save();
+
+private:
+    QComboBox *fieldMode(const QString &title, QWidget *parent, QLayout &column);
+    void followMetadata();
+    void showEntries();
+    void refresh();
+    void showProgress();
+
+    Store &m_store;
+    BatchMetadataDraft m_draft;
+    BatchMetadataForm m_form;
+    // The read token of the store's metadata as last seen; none while there is no metadata.
+    std::optional<QString> m_seenToken;
+
+    QLabel *m_count;
+    QLabel *m_fileName = nullptr;
+    QScrollArea *m_fields;
+    QComboBox *m_dateMode;
+    QWidget *m_dateBox;
+    QLineEdit *m_date;
+    QLineEdit *m_time;
+    QComboBox *m_locationMode;
+    QWidget *m_placeBox;
+    ShootingPlaceEditor *m_place;
+    MetadataTextField *m_description;
+    MetadataTextField *m_keywords;
+    QWidget *m_progressBox;
+    QProgressBar *m_progress;
+    QVariantAnimation *m_progressAnimation;
+    QLabel *m_status;
+    QPushButton *m_close;
+    QPushButton *m_save;
+    StoreErrorAlert *m_alert;
+};

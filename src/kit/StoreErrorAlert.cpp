@@ -1,0 +1,36 @@
+#include "kit/StoreErrorAlert.h"
+
+#include "store/Store.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+StoreErrorAlert::StoreErrorAlert(Store &store, QWidget &sheet, const QString &title)
+    : QObject(&sheet), m_store(store), m_sheet(sheet), m_title(title)
+{
+    connect(&store, &Store::errorChanged, this, &StoreErrorAlert::sync);
+    sync();
+}
+
+void StoreErrorAlert::sync()
+{
+    if (!m_store.error() && m_box)
+        m_box->done(0);
+    if (!m_store.error() || m_box)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, m_title, m_title, QMessageBox::NoButton, &m_sheet);
+    box->setInformativeText(*m_store.error());
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *understood = box->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
+    box->setDefaultButton(understood);
+    box->setEscapeButton(understood);
+    box->setWindowModality(Qt::WindowModal);
+    m_box = box;
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        m_box.clear();
+        box->deleteLater();
+        m_store.setError(std::nullopt);
+    });
+    box->open();
+}

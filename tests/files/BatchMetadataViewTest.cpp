@@ -1,0 +1,203 @@
+#include "files/BatchMetadataView.h"
+
+#include "files/FileSheets.h"
+#include "kit/MetadataTextField.h"
+#include "kit/StoreErrorAlert.h"
+#include "support/CatalogFixtures.h"
+#include "support/StoreFixture.h"
+#include "support/TypedText.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+using namespace fixture;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BatchMetadataViewTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        widgetTestApplication();
+    }
+
+    static BatchMetadataDraft draftOf(const QStringList &ids, const QString &section = QString())
+    {
+        BatchMetadataDraft draft{.section = section};
+        for (const QString &id : ids)
+            draft.photos.append(photo(id.toUtf8().constData(), "Отпуск/IMG_<1>.jpg"));
+        return draft;
+    }
+
+    static void choose(QComboBox *menu, int index)
+    {
+        menu->setCurrentIndex(index);
+        Q_EMIT menu->activated(index);
+    }
+
+    // A "metadata" answer for `photoID`, as the store applies it.
+    void answerMetadata(const char *photoID, const char *shotDate, const char *token)
+    {
+        store().setMetadata(FileMetadata{.photoID = QString::fromUtf8(photoID),
+                                         .shotDate = QString::fromUtf8(shotDate),
+                                         .readToken = QString::fromUtf8(token)});
+    }
+
+    // The arguments of the one "photo-batch-metadata" run, with its selection file read.
+    QStringList sentBatch()
+    {
+        EXPECT_TRUE(waitIdle());
+        for (const FakeBackend::Run &run : backend.runs()) {
+            if (run.command != u"photo-batch-metadata")
+                continue;
+            QFile selection(run.arguments.value(1).mid(1));
+            EXPECT_TRUE(selection.open(QIODevice::ReadOnly));
+            return {run.arguments.value(0), QString::fromUtf8(selection.readAll()), run.arguments.value(2),
+                    QString::number(run.arguments.size())};
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(BatchMetadataViewTest, SeveralPhotosOpenAtKeepReadNothingAndSendTheChosenFieldsInDraftOrder)
+{
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p3"_s, u"p1"_s}, u"date"_s), sheet);
+    EXPECT_EQ(view->countLabel()->text(), u"Файлов: 2"_s);
+    EXPECT_FALSE(view->fileNameLabel());
+    EXPECT_FALSE(view->dateFields()->isVisibleTo(view));
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    EXPECT_TRUE(waitIdle());
+    EXPECT_TRUE(backend.runs().isEmpty()) << "nothing is read from the files";
+
+    choose(view->dateModeMenu(), 1);
+    ASSERT_TRUE(view->dateFields()->isVisibleTo(view));
+    typeText(view->dateField(), u" 12.05.2021 "_s);
+    choose(view->keywordsField()->modeMenu(), 1);
+    EXPECT_FALSE(view->saveButton()->isEnabled()) << "adding needs a keyword";
+    view->keywordsField()->editor()->setPlainText(u"море\nлето"_s);
+    ASSERT_TRUE(view->saveButton()->isEnabled());
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(sentBatch(), (QStringList{u"photo-batch-metadata"_s, uR"(["p3","p1"])"_s,
+                                        uR"({"shotDate":"12.05.2021 00:00:00","keywords":["море","лето"],)"
+                                        uR"("keywordsMode":"add"})"_s,
+                                        u"3"_s}));
+    EXPECT_FALSE(sheet.result() == QDialog::Accepted) << "the sheet stays open";
+    EXPECT_EQ(view->dateField()->text(), u" 12.05.2021 "_s);
+}
+
+TEST_F(BatchMetadataViewTest, OnePhotoReadsItsFileAndFillsTheFieldsFromItsOwnReadingOnce)
+{
+    answerMetadata("p1", "1999", "old");
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s}, u"date"_s), sheet);
+    EXPECT_FALSE(store().metadata()) << "the previous reading is dropped";
+    EXPECT_EQ(view->fileNameLabel()->text(), u"IMG_<1>.jpg"_s);
+    EXPECT_EQ(view->fileNameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(view->dateFields()->isVisibleTo(view));
+    EXPECT_FALSE(view->saveButton()->isEnabled()) << "busy reading the file";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(view->saveButton()->isEnabled());
+    ASSERT_EQ(backend.runs().size(), 1);
+    EXPECT_EQ(backend.runs()[0].arguments, (QStringList{u"metadata"_s, u"p1"_s}));
+
+    answerMetadata("p2", "2000-01-01T00:00:00", "t1");
+    EXPECT_FALSE(view->form().loaded) << "another photo's reading";
+    EXPECT_EQ(view->dateField()->text(), QString());
+    answerMetadata("p1", "2021-05-12T10:20:30", "t2");
+    EXPECT_EQ(view->dateField()->text(), u"12.05.2021"_s);
+    EXPECT_EQ(view->timeField()->text(), u"10:20:30"_s);
+    answerMetadata("p1", "1987", "t3");
+    EXPECT_EQ(view->dateField()->text(), u"12.05.2021"_s) << "filled only once";
+}
+
+TEST_F(BatchMetadataViewTest, TextOpensTheDescriptionInAddModeAndWaitsForText)
+{
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s}, u"text"_s), sheet);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(view->descriptionField()->mode(), MetadataTextMode::add);
+    EXPECT_EQ(view->keywordsField()->mode(), MetadataTextMode::keep);
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    typeText(view->descriptionField()->editor(), u"  "_s);
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    typeText(view->descriptionField()->editor(), u"Вечер"_s);
+    EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+TEST_F(BatchMetadataViewTest, WhileTheStoreWorksNothingClosesOrEditsAndProgressShows)
+{
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s, u"p2"_s}), sheet);
+    sheet.show();
+    choose(view->dateModeMenu(), 2);
+    store().setBusy(true);
+    store().setStatus(u"Записываю метаданные в файлы"_s);
+    EXPECT_FALSE(view->fields()->isEnabled());
+    EXPECT_FALSE(view->closeButton()->isEnabled());
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    EXPECT_TRUE(view->progressBar()->isVisibleTo(view));
+    EXPECT_EQ(view->progressBar()->maximum(), 0) << "indeterminate without a fraction";
+    EXPECT_EQ(view->statusLabel()->text(), u"Записываю метаданные в файлы"_s);
+    store().setProgressFraction(0.5);
+    EXPECT_GT(view->progressBar()->maximum(), 0);
+    EXPECT_EQ(view->progressBar()->accessibleName(), u"Прогресс сохранения метаданных"_s);
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    sheet.close();
+    EXPECT_TRUE(sheet.isVisible());
+
+    store().setBusy(false);
+    EXPECT_FALSE(view->progressBar()->isVisibleTo(view));
+    EXPECT_TRUE(view->saveButton()->isEnabled());
+    QTest::mouseClick(view->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+}
+
+TEST_F(BatchMetadataViewTest, ABlankDateIsRefusedInTheSheetsAlertAndClosingTheAlertClearsTheError)
+{
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s, u"p2"_s}), sheet);
+    choose(view->dateModeMenu(), 1);
+    typeText(view->dateField(), u"   "_s);
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(store().error(), u"Введи дату или выбери «Очистить»."_s);
+    ASSERT_TRUE(view->errorAlert()->box());
+    EXPECT_EQ(view->errorAlert()->box()->text(), u"Не удалось сохранить все изменения"_s);
+    EXPECT_EQ(view->errorAlert()->box()->informativeText(), u"Введи дату или выбери «Очистить»."_s);
+    view->errorAlert()->box()->reject();
+    EXPECT_FALSE(store().error());
+    EXPECT_FALSE(view->errorAlert()->box());
+    EXPECT_EQ(view->dateField()->text(), u"   "_s);
+    EXPECT_TRUE(waitIdle());
+    EXPECT_TRUE(backend.runs().isEmpty());
+
+    // Any error the store sets while the sheet is open shows in the same alert.
+    store().setError(u"a.jpg: только чтение"_s);
+    ASSERT_TRUE(view->errorAlert()->box());
+    EXPECT_EQ(view->errorAlert()->box()->informativeText(), u"a.jpg: только чтение"_s);
+}
+
+TEST_F(BatchMetadataViewTest, TheWindowsSheetForTheDraftIsTheBatchEditor)
+{
+    bool registered = false;
+    for (const auto &[sheet, factory] : FileSheets::contents())
+        registered = registered || sheet == WindowSheets::Sheet::batchMetadata;
+    EXPECT_TRUE(registered);
+}
