@@ -168,7 +168,8 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
         m_draft.location = value;
         refresh();
     });
-    MetadataTextField::follow(*m_description, *m_keywords, m_draft.textEdits, *this, [this] { refresh(); });
+    MetadataTextField::followEdits(*m_description, *m_keywords, m_draft.textEdits, *this,
+                                   [this] { refresh(); });
     for (auto signal :
          {&Store::metadataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
         connect(&store, signal, this, &FileMetadataView::followStore);
@@ -200,7 +201,7 @@ void FileMetadataView::showDraft()
     m_date->setText(m_draft.date);
     m_time->setText(m_draft.time);
     m_place->setValue(m_draft.location);
-    MetadataTextField::show(*m_description, *m_keywords, m_draft.textEdits);
+    MetadataTextField::showEdits(*m_description, *m_keywords, m_draft.textEdits);
 }
 
 void FileMetadataView::refresh()

@@ -173,7 +173,8 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     connect(m_time, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.time = text; });
     connect(m_place, &ShootingPlaceEditor::valueEdited, this,
             [this](const ShootingLocation &value) { m_form.location = value; });
-    MetadataTextField::follow(*m_description, *m_keywords, m_form.textEdits, *this, [this] { refresh(); });
+    MetadataTextField::followEdits(*m_description, *m_keywords, m_form.textEdits, *this,
+                                   [this] { refresh(); });
 
     new SheetCloseLock(sheet, [&store] { return store.busy(); });
     for (auto signal : {&Store::busyChanged, &Store::statusChanged})
@@ -232,7 +233,7 @@ void BatchMetadataView::showEntries()
     m_date->setText(m_form.date);
     m_time->setText(m_form.time);
     m_place->setValue(m_form.location);
-    MetadataTextField::show(*m_description, *m_keywords, m_form.textEdits);
+    MetadataTextField::showEdits(*m_description, *m_keywords, m_form.textEdits);
     refresh();
 }
 

@@ -88,9 +88,9 @@ void MetadataTextField::showMode()
     m_editor->setVisible(adding);
 }
 
-void MetadataTextField::follow(MetadataTextField &description, MetadataTextField &keywords,
-                               MetadataTextEdits &edits, QObject &context,
-                               const std::function<void()> &edited)
+void MetadataTextField::followEdits(MetadataTextField &description, MetadataTextField &keywords,
+                                    MetadataTextEdits &edits, QObject &context,
+                                    const std::function<void()> &edited)
 {
     connect(&description, &MetadataTextField::modeEdited, &context, [&edits, edited](MetadataTextMode mode) {
         edits.descriptionMode = mode;
@@ -110,8 +110,8 @@ void MetadataTextField::follow(MetadataTextField &description, MetadataTextField
     });
 }
 
-void MetadataTextField::show(MetadataTextField &description, MetadataTextField &keywords,
-                             const MetadataTextEdits &edits)
+void MetadataTextField::showEdits(MetadataTextField &description, MetadataTextField &keywords,
+                                  const MetadataTextEdits &edits)
 {
     description.setMode(edits.descriptionMode);
     description.setText(edits.description);

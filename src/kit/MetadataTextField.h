@@ -28,10 +28,10 @@ public:
 
     // The description and keyword fields of an editor: the user's edits go into `edits` (owned by
     // `context`), after each of which `edited` runs; `show` puts `edits` back into the fields.
-    static void follow(MetadataTextField &description, MetadataTextField &keywords, MetadataTextEdits &edits,
-                       QObject &context, const std::function<void()> &edited);
-    static void show(MetadataTextField &description, MetadataTextField &keywords,
-                     const MetadataTextEdits &edits);
+    static void followEdits(MetadataTextField &description, MetadataTextField &keywords,
+                            MetadataTextEdits &edits, QObject &context, const std::function<void()> &edited);
+    static void showEdits(MetadataTextField &description, MetadataTextField &keywords,
+                          const MetadataTextEdits &edits);
 
     QComboBox *modeMenu() const { return m_menu; }
     QPlainTextEdit *editor() const { return m_editor; }
