@@ -20,6 +20,14 @@
 
 namespace {
 
+// Under AddressSanitizer the sanitizer's allocator owns the heap: glibc's trim would walk arenas
+// that allocator never filled, and it crashed now and then on a pool thread.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool heapTrimmable = false;
+#else
+constexpr bool heapTrimmable = true;
+#endif
+
 template <typename T> bool assignIfChanged(T &field, const T &value)
 {
     if (field == value)
@@ -87,7 +95,7 @@ void Store::setData(Catalog catalog)
         {
             const std::pair<Catalog, CatalogIndex> contents = std::move(*replaced);
         }
-        if (trimAfterRelease)
+        if (trimAfterRelease && heapTrimmable)
             malloc_trim(0);
     });
     Q_EMIT dataChanged();
