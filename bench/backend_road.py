@@ -20,7 +20,7 @@ import sqlite3
 import statistics
 import sys
 
-from backend_runner import default_resources, selection_argument, start_backend, timed_command, work_folder
+from backend_runner import catalog_arguments, selection_argument, start_backend, timed_command, work_folder
 
 
 def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexistent/Фото"):
@@ -66,12 +66,7 @@ def report(name, runs, size=None):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--photos", type=int, default=100000)
-    parser.add_argument("--faces", type=int, default=150000)
-    parser.add_argument("--people", type=int, default=3300)
-    parser.add_argument("--repeat", type=int, default=5)
-    parser.add_argument("--resources", default=default_resources())
-    parser.add_argument("--keep", action="store_true", help="keep the generated folder")
+    catalog_arguments(parser)
     parser.add_argument("--fill", metavar="CATALOG", help="only make the catalog in this folder (for the C++ benchmark)")
     parser.add_argument("--root", default="/nonexistent/Фото", help="the photo folder the filled catalog names")
     options = parser.parse_args()

@@ -75,6 +75,17 @@ def catalog_of(output):
     return catalog
 
 
+def catalog_arguments(parser):
+    """The options every benchmark over a generated catalog takes: its size, the repeats, the
+    application folder's resources and whether the generated folder stays."""
+    parser.add_argument("--photos", type=int, default=100000)
+    parser.add_argument("--faces", type=int, default=150000)
+    parser.add_argument("--people", type=int, default=3300)
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--resources", default=default_resources())
+    parser.add_argument("--keep", action="store_true", help="keep the generated folder")
+
+
 @contextlib.contextmanager
 def work_folder(keep=False):
     """A temporary folder for the generated files and the catalog, removed afterwards

@@ -20,7 +20,7 @@ import sys
 import time
 
 from backend_road import fill_catalog
-from backend_runner import catalog_of, default_resources, start_backend, timed_command, work_folder
+from backend_runner import catalog_arguments, catalog_of, start_backend, timed_command, work_folder
 
 FILE_SIZE = 1000  # the size fill_catalog writes in every row
 
@@ -54,12 +54,7 @@ def line(name, seconds):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--photos", type=int, default=100000)
-    parser.add_argument("--faces", type=int, default=150000)
-    parser.add_argument("--people", type=int, default=3300)
-    parser.add_argument("--repeat", type=int, default=5)
-    parser.add_argument("--resources", default=default_resources())
-    parser.add_argument("--keep", action="store_true", help="keep the generated folder")
+    catalog_arguments(parser)
     options = parser.parse_args()
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")

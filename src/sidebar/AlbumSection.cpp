@@ -21,6 +21,25 @@ bool selected(const std::optional<QString> &selection, const QString &id)
     return PeopleAlbumDraft();
 }
 
+// The rows of photo albums and of people albums: one per album, the selected one highlighted.
+template <typename Collection, typename Count>
+QList<SidebarRow> collectionRows(const QList<Collection> &albums, SidebarSymbol symbol,
+                                 const std::optional<QString> &selection, Count count)
+{
+    QList<SidebarRow> rows;
+    rows.reserve(albums.size());
+    for (const Collection &album : albums) {
+        SidebarRow row;
+        row.id = album.id;
+        row.title = album.name;
+        row.symbol = symbol;
+        row.active = selected(selection, album.id);
+        row.count = count(album);
+        rows.append(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 AlbumSection::AlbumSection(ContentView &view, Store &store, PhotosSection &photos)
@@ -61,34 +80,18 @@ QList<SidebarRow> AlbumSection::albumRows() const
 {
     const CatalogIndex &index = m_store.index();
     const bool photos = m_view.tab() == ContentView::photosTab;
-    QList<SidebarRow> rows;
-    for (const Album &album : m_store.data().albums.value_or(QList<Album>())) {
-        SidebarRow row;
-        row.id = album.id;
-        row.title = album.name;
-        row.symbol = SidebarSymbol::folder;
-        row.active = photos && selected(m_view.selectedAlbum(), album.id);
-        row.count = photoCount(album, index);
-        rows.append(row);
-    }
-    return rows;
+    return collectionRows(m_store.data().albums.value_or(QList<Album>()), SidebarSymbol::folder,
+                          photos ? m_view.selectedAlbum() : std::nullopt,
+                          [&](const Album &album) { return photoCount(album, index); });
 }
 
 QList<SidebarRow> AlbumSection::peopleAlbumRows() const
 {
     const CatalogIndex &index = m_store.index();
     const bool people = m_view.tab() == ContentView::peopleTab && !m_view.selectedPerson();
-    QList<SidebarRow> rows;
-    for (const PeopleAlbum &album : m_store.data().peopleAlbums.value_or(QList<PeopleAlbum>())) {
-        SidebarRow row;
-        row.id = album.id;
-        row.title = album.name;
-        row.symbol = SidebarSymbol::folderPerson;
-        row.active = people && selected(m_view.selectedPeopleAlbum(), album.id);
-        row.count = memberCount(album, index);
-        rows.append(row);
-    }
-    return rows;
+    return collectionRows(m_store.data().peopleAlbums.value_or(QList<PeopleAlbum>()),
+                          SidebarSymbol::folderPerson, people ? m_view.selectedPeopleAlbum() : std::nullopt,
+                          [&](const PeopleAlbum &album) { return memberCount(album, index); });
 }
 
 void AlbumSection::selectAlbum(const QString &albumID) const
