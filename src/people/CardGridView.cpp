@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -210,21 +211,58 @@ void CardGridView::contextMenuEvent(QContextMenuEvent *event)
 
 QList<std::pair<qsizetype, CardPart>> CardGridView::focusableParts() const
 {
+    const QList<Placed> visible = visibleItems();
+    if (visible.isEmpty())
+        return {};
+    // Every card from the one before the first in view to the one after the last, those under a
+    // pinned header included, so the walk goes on past the view's edges and skips none.
+    const auto [first, last] = std::minmax_element(
+        visible.begin(), visible.end(), [](const Placed &a, const Placed &b) { return a.index < b.index; });
     QList<std::pair<qsizetype, CardPart>> parts;
-    QList<Placed> items = visibleItems();
-    std::sort(items.begin(), items.end(), [](const Placed &a, const Placed &b) { return a.index < b.index; });
-    for (const Placed &item : std::as_const(items))
-        for (const CardPart &part : contentOf(item.index).parts)
+    for (qsizetype index = std::max<qsizetype>(0, first->index - 1);
+         index <= std::min(last->index + 1, m_layout.count() - 1); ++index)
+        for (const CardPart &part : contentOf(index).parts)
             if (part.enabled && part.action != CardAction::none && part.kind != CardPart::Kind::field &&
                 part.kind != CardPart::Kind::title && part.kind != CardPart::Kind::caption &&
                 part.kind != CardPart::Kind::badge)
-                parts.append({item.index, part});
+                parts.append({index, part});
     return parts;
+}
+
+void CardGridView::reveal(qsizetype index, const ViewRect &part)
+{
+    const ViewRect frame = m_layout.frame(index);
+    // The cards after a pinned header scroll under it; keep them below the header.
+    const double covered = m_pinned && index > *m_pinned ? m_layout.frame(*m_pinned).height : 0;
+    const double room = viewport()->height() - covered;
+    // The whole card with half the padding round it, or just the part when the card is taller than
+    // the view.
+    const bool whole = frame.height + m_spacing.padding <= room;
+    double top = (whole ? frame.y : frame.y + part.y) - m_spacing.padding / 2;
+    const double bottom =
+        (whole ? frame.y + frame.height : frame.y + part.y + part.height) + m_spacing.padding / 2;
+    // The first row is shown with the padding above it, as when the view opens.
+    if (top <= m_spacing.padding)
+        top = 0;
+    QScrollBar &bar = *verticalScrollBar();
+    if (top < bar.value() + covered)
+        bar.setValue(int(std::floor(top - covered)));
+    else if (bottom > bar.value() + viewport()->height())
+        bar.setValue(int(std::ceil(bottom - viewport()->height())));
+}
+
+std::optional<qsizetype> CardGridView::focusedItem() const
+{
+    for (qsizetype i = 0; m_focus && m_source && i < m_source->count(); ++i)
+        if (m_source->key(i) == m_focus->first)
+            return i;
+    return std::nullopt;
 }
 
 void CardGridView::keyPressEvent(QKeyEvent *event)
 {
-    // Tab walks the buttons of the cards in view; Space or Return presses the one with the focus ring.
+    // The arrow keys walk the buttons of the cards in view and on past its edges; Space or Return
+    // presses the one with the focus ring.
     const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
     const bool backward = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
     const QList<std::pair<qsizetype, CardPart>> parts = focusableParts();
@@ -233,9 +271,18 @@ void CardGridView::keyPressEvent(QKeyEvent *event)
         if (m_source->key(parts[i].first) == m_focus->first && parts[i].second.action == m_focus->second)
             current = i;
     if ((forward || backward) && !parts.isEmpty()) {
-        const qsizetype next =
-            current < 0 ? 0 : std::clamp<qsizetype>(current + (forward ? 1 : -1), 0, parts.size() - 1);
+        qsizetype next = std::clamp<qsizetype>(current + (forward ? 1 : -1), 0, parts.size() - 1);
+        if (current < 0) {
+            // A fresh walk starts at the first button in view, not at the card above it.
+            const QList<Placed> visible = visibleItems();
+            next = 0;
+            while (next + 1 < parts.size() &&
+                   std::none_of(visible.begin(), visible.end(),
+                                [&](const Placed &item) { return item.index == parts[next].first; }))
+                ++next;
+        }
         m_focus = std::pair{m_source->key(parts[next].first), parts[next].second.action};
+        reveal(parts[next].first, parts[next].second.rect);
         viewport()->update();
         return;
     }

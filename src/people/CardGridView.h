@@ -42,6 +42,8 @@ public:
     NameAutocomplete *field(qsizetype index, CardAction action) const;
     // The item and part under a point of the viewport.
     std::optional<std::pair<qsizetype, CardPart>> partAt(QPoint viewportPoint) const;
+    // The card whose part has the keyboard's focus ring.
+    std::optional<qsizetype> focusedItem() const;
     // Clicks a part as the mouse would.
     void click(qsizetype index, CardAction action);
     // Paints the visible cards as the viewport would; for benchmarks and screenshots.
@@ -71,8 +73,10 @@ private:
     void requestPictures();
     void syncFields();
     void activate(qsizetype index, const CardPart &part);
-    // Keyboard focus among the actionable parts of the cards in view.
+    // Keyboard focus among the actionable parts of the cards in view and of their two neighbours.
     QList<std::pair<qsizetype, CardPart>> focusableParts() const;
+    // Scrolls as little as shows a card, or its part when the card is taller than the view.
+    void reveal(qsizetype index, const ViewRect &rect);
 
     CardGridLayout::Spacing m_spacing;
     Images *m_images;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace {
 
@@ -118,6 +119,74 @@ TEST_F(PeoplePaneTest, TheKeyboardWalksAndPressesTheCardsButtons)
     QTest::keyClick(&grid, Qt::Key_Right);
     QTest::keyClick(&grid, Qt::Key_Space);
     EXPECT_EQ(sentCommands(), (QList<QStringList>{{"unignore", "f6"}}));
+}
+
+TEST_F(PeoplePaneTest, TheKeyboardWalkGoesOnPastTheCardsInViewAndScrollsToThem)
+{
+    Catalog catalog = store().data();
+    for (int i = 0; i < 40; ++i)
+        catalog.faces.append(
+            face(("g" + QByteArray::number(i).rightJustified(2, '0')).constData(), "p1", "h4", 0, 1));
+    store().setData(catalog);
+    view().setPeopleMode(ContentView::ignoredMode);
+    settle();
+    CardGridView &grid = *pane->ignoredGrid();
+    grid.setFocus();
+    ASSERT_GT(grid.layout().count(), 30);
+    const auto inView = [&](qsizetype index) {
+        const ViewRect frame = grid.layout().frame(index);
+        const double top = grid.verticalScrollBar()->value();
+        return frame.y >= top && frame.y + frame.height <= top + grid.viewport()->height();
+    };
+    ASSERT_FALSE(inView(30));
+    // Three buttons a card (the thumbnail, "Вернуть к распознаванию", "Это не человек"): card 30's
+    // second is the 92nd. Card 0 holds f6, so card 30 holds g29.
+    for (int i = 0; i < 92; ++i)
+        QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_TRUE(inView(30));
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(sentCommands(), (QList<QStringList>{{"unignore", "g29"}}));
+    for (int i = 0; i < 92; ++i)
+        QTest::keyClick(&grid, Qt::Key_Left);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+}
+
+TEST_F(PeoplePaneTest, TheKeyboardWalkThroughAPersonsFacesShowsEveryCardItReachesBelowThePinnedHeader)
+{
+    Catalog catalog = store().data();
+    for (int i = 0; i < 24; ++i)
+        catalog.faces.append(
+            face(("g" + QByteArray::number(i).rightJustified(2, '0')).constData(), "p1", "h1", i % 2));
+    store().setData(catalog);
+    view().setSelectedPerson(text("h1"));
+    settle();
+    CardGridView &grid = *pane->facesGrid();
+    const qsizetype header = *pane->personFaces().headerIndex();
+    grid.setFocus();
+    // Shown when below the pinned header (if that is pinned) and inside the viewport.
+    const auto shown = [&](qsizetype index) {
+        const ViewRect frame = grid.layout().frame(index);
+        const double top = grid.verticalScrollBar()->value();
+        const ViewRect headerFrame = grid.layout().frame(header);
+        const double cover = index > header && headerFrame.y < top ? headerFrame.height : 0;
+        return frame.y >= top + cover && frame.y + frame.height <= top + grid.viewport()->height();
+    };
+    QList<qsizetype> reached;
+    for (int step = 0; step < 200 && reached.size() < grid.layout().count(); ++step) {
+        QTest::keyClick(&grid, Qt::Key_Down);
+        const qsizetype item = grid.focusedItem().value_or(-1);
+        ASSERT_TRUE(shown(item)) << "card " << item << " at step " << step;
+        if (reached.isEmpty() || reached.last() != item)
+            reached.append(item);
+    }
+    QList<qsizetype> all(grid.layout().count());
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(reached, all);
+    for (int step = 0; step < 200 && grid.focusedItem() != 0; ++step) {
+        QTest::keyClick(&grid, Qt::Key_Up);
+        ASSERT_TRUE(shown(grid.focusedItem().value_or(-1)));
+    }
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
 }
 
 TEST_F(PeoplePaneTest, ACardsMenuIsThePersonMenuOnThePeopleListAndTheFaceMenuOnAPersonsFaces)
