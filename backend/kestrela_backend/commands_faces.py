@@ -431,9 +431,10 @@ def merge_people(context):
             "UPDATE people SET name = ?, portrait = ? WHERE id = ?", (name, portrait[0] if portrait else None, target)
         )
         if name:
-            # One named person: the faces of the groups merged into it are that person.
-            for face in _faces_where(connection, "person = ? AND confirmed = 0 AND ignored = 0 AND not_person = 0", (target,)):
-                changes.set_face(face.id, confirmed=1, suggested=None)
+            # Confirmed faces keep their mark and unconfirmed ones stay to be reviewed; a proposal of
+            # the merged person for a face it now holds says nothing more.
+            for face in _faces_where(connection, "person = ? AND suggested = ?", (target, target)):
+                changes.set_face(face.id, suggested=None)
         else:
             # Nobody is proposed under no name.
             for face in _faces_where(connection, "suggested = ?", (target,)):

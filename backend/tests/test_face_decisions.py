@@ -201,6 +201,21 @@ def test_people_commands_rename_portrait_merge_and_remove(faces, anna_and_boris)
     assert anna not in people_by_id(faces.catalog())
 
 
+def test_merging_keeps_every_faces_confirmation_as_it_was(faces, anna_and_boris):
+    # The merge sheet promises that confirmed faces keep their marks and proposals stay unconfirmed.
+    backend = faces.backend
+    faces.refresh()
+    anna = next(p["id"] for p in decide(backend, "assign", anna_and_boris["anna0"], "Анна").value("decision")["people"] if p["name"] == "Анна")
+    boris_group = faces_by_id(faces.catalog())[anna_and_boris["boris0"]]["person"]
+    before = {face["id"]: face["confirmed"] for face in faces.catalog()["faces"]}
+    assert before[anna_and_boris["anna0"]] == 1 and before[anna_and_boris["boris0"]] == 0
+
+    decide(backend, "merge-people", f'["{anna}","{boris_group}"]', "Анна")
+    after = faces_by_id(faces.catalog())
+    assert {face_id: face["confirmed"] for face_id, face in after.items()} == before
+    assert after[anna_and_boris["boris0"]]["person"] == anna
+
+
 def test_single_faces_assign_detach_ignore_and_the_photo_answer(faces, anna_and_boris):
     backend = faces.backend
     faces.refresh()

@@ -1,5 +1,6 @@
 #include "mainwindow/SheetHost.h"
 
+#include "kit/SheetHeightFit.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -77,8 +78,10 @@ QDialog *SheetHost::makeSheet(WindowSheets::Sheet sheet)
     dialog->setWindowModality(Qt::WindowModal);
     if (description.height > 0)
         dialog->resize(description.width, description.height);
-    else
+    else {
         dialog->setMinimumWidth(description.width);
+        SheetHeightFit::install(*dialog);
+    }
     auto *layout = new QVBoxLayout(dialog);
     if (const auto factory = m_factories.value(sheet)) {
         layout->addWidget(factory(m_window, *dialog));

@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +46,7 @@ MergePeopleSheet::MergePeopleSheet(MainWindowController &window, QDialog &sheet)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     setFixedWidth(650);
+    setFont(CardText::font(17));
 
     auto *title = new QLabel(QStringLiteral("Объединить группы лиц"), this);
     title->setFont(CardText::font(23, true));
@@ -71,6 +71,8 @@ MergePeopleSheet::MergePeopleSheet(MainWindowController &window, QDialog &sheet)
     m_list->setIconSize(QSize(thumbnailSide, thumbnailSide));
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(2);
+    // Marking is the list's selection; the view's own highlight would hide the marked rows' tint.
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
     column->addWidget(m_list);
     m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemClicked, this,
@@ -94,9 +96,8 @@ MergePeopleSheet::MergePeopleSheet(MainWindowController &window, QDialog &sheet)
         m_model.setName(text);
         refresh();
     });
-    m_chooseName = new QToolButton(this);
-    m_chooseName->setText(QStringLiteral("Выбрать имя"));
-    m_chooseName->setPopupMode(QToolButton::InstantPopup);
+    // A push button sizes itself with room for its menu arrow; the title is never cut.
+    m_chooseName = new QPushButton(QStringLiteral("Выбрать имя"), this);
     m_chooseName->setMenu(new QMenu(m_chooseName));
     nameRow->addWidget(m_chooseName);
     column->addLayout(nameRow);
@@ -172,7 +173,9 @@ void MergePeopleSheet::updateMarks()
         const QString id = item->data(Qt::UserRole).toString();
         const bool marked = m_model.selected().contains(id);
         item->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
-        item->setBackground(marked ? palette().color(QPalette::Highlight).lighter(170) : QBrush());
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlphaF(0.1);
+        item->setBackground(marked ? QBrush(tint) : QBrush());
         item->setToolTip((marked ? QStringLiteral("Снять выбор") : QStringLiteral("Выбрать")) +
                          QStringLiteral(" группу ") + item->data(Qt::UserRole + 1).toString());
     }

@@ -13,7 +13,6 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 
 // The sheet that merges several groups of one human into one person: a searchable list of the named
 // groups to mark, the common name, whether a backup is made first, and "Объединить". It closes when
@@ -56,7 +55,7 @@ private:
     QLabel *m_count;
     QLabel *m_names;
     QLineEdit *m_name;
-    QToolButton *m_chooseName;
+    QPushButton *m_chooseName;
     QLabel *m_backup;
     QLabel *m_status;
     QProgressBar *m_progress;

@@ -3,14 +3,17 @@
 #include "kit/ClassicToolbarRow.h"
 #include "kit/ClassicTrailingToolbarRow.h"
 #include "kit/FrameChangeWatcher.h"
+#include "kit/SheetHeightFit.h"
 #include "kit/SidebarSection.h"
 #include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,4 +178,28 @@ TEST_F(ControlKitTest, FrameIsKeptOnceAWindowStopsChanging)
     EXPECT_EQ(saved, 1);
     timers.advance(std::chrono::seconds(5));
     EXPECT_EQ(saved, 1);
+}
+
+TEST_F(ControlKitTest, ASheetGrowsWhenAWrappedTextGrowsAfterItWasShown)
+{
+    QDialog sheet;
+    auto *layout = new QVBoxLayout(&sheet);
+    auto *list = new QWidget;
+    list->setFixedHeight(250);
+    layout->addWidget(list);
+    auto *text = new QLabel(QStringLiteral("Одна строка."));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    sheet.setMinimumWidth(400);
+    SheetHeightFit::install(sheet);
+    sheet.show();
+    QCoreApplication::processEvents();
+
+    text->setText(QStringLiteral("Длинный текст, который займёт несколько строк. ").repeated(12));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GE(sheet.height(), layout->totalHeightForWidth(sheet.width()));
+    // Nothing is squeezed over the fixed-height list.
+    EXPECT_EQ(list->height(), 250);
+    EXPECT_GE(text->y(), list->y() + list->height());
 }
