@@ -13,6 +13,11 @@ StoreErrorAlert::StoreErrorAlert(Store &store, QWidget &sheet, const QString &ti
     sync();
 }
 
+StoreErrorAlert::~StoreErrorAlert()
+{
+    delete m_box;
+}
+
 void StoreErrorAlert::sync()
 {
     if (!m_store.error() && m_box)

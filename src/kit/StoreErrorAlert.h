@@ -16,6 +16,7 @@ class StoreErrorAlert : public QObject
     Q_OBJECT
 public:
     StoreErrorAlert(Store &store, QWidget &sheet, const QString &title);
+    ~StoreErrorAlert() override;
 
     QMessageBox *box() const { return m_box; }
 

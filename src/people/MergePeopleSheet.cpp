@@ -1,6 +1,7 @@
 #include "people/MergePeopleSheet.h"
 
 #include "kit/SheetButtonRow.h"
+#include "kit/StoreErrorAlert.h"
 #include "people/CardText.h"
 #include "store/Images.h"
 #include "store/Store.h"
@@ -121,14 +122,15 @@ MergePeopleSheet::MergePeopleSheet(MainWindowController &window, QDialog &sheet)
     connect(&store, &Store::busyChanged, this, &MergePeopleSheet::busyChanged);
     connect(&store, &Store::backupPolicyChanged, this, &MergePeopleSheet::refresh);
     connect(&store, &Store::statusChanged, this, &MergePeopleSheet::refresh);
-    connect(&store, &Store::errorChanged, this, &MergePeopleSheet::syncErrorAlert);
+    connect(&store, &Store::errorChanged, this, &MergePeopleSheet::errorChanged);
 
     m_peopleCount = store.data().people.size();
     m_name->setText(m_model.name());
     store.setBackupPolicy(std::nullopt);
     store.run({QStringLiteral("backup-policy")});
     rebuildList();
-    syncErrorAlert();
+    m_errorAlert = new StoreErrorAlert(store, sheet, QStringLiteral("Не удалось объединить группы"));
+    errorChanged();
     if (const auto initial = window.view().selectedPerson())
         for (int row = 0; row < m_list->count(); ++row)
             if (m_list->item(row)->data(Qt::UserRole).toString() == *initial)
@@ -138,7 +140,7 @@ MergePeopleSheet::MergePeopleSheet(MainWindowController &window, QDialog &sheet)
 MergePeopleSheet::~MergePeopleSheet()
 {
     Images::shared().withdraw(this);
-    delete m_alert;
+    delete m_errorAlert;
 }
 
 void MergePeopleSheet::toggle(const QString &personID)
@@ -319,29 +321,9 @@ void MergePeopleSheet::refresh()
     m_merge->setEnabled(m_model.canMerge(busy, policy.has_value()));
 }
 
-void MergePeopleSheet::syncErrorAlert()
+void MergePeopleSheet::errorChanged()
 {
-    Store &store = m_window.store();
-    if (store.error() && m_model.merging())
+    if (m_window.store().error() && m_model.merging())
         m_model.mergeEnded();
-    if (!store.error() || m_alert) {
-        refresh();
-        return;
-    }
-    m_alert =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Не удалось объединить группы"),
-                        QStringLiteral("Не удалось объединить группы"), QMessageBox::NoButton, &m_sheet);
-    m_alert->setInformativeText(*store.error());
-    m_alert->setTextFormat(Qt::PlainText);
-    QPushButton *understood = m_alert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
-    m_alert->setDefaultButton(understood);
-    m_alert->setEscapeButton(understood);
-    m_alert->setWindowModality(Qt::WindowModal);
-    connect(m_alert, &QMessageBox::finished, this, [this] {
-        m_alert->deleteLater();
-        m_alert = nullptr;
-        m_window.store().setError(std::nullopt);
-    });
-    m_alert->open();
     refresh();
 }

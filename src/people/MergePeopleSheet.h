@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/StoreErrorAlert.h"
 #include "people/MergePeopleModel.h"
 
 #include <QMessageBox>
@@ -31,7 +32,7 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QPushButton *mergeButton() const { return m_merge; }
     QPushButton *cancelButton() const { return m_cancel; }
-    QMessageBox *errorAlert() const { return m_alert; }
+    QMessageBox *errorAlert() const { return m_errorAlert ? m_errorAlert->box() : nullptr; }
     void toggle(const QString &personID);
     void merge();
 
@@ -44,7 +45,8 @@ private:
     void busyChanged();
     void refresh();
     void rebuildList();
-    void syncErrorAlert();
+    // A failed merge ends the merge; the alert itself is the kit's.
+    void errorChanged();
     void loadVisibleThumbnails();
 
     MainWindowController &m_window;
@@ -61,7 +63,7 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     QPushButton *m_merge;
-    QPointer<QMessageBox> m_alert;
+    QPointer<StoreErrorAlert> m_errorAlert;
     qsizetype m_peopleCount = 0;
     bool m_closing = false;
 };

@@ -137,7 +137,6 @@ StorageView::StorageView(Store &store, QDialog &sheet, Reveal reveal, QWidget *p
     for (auto signal :
          {&Store::busyChanged, &Store::syncingChanged, &Store::statusChanged, &Store::dataChanged})
         connect(&store, signal, this, &StorageView::render);
-    connect(&store, &Store::errorChanged, this, &StorageView::syncErrorAlert);
     rebuildManualRows();
     render();
 }
@@ -159,7 +158,8 @@ void StorageView::showEvent(QShowEvent *event)
         frame->setContentsMargins(0, 0, 0, 0);
     m_model.shown();
     render();
-    syncErrorAlert();
+    // Errors are shown here only once the sheet is on screen.
+    m_errorAlert = new StoreErrorAlert(m_store, m_sheet, QStringLiteral("Не удалось завершить"));
 }
 
 void StorageView::build()
@@ -585,28 +585,4 @@ void StorageView::confirmForget()
     if (m_model.forgetEnabled())
         ask(ManualBackupRules::forgetTitle(), ManualBackupRules::forgetMessage(),
             QStringLiteral("Убрать из списка"), false, [this] { m_model.forgetManual(); });
-}
-
-void StorageView::syncErrorAlert()
-{
-    // Another window's alert may have answered the error already.
-    if (!m_store.error() && m_errorAlert)
-        m_errorAlert->done(0);
-    if (!m_store.error() || m_errorAlert || !m_shown)
-        return;
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Не удалось завершить"),
-                                  QStringLiteral("Не удалось завершить"), QMessageBox::NoButton, &m_sheet);
-    alert->setInformativeText(*m_store.error());
-    alert->setTextFormat(Qt::PlainText);
-    QPushButton *understood = alert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
-    alert->setDefaultButton(understood);
-    alert->setEscapeButton(understood);
-    alert->setWindowModality(Qt::WindowModal);
-    m_errorAlert = alert;
-    connect(alert, &QMessageBox::finished, this, [this, alert] {
-        m_errorAlert.clear();
-        alert->deleteLater();
-        m_store.setError(std::nullopt);
-    });
-    alert->open();
 }

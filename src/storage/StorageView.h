@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/StoreErrorAlert.h"
 #include "storage/StorageWindowModel.h"
 
 #include <QDialog>
@@ -34,7 +35,7 @@ public:
     StorageWindowModel &model() { return m_model; }
     // The open confirmation or error alert, for tests and the desktop check.
     QMessageBox *openAlert() const { return m_alert; }
-    QMessageBox *errorAlert() const { return m_errorAlert; }
+    QMessageBox *errorAlert() const { return m_errorAlert ? m_errorAlert->box() : nullptr; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,7 +49,6 @@ private:
     void renderManual();
     void confirmCleanup();
     void confirmForget();
-    void syncErrorAlert();
     // A window-modal question over the sheet with "Отмена" and one action.
     void ask(const QString &title, const QString &message, const QString &actionTitle, bool destructive,
              const std::function<void()> &action);
@@ -100,5 +100,5 @@ private:
     QList<QCheckBox *> m_manualTicks;
 
     QPointer<QMessageBox> m_alert;
-    QPointer<QMessageBox> m_errorAlert;
+    QPointer<StoreErrorAlert> m_errorAlert;
 };
