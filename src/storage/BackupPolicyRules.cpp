@@ -48,10 +48,10 @@ std::optional<BackupPolicyRules::Estimate> BackupPolicyRules::estimate(const Sto
         needed = std::numeric_limits<qint64>::max();
     const QString count = QString::number(copies);
     Estimate estimate;
-    estimate.text = QStringLiteral("При размере одной копии около ") + StorageFormat::bytes(snapshot) +
+    estimate.text = QStringLiteral("При размере одной копии около ") + byteCountText(snapshot) +
                     QStringLiteral(" в выбранные ограничения помещается примерно ") +
                     QString::number(fitting) + QStringLiteral(" из ") + count + QStringLiteral(". Для ") +
-                    count + QStringLiteral(" копий нужно около ") + StorageFormat::bytes(needed) +
+                    count + QStringLiteral(" копий нужно около ") + byteCountText(needed) +
                     QStringLiteral(". Это оценка по последнему резерву; общие блоки APFS в лимите не "
                                    "вычитаются.");
     estimate.short_ = fitting < copies;

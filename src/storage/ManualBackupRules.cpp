@@ -25,7 +25,7 @@ ManualBackupRules::Row ManualBackupRules::row(const ManualBackup &record, const 
     row.state =
         record.status + QStringLiteral(" · Проверена: ") + StorageFormat::dateTime(record.verified, zone);
     row.stateWarns = !record.available;
-    row.size = StorageFormat::bytes(record.bytes);
+    row.size = byteCountText(record.bytes);
     row.tickable = !isProtected(record);
     row.revealable = record.available;
     return row;

@@ -76,9 +76,7 @@ QString StorageCleanup::headerCounts(const QList<StorageEntry> &rows)
 
 QString StorageCleanup::footer(const QList<StorageEntry> &chosen)
 {
-    return QStringLiteral("Выбрано: %1 · %2")
-        .arg(chosen.size())
-        .arg(StorageFormat::bytes(totalBytes(chosen)));
+    return QStringLiteral("Выбрано: %1 · %2").arg(chosen.size()).arg(byteCountText(totalBytes(chosen)));
 }
 
 bool StorageCleanup::cleanupEnabled(const QList<StorageEntry> &chosen, bool busy, bool syncing)
@@ -97,5 +95,5 @@ QString StorageCleanup::confirmationMessage(const QList<StorageEntry> &chosen)
                           "сохранятся. Если выбраны исходники до правок, после очистки Корзины они больше не "
                           "смогут служить резервом прежних файлов.")
         .arg(chosen.size())
-        .arg(StorageFormat::bytes(totalBytes(chosen)));
+        .arg(byteCountText(totalBytes(chosen)));
 }

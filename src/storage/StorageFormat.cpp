@@ -8,13 +8,6 @@
 
 namespace {
 
-QString decimal(double value, int decimals, const QString &unit)
-{
-    QString text = QString::number(value, 'f', decimals);
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
-    return text + QLatin1Char(' ') + unit;
-}
-
 QDateTime moment(double secondsSince1970, const QTimeZone &zone)
 {
     // Kept within years 1 to 9999, which every date form can write.
@@ -27,20 +20,6 @@ QDateTime moment(double secondsSince1970, const QTimeZone &zone)
 }
 
 } // namespace
-
-QString StorageFormat::bytes(qint64 count)
-{
-    const double value = double(count);
-    if (count >= 1'000'000'000'000)
-        return decimal(value / 1e12, 2, QStringLiteral("ТБ"));
-    if (count >= 1'000'000'000)
-        return decimal(value / 1e9, 2, QStringLiteral("ГБ"));
-    if (count >= 1'000'000)
-        return decimal(value / 1e6, 1, QStringLiteral("МБ"));
-    if (count >= 1'000)
-        return decimal(value / 1e3, 0, QStringLiteral("КБ"));
-    return QString::number(count) + QStringLiteral(" байт");
-}
 
 qint64 StorageFormat::sum(qint64 a, qint64 b)
 {

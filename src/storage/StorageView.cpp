@@ -427,7 +427,7 @@ void StorageView::rebuildEntryRows()
         if (entry.isProtected)
             line->addWidget(label(QStringLiteral("Защищена"), row, 13, true), 0, Qt::AlignTop);
         line->addStretch(1);
-        line->addWidget(sizeLabel(StorageFormat::bytes(entry.bytes), row), 0, Qt::AlignTop);
+        line->addWidget(sizeLabel(byteCountText(entry.bytes), row), 0, Qt::AlignTop);
         line->addWidget(revealButton(entry.path, row), 0, Qt::AlignTop);
         m_entryRows->addWidget(row);
     }
@@ -493,12 +493,12 @@ void StorageView::render()
     m_busyRow->setVisible(m_store.busy() || m_store.syncing());
     m_busyStatus->setText(m_store.status());
     if (info) {
-        m_database->setText(StorageFormat::bytes(info->databaseBytes));
-        m_thumbnails->setText(StorageFormat::bytes(info->thumbnailBytes));
-        m_backups->setText(StorageFormat::bytes(info->backupBytes));
-        m_originals->setText(StorageFormat::bytes(info->originalBytes));
+        m_database->setText(byteCountText(info->databaseBytes));
+        m_thumbnails->setText(byteCountText(info->thumbnailBytes));
+        m_backups->setText(byteCountText(info->backupBytes));
+        m_originals->setText(byteCountText(info->originalBytes));
         m_cache->setText(QStringLiteral("Служебные данные поиска дублей: ") +
-                         StorageFormat::bytes(info->cacheBytes) + QLatin1Char('.'));
+                         byteCountText(info->cacheBytes) + QLatin1Char('.'));
         m_optimize->setEnabled(commands);
 
         const StoragePolicy &policy = m_model.policy();

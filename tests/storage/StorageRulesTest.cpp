@@ -41,7 +41,7 @@ QStringList sorted(const QSet<QString> &set)
 
 } // namespace
 
-TEST(StorageFormat, BytesAreDecimalWithRussianUnitsAndACommaDecimalSeparator)
+TEST(ByteCountText, SizesAreDecimalWithRussianUnitsAndACommaDecimalSeparator)
 {
     const qint64 most = std::numeric_limits<qint64>::max();
     const QList<std::pair<qint64, QString>> cases = {
@@ -61,7 +61,7 @@ TEST(StorageFormat, BytesAreDecimalWithRussianUnitsAndACommaDecimalSeparator)
         {most, u"9223372,04 ТБ"_s},
     };
     for (const auto &[count, text] : cases)
-        EXPECT_EQ(StorageFormat::bytes(count), text) << count;
+        EXPECT_EQ(byteCountText(count), text) << count;
 }
 
 TEST(StorageFormat, SumsStopAtTheLargestCount)
@@ -109,7 +109,7 @@ TEST(BackupPolicyRules, SizeChoicesAndStepperLabels)
                                    u"10 ГБ"_s}));
     // The default choice stores mebibytes, which the decimal format prints as it is.
     EXPECT_EQ(BackupPolicyRules::initialPolicy(), (StoragePolicy{true, 3, 536870912}));
-    EXPECT_EQ(StorageFormat::bytes(BackupPolicyRules::initialPolicy().maxBytes), u"536,9 МБ"_s);
+    EXPECT_EQ(byteCountText(BackupPolicyRules::initialPolicy().maxBytes), u"536,9 МБ"_s);
     EXPECT_EQ(BackupPolicyRules::copiesLabel(1), u"1 копий"_s);
     EXPECT_EQ(BackupPolicyRules::clampedCopies(0), 1);
     EXPECT_EQ(BackupPolicyRules::clampedCopies(51), 50);
