@@ -8,9 +8,6 @@ namespace FileDigest {
 
 constexpr std::size_t pieceSize = std::size_t(1) << 20;
 
-// Two lowercase hexadecimal digits per byte, most significant first, nothing between the pairs.
-QString sha256Hex(const unsigned char *digest, std::size_t length);
-
 struct Result
 {
     // 64 lowercase hexadecimal digits; empty on failure.

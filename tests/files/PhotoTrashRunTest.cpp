@@ -63,8 +63,6 @@ TEST(FileDigest, HexTextOfSha256)
         EXPECT_EQ(digest.hex, c.hex ? QString::fromLatin1(c.hex) : TrashFolders::sha256(c.content));
     }
     EXPECT_EQ(FileDigest::ofFile(folder.filePath(u"missing"_s)).error, ENOENT);
-    const unsigned char bytes[] = {0x00, 0x0f, 0xa0, 0xff};
-    EXPECT_EQ(FileDigest::sha256Hex(bytes, 4), u"000fa0ff"_s);
 }
 
 TEST_F(PhotoTrashRunTest, ReceiptsModeAppendsOneSyncedLinePerMovedFileAndLeavesTheJournalAlone)
