@@ -74,7 +74,8 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     m_fields->setWidgetResizable(true);
     m_fields->setFrameShape(QFrame::NoFrame);
     m_fields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_fields->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only when the fields overflow: an idle one beside a few fields reads as a broken control.
+    m_fields->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *content = new QWidget(m_fields);
     auto *fields = new QVBoxLayout(content);
     fields->setContentsMargins(4, 4, 4, 4);
