@@ -2,15 +2,17 @@
 
 import os
 
+from .backup_copies import with_daily_backup
 from .face_pass import find_faces_after
 from .file_sync import FileSync
 from .photo_import import ImportTask, PhotoImport
-from .probe_pool import ProbePool
 from .root_paths import folder_conflict, normalized_folder
 from .errors import CommandError
 
 
 def _pool(context):
+    from .probe_pool import ProbePool  # the image libraries, which a catalog answer does without
+
     return ProbePool(context.database.thumbnail_folder)
 
 
@@ -18,6 +20,7 @@ def _folder_name(path):
     return os.path.basename(path) or path
 
 
+@with_daily_backup
 def list_catalog(context):
     context.send_catalog(context.arguments.optional_text(0) or "")
 
