@@ -10,12 +10,6 @@ from .root_paths import folder_conflict, normalized_folder
 from .errors import CommandError
 
 
-def _pool(context):
-    from .probe_pool import ProbePool  # the image libraries, which a catalog answer does without
-
-    return ProbePool(context.database.thumbnail_folder)
-
-
 def _folder_name(path):
     return os.path.basename(path) or path
 
@@ -26,7 +20,7 @@ def list_catalog(context):
 
 
 def _importer(context):
-    return PhotoImport(context.database, context.output, _pool(context), context.skipped)
+    return PhotoImport(context.database, context.output, context.skipped)
 
 
 def _new_file_tasks(context, root_id, root_path):
@@ -105,7 +99,7 @@ def scan_new(context):
 def sync_files(context):
     automatic = context.arguments.has("auto")
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
-    sync = FileSync(context, _pool(context), request)
+    sync = FileSync(context, request)
     availability, counts, missing = sync.run()
     changed = counts.added or counts.updated or counts.moved or missing or context.skipped.changed_anything
     if sync.yielded:

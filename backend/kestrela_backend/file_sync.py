@@ -14,10 +14,9 @@ class FileSync:
     While it walks and between files it looks for the application's request to step aside
     and then ends early, keeping what it has saved."""
 
-    def __init__(self, context, pool, yield_request=None, only_root=None):
+    def __init__(self, context, yield_request=None, only_root=None):
         self.context = context
         self.database = context.database
-        self.pool = pool
         self.yield_request = yield_request
         self.only_root = only_root
         self.yielded = False
@@ -29,7 +28,7 @@ class FileSync:
 
     def run(self):
         availability = self.context.view.root_availability()
-        importer = PhotoImport(self.database, self.context.output, self.pool, self.context.skipped)
+        importer = PhotoImport(self.database, self.context.output, self.context.skipped)
         tasks = []
         vanished = []
         for root_id, root_path in self.database.execute(

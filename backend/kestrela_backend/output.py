@@ -1,4 +1,5 @@
 import errno
+import fcntl
 import json
 import os
 import sys
@@ -47,6 +48,15 @@ def copy_file(source, stream, length):
         offset += len(chunk)
 
 
+def _widen_pipe(stream):
+    """A pipe of 1 MiB, the most an unprivileged process may ask for, carries a large answer to
+    its reader in a sixteenth of the turns between the two processes."""
+    try:
+        fcntl.fcntl(stream.fileno(), fcntl.F_SETPIPE_SZ, 1 << 20)
+    except (AttributeError, ValueError, OSError):
+        pass  # not a pipe, or a lower limit: the answer goes as it always did
+
+
 class Output:
     """Writes the answer of a command as JSON lines, one object per line.
 
@@ -57,7 +67,10 @@ class Output:
     PROGRESS_INTERVAL = 0.1
 
     def __init__(self, stream=None):
-        self._stream = stream if stream is not None else sys.stdout.buffer
+        if stream is None:
+            stream = sys.stdout.buffer
+            _widen_pipe(stream)
+        self._stream = stream
         self._last_progress = -1.0
 
     def emit(self, message):
