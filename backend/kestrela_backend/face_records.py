@@ -2,6 +2,7 @@
 its "decision" answer and the undo step that puts the rows back."""
 
 from .catalog_db import RecordIds
+from .output import RawJson
 
 FACE = "f"
 PERSON = "h"
@@ -59,8 +60,17 @@ def _select(connection, table, columns, ids):
     return rows
 
 
+# person_record made by SQLite, keys in the same order: thousands of people join in C.
+_PERSON_TEXT = (
+    f"""'{{"id":"{PERSON}' || id || '","name":' || json_quote(name)"""
+    f""" || CASE WHEN portrait IS NULL THEN '' ELSE ',"portraitFace":"{FACE}' || portrait || '"' END || '}}'"""
+)
+
+
 def catalog_people(database):
-    return [person_record(row) for row in database.execute(f"SELECT {', '.join(PERSON_COLUMNS)} FROM people ORDER BY id")]
+    """Every person's record, as one JSON array."""
+    rows = database.execute(f"SELECT CAST({_PERSON_TEXT} AS BLOB) FROM people ORDER BY id")
+    return RawJson([b"[", b",".join([row[0] for row in rows]), b"]"])
 
 
 class FaceChanges:

@@ -12,6 +12,7 @@ from kestrela_backend.catalog_db import CatalogDatabase, KeptList
 from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
 from kestrela_backend.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
 from kestrela_backend.errors import CommandError
+from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text
 from kestrela_backend.output import Output, RawJson, copy_file
@@ -190,6 +191,27 @@ def test_photo_list_made_by_sqlite_reads_as_the_records_made_in_python(tmp_path,
             f"SELECT {PHOTO_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root ORDER BY p.id"
         )
     ]
+    assert made_by_sqlite == made_in_python and len(made_by_sqlite) == 3
+    assert [list(record) for record in made_by_sqlite] == [list(record) for record in made_in_python]
+
+
+def test_people_made_by_sqlite_read_as_the_records_made_in_python(tmp_path):
+    database = CatalogDatabase(str(tmp_path))
+    with database.transaction() as connection:
+        connection.execute("INSERT INTO roots (id, path) VALUES (1, '/фото')")
+        connection.execute(
+            "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height) "
+            "VALUES (1, 1, 'a.jpg', 1, 1, '', '1:1', 't.jpg', '2021-01-01T10:00:00', 40, 30)"
+        )
+        connection.execute("INSERT INTO faces (id, photo, x, y, w, h, thumb) VALUES (7, 1, 0.1, 0.1, 0.2, 0.2, 'f.jpg')")
+        connection.executemany(
+            "INSERT INTO people (name, portrait) VALUES (?, ?)",
+            [("", None), ('Анна "Аня" \\ 😀\t\x01', 7), ("Борис", None)],
+        )
+    written = io.BytesIO()
+    catalog_people(database).write(written)
+    made_by_sqlite = json.loads(written.getvalue())
+    made_in_python = [person_record(row) for row in database.execute("SELECT id, name, portrait FROM people ORDER BY id")]
     assert made_by_sqlite == made_in_python and len(made_by_sqlite) == 3
     assert [list(record) for record in made_by_sqlite] == [list(record) for record in made_in_python]
 
