@@ -2,13 +2,18 @@
 """Measures the stand-in backend's side of the whole road at archive size.
 
 Fills a catalog straight in its SQLite (PHOTOS photos in 100 folders of one root, FACES faces,
-PEOPLE people of whom a third are named, no image files) and times, each REPEAT times:
+PEOPLE people of whom a third are named; files only for the two photos the commands change) and
+times, each REPEAT times, wall and CPU (the backend and its children):
+  first     the first "list" after the catalog was filled, which joins and keeps every block;
   list      the whole catalog answer;
-  rename    "rename-photo" of one photo (the file is missing, so the answer is an error after the
-            same catalog work; it times the command's start and lookup);
-  album     "save-album" of a new album with 100 photos, which ends with the whole catalog.
+  pipe      the same answer's bytes read through a pipe from `cat`: the part of "list" that is the
+            pipe and the reader, on this machine at this load;
+  album     "save-album" of a new album with 100 photos, which ends with the whole catalog;
+  rename    "rename-photo" of one photo, ending with the whole catalog;
+  rotate    "photo-rotate" of one photo (its file turned by quillet, read again), ending with the
+            whole catalog; needs the built application folder's resources.
 
-Not run by ctest; needs /usr/bin/python3.
+Not run by ctest; needs /usr/bin/python3 with Pillow.
 
     /usr/bin/python3 bench/backend_road.py [--photos 100000] [--faces 150000] [--people 3300] [--keep]
     /usr/bin/python3 bench/backend_road.py --fill CATALOG --root FOLDER   (only makes the catalog)
@@ -18,9 +23,11 @@ import argparse
 import os
 import sqlite3
 import statistics
+import subprocess
 import sys
+import time
 
-from backend_runner import catalog_arguments, selection_argument, start_backend, timed_command, work_folder
+from backend_runner import catalog_arguments, catalog_of, children_cpu, selection_argument, start_backend, timed_command, work_folder
 
 
 def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexistent/Фото"):
@@ -32,7 +39,7 @@ def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexi
         "faces_found, search_text) VALUES (?, ?, ?, 1000, 0, ?, ?, ?, ?, ?, 4000, 3000, 1, ?)",
         [
             (
-                index + 1, root, f"{2000 + index % 25}/Папка {index % 100:02}/IMG_{index:06}.jpg",
+                index + 1, root, rel_of(index),
                 f"s{index}", f"1000:{index}", f"thumbnails/{index % 256:02x}/{index:024x}.jpg",
                 f"20{index % 25:02}-0{index % 9 + 1}-1{index % 10}T12:00:00", f"20{index % 25:02}-0{index % 9 + 1}-1{index % 10}",
                 "море пляж" if index % 7 == 0 else None,
@@ -54,6 +61,19 @@ def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexi
     database.close()
 
 
+def photo_file(root, index):
+    """Writes the file of the photo fill_catalog made at index: a small real JPEG."""
+    from PIL import Image
+
+    path = os.path.join(root, rel_of(index))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    Image.new("RGB", (400, 300), (120, 90, 60)).save(path, "JPEG", quality=90)
+
+
+def rel_of(index):
+    return f"{2000 + index % 25}/Папка {index % 100:02}/IMG_{index:06}.jpg"
+
+
 def report(name, runs, size=None):
     walls = [wall for wall, _ in runs]
     cpus = [cpu for _, cpu in runs]
@@ -61,7 +81,27 @@ def report(name, runs, size=None):
             f"CPU median {statistics.median(cpus) * 1000:6.0f} ms (min {min(cpus) * 1000:.0f})")
     if size is not None:
         line += f"  answer {size / 2**20:.1f} MiB"
-    print(line)
+    print(line, flush=True)
+
+
+def timed_pipe(path):
+    """(wall, CPU) of `cat path` read to its end through a pipe, as timed_command reads an answer."""
+    cpu = children_cpu()
+    started = time.monotonic()
+    subprocess.run(["cat", path], stdout=subprocess.PIPE, check=True)
+    return time.monotonic() - started, children_cpu() - cpu
+
+
+def timed_runs(options, catalog, command_of):
+    """REPEAT runs of command_of(number), each checked to end with a catalog and no error."""
+    runs = []
+    for number in range(options.repeat):
+        run = timed_command(options.resources, catalog, *command_of(number))
+        if b'{"error"' in run.output or catalog_of(run.output) is None:
+            print(run.output.decode("utf-8")[-3000:], file=sys.stderr)
+            raise SystemExit(1)
+        runs.append((run.seconds, run.cpu_seconds))
+    return runs
 
 
 def main():
@@ -76,27 +116,36 @@ def main():
         return 0
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")
+        root = os.path.join(work, "Фото")
+        renamed, rotated = 4, 6  # photos p5 and p7
+        for index in (renamed, rotated):
+            photo_file(root, index)
         start_backend(options.resources, catalog, "list").communicate()
-        fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people)
+        fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people, root)
         print(f"{options.photos} photos, {options.faces} faces, {options.people} people; load {os.getloadavg()[0]:.1f}")
-        timed_command(options.resources, catalog, "list")  # warms the page cache
-        runs, size = [], 0
+        first = timed_command(options.resources, catalog, "list")
+        report("first", [(first.seconds, first.cpu_seconds)])
+        timed_command(options.resources, catalog, "list")  # the daily backup, if due, is made here
+        runs, output = [], b""
         for _ in range(options.repeat):
             output, wall, cpu = timed_command(options.resources, catalog, "list")
             runs.append((wall, cpu))
-            size = len(output)
-        report("list", runs, size)
-        runs = []
-        for number in range(options.repeat):
-            members = selection_argument(work, [f"p{index}" for index in range(1 + number, 101 + number)])
-            _, wall, cpu = timed_command(options.resources, catalog, "save-album", "", f"Альбом {number}", members)
-            runs.append((wall, cpu))
-        report("album", runs)
-        runs = []
-        for _ in range(options.repeat):
-            _, wall, cpu = timed_command(options.resources, catalog, "rename-photo", "p5", "другое.jpg", allow_failure=True)
-            runs.append((wall, cpu))
-        report("rename", runs)
+        report("list", runs, len(output))
+        # The floor under "list" on this machine now: the same bytes through the same pipe and reader.
+        answer = os.path.join(work, "answer.json")
+        with open(answer, "wb") as handle:
+            handle.write(output)
+        report("pipe", [timed_pipe(answer) for _ in range(options.repeat)])
+
+        def album(number):
+            members = [f"p{index}" for index in range(1 + number, 101 + number)]
+            return "save-album", "", f"Альбом {number}", selection_argument(work, members)
+
+        report("album", timed_runs(options, catalog, album))
+        report("rename", timed_runs(options, catalog, lambda number: ("rename-photo", f"p{renamed + 1}", f"другое {number}.jpg")))
+        rotate = ("photo-rotate", selection_argument(work, [f"p{rotated + 1}"]), "clockwise")
+        report("rotate", timed_runs(options, catalog, lambda number: rotate))
+        print(f"load {os.getloadavg()[0]:.1f}")
     return 0
 
 

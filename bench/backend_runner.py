@@ -40,14 +40,14 @@ class TimedRun(typing.NamedTuple):
     cpu_seconds: float
 
 
-def _children_cpu():
+def children_cpu():
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     return usage.ru_utime + usage.ru_stime
 
 
 def timed_command(resources, catalog, *arguments, allow_failure=False):
     """One command run to its end; exits the benchmark when it fails, unless allow_failure."""
-    cpu = _children_cpu()
+    cpu = children_cpu()
     started = time.monotonic()
     process = start_backend(resources, catalog, *arguments)
     output, _ = process.communicate()
@@ -55,7 +55,7 @@ def timed_command(resources, catalog, *arguments, allow_failure=False):
     if process.returncode != 0 and not allow_failure:
         print(output.decode("utf-8")[-3000:], file=sys.stderr)
         raise SystemExit(1)
-    return TimedRun(output, elapsed, _children_cpu() - cpu)
+    return TimedRun(output, elapsed, children_cpu() - cpu)
 
 
 def selection_argument(folder, value):

@@ -2,18 +2,16 @@
 `PRAGMA integrity_check` passed on the copy, and the automatic ones pruned by the policy."""
 
 import contextlib
-import datetime
 import json
 import os
-import shutil
 import sqlite3
 import time
-import urllib.parse
 
-from .catalog_db import DATABASE_NAME, MIGRATIONS
+from .catalog_db import DATABASE_NAME, MIGRATIONS, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
 from .leftovers import _pid_of, _runs
+from .os_errors import reason
 
 AUTOMATIC_FOLDER = "backups"
 AUTOMATIC_PREFIX = "catalog-"
@@ -29,8 +27,7 @@ PAGES_PER_STEP = 4096
 
 
 def open_read_only(path):
-    uri = "file:" + urllib.parse.quote(os.fsencode(path)) + "?mode=ro"
-    return sqlite3.connect(uri, uri=True, isolation_level=None)
+    return sqlite3.connect(sqlite_uri(path, "ro"), uri=True, isolation_level=None)
 
 
 def online_copy(source, target_path, progress=None):
@@ -169,7 +166,7 @@ class AutomaticBackups:
         kept)."""
         os.makedirs(self.folder, mode=0o700, exist_ok=True)
         remove_stale_partials(self.folder)
-        stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S-%f")
+        stamp = _stamp()
         partial = os.path.join(self.folder, f"{PARTIAL_PREFIX}{os.getpid()}-{stamp}.sqlite")
         copy_database(database.connection, partial)
         final = os.path.join(self.folder, f"{AUTOMATIC_PREFIX}{stamp}.sqlite")
@@ -182,7 +179,7 @@ class AutomaticBackups:
         """The files of a catalog that cannot be copied, linked here as they are (the catalog and
         its journal or write-ahead log), under a name the listing does not offer."""
         os.makedirs(self.folder, mode=0o700, exist_ok=True)
-        stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S-%f")
+        stamp = _stamp()
         for suffix in ("", "-wal", "-journal"):
             source = catalog + suffix
             if not os.path.isfile(source):
@@ -191,6 +188,8 @@ class AutomaticBackups:
             try:
                 os.link(source, target)
             except OSError:
+                import shutil  # only here: a command seldom copies a file
+
                 shutil.copy2(source, target)
 
     def prune(self, policy):
@@ -206,6 +205,31 @@ class AutomaticBackups:
     def due(self):
         copies = self.copies()
         return not copies or time.time() - copies[-1].created >= DAILY
+
+
+def _stamp():
+    """The local time now to the microsecond, as the copies' names carry it."""
+    now = time.time()
+    return time.strftime("%Y%m%d-%H%M%S", time.localtime(now)) + f"-{int(now % 1 * 1_000_000):06d}"
+
+
+def with_daily_backup(command):
+    """command, then an automatic backup when the policy asks for one, the newest copy is a day
+    old and the catalog holds anything to lose; a backup that fails leaves the command's answer
+    as it was."""
+
+    def run(context):
+        command(context)
+        settings = StorageSettings(context.database.folder)
+        backups = AutomaticBackups(context.database.folder)
+        empty = context.database.execute("SELECT NOT EXISTS (SELECT 1 FROM roots)").fetchone()[0]
+        if settings.policy["enabled"] and not empty and backups.due():
+            try:
+                backups.make(context.database, settings.policy)
+            except (OSError, sqlite3.Error, CommandError) as error:
+                context.output.emit({"progress": f"Автоматическая резервная копия базы не сделана: {getattr(error, 'message', None) or reason(error)}."})
+
+    return run
 
 
 def database_file(path):

@@ -2,15 +2,14 @@ import contextlib
 import os
 import sqlite3
 import stat
-import urllib.parse
 
 from .errors import CommandError
-from .output import RawJson
 from .file_names import rename_without_replacing
 from .os_errors import disk_full_message, reason
 
 DATABASE_NAME = "catalog.sqlite"
 THUMBNAIL_FOLDER = "thumbnails"
+LIST_FOLDER = "lists"
 
 # Each entry brings the schema from its index to the next version; never edit a
 # released step, append a new one.
@@ -200,6 +199,56 @@ MIGRATIONS.append(
 )
 
 
+class KeptList:
+    """The catalog answer's long lists kept as joined record texts (record_blocks.py), one file per
+    list and block of 1 << BLOCK_BITS row ids named in record_blocks. A block's row is dropped
+    whenever a row of its range changes what its list shows (a new row too: the record triggers
+    above give it its text), and the block joined anew by the next answer."""
+
+    PHOTOS, MISSING_PHOTOS, ACKNOWLEDGED_MISSING_PHOTOS, FACES = range(4)
+    BLOCK_BITS = 10
+
+
+_PHOTO_LISTS = f"list IN ({KeptList.PHOTOS}, {KeptList.MISSING_PHOTOS}, {KeptList.ACKNOWLEDGED_MISSING_PHOTOS})"
+_FACE_LIST = f"list = {KeptList.FACES}"
+_BITS = KeptList.BLOCK_BITS
+MIGRATIONS.append(
+    f"""
+    CREATE TABLE record_blocks (
+        list INTEGER NOT NULL,
+        block INTEGER NOT NULL,
+        file TEXT NOT NULL,
+        length INTEGER NOT NULL,
+        PRIMARY KEY (list, block)
+    );
+    CREATE TRIGGER photo_block_changed AFTER UPDATE OF id, root, missing, acknowledged, record ON photos
+    WHEN OLD.id IS NOT NEW.id OR OLD.root IS NOT NEW.root OR OLD.missing IS NOT NEW.missing
+        OR OLD.acknowledged IS NOT NEW.acknowledged OR OLD.record IS NOT NEW.record BEGIN
+        DELETE FROM record_blocks WHERE {_PHOTO_LISTS} AND block IN (OLD.id >> {_BITS}, NEW.id >> {_BITS});
+    END;
+    CREATE TRIGGER photo_block_removed AFTER DELETE ON photos BEGIN
+        DELETE FROM record_blocks WHERE {_PHOTO_LISTS} AND block = OLD.id >> {_BITS};
+    END;
+    CREATE TRIGGER photo_face_blocks_changed AFTER UPDATE OF id, root, missing ON photos
+    WHEN OLD.id IS NOT NEW.id OR OLD.root IS NOT NEW.root OR OLD.missing IS NOT NEW.missing BEGIN
+        DELETE FROM record_blocks WHERE {_FACE_LIST} AND block IN (SELECT id >> {_BITS} FROM faces WHERE photo IN (OLD.id, NEW.id));
+    END;
+    CREATE TRIGGER root_blocks_changed AFTER UPDATE OF id, archived ON roots
+    WHEN OLD.id IS NOT NEW.id OR OLD.archived IS NOT NEW.archived BEGIN
+        DELETE FROM record_blocks WHERE {_PHOTO_LISTS} AND block IN (SELECT id >> {_BITS} FROM photos WHERE root IN (OLD.id, NEW.id));
+        DELETE FROM record_blocks WHERE {_FACE_LIST} AND block IN (
+            SELECT f.id >> {_BITS} FROM faces f JOIN photos p ON p.id = f.photo WHERE p.root IN (OLD.id, NEW.id));
+    END;
+    CREATE TRIGGER face_block_changed AFTER UPDATE OF id, photo, record ON faces
+    WHEN OLD.id IS NOT NEW.id OR OLD.photo IS NOT NEW.photo OR OLD.record IS NOT NEW.record BEGIN
+        DELETE FROM record_blocks WHERE {_FACE_LIST} AND block IN (OLD.id >> {_BITS}, NEW.id >> {_BITS});
+    END;
+    CREATE TRIGGER face_block_removed AFTER DELETE ON faces BEGIN
+        DELETE FROM record_blocks WHERE {_FACE_LIST} AND block = OLD.id >> {_BITS};
+    END;
+    """
+)
+
 def _statements(script):
     """The statements of script one by one; a trigger's body keeps its semicolons."""
     pending = ""
@@ -236,21 +285,13 @@ class RecordIds:
         return int(digits)
 
 
-def joined_records(database, records_sql):
-    """The stored record texts that records_sql selects, as one JSON array written while the rows
-    are read: in batches, so that tens of megabytes never sit in memory at once (fresh memory is
-    what a large answer costs most), and as bytes, SQLite's UTF-8 never going through a string."""
-    cursor = database.execute(f"SELECT CAST(record AS BLOB) FROM ({records_sql})")
+_URI_SAFE = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/")
 
-    def pieces():
-        yield b"["
-        separator = b""
-        while rows := cursor.fetchmany(2000):
-            yield separator + b",".join([row[0] for row in rows])
-            separator = b","
-        yield b"]"
 
-    return RawJson(pieces())
+def sqlite_uri(path, mode):
+    """The file: URI SQLite opens path by, in mode ("ro", "rw"); every other byte percent-encoded."""
+    quoted = "".join(chr(byte) if byte in _URI_SAFE else f"%{byte:02X}" for byte in os.fsencode(path))
+    return f"file:{quoted}?mode={mode}"
 
 
 def catalog_folder():
@@ -311,6 +352,7 @@ class CatalogDatabase:
         self.folder = folder
         self.path = os.path.join(folder, DATABASE_NAME)
         self.thumbnail_folder = os.path.join(folder, THUMBNAIL_FOLDER)
+        self.list_folder = os.path.join(folder, LIST_FOLDER)
         self._compensations = None
         if not os.path.lexists(self.path):
             self._create()
@@ -325,8 +367,7 @@ class CatalogDatabase:
     @staticmethod
     def _connect(path):
         # "rw": never create the file here; a vanished catalog is not replaced by an empty one.
-        uri = "file:" + urllib.parse.quote(os.fsencode(path)) + "?mode=rw"
-        connection = sqlite3.connect(uri, uri=True, isolation_level=None, timeout=30)
+        connection = sqlite3.connect(sqlite_uri(path, "rw"), uri=True, isolation_level=None, timeout=30)
         connection.execute("PRAGMA foreign_keys = ON")
         return connection
 

@@ -1,7 +1,8 @@
 import os
 
-from .catalog_db import RecordIds, joined_records
-from .face_records import catalog_faces_and_people
+from .catalog_db import KeptList, RecordIds
+from .face_records import catalog_people
+from .record_blocks import RecordBlocks
 
 PHOTO_COLUMNS = (
     "p.id, p.root, p.rel, p.stamp, p.thumb, p.date, r.path, p.width, p.height, p.reason, p.shot_date, p.search_text"
@@ -29,14 +30,6 @@ def photo_record(row):
     if search_text:
         record["searchText"] = search_text
     return record
-
-
-def photo_list_json(database, condition):
-    """The photo records of the catalogued photos that meet condition, as one JSON array."""
-    return joined_records(
-        database, f"SELECT p.record FROM photos p JOIN roots r ON r.id = p.root "
-        f"WHERE r.archived = 0 AND {condition} ORDER BY p.id"
-    )
 
 
 def place_records(database, condition="1", parameters=()):
@@ -79,16 +72,13 @@ class CatalogView:
             }
             for root_id, path, volume in execute("SELECT id, path, volume FROM roots WHERE archived = 0 ORDER BY id")
         ]
-
-        def photos(condition):
-            return photo_list_json(self.database, condition)
-
-        faces, people = catalog_faces_and_people(self.database)
+        blocks = RecordBlocks(self.database)
+        blocks.refresh()
         catalog = {
             "roots": roots,
-            "photos": photos("p.missing = 0"),
-            "faces": faces,
-            "people": people,
+            "photos": blocks.list_json(KeptList.PHOTOS),
+            "faces": blocks.list_json(KeptList.FACES),
+            "people": catalog_people(self.database),
             "catalog": self.database.folder,
             "message": message,
             "albums": self._albums(),
@@ -101,8 +91,8 @@ class CatalogView:
                     "FROM roots r WHERE r.archived = 1 ORDER BY r.id"
                 )
             ],
-            "missingPhotos": photos("p.missing = 1 AND p.acknowledged = 0"),
-            "acknowledgedMissingPhotos": photos("p.missing = 1 AND p.acknowledged = 1"),
+            "missingPhotos": blocks.list_json(KeptList.MISSING_PHOTOS),
+            "acknowledgedMissingPhotos": blocks.list_json(KeptList.ACKNOWLEDGED_MISSING_PHOTOS),
         }
         locations = place_records(self.database)
         if locations:

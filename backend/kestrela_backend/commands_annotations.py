@@ -344,10 +344,3 @@ def annotations_restore(context):
         context.output.emit({"needsSuggestions": True})
         context.output.emit({"annotationsPending": True})
     context.output.emit({"annotationsResult": {"restored": restored, "conflicts": conflicts, "errors": errors}})
-
-
-COMMANDS = {
-    "annotations-flush": annotations_flush,
-    "annotations-export": annotations_export,
-    "annotations-restore": annotations_restore,
-}

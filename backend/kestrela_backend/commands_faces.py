@@ -501,26 +501,6 @@ def _remove_file(path):
         pass
 
 
-COMMANDS = {
-    "assign": assign,
-    "assign-single": assign_single,
-    "add-face": add_face,
-    "accept-suggestion": accept_suggestion,
-    "reject-suggestion": reject_suggestion,
-    "ignore": ignore,
-    "unignore": unignore,
-    "ignore-group": ignore_group,
-    "ignore-unknown-photo": ignore_unknown_photo,
-    "not-person": not_person,
-    "detach": detach,
-    "review": review,
-    "reject-group-pending": reject_group_pending,
-    "set-portrait": set_portrait,
-    "rename-person": rename_person,
-    "remove-person": remove_person,
-    "merge-people": merge_people,
-}
-
 
 def undo_step(context, connection, payload):
     """Puts the faces and people of a decision back as they were."""

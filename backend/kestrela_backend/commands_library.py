@@ -2,28 +2,25 @@
 
 import os
 
+from .backup_copies import with_daily_backup
 from .face_pass import find_faces_after
 from .file_sync import FileSync
 from .photo_import import ImportTask, PhotoImport
-from .probe_pool import ProbePool
 from .root_paths import folder_conflict, normalized_folder
 from .errors import CommandError
-
-
-def _pool(context):
-    return ProbePool(context.database.thumbnail_folder)
 
 
 def _folder_name(path):
     return os.path.basename(path) or path
 
 
+@with_daily_backup
 def list_catalog(context):
     context.send_catalog(context.arguments.optional_text(0) or "")
 
 
 def _importer(context):
-    return PhotoImport(context.database, context.output, _pool(context), context.skipped)
+    return PhotoImport(context.database, context.output, context.skipped)
 
 
 def _new_file_tasks(context, root_id, root_path):
@@ -102,7 +99,7 @@ def scan_new(context):
 def sync_files(context):
     automatic = context.arguments.has("auto")
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
-    sync = FileSync(context, _pool(context), request)
+    sync = FileSync(context, request)
     availability, counts, missing = sync.run()
     changed = counts.added or counts.updated or counts.moved or missing or context.skipped.changed_anything
     if sync.yielded:

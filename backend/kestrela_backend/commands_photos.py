@@ -9,10 +9,8 @@ from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import turn_face_boxes
 from .file_names import checked_file_name, rename_without_replacing
-from .image_probe import probe_photo
 from .os_errors import is_absent, reason
 from .photo_import import ImportTask, PhotoImport, remove_thumbnail
-from .probe_pool import ProbePool
 from .quillet_tool import quillet_path, rotate_file
 from .skipped_report import SkippedReport
 
@@ -120,6 +118,8 @@ def link_photo(context):
     rel = os.path.relpath(path, root[1])
     if any(part.startswith(".") for part in rel.split("/")):
         raise CommandError("Скрытые файлы и папки не попадают в каталог; выбери другой файл.")
+    from .image_probe import probe_photo  # the image libraries: only the commands that read pictures load them
+
     result = probe_photo(path, context.database.thumbnail_folder)
     if result is not None and "thumbnailError" in result:
         raise CommandError(f"Не удалось записать миниатюру: {result['thumbnailError']}.")
@@ -217,7 +217,7 @@ def rotate_photos(context, connection, photo_ids, clockwise):
         thumb = database.execute("SELECT thumb FROM photos WHERE id = ?", (photo_id,)).fetchone()[0]
         tasks.append(ImportTask(photo[1], photo[2], photo[3], photo_id, thumb))
     skipped = SkippedReport()
-    importer = PhotoImport(database, context.output, ProbePool(database.thumbnail_folder, workers=1), skipped, deferred=True)
+    importer = PhotoImport(database, context.output, skipped, deferred=True, workers=1)
     counts = importer.run(tasks, "Обновляю миниатюры")
     if counts.updated != len(tasks):
         # The catalog must describe the turned files: without their new reading, nothing is turned.

@@ -8,7 +8,6 @@ from .errors import CommandError
 from .os_errors import is_absent
 from .file_sync import FileSync
 from .photo_import import remove_thumbnail
-from .probe_pool import ProbePool
 from .root_paths import folder_conflict, normalized_folder
 
 
@@ -117,9 +116,7 @@ def relink(context):
         connection.execute(
             "UPDATE roots SET path = ?, volume = ? WHERE id = ?", (path, context.volumes.identity(path), root_id)
         )
-    availability, counts, missing = FileSync(
-        context, ProbePool(context.database.thumbnail_folder), only_root=root_id
-    ).run()
+    availability, counts, missing = FileSync(context, only_root=root_id).run()
     context.send_catalog(
         f"Папка «{_name(old_path)}» теперь находится в {path}. Новых: {counts.added}, не найдено: {missing}."
         + context.skipped.note(),

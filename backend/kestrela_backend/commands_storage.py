@@ -176,25 +176,6 @@ def storage_trash(context):
     context.output.emit({"storageTrashReady": paths})
 
 
-def with_daily_backup(command):
-    """command, then an automatic backup when the policy asks for one, the newest copy is a day
-    old and the catalog holds anything to lose; a backup that fails leaves the command's answer
-    as it was."""
-
-    def run(context):
-        command(context)
-        settings = StorageSettings(context.database.folder)
-        backups = AutomaticBackups(context.database.folder)
-        empty = context.database.execute("SELECT NOT EXISTS (SELECT 1 FROM roots)").fetchone()[0]
-        if settings.policy["enabled"] and not empty and backups.due():
-            try:
-                backups.make(context.database, settings.policy)
-            except (OSError, sqlite3.Error, CommandError) as error:
-                context.output.emit({"progress": f"Автоматическая резервная копия базы не сделана: {getattr(error, 'message', None) or reason(error)}."})
-
-    return run
-
-
 def save_backup(context):
     target = os.path.abspath(context.arguments.text(0))
     parent = os.path.dirname(target)

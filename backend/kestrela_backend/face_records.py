@@ -1,7 +1,8 @@
 """Faces and people as the catalog sends them, and the record of what one decision changed:
 its "decision" answer and the undo step that puts the rows back."""
 
-from .catalog_db import RecordIds, joined_records
+from .catalog_db import RecordIds
+from .output import RawJson
 
 FACE = "f"
 PERSON = "h"
@@ -59,15 +60,17 @@ def _select(connection, table, columns, ids):
     return rows
 
 
-def catalog_faces_and_people(database):
-    """(faces, people) of the whole catalog: faces of catalogued photos, every person. The
-    faces are their stored texts, since there is one for every face of the archive."""
-    faces = joined_records(
-        database, "SELECT f.record FROM faces f JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
-        "WHERE p.missing = 0 AND r.archived = 0 ORDER BY f.id"
-    )
-    people = [person_record(row) for row in database.execute(f"SELECT {', '.join(PERSON_COLUMNS)} FROM people ORDER BY id")]
-    return faces, people
+# person_record made by SQLite, keys in the same order: thousands of people join in C.
+_PERSON_TEXT = (
+    f"""'{{"id":"{PERSON}' || id || '","name":' || json_quote(name)"""
+    f""" || CASE WHEN portrait IS NULL THEN '' ELSE ',"portraitFace":"{FACE}' || portrait || '"' END || '}}'"""
+)
+
+
+def catalog_people(database):
+    """Every person's record, as one JSON array."""
+    rows = database.execute(f"SELECT CAST({_PERSON_TEXT} AS BLOB) FROM people ORDER BY id")
+    return RawJson([b"[", b",".join([row[0] for row in rows]), b"]"])
 
 
 class FaceChanges:

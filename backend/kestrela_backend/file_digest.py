@@ -1,6 +1,5 @@
 """File content digests and whole-file writes."""
 
-import hashlib
 import os
 
 READ_SIZE = 1024 * 1024
@@ -8,6 +7,8 @@ READ_SIZE = 1024 * 1024
 
 def sha256_file(path):
     """64 lowercase hexadecimal digits; raises OSError when the file cannot be read."""
+    import hashlib  # only here: loading OpenSSL is a good part of a short command's start
+
     digest = hashlib.sha256()
     with open(path, "rb") as handle:
         while True:

@@ -1,4 +1,3 @@
-import ctypes
 import errno
 import os
 
@@ -45,6 +44,8 @@ def rename_without_replacing(source, target):
 
 
 def _renameat2_noreplace(source, target):
+    import ctypes  # only here: a command seldom renames
+
     try:
         libc = ctypes.CDLL(None, use_errno=True)
         renameat2 = libc.renameat2

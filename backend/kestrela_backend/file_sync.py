@@ -14,10 +14,9 @@ class FileSync:
     While it walks and between files it looks for the application's request to step aside
     and then ends early, keeping what it has saved."""
 
-    def __init__(self, context, pool, yield_request=None, only_root=None):
+    def __init__(self, context, yield_request=None, only_root=None):
         self.context = context
         self.database = context.database
-        self.pool = pool
         self.yield_request = yield_request
         self.only_root = only_root
         self.yielded = False
@@ -29,7 +28,7 @@ class FileSync:
 
     def run(self):
         availability = self.context.view.root_availability()
-        importer = PhotoImport(self.database, self.context.output, self.pool, self.context.skipped)
+        importer = PhotoImport(self.database, self.context.output, self.context.skipped)
         tasks = []
         vanished = []
         for root_id, root_path in self.database.execute(
@@ -43,35 +42,32 @@ class FileSync:
             walk = self.context.walk(root_path, self.yield_requested)
             if walk.stopped:
                 break
-            # Stamps only, from their covering index: the thumbnail and signature are read for the
-            # few photos that changed or vanished.
-            rows = {
-                row[0]: row[1:]
-                for row in self.database.execute(
-                    "SELECT rel, id, size, mtime_ns, missing FROM photos WHERE root = ?", (root_id,)
-                )
-            }
+            # The stamps found and those of the photos whose file was there, compared as sets (from
+            # their covering index): only the files that differ are looked at one by one, and the
+            # thumbnail and signature read for the few photos that changed or vanished.
+            found = set(walk.entries)
+            catalogued = set(self.database.execute(
+                "SELECT rel, size, mtime_ns FROM photos WHERE root = ? AND missing = 0", (root_id,)
+            ))
             # A folder that cannot be read, or whose listing is empty although it had photos
             # (an unmounted share or drive more often than a deleted archive), is offline.
-            emptied = not walk.entries and not walk.unreadable_rels and any(not row[3] for row in rows.values())
+            emptied = not walk.entries and not walk.unreadable_rels and bool(catalogued)
             if walk.root_unreadable or emptied:
                 availability[root_id] = False
                 continue
-            present = set()
+            differing = sorted(found - catalogued)
             changed = []
-            for entry in walk.entries:
-                present.add(entry.rel)
-                row = rows.get(entry.rel)
-                if row is None:
+            for entry in differing:
+                photo_id = self._photo_id(root_id, entry.rel)
+                if photo_id is None:
                     tasks.append(ImportTask(root_id, root_path, entry.rel))
                     continue
-                photo_id, size, mtime_ns, missing = row
-                if missing or size != entry.size or mtime_ns != entry.mtime_ns:
-                    importer.discard_move_candidate(photo_id)
-                    changed.append((photo_id, entry.rel))
+                importer.discard_move_candidate(photo_id)
+                changed.append((photo_id, entry.rel))
+            present = {entry.rel for entry in differing}
             gone = [
-                row[0] for rel, row in rows.items()
-                if rel not in present and not row[3] and not walk.is_unreadable(rel)  # unreadable: it keeps its state
+                self._photo_id(root_id, rel) for rel, _size, _mtime_ns in sorted(catalogued - found)
+                if rel not in present and not walk.is_unreadable(rel)  # unreadable: it keeps its state
             ]
             kept = self._thumbs_and_signatures([photo_id for photo_id, _rel in changed] + gone)
             for photo_id, rel in changed:
@@ -92,6 +88,10 @@ class FileSync:
                     [(MISSING_REASON, photo_id) for photo_id in missing],
                 )
         return availability, counts, len(missing)
+
+    def _photo_id(self, root_id, rel):
+        row = self.database.execute("SELECT id FROM photos WHERE root = ? AND rel = ?", (root_id, rel)).fetchone()
+        return row[0] if row else None
 
     def _thumbs_and_signatures(self, photo_ids):
         kept = {}

@@ -1,3 +1,4 @@
+import collections
 import os
 import resource
 import stat
@@ -11,13 +12,8 @@ STOP_CHECK_SECONDS = 0.05
 _DIRECTORY_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 
 
-class FileEntry:
-    __slots__ = ("rel", "size", "mtime_ns")
-
-    def __init__(self, rel, size, mtime_ns):
-        self.rel = rel
-        self.size = size
-        self.mtime_ns = mtime_ns
+# A file's path in the walked folder and its stamp; a tuple, so that sets of them compare fast.
+FileEntry = collections.namedtuple("FileEntry", ("rel", "size", "mtime_ns"))
 
 
 class FolderWalk:
@@ -46,15 +42,6 @@ class FolderWalk:
                 return True
             position = rel.find("/", position + 1)
         return False
-
-
-def _has_undecodable_name(name):
-    # Such names cannot travel in the UTF-8 answer, so the file cannot be shown.
-    try:
-        name.encode("utf-8")
-    except UnicodeEncodeError:
-        return True
-    return False
 
 
 def _raise_descriptor_limit():
@@ -138,7 +125,7 @@ def walk_folder(root_path, excluded=(), should_stop=None):
         for parent, _name, _rel in pending:
             if parent is not None:
                 parent.release()
-    walk.entries.sort(key=lambda item: item.rel)
+    walk.entries.sort()  # by path: paths are unique, so the stamps never decide
     return walk
 
 
@@ -158,6 +145,7 @@ def _open_child(walk, parent, name_or_fd, rel, root_prefix):
 
 def _list(walk, folder, rel, root_prefix, root_length, pending):
     prefix = rel + "/" if rel else ""
+    prefix_length = root_length + len(prefix.encode("utf-8"))
     try:
         with os.scandir(folder.fd) as iterator:
             children = list(iterator)
@@ -172,7 +160,9 @@ def _list(walk, folder, rel, root_prefix, root_length, pending):
         name = entry.name
         if name.startswith("."):
             continue
-        if _has_undecodable_name(name):
+        try:
+            name_length = len(name.encode("utf-8"))
+        except UnicodeEncodeError:  # such a name cannot travel in the UTF-8 answer, so the file cannot be shown
             walk.undecodable += 1
             continue
         child_rel = prefix + name
@@ -187,7 +177,7 @@ def _list(walk, folder, rel, root_prefix, root_length, pending):
             folder.waiting += 1
             pending.append((folder, name, child_rel))
         elif stat.S_ISREG(status.st_mode):
-            if root_length + len(child_rel.encode("utf-8")) >= PATH_LIMIT:
+            if prefix_length + name_length >= PATH_LIMIT:
                 walk.unreadable_rels.add(child_rel)
                 walk.long_paths.append(root_prefix + child_rel)
                 continue

@@ -5,7 +5,6 @@ behind; the next command removes those of processes that no longer run."""
 import contextlib
 import itertools
 import os
-import shutil
 import stat
 
 PARTIAL_THUMBNAILS = ".partial"
@@ -66,6 +65,8 @@ def rotation_folder(catalog_folder, photo_folder):
 def _remove_folder(path):
     try:
         if stat.S_ISDIR(os.lstat(path).st_mode):
+            import shutil  # only here: most commands never remove a folder
+
             shutil.rmtree(path)
     except FileNotFoundError:
         pass

@@ -1,7 +1,6 @@
+import importlib
 import sqlite3
 
-from . import commands_albums, commands_faces, commands_library, commands_metadata, commands_photos, commands_roots, commands_undo
-from . import commands_annotations, commands_storage, duplicates, face_pass, metadata_writing, photo_indexes, trash_plans
 from .arguments import Arguments
 from .catalog_db import catalog_failure
 from .context import CommandContext
@@ -9,58 +8,87 @@ from .errors import CommandError
 from .os_errors import disk_full_message, is_disk_full, reason
 from .output import Output
 
+# Command name: (module, function). A command imports only its own module when it runs, so that a
+# catalog answer does not wait for the image and numeric libraries that scans and face passes load.
 COMMANDS = {
-    "list": commands_storage.with_daily_backup(commands_library.list_catalog),
-    "scan-folders": commands_library.scan_folders,
-    "scan-new": commands_library.scan_new,
-    "sync-files": commands_library.sync_files,
-    "archive-root": commands_roots.archive_root,
-    "restore-root": commands_roots.restore_root,
-    "purge-root": commands_roots.purge_root,
-    "purge-missing": commands_roots.purge_missing,
-    "relink": commands_roots.relink,
-    "save-root-group": commands_roots.save_root_group,
-    "add-root-to-group": commands_roots.add_root_to_group,
-    "delete-root-group": commands_roots.delete_root_group,
-    "link-photo": commands_photos.link_photo,
-    "rename-photo": commands_photos.rename_photo,
-    "acknowledge-missing": commands_photos.acknowledge_missing,
-    "unacknowledge-missing": commands_photos.unacknowledge_missing,
-    "acknowledge-missing-many": commands_photos.acknowledge_missing_many,
-    "photo-rotate": commands_photos.photo_rotate,
-    "save-album": commands_albums.save_album,
-    "delete-album": commands_albums.delete_album,
-    "remove-album-photos": commands_albums.remove_album_photos,
-    "save-people-album": commands_albums.save_people_album,
-    "replace-people-album": commands_albums.replace_people_album,
-    "delete-people-album": commands_albums.delete_people_album,
-    "remove-people-album-members": commands_albums.remove_people_album_members,
-    "metadata": commands_metadata.metadata,
-    "metadata-preview": commands_metadata.metadata,
-    "photo-trash-prepare": trash_plans.photo_trash_prepare,
-    "photo-trash-finish": trash_plans.photo_trash_finish,
-    "duplicates-load": duplicates.duplicates_load,
-    "duplicates-scan": duplicates.duplicates_scan,
-    "duplicates-validate": duplicates.duplicates_validate,
-    "storage-info": commands_storage.storage_info,
-    "storage-policy": commands_storage.storage_policy,
-    "backup-policy": commands_storage.backup_policy,
-    "storage-optimize": commands_storage.storage_optimize,
-    "storage-trash": commands_storage.storage_trash,
-    "save-backup": commands_storage.save_backup,
-    "restore": commands_storage.restore,
-    "register-backup": commands_storage.register_backup,
-    "forget-manual-backups": commands_storage.forget_manual_backups,
-    "write-metadata": metadata_writing.write_metadata,
-    "photo-batch-metadata": metadata_writing.photo_batch_metadata,
-    "index-photo-text": photo_indexes.index_photo_text,
-    "index-places": photo_indexes.index_places,
-    "refresh-suggestions": face_pass.refresh_suggestions,
-    **commands_faces.COMMANDS,
-    **commands_annotations.COMMANDS,
-    "undo": commands_undo.undo,
-    "clear-undo": commands_undo.clear_undo,
+    "list": ("commands_library", "list_catalog"),
+    "scan-folders": ("commands_library", "scan_folders"),
+    "scan-new": ("commands_library", "scan_new"),
+    "sync-files": ("commands_library", "sync_files"),
+    "archive-root": ("commands_roots", "archive_root"),
+    "restore-root": ("commands_roots", "restore_root"),
+    "purge-root": ("commands_roots", "purge_root"),
+    "purge-missing": ("commands_roots", "purge_missing"),
+    "relink": ("commands_roots", "relink"),
+    "save-root-group": ("commands_roots", "save_root_group"),
+    "add-root-to-group": ("commands_roots", "add_root_to_group"),
+    "delete-root-group": ("commands_roots", "delete_root_group"),
+    "link-photo": ("commands_photos", "link_photo"),
+    "rename-photo": ("commands_photos", "rename_photo"),
+    "acknowledge-missing": ("commands_photos", "acknowledge_missing"),
+    "unacknowledge-missing": ("commands_photos", "unacknowledge_missing"),
+    "acknowledge-missing-many": ("commands_photos", "acknowledge_missing_many"),
+    "photo-rotate": ("commands_photos", "photo_rotate"),
+    "save-album": ("commands_albums", "save_album"),
+    "delete-album": ("commands_albums", "delete_album"),
+    "remove-album-photos": ("commands_albums", "remove_album_photos"),
+    "save-people-album": ("commands_albums", "save_people_album"),
+    "replace-people-album": ("commands_albums", "replace_people_album"),
+    "delete-people-album": ("commands_albums", "delete_people_album"),
+    "remove-people-album-members": ("commands_albums", "remove_people_album_members"),
+    "metadata": ("commands_metadata", "metadata"),
+    "metadata-preview": ("commands_metadata", "metadata"),
+    "photo-trash-prepare": ("trash_plans", "photo_trash_prepare"),
+    "photo-trash-finish": ("trash_plans", "photo_trash_finish"),
+    "duplicates-load": ("duplicates", "duplicates_load"),
+    "duplicates-scan": ("duplicates", "duplicates_scan"),
+    "duplicates-validate": ("duplicates", "duplicates_validate"),
+    "storage-info": ("commands_storage", "storage_info"),
+    "storage-policy": ("commands_storage", "storage_policy"),
+    "backup-policy": ("commands_storage", "backup_policy"),
+    "storage-optimize": ("commands_storage", "storage_optimize"),
+    "storage-trash": ("commands_storage", "storage_trash"),
+    "save-backup": ("commands_storage", "save_backup"),
+    "restore": ("commands_storage", "restore"),
+    "register-backup": ("commands_storage", "register_backup"),
+    "forget-manual-backups": ("commands_storage", "forget_manual_backups"),
+    "write-metadata": ("metadata_writing", "write_metadata"),
+    "photo-batch-metadata": ("metadata_writing", "photo_batch_metadata"),
+    "index-photo-text": ("photo_indexes", "index_photo_text"),
+    "index-places": ("photo_indexes", "index_places"),
+    "refresh-suggestions": ("face_pass", "refresh_suggestions"),
+    "assign": ("commands_faces", "assign"),
+    "assign-single": ("commands_faces", "assign_single"),
+    "add-face": ("commands_faces", "add_face"),
+    "accept-suggestion": ("commands_faces", "accept_suggestion"),
+    "reject-suggestion": ("commands_faces", "reject_suggestion"),
+    "ignore": ("commands_faces", "ignore"),
+    "unignore": ("commands_faces", "unignore"),
+    "ignore-group": ("commands_faces", "ignore_group"),
+    "ignore-unknown-photo": ("commands_faces", "ignore_unknown_photo"),
+    "not-person": ("commands_faces", "not_person"),
+    "detach": ("commands_faces", "detach"),
+    "review": ("commands_faces", "review"),
+    "reject-group-pending": ("commands_faces", "reject_group_pending"),
+    "set-portrait": ("commands_faces", "set_portrait"),
+    "rename-person": ("commands_faces", "rename_person"),
+    "remove-person": ("commands_faces", "remove_person"),
+    "merge-people": ("commands_faces", "merge_people"),
+    "annotations-flush": ("commands_annotations", "annotations_flush"),
+    "annotations-export": ("commands_annotations", "annotations_export"),
+    "annotations-restore": ("commands_annotations", "annotations_restore"),
+    "undo": ("commands_undo", "undo"),
+    "clear-undo": ("commands_undo", "clear_undo"),
 }
+
+
+def handler_of(name):
+    """The function that runs command name, or None for a name this backend does not know."""
+    place = COMMANDS.get(name)
+    if place is None:
+        return None
+    module, function = place
+    return getattr(importlib.import_module(f".{module}", __package__), function)
 
 
 def main(argv):
@@ -73,7 +101,7 @@ def main(argv):
         output.emit({"error": "Не указана команда."})
         return 1
     name = argv[0]
-    handler = COMMANDS.get(name)
+    handler = handler_of(name)
     if handler is None:
         output.emit({"error": f"Команда «{name}» пока не поддерживается этой версией программы."})
         return 1

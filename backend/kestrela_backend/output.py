@@ -1,13 +1,15 @@
+import errno
+import fcntl
 import json
-import secrets
+import os
 import sys
 import time
 
 
 class RawJson:
     """JSON text made elsewhere (by SQLite, for the largest lists), put into a message as is: its
-    pieces, strings or bytes already in UTF-8, written one after another (they may come from an
-    iterator that reads them only then)."""
+    pieces, strings, bytes already in UTF-8 or objects that write themselves (write_to(stream)),
+    written one after another (they may come from an iterator that makes them only then)."""
 
     __slots__ = ("pieces",)
 
@@ -16,7 +18,43 @@ class RawJson:
 
     def write(self, stream):
         for piece in self.pieces:
-            stream.write(piece if isinstance(piece, bytes) else piece.encode("utf-8"))
+            if isinstance(piece, bytes):
+                stream.write(piece)
+            elif isinstance(piece, str):
+                stream.write(piece.encode("utf-8"))
+            else:
+                piece.write_to(stream)
+
+
+def copy_file(source, stream, length):
+    """Writes length bytes of the open file descriptor source to stream: by the kernel (sendfile)
+    when stream is a file descriptor that takes it, so tens of megabytes never pass through here."""
+    offset = 0
+    try:
+        target = stream.fileno()
+    except (AttributeError, OSError):
+        target = None
+    if target is not None:
+        stream.flush()
+        try:
+            while offset < length and (sent := os.sendfile(target, source, offset, length - offset)):
+                offset += sent
+            return
+        except OSError as error:
+            if offset or error.errno not in (errno.EINVAL, errno.ENOSYS):
+                raise
+    while offset < length and (chunk := os.pread(source, min(length - offset, 1 << 20), offset)):
+        stream.write(chunk)
+        offset += len(chunk)
+
+
+def _widen_pipe(stream):
+    """A pipe of 1 MiB, the most an unprivileged process may ask for, carries a large answer to
+    its reader in a sixteenth of the turns between the two processes."""
+    try:
+        fcntl.fcntl(stream.fileno(), fcntl.F_SETPIPE_SZ, 1 << 20)
+    except (AttributeError, ValueError, OSError):
+        pass  # not a pipe, or a lower limit: the answer goes as it always did
 
 
 class Output:
@@ -29,7 +67,10 @@ class Output:
     PROGRESS_INTERVAL = 0.1
 
     def __init__(self, stream=None):
-        self._stream = stream if stream is not None else sys.stdout.buffer
+        if stream is None:
+            stream = sys.stdout.buffer
+            _widen_pipe(stream)
+        self._stream = stream
         self._last_progress = -1.0
 
     def emit(self, message):
@@ -38,7 +79,7 @@ class Output:
         def place(value):
             if not isinstance(value, RawJson):
                 raise TypeError(f"{type(value).__name__} is not JSON")
-            token = secrets.token_hex(16)
+            token = os.urandom(16).hex()
             raw[f'"{token}"'] = value
             return token
 

@@ -33,8 +33,9 @@ def remove_thumbnail(thumbnail_folder, path):
 
 
 class PhotoImport:
-    """Reads files through the probe pool and writes what it learns into the catalog in
-    batches: one transaction per batch, so a stopped import keeps what it saved."""
+    """Reads files through a probe pool (of `workers` processes, as many as the decode budget allows
+    when None) and writes what it learns into the catalog in batches: one transaction per batch, so a
+    stopped import keeps what it saved."""
 
     BATCH_SIZE = 250
     BATCH_SECONDS = 1.0
@@ -44,10 +45,10 @@ class PhotoImport:
         "width = ?, height = ?, missing = 0, acknowledged = 0, reason = NULL"
     )
 
-    def __init__(self, database, output, pool, skipped, deferred=False):
+    def __init__(self, database, output, skipped, deferred=False, workers=None):
         self.database = database
         self.output = output
-        self.pool = pool
+        self.workers = workers
         self.skipped = skipped
         # A deferred import writes nothing itself: the caller puts its statements into
         # a transaction of its own with write_into().
@@ -91,7 +92,7 @@ class PhotoImport:
         done = 0
         self.output.progress(f"{progress_text}: 0 из {total}", 0, total, force=True)
         items = [(index, os.path.join(task.root_path, task.rel)) for index, task in enumerate(tasks)]
-        for index, result in self.pool.run(items, should_stop):
+        for index, result in self._results(items, should_stop):
             self._record(tasks[index], result, counts)
             done += 1
             self.output.progress(f"{progress_text}: {done} из {total}", done, total)
@@ -103,6 +104,13 @@ class PhotoImport:
             self.flush()
         counts.stopped = done < total
         return counts
+
+    def _results(self, items, should_stop):
+        if not items:
+            return ()  # a check that found nothing to read never loads the image libraries
+        from .probe_pool import ProbePool
+
+        return ProbePool(self.database.thumbnail_folder, self.workers).run(items, should_stop)
 
     def _record(self, task, result, counts):
         if result is None:

@@ -7,7 +7,6 @@ import json
 import os
 import re
 import stat
-import uuid
 
 MARKER_NAME = ".kestrela-volume.json"
 MARKER_PREFIX = "kestrela:"
@@ -118,6 +117,8 @@ def read_marker(path):
     marker_id = data.get("id")
     if not isinstance(marker_id, str) or len(marker_id) != 36:
         return None
+    import uuid  # only here: most volumes carry no marker
+
     try:
         return MARKER_PREFIX + str(uuid.UUID(marker_id))
     except ValueError:

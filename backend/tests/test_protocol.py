@@ -9,6 +9,7 @@ import stat
 import pytest
 
 from conftest import by_rel, write_jpeg
+from kestrela_backend.main import COMMANDS, handler_of
 
 
 def test_list_creates_catalog_and_answers_with_notice(backend):
@@ -28,6 +29,10 @@ def test_unknown_and_missing_commands_answer_russian_error(backend):
         answer = backend.run(*arguments)
         assert answer.returncode == 1
         assert "оманд" in answer.error
+
+
+def test_every_command_reaches_its_function():
+    assert [name for name in COMMANDS if not callable(handler_of(name))] == []
 
 
 def test_selection_is_read_only_at_its_position(backend, tmp_path):

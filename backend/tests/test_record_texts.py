@@ -1,6 +1,8 @@
-"""The record texts the catalog keeps beside its photo and face rows stay those the rows make now,
-whatever changed them; catalogs made before the texts were kept get them when opened."""
+"""The record texts the catalog keeps beside its photo and face rows, and the joined blocks of them
+the catalog answer is written from, stay those the rows make now, whatever changed them; catalogs
+made before the texts were kept get them when opened."""
 
+import io
 import json
 import os
 import shutil
@@ -9,10 +11,18 @@ import sqlite3
 import pytest
 
 from conftest import write_jpeg
-from kestrela_backend.catalog_db import MIGRATIONS, CatalogDatabase
+from kestrela_backend.catalog_db import MIGRATIONS, CatalogDatabase, KeptList, sqlite_uri
 from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
 from kestrela_backend.face_records import FACE_COLUMNS, face_record
+from kestrela_backend.record_blocks import RecordBlocks
 from test_face_decisions import ANNA, BORIS, Faces, descriptor
+
+LISTS = {
+    "photos": KeptList.PHOTOS,
+    "missingPhotos": KeptList.MISSING_PHOTOS,
+    "acknowledgedMissingPhotos": KeptList.ACKNOWLEDGED_MISSING_PHOTOS,
+    "faces": KeptList.FACES,
+}
 
 
 def assert_kept_texts_are_fresh(connection):
@@ -31,6 +41,42 @@ def assert_kept_texts_are_fresh(connection):
     assert kept
     for text, record in kept:
         assert text == record and list(text) == list(record)
+
+
+def fresh_lists(connection):
+    """The four long lists of the catalog answer built in Python from the rows as they are now."""
+    shown = "r.archived = 0 AND p.missing = "
+    photos = {
+        key: [
+            photo_record(row) for row in connection.execute(
+                f"SELECT {PHOTO_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root WHERE {condition} ORDER BY p.id"
+            )
+        ]
+        for key, condition in (
+            ("photos", shown + "0"),
+            ("missingPhotos", shown + "1 AND p.acknowledged = 0"),
+            ("acknowledgedMissingPhotos", shown + "1 AND p.acknowledged = 1"),
+        )
+    }
+    faces = [
+        face_record(row) for row in connection.execute(
+            f"SELECT {', '.join('f.' + column for column in FACE_COLUMNS)} FROM faces f JOIN photos p ON p.id = f.photo "
+            f"JOIN roots r ON r.id = p.root WHERE {shown}0 ORDER BY f.id"
+        )
+    ]
+    return {**photos, "faces": faces}
+
+
+def written_lists(database):
+    """The four lists as an answer writes them from the kept blocks, each checked as text too."""
+    blocks = RecordBlocks(database)
+    blocks.refresh()
+    lists = {}
+    for key, kept_list in LISTS.items():
+        stream = io.BytesIO()
+        blocks.list_json(kept_list).write(stream)
+        lists[key] = json.loads(stream.getvalue())
+    return lists
 
 
 class Archive:
@@ -87,7 +133,9 @@ CHANGES = {
     "folder moved": lambda a: [moved_folder(a)],
     "file changed": lambda a: [changed_file(a)],
     "file missing": lambda a: [missing_file(a)],
+    "missing acknowledged": lambda a: [missing_file(a), ["acknowledge-missing", a.photo("0.jpg")]],
     "folder removed": lambda a: [["archive-root", a.root()]],
+    "folder restored": lambda a: [["archive-root", a.root()], ["restore-root", a.root()]],
     "folder purged": lambda a: [["purge-root", a.root()]],
 }
 
@@ -101,13 +149,8 @@ def test_kept_texts_follow_every_change(backend, tmp_path, change):
     if connection.execute("SELECT COUNT(*) FROM photos").fetchone()[0]:
         assert_kept_texts_are_fresh(connection)
     listed = backend.ok("list").catalog
-    fresh_photos = [
-        photo_record(row) for row in connection.execute(
-            f"SELECT {PHOTO_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root "
-            "WHERE p.missing = 0 AND r.archived = 0 ORDER BY p.id"
-        )
-    ]
-    assert listed["photos"] == fresh_photos
+    for key, fresh in fresh_lists(connection).items():
+        assert listed[key] == fresh, key
 
 
 def test_an_older_catalog_gets_its_record_texts_when_opened(tmp_path):
@@ -144,3 +187,104 @@ def test_an_older_catalog_gets_its_record_texts_when_opened(tmp_path):
         connection.execute("UPDATE roots SET path = '/другое'")
         connection.execute("UPDATE faces SET confirmed = 1, x = 0.5")
     assert_kept_texts_are_fresh(database.connection)
+
+
+class SpreadCatalog:
+    """Photos and faces whose ids lie in several blocks, in two folders; a face's block is not its
+    photo's block."""
+
+    PHOTO_IDS = (1, 2, 1023, 1024, 1025, 3000)
+    FACES = ((1, 3000), (1024, 1), (2049, 1024), (2050, 1025))  # (face id, photo id)
+
+    def __init__(self, folder):
+        self.database = CatalogDatabase(str(folder))
+        with self.database.transaction() as connection:
+            connection.executemany("INSERT INTO roots (id, path) VALUES (?, ?)", [(1, "/фото"), (2, "/архив/")])
+            connection.executemany(
+                "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height) "
+                "VALUES (?, ?, ?, 1, 1, '', '1:1', 't.jpg', '2021-01-01T10:00:00', 40, 30)",
+                [(photo, 1 if photo < 1025 else 2, f"{photo}.jpg") for photo in self.PHOTO_IDS],
+            )
+            connection.execute("INSERT INTO people (id, name) VALUES (1, 'Анна')")
+            connection.executemany(
+                "INSERT INTO faces (id, photo, person, x, y, w, h, thumb) VALUES (?, ?, 1, 0.1, 0.2, 0.3, 0.4, 'f.jpg')",
+                self.FACES,
+            )
+
+    def change(self, sql):
+        with self.database.transaction() as connection:
+            for statement in sql.split(";"):
+                connection.execute(statement)
+
+    def kept_files(self):
+        return {name for name in os.listdir(self.database.list_folder)}
+
+
+BLOCK_CHANGES = {
+    "photo renamed": "UPDATE photos SET rel = 'новое.jpg' WHERE id = 1024",
+    "photo missing": "UPDATE photos SET missing = 1 WHERE id = 1025",
+    "missing acknowledged": "UPDATE photos SET missing = 1, acknowledged = 1 WHERE id IN (2, 3000)",
+    "missing found again": "UPDATE photos SET missing = 1 WHERE id = 1024; UPDATE photos SET missing = 0 WHERE id = 1024",
+    "photo removed": "DELETE FROM photos WHERE id = 1023",
+    "highest photo removed": "DELETE FROM photos WHERE id = 3000",
+    "photo added": "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height) "
+                   "VALUES (1026, 1, 'n.jpg', 1, 1, '', '2:2', 't.jpg', '2022-01-01T10:00:00', 40, 30)",
+    "photo to another folder": "UPDATE photos SET root = 2 WHERE id = 1",
+    "folder removed": "UPDATE roots SET archived = 1 WHERE id = 2",
+    "folder moved": "UPDATE roots SET path = '/новое' WHERE id = 1",
+    "folder purged": "DELETE FROM roots WHERE id = 1",
+    "face named": "UPDATE faces SET person = NULL, not_person = 1 WHERE id = 2049",
+    "face to another photo": "UPDATE faces SET photo = 2 WHERE id = 1",
+    "face removed": "DELETE FROM faces WHERE id = 1024",
+    "face added": "INSERT INTO faces (id, photo, x, y, w, h, thumb) VALUES (2051, 1025, 0.5, 0.5, 0.1, 0.1, 'g.jpg')",
+}
+
+
+@pytest.mark.parametrize("sql", BLOCK_CHANGES.values(), ids=BLOCK_CHANGES.keys())
+def test_kept_blocks_follow_every_change(tmp_path, sql):
+    catalog = SpreadCatalog(tmp_path)
+    assert written_lists(catalog.database) == fresh_lists(catalog.database.connection)
+    catalog.change(sql)
+    assert written_lists(catalog.database) == fresh_lists(catalog.database.connection)
+    # Files of dropped blocks go once the answer has kept the new ones.
+    named = {row[0] for row in catalog.database.execute("SELECT file FROM record_blocks WHERE file != ''")}
+    assert catalog.kept_files() == named
+
+
+def _remove_files(catalog):
+    for name in catalog.kept_files():
+        os.unlink(os.path.join(catalog.database.list_folder, name))
+
+
+def _cut_files(catalog):
+    for name in catalog.kept_files():
+        os.truncate(os.path.join(catalog.database.list_folder, name), 5)
+
+
+def _folder_taken(catalog):
+    shutil.rmtree(catalog.database.list_folder)
+    with open(catalog.database.list_folder, "wb"):
+        pass
+
+
+def _catalog_read_only(catalog):
+    catalog.database.connection = sqlite3.connect(sqlite_uri(catalog.database.path, "ro"), uri=True, isolation_level=None)
+
+
+MISHAPS = {
+    "files removed": _remove_files,
+    "files cut short": _cut_files,
+    "no folder for them": _folder_taken,
+    "catalog read-only": _catalog_read_only,
+}
+
+
+@pytest.mark.parametrize("mishap", MISHAPS.values(), ids=MISHAPS.keys())
+def test_lists_are_whole_whatever_happened_to_the_kept_blocks(tmp_path, mishap):
+    catalog = SpreadCatalog(tmp_path)
+    written_lists(catalog.database)
+    catalog.change("UPDATE photos SET rel = 'другое.jpg' WHERE id = 2; UPDATE faces SET x = 0.5 WHERE id = 2050")
+    mishap(catalog)
+    fresh = fresh_lists(catalog.database.connection)
+    assert written_lists(catalog.database) == fresh
+    assert written_lists(catalog.database) == fresh

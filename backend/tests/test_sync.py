@@ -13,7 +13,6 @@ from kestrela_backend.arguments import Arguments
 from kestrela_backend.context import CommandContext
 from kestrela_backend.file_sync import FileSync
 from kestrela_backend.output import Output
-from kestrela_backend.probe_pool import ProbePool
 
 
 def added_folder(backend, folder, names=("a.jpg", "b.jpg", "c.jpg")):
@@ -233,7 +232,7 @@ def test_sync_yields_while_it_walks(backend, tmp_path, monkeypatch):
     monkeypatch.setattr(folder_walk, "STOP_CHECK_SECONDS", 0)
     monkeypatch.setenv("KESTRELA_CATALOG", backend.catalog)
     context = CommandContext(Arguments("sync-files", []), Output(io.BytesIO()))
-    sync = FileSync(context, ProbePool(context.database.thumbnail_folder, workers=1), str(request))
+    sync = FileSync(context, str(request))
     _availability, _counts, missing = sync.run()
     assert sync.yielded and missing == 0
     assert 3 <= len(listed) < 22

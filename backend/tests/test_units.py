@@ -8,13 +8,15 @@ import threading
 
 import pytest
 
-from kestrela_backend.catalog_db import CatalogDatabase
-from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_list_json, photo_record
+from kestrela_backend.catalog_db import CatalogDatabase, KeptList
+from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
 from kestrela_backend.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
 from kestrela_backend.errors import CommandError
+from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text
-from kestrela_backend.output import Output, RawJson
+from kestrela_backend.output import Output, RawJson, copy_file
+from kestrela_backend.record_blocks import RecordBlocks
 from kestrela_backend.skipped_report import FOLDERS, counted
 from kestrela_backend.volumes import VolumeTable, read_marker, read_mounts
 
@@ -178,7 +180,11 @@ def test_photo_list_made_by_sqlite_reads_as_the_records_made_in_python(tmp_path,
                 "shot_date, search_text) VALUES (?, ?, 1, 1, '', ?, ?, '2021-01-01T10:00:00', 4000, 3000, ?, ?, ?)",
                 (root, rel, "1:" + rel, "thumbnails/" + rel, reason, shot_date, search_text),
             )
-    made_by_sqlite = json.loads(b"".join(photo_list_json(database, "1").pieces))
+    blocks = RecordBlocks(database)
+    blocks.refresh()
+    written = io.BytesIO()
+    blocks.list_json(KeptList.PHOTOS).write(written)
+    made_by_sqlite = json.loads(written.getvalue())
     made_in_python = [
         photo_record(row)
         for row in database.execute(
@@ -187,10 +193,75 @@ def test_photo_list_made_by_sqlite_reads_as_the_records_made_in_python(tmp_path,
     ]
     assert made_by_sqlite == made_in_python and len(made_by_sqlite) == 3
     assert [list(record) for record in made_by_sqlite] == [list(record) for record in made_in_python]
-    assert json.loads(b"".join(photo_list_json(database, "0").pieces)) == []
+
+
+def test_people_made_by_sqlite_read_as_the_records_made_in_python(tmp_path):
+    database = CatalogDatabase(str(tmp_path))
+    with database.transaction() as connection:
+        connection.execute("INSERT INTO roots (id, path) VALUES (1, '/фото')")
+        connection.execute(
+            "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height) "
+            "VALUES (1, 1, 'a.jpg', 1, 1, '', '1:1', 't.jpg', '2021-01-01T10:00:00', 40, 30)"
+        )
+        connection.execute("INSERT INTO faces (id, photo, x, y, w, h, thumb) VALUES (7, 1, 0.1, 0.1, 0.2, 0.2, 'f.jpg')")
+        connection.executemany(
+            "INSERT INTO people (name, portrait) VALUES (?, ?)",
+            [("", None), ('Анна "Аня" \\ 😀\t\x01', 7), ("Борис", None)],
+        )
+    written = io.BytesIO()
+    catalog_people(database).write(written)
+    made_by_sqlite = json.loads(written.getvalue())
+    made_in_python = [person_record(row) for row in database.execute("SELECT id, name, portrait FROM people ORDER BY id")]
+    assert made_by_sqlite == made_in_python and len(made_by_sqlite) == 3
+    assert [list(record) for record in made_by_sqlite] == [list(record) for record in made_in_python]
 
 
 def test_raw_json_is_written_in_place_of_its_token():
     stream = io.BytesIO()
     Output(stream).emit({"a": RawJson('[1,"ж"]'), "b": "т", "c": {"d": RawJson(iter([b"[", "{}", "ё".encode(), b"]"]))}})
     assert stream.getvalue() == '{"a":[1,"ж"],"b":"т","c":{"d":[{}ё]}}\n'.encode("utf-8")
+
+
+def _through_pipe(write):
+    """What write(stream) puts into a pipe, read on a thread as the application reads it."""
+    reading, writing = os.pipe()
+    received = []
+    reader = threading.Thread(target=lambda: received.append(b"".join(iter(lambda: os.read(reading, 65536), b""))))
+    reader.start()
+    with open(writing, "wb", buffering=0) as stream:
+        write(stream)
+    reader.join()
+    os.close(reading)
+    return received[0]
+
+
+def _through_file(write, folder):
+    with open(folder / "answer", "w+b") as stream:
+        write(stream)
+        stream.seek(0)
+        return stream.read()
+
+
+def _through_memory(write):
+    stream = io.BytesIO()
+    write(stream)
+    return stream.getvalue()
+
+
+@pytest.mark.parametrize("target", ["pipe", "file", "memory"])
+def test_a_file_is_copied_whole_after_what_was_written_before(tmp_path, target):
+    content = bytes(range(256)) * 20000  # larger than a pipe holds
+    (tmp_path / "kept").write_bytes(content)
+
+    def write(stream):
+        stream.write(b"head,")
+        with open(tmp_path / "kept", "rb") as source:
+            copy_file(source.fileno(), stream, len(content))
+        stream.write(b",tail")
+
+    received = {
+        "pipe": lambda: _through_pipe(write),
+        "file": lambda: _through_file(write, tmp_path),
+        "memory": lambda: _through_memory(write),
+    }[target]()
+    assert received == b"head," + content + b",tail"
