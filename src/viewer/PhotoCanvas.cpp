@@ -1,15 +1,19 @@
 #include "viewer/PhotoCanvas.h"
 
+#include "kit/FaceDrawingOverlay.h"
 #include "model/FaceLayout.h"
+#include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceNamePill.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/PhotoPreviewModel.h"
+#include "viewer/ScaledPicture.h"
 
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -32,8 +36,14 @@ ViewPoint toView(QPointF point)
 } // namespace
 
 PhotoCanvas::PhotoCanvas(PhotoPreviewModel &model, double cornerRadius, QWidget *parent)
-    : QWidget(parent), m_model(model), m_cornerRadius(cornerRadius), m_pill(new FaceNamePill(model, this))
+    : QWidget(parent), m_model(model), m_cornerRadius(cornerRadius), m_pill(new FaceNamePill(model, this)),
+      m_faceBoxes(new FaceBoxFocus(model, *this)), m_drawing(new FaceDrawingOverlay(this)),
+      m_scaled(new ScaledPicture(ScaledPicture::workers(), this))
 {
+    connect(m_scaled, &ScaledPicture::ready, this, qOverload<>(&QWidget::update));
+    m_drawing->hide();
+    connect(m_drawing, &FaceDrawingOverlay::boxSelected, this,
+            [this](const QList<double> &box) { m_model.drawnBox(box); });
     setObjectName(QStringLiteral("photoArea"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, cornerRadius == 0);
@@ -54,6 +64,14 @@ void PhotoCanvas::refresh()
         m_pill->show(*content.pill);
     else
         m_pill->hide();
+    m_faceBoxes->sync(content);
+    const bool drawing = m_model.drawingFace();
+    if (drawing) {
+        m_drawing->setGeometry(rect());
+        m_drawing->setImageRect(m_model.zoomedRect());
+        m_drawing->raise();
+    }
+    m_drawing->setVisible(drawing);
     update();
 }
 
@@ -78,14 +96,14 @@ void PhotoCanvas::drawPicture(QPainter &painter)
     const qreal ratio = devicePixelRatioF();
     const QSize drawn = (target.size() * ratio).toSize();
     if (drawn.width() <= image.width() && drawn.height() <= image.height()) {
-        // Smaller than the picture: scaled once, then painted without scaling on every frame.
-        if (m_scaledKey != image.cacheKey() || m_scaled.size() != drawn) {
-            m_scaledKey = image.cacheKey();
-            m_scaled =
-                QPixmap::fromImage(image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            m_scaled.setDevicePixelRatio(ratio);
+        // Smaller than the picture: drawn from a copy scaled once on a worker; until it is in, the
+        // painter filters the picture itself, which is cheaper than a smooth scale on this thread.
+        if (const QImage *scaled = m_scaled->get(image, drawn, ratio)) {
+            // On whole pixels, so the copy is blitted, not filtered again.
+            painter.drawImage(target.topLeft().toPoint(), *scaled);
+            return;
         }
-        painter.drawPixmap(target.topLeft(), m_scaled);
+        painter.drawImage(target, image);
         return;
     }
     // Magnified: only the part in view is scaled.
@@ -125,15 +143,6 @@ void PhotoCanvas::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Qt::yellow, 3));
         painter.drawRect(toQt(content.manualBox).adjusted(1.5, 1.5, -1.5, -1.5));
     }
-    if (m_model.drawingFace() && m_pressAt && m_drawTo) {
-        const ViewRect dragged =
-            FaceLayout::selectionRect(toView(*m_pressAt), toView(*m_drawTo), m_model.zoomedRect());
-        if (!dragged.isEmpty()) {
-            painter.setPen(QPen(Qt::yellow, 2));
-            painter.setBrush(QColor(255, 255, 0, 50));
-            painter.drawRect(toQt(dragged));
-        }
-    }
 }
 
 void PhotoCanvas::resizeEvent(QResizeEvent *event)
@@ -159,7 +168,6 @@ void PhotoCanvas::mousePressEvent(QMouseEvent *event)
     }
     m_pressAt = event->position();
     m_movedFar = false;
-    m_drawTo.reset();
 }
 
 void PhotoCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -173,11 +181,6 @@ void PhotoCanvas::mouseMoveEvent(QMouseEvent *event)
     if (!m_movedFar && std::hypot(moved.x(), moved.y()) < dragDistance)
         return;
     m_movedFar = true;
-    if (m_model.drawingFace()) {
-        m_drawTo = at;
-        update();
-        return;
-    }
     m_model.dragChanged({moved.x(), moved.y()});
 }
 
@@ -189,14 +192,6 @@ void PhotoCanvas::mouseReleaseEvent(QMouseEvent *event)
     }
     const QPointF from = *m_pressAt;
     m_pressAt.reset();
-    if (m_model.drawingFace()) {
-        m_drawTo.reset();
-        if (const auto box =
-                FaceLayout::manualBox(toView(from), toView(event->position()), m_model.zoomedRect()))
-            m_model.drawnBox(*box);
-        update();
-        return;
-    }
     if (m_movedFar) {
         m_model.dragEnded();
         return;
@@ -241,6 +236,15 @@ void PhotoCanvas::wheelEvent(QWheelEvent *event)
 
 bool PhotoCanvas::event(QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        // The face boxes let the mouse through to the canvas, so their help is shown from here.
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (faceAt(help->pos()))
+            QToolTip::showText(help->globalPos(), FaceOverlayContent::boxHelp, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() != QEvent::Gesture)
         return QWidget::event(event);
     auto *gestures = static_cast<QGestureEvent *>(event);
