@@ -38,16 +38,18 @@ std::optional<bool> DesktopReduceMotion::reduceFromGtkSettings(const QString &pa
 
 bool DesktopReduceMotion::read(const Sources &sources)
 {
+    // gsettings answers its schema's default where nobody set the key, so a "true" from it does not
+    // outvote a settings.ini that asks for less motion.
     if (!sources.gsettings.isEmpty()) {
         QProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(sources.gsettings,
                       {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
                        QStringLiteral("enable-animations")});
-        if (process.waitForFinished(sources.timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-            process.exitCode() == 0) {
-            if (const auto reduce = reduceFromGsettings(process.readAllStandardOutput()))
-                return *reduce;
+        if (process.waitForFinished(sources.timeoutMs)) {
+            if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                reduceFromGsettings(process.readAllStandardOutput()) == true)
+                return true;
         } else if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(sources.timeoutMs);

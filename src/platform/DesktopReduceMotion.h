@@ -7,7 +7,8 @@
 
 // Whether the desktop asks applications to keep motion down. GNOME keeps the switch as
 // org.gnome.desktop.interface enable-animations (false asks for less motion); GTK's settings.ini carries
-// the same switch as gtk-enable-animations for desktops without gsettings. No answer means motion is fine.
+// the same switch as gtk-enable-animations for other desktops. Either asking is enough; the first
+// settings.ini that has the key speaks for GTK. No answer means motion is fine.
 class DesktopReduceMotion
 {
 public:

@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QRegion>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace {
 
@@ -77,7 +79,7 @@ void PhotoCanvas::refresh()
 
 const QPixmap &PhotoCanvas::pixmap()
 {
-    // A pixmap once per picture: painting a QImage converts it on every frame.
+    // A pixmap once per picture: painting a QImage of another format converts it on every frame.
     const QImage &image = m_model.shownImage();
     if (image.cacheKey() != m_pixmapKey) {
         m_pixmapKey = image.cacheKey();
@@ -96,23 +98,31 @@ void PhotoCanvas::drawPicture(QPainter &painter)
     const qreal ratio = devicePixelRatioF();
     const QSize drawn = (target.size() * ratio).toSize();
     if (drawn.width() <= image.width() && drawn.height() <= image.height()) {
-        // Smaller than the picture: drawn from a copy scaled once on a worker; until it is in, the
-        // painter filters the picture itself, which is cheaper than a smooth scale on this thread.
+        // Smaller than the picture: drawn from a copy scaled once on a worker. Until it is in (a few
+        // frames), the picture is sampled without filtering: filtering a large picture here costs more
+        // than a frame.
         if (const QImage *scaled = m_scaled->get(image, drawn, ratio)) {
             // On whole pixels, so the copy is blitted, not filtered again.
             painter.drawImage(target.topLeft().toPoint(), *scaled);
             return;
         }
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(target, image);
+        painter.restore();
         return;
     }
     // Magnified: only the part in view is scaled.
-    const QPixmap &picture = pixmap();
-    const double sx = picture.width() / target.width();
-    const double sy = picture.height() / target.height();
+    const double sx = image.width() / target.width();
+    const double sy = image.height() / target.height();
     const QRectF source((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy,
                         visible.width() * sx, visible.height() * sy);
-    painter.drawPixmap(visible, picture, source);
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // The painter's own formats: drawn as they are, with no copy of a large picture on this thread.
+        painter.drawImage(visible, image, source);
+        return;
+    }
+    painter.drawPixmap(visible, pixmap(), source);
 }
 
 void PhotoCanvas::paintEvent(QPaintEvent *)
@@ -125,7 +135,17 @@ void PhotoCanvas::paintEvent(QPaintEvent *)
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         painter.setClipPath(clip);
     }
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.92));
+    // Only around an opaque picture: every filled pixel costs a blend, and the picture covers its own.
+    QRegion ground(rect());
+    const QImage &shown = m_model.shownImage();
+    if (!shown.isNull() && !shown.hasAlphaChannel()) {
+        const QRectF picture = pictureRect();
+        ground -= QRect(QPoint(int(std::ceil(picture.left())), int(std::ceil(picture.top()))),
+                        QPoint(int(std::floor(picture.right())) - 1, int(std::floor(picture.bottom())) - 1));
+    }
+    const QColor groundColour = QColor::fromRgbF(0, 0, 0, 0.92);
+    for (const QRect &band : ground)
+        painter.fillRect(band, groundColour);
     drawPicture(painter);
 
     const FaceOverlayContent content = FaceOverlayContent::of(m_model);

@@ -35,7 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(DesktopReduceMotionTest, GsettingsAnswersFirstThenGtkSettingsAndOtherwiseMotionIsFine)
+TEST_F(DesktopReduceMotionTest, EitherGsettingsOrGtkSettingsAskingIsEnoughAndOtherwiseMotionIsFine)
 {
     const QString reduceIni = gtkSettings("reduce.ini", "[Settings]\ngtk-enable-animations=0\n");
     const QString motionIni = gtkSettings("motion.ini", "[Settings]\ngtk-enable-animations=true\n");
@@ -54,7 +54,8 @@ TEST_F(DesktopReduceMotionTest, GsettingsAnswersFirstThenGtkSettingsAndOtherwise
         bool reduce;
     } cases[] = {
         {"animations off", animationsOff, {motionIni}, true},
-        {"animations on", animationsOn, {reduceIni}, false},
+        {"animations on, GTK asks", animationsOn, {reduceIni}, true},
+        {"animations on, GTK allows", animationsOn, {motionIni, reduceIni}, false},
         {"no schema, GTK asks", noSchema, {silentIni, reduceIni}, true},
         {"no gsettings, GTK allows", missing, {motionIni, reduceIni}, false},
         {"hung gsettings", hung, {reduceIni}, true},
