@@ -4,6 +4,7 @@
 #include "grid/PhotoViewerLists.h"
 #include "grid/PhotosPane.h"
 #include "mainwindow/SheetHost.h"
+#include "platform/DesktopReduceMotion.h"
 #include "platform/FileManagerReveal.h"
 #include "store/Images.h"
 #include "store/TimerSource.h"
@@ -38,6 +39,7 @@ void ViewerHosting::install(MainWindowController &window, PhotosPane &pane, Shee
         .timers = &QtTimerSource::shared(),
         .clock = systemUptime(),
         .settings = &window.view().runSettings(),
+        .reduceMotion = &DesktopReduceMotion::system,
     }));
     pane.setViewerFactory([&window](const PhotoSelection &selection, const PhotosPane::ViewerHooks &hooks) {
         PhotoPreviewInline controls{

@@ -1,16 +1,22 @@
 #include "viewer/PhotoCanvas.h"
 
+#include "kit/FaceDrawingOverlay.h"
 #include "model/FaceLayout.h"
+#include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceNamePill.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/PhotoPreviewModel.h"
+#include "viewer/ScaledPicture.h"
 
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QRegion>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace {
 
@@ -32,8 +38,14 @@ ViewPoint toView(QPointF point)
 } // namespace
 
 PhotoCanvas::PhotoCanvas(PhotoPreviewModel &model, double cornerRadius, QWidget *parent)
-    : QWidget(parent), m_model(model), m_cornerRadius(cornerRadius), m_pill(new FaceNamePill(model, this))
+    : QWidget(parent), m_model(model), m_cornerRadius(cornerRadius), m_pill(new FaceNamePill(model, this)),
+      m_faceBoxes(new FaceBoxFocus(model, *this)), m_drawing(new FaceDrawingOverlay(this)),
+      m_scaled(new ScaledPicture(ScaledPicture::workers(), this))
 {
+    connect(m_scaled, &ScaledPicture::ready, this, qOverload<>(&QWidget::update));
+    m_drawing->hide();
+    connect(m_drawing, &FaceDrawingOverlay::boxSelected, this,
+            [this](const QList<double> &box) { m_model.drawnBox(box); });
     setObjectName(QStringLiteral("photoArea"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, cornerRadius == 0);
@@ -54,12 +66,20 @@ void PhotoCanvas::refresh()
         m_pill->show(*content.pill);
     else
         m_pill->hide();
+    m_faceBoxes->sync(content);
+    const bool drawing = m_model.drawingFace();
+    if (drawing) {
+        m_drawing->setGeometry(rect());
+        m_drawing->setImageRect(m_model.zoomedRect());
+        m_drawing->raise();
+    }
+    m_drawing->setVisible(drawing);
     update();
 }
 
 const QPixmap &PhotoCanvas::pixmap()
 {
-    // A pixmap once per picture: painting a QImage converts it on every frame.
+    // A pixmap once per picture: painting a QImage of another format converts it on every frame.
     const QImage &image = m_model.shownImage();
     if (image.cacheKey() != m_pixmapKey) {
         m_pixmapKey = image.cacheKey();
@@ -78,23 +98,31 @@ void PhotoCanvas::drawPicture(QPainter &painter)
     const qreal ratio = devicePixelRatioF();
     const QSize drawn = (target.size() * ratio).toSize();
     if (drawn.width() <= image.width() && drawn.height() <= image.height()) {
-        // Smaller than the picture: scaled once, then painted without scaling on every frame.
-        if (m_scaledKey != image.cacheKey() || m_scaled.size() != drawn) {
-            m_scaledKey = image.cacheKey();
-            m_scaled =
-                QPixmap::fromImage(image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            m_scaled.setDevicePixelRatio(ratio);
+        // Smaller than the picture: drawn from a copy scaled once on a worker. Until it is in (a few
+        // frames), the picture is sampled without filtering: filtering a large picture here costs more
+        // than a frame.
+        if (const QImage *scaled = m_scaled->get(image, drawn, ratio)) {
+            // On whole pixels, so the copy is blitted, not filtered again.
+            painter.drawImage(target.topLeft().toPoint(), *scaled);
+            return;
         }
-        painter.drawPixmap(target.topLeft(), m_scaled);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(target, image);
+        painter.restore();
         return;
     }
     // Magnified: only the part in view is scaled.
-    const QPixmap &picture = pixmap();
-    const double sx = picture.width() / target.width();
-    const double sy = picture.height() / target.height();
+    const double sx = image.width() / target.width();
+    const double sy = image.height() / target.height();
     const QRectF source((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy,
                         visible.width() * sx, visible.height() * sy);
-    painter.drawPixmap(visible, picture, source);
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // The painter's own formats: drawn as they are, with no copy of a large picture on this thread.
+        painter.drawImage(visible, image, source);
+        return;
+    }
+    painter.drawPixmap(visible, pixmap(), source);
 }
 
 void PhotoCanvas::paintEvent(QPaintEvent *)
@@ -107,7 +135,17 @@ void PhotoCanvas::paintEvent(QPaintEvent *)
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         painter.setClipPath(clip);
     }
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.92));
+    // Only around an opaque picture: every filled pixel costs a blend, and the picture covers its own.
+    QRegion ground(rect());
+    const QImage &shown = m_model.shownImage();
+    if (!shown.isNull() && !shown.hasAlphaChannel()) {
+        const QRectF picture = pictureRect();
+        ground -= QRect(QPoint(int(std::ceil(picture.left())), int(std::ceil(picture.top()))),
+                        QPoint(int(std::floor(picture.right())) - 1, int(std::floor(picture.bottom())) - 1));
+    }
+    const QColor groundColour = QColor::fromRgbF(0, 0, 0, 0.92);
+    for (const QRect &band : ground)
+        painter.fillRect(band, groundColour);
     drawPicture(painter);
 
     const FaceOverlayContent content = FaceOverlayContent::of(m_model);
@@ -124,15 +162,6 @@ void PhotoCanvas::paintEvent(QPaintEvent *)
     if (!content.manualBox.isEmpty()) {
         painter.setPen(QPen(Qt::yellow, 3));
         painter.drawRect(toQt(content.manualBox).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
-    if (m_model.drawingFace() && m_pressAt && m_drawTo) {
-        const ViewRect dragged =
-            FaceLayout::selectionRect(toView(*m_pressAt), toView(*m_drawTo), m_model.zoomedRect());
-        if (!dragged.isEmpty()) {
-            painter.setPen(QPen(Qt::yellow, 2));
-            painter.setBrush(QColor(255, 255, 0, 50));
-            painter.drawRect(toQt(dragged));
-        }
     }
 }
 
@@ -159,7 +188,6 @@ void PhotoCanvas::mousePressEvent(QMouseEvent *event)
     }
     m_pressAt = event->position();
     m_movedFar = false;
-    m_drawTo.reset();
 }
 
 void PhotoCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -173,11 +201,6 @@ void PhotoCanvas::mouseMoveEvent(QMouseEvent *event)
     if (!m_movedFar && std::hypot(moved.x(), moved.y()) < dragDistance)
         return;
     m_movedFar = true;
-    if (m_model.drawingFace()) {
-        m_drawTo = at;
-        update();
-        return;
-    }
     m_model.dragChanged({moved.x(), moved.y()});
 }
 
@@ -189,14 +212,6 @@ void PhotoCanvas::mouseReleaseEvent(QMouseEvent *event)
     }
     const QPointF from = *m_pressAt;
     m_pressAt.reset();
-    if (m_model.drawingFace()) {
-        m_drawTo.reset();
-        if (const auto box =
-                FaceLayout::manualBox(toView(from), toView(event->position()), m_model.zoomedRect()))
-            m_model.drawnBox(*box);
-        update();
-        return;
-    }
     if (m_movedFar) {
         m_model.dragEnded();
         return;
@@ -241,6 +256,15 @@ void PhotoCanvas::wheelEvent(QWheelEvent *event)
 
 bool PhotoCanvas::event(QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        // The face boxes let the mouse through to the canvas, so their help is shown from here.
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (faceAt(help->pos()))
+            QToolTip::showText(help->globalPos(), FaceOverlayContent::boxHelp, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() != QEvent::Gesture)
         return QWidget::event(event);
     auto *gestures = static_cast<QGestureEvent *>(event);

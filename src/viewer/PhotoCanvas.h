@@ -7,12 +7,16 @@
 #include <QWidget>
 #include <optional>
 
+class FaceBoxFocus;
+class FaceDrawingOverlay;
 class FaceNamePill;
 class QPainter;
+class ScaledPicture;
 class PhotoPreviewModel;
 
 // The viewer's photo area: the picture on its dark ground, zoomed and panned, with the face boxes, the
-// active face's name pill and the box being drawn. Pointer, wheel and pinch input goes to the model.
+// active face's name pill, the drawn box waiting for its name and, while face drawing is on, the kit's
+// drawing layer. Pointer, wheel and pinch input goes to the model.
 class PhotoCanvas : public QWidget
 {
     Q_OBJECT
@@ -20,6 +24,8 @@ public:
     PhotoCanvas(PhotoPreviewModel &model, double cornerRadius, QWidget *parent = nullptr);
 
     FaceNamePill *pill() const { return m_pill; }
+    FaceBoxFocus *faceBoxes() const { return m_faceBoxes; }
+    FaceDrawingOverlay *drawingOverlay() const { return m_drawing; }
     // The drawn picture's frame in widget coordinates.
     QRectF pictureRect() const;
     void refresh();
@@ -42,12 +48,12 @@ private:
     PhotoPreviewModel &m_model;
     double m_cornerRadius;
     FaceNamePill *m_pill;
+    FaceBoxFocus *m_faceBoxes;
+    FaceDrawingOverlay *m_drawing;
     std::optional<QPointF> m_pressAt;
     bool m_movedFar = false;
-    std::optional<QPointF> m_drawTo;
     QPixmap m_pixmap;
     qint64 m_pixmapKey = 0;
     // The picture scaled to the size it is drawn at, while that is smaller than the picture.
-    QPixmap m_scaled;
-    qint64 m_scaledKey = 0;
+    ScaledPicture *m_scaled;
 };

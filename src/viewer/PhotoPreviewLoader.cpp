@@ -142,10 +142,11 @@ void PhotoPreviewLoader::prefetchNeighbours()
             at = i;
     if (at < 0)
         return;
+    // Forward first and two deep: stepping forward is what people do most, and one decode may take
+    // longer than one step. The photo behind is usually still cached from when it was shown.
     QStringList thumbnails;
     QStringList originals;
-    // The next photo first: stepping forward is what people do most.
-    for (const qsizetype i : {at + 1, at - 1}) {
+    for (const qsizetype i : {at + 1, at + 2, at - 1}) {
         if (i < 0 || i >= photos.size())
             continue;
         const Photo &photo = photos[i];

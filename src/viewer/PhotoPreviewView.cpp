@@ -6,6 +6,7 @@
 #include "model/CanonicalText.h"
 #include "store/Images.h"
 #include "store/Store.h"
+#include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/PhotoCanvas.h"
@@ -65,6 +66,7 @@ PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &ch
     m_loader = new PhotoPreviewLoader(*m_model, checks, {}, this);
     m_canvas = new PhotoCanvas(*m_model, m_model->isInline() ? 0 : 8, this);
     m_keyboard = new PhotoKeyboard(this);
+    m_canvas->faceBoxes()->setAnchor(m_keyboard->keyView());
     if (m_model->isInline())
         buildInline();
     else
@@ -76,11 +78,16 @@ PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &ch
 
 PhotoPreviewView::~PhotoPreviewView()
 {
-    // The popover and sheets belong to other windows; they go with the viewer.
+    // The popover and sheets belong to other windows; they go with the viewer. The popover is watched
+    // for closing; its own teardown must not reach the filter of a viewer that is going.
+    if (m_popover)
+        m_popover->removeEventFilter(this);
     delete m_popover;
     delete m_manualSheet;
     delete m_metadataSheet;
     delete m_errorAlert;
+    // Its face boxes tell the model when they lose the focus; they go while the model is still there.
+    delete m_canvas;
 }
 
 QWidget *PhotoPreviewView::control(const QString &name) const

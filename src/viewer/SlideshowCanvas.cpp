@@ -18,9 +18,9 @@ SlideshowCanvas::~SlideshowCanvas() = default;
 void SlideshowCanvas::show(const QImage &image, const QString &id, int position, const QString &mode,
                            bool playing, double interval)
 {
-    const SlideshowMode::Kind kind = SlideshowMode::parse(mode);
-    m_stage.show(image, id, position, kind == SlideshowMode::Kind::camera,
-                 kind == SlideshowMode::Kind::cut ? 0 : SlideshowStage::fadeDuration, playing, interval);
+    const auto transition = SlideshowMode::transition(SlideshowMode::parse(mode), m_reduceMotion);
+    m_stage.show(image, id, position, transition.moving, transition.fades ? SlideshowStage::fadeDuration : 0,
+                 playing, interval);
     pump();
     update();
 }

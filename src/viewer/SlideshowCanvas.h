@@ -22,6 +22,8 @@ public:
     ~SlideshowCanvas() override;
 
     SlideshowStage &stage() { return m_stage; }
+    // The desktop asks for less motion: the camera's drift becomes a plain fade.
+    void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
     void show(const QImage &image, const QString &id, int position, const QString &mode, bool playing,
               double interval);
     // One frame painted into `painter` over `bounds`; what paintEvent does, for benchmarks.
@@ -36,6 +38,7 @@ private:
 
     TimerSource &m_timers;
     SlideshowStage m_stage;
+    bool m_reduceMotion = false;
     std::unique_ptr<PendingTimer> m_frames;
     // Each slide's picture scaled once to the size it is drawn at.
     QHash<QString, QPixmap> m_pixmaps;

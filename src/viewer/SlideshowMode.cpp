@@ -27,3 +27,8 @@ QString SlideshowMode::value(Kind kind)
 {
     return choices()[int(kind)].value;
 }
+
+SlideshowMode::Transition SlideshowMode::transition(Kind kind, bool reduceMotion)
+{
+    return {.moving = kind == Kind::camera && !reduceMotion, .fades = kind != Kind::cut};
+}

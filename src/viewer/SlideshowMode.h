@@ -21,10 +21,20 @@ public:
         QString title;
     };
 
+    // How a new photo comes in: with the camera drifting across it, and fading in over the old one.
+    // Asked for less motion, the camera's transition is a plain fade.
+    struct Transition
+    {
+        bool moving = false;
+        bool fades = true;
+        bool operator==(const Transition &) const = default;
+    };
+
     static inline const QString settingKey = QStringLiteral("slideshow.mode");
 
     static Kind parse(const QString &stored);
     static const QList<Choice> &choices();
     static QString title(Kind kind);
     static QString value(Kind kind);
+    static Transition transition(Kind kind, bool reduceMotion);
 };

@@ -92,6 +92,7 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     pictureArea->setMouseTracking(true);
     m_picture = new QStackedLayout(pictureArea);
     m_canvas = new SlideshowCanvas(*m_environment.timers, m_environment.clock, pictureArea);
+    m_canvas->setReduceMotion(m_environment.reduceMotion && m_environment.reduceMotion());
     m_canvas->setMouseTracking(true);
     m_progress = new QWidget(pictureArea);
     auto *progressColumn = new QVBoxLayout(m_progress);

@@ -30,6 +30,8 @@ struct SlideshowEnvironment
     SlideshowClock clock = {};
     // Holds "slideshow.mode".
     SettingsSuite *settings = nullptr;
+    // The desktop asks for less motion; asked once per slideshow. None: motion is fine.
+    std::function<bool()> reduceMotion = {};
 };
 
 // The content of the slideshow window: the photos one at a time on black, the controls panel that hides

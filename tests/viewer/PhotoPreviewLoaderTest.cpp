@@ -63,6 +63,7 @@ TEST_F(PhotoPreviewLoaderTest, TheThumbnailComesFirstThenTheOriginalAndTheNeighb
 {
     const Photo p1 = photos()[0];
     const Photo p2 = photos()[1];
+    const Photo p3 = photos()[2];
     images.load(p1.thumb, PhotoPreviewModel::thumbnailSize);
     Opened opened = load("p1");
     // The cached thumbnail is there before anything is read.
@@ -73,6 +74,9 @@ TEST_F(PhotoPreviewLoaderTest, TheThumbnailComesFirstThenTheOriginalAndTheNeighb
     EXPECT_TRUE(
         waitUntil([&] { return images.cached(p2.path, PhotoPreviewModel::originalSize).has_value(); }));
     EXPECT_TRUE(images.cached(p2.thumb, PhotoPreviewModel::thumbnailSize).has_value());
+    // Two deep, since one decode may outlast a step.
+    EXPECT_TRUE(
+        waitUntil([&] { return images.cached(p3.path, PhotoPreviewModel::originalSize).has_value(); }));
 }
 
 TEST_F(PhotoPreviewLoaderTest, AMissingOrCorruptOriginalKeepsTheThumbnail)

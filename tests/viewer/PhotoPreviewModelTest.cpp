@@ -328,6 +328,61 @@ TEST_F(PhotoPreviewModelTest, OutlinesAndPillFollowTheFaceState)
     EXPECT_FALSE(overlay.boxes[0].enabled);
 }
 
+TEST_F(PhotoPreviewModelTest, AFocusedFaceClearsHoverAndKeysAndIsEmptiedByDrawingAndSteps)
+{
+    auto model = open("p1", {.initialFaceID = text("f3"), .inlineControls = inlineControls()});
+    const ViewRect f2 = model->faceRect(faceNamed(*model, "f2"));
+    model->hover(ViewPoint{f2.midX(), f2.midY()});
+    model->handleKey(Qt::Key_Right, PhotoKeys::option);
+    ASSERT_TRUE(model->keyboardFaceID());
+
+    model->focusFace(text("f1"));
+    EXPECT_FALSE(model->hoveredFaceID());
+    EXPECT_FALSE(model->keyboardFaceID());
+    EXPECT_EQ(model->activeFaceID(), text("f1"));
+    FaceOverlayContent overlay = FaceOverlayContent::of(*model);
+    EXPECT_EQ(overlay.boxes[0].outline, FaceOverlayContent::Outline::cyan);
+    ASSERT_TRUE(overlay.pill);
+    EXPECT_EQ(overlay.pill->face.id, text("f1"));
+    EXPECT_FALSE(overlay.pill->hovered);
+
+    // The pointer outranks the focus for the pill, yet the focused box keeps its outline.
+    model->hover(ViewPoint{f2.midX(), f2.midY()});
+    EXPECT_EQ(model->activeFaceID(), text("f2"));
+    overlay = FaceOverlayContent::of(*model);
+    EXPECT_EQ(overlay.boxes[0].outline, FaceOverlayContent::Outline::cyan);
+    EXPECT_EQ(overlay.boxes[1].outline, FaceOverlayContent::Outline::cyan);
+    EXPECT_EQ(overlay.pill->face.id, text("f2"));
+    // Losing the focus changes nothing else.
+    model->focusFace(std::nullopt);
+    EXPECT_EQ(model->hoveredFaceID(), text("f2"));
+
+    model->focusFace(text("f1"));
+    drawing = true;
+    model->settle();
+    EXPECT_FALSE(model->focusedFaceID());
+    drawing = false;
+    model->settle();
+    model->focusFace(text("f1"));
+    model->move(1);
+    EXPECT_FALSE(model->focusedFaceID());
+}
+
+TEST_F(PhotoPreviewModelTest, OnlyBoxesInsideThePhotoAreaAreReachable)
+{
+    auto model = open("p1");
+    for (const FaceOverlayContent::Box &box : FaceOverlayContent::of(*model).boxes)
+        EXPECT_TRUE(box.reachable) << box.face.id.toStdString();
+    // Magnified about the lower right corner, the faces at the top left leave the photo area.
+    model->pinchChanged(2, {1, 1});
+    model->pinchEnded();
+    const FaceOverlayContent overlay = FaceOverlayContent::of(*model);
+    ASSERT_EQ(overlay.boxes.size(), 3);
+    EXPECT_FALSE(overlay.boxes[0].reachable);
+    EXPECT_TRUE(overlay.boxes[1].reachable);
+    EXPECT_FALSE(overlay.boxes[2].reachable);
+}
+
 TEST_F(PhotoPreviewModelTest, ControlsFollowTheFolderTheOriginalAndTheReviewMark)
 {
     auto model = open("p1");

@@ -63,6 +63,27 @@ TEST(SlideshowMode, AnUnknownStoredValueReadsAsFadeEverywhere)
         EXPECT_EQ(SlideshowMode::title(SlideshowMode::parse(text(c.stored))), text(c.title)) << c.stored;
 }
 
+TEST(SlideshowMode, TheCameraDriftsOnlyWhenMotionIsWelcome)
+{
+    using Kind = SlideshowMode::Kind;
+    const struct
+    {
+        Kind kind;
+        bool reduceMotion;
+        SlideshowMode::Transition transition;
+    } cases[] = {
+        {Kind::cut, false, {.moving = false, .fades = false}},
+        {Kind::cut, true, {.moving = false, .fades = false}},
+        {Kind::fade, false, {.moving = false, .fades = true}},
+        {Kind::fade, true, {.moving = false, .fades = true}},
+        {Kind::camera, false, {.moving = true, .fades = true}},
+        {Kind::camera, true, {.moving = false, .fades = true}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SlideshowMode::transition(c.kind, c.reduceMotion), c.transition)
+            << int(c.kind) << c.reduceMotion;
+}
+
 TEST(SlideshowPlayback, StartsAtTheGivenPhotoAndWrapsAtBothEnds)
 {
     ManualTime time;

@@ -1,18 +1,24 @@
+#include "kit/FaceDrawingOverlay.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
 #include "platform/SettingsSuite.h"
 #include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceNameEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
+#include "viewer/ScaledPicture.h"
+#include "viewer/SlideshowCanvas.h"
 #include "viewer/SlideshowLoader.h"
 #include "viewer/SlideshowPlayback.h"
 #include "viewer/SlideshowView.h"
 #include "viewer/SlideshowWindowPresenter.h"
 #include "viewer/ViewerFixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +72,33 @@ protected:
 
 } // namespace
 
+TEST(ScaledPictureTest, ScalesOnAWorkerAndKeepsOnlyTheNewestRequest)
+{
+    QThreadPool pool;
+    ScaledPicture picture(pool);
+    QImage source(400, 300, QImage::Format_RGB32);
+    source.fill(Qt::darkGreen);
+    int ready = 0;
+    QObject::connect(&picture, &ScaledPicture::ready, [&] { ++ready; });
+
+    EXPECT_FALSE(picture.get(source, {200, 150}));
+    // Asked again before the first copy is in: the window was resized.
+    EXPECT_FALSE(picture.get(source, {100, 75}, 2));
+    ASSERT_TRUE(waitUntil([&] { return picture.get(source, {100, 75}, 2) != nullptr; }));
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    const QImage *scaled = picture.get(source, {100, 75}, 2);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->size(), QSize(100, 75));
+    EXPECT_EQ(scaled->devicePixelRatio(), 2);
+    EXPECT_EQ(scaled->pixelColor(50, 40), QColor(Qt::darkGreen));
+    EXPECT_EQ(ready, 1);
+    // Another picture is scaled anew, never answered with the old copy.
+    QImage other(source.size(), QImage::Format_RGB32);
+    other.fill(Qt::white);
+    EXPECT_FALSE(picture.get(other, {100, 75}, 2));
+}
+
 TEST_F(ViewerWidgetsTest, TheInlineBarStepsZoomsAndPlaysAndIsOffWhileDrawing)
 {
     auto shown = view("p1", inlineControls());
@@ -116,6 +149,63 @@ TEST_F(ViewerWidgetsTest, TheViewersKeysStepThroughThePhotos)
     shown->activateWindow();
     QTest::keyClick(shown->keyboard()->keyView(), Qt::Key_Right);
     EXPECT_EQ(shown->model().photo().id, text("p2"));
+}
+
+TEST_F(ViewerWidgetsTest, TabReachesTheFaceBoxesWhoseFocusFollowsTheViewer)
+{
+    auto shown = view("p1", std::nullopt);
+    PhotoPreviewModel &model = shown->model();
+    ASSERT_TRUE(waitUntil([&] { return model.originalAvailable(); }));
+    QApplication::setActiveWindow(shown.get());
+    QWidget *keyView = shown->keyboard()->keyView();
+    keyView->setFocus();
+    const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+
+    tab();
+    QWidget *box = QApplication::focusWidget();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box, shown->canvas()->faceBoxes()->box(text("f1")));
+    EXPECT_EQ(box->accessibleName(), text("Изменить имя лица 1: Анна"));
+    EXPECT_EQ(model.focusedFaceID(), text("f1"));
+    tab();
+    EXPECT_EQ(model.focusedFaceID(), text("f2"));
+
+    // Drawing empties the focused face: the box gives the focus back and no box can take it.
+    model.toggleDrawing();
+    ASSERT_TRUE(model.drawingFace());
+    EXPECT_TRUE(keyView->hasFocus());
+    tab();
+    EXPECT_FALSE(model.focusedFaceID());
+    EXPECT_NE(QApplication::focusWidget()->objectName(), QStringLiteral("faceBox"));
+    model.toggleDrawing();
+
+    keyView->setFocus();
+    tab();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(shown->namingForm());
+    EXPECT_EQ(model.editingFaceID(), text("f1"));
+}
+
+TEST_F(ViewerWidgetsTest, ADragOnTheDrawingLayerBecomesTheBoxWaitingForItsName)
+{
+    auto shown = view("p1", inlineControls());
+    drawing = true;
+    shown->model().settle();
+    FaceDrawingOverlay *overlay = shown->canvas()->drawingOverlay();
+    ASSERT_TRUE(overlay->isVisible());
+    const QRectF picture = shown->canvas()->pictureRect();
+    const QPoint from = (picture.topLeft() + QPointF(picture.width() / 4, picture.height() / 4)).toPoint();
+    const QPoint to = from + QPoint(int(picture.width() / 4), int(picture.height() / 4));
+    QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+    QTest::mouseMove(overlay, to);
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, to);
+    EXPECT_FALSE(drawing);
+    const auto box = shown->model().manualSelection();
+    ASSERT_TRUE(box);
+    EXPECT_NEAR((*box)[0], 0.25, 0.01);
+    EXPECT_NEAR((*box)[2], 0.25, 0.01);
+    shown->model().settle();
+    EXPECT_FALSE(overlay->isVisible());
 }
 
 TEST_F(ViewerWidgetsTest, TheNamingFormSendsEachDecisionAndAsksBeforeExcludingAConfirmedFace)
@@ -196,6 +286,27 @@ TEST_F(ViewerWidgetsTest, TheSlideshowKeysAndPanelFollowThePlayback)
     EXPECT_FALSE(slideshow.playback().playing());
     EXPECT_TRUE(slideshow.handleKey(Qt::Key_Escape, {}));
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(ViewerWidgetsTest, AskedForLessMotionTheCameraFadesWithoutDrift)
+{
+    settings->setValue(QStringLiteral("slideshow.mode"), QStringLiteral("camera"));
+    for (const bool reduce : {false, true}) {
+        SlideshowEnvironment environment = slideshowEnvironment();
+        environment.reduceMotion = [reduce] { return reduce; };
+        SlideshowView slideshow(
+            photos(), text("p1"), [] {}, environment);
+        slideshow.resize(800, 600);
+        slideshow.show();
+        ASSERT_TRUE(waitUntil([&] { return !slideshow.loader().loading(); }));
+        slideshow.handleKey(Qt::Key_Right, {});
+        ASSERT_TRUE(waitUntil([&] { return slideshow.canvas()->stage().currentID() == text("p2"); }));
+        const QList<SlideshowLayer> layers = slideshow.canvas()->stage().frame();
+        ASSERT_EQ(layers.size(), 2) << reduce;
+        EXPECT_NEAR(layers[1].opacity, 0, 1e-9) << reduce;
+        EXPECT_EQ(layers[1].blackBackground, !reduce);
+        EXPECT_EQ(layers[1].contents == (ViewRect{0, 0, 1, 1}), reduce);
+    }
 }
 
 TEST_F(ViewerWidgetsTest, AnOfflineFolderShowsTheSavedThumbnailInTheSlideshow)
