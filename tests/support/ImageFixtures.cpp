@@ -1,5 +1,6 @@
 #include "support/ImageFixtures.h"
 
+#include "support/OffMainEncoding.h"
 #include "support/TestImages.h"
 
 #include <QBuffer>
@@ -73,13 +74,8 @@ std::array<QRgb, 4> ImageFixtures::corners(const QImage &displayed)
 
 ImageFixtures::Bytes ImageFixtures::encoded(const QImage &image, const char *format, int quality)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (quality >= 0)
-        writer.setQuality(quality);
-    if (!writer.write(image))
+    const QByteArray data = encodedOffMainThread(image, format, quality);
+    if (data.isEmpty())
         throw std::runtime_error("cannot encode test image as " + std::string(format));
     return Bytes(data.begin(), data.end());
 }

@@ -1,6 +1,7 @@
 #include "support/TestImages.h"
 
 #include "support/HeifFixtures.h"
+#include "support/OffMainEncoding.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -66,12 +67,8 @@ QByteArray exifSegment(int orientation)
 
 QByteArray jpeg(const QImage &image, int orientation, int quality)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(image))
+    const QByteArray bytes = encodedOffMainThread(image, "jpeg", quality);
+    if (bytes.isEmpty())
         return {};
     if (orientation == 0)
         return bytes;
