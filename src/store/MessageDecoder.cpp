@@ -194,7 +194,11 @@ void MessageDecoder::decodeCatalog(simdjson::dom::element value, QList<BackendMe
 {
     if (!isRecordShaped(value))
         return;
-    std::optional<Catalog> catalog = decodedJson<Catalog>(value);
+    // Decoded against the catalog on show: what did not change shares its records.
+    Catalog earlier;
+    earlier.photos = m_previousIndex.sourcePhotos();
+    earlier.faces = m_previousIndex.faceTables().source();
+    std::optional<Catalog> catalog = decodedJson(value, earlier);
     if (!catalog)
         return;
     CatalogMessage message;
