@@ -76,6 +76,17 @@ void indexAfterNewCatalogMessage(benchmark::State &state)
 }
 BENCHMARK(indexAfterNewCatalogMessage)->Unit(benchmark::kMillisecond);
 
+// A whole new "catalog" message after a photo was renamed: one photo changed where it stands, its file
+// name with it, so the index is patched and the photo put back into the name orders.
+void indexAfterOnePhotoRenamed(benchmark::State &state)
+{
+    const CatalogIndex previous(catalog());
+    Catalog changed = catalog();
+    changed.photos[0].rel = QStringLiteral("Переименовано/Снимок.jpg");
+    build(state, changed, &previous);
+}
+BENCHMARK(indexAfterOnePhotoRenamed)->Unit(benchmark::kMillisecond);
+
 void searchAllPhotos(benchmark::State &state, const QString &fragment)
 {
     const CatalogIndex index(catalog());
@@ -83,7 +94,8 @@ void searchAllPhotos(benchmark::State &state, const QString &fragment)
     for (auto _ : state) {
         // A new cache each time, so every call filters.
         PhotoListCache cache;
-        const QList<Photo> photos = cache.photos(index, fragment, std::nullopt, false, true, {}, {}, {});
+        const QList<Photo> photos =
+            cache.photos(index, fragment, std::nullopt, PhotoOrder::NameAscending, {}, {}, {});
         found = photos.size();
         benchmark::DoNotOptimize(photos);
     }

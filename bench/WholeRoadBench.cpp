@@ -21,9 +21,11 @@
 // store, on a catalog of 100 000 photos, 150 000 faces and 3 300 people (filled straight into its
 // SQLite by bench/backend_road.py; only the photo the commands touch has a file). Timed from
 // Store::run to the new catalog published on the main thread, with the longest stall of the main
-// thread's event loop meanwhile. The split is measured on the same answer, piece by piece: the
-// backend writing it to /dev/null, the extra of reading it through a pipe, decoding, indexing against
-// the index on show, and publication on the main thread.
+// thread's event loop meanwhile. The split comes from the same runs: the message reader's performance
+// trace marks the catalog parsed, decoded and indexed, so decoding, indexing and publication (the
+// hand-over to the main thread included) are measured where they happen; the time up to the parsed
+// catalog is split with the backend writing the same answer to /dev/null and a parse of it into warm
+// buffers, the rest being the pipe.
 
 #ifndef KESTRELA_APP_DIR
 #error "KESTRELA_APP_DIR must name the built application folder"
@@ -41,6 +43,41 @@ const QString touchedRel = QStringLiteral("2000/Папка 00/IMG_000000.jpg");
 double milliseconds(qint64 nanoseconds)
 {
     return double(nanoseconds) / 1e6;
+}
+
+double monotonicSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// When the reader last parsed, decoded and indexed a catalog, from its trace (uptime seconds).
+struct ReaderMarks
+{
+    double parsed = 0;
+    double decoded = 0;
+    double indexed = 0;
+};
+
+ReaderMarks lastCatalogMarks(const QString &trace)
+{
+    QFile file(trace);
+    file.open(QIODevice::ReadOnly);
+    ReaderMarks marks;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2)
+            continue;
+        const double at = parts[0].toDouble();
+        if (parts[1] == "catalog-parsed")
+            marks.parsed = at;
+        else if (parts[1] == "catalog-decoded")
+            marks.decoded = at;
+        else if (parts[1] == "catalog-indexed")
+            marks.indexed = at;
+    }
+    return marks;
 }
 
 double childrenCpuMilliseconds()
@@ -63,6 +100,8 @@ class Archive
 public:
     Archive()
     {
+        // Read once, at the first record.
+        qputenv("KESTRELA_TRACE", trace().toUtf8());
         ensureQtApplication();
         QDir(m_work.path()).mkpath(QStringLiteral("catalog"));
         const QString photo = photos() + QLatin1Char('/') + touchedRel;
@@ -82,6 +121,7 @@ public:
     bool ready() const { return m_ready; }
     QString catalog() const { return m_work.filePath(QStringLiteral("catalog")); }
     QString photos() const { return m_work.filePath(QStringLiteral("Фото")); }
+    QString trace() const { return m_work.filePath(QStringLiteral("trace.log")); }
     QString selection(const QStringList &ids) const
     {
         const QString path = m_work.filePath(QStringLiteral("selection.json"));
@@ -97,6 +137,7 @@ public:
         environment.insert(QStringLiteral("KESTRELA_CATALOG"), catalog());
         environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
         environment.remove(QStringLiteral("KESTRELA_QUILLET"));
+        environment.remove(QStringLiteral("KESTRELA_TRACE"));
         return environment;
     }
 
@@ -202,12 +243,19 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
     }
     Store &store = real.store;
     std::vector<double> totals;
+    std::vector<double> toParsed;
+    std::vector<double> decoding;
+    std::vector<double> indexing;
+    std::vector<double> publication;
     double longestStall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         qint64 published = -1;
-        const QMetaObject::Connection connection =
-            QObject::connect(&store, &Store::dataChanged, [&] { published = clock.nsecsElapsed(); });
+        double publishedAt = 0;
+        const QMetaObject::Connection connection = QObject::connect(&store, &Store::dataChanged, [&] {
+            published = clock.nsecsElapsed();
+            publishedAt = monotonicSeconds();
+        });
         QElapsedTimer sinceTick;
         qint64 worst = 0;
         QTimer tick;
@@ -216,6 +264,7 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
             worst = std::max(worst, sinceTick.nsecsElapsed());
             sinceTick.restart();
         });
+        const double startedAt = monotonicSeconds();
         clock.start();
         store.run(command());
         sinceTick.start();
@@ -230,6 +279,11 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
         state.SetIterationTime(double(published) / 1e9);
         totals.push_back(milliseconds(published));
         longestStall = std::max(longestStall, milliseconds(worst));
+        const ReaderMarks marks = lastCatalogMarks(archive().trace());
+        toParsed.push_back((marks.parsed - startedAt) * 1e3);
+        decoding.push_back((marks.decoded - marks.parsed) * 1e3);
+        indexing.push_back((marks.indexed - marks.decoded) * 1e3);
+        publication.push_back((publishedAt - marks.indexed) * 1e3);
         state.PauseTiming();
         waitUntil([&] { return !store.process() && !store.busy(); }, 120000);
         state.ResumeTiming();
@@ -237,35 +291,24 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
 
     const BackendRun backend = runBackend(command);
     BackendJsonDecoder decoder;
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<Catalog> catalog;
-    if (const std::optional<simdjson::dom::element> message = decoder.parse(backend.catalogLine)) {
-        simdjson::dom::element value;
-        if ((*message)["catalog"].get(value) == simdjson::SUCCESS)
-            catalog = decodedJson<Catalog>(value);
-    }
-    const double decodeMs = milliseconds(clock.nsecsElapsed());
-    if (!catalog) {
-        state.SkipWithError("the answer did not decode");
+    if (!decoder.parse(backend.catalogLine)) {
+        state.SkipWithError("the answer did not parse");
         return;
     }
-    clock.restart();
-    CatalogIndex index(*catalog, &store.index());
-    const double indexMs = milliseconds(clock.nsecsElapsed());
-    CatalogMessage message{std::move(*catalog), std::move(index), {}};
-    clock.restart();
-    store.applyMessage(message, CommandContext{command(), false});
-    const double publishMs = milliseconds(clock.nsecsElapsed());
+    QElapsedTimer clock;
+    clock.start();
+    decoder.parse(backend.catalogLine);
+    const double parseMs = milliseconds(clock.nsecsElapsed());
 
     state.counters["total_median_ms"] = median(totals);
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["backend_ms"] = backend.toNowhereMs;
     state.counters["backend_cpu_ms"] = backend.toNowhereCpuMs;
-    state.counters["pipe_ms"] = std::max(0.0, backend.throughPipeMs - backend.toNowhereMs);
-    state.counters["decode_ms"] = decodeMs;
-    state.counters["index_ms"] = indexMs;
-    state.counters["publish_ms"] = publishMs;
+    state.counters["pipe_ms"] = std::max(0.0, median(toParsed) - backend.toNowhereMs - parseMs);
+    state.counters["parse_ms"] = parseMs;
+    state.counters["decode_ms"] = median(decoding);
+    state.counters["index_ms"] = median(indexing);
+    state.counters["publish_ms"] = median(publication);
     state.counters["answer_MB"] = double(backend.catalogLine.size()) / 1e6;
     state.counters["photos"] = double(store.data().photos.size());
 }

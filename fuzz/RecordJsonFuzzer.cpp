@@ -23,8 +23,23 @@ template <typename T> void checkRecord(BackendJsonDecoder &decoder, simdjson::do
     }
 }
 
+// Decoding a catalog against an earlier one gives what a plain decode gives, success and failure alike:
+// against itself (every value could be taken over) and against an empty one.
+void checkCatalogAgainstEarlier(simdjson::dom::element json)
+{
+    const std::optional<Catalog> plain = decodedJson<Catalog>(json);
+    for (const Catalog &earlier : {plain.value_or(Catalog()), Catalog()}) {
+        const std::optional<Catalog> again = decodedJson(json, earlier);
+        if (plain.has_value() != again.has_value() || (plain && encodedJson(*again) != encodedJson(*plain))) {
+            std::fprintf(stderr, "decoding against an earlier catalog changed the result\n");
+            std::abort();
+        }
+    }
+}
+
 void checkEveryRecord(simdjson::dom::element json)
 {
+    checkCatalogAgainstEarlier(json);
     // The round trip parses with a parser of its own: the element still points into the first one.
     BackendJsonDecoder decoder;
     checkRecord<Catalog>(decoder, json);

@@ -3,15 +3,23 @@
 #include "model/RecordJson.h"
 
 #include <QByteArray>
+#include <memory>
 #include <optional>
 #include <simdjson.h>
 
-// Parses backend JSON text and decodes records from it. It owns one simdjson parser, whose buffers
-// grow to the largest document seen and are reused, so one decoder per reading thread is cheap.
-// Elements returned by parse() stay valid until the next parse.
+// Parses backend JSON text and decodes records from it. Its simdjson parser's buffers grow to the
+// largest document seen and are reused; a decoder that goes away leaves its parser to the next one
+// (each backend command has a decoder of its own), since filling the buffers of a fresh parser for a
+// whole catalog costs more than the parse itself: every page is touched for the first time. Elements
+// returned by parse() stay valid until the next parse.
 class BackendJsonDecoder
 {
 public:
+    BackendJsonDecoder();
+    ~BackendJsonDecoder();
+    BackendJsonDecoder(const BackendJsonDecoder &) = delete;
+    BackendJsonDecoder &operator=(const BackendJsonDecoder &) = delete;
+
     // The document's root element, or nothing when the text is not valid JSON. Text whose buffer has
     // spare capacity for the parser's padding is parsed in place, otherwise it is copied.
     std::optional<simdjson::dom::element> parse(const QByteArray &text);
@@ -26,5 +34,5 @@ public:
     }
 
 private:
-    simdjson::dom::parser m_parser;
+    std::unique_ptr<simdjson::dom::parser> m_parser;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -68,6 +69,41 @@ bool sortKeysUnchanged(const IdMap<Photo> &previous, const QList<Photo> &photos)
     });
 }
 
+// The places where `after` differs from `before` when every photo keeps its id and its place and no
+// more than `limit` changed; nothing otherwise.
+std::optional<std::vector<qsizetype>> changedInPlace(const QList<Photo> &before, const QList<Photo> &after,
+                                                     qsizetype limit)
+{
+    if (before.size() != after.size())
+        return std::nullopt;
+    std::array<std::vector<qsizetype>, ParallelTasks::maxParts> changedParts;
+    const bool inPlace = ParallelTasks::allOf(after.size(), [&](int part, qsizetype i) {
+        if (identical(before[i], after[i]))
+            return true;
+        changedParts[part].push_back(i);
+        return before[i].id == after[i].id && qsizetype(changedParts[part].size()) <= limit;
+    });
+    if (!inPlace)
+        return std::nullopt;
+    std::vector<qsizetype> changed;
+    for (const std::vector<qsizetype> &places : changedParts)
+        changed.insert(changed.end(), places.begin(), places.end());
+    if (qsizetype(changed.size()) > limit)
+        return std::nullopt;
+    return changed;
+}
+
+SortPhoto sortPhotoOf(const Photo &photo)
+{
+    return {photo.id, SortPhoto::fileName(photo.rel), photo.shotDate};
+}
+
+bool sameSortKey(const Photo &a, const Photo &b)
+{
+    return CanonicalText::equal(a.id, b.id) && CanonicalText::equal(a.rel, b.rel) &&
+           sameOptionalText(a.shotDate, b.shotDate);
+}
+
 } // namespace
 
 CatalogIndex::CatalogIndex() : CatalogIndex(Catalog::empty()) {}
@@ -83,6 +119,22 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     std::vector<qsizetype> inexactPlaces;
     const bool samePhotos =
         previous && samePhotoLists(previous->m_sourcePhotos, catalog.photos, inexactPlaces);
+    if (!samePhotos && previous && previous->uniquePhotoIDs()) {
+        const qsizetype limit = 100 + catalog.photos.size() / 100;
+        if (const auto changed = changedInPlace(previous->m_sourcePhotos, catalog.photos, limit)) {
+            ParallelTasks::run({
+                [&] { patchPhotos(catalog, *previous, *changed); },
+                [&] {
+                    buildPeopleSearch(catalog);
+                    m_searchTexts = PhotoSearchTexts(catalog.photos, catalog.locations,
+                                                     previous->m_searchTexts, *changed);
+                },
+                [&] { m_faceTables = FaceTables(catalog.faces, &previous->m_faceTables); },
+            });
+            buildPeopleLists(catalog);
+            return;
+        }
+    }
     bool ordersDone = true;
     // The parts below read only the catalog and the previous index and write fields of their own.
     ParallelTasks::run({
@@ -174,15 +226,69 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
         const PhotoOrder order = everyPhotoOrder[k];
         const std::vector<qsizetype> positions = table.sortedPositions(order);
         m_orderPlaces[order] = QList<qsizetype>(positions.begin(), positions.end());
-        QList<Photo> &list = photoOrders[order];
-        list = QList<Photo>(count);
-        Photo *slots = list.data();
-        std::vector<Photo *> target(count);
-        for (qsizetype slot = 0; slot < count; ++slot)
-            target[positions[slot]] = slots + slot;
-        for (qsizetype i = 0; i < count; ++i)
-            *target[i] = catalog.photos[i];
+        fillPhotoOrder(catalog, order);
     });
+}
+
+void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previous,
+                               const std::vector<qsizetype> &changedPlaces)
+{
+    photos = previous.photos;
+    for (const qsizetype place : changedPlaces)
+        photos.insert(catalog.photos[place].id, catalog.photos[place]);
+    m_placeOf = previous.m_placeOf;
+
+    std::vector<qsizetype> moved;
+    for (const qsizetype place : changedPlaces) {
+        if (!sameSortKey(previous.m_sourcePhotos[place], catalog.photos[place]))
+            moved.push_back(place);
+    }
+    std::vector<char> isMoved(size_t(catalog.photos.size()), 0);
+    for (const qsizetype place : moved)
+        isMoved[size_t(place)] = 1;
+    ParallelTasks::forEachPart(int(everyPhotoOrder.size()), [&](int k) {
+        const PhotoOrder order = everyPhotoOrder[k];
+        if (moved.empty()) {
+            m_orderPlaces[order] = previous.m_orderPlaces[order];
+        } else {
+            QList<qsizetype> places;
+            places.reserve(catalog.photos.size());
+            for (const qsizetype place : previous.m_orderPlaces[order]) {
+                if (!isMoved[size_t(place)])
+                    places.append(place);
+            }
+            // Ids tell every two photos apart, so the order is total and the place found is the one a
+            // full sort gives.
+            for (const qsizetype place : moved) {
+                const SortPhoto key = sortPhotoOf(catalog.photos[place]);
+                const auto at = std::lower_bound(
+                    places.begin(), places.end(), key, [&](qsizetype other, const SortPhoto &photo) {
+                        return PhotoOrdering::precedes(sortPhotoOf(catalog.photos[other]), photo, order);
+                    });
+                places.insert(at, place);
+            }
+            m_orderPlaces[order] = places;
+        }
+        fillPhotoOrder(catalog, order);
+    });
+}
+
+void CatalogIndex::fillPhotoOrder(const Catalog &catalog, PhotoOrder order)
+{
+    // Filled in catalog order, so that the photos are read where they lie rather than chased through
+    // memory in sorted order.
+    const QList<qsizetype> &places = m_orderPlaces[order];
+    const qsizetype count = places.size();
+    QList<Photo> &list = photoOrders[order];
+    list = QList<Photo>(count);
+    Photo *slots = list.data();
+    std::vector<Photo *> target(catalog.photos.size(), nullptr);
+    for (qsizetype slot = 0; slot < count; ++slot)
+        target[places[slot]] = slots + slot;
+    for (qsizetype i = 0; i < catalog.photos.size(); ++i) {
+        if (target[i])
+            *target[i] = catalog.photos[i];
+    }
 }
 
 void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)

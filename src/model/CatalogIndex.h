@@ -53,6 +53,8 @@ public:
     // walk an order by its places, instead of looking every listed photo up by id. Valid only while
     // every id stands for one photo.
     bool uniquePhotoIDs() const { return photos.size() == m_sourcePhotos.size(); }
+    // The photo list as the catalog sent it.
+    const QList<Photo> &sourcePhotos() const { return m_sourcePhotos; }
     const Photo &photoAt(qsizetype place) const { return m_sourcePhotos[place]; }
     const qsizetype *placeOf(const QString &id) const { return m_placeOf.find(id); }
     // The places of the photos of one order, in that order.
@@ -66,6 +68,12 @@ private:
     bool buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
     void sortPhotos(const Catalog &catalog, bool lastRecordWins);
     void remapPhotoOrders(const CatalogIndex &previous);
+    // The index of a photo list that is the previous one with a few photos changed where they stand
+    // (what a whole new catalog after renaming or turning a photo carries): the previous tables with
+    // those photos replaced, and the orders with those whose sort keys changed taken out and put back in.
+    void patchPhotos(const Catalog &catalog, const CatalogIndex &previous,
+                     const std::vector<qsizetype> &changedPlaces);
+    void fillPhotoOrder(const Catalog &catalog, PhotoOrder order);
     void buildPeopleSearch(const Catalog &catalog);
     void buildPeopleLists(const Catalog &catalog);
 

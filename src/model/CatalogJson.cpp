@@ -88,6 +88,30 @@ constexpr auto catalogFields = std::tuple{
 
 } // namespace
 
+// Found by argument-dependent lookup from the list decoding of RecordCoding.h.
+static bool identicalRecord(const Photo &a, const Photo &b)
+{
+    return identicalFields(a, b, photoFields);
+}
+static bool identicalRecord(const Face &a, const Face &b)
+{
+    return identicalFields(a, b, faceFields);
+}
+
+bool decodeJson(simdjson::dom::element json, Photo &out, const Photo *earlier)
+{
+    return decodeRecord(json, out, photoFields, earlier);
+}
+bool decodeJson(simdjson::dom::element json, Face &out, const Face *earlier)
+{
+    return decodeRecord(json, out, faceFields, earlier);
+}
+
+bool decodeJson(simdjson::dom::element json, Catalog &out, const Catalog *earlier)
+{
+    return decodeRecord(json, out, catalogFields, earlier);
+}
+
 bool decodeJson(simdjson::dom::element json, Root &out)
 {
     return decodeRecord(json, out, rootFields);

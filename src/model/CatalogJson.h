@@ -20,6 +20,13 @@ bool decodeJson(simdjson::dom::element json, FolderGroup &out);
 bool decodeJson(simdjson::dom::element json, ArchivedRoot &out);
 bool decodeJson(simdjson::dom::element json, Catalog &out);
 
+// The same decoding against an earlier answer: whatever equals the earlier value to the last code unit
+// (a text, a photo, a face, a whole list) shares the earlier value's data. Only the photos and faces,
+// the bulk of a catalog, are compared; `earlier` may be null.
+bool decodeJson(simdjson::dom::element json, Photo &out, const Photo *earlier);
+bool decodeJson(simdjson::dom::element json, Face &out, const Face *earlier);
+bool decodeJson(simdjson::dom::element json, Catalog &out, const Catalog *earlier);
+
 void encodeJson(JsonWriter &writer, const Root &record);
 void encodeJson(JsonWriter &writer, const Photo &record);
 void encodeJson(JsonWriter &writer, const Face &record);

@@ -36,6 +36,8 @@ public:
     const QList<Face> &ignoredFaces() const { return m_ignoredFaces; }
     // Person id to the number of unconfirmed, not ignored faces proposed for that person.
     const IdMap<qint64> &pending() const { return m_pending; }
+    // The face list the tables were made of.
+    const QList<Face> &source() const { return m_source; }
 
 private:
     // How a face list differs from the one before: old places taken out, (old, new) places of faces

@@ -43,6 +43,55 @@ PhotoSearchTexts::PhotoSearchTexts(const QList<Photo> &photos,
     layOut(photos);
 }
 
+PhotoSearchTexts::PhotoSearchTexts(const QList<Photo> &photos,
+                                   const std::optional<QList<PhotoLocation>> &locations,
+                                   const PhotoSearchTexts &previous,
+                                   const std::vector<qsizetype> &changedPlaces)
+    : m_locations(locations)
+{
+    joinPlaceTexts(locations, &previous);
+    if (!(previous.m_placeTexts == m_placeTexts) || previous.m_ids.size() != photos.size()) {
+        layOut(photos);
+        return;
+    }
+    m_byPhoto = previous.m_byPhoto;
+    m_ids = previous.m_ids;
+    m_starts = previous.m_starts;
+    // The texts stand in list order: the changed ones are spliced in, the others moved along.
+    QString joined;
+    qsizetype copiedTo = 0;
+    qsizetype shift = 0;
+    qsizetype next = 0;
+    for (const qsizetype place : changedPlaces) {
+        const QString text = textOf(photos[place], joined);
+        m_byPhoto.insert(photos[place].id, text);
+        const qsizetype start = previous.m_starts[place];
+        const qsizetype end = previous.m_starts[place + 1];
+        m_texts.append(QStringView(previous.m_texts).sliced(copiedTo, start - copiedTo));
+        m_texts.append(text).append(QChar(0));
+        copiedTo = end;
+        for (; next <= place; ++next)
+            m_starts[next] += shift;
+        shift += text.size() + 1 - (end - start);
+    }
+    m_texts.append(QStringView(previous.m_texts).sliced(copiedTo));
+    for (; next < m_starts.size(); ++next)
+        m_starts[next] += shift;
+}
+
+QString PhotoSearchTexts::textOf(const Photo &photo, QString &joined) const
+{
+    const QString *place = m_placeTexts.find(photo.id);
+    joined.resize(0);
+    joined.append(photo.rel).append(u'\n');
+    if (photo.searchText)
+        joined.append(*photo.searchText);
+    joined.append(u'\n');
+    if (place)
+        joined.append(*place);
+    return PhotoTextSearch::normalized(joined);
+}
+
 void PhotoSearchTexts::joinPlaceTexts(const std::optional<QList<PhotoLocation>> &locations,
                                       const PhotoSearchTexts *previous)
 {
@@ -63,18 +112,8 @@ void PhotoSearchTexts::layOut(const QList<Photo> &photos)
     ParallelTasks::forEachPart(parts, [&](int part) {
         const auto [first, second] = ParallelTasks::piece(count, parts, part);
         QString joined;
-        for (qsizetype i = first; i < second; ++i) {
-            const Photo &photo = photos[i];
-            const QString *place = m_placeTexts.find(photo.id);
-            joined.resize(0);
-            joined.append(photo.rel).append(u'\n');
-            if (photo.searchText)
-                joined.append(*photo.searchText);
-            joined.append(u'\n');
-            if (place)
-                joined.append(*place);
-            texts[i] = PhotoTextSearch::normalized(joined);
-        }
+        for (qsizetype i = first; i < second; ++i)
+            texts[i] = textOf(photos[i], joined);
     });
     m_byPhoto.reserve(count);
     for (qsizetype i = 0; i < count; ++i)

@@ -24,6 +24,11 @@ public:
     // `samePhotos`: `previous` was made of a photo list equal to `photos`.
     PhotoSearchTexts(const QList<Photo> &photos, const std::optional<QList<PhotoLocation>> &locations,
                      const PhotoSearchTexts *previous = nullptr, bool samePhotos = false);
+    // `photos` is the list `previous` was made of with the photos at `changedPlaces` (ascending) changed
+    // in place, each id unique and where it was: only their texts are made anew, when the place texts
+    // are the same.
+    PhotoSearchTexts(const QList<Photo> &photos, const std::optional<QList<PhotoLocation>> &locations,
+                     const PhotoSearchTexts &previous, const std::vector<qsizetype> &changedPlaces);
 
     // Photo id to its text; of a repeated id the last photo's.
     const IdMap<QString> &byPhoto() const { return m_byPhoto; }
@@ -37,6 +42,7 @@ private:
     void joinPlaceTexts(const std::optional<QList<PhotoLocation>> &locations,
                         const PhotoSearchTexts *previous);
     void layOut(const QList<Photo> &photos);
+    QString textOf(const Photo &photo, QString &joined) const;
     template <typename Found> void forEachTextMatching(const QString &needle, Found found) const;
 
     IdMap<QString> m_byPhoto;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
@@ -144,10 +145,11 @@ constexpr std::uint64_t requiredFieldMask(std::index_sequence<I...>)
             ... | std::uint64_t(0));
 }
 
-// Decodes into a default-constructed record. Unknown keys are skipped; for a repeated key the last
-// occurrence wins. Any failure fails the whole record and leaves it partly filled.
-template <typename Record, typename Fields>
-bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields)
+// Walks the object's members once and hands the value of each key of the table to read(value, field).
+// Unknown keys are skipped; a repeated key is read again, so its last occurrence wins. False when the
+// value is not an object, a read fails or a required key is missing.
+template <typename Fields, typename Read>
+bool decodeFields(simdjson::dom::element json, const Fields &fields, Read read)
 {
     constexpr std::size_t count = std::tuple_size_v<Fields>;
     static_assert(count <= 64);
@@ -162,8 +164,7 @@ bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields
         [&]<std::size_t... I>(std::index_sequence<I...>)
         {
             (void)((member.key == std::get<I>(fields).key &&
-                    (ok = readJsonValue(member.value, out.*(std::get<I>(fields).member)),
-                     seen |= std::uint64_t(1) << I, true)) ||
+                    (ok = read(member.value, std::get<I>(fields)), seen |= std::uint64_t(1) << I, true)) ||
                    ...);
         }
         (std::make_index_sequence<count>{});
@@ -171,6 +172,211 @@ bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields
             return false;
     }
     return (seen & required) == required;
+}
+
+// Decodes into a default-constructed record. Any failure fails the whole record and leaves it partly
+// filled.
+template <typename Record, typename Fields>
+bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields)
+{
+    return decodeFields(json, fields, [&](simdjson::dom::element value, const auto &field) {
+        return readJsonValue(value, out.*(field.member));
+    });
+}
+
+// ---- decoding against the records of an earlier answer ----
+//
+// A catalog arrives whole after every change, and nearly all of it equals the catalog before. Decoded
+// against the earlier records, a text equal to the earlier one to the last code unit shares its data, a
+// record equal in every field is the earlier record, and a list whose every element is the earlier one
+// is the earlier list: what did not change allocates nothing. The value is the one a plain decode gives.
+
+// Whether the UTF-8 text converts to exactly these UTF-16 code units. Anything that is not plain
+// well-formed UTF-8 answers false, so the caller converts it the usual way.
+inline bool sameUtf8Text(std::string_view utf8, const QString &text)
+{
+    const qsizetype count = text.size();
+    const qsizetype bytes = qsizetype(utf8.size());
+    if (bytes < count || bytes > 3 * count)
+        return false;
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = p + bytes;
+    qsizetype u = 0;
+    while (p < end) {
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            if (u >= count || units[u] != lead)
+                return false;
+            ++u;
+            ++p;
+            continue;
+        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead < 0xC2 || lead > 0xF4 || end - p < length)
+            return false;
+        char32_t point = lead & (0x7F >> length);
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (p[i] & 0x3F);
+        }
+        p += length;
+        const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (point < shortest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        if (point < 0x10000) {
+            if (u >= count || units[u] != point)
+                return false;
+            ++u;
+        } else {
+            if (u + 1 >= count || units[u] != char16_t(0xD7C0 + (point >> 10)) ||
+                units[u + 1] != char16_t(0xDC00 | (point & 0x3FF)))
+                return false;
+            u += 2;
+        }
+    }
+    return u == count;
+}
+
+// Equal and sharing data: what the earlier decode left where nothing changed.
+inline bool identicalValue(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a.isEmpty());
+}
+inline bool identicalValue(qint64 a, qint64 b)
+{
+    return a == b;
+}
+inline bool identicalValue(bool a, bool b)
+{
+    return a == b;
+}
+// Bit for bit, so that 0 and -0 stay apart.
+inline bool identicalValue(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+template <typename T> bool identicalValue(const std::optional<T> &a, const std::optional<T> &b)
+{
+    return a.has_value() == b.has_value() && (!a || identicalValue(*a, *b));
+}
+template <typename T> bool identicalValue(const QList<T> &a, const QList<T> &b)
+{
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!identicalValue(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+// A record: through its own field table (identicalRecord, found by argument-dependent lookup). A record
+// without one is never taken over.
+template <typename T> bool identicalValue(const T &a, const T &b)
+{
+    if constexpr (requires { identicalRecord(a, b); })
+        return identicalRecord(a, b);
+    else
+        return false;
+}
+
+template <typename Record, typename Fields>
+bool identicalFields(const Record &a, const Record &b, const Fields &fields)
+{
+    return std::apply([&](const auto &...f) { return (identicalValue(a.*(f.member), b.*(f.member)) && ...); },
+                      fields);
+}
+
+inline bool readJsonValue(simdjson::dom::element json, QString &out, const QString *earlier)
+{
+    std::string_view text;
+    if (json.get_string().get(text) != simdjson::SUCCESS)
+        return false;
+    if (earlier && sameUtf8Text(text, *earlier))
+        out = *earlier;
+    else
+        out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return true;
+}
+
+// Numbers and flags cost nothing to read anew, and a record without an earlier-aware decodeJson is
+// read the plain way.
+template <typename T> bool readJsonValue(simdjson::dom::element json, T &out, const T *)
+{
+    return readJsonValue(json, out);
+}
+
+template <typename T> bool readJsonElement(simdjson::dom::element json, T &fresh, const T *earlier)
+{
+    if constexpr (requires { decodeJson(json, fresh, earlier); })
+        return decodeJson(json, fresh, earlier);
+    else
+        return readJsonValue(json, fresh, earlier);
+}
+
+// Element i is decoded against the earlier element i. The new list is made only from the first element
+// that is not the earlier one on; up to there the earlier elements are taken over.
+template <typename T> bool readJsonValue(simdjson::dom::element json, QList<T> &out, const QList<T> *earlier)
+{
+    if (!earlier)
+        return readJsonValue(json, out);
+    simdjson::dom::array array;
+    if (json.get_array().get(array) != simdjson::SUCCESS)
+        return false;
+    const qsizetype count = qsizetype(array.size());
+    QList<T> list;
+    bool made = false;
+    qsizetype i = 0;
+    for (const simdjson::dom::element item : array) {
+        const T *before = i < earlier->size() ? &(*earlier)[i] : nullptr;
+        T fresh{};
+        if (!readJsonElement(item, fresh, before))
+            return false;
+        if (!made && !(before && identicalValue(fresh, *before))) {
+            list.reserve(count);
+            list.append(earlier->first(i));
+            made = true;
+        }
+        if (made)
+            list.append(std::move(fresh));
+        ++i;
+    }
+    if (made)
+        out = std::move(list);
+    else
+        out = count == earlier->size() ? *earlier : earlier->first(count);
+    return true;
+}
+
+template <typename T>
+bool readJsonValue(simdjson::dom::element json, std::optional<T> &out, const std::optional<T> *earlier)
+{
+    if (json.is_null()) {
+        out.reset();
+        return true;
+    }
+    out.emplace();
+    return readJsonElement(json, *out, earlier && *earlier ? &**earlier : static_cast<const T *>(nullptr));
+}
+
+// decodeRecord with every field read against the same field of `earlier`; then, when every field is
+// identical, the earlier record itself, sharing all of its data.
+template <typename Record, typename Fields>
+bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields, const Record *earlier)
+{
+    if (!earlier)
+        return decodeRecord(json, out, fields);
+    const bool decoded = decodeFields(json, fields, [&](simdjson::dom::element value, const auto &field) {
+        return readJsonValue(value, out.*(field.member), &(earlier->*(field.member)));
+    });
+    if (!decoded)
+        return false;
+    if (identicalFields(out, *earlier, fields))
+        out = *earlier;
+    return true;
 }
 
 // ---- encoding ----

@@ -23,6 +23,16 @@ template <typename T> std::optional<T> decodedJson(simdjson::dom::element json)
     return record;
 }
 
+// The catalog decoded against an earlier one (see CatalogJson.h), or nothing when the element is
+// malformed.
+inline std::optional<Catalog> decodedJson(simdjson::dom::element json, const Catalog &earlier)
+{
+    std::optional<Catalog> catalog(std::in_place);
+    if (!decodeJson(json, *catalog, &earlier))
+        catalog.reset();
+    return catalog;
+}
+
 // The compact JSON text of a record.
 template <typename T> QByteArray encodedJson(const T &record)
 {

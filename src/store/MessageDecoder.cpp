@@ -2,6 +2,7 @@
 
 #include "model/RecordJson.h"
 #include "store/CatalogChanges.h"
+#include "store/PerformanceTrace.h"
 
 #include <cmath>
 #include <string_view>
@@ -194,14 +195,21 @@ void MessageDecoder::decodeCatalog(simdjson::dom::element value, QList<BackendMe
 {
     if (!isRecordShaped(value))
         return;
-    std::optional<Catalog> catalog = decodedJson<Catalog>(value);
+    PerformanceTrace::record(QStringLiteral("catalog-parsed"));
+    // Decoded against the catalog on show: what did not change shares its records.
+    Catalog earlier;
+    earlier.photos = m_previousIndex.sourcePhotos();
+    earlier.faces = m_previousIndex.faceTables().source();
+    std::optional<Catalog> catalog = decodedJson(value, earlier);
     if (!catalog)
         return;
+    PerformanceTrace::record(QStringLiteral("catalog-decoded"));
     CatalogMessage message;
     const bool rotated = !m_command.arguments.isEmpty() && m_command.arguments.first() == u"photo-rotate";
     message.changedImagePaths =
         CatalogChanges::changedImagePaths(m_previousIndex.photos, catalog->photos, rotated);
     message.index = CatalogIndex(*catalog, &m_previousIndex);
+    PerformanceTrace::record(QStringLiteral("catalog-indexed"));
     m_previousIndex = message.index;
     message.catalog = std::move(*catalog);
     out.append(std::move(message));

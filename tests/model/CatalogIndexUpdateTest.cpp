@@ -1,8 +1,10 @@
 #include "FaceDecisions.h"
+#include "model/BackendJsonDecoder.h"
 #include "model/CatalogIndex.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 // An index built from the previous one must equal one built from scratch; the face tables' own
@@ -125,5 +127,133 @@ TEST(CatalogIndexUpdate, EqualPhotosOfANewCatalogGiveTheTablesOfAFreshBuild)
         const CatalogIndex previous(before);
         const CatalogIndex next(faceFixture::decodedAnew(after), &previous);
         EXPECT_EQ(photoTablesText(next), photoTablesText(CatalogIndex(after))) << c.name;
+    }
+}
+
+namespace {
+
+// Everything a view reads of an index, and the tables its filters walk.
+QStringList indexText(const CatalogIndex &index)
+{
+    QStringList text = photoTablesText(index);
+    const auto describe = [](const Photo &photo) {
+        return photo.id + u'/' + photo.rel + u'/' + photo.stamp + u'/' + photo.shotDate.value_or(QString());
+    };
+    text += faceFixture::tableText(index.photos, describe);
+    for (const PhotoOrder order : everyPhotoOrder) {
+        QStringList places;
+        for (const qsizetype place : index.orderPlaces(order))
+            places.append(QString::number(place));
+        text.append(places.join(u','));
+    }
+    for (qsizetype place = 0; place < index.sourcePhotos().size(); ++place) {
+        const Photo &photo = index.photoAt(place);
+        text.append(describe(photo) + u'@' + QString::number(*index.placeOf(photo.id)));
+        // Each photo's own search text finds it, and only the photos holding that text.
+        const QString own = index.searchTexts().byPhoto().value(photo.id);
+        QStringList found;
+        for (const qsizetype match : index.searchTexts().placesMatching(own.left(own.indexOf(u'\n'))))
+            found.append(QString::number(match));
+        text.append(own + u'→' + found.join(u','));
+    }
+    text += faceFixture::tableText(index.personSearch, [](const QString &name) { return name; });
+    text += tablesText(index.faceTables());
+    text += peopleListsText(index);
+    return text;
+}
+
+Catalog wholeCatalog()
+{
+    Catalog catalog;
+    catalog.roots = {{.id = "r1", .path = "/Фото", .volume = "v", .online = true}};
+    catalog.photos = {photo("p1", "2001/Море.jpg", "2001-07-01"),
+                      photo("p2", "2001/Горы.jpg", "2001-08-02"),
+                      photo("p3", "Без даты.jpg"),
+                      photo("p4", "2002/Лес.jpg", "2002"),
+                      photo("p5", "2002/Лес 2.jpg", "2002-01-05"),
+                      photo("p6", "Зима.heic", "1999-12-31")};
+    catalog.photos[2].searchText = QStringLiteral("пляж");
+    catalog.locations = QList<PhotoLocation>{{.photo = "p2", .country = "Россия", .city = "Сочи"}};
+    catalog.people = {person("a", "Анна"), person("b", "Борис"), person("g", "")};
+    catalog.faces = {face("f1", "p1", "a", 1), face("f2", "p2", "g", 0, 0, "b"), face("f3", "p4", "b", 1),
+                     face("f4", "p4", "a", 0, 1)};
+    catalog.albums = QList<Album>{{.id = "al", .name = "Лето", .photos = {"p1", "p2"}}};
+    return catalog;
+}
+
+} // namespace
+
+// A whole new catalog after one change, decoded against the one before as the message reader does: the
+// index built from the previous one equals an index built from scratch, whatever the change.
+TEST(CatalogIndexUpdate, AWholeCatalogAfterOneChangeGivesTheIndexOfAFreshBuild)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Catalog &)> change;
+        // No photo came, went or changed its file name or date: the orders are the previous index's.
+        bool ordersTakenOver = false;
+    };
+    const QList<Case> cases{
+        {"photo renamed, moves in the name orders", [](Catalog &c) { c.photos[0].rel = "2001/Альпы.jpg"; }},
+        {"photo renamed, same place", [](Catalog &c) { c.photos[0].rel = "2001/Море 1.jpg"; }},
+        {"two photos renamed",
+         [](Catalog &c) {
+             c.photos[1].rel = "Я.jpg";
+             c.photos[4].rel = "А.jpg";
+         }},
+        {"photo turned: stamp, thumbnail and size",
+         [](Catalog &c) {
+             c.photos[3].stamp = "s2";
+             c.photos[3].thumb = "th2";
+             std::swap(c.photos[3].width, c.photos[3].height);
+             c.photos[3].width = 3000;
+         },
+         true},
+        {"shooting date changed", [](Catalog &c) { c.photos[5].shotDate = "2003-01-01"; }},
+        {"shooting date taken away", [](Catalog &c) { c.photos[0].shotDate.reset(); }},
+        {"search text changed", [](Catalog &c) { c.photos[2].searchText = "горы и море"; }, true},
+        {"photo removed", [](Catalog &c) { c.photos.removeAt(2); }},
+        {"photo added", [](Catalog &c) { c.photos.append(photo("p7", "2001/Ёж.jpg", "2001-07-01")); }},
+        {"photo replaced by another id", [](Catalog &c) { c.photos[1] = photo("p9", "2001/Горы.jpg"); }},
+        {"place changed", [](Catalog &c) { (*c.locations)[0].city = "Анапа"; }, true},
+        {"faces changed",
+         [](Catalog &c) {
+             c.faces[1].confirmed = 1;
+             c.faces[1].person = "b";
+             c.faces[1].suggestedPerson.reset();
+         },
+         true},
+        {"face removed", [](Catalog &c) { c.faces.removeAt(0); }, true},
+        {"people changed",
+         [](Catalog &c) {
+             c.people[2].name = "Вера";
+             c.people.append(person("c", "Яна"));
+         },
+         true},
+        {"albums changed", [](Catalog &c) { (*c.albums)[0].photos.append("p3"); }, true},
+        {"renamed to a repeated id", [](Catalog &c) { c.photos[1].id = "p1"; }},
+    };
+    for (const Case &c : cases) {
+        const Catalog before = wholeCatalog();
+        const CatalogIndex previous(faceFixture::decodedAnew(before));
+        Catalog after = before;
+        c.change(after);
+        BackendJsonDecoder decoder;
+        const std::optional<simdjson::dom::element> json = decoder.parse(encodedJson(after));
+        ASSERT_TRUE(json) << c.name;
+        Catalog earlier;
+        earlier.photos = previous.sourcePhotos();
+        earlier.faces = previous.faceTables().source();
+        const std::optional<Catalog> decoded = decodedJson(*json, earlier);
+        ASSERT_TRUE(decoded) << c.name;
+
+        const CatalogIndex next(*decoded, &previous);
+        EXPECT_EQ(indexText(next), indexText(CatalogIndex(after))) << c.name;
+        EXPECT_NE(next.revision, previous.revision) << c.name;
+        EXPECT_EQ(next.orderPlaces(PhotoOrder::NameAscending)
+                      .isSharedWith(previous.orderPlaces(PhotoOrder::NameAscending)),
+                  c.ordersTakenOver)
+            << c.name;
     }
 }

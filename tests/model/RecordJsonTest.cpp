@@ -485,3 +485,141 @@ TEST(BackendJsonDecoder, ParsesTextWithAndWithoutSpareCapacity)
     EXPECT_FALSE(decoder.parse(QByteArray()));
     EXPECT_FALSE(decoder.decode<ArchivedRoot>("not json"));
 }
+
+// A parser left by a decoder that went away serves the next one; documents parsed by one decoder stay
+// readable while another decoder parses.
+TEST(BackendJsonDecoder, DecodersOneAfterAnotherAndSideBySide)
+{
+    const QByteArray json = R"({"id":"r","path":"/p","photos":3})";
+    for (int round = 0; round < 3; ++round) {
+        BackendJsonDecoder first;
+        const std::optional<simdjson::dom::element> kept = first.parse(json);
+        ASSERT_TRUE(kept);
+        BackendJsonDecoder second;
+        EXPECT_EQ(second.decode<ArchivedRoot>(R"({"id":"q","path":"/q","photos":4})")->photos, 4);
+        EXPECT_EQ(decodedJson<ArchivedRoot>(*kept)->photos, 3);
+    }
+}
+
+namespace {
+
+// The catalog of `json` decoded plainly and against `earlier`.
+std::pair<std::optional<Catalog>, std::optional<Catalog>> decodedBothWays(const QByteArray &json,
+                                                                          const Catalog &earlier)
+{
+    BackendJsonDecoder decoder;
+    const std::optional<simdjson::dom::element> root = decoder.parse(json);
+    if (!root)
+        return {};
+    return {decodedJson<Catalog>(*root), decodedJson(*root, earlier)};
+}
+
+bool sharesData(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData();
+}
+
+} // namespace
+
+// Decoding against the catalog before gives the value a plain decode gives, and takes over what equals
+// the earlier value to the last code unit: whole lists, whole records, single texts.
+TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
+{
+    const QByteArray before =
+        R"({"roots":[],"catalog":"/c","message":"","people":[],)"
+        R"("photos":[{"id":"p1","root":"r","rel":"Лето/1.jpg","stamp":"1","thumb":"t1","date":"d","path":"/1","width":4,"height":3},)"
+        R"({"id":"p2","root":"r","rel":"2.jpg","stamp":"1","thumb":"t2","date":"d","path":"/2","width":4,"height":3,"shotDate":"2001"}],)"
+        R"("faces":[{"id":"f1","photo":"p1","person":"a","thumb":"ft","confirmed":1,"box":[0.0,0.5,0.1,0.1],"ignored":0}]})";
+    BackendJsonDecoder decoder;
+    const std::optional<Catalog> earlier = decoder.decode<Catalog>(before);
+    ASSERT_TRUE(earlier);
+
+    struct Case
+    {
+        const char *name;
+        // Each earlier text replaced by the later one.
+        QList<std::pair<QByteArray, QByteArray>> changes;
+        bool photosShared;
+        bool facesShared;
+    };
+    const QList<Case> cases{
+        {"nothing changed", {}, true, true},
+        {"one photo's stamp", {{R"("stamp":"1","thumb":"t2")", R"("stamp":"2","thumb":"t2")"}}, false, true},
+        {"a text changed", {{"Лето", "Зима"}}, false, true},
+        {"a photo gone", {{R"(,{"id":"p2")", R"(],"x":[{"id":"p2")"}}, false, true},
+        {"an optional text gone", {{R"(,"shotDate":"2001")", ""}}, false, true},
+        {"the box's zero turned negative", {{"[0.0,", "[-0.0,"}}, true, false},
+        {"keys in another order",
+         {{R"("confirmed":1,"box")", R"("box")"}, {R"("ignored":0)", R"("ignored":0,"confirmed":1)"}},
+         true,
+         true},
+    };
+    for (const Case &c : cases) {
+        QByteArray after = before;
+        for (const auto &[from, to] : c.changes)
+            after.replace(from, to);
+        const auto [plain, shared] = decodedBothWays(after, *earlier);
+        ASSERT_TRUE(plain && shared) << c.name;
+        EXPECT_EQ(encodedJson(*shared), encodedJson(*plain)) << c.name;
+        EXPECT_EQ(shared->photos.isSharedWith(earlier->photos), c.photosShared) << c.name;
+        EXPECT_EQ(shared->faces.isSharedWith(earlier->faces), c.facesShared) << c.name;
+    }
+
+    // One photo changed: the other photo's texts, and the unchanged texts of the changed one, are the
+    // earlier ones.
+    QByteArray stamped = before;
+    stamped.replace(R"("stamp":"1","thumb":"t2")", R"("stamp":"2","thumb":"t2")");
+    const auto [plain, shared] = decodedBothWays(stamped, *earlier);
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(sharesData(shared->photos[0].rel, earlier->photos[0].rel));
+    EXPECT_TRUE(sharesData(shared->photos[1].thumb, earlier->photos[1].thumb));
+    EXPECT_FALSE(sharesData(shared->photos[1].stamp, earlier->photos[1].stamp));
+    EXPECT_EQ(shared->photos[1].stamp, QStringLiteral("2"));
+
+    // A malformed photo fails the whole catalog, earlier records or not.
+    QByteArray malformed = before;
+    malformed.replace(R"("width":4,"height":3,"shotDate")", R"("width":1.5,"height":3,"shotDate")");
+    const auto [plainFailed, sharedFailed] = decodedBothWays(malformed, *earlier);
+    EXPECT_FALSE(plainFailed);
+    EXPECT_FALSE(sharedFailed);
+}
+
+// The comparison of a UTF-8 text with UTF-16 code units, on the texts where a shortcut would go wrong.
+TEST(CatalogJson, EarlierTextsAreTakenOverOnlyWhenEqualInEveryCodeUnit)
+{
+    const QString music = QString::fromUtf8("\xF0\x9D\x84\x9E"); // outside the BMP: two code units
+    struct Case
+    {
+        const char *name;
+        QByteArray earlierName; // JSON text of the earlier person's name
+        QByteArray laterName;
+        bool shared;
+    };
+    const QList<Case> cases{
+        {"ascii", R"("Ann")", R"("Ann")", true},
+        {"cyrillic", R"("Анна")", R"("Анна")", true},
+        {"longer", R"("Анна")", R"("Анна ")", false},
+        {"prefix", R"("Анна")", R"("Ан")", false},
+        {"other letter", R"("Анна")", R"("Анни")", false},
+        {"outside the basic plane", R"("\ud834\udd1e")", "\"" + music.toUtf8() + "\"", true},
+        {"escaped and plain", R"("\u0410")", R"("А")", true},
+        {"empty", R"("")", R"("")", true},
+    };
+    for (const Case &c : cases) {
+        const QByteArray photo = R"({"id":"p","root":"r","rel":)" + c.earlierName +
+                                 R"(,"stamp":"s","thumb":"t","date":"d","path":"/p","width":1,"height":1})";
+        const QByteArray catalog =
+            R"({"roots":[],"catalog":"/c","message":"","people":[],"faces":[],"photos":[)";
+        BackendJsonDecoder decoder;
+        const std::optional<Catalog> earlier = decoder.decode<Catalog>(catalog + photo + "]}");
+        ASSERT_TRUE(earlier) << c.name;
+        QByteArray later = photo;
+        later.replace(c.earlierName, c.laterName);
+        const auto [plain, shared] = decodedBothWays(catalog + later + "]}", *earlier);
+        ASSERT_TRUE(plain && shared) << c.name;
+        EXPECT_EQ(shared->photos[0].rel, plain->photos[0].rel) << c.name;
+        EXPECT_EQ(sharesData(shared->photos[0].rel, earlier->photos[0].rel) || c.earlierName == R"("")",
+                  c.shared)
+            << c.name;
+    }
+}
