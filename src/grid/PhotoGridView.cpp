@@ -5,6 +5,7 @@
 #include "kit/ClassicPalette.h"
 #include "kit/SymbolPainter.h"
 #include "store/Images.h"
+#include "store/PerformanceTrace.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -319,6 +320,12 @@ void PhotoGridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     paintContent(painter, event->rect());
+    // The start-up benchmark reads when the first screen of photos was on show.
+    static bool firstCardsPainted = false;
+    if (!firstCardsPainted && m_layout.count() > 0) {
+        firstCardsPainted = true;
+        PerformanceTrace::record(QStringLiteral("grid-first-paint"));
+    }
 }
 
 void PhotoGridView::mousePressEvent(QMouseEvent *event)
