@@ -100,12 +100,13 @@ void BackendReader::readAvailable()
     const QByteArray chunk = m_process->readAll();
     if (chunk.isEmpty())
         return;
-    for (const QByteArray &line : m_lines.append(chunk)) {
+    for (QByteArray &line : m_lines.append(chunk)) {
         for (BackendMessage &message : m_decoder->handleLine(line)) {
             post([deliverMessage = m_delivery.message, message = std::move(message)] {
                 deliverMessage(message);
             });
         }
+        JsonLineStream::giveBack(std::move(line));
     }
 }
 

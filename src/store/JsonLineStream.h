@@ -13,6 +13,11 @@ public:
 
     const QByteArray &pending() const { return m_pending; }
 
+    // Hands a long line's buffer back once it has been read; the next long line, of this stream or
+    // another, is written into it. A whole catalog is tens of megabytes, and on some machines touching
+    // that many fresh pages costs more than reading the line.
+    static void giveBack(QByteArray &&line);
+
 private:
     QByteArray m_pending;
 };
