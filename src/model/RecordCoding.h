@@ -6,6 +6,7 @@
 
 #include "model/JsonWriter.h"
 
+#include <QAnyStringView>
 #include <QList>
 #include <QString>
 #include <cmath>
@@ -191,54 +192,6 @@ bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields
 // record equal in every field is the earlier record, and a list whose every element is the earlier one
 // is the earlier list: what did not change allocates nothing. The value is the one a plain decode gives.
 
-// Whether the UTF-8 text converts to exactly these UTF-16 code units. Anything that is not plain
-// well-formed UTF-8 answers false, so the caller converts it the usual way.
-inline bool sameUtf8Text(std::string_view utf8, const QString &text)
-{
-    const qsizetype count = text.size();
-    const qsizetype bytes = qsizetype(utf8.size());
-    if (bytes < count || bytes > 3 * count)
-        return false;
-    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
-    const auto *end = p + bytes;
-    qsizetype u = 0;
-    while (p < end) {
-        const unsigned lead = *p;
-        if (lead < 0x80) {
-            if (u >= count || units[u] != lead)
-                return false;
-            ++u;
-            ++p;
-            continue;
-        }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (lead < 0xC2 || lead > 0xF4 || end - p < length)
-            return false;
-        char32_t point = lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (p[i] & 0x3F);
-        }
-        p += length;
-        const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (point < shortest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        if (point < 0x10000) {
-            if (u >= count || units[u] != point)
-                return false;
-            ++u;
-        } else {
-            if (u + 1 >= count || units[u] != char16_t(0xD7C0 + (point >> 10)) ||
-                units[u + 1] != char16_t(0xDC00 | (point & 0x3FF)))
-                return false;
-            u += 2;
-        }
-    }
-    return u == count;
-}
-
 // Equal and sharing data: what the earlier decode left where nothing changed.
 inline bool identicalValue(const QString &a, const QString &b)
 {
@@ -295,7 +248,9 @@ inline bool readJsonValue(simdjson::dom::element json, QString &out, const QStri
     std::string_view text;
     if (json.get_string().get(text) != simdjson::SUCCESS)
         return false;
-    if (earlier && sameUtf8Text(text, *earlier))
+    // Qt compares through the same UTF-8 decoding fromUtf8 uses, so equal means the same text.
+    if (earlier &&
+        QAnyStringView::equal(QStringView(*earlier), QUtf8StringView(text.data(), qsizetype(text.size()))))
         out = *earlier;
     else
         out = QString::fromUtf8(text.data(), qsizetype(text.size()));
