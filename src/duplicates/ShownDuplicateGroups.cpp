@@ -1,7 +1,7 @@
 #include "duplicates/ShownDuplicateGroups.h"
 
 QList<DuplicateGroup> ShownDuplicateGroups::filter(const QList<DuplicateGroup> &groups,
-                                                   const IdMap<Photo> &photos)
+                                                   const PhotoTable &photos)
 {
     QList<DuplicateGroup> shown;
     for (const DuplicateGroup &group : groups) {

@@ -13,7 +13,7 @@
 class ShownDuplicateGroups
 {
 public:
-    static QList<DuplicateGroup> filter(const QList<DuplicateGroup> &groups, const IdMap<Photo> &photos);
+    static QList<DuplicateGroup> filter(const QList<DuplicateGroup> &groups, const PhotoTable &photos);
 
     QList<DuplicateGroup> of(const QList<DuplicateGroup> &groups, const CatalogIndex &index);
 

@@ -58,7 +58,7 @@ bool samePhotoLists(const QList<Photo> &a, const QList<Photo> &b, std::vector<qs
 
 // Every photo is still there with the same file name and shooting date, and none was added. (With a
 // repeated id in the new list the counts differ once the photo map is built; the caller checks.)
-bool sortKeysUnchanged(const IdMap<Photo> &previous, const QList<Photo> &photos)
+bool sortKeysUnchanged(const PhotoTable &previous, const QList<Photo> &photos)
 {
     if (previous.size() != photos.size())
         return false;
@@ -114,14 +114,13 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     roots.reserve(catalog.roots.size());
     for (const Root &root : catalog.roots)
         roots.insert(root.id, root);
-    m_sourcePhotos = catalog.photos;
 
     std::vector<qsizetype> inexactPlaces;
     const bool samePhotos =
-        previous && samePhotoLists(previous->m_sourcePhotos, catalog.photos, inexactPlaces);
+        previous && samePhotoLists(previous->photos.list(), catalog.photos, inexactPlaces);
     if (!samePhotos && previous && previous->uniquePhotoIDs()) {
         const qsizetype limit = 100 + catalog.photos.size() / 100;
-        if (const auto changed = changedInPlace(previous->m_sourcePhotos, catalog.photos, limit)) {
+        if (const auto changed = changedInPlace(previous->photos.list(), catalog.photos, limit)) {
             ParallelTasks::run({
                 [&] { patchPhotos(catalog, *previous, *changed); },
                 [&] {
@@ -138,7 +137,7 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     bool ordersDone = true;
     // The parts below read only the catalog and the previous index and write fields of their own.
     ParallelTasks::run({
-        [&] { buildPhotoMap(catalog, previous, samePhotos ? &inexactPlaces : nullptr); },
+        [&] { buildPhotoMap(catalog, previous, samePhotos); },
         [&] { ordersDone = buildPhotoOrders(catalog, previous, samePhotos); },
         [&] {
             buildPeopleSearch(catalog);
@@ -168,28 +167,15 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     }
 }
 
-void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous,
-                                 const std::vector<qsizetype> *inexactPlaces)
+void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
 {
-    // An equal list (the very same one when a face decision was merged into a copy of the catalog):
-    // the same map, with the new records only where a text differs in code units.
-    if (previous && inexactPlaces) {
-        photos = previous->photos;
-        m_placeOf = previous->m_placeOf;
-        for (const qsizetype place : *inexactPlaces) {
-            // Of a repeated id the last record stays in the map.
-            const Photo &photo = catalog.photos[place];
-            if (*m_placeOf.find(photo.id) == place)
-                photos.insert(photo.id, photo);
-        }
+    // An equal list (the very same one when a face decision was merged into a copy of the catalog)
+    // has every id at the same place.
+    if (samePhotos) {
+        photos = PhotoTable(catalog.photos, previous->photos.places());
         return;
     }
-    photos.reserve(catalog.photos.size());
-    for (const Photo &photo : catalog.photos)
-        photos.insert(photo.id, photo);
-    m_placeOf.reserve(catalog.photos.size());
-    for (qsizetype place = 0; place < catalog.photos.size(); ++place)
-        m_placeOf.insert(catalog.photos[place].id, place);
+    photos = PhotoTable(catalog.photos);
 }
 
 bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
@@ -233,14 +219,12 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
 void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previous,
                                const std::vector<qsizetype> &changedPlaces)
 {
-    photos = previous.photos;
-    for (const qsizetype place : changedPlaces)
-        photos.insert(catalog.photos[place].id, catalog.photos[place]);
-    m_placeOf = previous.m_placeOf;
+    // Every photo kept its id and its place.
+    photos = PhotoTable(catalog.photos, previous.photos.places());
 
     std::vector<qsizetype> moved;
     for (const qsizetype place : changedPlaces) {
-        if (!sameSortKey(previous.m_sourcePhotos[place], catalog.photos[place]))
+        if (!sameSortKey(previous.photos.list()[place], catalog.photos[place]))
             moved.push_back(place);
     }
     std::vector<char> isMoved(size_t(catalog.photos.size()), 0);
@@ -300,7 +284,7 @@ void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
         refreshed.reserve(before.size());
         places.reserve(before.size());
         for (const Photo &old : before) {
-            const qsizetype *place = m_placeOf.find(old.id);
+            const qsizetype *place = photos.placeOf(old.id);
             if (!place)
                 continue;
             refreshed.append(*photos.find(old.id));

@@ -6,6 +6,7 @@
 #include "model/IdSet.h"
 #include "model/PhotoOrder.h"
 #include "model/PhotoSearchTexts.h"
+#include "model/PhotoTable.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +41,8 @@ public:
     PerPhotoOrder<QList<Photo>> photoOrders;
     // Person id to name in search normal form, for every person.
     IdMap<QString> personSearch;
-    IdMap<Photo> photos;
+    // The catalog's photo list by id.
+    PhotoTable photos;
     IdMap<Person> people;
 
     const FaceTables &faceTables() const { return m_faceTables; }
@@ -52,18 +54,17 @@ public:
     // Places: where each photo stands in the catalog's photo list. Filters mark photos by place and
     // walk an order by its places, instead of looking every listed photo up by id. Valid only while
     // every id stands for one photo.
-    bool uniquePhotoIDs() const { return photos.size() == m_sourcePhotos.size(); }
+    bool uniquePhotoIDs() const { return photos.size() == photos.list().size(); }
     // The photo list as the catalog sent it.
-    const QList<Photo> &sourcePhotos() const { return m_sourcePhotos; }
-    const Photo &photoAt(qsizetype place) const { return m_sourcePhotos[place]; }
-    const qsizetype *placeOf(const QString &id) const { return m_placeOf.find(id); }
+    const QList<Photo> &sourcePhotos() const { return photos.list(); }
+    const Photo &photoAt(qsizetype place) const { return photos.list()[place]; }
+    const qsizetype *placeOf(const QString &id) const { return photos.placeOf(id); }
     // The places of the photos of one order, in that order.
     const QList<qsizetype> &orderPlaces(PhotoOrder order) const { return m_orderPlaces[order]; }
 
 private:
-    // `inexactPlaces` is given when the photo list equals the previous one: where it differs in code units.
-    void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous,
-                       const std::vector<qsizetype> *inexactPlaces);
+    // `samePhotos`: the photo list equals the previous one, so every id stands where it stood.
+    void buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
     // False when the orders must be re-mapped from the previous index once the photo map is built.
     bool buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos);
     void sortPhotos(const Catalog &catalog, bool lastRecordWins);
@@ -79,8 +80,5 @@ private:
 
     FaceTables m_faceTables;
     PhotoSearchTexts m_searchTexts;
-    // What the reuse decisions of the next build compare against.
-    QList<Photo> m_sourcePhotos;
-    IdMap<qsizetype> m_placeOf;
     PerPhotoOrder<QList<qsizetype>> m_orderPlaces;
 };

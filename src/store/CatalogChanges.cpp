@@ -68,12 +68,18 @@ Catalog CatalogChanges::withPhotoUpdate(Catalog catalog, const PhotoUpdate &upda
     return catalog;
 }
 
-QStringList CatalogChanges::changedImagePaths(const IdMap<Photo> &previous, const QList<Photo> &next,
+QStringList CatalogChanges::changedImagePaths(const PhotoTable &previous, const QList<Photo> &next,
                                               bool includeNew)
 {
+    // Nearly every photo stands where it stood: with every id once, the record at the same place with
+    // the same id is the one a look-up would find.
+    const QList<Photo> &before = previous.list();
+    const bool uniqueIDs = previous.size() == before.size();
     QStringList paths;
-    for (const Photo &photo : next) {
-        const Photo *known = previous.find(photo.id);
+    for (qsizetype place = 0; place < next.size(); ++place) {
+        const Photo &photo = next[place];
+        const bool samePlace = uniqueIDs && place < before.size() && before[place].id == photo.id;
+        const Photo *known = samePlace ? &before[place] : previous.find(photo.id);
         if (known ? known->stamp == photo.stamp : !includeNew)
             continue;
         paths.append(photo.path);

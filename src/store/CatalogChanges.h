@@ -2,7 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/DecisionUpdate.h"
-#include "model/IdMap.h"
+#include "model/PhotoTable.h"
 #include "model/PhotoUpdate.h"
 
 #include <QStringList>
@@ -24,6 +24,6 @@ public:
 
     // The files whose pictures must be loaded anew when `next` replaces `previous`: the path and the
     // thumbnail of every photo whose stamp changed, and of new photos when `includeNew`.
-    static QStringList changedImagePaths(const IdMap<Photo> &previous, const QList<Photo> &next,
+    static QStringList changedImagePaths(const PhotoTable &previous, const QList<Photo> &next,
                                          bool includeNew);
 };

@@ -71,10 +71,18 @@ TEST(CatalogIndexUpdate, UnchangedFaceListKeepsTheTables)
 
 namespace {
 
+IdMap<Photo> photoMap(const PhotoTable &table)
+{
+    IdMap<Photo> map;
+    for (auto it = table.places().begin(); it != table.places().end(); ++it)
+        map.insert(it.key(), table.list()[it.value()]);
+    return map;
+}
+
 QStringList photoTablesText(const CatalogIndex &index)
 {
     const auto describe = [](const Photo &photo) { return photo.id + u'/' + photo.rel + u'/' + photo.thumb; };
-    QStringList text = faceFixture::tableText(index.photos, describe);
+    QStringList text = faceFixture::tableText(photoMap(index.photos), describe);
     for (const PhotoOrder order : everyPhotoOrder) {
         QStringList photos;
         for (const Photo &photo : index.photoOrders[order])
@@ -139,7 +147,7 @@ QStringList indexText(const CatalogIndex &index)
     const auto describe = [](const Photo &photo) {
         return photo.id + u'/' + photo.rel + u'/' + photo.stamp + u'/' + photo.shotDate.value_or(QString());
     };
-    text += faceFixture::tableText(index.photos, describe);
+    text += faceFixture::tableText(photoMap(index.photos), describe);
     for (const PhotoOrder order : everyPhotoOrder) {
         QStringList places;
         for (const qsizetype place : index.orderPlaces(order))

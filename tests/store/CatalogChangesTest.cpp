@@ -148,3 +148,38 @@ TEST(CatalogChanges, CanonicallyEquivalentIdsAreOneId)
         EXPECT_EQ(updated.albums->first().photos, (QList<QString>{"b"}));
     }
 }
+
+// The paths whose cached images must go: looked up at the same place first, so the cases move, repeat
+// and add photos around the place where the stamp changed.
+TEST(CatalogChanges, ChangedImagePathsFollowTheStampWhereverThePhotoStands)
+{
+    const auto stamped = [](const QString &id, const QString &stamp) {
+        Photo result = photo(id);
+        result.stamp = stamp;
+        return result;
+    };
+    struct Case
+    {
+        const char *what;
+        QList<Photo> before;
+        QList<Photo> after;
+        bool includeNew;
+        QStringList paths;
+    };
+    const QList<Case> cases = {
+        {"one stamp changed in place", {stamped("a", "1"), stamped("b", "1")},
+         {stamped("a", "1"), stamped("b", "2")}, false, {"/p/b"}},
+        {"photos swapped places, stamps kept", {stamped("a", "1"), stamped("b", "1")},
+         {stamped("b", "1"), stamped("a", "1")}, false, {}},
+        {"a photo moved and changed", {stamped("a", "1"), stamped("b", "1")},
+         {stamped("b", "2"), stamped("a", "1")}, false, {"/p/b"}},
+        {"the last record of a repeated id is the known one", {stamped("a", "1"), stamped("a", "2")},
+         {stamped("a", "2")}, false, {}},
+        {"a new photo only when asked", {stamped("a", "1")}, {stamped("a", "1"), stamped("n", "1")}, false, {}},
+        {"a new photo", {stamped("a", "1")}, {stamped("a", "1"), stamped("n", "1")}, true, {"/p/n"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CatalogChanges::changedImagePaths(PhotoTable(c.before), c.after, c.includeNew), c.paths)
+            << c.what;
+    }
+}
