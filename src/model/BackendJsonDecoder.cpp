@@ -1,5 +1,6 @@
 #include "model/BackendJsonDecoder.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -7,6 +8,11 @@ namespace {
 // The parser a finished decoder left behind: one, the one with the largest buffers.
 std::mutex keptMutex;
 std::unique_ptr<simdjson::dom::parser> keptParser;
+
+size_t roomOf(const simdjson::dom::parser &parser)
+{
+    return std::min(parser.capacity(), parser.doc.capacity());
+}
 
 } // namespace
 
@@ -23,8 +29,13 @@ BackendJsonDecoder::BackendJsonDecoder()
 BackendJsonDecoder::~BackendJsonDecoder()
 {
     const std::lock_guard lock(keptMutex);
-    if (!keptParser || keptParser->capacity() < m_parser->capacity())
+    if (!keptParser || roomOf(*keptParser) < roomOf(*m_parser))
         keptParser = std::move(m_parser);
+}
+
+size_t BackendJsonDecoder::capacity() const
+{
+    return roomOf(*m_parser);
 }
 
 std::optional<simdjson::dom::element> BackendJsonDecoder::parse(const QByteArray &text)
@@ -32,6 +43,15 @@ std::optional<simdjson::dom::element> BackendJsonDecoder::parse(const QByteArray
     // The parser reads up to SIMDJSON_PADDING bytes past the end; a buffer with that much spare
     // capacity is parsed where it lies, any other is copied into the parser's padded buffer.
     const size_t size = size_t(text.size());
+    // Grown with room to spare: a catalog that grows by an album at a time would otherwise take a
+    // fresh set of buffers (many times its size, every page touched anew) for each answer.
+    // Room never written costs no memory.
+    if (size > capacity()) {
+        const size_t room = std::min(size + size / 4, m_parser->max_capacity());
+        if (m_parser->allocate(room, m_parser->max_depth()) != simdjson::SUCCESS ||
+            m_parser->doc.allocate(room) != simdjson::SUCCESS)
+            return std::nullopt;
+    }
     const bool padded = size_t(text.capacity()) >= size + simdjson::SIMDJSON_PADDING;
     simdjson::dom::element root;
     if (m_parser->parse(text.constData(), size, !padded).get(root) != simdjson::SUCCESS)

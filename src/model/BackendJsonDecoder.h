@@ -33,6 +33,9 @@ public:
         return decodedJson<T>(*root);
     }
 
+    // The longest text the parser takes without growing its buffers (its own and its document's).
+    size_t capacity() const;
+
 private:
     std::unique_ptr<simdjson::dom::parser> m_parser;
 };

@@ -501,6 +501,28 @@ TEST(BackendJsonDecoder, DecodersOneAfterAnotherAndSideBySide)
     }
 }
 
+// A catalog that grows a little with each answer (an album more) keeps the parser's buffers: each new
+// set would be touched page by page again.
+TEST(BackendJsonDecoder, ATextALittleLongerThanTheLongestSoFarKeepsTheBuffers)
+{
+    const auto list = [](int count) {
+        QByteArray text = "[";
+        for (int i = 0; i < count; ++i)
+            text += (i ? ",\"" : "\"") + QByteArray::number(i) + "\"";
+        return text + "]";
+    };
+    BackendJsonDecoder decoder;
+    ASSERT_TRUE(decoder.parse(list(10000)));
+    const size_t capacity = decoder.capacity();
+    ASSERT_TRUE(decoder.parse(list(10100)));
+    EXPECT_EQ(decoder.capacity(), capacity);
+    const QByteArray longer = list(20000);
+    const std::optional<simdjson::dom::element> root = decoder.parse(longer);
+    ASSERT_TRUE(root);
+    EXPECT_GE(decoder.capacity(), size_t(longer.size()));
+    EXPECT_EQ(root->get_array().size(), 20000u);
+}
+
 namespace {
 
 // The catalog of `json` decoded plainly and against `earlier`.
