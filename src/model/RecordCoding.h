@@ -129,8 +129,9 @@ public:
     using Item = simdjson::dom::array::iterator;
 
     // A part's elements are [first, end), the first of them at `item`. The slots it has constructed are
-    // [from, to): a run that starts at the first slot it filled and grows by one slot at a time.
-    struct Part
+    // [from, to): a run that starts at the first slot it filled and grows by one slot at a time. Each
+    // part has a cache line of its own, since its thread writes `to` after every element.
+    struct alignas(64) Part
     {
         Item item;
         qsizetype first;
