@@ -146,6 +146,7 @@ public:
         : m_count(count), m_partCount(ParallelTasks::partsFor(count)),
           m_storage(QTypedArrayData<T>::allocate(count))
     {
+        Q_CHECK_PTR(m_storage.data());
         // One walk over the array finds where each part begins: the walk steps over elements whole.
         Item item = array.begin();
         qsizetype i = 0;

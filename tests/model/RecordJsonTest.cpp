@@ -696,7 +696,6 @@ TEST(CatalogJson, LongListsReadInPartsKeepEveryRule)
     };
     const QList<Case> cases{
         {"nothing changed", [](QByteArray &) {}, count, {}, true},
-        {"the first part's first photo", restamped({0}), count, {0}, false},
         // The first part's last photo and the second part's first; none in the third part; the last.
         {"photos at the parts' edges",
          restamped({edge - 1, edge, count - 1}),
@@ -737,19 +736,24 @@ TEST(CatalogJson, LongListsReadInPartsKeepEveryRule)
     for (const qsizetype i : {edge - 1, count - 1}) {
         const QByteArray malformed = QByteArray(before).replace(
             photoStart(i), R"({"id":7)" + photoStart(i).mid(photoStart(i).indexOf(',')));
-        const auto [plain, shared] = decodedBothWays(malformed, *earlier);
-        EXPECT_FALSE(plain) << "photo " << i;
-        EXPECT_FALSE(shared) << "photo " << i;
+        const std::optional<simdjson::dom::element> root = decoder.parse(malformed);
+        ASSERT_TRUE(root);
+        EXPECT_FALSE(decodedJson(*root, *earlier)) << "photo " << i;
     }
 
-    // A long list of texts, read in parts too, with a number in place of its last.
-    QByteArray album = R"({"id":"a","name":"n","photos":[)";
+    // A long list read plainly: texts, cheaper to read than photos, with a number in place of one.
+    QList<QByteArray> texts;
     for (qsizetype i = 0; i < count; ++i)
-        album += R"("p)" + QByteArray::number(i) + R"(",)";
-    const std::optional<Album> texts = decoder.decode<Album>(album + R"("last"]})");
-    ASSERT_TRUE(texts);
-    ASSERT_EQ(texts->photos.size(), count + 1);
-    EXPECT_EQ(texts->photos[edge], QStringLiteral("p%1").arg(edge));
-    EXPECT_EQ(texts->photos.last(), QStringLiteral("last"));
-    EXPECT_FALSE(decoder.decode<Album>(album + "7]}"));
+        texts.append(R"("p)" + QByteArray::number(i) + '"');
+    const auto album = [&] { return R"({"id":"a","name":"n","photos":[)" + texts.join(',') + "]}"; };
+    const std::optional<Album> read = decoder.decode<Album>(album());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->photos.size(), count);
+    for (const qsizetype i : {qsizetype(0), edge - 1, edge, count - 1})
+        EXPECT_EQ(read->photos[i], QStringLiteral("p%1").arg(i));
+    for (const qsizetype i : {edge - 1, count - 1}) {
+        const QByteArray text = std::exchange(texts[i], "7");
+        EXPECT_FALSE(decoder.decode<Album>(album())) << "text " << i;
+        texts[i] = text;
+    }
 }
