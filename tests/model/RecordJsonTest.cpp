@@ -1,4 +1,5 @@
 #include "model/BackendJsonDecoder.h"
+#include "model/ParallelTasks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -643,5 +644,138 @@ TEST(CatalogJson, EarlierTextsAreTakenOverOnlyWhenEqualInEveryCodeUnit)
         EXPECT_EQ(sharesData(shared->photos[0].rel, earlier->photos[0].rel) || c.earlierName == R"("")",
                   c.shared)
             << c.name;
+    }
+}
+
+namespace {
+
+// The text of photo i of a long catalog, up to its key "stamp" and that key's value.
+QByteArray photoStart(qsizetype i)
+{
+    const QByteArray id = "p" + QByteArray::number(i);
+    return R"({"id":")" + id + R"(","root":"r","rel":")" + id + R"(.jpg","stamp":"s")";
+}
+
+QByteArray photoJson(qsizetype i)
+{
+    return photoStart(i) + R"(,"thumb":"","date":"","path":"","width":1,"height":1})";
+}
+
+// A catalog whose photo list is just long enough to be read in parts, with short texts so that it is
+// cheap to make and read.
+QByteArray longCatalog(qsizetype count)
+{
+    QByteArray json = R"({"roots":[],"faces":[],"people":[],"catalog":"","message":"","photos":[)";
+    for (qsizetype i = 0; i < count; ++i)
+        json += (i ? "," : "") + photoJson(i);
+    return json + "]}";
+}
+
+// Whether the photos are those of longCatalog, `restamped` ones with the stamp "new".
+void expectLongCatalogPhotos(const Catalog &catalog, qsizetype count, const QList<qsizetype> &restamped,
+                             const char *name)
+{
+    ASSERT_EQ(catalog.photos.size(), count) << name;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Photo &photo = catalog.photos[i];
+        ASSERT_EQ(photo.id, QStringLiteral("p%1").arg(i)) << name;
+        ASSERT_EQ(photo.stamp, restamped.contains(i) ? QStringLiteral("new") : QStringLiteral("s"))
+            << name << " photo " << i;
+    }
+}
+
+} // namespace
+
+// A list long enough to be read in parts gives what a short one read in order gives: the value as sent,
+// all or nothing, and against the earlier list the same sharing, wherever the change or the fault lies
+// among the parts.
+TEST(CatalogJson, LongListsReadInPartsKeepEveryRule)
+{
+    const qsizetype count = ParallelTasks::parallelThreshold + 1;
+    const int parts = ParallelTasks::partsFor(count);
+    ASSERT_GT(parts, 2);
+    const qsizetype edge = ParallelTasks::piece(count, parts, 1).first;
+    const qsizetype thirdPart = ParallelTasks::piece(count, parts, 2).first;
+    const QByteArray before = longCatalog(count);
+    BackendJsonDecoder decoder;
+    const std::optional<Catalog> earlier = decoder.decode<Catalog>(before);
+    ASSERT_TRUE(earlier);
+    expectLongCatalogPhotos(*earlier, count, {}, "plain");
+
+    const auto restamped = [](QList<qsizetype> photos) {
+        return [photos](QByteArray &json) {
+            for (const qsizetype i : photos)
+                json.replace(photoStart(i), QByteArray(photoStart(i)).replace(R"("s")", R"("new")"));
+        };
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(QByteArray &)> change;
+        qsizetype count;
+        QList<qsizetype> restamped;
+        bool photosShared;
+    };
+    const QList<Case> cases{
+        {"nothing changed", [](QByteArray &) {}, count, {}, true},
+        // The first part's last photo and the second part's first; none in the third part; the last.
+        {"photos at the parts' edges",
+         restamped({edge - 1, edge, count - 1}),
+         count,
+         {edge - 1, edge, count - 1},
+         false},
+        {"the last photo gone",
+         [&](QByteArray &json) { json.replace("," + photoJson(count - 1), ""); },
+         count - 1,
+         {},
+         false},
+        {"a photo added",
+         [&](QByteArray &json) { json.replace("]}", "," + photoJson(count) + "]}"); },
+         count + 1,
+         {},
+         false},
+    };
+    for (const Case &c : cases) {
+        QByteArray json = before;
+        c.change(json);
+        const std::optional<simdjson::dom::element> root = decoder.parse(json);
+        ASSERT_TRUE(root) << c.name;
+        const std::optional<Catalog> shared = decodedJson(*root, *earlier);
+        ASSERT_TRUE(shared) << c.name;
+        expectLongCatalogPhotos(*shared, c.count, c.restamped, c.name);
+        EXPECT_EQ(shared->photos.isSharedWith(earlier->photos), c.photosShared) << c.name;
+        // Unchanged records are the earlier ones, before the first change and after it.
+        for (const qsizetype i : {qsizetype(0), edge - 1, edge, edge + 1, thirdPart, count - 2, count - 1}) {
+            if (i < c.count) {
+                EXPECT_EQ(sharesData(shared->photos[i].stamp, earlier->photos[i].stamp),
+                          !c.restamped.contains(i))
+                    << c.name << " photo " << i;
+            }
+        }
+    }
+
+    // One malformed photo fails the whole catalog, in the first part's last place or the last part's.
+    for (const qsizetype i : {edge - 1, count - 1}) {
+        const QByteArray malformed = QByteArray(before).replace(
+            photoStart(i), R"({"id":7)" + photoStart(i).mid(photoStart(i).indexOf(',')));
+        const std::optional<simdjson::dom::element> root = decoder.parse(malformed);
+        ASSERT_TRUE(root);
+        EXPECT_FALSE(decodedJson(*root, *earlier)) << "photo " << i;
+    }
+
+    // A long list read plainly: texts, cheaper to read than photos, with a number in place of one.
+    QList<QByteArray> texts;
+    for (qsizetype i = 0; i < count; ++i)
+        texts.append(R"("p)" + QByteArray::number(i) + '"');
+    const auto album = [&] { return R"({"id":"a","name":"n","photos":[)" + texts.join(',') + "]}"; };
+    const std::optional<Album> read = decoder.decode<Album>(album());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->photos.size(), count);
+    for (const qsizetype i : {qsizetype(0), edge - 1, edge, count - 1})
+        EXPECT_EQ(read->photos[i], QStringLiteral("p%1").arg(i));
+    for (const qsizetype i : {edge - 1, count - 1}) {
+        const QByteArray text = std::exchange(texts[i], "7");
+        EXPECT_FALSE(decoder.decode<Album>(album())) << "text " << i;
+        texts[i] = text;
     }
 }
