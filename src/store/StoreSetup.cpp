@@ -53,7 +53,7 @@ StoreSetup StoreSetup::completed() &&
     }
     if (!setup.releaseFreeMemory) {
         setup.releaseFreeMemory = [] {
-            if (heapTrimmable)
+            if constexpr (heapTrimmable)
                 malloc_trim(0);
         };
     }
