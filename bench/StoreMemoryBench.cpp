@@ -9,8 +9,9 @@
 #include <malloc.h>
 
 // Resident memory over repeated full synchronisations: a real store on the fake backend receives the
-// catalog of 20 000 photos ten times; the resident size after each must stay flat once the first
-// catalog is in.
+// catalog of 20 000 photos ten times, one right after the other, as while the user works; the resident
+// size after each must stay flat once the first catalog is in, and once the store has been quiet for
+// its delay it must be down to what a trim leaves.
 
 namespace {
 
@@ -44,6 +45,10 @@ void residentMemoryOverRepeatedSyncs(benchmark::State &state)
             resident.append(residentMegabytes());
         }
     }
+    // The hand-back of free memory runs on the pool once the store has been quiet for its delay.
+    waitUntil([] { return false; }, int(StoreSetup().memoryReleaseDelay.count()) + 1000);
+    QThreadPool::globalInstance()->waitForDone();
+    state.counters["rss_quiet_mb"] = residentMegabytes();
     for (int sync = 0; sync < resident.size(); ++sync)
         state.counters[QStringLiteral("rss_mb_%1").arg(sync + 1, 2, 10, QChar(u'0')).toStdString()] =
             resident[sync];

@@ -1,6 +1,7 @@
 #include "BenchStoreSetup.h"
 #include "model/BackendJsonDecoder.h"
 #include "model/CatalogIndex.h"
+#include "platform/HugePageHeap.h"
 #include "store/Store.h"
 #include "support/EventLoopWait.h"
 
@@ -348,3 +349,17 @@ void saveAlbum(benchmark::State &state)
 BENCHMARK(saveAlbum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
+
+// The heap is the program's: the bench executes itself again with huge pages as the program does
+// (GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures without them), and the backend starts with the
+// environment the bench was given.
+int main(int argc, char **argv)
+{
+    HugePageHeap::enable(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

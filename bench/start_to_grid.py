@@ -4,9 +4,11 @@
 Fills the catalog of a throw-away data folder straight in SQLite (PHOTOS photos in an offline folder,
 FACES faces, PEOPLE people; see backend_road.py), starts the real program under its own Xvfb with
 KESTRELA_TRACE pointing at a file, and reads when the photo grid first painted cards
-("grid-first-paint"), with the catalog's own marks ("catalog-parsed", "-decoded", "-indexed") for
-the split. One run primes the catalog's kept lists; then a cold run (the page cache dropped, when
-this user may) and RUNS warm runs.
+("grid-first-paint"), with the backend's start ("backend-started") and the catalog's own marks
+("catalog-parsed", "-decoded", "-indexed") for the split. One run primes the catalog's kept lists;
+then a cold run (the page cache dropped, when this user may) and RUNS warm runs.
+GLIBC_TUNABLES=glibc.malloc.hugetlb=0 in the environment measures the program without huge pages
+for its heap.
 
 Not run by ctest; needs Xvfb and /usr/bin/python3.
 
@@ -23,7 +25,7 @@ import time
 from backend_road import fill_catalog
 from backend_runner import ROOT, catalog_arguments, work_folder
 
-MARKS = ("catalog-parsed", "catalog-decoded", "catalog-indexed", "grid-first-paint")
+MARKS = ("backend-started", "catalog-parsed", "catalog-decoded", "catalog-indexed", "grid-first-paint")
 
 
 def environment(work, trace):
@@ -90,7 +92,8 @@ def report(name, runs):
     def median(mark):
         values = [run[mark] for run in runs if mark in run]
         return f"{statistics.median(values) * 1000:6.0f} ms" if values else "     —   "
-    print(f"{name:5} to grid {median('grid-first-paint')}  (catalog parsed {median('catalog-parsed')}, "
+    print(f"{name:5} to grid {median('grid-first-paint')}  (backend started {median('backend-started')}, "
+          f"catalog parsed {median('catalog-parsed')}, "
           f"decoded {median('catalog-decoded')}, indexed {median('catalog-indexed')})  runs {len(runs)}")
 
 

@@ -8,6 +8,7 @@
 #include "kit/SymbolPainter.h"
 #include "mainwindow/MainWindowContent.h"
 #include "platform/BundleManifest.h"
+#include "platform/HugePageHeap.h"
 #include "platform/TerminationSignals.h"
 #include "storage/SyncSettingsView.h"
 #include "store/AppRuntime.h"
@@ -69,6 +70,8 @@ int refuseToStart(const QString &message)
 
 int main(int argc, char **argv)
 {
+    // Before anything else: the program may execute itself again here, for a heap with huge pages.
+    HugePageHeap::enable(argv);
     QWidget *mainWindow = nullptr;
     UpdateHooks updateHooks;
     updateHooks.runInstallHelperIfRequested = [](int count, char **values) {
@@ -134,7 +137,11 @@ int main(int argc, char **argv)
         storeSetup.resourcesFolder = resourcesFolder(manifest);
         storeSetup.panels = std::make_shared<FileDialogStorePanels>(
             [&delegate]() -> QWidget * { return delegate ? delegate->mainWindow() : nullptr; });
-        return std::make_unique<Store>(std::move(storeSetup));
+        auto store = std::make_unique<Store>(std::move(storeSetup));
+        // The first catalog is the longest wait of the start: its backend works while the window is
+        // built. Whatever it sends is delivered only after the launch has shown the window.
+        store->startup();
+        return store;
     };
     setup.makeMainContent = [&](Store &store) -> QWidget * {
         auto *content =

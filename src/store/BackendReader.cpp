@@ -1,6 +1,7 @@
 #include "store/BackendReader.h"
 
 #include "store/MessageDecoder.h"
+#include "store/PerformanceTrace.h"
 
 #include <QThread>
 #include <chrono>
@@ -78,6 +79,7 @@ void BackendReader::launch()
     }
     connect(m_process, &QProcess::started, this, [this] {
         m_handle->m_pid = m_process->processId();
+        PerformanceTrace::record(QStringLiteral("backend-started"));
         post(m_delivery.launched);
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

@@ -15,18 +15,9 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
-#include <malloc.h>
 #include <utility>
 
 namespace {
-
-// Under AddressSanitizer the sanitizer's allocator owns the heap: glibc's trim would walk arenas
-// that allocator never filled, and it crashed now and then on a pool thread.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool heapTrimmable = false;
-#else
-constexpr bool heapTrimmable = true;
-#endif
 
 template <typename T> bool assignIfChanged(T &field, const T &value)
 {
@@ -82,21 +73,20 @@ void Store::setData(Catalog catalog)
     m_preparedIndex.reset();
     // Catalogs are decoded on each command's reader thread and indexed on the pool, so they lie in
     // several glibc arenas, which give freed memory back to the system only from the top of a heap:
-    // untrimmed, the resident size grew by some 230 MB over ten syncs of 20 000 photos. Merges into
-    // the catalog on show share its photo list and free too little to be worth a trim.
-    const bool trimAfterRelease = !previous.photos.isSharedWith(m_data.photos);
+    // untrimmed, the resident size grew by some 230 MB over ten syncs of 20 000 photos. Yet while the
+    // user works, each command's catalog fills the pages the previous one left, where fresh pages from
+    // the system cost far more; so the free memory goes back once catalogs stop coming. Merges into
+    // the catalog on show share its photo list and free too little to count.
+    if (!previous.photos.isSharedWith(m_data.photos))
+        scheduleMemoryRelease();
     // Freeing a whole catalog and its tables takes longer than anything else here; it happens on a
     // pool thread, the implicitly shared lists being safe to release there.
     // The pool thread takes the contents out, so whichever copy of the handle goes last, the freeing
     // itself happens there.
     auto replaced =
         std::make_shared<std::pair<Catalog, CatalogIndex>>(std::move(previous), std::move(previousIndex));
-    QThreadPool::globalInstance()->start([replaced = std::move(replaced), trimAfterRelease] {
-        {
-            const std::pair<Catalog, CatalogIndex> contents = std::move(*replaced);
-        }
-        if (trimAfterRelease && heapTrimmable)
-            malloc_trim(0);
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {
+        const std::pair<Catalog, CatalogIndex> contents = std::move(*replaced);
     });
     Q_EMIT dataChanged();
 }
@@ -558,6 +548,23 @@ void Store::refreshSuggestionsWhenDue()
     m_suggestionsRefreshOnIdle = false;
     m_suggestionsNeedRefresh = false;
     run({QStringLiteral("refresh-suggestions"), QStringLiteral("auto")});
+}
+
+void Store::scheduleMemoryRelease()
+{
+    m_memoryReleaseTimer =
+        m_setup.timers->start(m_setup.memoryReleaseDelay, false, [this] { releaseMemoryWhenQuiet(); });
+}
+
+void Store::releaseMemoryWhenQuiet()
+{
+    // A running command may well end with a catalog that would take the pages again.
+    if (m_process) {
+        scheduleMemoryRelease();
+        return;
+    }
+    m_memoryReleaseTimer.reset();
+    QThreadPool::globalInstance()->start(m_setup.releaseFreeMemory);
 }
 
 void Store::finishPersonReview()

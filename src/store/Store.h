@@ -225,6 +225,8 @@ private:
     void removePendingDecision(const QString &key);
     void flushAnnotationsWhenDue();
     void refreshSuggestionsWhenDue();
+    void scheduleMemoryRelease();
+    void releaseMemoryWhenQuiet();
     // Lays the application's knowledge of folder availability over a catalog from the backend and
     // publishes it with the index the reader built.
     void acceptCatalog(Catalog catalog, CatalogIndex index);
@@ -273,6 +275,7 @@ private:
     QString m_yieldFolderCleaned;
     bool m_suggestionsNeedRefresh = false;
     std::unique_ptr<PendingTimer> m_refreshTimer;
+    std::unique_ptr<PendingTimer> m_memoryReleaseTimer;
     bool m_suggestionsRefreshOnIdle = false;
     bool m_refreshingSuggestions = false;
     bool m_startupCheckPending = false;

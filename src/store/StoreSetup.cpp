@@ -4,7 +4,17 @@
 #include "store/AppRuntime.h"
 #include "store/Images.h"
 
+#include <malloc.h>
+
 namespace {
+
+// Under AddressSanitizer the sanitizer's allocator owns the heap: glibc's trim would walk arenas
+// that allocator never filled, and it crashed now and then on a pool thread.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool heapTrimmable = false;
+#else
+constexpr bool heapTrimmable = true;
+#endif
 
 // Every panel answers as if the user cancelled.
 class NoStorePanels : public StorePanels
@@ -39,6 +49,12 @@ StoreSetup StoreSetup::completed() &&
     if (!setup.availabilityCheck) {
         setup.availabilityCheck = [](const QString &path, const QString &volume) {
             return RootAvailabilityResult::check(path, volume);
+        };
+    }
+    if (!setup.releaseFreeMemory) {
+        setup.releaseFreeMemory = [] {
+            if constexpr (heapTrimmable)
+                malloc_trim(0);
         };
     }
     if (!setup.timers)

@@ -48,8 +48,14 @@ struct StoreSetup
     // The local time, for the name of a manual backup; empty: the clock.
     std::function<QDateTime()> now = {};
 
+    // Hands the heap's free pages back to the system; runs on a pool thread. Empty: glibc's trim.
+    std::function<void()> releaseFreeMemory = {};
+
     std::chrono::milliseconds annotationFlushDelay{3000};
     std::chrono::milliseconds suggestionsRefreshDelay{15000};
+    // How long the store waits, after the last catalog replaced one and with no command running,
+    // before it gives the replaced catalogs' free memory back.
+    std::chrono::milliseconds memoryReleaseDelay{5000};
 
     // This setup with every unset service filled in. The mount watcher stays as it is: the system's
     // watcher reads the mount table from the moment it exists, so it is made only when the

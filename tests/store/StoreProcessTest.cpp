@@ -2,12 +2,15 @@
 #include "support/ManualTimerSource.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
+#include "support/SyntheticCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <atomic>
 
 namespace {
 
@@ -26,6 +29,29 @@ protected:
     }
 
     ManualTimerSource timers;
+};
+
+// Counts the store's hand-backs of free memory; its delays run only when the test moves the clock.
+class StoreMemoryReleaseTest : public StoreFixture
+{
+protected:
+    void adjustSetup(StoreSetup &setup) override
+    {
+        setup.timers = &timers;
+        setup.releaseFreeMemory = [this] { ++m_releases; };
+    }
+
+    // The hand-backs so far, once the pool has run what was started.
+    int releases()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        return m_releases;
+    }
+
+    ManualTimerSource timers;
+
+private:
+    std::atomic<int> m_releases = 0;
 };
 
 // A file last written a minute ago, as a run before this one leaves it.
@@ -564,4 +590,49 @@ TEST_F(StoreFixture, ACommandQueuedBeforeTheSynchronisationStartedStillAsksItToY
     ASSERT_TRUE(waitUntil([&] { return backend.runs().size() == 4 && !store().process(); }, 15000));
     EXPECT_EQ(backend.commandNames(), (QStringList{list, "sync-files", "undo", "sync-files"}));
     EXPECT_EQ(QDir(backend.catalogFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(StoreMemoryReleaseTest, FreeMemoryGoesBackOnceCatalogsStopComingAndNoCommandRuns)
+{
+    using namespace std::chrono_literals;
+    const std::chrono::milliseconds delay = StoreSetup().memoryReleaseDelay;
+    // Three catalogs of their own: the decoder shares the list on show when nothing changed.
+    for (const qsizetype photos : {30, 31, 32}) {
+        backend.script(list, {QStringLiteral("print ") + QString::fromUtf8(SyntheticCatalog::messageLine(
+                                                             SyntheticCatalog::make(photos)))});
+    }
+    const auto loadCatalog = [&] {
+        store().run({list});
+        return waitIdle();
+    };
+
+    ASSERT_TRUE(loadCatalog());
+    timers.advance(delay - 1ms);
+    ASSERT_TRUE(loadCatalog());
+    timers.advance(delay - 1ms);
+    EXPECT_EQ(releases(), 0) << "each catalog starts the wait anew";
+    timers.advance(1ms);
+    EXPECT_EQ(releases(), 1);
+    timers.advance(10 * delay);
+    EXPECT_EQ(releases(), 1) << "once per quiet spell";
+
+    // A catalog that shares the photo list on show frees too little to wait for.
+    Catalog merged = store().data();
+    merged.message = QStringLiteral("merged");
+    store().setData(merged);
+    timers.advance(10 * delay);
+    EXPECT_EQ(releases(), 1);
+
+    // A command still at work when the time is up puts the hand-back off until it has ended.
+    ASSERT_TRUE(loadCatalog());
+    const QTemporaryDir folder;
+    const QString proceed = folder.filePath(QStringLiteral("proceed"));
+    backend.script(QStringLiteral("undo"), {QStringLiteral("waitfile %1 20").arg(proceed)});
+    store().run({QStringLiteral("undo")});
+    timers.advance(delay);
+    EXPECT_EQ(releases(), 1);
+    ASSERT_TRUE(QFile(proceed).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(waitIdle());
+    timers.advance(delay);
+    EXPECT_EQ(releases(), 2);
 }
