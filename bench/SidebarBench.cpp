@@ -1,5 +1,6 @@
 #include "BenchApplication.h"
 #include "BenchStoreSetup.h"
+#include "sidebar/SidebarCatalogRows.h"
 #include "sidebar/SidebarNavigation.h"
 #include "sidebar/SidebarView.h"
 #include "sidebar/YearStripRules.h"
@@ -10,9 +11,11 @@
 #include <random>
 
 // The sidebar over a synthetic catalog of 100 000 photos in 500 folders (50 groups of 10), 2 000
-// albums of 50 photos, 100 people albums of 20 people and the catalog's 3 333 people: working out
-// every row after a new catalog, the same through the column's widgets (two catalogs that differ in
-// one album's name, so every list is compared and one is replaced), and the year strip's counts.
+// albums of 50 photos, 100 people albums of 20 people and the catalog's 3 333 people. After a new
+// catalog the rows and counts are worked out on a pool thread (`SidebarCatalogRows`), then the main
+// thread lays the window over them and shows them in the column's widgets (two catalogs that differ
+// in one album's name, so every list is compared and one is replaced). The year strip's counts are
+// made on a pool thread too.
 
 namespace {
 
@@ -75,46 +78,65 @@ Fixture &fixture()
     return f;
 }
 
-void BM_SidebarRowsAfterNewCatalog(benchmark::State &state)
+void BM_SidebarCatalogRowsOnThePool(benchmark::State &state)
 {
-    SidebarNavigation &sidebar = fixture().sidebar;
+    const Store &store = fixture().store;
     qsizetype rows = 0;
     for (auto _ : state) {
-        rows = sidebar.navigationRows().size() + sidebar.folders().rows().size() +
-               sidebar.albums().albumRows().size() + sidebar.albums().peopleAlbumRows().size() +
-               sidebar.personRows().size();
+        const SidebarCatalogRows made = SidebarCatalogRows::of(store.data(), store.index());
+        rows = made.folders.size() + made.albums.size() + made.peopleAlbums.size() + made.people.size();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_SidebarRowsAfterNewCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidebarCatalogRowsOnThePool)->Unit(benchmark::kMillisecond);
+
+void BM_SidebarRowsLaidOverOnTheMainThread(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const SidebarCatalogRows made = SidebarCatalogRows::of(f.store.data(), f.store.index());
+    f.window.view().setSelectedAlbum(made.albums[1000].id);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = f.sidebar.navigationRows(made.navigation).size() +
+               f.sidebar.folders().rows(made.folders).size() +
+               f.sidebar.albums().albumRows(made.albums).size() +
+               f.sidebar.albums().peopleAlbumRows(made.peopleAlbums).size() +
+               f.sidebar.personRows(made.people).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    f.window.view().setSelectedAlbum(std::nullopt);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SidebarRowsLaidOverOnTheMainThread)->Unit(benchmark::kMillisecond);
 
 void BM_SidebarColumnAfterNewCatalog(benchmark::State &state)
 {
     Fixture &f = fixture();
     SidebarView view(f.window, f.sidebar);
     view.resize(270, 900);
-    // Timed is the column's own work for a new catalog, without the store's signal.
+    // Timed is the column's work on the main thread when a new catalog's rows arrive; the index and
+    // the rows are made off the main thread in the program, here before timing.
     QObject::disconnect(&f.store, &Store::dataChanged, &view, nullptr);
     int next = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        // The index is built off the main thread in the program; here it is built before timing.
         f.store.setPreparedIndex(CatalogIndex(f.catalogs[next], &f.store.index()));
         f.store.setData(f.catalogs[next]);
+        SidebarCatalogRows rows = SidebarCatalogRows::of(f.store.data(), f.store.index());
         next = 1 - next;
         state.ResumeTiming();
-        view.refresh();
+        view.setCatalogRows(std::move(rows));
     }
 }
 BENCHMARK(BM_SidebarColumnAfterNewCatalog)->Unit(benchmark::kMillisecond);
 
-void BM_YearStripCounts(benchmark::State &state)
+void BM_YearStripCountsOnThePool(benchmark::State &state)
 {
     const QList<Photo> &photos = fixture().store.data().photos;
     for (auto _ : state)
-        benchmark::DoNotOptimize(YearStripRules::entries(photos, std::nullopt).size());
+        benchmark::DoNotOptimize(YearStripRules::counts(photos).years.size());
 }
-BENCHMARK(BM_YearStripCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearStripCountsOnThePool)->Unit(benchmark::kMillisecond);
 
 } // namespace

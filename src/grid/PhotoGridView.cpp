@@ -294,7 +294,7 @@ void PhotoGridView::paintContent(QPainter &painter, const QRect &viewportRect)
     const PhotoCardPainter cards(palette, this);
     m_thumbnailMissing = false;
     for (qsizetype i = first; i < end; ++i) {
-        const Photo &photo = m_photos[i];
+        const Photo &photo = m_photos.at(i);
         const PhotoCardGeometry geometry = card(i);
         const ViewRect thumb = geometry.thumbnail();
         cards.paint(painter, geometry, photo, m_checked.contains(photo.id),
@@ -378,7 +378,7 @@ void PhotoGridView::tap(ViewPoint point, Qt::KeyboardModifiers modifiers)
         Q_EMIT emptySpaceClicked();
         return;
     }
-    const Photo photo = m_photos[*index];
+    const Photo photo = m_photos.at(*index);
     switch (card(*index).partAt(point)) {
     case PhotoCardGeometry::Part::thumbnail:
         Q_EMIT thumbnailClicked(photo, modifiers);
@@ -399,7 +399,7 @@ void PhotoGridView::contextMenuEvent(QContextMenuEvent *event)
     const std::optional<qsizetype> index = m_layout.cardAt(contentPoint(event->pos()));
     if (!index || !m_menuSource)
         return;
-    const std::unique_ptr<QMenu> menu = contextMenu(m_photos[*index]);
+    const std::unique_ptr<QMenu> menu = contextMenu(m_photos.at(*index));
     menu->exec(event->globalPos());
 }
 

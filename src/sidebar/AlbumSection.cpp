@@ -1,43 +1,17 @@
 #include "sidebar/AlbumSection.h"
 
-#include "model/CanonicalText.h"
+#include "sidebar/SidebarCatalogRows.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 #include "window/PhotosSection.h"
 
-#include <algorithm>
-
 namespace {
-
-bool selected(const std::optional<QString> &selection, const QString &id)
-{
-    return selection && CanonicalText::equal(*selection, id);
-}
 
 // Out of line: inlined into the setter's copy, GCC 12 at -O3 takes the new draft's empty album for
 // uninitialised.
 [[gnu::noinline]] std::optional<PeopleAlbumDraft> newPeopleAlbumDraft()
 {
     return PeopleAlbumDraft();
-}
-
-// The rows of photo albums and of people albums: one per album, the selected one highlighted.
-template <typename Collection, typename Count>
-QList<SidebarRow> collectionRows(const QList<Collection> &albums, SidebarSymbol symbol,
-                                 const std::optional<QString> &selection, Count count)
-{
-    QList<SidebarRow> rows;
-    rows.reserve(albums.size());
-    for (const Collection &album : albums) {
-        SidebarRow row;
-        row.id = album.id;
-        row.title = album.name;
-        row.symbol = symbol;
-        row.active = selected(selection, album.id);
-        row.count = count(album);
-        rows.append(row);
-    }
-    return rows;
 }
 
 } // namespace
@@ -63,35 +37,28 @@ QList<ContextMenuEntry> AlbumSection::createEntries() const
     };
 }
 
-qint64 AlbumSection::photoCount(const Album &album, const CatalogIndex &index)
-{
-    return std::count_if(album.photos.cbegin(), album.photos.cend(),
-                         [&](const QString &id) { return index.photos.contains(id); });
-}
-
-qint64 AlbumSection::memberCount(const PeopleAlbum &album, const CatalogIndex &index)
-{
-    const auto &owners = index.faceTables().ownerFaces();
-    return std::count_if(album.people.cbegin(), album.people.cend(),
-                         [&](const QString &id) { return owners.contains(id); });
-}
-
 QList<SidebarRow> AlbumSection::albumRows() const
 {
-    const CatalogIndex &index = m_store.index();
-    const bool photos = m_view.tab() == ContentView::photosTab;
-    return collectionRows(m_store.data().albums.value_or(QList<Album>()), SidebarSymbol::folder,
-                          photos ? m_view.selectedAlbum() : std::nullopt,
-                          [&](const Album &album) { return photoCount(album, index); });
+    return albumRows(SidebarCatalogRows::albumRows(m_store.data(), m_store.index()));
 }
 
 QList<SidebarRow> AlbumSection::peopleAlbumRows() const
 {
-    const CatalogIndex &index = m_store.index();
+    return peopleAlbumRows(SidebarCatalogRows::peopleAlbumRows(m_store.data(), m_store.index()));
+}
+
+QList<SidebarRow> AlbumSection::albumRows(QList<SidebarRow> catalogRows) const
+{
+    const bool photos = m_view.tab() == ContentView::photosTab;
+    return SidebarCatalogRows::highlighted(std::move(catalogRows),
+                                           photos ? m_view.selectedAlbum() : std::nullopt);
+}
+
+QList<SidebarRow> AlbumSection::peopleAlbumRows(QList<SidebarRow> catalogRows) const
+{
     const bool people = m_view.tab() == ContentView::peopleTab && !m_view.selectedPerson();
-    return collectionRows(m_store.data().peopleAlbums.value_or(QList<PeopleAlbum>()),
-                          SidebarSymbol::folderPerson, people ? m_view.selectedPeopleAlbum() : std::nullopt,
-                          [&](const PeopleAlbum &album) { return memberCount(album, index); });
+    return SidebarCatalogRows::highlighted(std::move(catalogRows),
+                                           people ? m_view.selectedPeopleAlbum() : std::nullopt);
 }
 
 void AlbumSection::selectAlbum(const QString &albumID) const

@@ -7,7 +7,6 @@
 
 #include <QList>
 
-class CatalogIndex;
 class ContentView;
 class PhotosSection;
 class Store;
@@ -25,15 +24,14 @@ public:
 
     QList<SidebarRow> albumRows() const;
     QList<SidebarRow> peopleAlbumRows() const;
+    // The same laid over the catalog's rows (`SidebarCatalogRows::albums`, `peopleAlbums`).
+    QList<SidebarRow> albumRows(QList<SidebarRow> catalogRows) const;
+    QList<SidebarRow> peopleAlbumRows(QList<SidebarRow> catalogRows) const;
 
     void selectAlbum(const QString &albumID) const;
     void selectPeopleAlbum(const QString &albumID) const;
     QList<ContextMenuEntry> albumActions(const Album &album) const;
     QList<ContextMenuEntry> peopleAlbumActions(const PeopleAlbum &album) const;
-
-    // The album's photos that the catalog holds; a people album's people who own a face.
-    static qint64 photoCount(const Album &album, const CatalogIndex &index);
-    static qint64 memberCount(const PeopleAlbum &album, const CatalogIndex &index);
 
 private:
     ContentView &m_view;

@@ -4,30 +4,12 @@
 #include "model/DisplayedFileName.h"
 #include "model/IdSet.h"
 #include "sidebar/FolderGroupCollapse.h"
+#include "sidebar/SidebarCatalogRows.h"
 #include "store/Store.h"
 #include "window/CatalogPurgeRequest.h"
 #include "window/ContentView.h"
 #include "window/PhotosSection.h"
 #include "window/WindowServices.h"
-
-namespace {
-
-SidebarRow folderRow(const Root &root, bool highlighted, bool indented)
-{
-    SidebarRow row;
-    row.kind = SidebarRow::Kind::folder;
-    row.id = root.id;
-    row.title = DisplayedFileName::lastComponent(root.path);
-    row.symbol = SidebarSymbol::folder;
-    row.active = highlighted;
-    row.detail = root.online ? QStringLiteral("Подключена") : QStringLiteral("Диск отключён");
-    row.help = root.path;
-    row.online = root.online;
-    row.indented = indented;
-    return row;
-}
-
-} // namespace
 
 FolderSection::FolderSection(ContentView &view, Store &store, PhotosSection &photos,
                              const WindowServices &services)
@@ -57,36 +39,25 @@ QList<Root> FolderSection::members(const Catalog &catalog, const FolderGroup &gr
 
 QList<SidebarRow> FolderSection::rows() const
 {
-    const Catalog &catalog = m_store.data();
-    const auto &selected = m_view.selectedRoot();
-    const bool photos = m_view.tab() == ContentView::photosTab;
-    auto highlighted = [&](const Root &root) {
-        return photos && selected && CanonicalText::equal(*selected, root.id);
-    };
+    return rows(SidebarCatalogRows::folderRows(m_store.data()));
+}
+
+QList<SidebarRow> FolderSection::rows(const QList<SidebarRow> &catalogRows) const
+{
     QList<SidebarRow> rows;
-    IdSet grouped;
-    for (const FolderGroup &group : catalog.folderGroups.value_or(QList<FolderGroup>())) {
-        grouped.unite(IdSet::of(group.roots));
-        const QList<Root> members = FolderSection::members(catalog, group);
-        if (members.isEmpty())
-            continue;
-        SidebarRow header;
-        header.kind = SidebarRow::Kind::group;
-        header.id = group.id;
-        header.title = group.name;
-        header.symbol = SidebarSymbol::folder;
-        header.count = members.size();
-        header.collapsed = folderGroupCollapsed(group.id);
-        rows.append(header);
-        if (header.collapsed)
-            continue;
-        for (const Root &root : members)
-            rows.append(folderRow(root, highlighted(root), true));
+    rows.reserve(catalogRows.size());
+    bool hidden = false;
+    for (const SidebarRow &row : catalogRows) {
+        if (row.kind == SidebarRow::Kind::group) {
+            SidebarRow header = row;
+            header.collapsed = hidden = folderGroupCollapsed(row.id);
+            rows.append(header);
+        } else if (!(row.indented && hidden)) {
+            rows.append(row);
+        }
     }
-    for (const Root &root : catalog.roots)
-        if (!grouped.contains(root.id))
-            rows.append(folderRow(root, highlighted(root), false));
-    return rows;
+    const bool photos = m_view.tab() == ContentView::photosTab;
+    return SidebarCatalogRows::highlighted(std::move(rows), photos ? m_view.selectedRoot() : std::nullopt);
 }
 
 void FolderSection::selectFolder(const QString &rootID) const

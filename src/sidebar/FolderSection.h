@@ -26,6 +26,8 @@ public:
     // Group headers with their members (unless collapsed), then the ungrouped folders; groups
     // without a folder of the catalog are left out.
     QList<SidebarRow> rows() const;
+    // The same laid over the catalog's rows (`SidebarCatalogRows::folders`).
+    QList<SidebarRow> rows(const QList<SidebarRow> &catalogRows) const;
 
     void selectFolder(const QString &rootID) const;
     void toggleFolderGroup(const QString &groupID) const;

@@ -36,12 +36,13 @@ SidebarNavigation::SidebarNavigation(MainWindowController &window)
 
 QList<SidebarRow> SidebarNavigation::navigationRows() const
 {
-    const ContentView &view = m_window.view();
     const Store &store = m_window.store();
-    const CatalogIndex &index = store.index();
-    qint64 named = 0;
-    for (const Person &person : index.activePeople)
-        named += person.name.isEmpty() ? 0 : 1;
+    return navigationRows(SidebarCatalogRows::navigationCounts(store.data(), store.index()));
+}
+
+QList<SidebarRow> SidebarNavigation::navigationRows(const SidebarCatalogRows::NavigationCounts &counts) const
+{
+    const ContentView &view = m_window.view();
     const bool photos = view.tab() == ContentView::photosTab;
     const bool people = view.tab() == ContentView::peopleTab;
     const QString &mode = view.peopleMode();
@@ -49,17 +50,15 @@ QList<SidebarRow> SidebarNavigation::navigationRows() const
     using D = Destination;
     return {
         navigationRow(D::allPhotos, QStringLiteral("Все фотографии"), SidebarSymbol::photo,
-                      photos && !view.selectedRoot() && !view.selectedAlbum(), store.data().photos.size()),
+                      photos && !view.selectedRoot() && !view.selectedAlbum(), counts.photos),
         navigationRow(D::people, QStringLiteral("Люди"), SidebarSymbol::person,
-                      people && noPerson && mode == ContentView::allMode, named),
+                      people && noPerson && mode == ContentView::allMode, counts.namedPeople),
         navigationRow(D::unnamedPeople, QStringLiteral("Люди без имени"), SidebarSymbol::people,
-                      people && mode == ContentView::unnamedMode && noPerson,
-                      index.activePeople.size() - named),
+                      people && mode == ContentView::unnamedMode && noPerson, counts.unnamedPeople),
         navigationRow(D::suggestions, QStringLiteral("Подтвердить имена"), SidebarSymbol::question,
-                      people && mode == ContentView::suggestionsMode,
-                      index.faceTables().suggestedFaces().size()),
+                      people && mode == ContentView::suggestionsMode, counts.suggestedFaces),
         navigationRow(D::ignored, QStringLiteral("Не распознавать"), SidebarSymbol::noSign,
-                      people && mode == ContentView::ignoredMode, index.faceTables().ignoredFaces().size()),
+                      people && mode == ContentView::ignoredMode, counts.ignoredFaces),
     };
 }
 
@@ -99,27 +98,15 @@ void SidebarNavigation::navigate(Destination destination) const
 
 QList<SidebarRow> SidebarNavigation::personRows() const
 {
+    return personRows(SidebarCatalogRows::personRows(m_window.store().index()));
+}
+
+QList<SidebarRow> SidebarNavigation::personRows(QList<SidebarRow> catalogRows) const
+{
     const ContentView &view = m_window.view();
-    const CatalogIndex &index = m_window.store().index();
-    const auto &owners = index.faceTables().ownerFaces();
-    const auto &pending = index.faceTables().pending();
     const bool people = view.tab() == ContentView::peopleTab;
-    const auto &selected = view.selectedPerson();
-    QList<SidebarRow> rows;
-    for (const Person &person : index.activePeople) {
-        if (person.name.isEmpty())
-            continue;
-        SidebarRow row;
-        row.id = person.id;
-        row.title = person.name;
-        row.symbol = SidebarSymbol::person;
-        row.active = people && selected && CanonicalText::equal(*selected, person.id);
-        const QList<Face> *faces = owners.find(person.id);
-        row.count = faces ? faces->size() : 0;
-        row.pending = pending.value(person.id);
-        rows.append(row);
-    }
-    return rows;
+    return SidebarCatalogRows::highlighted(std::move(catalogRows),
+                                           people ? view.selectedPerson() : std::nullopt);
 }
 
 void SidebarNavigation::openPerson(const QString &personID) const

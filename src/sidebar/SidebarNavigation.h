@@ -3,6 +3,7 @@
 #include "kit/ContextMenuEntry.h"
 #include "sidebar/AlbumSection.h"
 #include "sidebar/FolderSection.h"
+#include "sidebar/SidebarCatalogRows.h"
 #include "sidebar/SidebarRow.h"
 
 #include <QList>
@@ -28,10 +29,13 @@ public:
 
     // The five rows "Все фотографии" … "Не распознавать"; a row's id is its destination's number.
     QList<SidebarRow> navigationRows() const;
+    QList<SidebarRow> navigationRows(const SidebarCatalogRows::NavigationCounts &counts) const;
     void navigate(Destination destination) const;
 
     // The named people of the index's active people, in its order.
     QList<SidebarRow> personRows() const;
+    // The same laid over the catalog's rows (`SidebarCatalogRows::people`).
+    QList<SidebarRow> personRows(QList<SidebarRow> catalogRows) const;
     void openPerson(const QString &personID) const;
 
     FolderSection &folders() { return m_folders; }

@@ -59,7 +59,9 @@ bool shownByRows(ContentView::Field field)
 } // namespace
 
 SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &navigation, QWidget *parent)
-    : QWidget(parent), m_window(window), m_sidebar(navigation)
+    : QWidget(parent), m_window(window), m_sidebar(navigation),
+      m_catalogRows(SidebarCatalogRows::of(window.store().data(), window.store().index())),
+      m_work(window.store())
 {
     setObjectName(QStringLiteral("sidebarView"));
     ContentView &view = window.view();
@@ -123,7 +125,10 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
         connect(list, &SidebarList::menuRequested, this,
                 [this, list](int index, const QPoint &at) { showMenu(list, index, at); });
     }
-    connect(&window.store(), &Store::dataChanged, this, &SidebarView::refresh);
+    connect(&window.store(), &Store::dataChanged, this, [this] {
+        m_work.run(&SidebarCatalogRows::of,
+                   [this](SidebarCatalogRows rows) { setCatalogRows(std::move(rows)); });
+    });
     connect(&window.store(), &Store::busyChanged, this, &SidebarView::refresh);
     connect(&view, &ContentView::changed, this, [this](ContentView::Field field) {
         if (shownByRows(field))
@@ -139,19 +144,25 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
 void SidebarView::refresh()
 {
     m_dirty = false;
-    m_navigation->setRows(m_sidebar.navigationRows());
+    m_navigation->setRows(m_sidebar.navigationRows(m_catalogRows.navigation));
     m_createGroup->setEnabled(m_sidebar.folders().createGroupEnabled());
-    m_folders->setRows(m_sidebar.folders().rows());
+    m_folders->setRows(m_sidebar.folders().rows(m_catalogRows.folders));
     m_createAlbum->setEnabled(m_sidebar.albums().createEnabled());
-    QList<SidebarRow> albums = m_sidebar.albums().albumRows();
+    QList<SidebarRow> albums = m_sidebar.albums().albumRows(m_catalogRows.albums);
     m_photoAlbumCount = albums.size();
-    albums.append(m_sidebar.albums().peopleAlbumRows());
+    albums.append(m_sidebar.albums().peopleAlbumRows(m_catalogRows.peopleAlbums));
     m_albums->setRows(std::move(albums));
-    m_people->setRows(m_sidebar.personRows());
+    m_people->setRows(m_sidebar.personRows(m_catalogRows.people));
     const ContentView &view = m_window.view();
     fitToContent(*m_folderSection, view.foldersExpanded());
     fitToContent(*m_albumSection, view.albumsExpanded());
     fitToContent(*m_peopleSection, view.sidebarPeopleExpanded());
+}
+
+void SidebarView::setCatalogRows(SidebarCatalogRows rows)
+{
+    m_catalogRows = std::move(rows);
+    refresh();
 }
 
 void SidebarView::activate(SidebarList *list, int index)

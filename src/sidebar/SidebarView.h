@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sidebar/SidebarCatalogRows.h"
+#include "store/CatalogWork.h"
+
 #include <QWidget>
 
 class MainWindowController;
@@ -10,8 +13,10 @@ class SidebarNavigation;
 class SidebarSection;
 
 // The main window's left column: the navigation rows, then the sections "Папки и диски", "Альбомы"
-// and "Люди", each collapsible with its stored flag. Rows are worked out again when the catalog, the
-// store's busy flag or a window field they show changes, and repainted only when they differ.
+// and "Люди", each collapsible with its stored flag. A new catalog's rows and counts are worked out on a
+// pool thread while the rows of the one before stay on show; the window's highlights and collapsed
+// groups are laid over them again when they arrive, the store's busy flag or a window field they show
+// changes, and lists are repainted only when their rows differ.
 class SidebarView : public QWidget
 {
     Q_OBJECT
@@ -28,8 +33,12 @@ public:
     QPushButton *createGroupButton() const { return m_createGroup; }
     QPushButton *createAlbumButton() const { return m_createAlbum; }
 
-    // Works the rows out again and repaints the lists whose rows changed.
+    // Lays the window over the latest catalog rows and repaints the lists whose rows changed.
     void refresh();
+    // Shows the rows of the store's current catalog (what the pool's work delivers).
+    void setCatalogRows(SidebarCatalogRows rows);
+    // Whether a new catalog's rows are still being worked out.
+    bool catalogRowsPending() const { return m_work.running(); }
     // The menu a row would show; built from the entries at the time it is asked for.
     void fillMenu(QMenu &menu, SidebarList *list, int index) const;
 
@@ -51,4 +60,6 @@ private:
     SidebarSection *m_peopleSection;
     SidebarList *m_people;
     bool m_dirty = false;
+    SidebarCatalogRows m_catalogRows;
+    CatalogWork m_work;
 };

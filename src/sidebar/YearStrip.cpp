@@ -11,7 +11,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-YearStrip::YearStrip(MainWindowController &window, QWidget *parent) : QWidget(parent), m_window(window)
+YearStrip::YearStrip(MainWindowController &window, QWidget *parent)
+    : QWidget(parent), m_window(window), m_work(window.store())
 {
     setObjectName(QStringLiteral("yearStrip"));
     auto *column = new QVBoxLayout(this);
@@ -57,8 +58,26 @@ void YearStrip::refresh()
 {
     if (!isVisible())
         return;
-    auto entries =
-        YearStripRules::entries(m_window.photos().yearSourcePhotos(), m_window.view().selectedYear());
+    CountedFor wanted{m_window.store().index().revision, m_window.photos().yearFilter()};
+    if (wanted != m_countedFor) {
+        m_countedFor = wanted;
+        m_work.run(
+            [filter = std::move(wanted.filter)](const Catalog &catalog, const CatalogIndex &index) {
+                return YearStripRules::counts(PhotosSection::yearSourcePhotos(catalog, index, filter));
+            },
+            [this](YearStripRules::Counts counts) {
+                m_counts = std::move(counts);
+                showEntries();
+            });
+    }
+    showEntries();
+}
+
+void YearStrip::showEntries()
+{
+    if (!m_counts)
+        return;
+    auto entries = YearStripRules::entriesOf(*m_counts, m_window.view().selectedYear());
     if (entries == m_entries && !m_buttons.isEmpty())
         return;
     m_entries = std::move(entries);

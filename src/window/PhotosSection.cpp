@@ -2,6 +2,7 @@
 
 #include "model/CanonicalText.h"
 #include "model/DisplayedFileName.h"
+#include "model/PhotoListCache.h"
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
@@ -65,9 +66,21 @@ QStringList PhotosSection::shownPhotoIDs() const
 
 QList<Photo> PhotosSection::yearSourcePhotos() const
 {
-    return m_view.photoListCache().yearPhotos(m_store.index(), m_view.search(), m_view.selectedRoot(),
-                                              m_view.jointPeople(),
-                                              findAlbum(m_store.data(), m_view.selectedAlbum()));
+    const YearFilter filter = yearFilter();
+    return m_view.photoListCache().yearPhotos(m_store.index(), filter.search, filter.root, filter.people,
+                                              findAlbum(m_store.data(), filter.album));
+}
+
+PhotosSection::YearFilter PhotosSection::yearFilter() const
+{
+    return {m_view.search(), m_view.selectedRoot(), m_view.jointPeople(), m_view.selectedAlbum()};
+}
+
+QList<Photo> PhotosSection::yearSourcePhotos(const Catalog &catalog, const CatalogIndex &index,
+                                             const YearFilter &filter)
+{
+    return PhotoListCache().yearPhotos(index, filter.search, filter.root, filter.people,
+                                       findAlbum(catalog, filter.album));
 }
 
 QString PhotosSection::photoTitle() const

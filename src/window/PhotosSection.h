@@ -5,13 +5,16 @@
 #include "window/PlacePhotoFilter.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+class CatalogIndex;
 class ContentView;
 class Store;
+struct Catalog;
 
 // The members of the Photos section that the window's frame relies on: the shown photo list with
 // its ids, the section's title, the inline viewer's closing, selecting photos and keeping the menu's
@@ -31,6 +34,19 @@ public:
     QStringList shownPhotoIDs() const;
     // What the year strip counts: the same filters without year and place.
     QList<Photo> yearSourcePhotos() const;
+    struct YearFilter
+    {
+        QString search;
+        std::optional<QString> root;
+        QSet<QString> people;
+        std::optional<QString> album;
+
+        friend bool operator==(const YearFilter &, const YearFilter &) = default;
+    };
+    YearFilter yearFilter() const;
+    // The same for given filters, from the catalog and its index alone (any thread).
+    static QList<Photo> yearSourcePhotos(const Catalog &catalog, const CatalogIndex &index,
+                                         const YearFilter &filter);
     // The selected album's name when it is in the catalog, else the selected folder's last path
     // component when it is, else "Все фотографии".
     QString photoTitle() const;

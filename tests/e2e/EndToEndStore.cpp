@@ -157,9 +157,8 @@ QStringList EndToEndStore::ids(const QList<Photo> &photos)
 
 bool EndToEndStore::waitFoldersChecked(int timeoutMs)
 {
-    if (!QThreadPool::globalInstance()->waitForDone(timeoutMs))
+    if (!waitPoolResults(*QThreadPool::globalInstance(), timeoutMs))
         return false;
-    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     return true;
 }

@@ -10,7 +10,9 @@
 #include "support/WidgetTestApplication.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +105,21 @@ TEST(PhotoGridViewTest, ClicksGoToThePartOfTheCardOrToEmptySpace)
     QTest::mouseClick(grid.surface(), Qt::LeftButton, {}, QPoint(int(card.frame().x - 9), 100));
     EXPECT_EQ(empty.size(), 1);
     EXPECT_EQ(thumbs.size() + labels.size() + boxes.size(), 3);
+}
+
+TEST(PhotoGridViewTest, PaintingAndClicksReadTheGivenListWithoutCopyingIt)
+{
+    Grid grid;
+    const QList<Photo> given = photos(200);
+    grid.view.setPhotos(given);
+    QImage target(grid.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    grid.view.paintContent(painter, grid.view.viewport()->rect());
+    painter.end();
+    const QPoint first = viewportPoint(grid.view, grid.view.layout().cardFrame(0));
+    QTest::mouseClick(grid.surface(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(grid.view.photos().constData(), given.constData())
+        << "a copy of every photo on the main thread for each new list";
 }
 
 TEST(PhotoGridViewTest, DragsLongerThanFivePointsReportTheirPathInContentCoordinates)

@@ -388,6 +388,7 @@ TEST_F(MainWindowWidgetTest, SidebarYearStripAndCollectionSheetsAreTheSidebarPan
     auto *strip = content->heading()->findChild<YearStrip *>();
     ASSERT_TRUE(strip);
     EXPECT_TRUE(strip->isVisible());
+    ASSERT_TRUE(waitPoolResults());
     EXPECT_FALSE(strip->buttons().isEmpty());
 
     view().setGroupDraft(FolderGroupDraft());

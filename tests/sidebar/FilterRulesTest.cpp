@@ -3,6 +3,7 @@
 #include "sidebar/JointPeopleRules.h"
 #include "sidebar/YearStripRules.h"
 #include "support/CatalogFixtures.h"
+#include "window/PhotosSection.h"
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -51,6 +52,7 @@ Catalog jointCatalog()
     catalog.faces = {face("f1", "p1", "h1", 1), face("f2", "p2", "h1", 1),        face("f3", "p2", "h2", 1),
                      face("f4", "p3", "h2", 0), face("f5", "p3", "", 0, 0, "h1"), face("f6", "p3", "h4", 1)};
     catalog.faces[0].thumb = text("/faces/f1.jpg");
+    catalog.albums = QList<Album>{Album{text("a1"), text("Лето"), texts({"p2", "p3"})}};
     return catalog;
 }
 
@@ -88,6 +90,15 @@ TEST_F(FilterListTest, JointPeopleAndYearNarrowTheShownPhotosAndTheStripCountsWi
 {
     store().setData(jointCatalog());
     auto shown = [&] { return ids(window().photos().shownPhotos()); };
+    // What the strip counts, as the window's list cache gives it and as the strip's work off the main
+    // thread makes it from the catalog alone.
+    auto stripTitles = [&] {
+        const QList<Photo> cached = window().photos().yearSourcePhotos();
+        EXPECT_EQ(ids(PhotosSection::yearSourcePhotos(store().data(), store().index(),
+                                                      window().photos().yearFilter())),
+                  ids(cached));
+        return titles(YearStripRules::entries(cached, view().selectedYear()));
+    };
     view().setJointPeople({u"h1"_s});
     EXPECT_EQ(shown(), (QStringList{u"p1"_s, u"p2"_s}));
     view().setJointPeople(JointPeopleRules::ticked(view().jointPeople(), u"h2"_s, true));
@@ -97,12 +108,13 @@ TEST_F(FilterListTest, JointPeopleAndYearNarrowTheShownPhotosAndTheStripCountsWi
     view().setJointPeople({});
     view().setSelectedYear(u"2020"_s);
     EXPECT_EQ(shown(), (QStringList{u"p1"_s, u"p3"_s}));
-    EXPECT_EQ(titles(YearStripRules::entries(window().photos().yearSourcePhotos(), view().selectedYear())),
-              (QStringList{u"Все годы · 3"_s, u"2020 · 2 *"_s, u"2021 · 1"_s}));
+    EXPECT_EQ(stripTitles(), (QStringList{u"Все годы · 3"_s, u"2020 · 2 *"_s, u"2021 · 1"_s}));
     view().setJointPeople({u"h2"_s});
     EXPECT_TRUE(shown().isEmpty());
-    EXPECT_EQ(titles(YearStripRules::entries(window().photos().yearSourcePhotos(), view().selectedYear())),
-              (QStringList{u"Все годы · 1"_s, u"2021 · 1"_s}));
+    EXPECT_EQ(stripTitles(), (QStringList{u"Все годы · 1"_s, u"2021 · 1"_s}));
+    view().setSelectedAlbum(u"a1"_s);
+    view().setSearch(u"b.jpg"_s);
+    EXPECT_EQ(stripTitles(), (QStringList{u"Все годы · 1"_s, u"2021 · 1"_s}));
 }
 
 } // namespace

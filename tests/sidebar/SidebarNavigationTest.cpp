@@ -1,6 +1,7 @@
 #include "sidebar/SidebarNavigation.h"
 
 #include "SidebarTestSupport.h"
+#include "sidebar/SidebarCatalogRows.h"
 #include "support/CatalogFixtures.h"
 
 using namespace fixture;
@@ -484,6 +485,70 @@ TEST_F(SidebarNavigationTest, PersonMenuOffersAlbumEntriesByNameAndSelectedPeopl
     EXPECT_TRUE(view().showMergePeople());
     menu[5].action();
     EXPECT_EQ(view().deletePerson()->id, u"h2"_s);
+}
+
+TEST_F(SidebarNavigationTest, CatalogRowsHoldEveryFolderAndCountAndTheWindowIsLaidOverThem)
+{
+    load();
+    const SidebarCatalogRows rows = SidebarCatalogRows::of(store().data(), store().index());
+    QStringList folders;
+    for (const SidebarRow &row : rows.folders)
+        folders.append((row.indented ? u"  "_s : QString()) + row.id);
+    EXPECT_EQ(folders, (QStringList{u"g1"_s, u"  r1"_s, u"  r2"_s, u"g3"_s, u"  r1"_s, u"r3"_s}));
+    EXPECT_EQ(rows.navigation, (SidebarCatalogRows::NavigationCounts{4, 3, 1, 1, 1}));
+    EXPECT_EQ(summary(rows.albums),
+              (QList<RowSummary>{{u"a1"_s, u"Лето"_s, 2, false}, {u"a2"_s, u"Пусто"_s, 0, false}}));
+    EXPECT_EQ(summary(rows.peopleAlbums), (QList<RowSummary>{{u"pa1"_s, u"Семья"_s, 1, false}}));
+    EXPECT_EQ(rows.people.size(), 3);
+
+    sidebar().folders().toggleFolderGroup(u"g1"_s);
+    sidebar().folders().selectFolder(u"r1"_s);
+    const QList<SidebarRow> shown = sidebar().folders().rows(rows.folders);
+    QStringList laidOver;
+    for (const SidebarRow &row : shown)
+        laidOver.append(row.id + (row.active ? u" *"_s : QString()) + (row.collapsed ? u" +"_s : QString()));
+    EXPECT_EQ(laidOver, (QStringList{u"g1 +"_s, u"g3"_s, u"r1 *"_s, u"r3"_s}));
+    EXPECT_EQ(sidebar().folders().rows(), shown);
+    EXPECT_TRUE(std::none_of(rows.folders.cbegin(), rows.folders.cend(), [](const SidebarRow &row) {
+        return row.active || row.collapsed;
+    })) << "laying the window over leaves the catalog's rows as they were";
+}
+
+TEST(SidebarCatalogRowsTest, HighlightMarksTheSelectionsRowsButNoGroupHeader)
+{
+    auto row = [](SidebarRow::Kind kind, const QString &id) {
+        SidebarRow made;
+        made.kind = kind;
+        made.id = id;
+        return made;
+    };
+    using K = SidebarRow::Kind;
+    const QString composed = u"\u00e9"_s;
+    const QString decomposed = u"e\u0301"_s;
+    const QList<SidebarRow> rows{row(K::group, u"x"_s), row(K::folder, u"x"_s), row(K::item, composed),
+                                 row(K::folder, u"x"_s)};
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> selection;
+        QList<bool> active;
+    };
+    const Case cases[] = {
+        {"no selection", std::nullopt, {false, false, false, false}},
+        {"a folder listed twice", u"x"_s, {false, true, false, true}},
+        {"a canonically equal id", decomposed, {false, false, true, false}},
+        {"an id no row has", u"y"_s, {false, false, false, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<SidebarRow> marked = SidebarCatalogRows::highlighted(rows, c.selection);
+        QList<bool> active;
+        for (const SidebarRow &shown : marked)
+            active.append(shown.active);
+        EXPECT_EQ(active, c.active);
+        EXPECT_EQ(marked.constData() == rows.constData(), !c.active.contains(true))
+            << "rows without a highlight are the catalog's rows, not a copy";
+    }
 }
 
 } // namespace

@@ -103,6 +103,7 @@ TEST_F(SidebarWidgetTest, RowsAreKeptUntilWhatTheyShowChanges)
     const SidebarRow *albums = sidebar->albumList()->rows().constData();
     const SidebarRow *people = sidebar->peopleList()->rows().constData();
     store().setData(widgetCatalog());
+    ASSERT_TRUE(waitPoolResults());
     view().setSize(250);
     view().setSearch(u"лето"_s);
     store().setBusy(true);
@@ -114,9 +115,38 @@ TEST_F(SidebarWidgetTest, RowsAreKeptUntilWhatTheyShowChanges)
     Catalog renamed = widgetCatalog();
     (*renamed.albums)[1].name = u"Весна"_s;
     store().setData(renamed);
+    ASSERT_TRUE(waitPoolResults());
     EXPECT_NE(sidebar->albumList()->rows().constData(), albums);
     EXPECT_EQ(sidebar->albumList()->rows()[1].title, u"Весна"_s);
     EXPECT_EQ(sidebar->peopleList()->rows().constData(), people);
+}
+
+TEST_F(SidebarWidgetTest, ANewCatalogsRowsReplaceTheShownOnesOnlyWhenTheyArrive)
+{
+    const QList<SidebarRow> before = sidebar->albumList()->rows();
+    view().setSelectedAlbum(u"a2"_s);
+    Catalog first = widgetCatalog();
+    (*first.albums)[1].name = u"Весна"_s;
+    Catalog newest = widgetCatalog();
+    (*newest.albums)[1].name = u"Осень"_s;
+    newest.albums->append(Album{text("a3"), text("Лес"), texts({"p1", "p2", "gone"})});
+    store().setData(first);
+    store().setData(newest);
+    EXPECT_TRUE(sidebar->catalogRowsPending());
+    ASSERT_EQ(sidebar->albumList()->rows().size(), before.size()) << "no empty or half-made rows meanwhile";
+    EXPECT_EQ(sidebar->albumList()->rows()[1].title, u"Зима"_s);
+    EXPECT_TRUE(sidebar->albumList()->rows()[1].active) << "the window's changes still show at once";
+
+    ASSERT_TRUE(waitPoolResults());
+    EXPECT_FALSE(sidebar->catalogRowsPending());
+    EXPECT_EQ(sidebar->albumList()->rows(),
+              navigation->albums().albumRows() + navigation->albums().peopleAlbumRows());
+    EXPECT_EQ(sidebar->albumList()->rows()[1].title, u"Осень"_s);
+    EXPECT_TRUE(sidebar->albumList()->rows()[1].active);
+    EXPECT_EQ(sidebar->albumList()->rows()[2].count, 2);
+    EXPECT_EQ(sidebar->navigationList()->rows(), navigation->navigationRows());
+    EXPECT_EQ(sidebar->folderList()->rows(), navigation->folders().rows());
+    EXPECT_EQ(sidebar->peopleList()->rows(), navigation->personRows());
 }
 
 TEST_F(SidebarWidgetTest, SectionHeadersCollapseAndStoreTheirFlag)
@@ -150,19 +180,49 @@ TEST_F(SidebarWidgetTest, YearStripShowsTheCountsAndSetsTheYear)
 {
     YearStrip strip(window());
     strip.show();
-    QStringList titles;
-    for (QPushButton *button : strip.buttons())
-        titles.append(button->text());
-    EXPECT_EQ(titles, (QStringList{u"Все годы · 3"_s, u"2019 · 1"_s, u"2020 · 1"_s, u"2021 · 1"_s}));
+    EXPECT_TRUE(strip.counting());
+    ASSERT_TRUE(waitPoolResults());
+    auto titles = [&] {
+        QStringList titles;
+        for (QPushButton *button : strip.buttons())
+            titles.append(button->text());
+        return titles;
+    };
+    EXPECT_EQ(titles(), (QStringList{u"Все годы · 3"_s, u"2019 · 1"_s, u"2020 · 1"_s, u"2021 · 1"_s}));
     strip.buttons()[2]->click();
     EXPECT_EQ(view().selectedYear(), u"2020"_s);
+    EXPECT_FALSE(strip.counting()) << "choosing a year counts nothing again";
+    EXPECT_EQ(strip.entries()[2].chosen, true);
     strip.buttons()[2]->click();
     EXPECT_EQ(view().selectedYear(), u"2020"_s) << "choosing the chosen year again keeps it";
     view().setSelectedAlbum(u"a1"_s);
+    EXPECT_EQ(strip.buttons().size(), 4) << "the buttons stay until the new counts arrive";
+    ASSERT_TRUE(waitPoolResults());
     ASSERT_EQ(strip.buttons().size(), 3);
     EXPECT_EQ(strip.buttons()[0]->text(), u"Все годы · 2"_s);
     strip.buttons()[0]->click();
     EXPECT_FALSE(view().selectedYear());
+
+    view().setSelectedAlbum(std::nullopt);
+    ASSERT_TRUE(waitPoolResults());
+
+    // Catalogs published one after the other leave the newest one's counts.
+    Catalog later = widgetCatalog();
+    later.photos.append(photo("p9", "z.jpg", "2019-02-02"));
+    store().setData(later);
+    later.photos.append(photo("p10", "y.jpg", "2019-03-03"));
+    store().setData(later);
+    ASSERT_TRUE(waitPoolResults());
+    EXPECT_EQ(titles(), (QStringList{u"Все годы · 5"_s, u"2019 · 3"_s, u"2020 · 1"_s, u"2021 · 1"_s}));
+
+    // Hidden, it counts nothing; shown again, it counts the catalog it missed.
+    strip.hide();
+    later.photos.removeLast();
+    store().setData(later);
+    EXPECT_FALSE(strip.counting());
+    strip.show();
+    ASSERT_TRUE(waitPoolResults());
+    EXPECT_EQ(titles(), (QStringList{u"Все годы · 4"_s, u"2019 · 2"_s, u"2020 · 1"_s, u"2021 · 1"_s}));
 }
 
 TEST_F(SidebarWidgetTest, AlbumEditorFollowsTheCatalogAndClosesOnSave)

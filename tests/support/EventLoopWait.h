@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QThreadPool>
 #include <functional>
 
 // The QCoreApplication of a test program that needs an event loop; made on first use.
@@ -26,5 +27,15 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+    return true;
+}
+
+// Lets every task of `pool` end, then delivers what they handed to the main thread; answers whether
+// the pool was done within `timeoutMs`.
+inline bool waitPoolResults(QThreadPool &pool = *QThreadPool::globalInstance(), int timeoutMs = 10000)
+{
+    if (!pool.waitForDone(timeoutMs))
+        return false;
+    QCoreApplication::sendPostedEvents();
     return true;
 }

@@ -1,0 +1,90 @@
+#include "BenchApplication.h"
+#include "BenchStoreSetup.h"
+#include "mainwindow/MainWindowContent.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+
+// The whole main window (1200 × 820, offscreen, year strip shown) over a catalog of 100 000 photos,
+// 150 000 faces and some 3 300 people, and what its main thread does when a command's new catalog is
+// published: the store's dataChanged handled by every pane, then every later step until the panes'
+// work off the main thread has come back and been applied and the window repainted. The index is
+// built before timing, as the reader builds it off the main thread in the program. Two catalogs that
+// differ in one photo's name alternate, as after "rename-photo".
+
+namespace {
+
+constexpr qsizetype photoCount = 100000;
+
+struct Fixture
+{
+    QTemporaryDir settings;
+    FakeBackend backend;
+    Store store{(benchApplication(), benchStoreSetup(settings, backend))};
+    std::unique_ptr<MainWindowContent> content;
+    Catalog catalogs[2];
+
+    Fixture()
+    {
+        // "list" at the window's first appearance ends at once; the catalogs come from the benchmark.
+        backend.script(QStringLiteral("list"), {QStringLiteral("exit 0")});
+        catalogs[0] = SyntheticCatalog::make(photoCount);
+        catalogs[1] = catalogs[0];
+        catalogs[1].photos[photoCount / 2].rel += QStringLiteral(" (2)");
+        store.setData(catalogs[0]);
+        content = std::make_unique<MainWindowContent>(
+            store, std::move(*SettingsSuite::open(QStringLiteral("standard"), settings.path())),
+            std::move(*SettingsSuite::open(QStringLiteral("run"), settings.path())), WindowServices{});
+        content->controller().view().setShowYears(true);
+        content->resize(1200, 820);
+        content->show();
+        settle();
+    }
+
+    // Runs the event loop until the pool is idle and nothing is posted; answers the longest single
+    // pass of the event loop on the way.
+    static qint64 settle()
+    {
+        qint64 longest = 0;
+        for (int quiet = 0; quiet < 3;) {
+            QThreadPool::globalInstance()->waitForDone();
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const qint64 spent = pass.nsecsElapsed();
+            longest = std::max(longest, spent);
+            quiet = spent < 200000 ? quiet + 1 : 0;
+        }
+        return longest;
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_MainWindowAfterNewCatalog(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    int next = 1;
+    qint64 longestLater = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.store.setPreparedIndex(CatalogIndex(f.catalogs[next], &f.store.index()));
+        state.ResumeTiming();
+        f.store.setData(f.catalogs[next]);
+        state.PauseTiming();
+        longestLater = std::max(longestLater, Fixture::settle());
+        next = 1 - next;
+        state.ResumeTiming();
+    }
+    state.counters["longest_later_ms"] = double(longestLater) / 1e6;
+}
+BENCHMARK(BM_MainWindowAfterNewCatalog)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
