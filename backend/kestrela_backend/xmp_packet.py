@@ -1,8 +1,8 @@
 """The XMP packet of an image file as Pillow hands it over, and the values the catalog takes from it.
 
-Pillow only parses XMP with a package Debian does not install; the packet is small RDF/XML that
-the standard library reads (expat neither fetches external entities nor expands nested ones
-without limit)."""
+Pillow parses XMP only with defusedxml, which the backend does without; the packet is small
+RDF/XML that the standard library reads safely (expat neither fetches external entities nor
+expands nested ones without limit)."""
 
 import xml.etree.ElementTree as ElementTree
 
