@@ -11,6 +11,7 @@ from .heif_reader import is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
 from .file_metadata import WRITABLE_FORMATS, current_revision, with_exiftool_tags
 from .image_probe import EXIF_IFD, default_guard, local_date_text, read_head, shooting_date
+from .xmp_packet import packet_of
 
 GPS_IFD = 0x8825
 IMAGE_DESCRIPTION = 0x010E
@@ -84,7 +85,7 @@ def read_metadata(photo_id, path, stamp):
     tags = {}
     keywords, caption = [], None
     if is_heif(read_head(path)):
-        _, exif, size = read_heif(path, decode=False)
+        _, exif, xmp, size = read_heif(path, decode=False)
         file_format = "HEIF"
         extra_groups = []
     else:
@@ -98,6 +99,7 @@ def read_metadata(photo_id, path, stamp):
                 exif = image.getexif()
             extra_groups = [("PNG", dict(image.text))] if file_format == "PNG" else []
             keywords, caption = iptc_fields(image)
+            xmp = packet_of(image)
     tags["File:Format"] = file_format
     tags["File:ImageSize"] = f"{size[0]}x{size[1]}"
     groups = [("IFD0", dict(exif))]
@@ -123,7 +125,7 @@ def read_metadata(photo_id, path, stamp):
         "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
         "names": [], "keywords": keywords, "regionNames": [],
     }
-    date_taken = shooting_date(exif)
+    date_taken = shooting_date(exif, xmp)
     if date_taken:
         metadata["shotDate"] = date_taken
     description = (_tag_text(exif.get(IMAGE_DESCRIPTION)) or "").strip() or caption

@@ -4,7 +4,7 @@ keywords, description, people and place, and whether the file can be written."""
 import os
 
 from .exiftool_session import ExifTool, exiftool_path
-from .image_probe import change_stamp, content_signature
+from .image_probe import change_stamp, content_signature, xmp_date_text
 
 WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
 PLACE_TAGS = {
@@ -78,9 +78,9 @@ def overlay_tags(record, tags, numbers, path):
     description = existing_description(tags)
     if description:
         record["description"] = description
-    year = str(tags.get("XMP-photoshop:DateCreated", ""))
-    if not record.get("shotDate") and len(year) == 4 and year.isdigit():
-        record["shotDate"] = year
+    created = xmp_date_text(tags.get("XMP-photoshop:DateCreated"))
+    if not record.get("shotDate") and created:
+        record["shotDate"] = created
     file_type = str(tags.get("File:FileType", "")).upper()
     record["canEdit"] = file_type in WRITABLE_FORMATS and os.access(path, os.W_OK)
     xmp = _xmp_location(tags, numbers)

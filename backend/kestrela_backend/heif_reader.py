@@ -57,6 +57,7 @@ def _heif():
                 ctypes.c_int, [pointer, ctypes.c_char_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_int]
             ),
             "heif_image_handle_get_metadata_size": (ctypes.c_size_t, [pointer, ctypes.c_uint32]),
+            "heif_image_handle_get_metadata_content_type": (ctypes.c_char_p, [pointer, ctypes.c_uint32]),
             "heif_image_handle_get_metadata": (_Error, [pointer, ctypes.c_uint32, pointer]),
         }
         for function, (result, arguments) in signatures.items():
@@ -80,19 +81,34 @@ def _exif_of(heif, handle):
     identifiers = (ctypes.c_uint32 * 4)()
     if heif.heif_image_handle_get_list_of_metadata_block_IDs(handle, b"Exif", identifiers, 4) < 1:
         return None
-    size = heif.heif_image_handle_get_metadata_size(handle, identifiers[0])
-    if size < 4:
+    data = _metadata_block(heif, handle, identifiers[0])
+    if len(data) < 4:
         return None
-    buffer = ctypes.create_string_buffer(size)
-    _check(heif.heif_image_handle_get_metadata(handle, identifiers[0], buffer))
-    data = buffer.raw
     # The block starts with the offset of the TIFF header after these four bytes.
     offset = int.from_bytes(data[:4], "big")
     return data[4 + offset:] if 4 + offset < len(data) else None
 
 
+def _metadata_block(heif, handle, identifier):
+    size = heif.heif_image_handle_get_metadata_size(handle, identifier)
+    buffer = ctypes.create_string_buffer(size)
+    _check(heif.heif_image_handle_get_metadata(handle, identifier, buffer))
+    return buffer.raw
+
+
+def _xmp_of(heif, handle):
+    """The first XMP packet (a "mime" block of RDF), or None."""
+    identifiers = (ctypes.c_uint32 * 8)()
+    count = heif.heif_image_handle_get_list_of_metadata_block_IDs(handle, b"mime", identifiers, 8)
+    for identifier in identifiers[:min(count, 8)]:
+        if heif.heif_image_handle_get_metadata_content_type(handle, identifier) == b"application/rdf+xml":
+            return _metadata_block(heif, handle, identifier)
+    return None
+
+
 def read_heif(path, decode=True, guard=None, reduce_to=None):
-    """(upright RGB image, Pillow Exif, (width, height)) of the primary image of a HEIF file.
+    """(upright RGB image, Pillow Exif, XMP packet or None, (width, height)) of the primary image
+    of a HEIF file.
 
     Without decode the image is None and only the file's headers are read. With a guard the
     decode holds its share of the budget (and a file too large is refused before it); with
@@ -112,9 +128,10 @@ def read_heif(path, decode=True, guard=None, reduce_to=None):
                 exif.load(raw_exif)
             except Exception:  # a broken EXIF block only costs the date and tags
                 exif = Image.Exif()
+        xmp = _xmp_of(heif, handle)
         size = (heif.heif_image_handle_get_width(handle), heif.heif_image_handle_get_height(handle))
         if not decode:
-            return None, exif, size
+            return None, exif, xmp, size
         admission = guard.admit(*size, size[0] * size[1] * HEIF_BYTES_PER_PIXEL) if guard else contextlib.nullcontext()
         with admission:
             _check(heif.heif_decode_image(
@@ -132,7 +149,7 @@ def read_heif(path, decode=True, guard=None, reduce_to=None):
             if reduce_to:
                 picture.thumbnail((reduce_to, reduce_to), Image.Resampling.BILINEAR, reducing_gap=None)
             # A copy of our own: libheif's buffer is released below.
-            return picture.convert("RGB"), exif, (width, height)
+            return picture.convert("RGB"), exif, xmp, (width, height)
     finally:
         if image:
             heif.heif_image_release(image)

@@ -14,6 +14,7 @@ from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
 from .heif_reader import is_heif, read_heif
 from .leftovers import partial_thumbnail
 from .os_errors import reason
+from .xmp_packet import date_created, packet_of
 
 THUMBNAIL_SIZE = 500
 SIGNATURE_SPAN = 64 * 1024
@@ -98,7 +99,18 @@ def exif_date_text(value):
     return date
 
 
-def shooting_date(exif):
+def xmp_date_text(value):
+    """XMP's DateCreated in the catalog's form: a year alone stays four digits, a date is written
+    as exif_date_text writes it; None for anything else (a year and a month among them)."""
+    text = str(value).strip() if isinstance(value, (str, int)) and not isinstance(value, bool) else ""
+    if len(text) == 4 and text.isdigit() and text != "0000":
+        return text
+    return exif_date_text(text)
+
+
+def shooting_date(exif, xmp_packet=None):
+    """EXIF's date of shooting; XMP's date of creation only where EXIF has none, since editors
+    keep there what EXIF cannot hold, such as a year alone."""
     try:
         details = exif.get_ifd(EXIF_IFD)
     except Exception:  # a broken EXIF block only costs the date
@@ -107,7 +119,8 @@ def shooting_date(exif):
         text = exif_date_text(details.get(tag))
         if text:
             return text
-    return None
+    created = date_created(xmp_packet)
+    return xmp_date_text(created) if created is not None else None
 
 
 def orientation_of(exif):
@@ -158,10 +171,10 @@ def _reduced(image, orientation, size=THUMBNAIL_SIZE):
 
 
 def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
-    """(thumbnail, EXIF, orientation, width, height) of one file, decoded within the budget."""
+    """(thumbnail, EXIF, XMP packet, orientation, width, height) of one file, decoded within the budget."""
     if is_heif(head):
-        image, exif, (width, height) = read_heif(path, guard=guard, reduce_to=size)
-        return _reduced(image, 1, size), exif, 1, width, height
+        image, exif, xmp, (width, height) = read_heif(path, guard=guard, reduce_to=size)
+        return _reduced(image, 1, size), exif, xmp, 1, width, height
     with Image.open(path) as image:
         width, height = image.size
         guard.check_size(width, height)
@@ -176,7 +189,7 @@ def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
             orientation = orientation_of(exif)
             image.load()
             thumbnail = _reduced(image, orientation, size)
-        return thumbnail, exif, orientation, width, height
+        return thumbnail, exif, packet_of(image), orientation, width, height
 
 
 _process_guard = None
@@ -204,8 +217,8 @@ def probe_photo(path, thumbnail_folder, guard=None):
         signature = content_signature(path, status.st_size)
         stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
         target = thumbnail_path(thumbnail_folder, path, stamp)
-        thumbnail, exif, orientation, width, height = decoded_thumbnail(path, head, guard or default_guard())
-        date_taken = shooting_date(exif)
+        thumbnail, exif, xmp, orientation, width, height = decoded_thumbnail(path, head, guard or default_guard())
+        date_taken = shooting_date(exif, xmp)
     except (ImageTooLarge, Image.DecompressionBombError) as error:
         return {"tooLarge": str(error)}
     except (OSError, ValueError, SyntaxError, MemoryError) as error:

@@ -19,7 +19,7 @@ HASH_WIDTH, HASH_HEIGHT = 9, 8
 def _small_picture(path, guard):
     head = read_head(path)
     if is_heif(head):
-        image, _, _ = read_heif(path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
+        image, _, _, _ = read_heif(path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
         return _upright_rgb(image, 1)
     with Image.open(path) as image:
         width, height = image.size

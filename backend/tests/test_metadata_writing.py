@@ -10,6 +10,7 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, write_jpeg
+from heif_writer import have_heif_encoder, write_heic
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
@@ -154,3 +155,29 @@ def test_dates_as_the_editors_send_them(backend, photos):
         revision = read(backend, photo_id)["revision"]
         backend.ok("write-metadata", photo_id, json.dumps({"shotDate": sent}), revision)
         assert read(backend, photo_id).get("shotDate") == read_back
+
+
+def test_a_written_shooting_date_reaches_the_catalog_at_once_and_stays_after_a_check(backend, tmp_path):
+    folder = tmp_path / "dated"
+    names = ["year.jpg", "full.jpg", "batch.jpg"] + (["batch.heic"] if have_heif_encoder() else [])
+    for name in names:
+        writer = write_heic if name.endswith(".heic") else write_jpeg
+        writer(folder / name, shot="2020:01:02 03:04:05")
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    # A year alone has no place in EXIF's dates, so it lives in XMP; a full date in EXIF.
+    writes = [("write-metadata", ["year.jpg"], "2019", "2019"),
+              ("photo-batch-metadata", ["full.jpg"], "4.7.2021 10:22:33", "2021-07-04T10:22:33"),
+              ("photo-batch-metadata", [name for name in names if name.startswith("batch")], "1987", "1987")]
+    expected = {}
+    for command, written, sent, date in writes:
+        changes = json.dumps({"shotDate": sent})
+        if command == "write-metadata":
+            answer = backend.ok(command, photos[written[0]]["id"], changes, photos[written[0]]["stamp"])
+        else:
+            answer = backend.ok(command, backend.selection([photos[name]["id"] for name in written]), changes)
+        photos = by_rel(answer.values("catalog")[-1]["photos"])
+        for name in written:
+            assert photos[name].get("shotDate") == date, name
+            expected[name] = date
+    checked = by_rel(backend.ok("sync-files").catalog["photos"])
+    assert {name: checked[name].get("shotDate") for name in names} == expected

@@ -5,7 +5,7 @@ import sys
 import zlib
 
 import pytest
-from PIL import Image
+from PIL import Image, PngImagePlugin
 
 from conftest import by_rel, write_jpeg, write_png
 from heif_writer import have_heif_encoder, write_heic
@@ -109,6 +109,54 @@ def test_names_that_are_not_utf8_are_skipped_and_counted(backend, tmp_path):
     catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
     assert [photo["rel"] for photo in catalog["photos"]] == ["a.jpg"]
     assert "именами не в UTF-8: 1." in catalog["message"]
+
+
+def xmp_packet(date_created, as_attribute=False):
+    photoshop = "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'"
+    if as_attribute:
+        description = f"<rdf:Description rdf:about='' {photoshop} photoshop:DateCreated='{date_created}'/>"
+    else:
+        description = f"<rdf:Description rdf:about='' {photoshop}><photoshop:DateCreated>{date_created}</photoshop:DateCreated></rdf:Description>"
+    return (
+        "<?xpacket begin='\ufeff' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+        f"<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>{description}</rdf:RDF></x:xmpmeta>"
+        "<?xpacket end='w'?>"
+    ).encode("utf-8")
+
+
+def with_xmp(path, packet):
+    """Puts an XMP packet into a JPEG's APP1 segment or a PNG's iTXt chunk."""
+    if path.suffix == ".png":
+        with Image.open(path) as image:
+            image.load()
+            info = PngImagePlugin.PngInfo()
+            info.add_itxt("XML:com.adobe.xmp", packet.decode("utf-8"))
+            image.save(path, "PNG", pnginfo=info)
+        return
+    marker = b"http://ns.adobe.com/xap/1.0/\0" + packet
+    data = path.read_bytes()
+    path.write_bytes(data[:2] + b"\xff\xe1" + (len(marker) + 2).to_bytes(2, "big") + marker + data[2:])
+
+
+def test_xmp_creation_date_counts_where_exif_has_no_shooting_date(backend, tmp_path):
+    folder = tmp_path / "xmp"
+    cases = {
+        "year.jpg": (None, xmp_packet("2019"), "2019"),
+        "year.png": (None, xmp_packet("2017", as_attribute=True), "2017"),
+        "full.png": (None, xmp_packet("2018-05-06T07:08:09+02:00"), "2018-05-06T07:08:09"),
+        "exif first.jpg": ("2020:01:02 03:04:05", xmp_packet("2019"), "2020-01-02T03:04:05"),
+        "month.jpg": (None, xmp_packet("2019-07"), None),
+        "words.png": (None, xmp_packet("лето 2019", as_attribute=True), None),
+        "not xml.jpg": (None, b"<x:xmpmeta photoshop:DateCreated='2019'", None),
+    }
+    for name, (shot, packet, _) in cases.items():
+        path = folder / name
+        with_xmp(write_png(path) if path.suffix == ".png" else write_jpeg(path, shot=shot), packet)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    assert {name: photo.get("shotDate") for name, photo in photos.items()} == {name: case[2] for name, case in cases.items()}
+    for name in ("full.png", "month.jpg"):
+        preview = backend.ok("metadata-preview", photos[name]["id"]).value("metadata")
+        assert preview.get("shotDate") == cases[name][2], name
 
 
 @pytest.mark.skipif(not have_heif_encoder(), reason="libheif has no HEVC encoder here")

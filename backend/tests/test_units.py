@@ -14,7 +14,7 @@ from kestrela_backend.decode_budget import MIB, DecodeGuard, ImageTooLarge, deco
 from kestrela_backend.errors import CommandError
 from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
-from kestrela_backend.image_probe import exif_date_text
+from kestrela_backend.image_probe import exif_date_text, xmp_date_text
 from kestrela_backend.output import Output, RawJson, copy_file
 from kestrela_backend.record_blocks import RecordBlocks
 from kestrela_backend.skipped_report import FOLDERS, counted
@@ -102,6 +102,24 @@ def test_mount_table_and_online_rule(tmp_path):
 ])
 def test_exif_dates(value, expected):
     assert exif_date_text(value) == expected
+
+
+@pytest.mark.parametrize("value, expected", [
+    ("2019", "2019"),
+    (2019, "2019"),  # exiftool's JSON gives a year alone as a number
+    (" 2019 ", "2019"),
+    ("2018-05-06T07:08:09+02:00", "2018-05-06T07:08:09"),
+    ("2018:05:06 07:08:09+02:00", "2018-05-06T07:08:09"),
+    ("2018-05-06", "2018-05-06"),
+    ("2019-07", None),
+    ("0000", None),
+    ("лето 2019", None),
+    ("", None),
+    (True, None),
+    (None, None),
+])
+def test_xmp_creation_dates(value, expected):
+    assert xmp_date_text(value) == expected
 
 
 def test_file_change_is_undone_when_the_catalog_change_does_not_commit(tmp_path):
