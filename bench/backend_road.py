@@ -6,6 +6,8 @@ PEOPLE people of whom a third are named; files only for the two photos the comma
 times, each REPEAT times, wall and CPU (the backend and its children):
   first     the first "list" after the catalog was filled, which joins and keeps every block;
   list      the whole catalog answer;
+  drained   the same command with its answer read through the pipe and dropped, so the reader keeps
+            nothing: the stand-in's own time, as the application's reader sees it;
   pipe      the same answer's bytes read through a pipe from `cat`: the part of "list" that is the
             pipe and the reader, on this machine at this load;
   album     "save-album" of a new album with 100 photos, which ends with the whole catalog;
@@ -92,6 +94,17 @@ def timed_pipe(path):
     return time.monotonic() - started, children_cpu() - cpu
 
 
+def timed_drained(resources, catalog, *arguments):
+    """(wall, CPU) of one command whose output is read through its pipe and dropped."""
+    cpu = children_cpu()
+    started = time.monotonic()
+    process = start_backend(resources, catalog, *arguments)
+    while process.stdout.read1(1 << 20):
+        pass
+    process.wait()
+    return time.monotonic() - started, children_cpu() - cpu
+
+
 def timed_runs(options, catalog, command_of):
     """REPEAT runs of command_of(number), each checked to end with a catalog and no error."""
     runs = []
@@ -131,6 +144,7 @@ def main():
             output, wall, cpu = timed_command(options.resources, catalog, "list")
             runs.append((wall, cpu))
         report("list", runs, len(output))
+        report("drained", [timed_drained(options.resources, catalog, "list") for _ in range(options.repeat)])
         # The floor under "list" on this machine now: the same bytes through the same pipe and reader.
         answer = os.path.join(work, "answer.json")
         with open(answer, "wb") as handle:
