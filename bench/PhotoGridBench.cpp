@@ -55,11 +55,9 @@ void BM_LayoutAllCards(benchmark::State &state)
     for (auto _ : state) {
         const PhotoGridLayout layout = PhotoGridLayout::of(1200, 190, photos);
         benchmark::DoNotOptimize(layout.contentHeight());
-        if (state.range(0) != 0)
-            benchmark::DoNotOptimize(layout.frames(photos).size());
     }
 }
-BENCHMARK(BM_LayoutAllCards)->Arg(0)->Arg(1)->ArgName("withFrameTable")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutAllCards)->Unit(benchmark::kMillisecond);
 
 // The resident memory in kilobytes, from the kernel's account of this process.
 double residentKilobytes()
@@ -85,8 +83,6 @@ void BM_FirstScreenAfterCatalog(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         view.setPhotos(lists[round++ % 2]);
-        // The window's state takes every card's frame after each layout.
-        benchmark::DoNotOptimize(view.cardFrames().size());
         QPainter painter(&target);
         view.paintContent(painter, view.viewport()->rect());
     }
@@ -129,7 +125,6 @@ void BM_GridMemory(benchmark::State &state)
         view->setImages(f.images);
         view->resize(1200, 800);
         view->setPhotos(f.photos);
-        benchmark::DoNotOptimize(view->cardFrames().size());
         QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int step = 0; step < 2000; ++step) {
             view->verticalScrollBar()->setValue(step * 97);

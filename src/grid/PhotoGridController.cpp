@@ -82,12 +82,14 @@ void PhotoGridController::gridLaidOut()
 {
     if (!m_grid)
         return;
-    // Every card's frame is known from the layout, so the remembered and the visible frames are one.
-    const QHash<QString, ViewRect> &frames = m_grid->cardFrames();
-    ContentView::Change change(m_view);
     m_view.setGridWidth(m_grid->viewport()->width());
-    m_view.setVisiblePhotoFrames(frames);
-    m_view.setPhotoCardFrames(frames);
+}
+
+PhotoCardFrames PhotoGridController::cardFrames() const
+{
+    if (!m_grid)
+        return {};
+    return PhotoCardFrames(m_grid->layout(), m_grid->photos());
 }
 
 void PhotoGridController::gridDisappeared()
@@ -177,7 +179,7 @@ void PhotoGridController::beginOrUpdatePhotoRectangle(ViewPoint start, ViewPoint
 {
     bool band = false;
     select([&](PhotoGridSelection &s) {
-        band = s.beginOrUpdatePhotoRectangle(start, current, m_view.photoCardFrames(), modifiers);
+        band = s.beginOrUpdatePhotoRectangle(start, current, cardFrames(), modifiers);
     });
     if (band)
         m_scroller->update(viewportPointer, [this](ViewPoint point) { updatePhotoRectangle(point); });
@@ -185,14 +187,14 @@ void PhotoGridController::beginOrUpdatePhotoRectangle(ViewPoint start, ViewPoint
 
 void PhotoGridController::updatePhotoRectangle(ViewPoint point)
 {
-    select([&](PhotoGridSelection &s) { s.updatePhotoRectangle(point, m_view.photoCardFrames()); });
+    select([&](PhotoGridSelection &s) { s.updatePhotoRectangle(point, cardFrames()); });
 }
 
 void PhotoGridController::endPhotoRectangle()
 {
     m_scroller->stop();
     const QStringList shown = m_section.shownPhotoIDs();
-    select([&](PhotoGridSelection &s) { s.endPhotoRectangle(shown, m_view.photoCardFrames()); });
+    select([&](PhotoGridSelection &s) { s.endPhotoRectangle(shown, cardFrames()); });
 }
 
 bool PhotoGridController::keyboardEnabled() const

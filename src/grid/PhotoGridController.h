@@ -86,6 +86,8 @@ private:
     template <typename Action> void select(Action action);
     void refreshGrid();
     void gridLaidOut();
+    // The frames of the attached grid's cards; none without a grid.
+    PhotoCardFrames cardFrames() const;
     void gridDisappeared();
 
     ContentView &m_view;

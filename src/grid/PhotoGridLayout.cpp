@@ -104,13 +104,3 @@ std::optional<qsizetype> PhotoGridLayout::cardAt(ViewPoint point) const
         return index;
     return std::nullopt;
 }
-
-QHash<QString, ViewRect> PhotoGridLayout::frames(const QList<Photo> &photos) const
-{
-    QHash<QString, ViewRect> frames;
-    const qsizetype n = std::min(m_count, photos.size());
-    frames.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        frames.insert(photos[i].id, cardFrame(i));
-    return frames;
-}

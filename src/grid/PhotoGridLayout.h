@@ -3,7 +3,6 @@
 #include "model/Photo.h"
 #include "model/ViewRect.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -45,8 +44,9 @@ public:
     std::pair<qsizetype, qsizetype> cardsBetween(double top, double bottom) const;
     std::optional<qsizetype> cardAt(ViewPoint point) const;
     bool needsReview(qsizetype index) const { return m_needsReview[size_t(index)]; }
-    // Every card's frame under its photo's id; `photos` in the order the layout was made for.
-    QHash<QString, ViewRect> frames(const QList<Photo> &photos) const;
+
+    // Equal layouts put every card in the same frame.
+    friend bool operator==(const PhotoGridLayout &, const PhotoGridLayout &) = default;
 
 private:
     qsizetype rowOf(double y) const;

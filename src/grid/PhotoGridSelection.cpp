@@ -146,13 +146,12 @@ std::optional<ViewRect> PhotoGridSelection::selectionRectangle() const
 }
 
 bool PhotoGridSelection::beginOrUpdatePhotoRectangle(ViewPoint start, ViewPoint current,
-                                                     const QHash<QString, ViewRect> &frames,
+                                                     const PhotoCardFrames &frames,
                                                      Qt::KeyboardModifiers modifiers)
 {
     if (!m_state.dragStart) {
-        for (const ViewRect &frame : frames)
-            if (frame.contains(start))
-                return false;
+        if (frames.anyContains(start))
+            return false;
         m_state.dragStart = start;
         m_state.dragBase = m_state.checkedPhotos;
         m_state.dragExtend = modifiers.testFlag(PhotoKeys::shift);
@@ -162,17 +161,17 @@ bool PhotoGridSelection::beginOrUpdatePhotoRectangle(ViewPoint start, ViewPoint 
     return true;
 }
 
-void PhotoGridSelection::updatePhotoRectangle(ViewPoint point, const QHash<QString, ViewRect> &frames)
+void PhotoGridSelection::updatePhotoRectangle(ViewPoint point, const PhotoCardFrames &frames)
 {
     m_state.dragEnd = point;
     const std::optional<ViewRect> band = selectionRectangle();
     if (!band)
         return;
-    m_state.checkedPhotos = PhotoSelectionRules::rectangle(*band, frames, m_state.dragBase,
+    m_state.checkedPhotos = PhotoSelectionRules::rectangle(*band, frames.meeting(*band), m_state.dragBase,
                                                            m_state.dragExtend, m_state.dragToggle);
 }
 
-void PhotoGridSelection::endPhotoRectangle(const QStringList &shown, const QHash<QString, ViewRect> &frames)
+void PhotoGridSelection::endPhotoRectangle(const QStringList &shown, const PhotoCardFrames &frames)
 {
     if (!m_state.dragStart)
         return;

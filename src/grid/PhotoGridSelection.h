@@ -1,8 +1,8 @@
 #pragma once
 
+#include "grid/PhotoCardFrames.h"
 #include "model/ViewRect.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -52,10 +52,10 @@ public:
     std::optional<ViewRect> selectionRectangle() const;
     // A drag's change; false when the drag started on a card and so never becomes a band (then
     // nothing must scroll for it either).
-    bool beginOrUpdatePhotoRectangle(ViewPoint start, ViewPoint current,
-                                     const QHash<QString, ViewRect> &frames, Qt::KeyboardModifiers modifiers);
-    void updatePhotoRectangle(ViewPoint point, const QHash<QString, ViewRect> &frames);
-    void endPhotoRectangle(const QStringList &shown, const QHash<QString, ViewRect> &frames);
+    bool beginOrUpdatePhotoRectangle(ViewPoint start, ViewPoint current, const PhotoCardFrames &frames,
+                                     Qt::KeyboardModifiers modifiers);
+    void updatePhotoRectangle(ViewPoint point, const PhotoCardFrames &frames);
+    void endPhotoRectangle(const QStringList &shown, const PhotoCardFrames &frames);
 
 private:
     void bumpFocus() { ++m_state.gridFocusToken; }

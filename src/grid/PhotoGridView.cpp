@@ -53,21 +53,18 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos)
     // The shown list comes from a memo that hands back the same list while nothing changed.
     if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size())
         return;
-    const bool sameCards =
-        photos.size() == m_photos.size() &&
-        std::equal(photos.cbegin(), photos.cend(), m_photos.cbegin(), [](const Photo &a, const Photo &b) {
-            return a.id == b.id && a.needsReview == b.needsReview;
-        });
     m_photos = photos;
     // A new list is the moment to try unreadable thumbnails again (their files may have been made).
     m_unreadable.clear();
-    // A filtered copy of the same list, or new photo values in the same places, keeps every frame.
-    if (sameCards && m_layoutWidth >= 0) {
+    // Frames are found from the layout by place, so a list whose cards fill the same frames (a
+    // filtered copy, new photo values, another photo in a place) is not laid out again.
+    PhotoGridLayout layout = PhotoGridLayout::of(viewport()->width(), m_cardSize, m_photos);
+    if (m_layoutWidth >= 0 && layout == m_layout) {
         requestThumbnails(true);
         viewport()->update();
         return;
     }
-    relayout();
+    relayout(std::move(layout));
 }
 
 void PhotoGridView::setCardSize(double size)
@@ -95,18 +92,15 @@ void PhotoGridView::setSelectionRectangle(const std::optional<ViewRect> &rectang
     viewport()->update();
 }
 
-const QHash<QString, ViewRect> &PhotoGridView::cardFrames() const
-{
-    if (!m_frames)
-        m_frames = m_layout.frames(m_photos);
-    return *m_frames;
-}
-
 void PhotoGridView::relayout()
 {
+    relayout(PhotoGridLayout::of(viewport()->width(), m_cardSize, m_photos));
+}
+
+void PhotoGridView::relayout(PhotoGridLayout layout)
+{
     m_layoutWidth = viewport()->width();
-    m_layout = PhotoGridLayout::of(m_layoutWidth, m_cardSize, m_photos);
-    m_frames.reset();
+    m_layout = std::move(layout);
     updateScrollRange();
     requestThumbnails(true);
     viewport()->update();

@@ -59,8 +59,6 @@ public:
     void setSelectionRectangle(const std::optional<ViewRect> &rectangle);
 
     const PhotoGridLayout &layout() const { return m_layout; }
-    // Every card's frame under its photo id, for the current layout.
-    const QHash<QString, ViewRect> &cardFrames() const;
     // The place of the first card showing the photo, or -1.
     qsizetype indexOf(const QString &id) const;
     // Scrolls as little as shows the photo's card; nothing for a photo that is not shown.
@@ -115,6 +113,7 @@ private:
     };
 
     void relayout();
+    void relayout(PhotoGridLayout layout);
     void updateScrollRange();
     // Tells the image cache which thumbnails the viewport shows and which come next, when those cards
     // changed or, with `again`, in any case (new photo values, a picture gone from the cache meanwhile).
@@ -135,7 +134,6 @@ private:
     std::optional<ViewRect> m_band;
     PhotoGridLayout m_layout;
     int m_layoutWidth = -1;
-    mutable std::optional<QHash<QString, ViewRect>> m_frames;
     // Thumbnails scaled for their frame, keyed by the cache's key and the pixel size.
     QCache<QString, QPixmap> m_pixmaps;
     std::optional<ThumbnailRequest> m_thumbnailRequest;

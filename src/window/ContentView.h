@@ -59,8 +59,6 @@ public:
         deleteAlbum,
         checkedPhotos,
         selectionAnchor,
-        photoCardFrames,
-        visiblePhotoFrames,
         dragStart,
         dragEnd,
         dragBase,
@@ -214,16 +212,6 @@ public:
     void setSelectionAnchor(const std::optional<QString> &v)
     {
         assign(m_selectionAnchor, v, Field::selectionAnchor);
-    }
-    const QHash<QString, ViewRect> &photoCardFrames() const { return m_photoCardFrames; }
-    void setPhotoCardFrames(const QHash<QString, ViewRect> &v)
-    {
-        assign(m_photoCardFrames, v, Field::photoCardFrames);
-    }
-    const QHash<QString, ViewRect> &visiblePhotoFrames() const { return m_visiblePhotoFrames; }
-    void setVisiblePhotoFrames(const QHash<QString, ViewRect> &v)
-    {
-        assign(m_visiblePhotoFrames, v, Field::visiblePhotoFrames);
     }
     const std::optional<ViewPoint> &dragStart() const { return m_dragStart; }
     void setDragStart(const std::optional<ViewPoint> &v) { assign(m_dragStart, v, Field::dragStart); }
@@ -439,8 +427,6 @@ private:
     std::optional<Album> m_deleteAlbum;
     QSet<QString> m_checkedPhotos;
     std::optional<QString> m_selectionAnchor;
-    QHash<QString, ViewRect> m_photoCardFrames;
-    QHash<QString, ViewRect> m_visiblePhotoFrames;
     std::optional<ViewPoint> m_dragStart;
     std::optional<ViewPoint> m_dragEnd;
     QSet<QString> m_dragBase;

@@ -17,6 +17,16 @@ template <typename Record> QStringList idsOf(const QList<Record> &records)
     return ids;
 }
 
+// Those of `wanted` that `ids` holds; the scan ends once all are found.
+QSet<QString> presentAmong(const QStringList &ids, QSet<QString> wanted)
+{
+    QSet<QString> present;
+    for (auto it = ids.cbegin(); it != ids.cend() && !wanted.isEmpty(); ++it)
+        if (wanted.remove(*it))
+            present.insert(*it);
+    return present;
+}
+
 } // namespace
 
 ContentViewReactions::ContentViewReactions(ContentView &view, Store &store, PhotosSection &photos,
@@ -139,14 +149,14 @@ void ContentViewReactions::peopleModeChanged(const QString &old, const QString &
 
 void ContentViewReactions::shownPhotosChanged(const QStringList &shown)
 {
-    const QSet<QString> ids(shown.cbegin(), shown.cend());
+    // Only the few selected ids are looked for, so a long list costs no set of all its ids.
+    QSet<QString> wanted = m_view.checkedPhotos();
+    for (const auto &id : {m_view.selectionAnchor(), m_view.selectedPhotoID()})
+        if (id)
+            wanted.insert(*id);
+    const QSet<QString> ids = presentAmong(shown, std::move(wanted));
     ContentView::Change change(m_view);
     m_view.setCheckedPhotos(m_view.checkedPhotos() & ids);
-    QHash<QString, ViewRect> frames;
-    for (auto it = m_view.visiblePhotoFrames().cbegin(); it != m_view.visiblePhotoFrames().cend(); ++it)
-        if (ids.contains(it.key()))
-            frames.insert(it.key(), it.value());
-    m_view.setPhotoCardFrames(frames);
     if (m_view.selectionAnchor() && !ids.contains(*m_view.selectionAnchor()))
         m_view.setSelectionAnchor(std::nullopt);
     if (m_view.tab() == ContentView::photosTab && m_view.selectedPhotoID() &&

@@ -80,17 +80,16 @@ protected:
     QSet<QString> existing;
 };
 
-TEST_F(PhotoGridControllerTest, TheGridShowsTheShownListAndHandsItsFramesAndWidthToTheWindow)
+TEST_F(PhotoGridControllerTest, TheGridShowsTheShownListAndHandsItsWidthToTheWindow)
 {
     PhotosPane &p = showPane();
     EXPECT_EQ(fixture::ids(p.grid()->photos()), fixture::ids(window().photos().shownPhotos()));
-    EXPECT_EQ(view().photoCardFrames().size(), 3);
-    EXPECT_EQ(view().visiblePhotoFrames(), view().photoCardFrames());
+    EXPECT_EQ(p.grid()->layout().count(), 3);
     EXPECT_EQ(view().gridWidth(), p.grid()->viewport()->width());
 
     view().setSearch(QStringLiteral("b.jpg"));
     EXPECT_EQ(fixture::ids(p.grid()->photos()), QList<QString>{QStringLiteral("p2")});
-    EXPECT_EQ(view().photoCardFrames().size(), 1);
+    EXPECT_EQ(p.grid()->layout().count(), 1);
     view().setSize(150);
     EXPECT_EQ(p.grid()->cardSize(), 150);
 }
@@ -242,6 +241,15 @@ TEST_F(PhotoGridControllerTest, RubberBandChecksTheCardsItCoversAndScrollsOnlyFo
     EXPECT_EQ(view().selectedPhotoID(), order[1]);
     EXPECT_EQ(view().selectionAnchor(), order[0]);
     EXPECT_FALSE(view().dragStart());
+
+    // The other order fills the same frames: the band meets the photos now in those places.
+    view().setPhotosAscending(!view().photosAscending());
+    const QList<QString> reversed = fixture::ids(window().photos().shownPhotos());
+    ASSERT_EQ(reversed.first(), order.last());
+    controller->beginOrUpdatePhotoRectangle(start, {second.x + 5, second.y + 5}, {10, 10}, {});
+    controller->endPhotoRectangle();
+    EXPECT_EQ(view().checkedPhotos(), (QSet<QString>{reversed[0], reversed[1]}));
+    EXPECT_EQ(view().selectedPhotoID(), reversed[1]);
 }
 
 TEST_F(PhotoGridControllerTest, MenuPhotoCommandsReachTheStoreAndTheSheets)
@@ -319,7 +327,7 @@ TEST_F(PhotoGridControllerTest, TheGridShowsTheSelectedPhotoWhenItComesBack)
     p.grid()->verticalScrollBar()->setValue(0);
     window().photos().closeInlinePreview();
     ASSERT_TRUE(p.grid()->isVisible());
-    const ViewRect frame = view().photoCardFrames().value(QStringLiteral("q59"));
+    const ViewRect frame = p.grid()->layout().cardFrame(p.grid()->indexOf(QStringLiteral("q59")));
     const ViewRect visible = p.grid()->visibleContent();
     EXPECT_GE(frame.y, visible.y);
     EXPECT_LE(frame.y + frame.height, visible.y + visible.height + 1);

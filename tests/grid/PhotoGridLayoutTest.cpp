@@ -1,8 +1,10 @@
 #include "grid/PhotoGridLayout.h"
 
+#include "grid/PhotoCardFrames.h"
 #include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridSelection.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,18 +80,76 @@ TEST(PhotoGridLayoutTest, FindsTheCardsOfABandAndTheCardUnderAPoint)
     EXPECT_EQ(layout.cardAt({5, 5}), std::nullopt);                       // padding
 }
 
-TEST(PhotoGridLayoutTest, FramesCoverEveryPhotoUnderItsId)
+struct FramesCase
 {
+    const char *name;
+    double width;
+    double size;
+    int count;
+    // Every card whose index is a multiple of this carries the warning line (0: none).
+    int warnedEvery;
+};
+
+class PhotoCardFramesTest : public testing::TestWithParam<FramesCase>
+{
+};
+
+// The frames computed from the layout answer as a table of every card's frame did.
+TEST_P(PhotoCardFramesTest, AnswersAsTheTableOfEveryFrame)
+{
+    const FramesCase c = GetParam();
     QList<Photo> photos;
-    for (int i = 0; i < 40; ++i)
-        photos.append(Photo{.id = QStringLiteral("p%1").arg(i)});
-    photos[3].needsReview = true;
-    const PhotoGridLayout layout = PhotoGridLayout::of(700, 150, photos);
-    const QHash<QString, ViewRect> frames = layout.frames(photos);
-    ASSERT_EQ(frames.size(), 40);
-    EXPECT_EQ(frames.value(QStringLiteral("p39")), layout.cardFrame(39));
-    EXPECT_TRUE(layout.needsReview(3));
+    for (int i = 0; i < c.count; ++i)
+        photos.append(Photo{.id = QStringLiteral("p%1").arg(i),
+                            .needsReview = c.warnedEvery && i % c.warnedEvery == 0});
+    const PhotoGridLayout layout = PhotoGridLayout::of(c.width, c.size, photos);
+    QHash<QString, ViewRect> table;
+    for (int i = 0; i < c.count; ++i)
+        table.insert(photos[i].id, layout.cardFrame(i));
+    const PhotoCardFrames frames(layout, photos);
+
+    const double height = layout.contentHeight();
+    const double width = layout.contentWidth();
+    const QList<ViewRect> bands = {
+        {0, 0, width, height}, // everything
+        {-50, -50, 10, 10},    // outside
+        {0, 0, 5, height},     // the left padding only
+        {20, 20, 1, 1},        // a point's worth inside the first card
+        {width / 3, height / 4, width / 5, height / 2},
+        {0, height / 2, width, 0},          // no height
+        {10, height - 30, width - 20, 100}, // over the last row and past the end
+        {layout.cardFrame(0).x + layout.cardFrame(0).width, 0, PhotoGridLayout::columnSpacing, height},
+    };
+    for (const ViewRect &band : bands) {
+        QHash<QString, ViewRect> meeting;
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            if (it.value().intersects(band))
+                meeting.insert(it.key(), it.value());
+        EXPECT_EQ(frames.meeting(band), meeting) << c.name << " " << band.x << "," << band.y;
+    }
+    for (double y = 0; y < height + 40; y += 7.5) {
+        for (double x = 0; x < width + 20; x += 11) {
+            const bool inTable = std::any_of(table.cbegin(), table.cend(), [&](const ViewRect &frame) {
+                return frame.contains({x, y});
+            });
+            ASSERT_EQ(frames.anyContains({x, y}), inTable) << c.name << " " << x << "," << y;
+        }
+    }
+    if (c.count > 0) {
+        EXPECT_TRUE(frames.contains(photos.last().id));
+    }
+    EXPECT_FALSE(frames.contains(QStringLiteral("absent")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PhotoCardFramesTest,
+    testing::Values(FramesCase{"empty", 700, 150, 0, 0}, FramesCase{"one", 700, 150, 1, 1},
+                    FramesCase{"plain", 700, 150, 40, 0}, FramesCase{"warned rows", 700, 150, 40, 7},
+                    FramesCase{"one column", 120, 190, 9, 2}, FramesCase{"wide", 1200, 100, 53, 5}),
+    [](const auto &info) {
+        QString name = QString::fromUtf8(info.param.name);
+        return name.replace(u' ', u'_').toStdString();
+    });
 
 TEST(PhotoCardGeometryTest, PartsAreWhereTheCardDrawsThemAndPaddingBelongsToNone)
 {

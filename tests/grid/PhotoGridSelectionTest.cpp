@@ -185,21 +185,33 @@ TEST(PhotoGridSelectionTest, ShiftDownFromAnUnanchoredSelectionChecksARowAndOne)
     EXPECT_EQ(empty, State());
 }
 
-// Cards 10 × 10 on a line, 10 apart: a at x 0, b at 20, c at 40, d at 60.
-const QHash<QString, ViewRect> frames = {
-    {"a", {0, 0, 10, 10}}, {"b", {20, 0, 10, 10}}, {"c", {40, 0, 10, 10}}, {"d", {60, 0, 10, 10}}};
+// Four cards of 10 points on one row, 18 apart: a, b, c, d.
+struct Line
+{
+    QList<Photo> photos = {Photo{.id = "a"}, Photo{.id = "b"}, Photo{.id = "c"}, Photo{.id = "d"}};
+    PhotoGridLayout layout = PhotoGridLayout::of(32 + 4 * 10 + 3 * 18, 10, photos);
+    PhotoCardFrames frames{layout, photos};
+    ViewRect card(qsizetype index) const { return layout.cardFrame(index); }
+    // Below the row, between a and b.
+    ViewPoint belowGap() const { return {card(1).x - 5, card(1).y + card(1).height + 5}; }
+    ViewPoint inside(qsizetype index) const { return {card(index).x + 5, card(index).y + 5}; }
+};
 const QStringList line = {"a", "b", "c", "d"};
 
 TEST(PhotoGridSelectionTest, RubberBandChecksTheCardsItTouchesAndEndsOnTheLastOne)
 {
+    const Line cards;
+    ASSERT_EQ(cards.layout.columnCount(), 4);
     State state{.checkedPhotos = set({"d"})};
     PhotoGridSelection selection(state);
-    ASSERT_TRUE(selection.beginOrUpdatePhotoRectangle({15, 20}, {45, 5}, frames, none));
-    EXPECT_EQ(selection.selectionRectangle(), (ViewRect{15, 5, 30, 15}));
+    const ViewPoint start = cards.belowGap();
+    const ViewPoint end = cards.inside(2);
+    ASSERT_TRUE(selection.beginOrUpdatePhotoRectangle(start, end, cards.frames, none));
+    EXPECT_EQ(selection.selectionRectangle(), (ViewRect{start.x, end.y, end.x - start.x, start.y - end.y}));
     EXPECT_EQ(state.checkedPhotos, set({"b", "c"}));
     EXPECT_EQ(state.dragBase, set({"d"}));
 
-    selection.endPhotoRectangle(line, frames);
+    selection.endPhotoRectangle(line, cards.frames);
     EXPECT_EQ(state.selectedPhotoID, "c");
     EXPECT_EQ(state.selectionAnchor, "b");
     EXPECT_FALSE(state.dragStart);
@@ -210,38 +222,43 @@ TEST(PhotoGridSelectionTest, RubberBandChecksTheCardsItTouchesAndEndsOnTheLastOn
 
 TEST(PhotoGridSelectionTest, RubberBandWithCommandTogglesAgainstTheStartAndRestoresOnTheWayBack)
 {
+    const Line cards;
     State state{.checkedPhotos = set({"b", "d"})};
     PhotoGridSelection selection(state);
-    selection.beginOrUpdatePhotoRectangle({15, 20}, {45, 5}, frames, command);
+    selection.beginOrUpdatePhotoRectangle(cards.belowGap(), cards.inside(2), cards.frames, command);
     EXPECT_EQ(state.checkedPhotos, set({"c", "d"}));
     // Back out of c: it returns to unchecked.
-    selection.beginOrUpdatePhotoRectangle({15, 20}, {25, 5}, frames,
+    selection.beginOrUpdatePhotoRectangle(cards.belowGap(), cards.inside(1), cards.frames,
                                           shift); // modifiers of later changes don't count
     EXPECT_EQ(state.checkedPhotos, set({"d"}));
 
     State extending{.checkedPhotos = set({"d"})};
-    PhotoGridSelection(extending).beginOrUpdatePhotoRectangle({15, 20}, {45, 5}, frames, shift);
+    PhotoGridSelection(extending).beginOrUpdatePhotoRectangle(cards.belowGap(), cards.inside(2), cards.frames,
+                                                              shift);
     EXPECT_EQ(extending.checkedPhotos, set({"b", "c", "d"}));
 }
 
 TEST(PhotoGridSelectionTest, DragStartingOnACardNeverBecomesABand)
 {
+    const Line cards;
     State state{.checkedPhotos = set({"a"})};
     PhotoGridSelection selection(state);
-    EXPECT_FALSE(selection.beginOrUpdatePhotoRectangle({22, 2}, {65, 5}, frames, none));
-    EXPECT_FALSE(selection.beginOrUpdatePhotoRectangle({22, 2}, {70, 8}, frames, none));
-    selection.endPhotoRectangle(line, frames);
+    EXPECT_FALSE(selection.beginOrUpdatePhotoRectangle(cards.inside(1), cards.inside(3), cards.frames, none));
+    EXPECT_FALSE(
+        selection.beginOrUpdatePhotoRectangle(cards.inside(1), cards.belowGap(), cards.frames, none));
+    selection.endPhotoRectangle(line, cards.frames);
     EXPECT_EQ(state, (State{.checkedPhotos = set({"a"})}));
 }
 
 TEST(PhotoGridSelectionTest, BandEndSkipsCheckedPhotosWithoutAFrame)
 {
+    const Line cards;
     State state{.checkedPhotos = set({"a"})};
     PhotoGridSelection selection(state);
     const QStringList longer = {"a", "b", "c", "d", "z"};
-    selection.beginOrUpdatePhotoRectangle({15, 20}, {25, 5}, frames, shift);
+    selection.beginOrUpdatePhotoRectangle(cards.belowGap(), cards.inside(1), cards.frames, shift);
     state.checkedPhotos.insert("z"); // checked but never laid out
-    selection.endPhotoRectangle(longer, frames);
+    selection.endPhotoRectangle(longer, cards.frames);
     EXPECT_EQ(state.selectedPhotoID, "b");
     EXPECT_EQ(state.selectionAnchor, "a");
 }

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,14 +54,13 @@ struct Grid
     QWidget *surface() { return view.viewport(); }
 };
 
-TEST(PhotoGridViewTest, LaysOutEveryCardAndReportsTheirFrames)
+TEST(PhotoGridViewTest, LaysOutEveryCardAndOnlyAgainWhenAFrameMoves)
 {
     Grid grid;
     QSignalSpy laidOut(&grid.view, &PhotoGridView::layoutChanged);
     grid.view.setCardSize(120);
     EXPECT_EQ(laidOut.size(), 1);
-    EXPECT_EQ(grid.view.cardFrames().size(), 50);
-    EXPECT_EQ(grid.view.cardFrames().value("p49"), grid.view.layout().cardFrame(49));
+    EXPECT_EQ(grid.view.layout().count(), 50);
     // The same list again is no new layout.
     grid.view.setPhotos(grid.view.photos());
     // A copy with the same cards (as a place filter makes on every read) keeps the layout too.
@@ -70,9 +70,22 @@ TEST(PhotoGridViewTest, LaysOutEveryCardAndReportsTheirFrames)
     grid.view.setPhotos(copy);
     EXPECT_EQ(laidOut.size(), 1);
     EXPECT_EQ(grid.view.photos()[3].thumb, "/new/thumbnail.jpg");
+    // Other photos in the same places: the frames stand, and clicks reach the new photos.
+    QList<Photo> others = photos(50);
+    std::reverse(others.begin(), others.end());
+    grid.view.setPhotos(others);
+    EXPECT_EQ(laidOut.size(), 1);
+    QSignalSpy labels(&grid.view, &PhotoGridView::labelsClicked);
+    const PhotoCardGeometry card(grid.view.layout().cardFrame(0), grid.view.cardSize(), false);
+    QTest::mouseClick(grid.surface(), Qt::LeftButton, {}, viewportPoint(grid.view, card.labels()));
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0][0].value<Photo>().id, "p49");
+
     copy[3].needsReview = true;
     grid.view.setPhotos(copy);
     EXPECT_EQ(laidOut.size(), 2);
+    grid.view.setPhotos(copy.mid(1));
+    EXPECT_EQ(laidOut.size(), 3);
 }
 
 TEST(PhotoGridViewTest, ClicksGoToThePartOfTheCardOrToEmptySpace)

@@ -113,12 +113,9 @@ TEST_F(ReactionsTest, NarrowingTheShownPhotosPrunesSelection)
         view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p3")});
         view().setSelectionAnchor(QStringLiteral("p3"));
         view().setSelectedPhotoID(QStringLiteral("p3"));
-        view().setVisiblePhotoFrames(
-            {{QStringLiteral("p1"), ViewRect{}}, {QStringLiteral("p3"), ViewRect{}}});
     }
     view().setSelectedAlbum(QStringLiteral("a1")); // p1 and p2 only
     EXPECT_EQ(view().checkedPhotos(), QSet<QString>{QStringLiteral("p1")});
-    EXPECT_EQ(view().photoCardFrames().keys(), QList<QString>{QStringLiteral("p1")});
     EXPECT_FALSE(view().selectionAnchor());
     EXPECT_FALSE(view().selectedPhotoID());
     EXPECT_EQ(store().menuPhotoIDs(), QStringList{QStringLiteral("p1")});
