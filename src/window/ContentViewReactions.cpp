@@ -6,6 +6,9 @@
 #include "window/PeopleSection.h"
 #include "window/PhotosSection.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 template <typename Record> QStringList idsOf(const QList<Record> &records)
@@ -15,6 +18,16 @@ template <typename Record> QStringList idsOf(const QList<Record> &records)
     for (const Record &record : records)
         ids.append(record.id);
     return ids;
+}
+
+// The ids of `records` when they are not `ids` in the same order; nothing otherwise, so a catalog whose
+// records changed in place builds no list of every id.
+template <typename Record> std::optional<QStringList> changedIDs(const QList<Record> &records, const QStringList &ids)
+{
+    const auto sameID = [](const Record &record, const QString &id) { return record.id == id; };
+    if (std::equal(records.cbegin(), records.cend(), ids.cbegin(), ids.cend(), sameID))
+        return std::nullopt;
+    return idsOf(records);
 }
 
 // Those of `wanted` that `ids` holds; the scan ends once all are found.
@@ -201,10 +214,8 @@ void ContentViewReactions::updateSyncPause()
 
 void ContentViewReactions::catalogChanged()
 {
-    const QStringList photos = idsOf(m_store.data().photos);
-    if (photos != m_catalogPhotoIDs)
-        m_catalogPhotoIDs = photos;
-    const QStringList roots = idsOf(m_store.data().roots);
-    if (roots != m_catalogRootIDs)
-        m_catalogRootIDs = roots;
+    if (std::optional<QStringList> photos = changedIDs(m_store.data().photos, m_catalogPhotoIDs))
+        m_catalogPhotoIDs = std::move(*photos);
+    if (std::optional<QStringList> roots = changedIDs(m_store.data().roots, m_catalogRootIDs))
+        m_catalogRootIDs = std::move(*roots);
 }
