@@ -73,7 +73,9 @@ TEST_F(PhotoPreviewLoaderTest, TheThumbnailComesFirstThenTheOriginalAndTheNeighb
     EXPECT_FALSE(opened.model->loadingOriginal());
     EXPECT_TRUE(
         waitUntil([&] { return images.cached(p2.path, PhotoPreviewModel::originalSize).has_value(); }));
-    EXPECT_TRUE(images.cached(p2.thumb, PhotoPreviewModel::thumbnailSize).has_value());
+    // Thumbnails and originals ahead are read as two sets, either may be done first.
+    EXPECT_TRUE(
+        waitUntil([&] { return images.cached(p2.thumb, PhotoPreviewModel::thumbnailSize).has_value(); }));
     // Two deep, since one decode may outlast a step.
     EXPECT_TRUE(
         waitUntil([&] { return images.cached(p3.path, PhotoPreviewModel::originalSize).has_value(); }));
