@@ -1,8 +1,8 @@
 // The move to the Trash with hash checks and the copy-out of many 5 MB files, each against the system
 // tool doing the same work on the same files in the same run: `openssl dgst -sha256` for the hashing,
-// `cp -a` for the copy. KESTRELA_BENCH_FILES sets the number of files (2 000 by default, 10 GB); they
-// are written once into a folder beside the program and kept. The Trash lies beside them, so a move is
-// a rename on one file system, and every run puts the files back untimed.
+// `cp -a` followed by `sync -f` of the destination for the copy. KESTRELA_BENCH_FILES sets the number of
+// files (2 000 by default, 10 GB); they are written once into a folder beside the program and kept. The Trash
+// lies beside them, so a move is a rename on one file system, and every run puts the files back untimed.
 
 #include "files/PhotoCopyRun.h"
 #include "files/PhotoTrashRun.h"
@@ -149,7 +149,7 @@ void CopyOut(benchmark::State &state)
     report(state, state.iterations() * photos.size());
 }
 
-void CpArchive(benchmark::State &state)
+void CpArchiveThenSync(benchmark::State &state)
 {
     originals();
     const QString out = benchRoot() + QStringLiteral("/out");
@@ -160,6 +160,8 @@ void CpArchive(benchmark::State &state)
         QDir().mkpath(out);
         state.ResumeTiming();
         runTool(QStringLiteral("cp"), QStringList{QStringLiteral("-a")} + files + QStringList{out});
+        // The copy-out counts a file only once it is on the disk; the tool's figure must include the same.
+        runTool(QStringLiteral("sync"), QStringList{QStringLiteral("-f"), out});
     }
     QDir(out).removeRecursively();
     report(state, state.iterations() * files.size());
@@ -170,4 +172,4 @@ void CpArchive(benchmark::State &state)
 BENCHMARK(TrashWithHashChecks)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(OpensslDigest)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(CopyOut)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(CpArchive)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(CpArchiveThenSync)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,12 +122,19 @@ public:
             ::close(m_descriptor);
         m_descriptor = -1;
     }
+    // 0 or the error the close reports, which may be the first news of a failed write.
+    int closeReporting()
+    {
+        const int descriptor = std::exchange(m_descriptor, -1);
+        return descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR ? errno : 0;
+    }
 
 private:
     int m_descriptor;
 };
 
-// The hidden temporary file: removed on every exit unless it was renamed into place.
+// The hidden temporary file while it is written: removed on every exit unless handed over to a
+// staged copy.
 class TemporaryCopy
 {
 public:
@@ -136,16 +144,16 @@ public:
     ~TemporaryCopy()
     {
         file.close();
-        if (!m_placed)
+        if (!m_handedOver)
             ::unlink(encoded(m_path).constData());
     }
     const QString &path() const { return m_path; }
-    void placed() { m_placed = true; }
+    void handOver() { m_handedOver = true; }
     OpenFile file;
 
 private:
     QString m_path;
-    bool m_placed = false;
+    bool m_handedOver = false;
 };
 
 using Outcome = PhotoCopy::Outcome;
@@ -161,7 +169,85 @@ Outcome system(int error)
     return failed(FileOperationError::system(error));
 }
 
+// The answer to a taken name under `policy`, which the user's answer replaces when it is asked;
+// none means: go on with the policy now in force.
+std::optional<Outcome> answerTaken(Conflict &policy, const QString &existing, const QString &source,
+                                   CopyCancellation &progress,
+                                   const PhotoCopy::ResolveConflict &resolveConflict)
+{
+    if (policy == Conflict::ask) {
+        if (!resolveConflict) {
+            progress.cancel();
+            return failed(PhotoCopy::cancelled());
+        }
+        policy = resolveConflict(existing);
+    }
+    if (policy == Conflict::stop || progress.isCancelled()) {
+        progress.cancel();
+        return failed(PhotoCopy::cancelled());
+    }
+    switch (policy) {
+    case Conflict::replace:
+        if (sameFile(existing, source))
+            return failed(FileOperationError::cannotComplete(PhotoCopy::replacingTheSource()));
+        return std::nullopt;
+    case Conflict::skip:
+        return Outcome{PhotoCopy::Result::skipped, std::nullopt};
+    case Conflict::ask:
+        return failed(PhotoCopy::cancelled());
+    case Conflict::rename:
+    case Conflict::stop:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+int syncThrough(const QString &path, int (*sync)(int))
+{
+    const OpenFile folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return errno;
+    return sync(folder.get()) == 0 ? 0 : errno;
+}
+
 } // namespace
+
+PhotoCopy::Staged::Staged(QString source, QString folder, QString temporary, Conflict policy, qint64 size)
+    : m_source(std::move(source)), m_folder(std::move(folder)), m_temporary(std::move(temporary)),
+      m_policy(policy), m_size(size)
+{
+}
+
+PhotoCopy::Staged::Staged(Staged &&other) noexcept
+    : m_source(std::move(other.m_source)), m_folder(std::move(other.m_folder)),
+      m_temporary(std::exchange(other.m_temporary, QString())), m_policy(other.m_policy), m_size(other.m_size)
+{
+}
+
+PhotoCopy::Staged &PhotoCopy::Staged::operator=(Staged &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_source = std::move(other.m_source);
+        m_folder = std::move(other.m_folder);
+        m_temporary = std::exchange(other.m_temporary, QString());
+        m_policy = other.m_policy;
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+PhotoCopy::Staged::~Staged()
+{
+    discard();
+}
+
+void PhotoCopy::Staged::discard()
+{
+    if (!m_temporary.isEmpty())
+        ::unlink(encoded(m_temporary).constData());
+    m_temporary.clear();
+}
 
 FileOperationError PhotoCopy::cancelled()
 {
@@ -196,48 +282,51 @@ PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folder,
                                    CopyCancellation &progress, const ResolveConflict &resolveConflict,
                                    const std::function<void(double)> &update)
 {
+    Staging staging = stage(source, folder, conflict, progress, resolveConflict, update);
+    if (!staging.staged)
+        return staging.outcome;
+    if (const int error = syncFileSystem(folder))
+        return system(error);
+    if (progress.isCancelled())
+        return failed(cancelled());
+    const Outcome outcome = place(*staging.staged, progress, resolveConflict);
+    if (outcome.result == Result::copied) {
+        if (const int error = syncFolder(folder))
+            return system(error);
+    }
+    return outcome;
+}
+
+int PhotoCopy::syncFileSystem(const QString &folder)
+{
+    return syncThrough(folder, ::syncfs);
+}
+
+int PhotoCopy::syncFolder(const QString &folder)
+{
+    return syncThrough(folder, ::fsync);
+}
+
+PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder, Conflict conflict,
+                                    CopyCancellation &progress, const ResolveConflict &resolveConflict,
+                                    const std::function<void(double)> &update)
+{
+    const auto ended = [](Outcome outcome) { return Staging{std::nullopt, std::move(outcome)}; };
     const auto sourceFacts = lstatOf(source);
     if (!sourceFacts)
-        return system(errno);
+        return ended(system(errno));
     if (!S_ISREG(sourceFacts->st_mode))
-        return failed(FileOperationError::cannotComplete(QStringLiteral("Копируется только обычный файл.")));
+        return ended(
+            failed(FileOperationError::cannotComplete(QStringLiteral("Копируется только обычный файл."))));
     const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
     const QString destination = QDir(folder).filePath(name);
     if (progress.isCancelled())
-        return failed(cancelled());
+        return ended(failed(cancelled()));
 
     Conflict policy = conflict;
-    // The answer to a taken name; none means: go on with the policy now in force.
-    auto taken = [&](const QString &existing) -> std::optional<Outcome> {
-        if (policy == Conflict::ask) {
-            if (!resolveConflict) {
-                progress.cancel();
-                return failed(cancelled());
-            }
-            policy = resolveConflict(existing);
-        }
-        if (policy == Conflict::stop || progress.isCancelled()) {
-            progress.cancel();
-            return failed(cancelled());
-        }
-        switch (policy) {
-        case Conflict::replace:
-            if (sameFile(existing, source))
-                return failed(FileOperationError::cannotComplete(replacingTheSource()));
-            return std::nullopt;
-        case Conflict::skip:
-            return Outcome{Result::skipped, std::nullopt};
-        case Conflict::ask:
-            return failed(cancelled());
-        case Conflict::rename:
-        case Conflict::stop:
-            return std::nullopt;
-        }
-        return std::nullopt;
-    };
     if (lstatOf(destination)) {
-        if (auto answer = taken(destination))
-            return *answer;
+        if (auto answer = answerTaken(policy, destination, source, progress, resolveConflict))
+            return ended(*answer);
     }
 
     TemporaryCopy temporary(QDir(folder).filePath(
@@ -245,16 +334,16 @@ PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folder,
     temporary.file.reset(::open(encoded(temporary.path()).constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (temporary.file.get() < 0)
-        return system(errno);
+        return ended(system(errno));
     const OpenFile input(::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (input.get() < 0)
-        return system(errno);
+        return ended(system(errno));
     struct stat initialFacts;
     if (::fstat(input.get(), &initialFacts) != 0)
-        return system(EIO);
+        return ended(system(EIO));
     const FileIdentity initial = FileIdentity::of(initialFacts);
     if (progress.isCancelled())
-        return failed(cancelled());
+        return ended(failed(cancelled()));
 
     std::vector<char> piece(pieceSize);
     off_t copied = 0;
@@ -264,7 +353,7 @@ PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folder,
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return system(errno);
+            return ended(system(errno));
         }
         if (count == 0)
             break;
@@ -274,7 +363,7 @@ PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folder,
             if (step < 0) {
                 if (errno == EINTR)
                     continue;
-                return system(errno);
+                return ended(system(errno));
             }
             written += step;
         }
@@ -282,48 +371,55 @@ PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folder,
         if (update)
             update(double(copied) / size);
         if (progress.isCancelled())
-            return failed(cancelled());
+            return ended(failed(cancelled()));
     }
-    if (::fsync(temporary.file.get()) != 0)
-        return system(errno);
 
     const auto after = FileIdentity::ofDescriptor(input.get());
     const auto named = FileIdentity::ofPathNoFollow(encoded(source).constData());
     if (!after || !named || named->device != initial.device || named->inode != initial.inode ||
         after->size != initial.size || copied != initial.size || !(*after == initial))
-        return failed(FileOperationError::fileChanged(changedWhileCopying()));
+        return ended(failed(FileOperationError::fileChanged(changedWhileCopying())));
 
     if (const int error = copyMetadata(input.get(), temporary.file.get(), initialFacts))
-        return system(error);
+        return ended(system(error));
     const auto again = FileIdentity::ofPathNoFollow(encoded(source).constData());
     if (!again || !(*again == initial))
-        return failed(FileOperationError::fileChanged(changedWhileCopyingMetadata()));
+        return ended(failed(FileOperationError::fileChanged(changedWhileCopyingMetadata())));
     if (progress.isCancelled())
-        return failed(cancelled());
-    temporary.file.close();
+        return ended(failed(cancelled()));
+    // Without a synchronisation per file, a close may be the first to report a failed write (on
+    // network file systems above all).
+    if (const int error = temporary.file.closeReporting())
+        return ended(system(error));
+    temporary.handOver();
+    return Staging{Staged(source, folder, temporary.path(), policy, qint64(copied)), {}};
+}
 
-    QString candidate = destination;
+PhotoCopy::Outcome PhotoCopy::place(Staged &staged, CopyCancellation &progress,
+                                    const ResolveConflict &resolveConflict)
+{
+    const QString name = staged.m_source.mid(staged.m_source.lastIndexOf(QLatin1Char('/')) + 1);
+    QString candidate = QDir(staged.m_folder).filePath(name);
+    Conflict &policy = staged.m_policy;
     int k = 1;
     for (;;) {
-        if (progress.isCancelled())
-            return failed(cancelled());
         const bool isTaken = lstatOf(candidate).has_value();
         if (isTaken) {
-            if (auto answer = taken(candidate))
+            if (auto answer = answerTaken(policy, candidate, staged.m_source, progress, resolveConflict))
                 return *answer;
         }
         int error = 0;
         if (policy == Conflict::replace) {
-            if (::rename(encoded(temporary.path()).constData(), encoded(candidate).constData()) != 0)
+            if (::rename(encoded(staged.m_temporary).constData(), encoded(candidate).constData()) != 0)
                 error = errno;
         } else if (policy == Conflict::rename && isTaken) {
-            candidate = QDir(folder).filePath(keepBothName(name, k++));
+            candidate = QDir(staged.m_folder).filePath(keepBothName(name, k++));
             continue;
         } else {
-            error = renameWithoutReplacing(temporary.path(), candidate);
+            error = renameWithoutReplacing(staged.m_temporary, candidate);
         }
         if (error == 0) {
-            temporary.placed();
+            staged.m_temporary.clear();
             return {Result::copied, std::nullopt};
         }
         if (error == EEXIST && policy == Conflict::skip)

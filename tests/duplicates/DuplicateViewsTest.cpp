@@ -275,10 +275,17 @@ TEST_F(DuplicateViewsTest, ComparisonSidesZoomApartAndAGroupOfOneLeavesTheRightP
     EXPECT_EQ(right->zoom().scale, 1);
     EXPECT_EQ(right->zoom().pan, QPointF());
 
-    // Another file on the right starts afresh there and leaves the left as it was.
+    // Another file on the right starts afresh there and leaves the left as it was. The right side is
+    // zoomed first, so a view that kept its zoom across files would show here.
+    QWheelEvent zoomRight(QPointF(50, 50), right->mapToGlobal(QPointF(50, 50)), {}, {0, 240}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(right, &zoomRight);
+    ASSERT_NE(right->zoom().scale, 1);
     comparison.choose(1, u"c"_s);
-    EXPECT_NE(comparison.image(1), right);
+    ASSERT_TRUE(comparison.image(1));
     EXPECT_EQ(comparison.image(1)->member().id, u"c"_s);
+    EXPECT_EQ(comparison.image(1)->zoom().scale, 1);
+    EXPECT_EQ(comparison.image(1)->zoom().pan, QPointF());
     EXPECT_EQ(comparison.image(0), left);
     EXPECT_EQ(left->zoom().pan, QPointF(50, 20));
     QTest::mouseDClick(left, Qt::LeftButton, {}, {5, 5});

@@ -305,6 +305,40 @@ TEST_F(PhotoCopyTest, StoppingAtTheFirstQuestionEndsTheCopyWithoutErrors)
     EXPECT_EQ(questions, 1);
 }
 
+// Copies wait in hidden files until their batch is on the disk; a stop at a later question must
+// neither lose them nor leave their hidden files behind, and a run longer than one batch names
+// every copy once.
+TEST_F(PhotoCopyTest, StagedCopiesAreNamedOnceTheirBatchIsWrittenOutEvenWhenTheRunStops)
+{
+    QList<Photo> photos;
+    for (const QString &name : {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s}) {
+        ASSERT_TRUE(write(source(name), name.toUtf8()));
+        photos.append(Photo{.id = name, .rel = name, .path = source(name)});
+    }
+    ASSERT_TRUE(write(destination(u"c.jpg"_s), "old"));
+    PhotoCopyRun::Hooks hooks;
+    hooks.resolveConflict = [](const QString &) { return Conflict::stop; };
+    const PhotoCopyRun::Summary stopped = PhotoCopyRun::run(photos, destination(), progress, hooks);
+    EXPECT_EQ(stopped.status(), u"Скопировано: 2; пропущено: 0; ошибок: 0. Копирование остановлено."_s);
+    EXPECT_EQ(listed(destination()), (QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}));
+    EXPECT_EQ(read(destination(u"b.jpg"_s)), "b.jpg");
+    EXPECT_EQ(read(destination(u"c.jpg"_s)), "old");
+
+    QList<Photo> many;
+    for (int i = 0; i < PhotoCopyRun::batchFiles + 3; ++i) {
+        const QString name = u"many-%1.jpg"_s.arg(i);
+        ASSERT_TRUE(write(source(name), name.toUtf8()));
+        many.append(Photo{.id = name, .rel = name, .path = source(name)});
+    }
+    CopyCancellation fresh;
+    const PhotoCopyRun::Summary all = PhotoCopyRun::run(many, destination(), fresh, {});
+    EXPECT_EQ(all.copied, many.size());
+    EXPECT_EQ(listed(destination()).filter(u"many-"_s).size(), many.size());
+    EXPECT_EQ(listed(destination()).filter(u".kestrela-copy-"_s), QStringList());
+    EXPECT_EQ(read(destination(u"many-%1.jpg"_s.arg(PhotoCopyRun::batchFiles + 2))),
+              u"many-%1.jpg"_s.arg(PhotoCopyRun::batchFiles + 2).toUtf8());
+}
+
 // A destination that fills up or cannot be written: the error says so and the folder keeps no
 // temporary file.
 TEST_F(PhotoCopyTest, AFullOrReadOnlyDestination)

@@ -182,10 +182,17 @@ TEST_F(KeyboardShortcutMonitorTest, ReadOnlyFieldsOnlyCopyAndSelect)
     m_field->setText(QStringLiteral("текст"));
     m_field->setReadOnly(true);
     m_field->setFocus();
-    QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("вставка"));
     press(m_field, kKeyEF, kCtrl, QStringLiteral("ф"));
+    EXPECT_EQ(m_field->selectedText(), QStringLiteral("текст"));
+    // Cut and paste change nothing, neither the field nor the clipboard.
     press(m_field, kKeyCHE, kCtrl, QStringLiteral("ч"));
     press(m_field, kKeyEM, kCtrl, QStringLiteral("м"));
+    EXPECT_EQ(m_field->text(), QStringLiteral("текст"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("вставка"));
+    press(m_field, kKeyES, kCtrl, QStringLiteral("с"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("текст"));
     EXPECT_EQ(m_field->text(), QStringLiteral("текст"));
 }
 

@@ -6,7 +6,10 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 std::uint32_t be32(const ImageFixtures::Bytes &b, std::size_t at)
@@ -82,16 +85,19 @@ ImageFixtures::Bytes ImageFixtures::encoded(const QImage &image, const char *for
 
 ImageFixtures::Bytes ImageFixtures::exifPayload(const Bytes &tiff)
 {
-    Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
-    payload.insert(payload.end(), tiff.begin(), tiff.end());
+    // Sized once and filled in place: appending to a vector made from a brace list trips a false
+    // out-of-bounds read in GCC 12 at -O3.
+    static constexpr std::uint8_t header[] = {'E', 'x', 'i', 'f', 0, 0};
+    Bytes payload(sizeof header + tiff.size());
+    std::copy(tiff.begin(), tiff.end(), std::copy(std::begin(header), std::end(header), payload.begin()));
     return payload;
 }
 
 ImageFixtures::Bytes ImageFixtures::xmpPayload(const std::string &packet)
 {
-    const std::string header("http://ns.adobe.com/xap/1.0/\0", 29);
-    Bytes payload(header.begin(), header.end());
-    payload.insert(payload.end(), packet.begin(), packet.end());
+    static constexpr std::string_view header("http://ns.adobe.com/xap/1.0/\0", 29);
+    Bytes payload(header.size() + packet.size());
+    std::copy(packet.begin(), packet.end(), std::copy(header.begin(), header.end(), payload.begin()));
     return payload;
 }
 
