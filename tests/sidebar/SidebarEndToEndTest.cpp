@@ -1,3 +1,4 @@
+#include "EndToEndStore.h"
 #include "SidebarTestSupport.h"
 #include "sidebar/AlbumEditorModel.h"
 #include "sidebar/FolderGroupEditorModel.h"
@@ -20,33 +21,18 @@ namespace {
 
 // The sidebar's own objects over the real store driving the stand-in backend of the built
 // application folder, with everything it writes in one temporary folder.
-class SidebarEndToEndTest : public ::testing::Test
+class SidebarEndToEndTest : public EndToEndStore
 {
 protected:
     void SetUp() override
     {
-        ensureQtApplication();
-        ASSERT_TRUE(m_scratch.isValid());
-        QDir scratch(m_scratch.path());
-        ASSERT_TRUE(scratch.mkpath(u"catalog"_s));
-        auto preferences = std::make_shared<SyncPreferences>(
-            std::move(*SettingsSuite::open(u"e2e"_s, scratch.filePath(u"settings"_s))));
-        preferences->setOnLaunch(false);
-        preferences->setPeriodic(false);
-        StoreSetup setup;
-        setup.resourcesFolder = QStringLiteral(KESTRELA_APP_DIR "/share/kestrela");
-        setup.selectionFolder = scratch.filePath(u"selections"_s);
-        setup.environment = QProcessEnvironment::systemEnvironment();
-        setup.configureCatalogue = [folder =
-                                        scratch.filePath(u"catalog"_s)](QProcessEnvironment &environment) {
-            environment.insert(u"KESTRELA_CATALOG"_s, folder);
-        };
-        setup.syncPreferences = preferences;
-        m_store = std::make_unique<Store>(std::move(setup));
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
         auto suite = [&](const QString &name) {
-            return std::move(*SettingsSuite::open(name, scratch.filePath(u"window"_s)));
+            return std::move(*SettingsSuite::open(name, scratch(u"window"_s)));
         };
-        m_window = std::make_unique<MainWindowController>(*m_store, suite(u"standard"_s), suite(u"run"_s),
+        m_window = std::make_unique<MainWindowController>(store(), suite(u"standard"_s), suite(u"run"_s),
                                                           WindowServices());
         m_sidebar = std::make_unique<SidebarNavigation>(*m_window);
     }
@@ -54,29 +40,26 @@ protected:
     {
         m_sidebar.reset();
         m_window.reset();
-        m_store.reset();
+        EndToEndStore::TearDown();
     }
 
     QString folderWithPhoto(const QString &name)
     {
-        const QString folder = QDir(m_scratch.path()).filePath(name);
+        const QString folder = scratch(name);
         EXPECT_TRUE(QDir().mkpath(folder));
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         EXPECT_TRUE(picture.save(QDir(folder).filePath(u"снимок.jpg"_s), "JPEG"));
         return folder;
     }
-    void settle() { ASSERT_TRUE(waitStoreIdle(store(), 60000)); }
-    std::string error() const { return m_store->error() ? m_store->error()->toStdString() : std::string(); }
+    void settle() { ASSERT_TRUE(waitIdle()); }
+    std::string error() const { return errorText(); }
 
-    Store &store() { return *m_store; }
     ContentView &view() { return m_window->view(); }
     MainWindowController &window() { return *m_window; }
     SidebarNavigation &sidebar() { return *m_sidebar; }
 
 private:
-    QTemporaryDir m_scratch;
-    std::unique_ptr<Store> m_store;
     std::unique_ptr<MainWindowController> m_window;
     std::unique_ptr<SidebarNavigation> m_sidebar;
 };
