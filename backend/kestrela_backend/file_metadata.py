@@ -1,9 +1,11 @@
 """What exiftool reads of a photo file, laid over the record Pillow read: every tag, the XMP
-keywords, description, people and place, and whether the file can be written."""
+keywords, description, people and place, and whether the file can be written. Pillow's reading
+(commands_metadata.read_metadata) takes the same values from the XMP packet itself."""
 
 import os
 
 from .exiftool_session import ExifTool, exiftool_path
+from .file_places import MANUAL, FilePlaces, method_text
 from .image_probe import change_stamp, content_signature, xmp_date_text
 
 WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
@@ -45,25 +47,12 @@ def existing_description(tags):
     return ""
 
 
-def _merged(*lists):
+def merged(*lists):
     merged = []
     for item in (item for values in lists for item in values):
         if item not in merged:
             merged.append(item)
     return merged
-
-
-def _xmp_location(tags, numbers):
-    texts = {key: str(tags.get(tag, "")).strip() for key, tag in PLACE_TAGS.items()}
-    latitude, longitude = numbers.get("XMP-exif:GPSLatitude"), numbers.get("XMP-exif:GPSLongitude")
-    has_point = isinstance(latitude, (int, float)) and isinstance(longitude, (int, float))
-    if not any(texts.values()) and not has_point:
-        return None
-    location = {**texts}
-    if has_point:
-        location.update(latitude=round(float(latitude), 7), longitude=round(float(longitude), 7))
-    location["approximate"] = False
-    return location
 
 
 def overlay_tags(record, tags, numbers, path):
@@ -72,9 +61,9 @@ def overlay_tags(record, tags, numbers, path):
     record["allTags"] = [
         {"key": key, "value": _text(value)} for key, value in tags.items() if not key.startswith(HIDDEN_GROUPS)
     ]
-    record["keywords"] = _merged(text_list(tags.get("IPTC:Keywords")), text_list(tags.get("XMP-dc:Subject")))
+    record["keywords"] = merged(text_list(tags.get("IPTC:Keywords")), text_list(tags.get("XMP-dc:Subject")))
     record["names"] = text_list(tags.get("XMP-iptcExt:PersonInImage"))
-    record["regionNames"] = _merged(text_list(tags.get("XMP-mwg-rs:RegionName")), text_list(tags.get("XMP-MP:RegionPersonDisplayName")))
+    record["regionNames"] = merged(text_list(tags.get("XMP-mwg-rs:RegionName")), text_list(tags.get("XMP-MP:RegionPersonDisplayName")))
     description = existing_description(tags)
     if description:
         record["description"] = description
@@ -83,14 +72,20 @@ def overlay_tags(record, tags, numbers, path):
         record["shotDate"] = created
     file_type = str(tags.get("File:FileType", "")).upper()
     record["canEdit"] = file_type in WRITABLE_FORMATS and os.access(path, os.W_OK)
-    xmp = _xmp_location(tags, numbers)
-    if xmp:
-        record["xmpLocation"] = xmp
-        effective = dict(xmp)
-        exif = record.get("exifLocation")
-        if exif:
-            effective.update(latitude=exif["latitude"], longitude=exif["longitude"])
-        record["location"] = effective
+    # The EXIF point is Pillow's reading; exiftool adds the XMP names, point and its origin.
+    exif = record.get("exifLocation")
+    latitude, longitude = numbers.get("XMP-exif:GPSLatitude"), numbers.get("XMP-exif:GPSLongitude")
+    places = FilePlaces(
+        (exif["latitude"], exif["longitude"]) if exif else None, MANUAL if exif and exif.get("manual") else "",
+        {key: str(tags.get(tag, "")) for key, tag in PLACE_TAGS.items()},
+        (latitude, longitude) if isinstance(latitude, (int, float)) and isinstance(longitude, (int, float)) else None,
+        method_text(tags.get("XMP-exif:GPSProcessingMethod")),
+    )
+    for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
+        if place:
+            record[key] = place
+        else:
+            record.pop(key, None)
     return record
 
 
