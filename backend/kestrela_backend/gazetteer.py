@@ -20,11 +20,14 @@ _CELL_DEGREES = 1.0
 
 
 class Settlement:
-    __slots__ = ("name", "region", "country", "latitude", "longitude")
+    __slots__ = ("name", "region", "country", "latitude", "longitude", "extent_km")
 
-    def __init__(self, name, region, country, latitude, longitude):
+    def __init__(self, name, region, country, latitude, longitude, population=0):
         self.name, self.region, self.country = name, region, country
         self.latitude, self.longitude = latitude, longitude
+        # A point is measured from a settlement's edge, not its centre: near the Eiffel Tower the
+        # centre of a suburb lies closer than that of Paris. A city of a million reaches about 5 km.
+        self.extent_km = math.sqrt(max(population, 0)) / 200
 
 
 def distance_km(latitude, longitude, other_latitude, other_longitude):
@@ -44,6 +47,7 @@ class Gazetteer:
 
     def __init__(self, settlements):
         self._cells = {}
+        self._answers = {}
         for settlement in settlements:
             self._cells.setdefault(_cell(settlement.latitude, settlement.longitude), []).append(settlement)
 
@@ -51,7 +55,15 @@ class Gazetteer:
         return bool(self._cells)
 
     def nearest(self, latitude, longitude, reach_km=REACH_KM):
-        """The settlement nearest to the point within reach_km, or None."""
+        """The settlement whose edge is nearest to the point, of those whose centre lies within
+        reach_km; None when there is none. Points a metre or so apart (the photos of one walk)
+        are answered once."""
+        key = (round(latitude, 4), round(longitude, 4), reach_km)
+        if key not in self._answers:
+            self._answers[key] = self._nearest(latitude, longitude, reach_km)
+        return self._answers[key]
+
+    def _nearest(self, latitude, longitude, reach_km):
         lat_span = reach_km / (EARTH_KM * math.pi / 180)
         shrink = math.cos(math.radians(min(89.0, abs(latitude) + lat_span)))
         lon_span = min(180.0, lat_span / max(shrink, 1e-6))
@@ -60,14 +72,15 @@ class Gazetteer:
         columns = range(low_column, high_column + 1)
         if len(columns) >= 360:
             columns = range(-180, 180)
-        best, best_distance = None, reach_km
+        best, best_score = None, math.inf
         for row in range(low_row, high_row + 1):
             for column in columns:
                 wrapped = (column + 180) % 360 - 180
                 for settlement in self._cells.get((row, wrapped), ()):
                     distance = distance_km(latitude, longitude, settlement.latitude, settlement.longitude)
-                    if distance <= best_distance:
-                        best, best_distance = settlement, distance
+                    score = distance - settlement.extent_km
+                    if distance <= reach_km and score < best_score:
+                        best, best_score = settlement, score
         return best
 
 
@@ -132,6 +145,8 @@ def load_settlements():
         getter = getattr(library, f"geonames_city_get_{field}")
         getter.restype, getter.argtypes = ctypes.c_double, [ctypes.c_void_p]
         getters[field] = getter
+    getters["population"] = library.geonames_city_get_population
+    getters["population"].restype, getters["population"].argtypes = ctypes.c_uint, [ctypes.c_void_p]
     russian_name = _icu_country_names() or (lambda code: "")
     countries = {}
     settlements = []
@@ -144,8 +159,8 @@ def load_settlements():
             code = _text(getters["country_code"](entry))
             if code not in countries:
                 countries[code] = russian_name(code) or _text(getters["country"](entry))
-            settlement = Settlement(name, _text(getters["state"](entry)), countries[code],
-                                    getters["latitude"](entry), getters["longitude"](entry))
+            settlement = Settlement(name, _text(getters["state"](entry)), countries[code], getters["latitude"](entry),
+                                    getters["longitude"](entry), getters["population"](entry))
         finally:
             library.geonames_city_free(entry)
         if name:

@@ -11,6 +11,9 @@ import subprocess
 import pytest
 
 from conftest import by_rel, write_jpeg
+from kestrela_backend.file_places import xmp_coordinate
+from kestrela_backend.gazetteer import Gazetteer, Settlement
+from kestrela_backend.xmp_packet import XmpNames, XmpProperties
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
@@ -55,6 +58,51 @@ def place(city="", country="", region="", spot="", latitude=None, longitude=None
     if latitude is not None:
         value.update(latitude=latitude, longitude=longitude)
     return value
+
+
+SETTLEMENTS = Gazetteer([
+    Settlement("Париж", "Иль-де-Франс", "Франция", 48.85341, 2.3488, 2_138_551),
+    Settlement("Нёйи-сюр-Сен", "Иль-де-Франс", "Франция", 48.8846, 2.26965, 60_501),
+    Settlement("Москва", "Москва", "Россия", 55.75222, 37.61556, 12_615_279),
+    Settlement("Химки", "Московская область", "Россия", 55.89704, 37.42969, 232_066),
+    Settlement("Сомосомо", "Северный округ", "Фиджи", -16.77, 179.95, 20_000),
+])
+
+
+@pytest.mark.parametrize("point, name", [
+    ((48.8584, 2.2945), "Париж"),  # the suburb's centre is nearer, the city's edge nearer still
+    ((48.8846, 2.2700), "Нёйи-сюр-Сен"),
+    ((55.8887, 37.4304), "Химки"),
+    ((55.7539, 37.6208), "Москва"),
+    ((-16.77, -179.95), "Сомосомо"),  # across the antimeridian
+    ((40.0, -40.0), None),
+    ((89.99, 10.0), None),
+])
+def test_the_settlement_of_a_point_is_the_one_whose_edge_is_nearest_within_reach(point, name):
+    settlement = SETTLEMENTS.nearest(*point)
+    assert (settlement.name if settlement else None) == name
+
+
+def test_xmp_values_read_as_attributes_elements_and_lists():
+    packet = """<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>
+      <rdf:Description xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/'
+        xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:mwg-rs='http://www.metadataworkinggroup.com/schemas/regions/'
+        photoshop:City='Самара' exif:GPSLatitude='53,12.0042N'>
+        <photoshop:Country>Россия</photoshop:Country>
+        <dc:description><rdf:Alt><rdf:li xml:lang='en'>River</rdf:li><rdf:li xml:lang='x-default'>Река</rdf:li></rdf:Alt></dc:description>
+        <dc:subject><rdf:Bag><rdf:li>лето</rdf:li><rdf:li>Волга</rdf:li></rdf:Bag></dc:subject>
+        <mwg-rs:Regions rdf:parseType='Resource'><mwg-rs:RegionList><rdf:Bag>
+          <rdf:li rdf:parseType='Resource'><mwg-rs:Name>Анна</mwg-rs:Name></rdf:li>
+          <rdf:li><rdf:Description mwg-rs:Name='Борис'/></rdf:li>
+        </rdf:Bag></mwg-rs:RegionList></mwg-rs:Regions>
+      </rdf:Description></rdf:RDF></x:xmpmeta>""".encode()
+    xmp = XmpProperties(packet)
+    assert (xmp.first(XmpNames.CITY), xmp.first(XmpNames.COUNTRY)) == ("Самара", "Россия")
+    assert xmp.first(XmpNames.DESCRIPTION) == "Река" and xmp.all(XmpNames.SUBJECT) == ["лето", "Волга"]
+    assert xmp.all(XmpNames.REGION_NAME) == ["Анна", "Борис"]
+    assert abs(xmp_coordinate(xmp.first(XmpNames.GPS_LATITUDE)) - 53.20007) < 1e-6
+    assert xmp_coordinate("33,51,24.5S") == pytest.approx(-33.856806) and xmp_coordinate("53.2N") is None
+    assert XmpProperties(b"<not xml").all(XmpNames.SUBJECT) == []
 
 
 def test_the_quick_reading_loads_what_the_full_reading_loads(backend, tmp_path):
