@@ -55,6 +55,12 @@ def merged(*lists):
     return merged
 
 
+def _structure_fields(structure, list_name, field):
+    """The texts of one field of a list of structures, as exiftool's -struct reading gives face regions."""
+    items = structure.get(list_name) if isinstance(structure, dict) else None
+    return [str(item[field]) for item in items or () if isinstance(item, dict) and item.get(field) not in (None, "")]
+
+
 def overlay_tags(record, tags, numbers, path):
     """record with what exiftool read: its tags (`read_tags`) and the XMP coordinates in numbers."""
     record = dict(record)
@@ -63,7 +69,10 @@ def overlay_tags(record, tags, numbers, path):
     ]
     record["keywords"] = merged(text_list(tags.get("IPTC:Keywords")), text_list(tags.get("XMP-dc:Subject")))
     record["names"] = text_list(tags.get("XMP-iptcExt:PersonInImage"))
-    record["regionNames"] = merged(text_list(tags.get("XMP-mwg-rs:RegionName")), text_list(tags.get("XMP-MP:RegionPersonDisplayName")))
+    record["regionNames"] = merged(
+        text_list(tags.get("XMP-mwg-rs:RegionName")) + _structure_fields(tags.get("XMP-mwg-rs:RegionInfo"), "RegionList", "Name"),
+        text_list(tags.get("XMP-MP:RegionPersonDisplayName")) + _structure_fields(tags.get("XMP-MP:RegionInfoMP"), "Regions", "PersonDisplayName"),
+    )
     description = existing_description(tags)
     if description:
         record["description"] = description

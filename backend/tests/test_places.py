@@ -115,7 +115,9 @@ def test_the_quick_reading_loads_what_the_full_reading_loads(backend, tmp_path):
              "-XMP-iptcCore:Location=Набережная", "-XMP-exif:GPSLatitude=53.2", "-XMP-exif:GPSLatitudeRef=N",
              "-XMP-exif:GPSLongitude=50.1", "-XMP-exif:GPSLongitudeRef=E", "-XMP-iptcExt:PersonInImage=Анна",
              "-XMP-photoshop:DateCreated=1999", str(folder / "other.jpg"))
-    exiftool("-overwrite_original", "-IFD0:ImageDescription=Зимний вечер — Ёлка", str(folder / "exif text.jpg"))
+    exiftool("-overwrite_original", "-IFD0:ImageDescription=Зимний вечер — Ёлка",
+             "-XMP-mwg-rs:RegionInfo={RegionList=[{Name=Вера,Type=Face}]}",
+             "-XMP-MP:RegionInfoMP={Regions=[{PersonDisplayName=Глеб}]}", str(folder / "exif text.jpg"))
     exiftool("-overwrite_original", "-IPTC:Keywords=зима", "-IPTC:Keywords=снег", "-XMP-dc:Subject=снег",
              "-XMP-dc:Subject=лёд", str(folder / "iptc.jpg"))
     photos = by_rel(scan(backend, folder)["photos"])
@@ -134,6 +136,7 @@ def test_the_quick_reading_loads_what_the_full_reading_loads(backend, tmp_path):
     assert quick["other.jpg"]["location"] == place("Самара", "Россия", "Самарская область", "Набережная", 53.2, 50.1)
     assert quick["other.jpg"]["names"] == ["Анна"] and quick["other.jpg"]["shotDate"] == "2020-01-02T03:04:05"
     assert quick["exif text.jpg"]["description"] == "Зимний вечер — Ёлка"
+    assert quick["exif text.jpg"]["regionNames"] == ["Вера", "Глеб"]
     assert quick["iptc.jpg"]["keywords"] == ["зима", "снег", "лёд"]
     assert quick["own.jpg"]["description"] == "Кремль" and quick["own.jpg"]["keywords"] == ["Казань", "лето"]
     # The file's own GPS position is the place in effect; the chosen city's centre stays in XMP.
