@@ -6,8 +6,10 @@ Fills a catalog as bench/backend_road.py does (PHOTOS photos in 100 folders, wit
 people) and makes the tree it names: every photo an empty sparse file of the catalogued size and
 time, so that only stamps can be compared and no picture is opened. Times, each REPEAT times after
 one warm run: "sync-files" through the launcher as the application starts it (the walk, the
-comparison and the catalog answer it ends with), "list" alone (that answer), and
-`find ROOT -printf '%P %s %T@\\n'`. Not run by ctest; needs /usr/bin/python3.
+comparison, the place pass and the catalog answer it ends with), "list" alone (that answer),
+`find ROOT -printf '%P %s %T@\\n'`, and the synchronisation's place pass alone in this process (every
+place read already, as after the scan; a third of the photos with a place). Not run by ctest; needs
+/usr/bin/python3.
 
     /usr/bin/python3 bench/backend_sync.py [--photos 100000] [--repeat 5] [--keep]
 """
@@ -42,6 +44,41 @@ def make_tree(database_path, root):
     database.close()
 
 
+def mark_places_read(database_path):
+    """As the scan leaves a catalog: every place read, a third of the photos with one."""
+    import sqlite3
+
+    database = sqlite3.connect(database_path, isolation_level=None)
+    database.execute("BEGIN")
+    database.execute("UPDATE photos SET places_read = 1")
+    database.execute(
+        "INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
+        "SELECT id, 'Россия', 'Казань', 'Республика Татарстан', '', 55.79 + id * 1e-6, 49.12 FROM photos WHERE id % 3 = 0"
+    )
+    database.execute("COMMIT")
+    database.close()
+
+
+def timed_place_pass(resources, catalog):
+    """Seconds of the synchronisation's place pass over the catalog, run here as the backend runs it."""
+    if resources not in sys.path:
+        sys.path.insert(0, resources)
+    from kestrela_backend.catalog_db import CatalogDatabase
+    from kestrela_backend.place_pass import read_unread_places
+
+    class Quiet:
+        def progress(self, *arguments, **options):
+            pass
+
+    database = CatalogDatabase(catalog)
+    availability = {root_id: True for (root_id,) in database.execute("SELECT id FROM roots")}
+    started = time.monotonic()
+    read_unread_places(database, Quiet(), availability)
+    seconds = time.monotonic() - started
+    database.connection.close()
+    return seconds
+
+
 def timed_find(root):
     started = time.monotonic()
     subprocess.run(["find", root, "-printf", "%P %s %T@\\n"], stdout=subprocess.DEVNULL, check=True)
@@ -63,22 +100,25 @@ def main():
         start_backend(options.resources, catalog, "list").communicate()
         fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people, root)
         make_tree(os.path.join(catalog, "catalog.sqlite"), root)
+        mark_places_read(os.path.join(catalog, "catalog.sqlite"))
         print(f"{options.photos} files; load {os.getloadavg()[0]:.1f}")
         output = timed_command(options.resources, catalog, "sync-files").output  # warms the caches
         message = catalog_of(output)["message"]
         if "Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0" not in message:
             print(f"the synchronisation found changes: {message}", file=sys.stderr)
             return 1
-        syncs, sync_cpus, lists, finds = [], [], [], []
+        syncs, sync_cpus, lists, finds, place_passes = [], [], [], [], []
         for _ in range(options.repeat):
             run = timed_command(options.resources, catalog, "sync-files")
             syncs.append(run.seconds)
             sync_cpus.append(run.cpu_seconds)
             lists.append(timed_command(options.resources, catalog, "list").seconds)
             finds.append(timed_find(root))
+            place_passes.append(timed_place_pass(options.resources, catalog))
         print(line("sync", syncs) + f", CPU median {statistics.median(sync_cpus) * 1000:.0f} ms")
         print(line("list", lists))
         print(line("find", finds))
+        print(line("places", place_passes) + f", {statistics.median(place_passes) / statistics.median(syncs) * 100:.2f} % of the sync")
         print(f"sync / find {statistics.median(syncs) / statistics.median(finds):.1f}x; "
               f"without the catalog answer {(statistics.median(syncs) - statistics.median(lists)) / statistics.median(finds):.1f}x; "
               f"load {os.getloadavg()[0]:.1f}")

@@ -249,6 +249,18 @@ MIGRATIONS.append(
     """
 )
 
+# Where a place's point came from (a settlement's centre, the user's map), and which photos have had
+# their place read: every photo catalogued before is read once by the next synchronisation.
+MIGRATIONS.append(
+    """
+    ALTER TABLE photo_places ADD COLUMN approximate INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE photo_places ADD COLUMN manual INTEGER;
+    ALTER TABLE photos ADD COLUMN places_read INTEGER NOT NULL DEFAULT 0;
+    CREATE INDEX photos_places_unread ON photos(id) WHERE places_read = 0;
+    """
+)
+
+
 def _statements(script):
     """The statements of script one by one; a trigger's body keeps its semicolons."""
     pending = ""

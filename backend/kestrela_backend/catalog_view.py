@@ -35,15 +35,18 @@ def photo_record(row):
 def place_records(database, condition="1", parameters=()):
     """The PhotoLocation records of the photos whose files gave a place."""
     records = []
-    for photo_id, country, city, region, place, latitude, longitude in database.execute(
-        f"SELECT photo, country, city, region, place, latitude, longitude FROM photo_places WHERE {condition} ORDER BY photo",
+    for photo_id, country, city, region, place, latitude, longitude, approximate, manual in database.execute(
+        "SELECT photo, country, city, region, place, latitude, longitude, approximate, manual "
+        f"FROM photo_places WHERE {condition} ORDER BY photo",
         parameters,
     ):
         record = {"photo": RecordIds.make(RecordIds.PHOTO, photo_id), "country": country, "city": city,
                   "region": region, "place": place}
         if latitude is not None and longitude is not None:
             record.update(latitude=latitude, longitude=longitude)
-        record["approximate"] = False
+        record["approximate"] = bool(approximate)
+        if manual is not None:
+            record["manual"] = bool(manual)
         records.append(record)
     return records
 

@@ -101,7 +101,7 @@ def sync_files(context):
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, request)
     availability, counts, missing = sync.run()
-    changed = counts.added or counts.updated or counts.moved or missing or context.skipped.changed_anything
+    changed = counts.added or counts.updated or counts.moved or counts.places or missing or context.skipped.changed_anything
     if sync.yielded:
         message = ""
     elif automatic and not changed:

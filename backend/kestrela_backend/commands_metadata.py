@@ -1,4 +1,5 @@
-"""What Pillow can read of one photo file: dates, size, format, EXIF tags and GPS place."""
+"""What Pillow can read of one photo file: dates, size, format, EXIF tags, and the XMP and GPS
+values the editors load."""
 
 import contextlib
 import os
@@ -9,11 +10,12 @@ from PIL import ExifTags, Image, IptcImagePlugin
 from .catalog_db import RecordIds
 from .heif_reader import is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
-from .file_metadata import WRITABLE_FORMATS, current_revision, with_exiftool_tags
-from .image_probe import EXIF_IFD, default_guard, local_date_text, read_head, shooting_date
-from .xmp_packet import packet_of
+from .file_metadata import WRITABLE_FORMATS, current_revision, merged, with_exiftool_tags
+from .file_places import PLACE_KEYS, FilePlaces
+from .gazetteer import gazetteer
+from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
+from .xmp_packet import XmpNames, XmpProperties, packet_of
 
-GPS_IFD = 0x8825
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
 
@@ -42,27 +44,6 @@ def _tag_text(value):
     return text[:LONG_VALUE] if text.isprintable() else None
 
 
-def _degrees(value, reference):
-    try:
-        degrees = float(value[0]) + float(value[1]) / 60 + float(value[2]) / 3600
-    except (TypeError, ValueError, IndexError, ZeroDivisionError):
-        return None
-    if degrees != degrees:  # NaN from a 0/0 rational
-        return None
-    return -degrees if reference in ("S", "W") else degrees
-
-
-def gps_location(gps):
-    latitude = _degrees(gps.get(2), gps.get(1))
-    longitude = _degrees(gps.get(4), gps.get(3))
-    if latitude is None or longitude is None or not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
-        return None
-    return {
-        "country": "", "city": "", "region": "", "place": "",
-        "latitude": round(latitude, 7), "longitude": round(longitude, 7), "approximate": False,
-    }
-
-
 def _iptc_texts(value):
     values = value if isinstance(value, list) else [value]
     texts = [item.decode("utf-8", "replace").strip() for item in values if isinstance(item, bytes)]
@@ -79,27 +60,57 @@ def iptc_fields(image):
     return _iptc_texts(info.get((2, 25), [])), captions[0] if captions else None
 
 
-def read_metadata(photo_id, path, stamp):
-    """The FileMetadata record of one file; raises OSError when the file cannot be read."""
-    status = os.stat(path)
-    tags = {}
-    keywords, caption = [], None
-    if is_heif(read_head(path)):
-        _, exif, xmp, size = read_heif(path, decode=False)
-        file_format = "HEIF"
-        extra_groups = []
-    else:
+class FileHeader:
+    """What the headers of one file hold, read without decoding its pixels (a PNG's EXIF block,
+    which may follow them, excepted)."""
+
+    def __init__(self, path):
+        self.keywords, self.caption = [], None
+        if is_heif(read_head(path)):
+            _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
+            self.format = "HEIF"
+            self.extra_groups = []
+            return
         with Image.open(path) as image:
-            file_format = image.format or ""
-            size = image.size
+            self.format = image.format or ""
+            self.size = image.size
             # A PNG decodes itself to find an EXIF block after its pixels.
-            decoding = file_format == "PNG"
-            cost = decode_cost(image, size) if decoding else 0
-            with default_guard().admit(*size, cost) if decoding else contextlib.nullcontext():
-                exif = image.getexif()
-            extra_groups = [("PNG", dict(image.text))] if file_format == "PNG" else []
-            keywords, caption = iptc_fields(image)
-            xmp = packet_of(image)
+            decoding = self.format == "PNG"
+            cost = decode_cost(image, self.size) if decoding else 0
+            with default_guard().admit(*self.size, cost) if decoding else contextlib.nullcontext():
+                self.exif = image.getexif()
+            self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
+            self.keywords, self.caption = iptc_fields(image)
+            self.xmp = packet_of(image)
+
+def read_places(path):
+    """The FilePlaces of one file; raises OSError when the file cannot be read."""
+    header = FileHeader(path)
+    return FilePlaces.of_file(gps_block(header.exif), header.xmp)
+
+
+def _exif_description(value):
+    """EXIF's ImageDescription in any script: editors write UTF-8 there, Pillow reads it as Latin-1."""
+    if isinstance(value, bytes):
+        value = value.rstrip(b"\0").decode("utf-8", "replace")
+    elif isinstance(value, str):
+        try:
+            value = value.rstrip("\0").encode("latin-1").decode("utf-8")
+        except (UnicodeEncodeError, UnicodeDecodeError):
+            value = value.rstrip("\0")
+    else:
+        return ""
+    return value
+
+
+def read_metadata(photo_id, path, stamp):
+    """The FileMetadata record of one file; raises OSError when the file cannot be read. It holds
+    everything the editors load (the XMP keywords, description, names and place included), so
+    the quick reading and exiftool's agree on what a save starts from."""
+    status = os.stat(path)
+    header = FileHeader(path)
+    exif, xmp, size, file_format = header.exif, XmpProperties(header.xmp), header.size, header.format
+    tags = {}
     tags["File:Format"] = file_format
     tags["File:ImageSize"] = f"{size[0]}x{size[1]}"
     groups = [("IFD0", dict(exif))]
@@ -108,7 +119,7 @@ def read_metadata(photo_id, path, stamp):
             groups.append((group, dict(exif.get_ifd(ifd))))
         except Exception:  # a broken sub-block is skipped, the rest still counts
             pass
-    groups += extra_groups
+    groups += header.extra_groups
     gps = {}
     for group, values in groups:
         names = ExifTags.GPSTAGS if group == "GPS" else ExifTags.TAGS
@@ -123,14 +134,18 @@ def read_metadata(photo_id, path, stamp):
                 tags[f"{group}:{name}"] = text
     metadata = {
         "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
-        "names": [], "keywords": keywords, "regionNames": [],
+        "names": xmp.all(XmpNames.PERSON_IN_IMAGE),
+        "keywords": merged(header.keywords, xmp.all(XmpNames.SUBJECT)),
+        "regionNames": merged(xmp.all(XmpNames.REGION_NAME), xmp.all(XmpNames.REGION_PERSON)),
     }
-    date_taken = shooting_date(exif, xmp)
+    date_taken = shooting_date(exif, header.xmp)
     if date_taken:
         metadata["shotDate"] = date_taken
-    description = (_tag_text(exif.get(IMAGE_DESCRIPTION)) or "").strip() or caption
-    if description:
-        metadata["description"] = description
+    # The order exiftool's reading takes them in (file_metadata.existing_description).
+    for description in (xmp.first(XmpNames.DESCRIPTION), _exif_description(exif.get(IMAGE_DESCRIPTION)), header.caption):
+        if isinstance(description, str) and description.strip():
+            metadata["description"] = description
+            break
     metadata["revision"] = stamp
     metadata["format"] = file_format
     metadata["readToken"] = uuid.uuid4().hex
@@ -140,11 +155,31 @@ def read_metadata(photo_id, path, stamp):
     metadata["allTags"] = [{"key": key, "value": value} for key, value in tags.items()]
     metadata["fileSize"] = status.st_size
     metadata["fileModified"] = local_date_text(status.st_mtime)
-    place = gps_location(gps)
-    if place:
-        metadata["location"] = place
-        metadata["exifLocation"] = place
+    places = FilePlaces.of_parts(gps, xmp)
+    for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
+        if place:
+            metadata[key] = place
     return metadata
+
+
+def _named_location(database, photo_id, record):
+    """The place in effect named as the catalog names it where the file gives a point alone: the
+    catalog's settlement for that point, else the gazetteer's."""
+    place = record.get("location")
+    if not place or any(place[key] for key in PLACE_KEYS) or "latitude" not in place:
+        return record
+    row = database.execute(
+        "SELECT country, city, region, place, latitude, longitude FROM photo_places WHERE photo = ?", (photo_id,)
+    ).fetchone()
+    point = (place["latitude"], place["longitude"])
+    if row and row[4] is not None and (round(row[4], 6), round(row[5], 6)) == tuple(round(value, 6) for value in point):
+        names = row[:4]
+    else:
+        settlement = gazetteer().nearest(*point)
+        if settlement is None:
+            return record
+        names = (settlement.country, settlement.name, settlement.region, "")
+    return {**record, "location": {**place, **dict(zip(PLACE_KEYS, names))}}
 
 
 def metadata(context):
@@ -162,6 +197,7 @@ def metadata(context):
         record = read_metadata(photo_id, path, current_revision(path))
         if context.arguments.command == "metadata":
             record = with_exiftool_tags(record)
+        record = _named_location(context.database, photo_id, record)
     except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
         context.output.emit(unavailable)
         return

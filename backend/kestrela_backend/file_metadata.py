@@ -1,9 +1,11 @@
 """What exiftool reads of a photo file, laid over the record Pillow read: every tag, the XMP
-keywords, description, people and place, and whether the file can be written."""
+keywords, description, people and place, and whether the file can be written. Pillow's reading
+(commands_metadata.read_metadata) takes the same values from the XMP packet itself."""
 
 import os
 
 from .exiftool_session import ExifTool, exiftool_path
+from .file_places import MANUAL, FilePlaces, method_text
 from .image_probe import change_stamp, content_signature, xmp_date_text
 
 WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
@@ -45,7 +47,7 @@ def existing_description(tags):
     return ""
 
 
-def _merged(*lists):
+def merged(*lists):
     merged = []
     for item in (item for values in lists for item in values):
         if item not in merged:
@@ -53,17 +55,10 @@ def _merged(*lists):
     return merged
 
 
-def _xmp_location(tags, numbers):
-    texts = {key: str(tags.get(tag, "")).strip() for key, tag in PLACE_TAGS.items()}
-    latitude, longitude = numbers.get("XMP-exif:GPSLatitude"), numbers.get("XMP-exif:GPSLongitude")
-    has_point = isinstance(latitude, (int, float)) and isinstance(longitude, (int, float))
-    if not any(texts.values()) and not has_point:
-        return None
-    location = {**texts}
-    if has_point:
-        location.update(latitude=round(float(latitude), 7), longitude=round(float(longitude), 7))
-    location["approximate"] = False
-    return location
+def _structure_fields(structure, list_name, field):
+    """The texts of one field of a list of structures, as exiftool's -struct reading gives face regions."""
+    items = structure.get(list_name) if isinstance(structure, dict) else None
+    return [str(item[field]) for item in items or () if isinstance(item, dict) and item.get(field) not in (None, "")]
 
 
 def overlay_tags(record, tags, numbers, path):
@@ -72,9 +67,12 @@ def overlay_tags(record, tags, numbers, path):
     record["allTags"] = [
         {"key": key, "value": _text(value)} for key, value in tags.items() if not key.startswith(HIDDEN_GROUPS)
     ]
-    record["keywords"] = _merged(text_list(tags.get("IPTC:Keywords")), text_list(tags.get("XMP-dc:Subject")))
+    record["keywords"] = merged(text_list(tags.get("IPTC:Keywords")), text_list(tags.get("XMP-dc:Subject")))
     record["names"] = text_list(tags.get("XMP-iptcExt:PersonInImage"))
-    record["regionNames"] = _merged(text_list(tags.get("XMP-mwg-rs:RegionName")), text_list(tags.get("XMP-MP:RegionPersonDisplayName")))
+    record["regionNames"] = merged(
+        text_list(tags.get("XMP-mwg-rs:RegionName")) + _structure_fields(tags.get("XMP-mwg-rs:RegionInfo"), "RegionList", "Name"),
+        text_list(tags.get("XMP-MP:RegionPersonDisplayName")) + _structure_fields(tags.get("XMP-MP:RegionInfoMP"), "Regions", "PersonDisplayName"),
+    )
     description = existing_description(tags)
     if description:
         record["description"] = description
@@ -83,14 +81,20 @@ def overlay_tags(record, tags, numbers, path):
         record["shotDate"] = created
     file_type = str(tags.get("File:FileType", "")).upper()
     record["canEdit"] = file_type in WRITABLE_FORMATS and os.access(path, os.W_OK)
-    xmp = _xmp_location(tags, numbers)
-    if xmp:
-        record["xmpLocation"] = xmp
-        effective = dict(xmp)
-        exif = record.get("exifLocation")
-        if exif:
-            effective.update(latitude=exif["latitude"], longitude=exif["longitude"])
-        record["location"] = effective
+    # The EXIF point is Pillow's reading; exiftool adds the XMP names, point and its origin.
+    exif = record.get("exifLocation")
+    latitude, longitude = numbers.get("XMP-exif:GPSLatitude"), numbers.get("XMP-exif:GPSLongitude")
+    places = FilePlaces(
+        (exif["latitude"], exif["longitude"]) if exif else None, MANUAL if exif and exif.get("manual") else "",
+        {key: str(tags.get(tag, "")) for key, tag in PLACE_TAGS.items()},
+        (latitude, longitude) if isinstance(latitude, (int, float)) and isinstance(longitude, (int, float)) else None,
+        method_text(tags.get("XMP-exif:GPSProcessingMethod")),
+    )
+    for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
+        if place:
+            record[key] = place
+        else:
+            record.pop(key, None)
     return record
 
 

@@ -2,6 +2,7 @@ import os
 
 from .catalog_db import RecordIds
 from .photo_import import ImportCounts, ImportTask, PhotoImport
+from .place_pass import read_unread_places
 
 MISSING_REASON = "Файл не найден при последней проверке папки."
 
@@ -12,7 +13,8 @@ class FileSync:
     nor does a folder or file that cannot be read: only a file that is not there is missing.
 
     While it walks and between files it looks for the application's request to step aside
-    and then ends early, keeping what it has saved."""
+    and then ends early, keeping what it has saved. Last, the places never read are read
+    (place_pass)."""
 
     def __init__(self, context, yield_request=None, only_root=None):
         self.context = context
@@ -87,6 +89,7 @@ class FileSync:
                     "UPDATE photos SET missing = 1, acknowledged = 0, reason = ? WHERE id = ?",
                     [(MISSING_REASON, photo_id) for photo_id in missing],
                 )
+            counts.places = read_unread_places(self.database, self.context.output, availability, self.yield_requested)
         return availability, counts, len(missing)
 
     def _photo_id(self, root_id, rel):

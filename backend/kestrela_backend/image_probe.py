@@ -1,4 +1,4 @@
-"""Reading one image file: its kind by content, size after orientation, shooting date,
+"""Reading one image file: its kind by content, size after orientation, shooting date and place,
 a change stamp, a content signature and the 500-pixel thumbnail.
 
 Runs in worker processes, so everything here works on plain values."""
@@ -10,6 +10,7 @@ import warnings
 
 from PIL import Image, ImageFile
 
+from .file_places import FilePlaces
 from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
 from .heif_reader import is_heif, read_heif
 from .leftovers import partial_thumbnail
@@ -20,6 +21,7 @@ THUMBNAIL_SIZE = 500
 SIGNATURE_SPAN = 64 * 1024
 ORIENTATION_TAG = 0x0112
 EXIF_IFD = 0x8769
+GPS_IFD = 0x8825
 DATE_TIME_ORIGINAL = 0x9003
 DATE_TIME_DIGITIZED = 0x9004
 
@@ -123,6 +125,13 @@ def shooting_date(exif, xmp_packet=None):
     return xmp_date_text(created) if created is not None else None
 
 
+def gps_block(exif):
+    try:
+        return dict(exif.get_ifd(GPS_IFD))
+    except Exception:  # a broken GPS block only costs the point
+        return {}
+
+
 def orientation_of(exif):
     value = exif.get(ORIENTATION_TAG, 1)
     return value if isinstance(value, int) and 1 <= value <= 8 else 1
@@ -219,6 +228,7 @@ def probe_photo(path, thumbnail_folder, guard=None):
         target = thumbnail_path(thumbnail_folder, path, stamp)
         thumbnail, exif, xmp, orientation, width, height = decoded_thumbnail(path, head, guard or default_guard())
         date_taken = shooting_date(exif, xmp)
+        place = FilePlaces.of_file(gps_block(exif), xmp).catalog_row()
     except (ImageTooLarge, Image.DecompressionBombError) as error:
         return {"tooLarge": str(error)}
     except (OSError, ValueError, SyntaxError, MemoryError) as error:
@@ -239,4 +249,5 @@ def probe_photo(path, thumbnail_folder, guard=None):
         "shot_date": date_taken,
         "width": width,
         "height": height,
+        "place": place,
     }

@@ -13,6 +13,7 @@ from .errors import CommandError
 from .exiftool_session import ExifTool
 from .commands_metadata import read_metadata
 from .file_metadata import PLACE_TAGS, WRITABLE_FORMATS, current_revision, existing_description, read_with_exiftool, text_list
+from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
 from .leftovers import rotation_folder
 from .os_errors import reason
@@ -84,6 +85,19 @@ def _number(value):
     return isinstance(value, (int, float)) and not isinstance(value, bool)
 
 
+def _gps_arguments(group, latitude, longitude, method):
+    if group == "GPS":
+        point = [_assign("GPS:GPSLatitude", f"{abs(latitude):.7f}"), _assign("GPS:GPSLatitudeRef", "N" if latitude >= 0 else "S"),
+                 _assign("GPS:GPSLongitude", f"{abs(longitude):.7f}"), _assign("GPS:GPSLongitudeRef", "E" if longitude >= 0 else "W")]
+    else:
+        # XMP keeps the direction with the number; exiftool takes signed degrees.
+        point = [_assign("XMP-exif:GPSLatitude", f"{latitude:.7f}"), _assign("XMP-exif:GPSLongitude", f"{longitude:.7f}")]
+    return point + [_assign(f"{group}:GPSProcessingMethod", method)]
+
+
+_XMP_POINT_CLEARED = [_assign("XMP-exif:GPSLatitude"), _assign("XMP-exif:GPSLongitude"), _assign("XMP-exif:GPSProcessingMethod")]
+
+
 def _location_arguments(location, tags):
     arguments = []
     for key, tag in PLACE_TAGS.items():
@@ -96,16 +110,24 @@ def _location_arguments(location, tags):
     if has_point and not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
         raise CommandError("Координаты места съёмки вне допустимых пределов.")
     replace = location.get("replaceCoordinates") is True
-    file_has_point = any(key.endswith(":GPSLatitude") for key in tags)
-    # Exact coordinates in the file stay unless the user asked to replace them; a settlement's
-    # centre is never written as the photo's position.
-    if replace and not has_point:
+    approximate = location.get("approximate") is True
+    exif_point = "GPS:GPSLatitude" in tags
+    xmp_centre = method_text(tags.get("XMP-exif:GPSProcessingMethod")) == SETTLEMENT_CENTRE
+    exact_point = exif_point or ("XMP-exif:GPSLatitude" in tags and not xmp_centre)
+    # Exact coordinates in the file stay unless the user asked to replace them. A settlement's
+    # centre is never written as the photo's EXIF position: XMP keeps it, marked as a centre, so
+    # that it reads back as approximate; a point set on the map is marked as manual.
+    if replace and exif_point and not (has_point and not approximate):
         arguments.append("-GPS:all=")
-    elif has_point and (replace or (not file_has_point and location.get("approximate") is not True)):
-        arguments += [
-            _assign("GPS:GPSLatitude", f"{abs(latitude):.7f}"), _assign("GPS:GPSLatitudeRef", "N" if latitude >= 0 else "S"),
-            _assign("GPS:GPSLongitude", f"{abs(longitude):.7f}"), _assign("GPS:GPSLongitudeRef", "E" if longitude >= 0 else "W"),
-        ]
+    if has_point and approximate:
+        arguments += _gps_arguments("XMP-exif", latitude, longitude, SETTLEMENT_CENTRE)
+    elif has_point and (replace or not exact_point):
+        arguments += _gps_arguments("GPS", latitude, longitude, MANUAL if location.get("manual") is True else "")
+        if xmp_centre or replace:
+            arguments += _XMP_POINT_CLEARED
+    elif not has_point and (replace or (approximate and xmp_centre)):
+        # Cleared, or a centre that belonged to a city the user has since changed.
+        arguments += _XMP_POINT_CLEARED
     return arguments
 
 
@@ -113,7 +135,8 @@ def change_arguments(changes, tags):
     """exiftool's assignments for a change object, given the file's current tags."""
     arguments = []
     if "shotDate" in changes:
-        arguments += _date_arguments(changes["shotDate"].strip())
+        # The editor sends the time as typed: blanks around it are no part of it.
+        arguments += _date_arguments(" ".join(changes["shotDate"].split()))
     if "description" in changes:
         text = changes["description"]
         if changes.get("descriptionMode") == "add":
@@ -188,6 +211,8 @@ def write_change(context, tool, photo, changes, revision=None):
                     (result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
                      result["date"], result["shot_date"], result["width"], result["height"], photo.photo_id),
                 )
+                for statement in place_statements(photo.photo_id, result["place"]):
+                    connection.execute(*statement)
     except OSError as error:
         raise CommandError(f"«{name}»: метаданные не записаны — {reason(error)}.") from error
     if photo.thumb != result["thumb"]:

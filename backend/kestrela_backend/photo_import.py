@@ -1,6 +1,8 @@
 import os
 import time
 
+from .file_places import place_statements
+
 
 class ImportTask:
     """One file to read: a new file (photo_id None) or a catalogued one that changed."""
@@ -20,6 +22,8 @@ class ImportCounts:
         self.added = 0
         self.updated = 0
         self.moved = 0
+        # Photos catalogued earlier whose place the synchronisation read for the first time.
+        self.places = 0
         self.stopped = False
 
 
@@ -42,7 +46,7 @@ class PhotoImport:
 
     UPDATE_FIELDS = (
         "size = ?, mtime_ns = ?, signature = ?, stamp = ?, thumb = ?, date = ?, shot_date = ?, "
-        "width = ?, height = ?, missing = 0, acknowledged = 0, reason = NULL"
+        "width = ?, height = ?, missing = 0, acknowledged = 0, reason = NULL, places_read = 1"
     )
 
     def __init__(self, database, output, skipped, deferred=False, workers=None):
@@ -129,8 +133,10 @@ class PhotoImport:
             result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
             result["date"], result["shot_date"], result["width"], result["height"],
         )
+        place = result.get("place")
         if task.photo_id is not None:
             self._statements.append((f"UPDATE photos SET {self.UPDATE_FIELDS} WHERE id = ?", values + (task.photo_id,)))
+            self._statements += place_statements(task.photo_id, place)
             if task.old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(task.old_thumb)
             counts.updated += 1
@@ -142,15 +148,18 @@ class PhotoImport:
                 f"UPDATE photos SET root = ?, rel = ?, {self.UPDATE_FIELDS} WHERE id = ?",
                 (task.root_id, task.rel) + values + (photo_id,),
             ))
+            self._statements += place_statements(photo_id, place)
             if old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(old_thumb)
             counts.moved += 1
             return
         self._statements.append((
-            "INSERT INTO photos (root, rel, size, mtime_ns, signature, stamp, thumb, date, shot_date, width, height) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "INSERT INTO photos (root, rel, size, mtime_ns, signature, stamp, thumb, date, shot_date, width, height, places_read) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
             (task.root_id, task.rel) + values,
         ))
+        if place:
+            self._statements += place_statements((task.root_id, task.rel), place)
         counts.added += 1
 
     def write_into(self, connection):

@@ -1,16 +1,19 @@
 """The text and place indexes: what a photo's file says about it (description, keywords,
-people, place) read through exiftool into the catalog, answered as a photo update."""
+people, place) read into the catalog, answered as a photo update. Texts are read through exiftool,
+places as the scan reads them, a point alone named by the gazetteer."""
 
 from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, photo_record, place_records
 from .exiftool_session import ExifTool
+from .commands_metadata import read_places
+from .decode_budget import ImageTooLarge
 from .file_metadata import PLACE_TAGS, existing_description, text_list
+from .file_places import place_statements
 from .photo_files import available_photo_files
 
 INDEX_TAGS = [
     "-XMP-dc:Description", "-IFD0:ImageDescription", "-IPTC:Caption-Abstract", "-XMP-dc:Subject", "-IPTC:Keywords",
     "-XMP-iptcExt:PersonInImage", *(f"-{tag}" for tag in PLACE_TAGS.values()),
-    "-Composite:GPSLatitude", "-Composite:GPSLongitude",
 ]
 
 
@@ -26,32 +29,39 @@ def search_text(tags):
     return " ".join(words) or None
 
 
-def place(tags):
-    """(country, city, region, place, latitude, longitude) or None when the file names no place.
-    Without a gazetteer a position alone gives no place names, only the point."""
-    texts = [str(tags.get(tag, "")).strip() for tag in PLACE_TAGS.values()]
-    latitude, longitude = tags.get("Composite:GPSLatitude"), tags.get("Composite:GPSLongitude")
-    if not all(isinstance(value, (int, float)) and not isinstance(value, bool) for value in (latitude, longitude)):
-        latitude = longitude = None
-    if not any(texts) and latitude is None:
-        return None
-    if latitude is not None and not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
-        latitude = longitude = None
-    return (*texts, latitude, longitude)
-
-
 def _chosen_photos(context):
     wanted = {RecordIds.parse(RecordIds.PHOTO, text) for text in context.arguments.text_list(0)}
     return [photo for photo in available_photo_files(context) if photo.photo_id in wanted], len(wanted - {None})
 
 
-def _index(context, progress, write):
-    photos, asked = _chosen_photos(context)
+def _exiftool_readings(context, photos, progress):
     readings = []
     with ExifTool() as tool:
         for done, photo in enumerate(photos):
             context.output.progress(progress, done, len(photos))
             readings.append((photo, tool.read_tags(photo.path, "-n", *INDEX_TAGS)))
+    return readings
+
+
+def _place_readings(context, photos, progress):
+    """Each photo's catalog place as the scan reads it; a file that cannot be read has none."""
+    readings = []
+    for done, photo in enumerate(photos):
+        context.output.progress(progress, done, len(photos))
+        readings.append((photo, read_place_row(photo.path)))
+    return readings
+
+
+def read_place_row(path):
+    try:
+        return read_places(path).catalog_row()
+    except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
+        return None
+
+
+def _index(context, progress, write, read=_exiftool_readings):
+    photos, asked = _chosen_photos(context)
+    readings = read(context, photos, progress)
     with context.database.transaction() as connection:
         for photo, tags in readings:
             write(connection, photo, tags)
@@ -80,15 +90,11 @@ def index_photo_text(context):
 
 
 def index_places(context):
-    def write(connection, photo, tags):
-        found = place(tags)
-        connection.execute("DELETE FROM photo_places WHERE photo = ?", (photo.photo_id,))
-        if found:
-            connection.execute(
-                "INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                (photo.photo_id, *found),
-            )
+    def write(connection, photo, row):
+        for statement in place_statements(photo.photo_id, row):
+            connection.execute(*statement)
+        connection.execute("UPDATE photos SET places_read = 1 WHERE id = ?", (photo.photo_id,))
 
-    photos, locations, skipped = _index(context, "Читаю места съёмки", write)
+    photos, locations, skipped = _index(context, "Читаю места съёмки", write, _place_readings)
     message = f"Места съёмки найдены у фотографий: {len(locations)} из {len(photos)}." + _skipped_note(skipped)
     context.output.emit({"photoUpdate": {"photos": photos, "removedPhotos": [], "locations": locations, "message": message}})

@@ -8,7 +8,6 @@ import xml.etree.ElementTree as ElementTree
 
 _JPEG_MARKER = b"http://ns.adobe.com/xap/1.0/\x00"
 _TIFF_XMP_TAG = 700
-_PHOTOSHOP_DATE_CREATED = "{http://ns.adobe.com/photoshop/1.0/}DateCreated"
 
 
 def _as_bytes(value):
@@ -35,18 +34,89 @@ def packet_of(image):
     return None
 
 
+class XmpNames:
+    PHOTOSHOP = "{http://ns.adobe.com/photoshop/1.0/}"
+    IPTC_CORE = "{http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/}"
+    IPTC_EXT = "{http://iptc.org/std/Iptc4xmpExt/2008-02-29/}"
+    EXIF = "{http://ns.adobe.com/exif/1.0/}"
+    DC = "{http://purl.org/dc/elements/1.1/}"
+    REGIONS = "{http://www.metadataworkinggroup.com/schemas/regions/}"
+    MS_REGION = "{http://ns.microsoft.com/photo/1.2/t/Region#}"
+    RDF = "{http://www.w3.org/1999/02/22-rdf-syntax-ns#}"
+
+    DATE_CREATED = PHOTOSHOP + "DateCreated"
+    COUNTRY = PHOTOSHOP + "Country"
+    CITY = PHOTOSHOP + "City"
+    STATE = PHOTOSHOP + "State"
+    LOCATION = IPTC_CORE + "Location"
+    GPS_LATITUDE = EXIF + "GPSLatitude"
+    GPS_LONGITUDE = EXIF + "GPSLongitude"
+    GPS_METHOD = EXIF + "GPSProcessingMethod"
+    SUBJECT = DC + "subject"
+    DESCRIPTION = DC + "description"
+    PERSON_IN_IMAGE = IPTC_EXT + "PersonInImage"
+    REGION_NAME = REGIONS + "Name"
+    REGION_PERSON = MS_REGION + "PersonDisplayName"
+
+
+class XmpProperties:
+    """The values of an XMP packet by property, in document order: a property written as an
+    attribute or as an element, simple or holding an rdf:Bag, Seq or Alt (one value per rdf:li;
+    an Alt's "x-default" first). Structures (face regions) give their fields wherever they stand."""
+
+    def __init__(self, packet):
+        self._values = {}
+        if not packet:
+            return
+        try:
+            root = ElementTree.fromstring(packet.strip(b"\0 \t\r\n"))
+        except (ElementTree.ParseError, ValueError):
+            return
+        self._collect(root)
+
+    def _add(self, name, value):
+        self._values.setdefault(name, []).append(value)
+
+    def _collect(self, element):
+        for name, value in element.attrib.items():
+            if not name.startswith(XmpNames.RDF) and name != "{http://www.w3.org/XML/1998/namespace}lang":
+                self._add(name, value)
+        for child in element:
+            if child.tag.startswith(XmpNames.RDF):
+                self._collect(child)
+                continue
+            items = self._list_items(child)
+            if items is not None:
+                for item in items:
+                    self._add(child.tag, item)
+            elif len(child) == 0 and not any(not key.startswith(XmpNames.RDF) for key in child.attrib):
+                self._add(child.tag, child.text or "")
+            else:
+                self._collect(child)
+
+    @staticmethod
+    def _list_items(element):
+        """The texts of a property holding an rdf:Bag, Seq or Alt; None for anything else."""
+        containers = [child for child in element if child.tag in (XmpNames.RDF + "Bag", XmpNames.RDF + "Seq", XmpNames.RDF + "Alt")]
+        if len(containers) != 1 or len(element) != 1:
+            return None
+        items = [item for item in containers[0] if item.tag == XmpNames.RDF + "li"]
+        if any(len(item) for item in items):
+            return None  # a list of structures: its fields are collected one by one
+        if containers[0].tag == XmpNames.RDF + "Alt":
+            language = "{http://www.w3.org/XML/1998/namespace}lang"
+            items.sort(key=lambda item: item.attrib.get(language) != "x-default")
+        return [item.text or "" for item in items]
+
+    def first(self, name):
+        values = self._values.get(name)
+        return values[0] if values else None
+
+    def all(self, name):
+        return list(self._values.get(name, ()))
+
+
 def date_created(packet):
     """The text of photoshop:DateCreated, written as an attribute or as an element; None when the
     packet has none or is not XML."""
-    if not packet:
-        return None
-    try:
-        root = ElementTree.fromstring(packet.strip(b"\0 \t\r\n"))
-    except (ElementTree.ParseError, ValueError):
-        return None
-    for element in root.iter():
-        if _PHOTOSHOP_DATE_CREATED in element.attrib:
-            return element.attrib[_PHOTOSHOP_DATE_CREATED]
-        if element.tag == _PHOTOSHOP_DATE_CREATED:
-            return element.text or ""
-    return None
+    return XmpProperties(packet).first(XmpNames.DATE_CREATED)

@@ -151,7 +151,9 @@ def test_text_and_place_indexes_answer_photo_updates_kept_in_the_catalog(backend
 def test_dates_as_the_editors_send_them(backend, photos):
     _, by_name = photos
     photo_id = by_name["a.jpg"]["id"]
-    for sent, read_back in [("4.7.2021 10:22:33", "2021-07-04T10:22:33"), ("2019", "2019")]:
+    # The editor sends the time as typed, blanks around it included.
+    for sent, read_back in [("4.7.2021 10:22:33", "2021-07-04T10:22:33"), ("2019", "2019"),
+                            ("05.08.2022  11:12:13 ", "2022-08-05T11:12:13")]:
         revision = read(backend, photo_id)["revision"]
         backend.ok("write-metadata", photo_id, json.dumps({"shotDate": sent}), revision)
         assert read(backend, photo_id).get("shotDate") == read_back

@@ -2,6 +2,8 @@
 #include "details/FileMetadataView.h"
 #include "details/PhotoInspector.h"
 #include "kit/MetadataTextField.h"
+#include "kit/NameAutocomplete.h"
+#include "kit/ShootingPlaceEditor.h"
 #include "support/QtPrinters.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
@@ -11,7 +13,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace EndToEndPhotos;
@@ -35,6 +39,41 @@ protected:
         ASSERT_EQ(errorText(), "");
         ASSERT_TRUE(photo(u"закат.jpg"_s));
         photoID = photo(u"закат.jpg"_s)->id;
+    }
+
+    // The grid's reading on every selection, then the inspector's button, which opens the editor at
+    // once on a reading with a revision.
+    FileMetadataView *openEditor(PhotoInspector &inspector)
+    {
+        store().setMetadata(std::nullopt);
+        runAndWait({u"metadata-preview"_s, photoID});
+        inspector.refreshNow();
+        auto *edit = qobject_cast<QPushButton *>(inspector.control(u"Редактировать метаданные"_s));
+        if (!edit || !edit->isEnabled())
+            return nullptr;
+        edit->click();
+        if (!inspector.editorSheet() || !waitIdle())
+            return nullptr;
+        return inspector.editorSheet()->findChild<FileMetadataView *>();
+    }
+
+    void save(PhotoInspector &inspector, FileMetadataView *view)
+    {
+        ASSERT_TRUE(view->saveButton()->isEnabled());
+        view->saveButton()->click();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "");
+        inspector.editorSheet()->reject();
+    }
+
+    // One tag of the photo file as exiftool reads it.
+    QString fileTag(const QString &tag) const
+    {
+        QProcess exiftool;
+        exiftool.start(u"exiftool"_s,
+                       {u"-charset"_s, u"utf8"_s, u"-s3"_s, u"-"_s + tag, photo(u"закат.jpg"_s)->path});
+        exiftool.waitForFinished();
+        return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
     }
 
     QString photoID;
@@ -87,4 +126,44 @@ TEST_F(DetailsEndToEndTest, TheInspectorShowsTheFileAndItsEditorWritesIntoIt)
     inspector.refreshNow();
     EXPECT_EQ(inspector.content().dates[2].value, u"04.07.2021 00:00:00"_s);
     inspector.editorSheet()->reject();
+}
+
+TEST_F(DetailsEndToEndTest, AnEditorOpenedOnTheQuickReadingChangesOnlyWhatTheUserTouched)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    PhotoInspector inspector(store(), {});
+    inspector.resize(310, 900);
+    inspector.show();
+    inspector.setPhotoID(photoID);
+
+    FileMetadataView *view = openEditor(inspector);
+    ASSERT_TRUE(view);
+    ShootingPlaceEditor *place = view->placeEditor();
+    typeText(place->countryField()->lineEdit(), u"Россия"_s);
+    typeText(place->cityField(), u"Казань"_s);
+    typeText(place->regionField(), u"Республика Татарстан"_s);
+    MetadataTextField *keywords = view->keywordsField();
+    keywords->modeMenu()->setCurrentIndex(1);
+    Q_EMIT keywords->modeMenu()->activated(1);
+    typeText(keywords->editor(), u"лето"_s);
+    save(inspector, view);
+
+    // Selected again: the quick reading already holds the place and keywords the editor wrote, and the
+    // inspector shows them.
+    view = openEditor(inspector);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->placeEditor()->value().city, u"Казань"_s);
+    EXPECT_EQ(inspector.content().metadataState, InspectorContent::MetadataState::shown);
+    ASSERT_TRUE(store().metadata());
+    EXPECT_EQ(store().metadata()->location.value_or(ShootingLocation()).title(), u"Россия, Казань"_s);
+    EXPECT_EQ(store().metadata()->keywords, QList<QString>{u"лето"_s});
+    typeText(view->placeEditor()->spotField(), u"Набережная"_s);
+    save(inspector, view);
+
+    EXPECT_EQ(fileTag(u"XMP-iptcCore:Location"_s), u"Набережная"_s);
+    EXPECT_EQ(fileTag(u"XMP-photoshop:City"_s), u"Казань"_s);
+    EXPECT_EQ(fileTag(u"XMP-photoshop:Country"_s), u"Россия"_s);
+    EXPECT_EQ(fileTag(u"XMP-photoshop:State"_s), u"Республика Татарстан"_s);
+    EXPECT_EQ(fileTag(u"XMP-dc:Subject"_s), u"лето"_s);
 }

@@ -3,6 +3,9 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -93,4 +96,48 @@ TEST_F(MetadataEndToEndTest, AYearAloneIsWrittenAndReadAsAYear)
 {
     write(MetadataChanges{.shotDate = u"1987"_s});
     EXPECT_EQ(read().shotDate, u"1987"_s);
+}
+
+TEST_F(MetadataEndToEndTest, PhotosWithCoordinatesArriveWithTheirSettlementAndACityChosenByHandIsItsCentre)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const QString folder = scratch(u"Поездка"_s);
+    const QString path = QDir(folder).filePath(u"кремль.jpg"_s);
+    ASSERT_TRUE(writeJpeg(path, 200, 100, 1));
+    ASSERT_EQ(
+        QProcess::execute(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-GPS:GPSLatitude=55.7986"_s,
+                                          u"-GPS:GPSLatitudeRef=N"_s, u"-GPS:GPSLongitude=49.1055"_s,
+                                          u"-GPS:GPSLongitudeRef=E"_s, path}),
+        0);
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+    const auto placeOf = [this](const QString &id) {
+        for (const PhotoLocation &place : store().data().locations.value_or(QList<PhotoLocation>()))
+            if (place.photo == id)
+                return std::optional(place);
+        return std::optional<PhotoLocation>();
+    };
+    // The scan read the point and named it: the places sheet has its pin with no button pressed.
+    const std::optional<PhotoLocation> kremlin = placeOf(photo(u"кремль.jpg"_s)->id);
+    ASSERT_TRUE(kremlin && kremlin->coordinate());
+    if (QFile::exists(u"/usr/lib/x86_64-linux-gnu/libgeonames.so.0"_s)) {
+        EXPECT_EQ(kremlin->title(), u"Казань, Россия"_s);
+    }
+
+    // A city picked from the proposals on the photo without coordinates: its centre, approximate.
+    write(MetadataChanges{.location = ShootingLocation{.country = u"Россия"_s,
+                                                       .city = u"Казань"_s,
+                                                       .latitude = 55.78874,
+                                                       .longitude = 49.12214,
+                                                       .approximate = true}});
+    const std::optional<PhotoLocation> chosen = placeOf(photoID);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->approximate);
+    ASSERT_TRUE(chosen->coordinate());
+    EXPECT_NEAR(chosen->coordinate()->latitude, 55.78874, 1e-6);
+    const FileMetadata reading = read();
+    ASSERT_TRUE(reading.location);
+    EXPECT_TRUE(reading.location->approximate);
+    EXPECT_FALSE(reading.exifLocation);
 }

@@ -1,0 +1,157 @@
+"""A file's shooting places as the editors and the catalog know them: the point of its EXIF GPS block,
+the names and point of its XMP block, and the place in effect made of both.
+
+Where a point came from travels in the files' own GPSProcessingMethod: "MANUAL" (the EXIF standard's
+word) for a point the user set on the map, SETTLEMENT_CENTRE for the centre of a settlement chosen
+from the proposals, which is written to XMP only, never as the photo's EXIF position."""
+
+import re
+
+from .gazetteer import gazetteer
+from .xmp_packet import XmpNames, XmpProperties
+
+MANUAL = "MANUAL"
+SETTLEMENT_CENTRE = "SETTLEMENT CENTRE"
+PLACE_KEYS = ("country", "city", "region", "place")
+XMP_PLACE_NAMES = {
+    "country": XmpNames.COUNTRY,
+    "city": XmpNames.CITY,
+    "region": XmpNames.STATE,
+    "place": XmpNames.LOCATION,
+}
+GPS_LATITUDE_REF, GPS_LATITUDE, GPS_LONGITUDE_REF, GPS_LONGITUDE, GPS_PROCESSING_METHOD = 1, 2, 3, 4, 27
+# XMP writes a coordinate as degrees, minutes (with a fraction or with seconds) and a direction.
+_XMP_COORDINATE = re.compile(r"\s*(\d{1,3}),(\d{1,2}(?:\.\d+)?)(?:,(\d{1,2}(?:\.\d+)?))?\s*([NSEW])\s*")
+
+
+def _in_range(latitude, longitude):
+    return -90 <= latitude <= 90 and -180 <= longitude <= 180
+
+
+def method_text(value):
+    """GPSProcessingMethod as text: EXIF's undefined bytes begin with an eight-byte character code."""
+    if isinstance(value, bytes):
+        if value[:8] in (b"ASCII\0\0\0", b"UNICODE\0", b"JIS\0\0\0\0\0", b"\0" * 8):
+            value = value[8:]
+        value = value.decode("utf-8", "replace")
+    return value.strip("\0 ").upper() if isinstance(value, str) else ""
+
+
+def _degrees(value, reference):
+    try:
+        degrees = float(value[0]) + float(value[1]) / 60 + float(value[2]) / 3600
+    except (TypeError, ValueError, IndexError, ZeroDivisionError):
+        return None
+    if degrees != degrees:  # NaN from a 0/0 rational
+        return None
+    return -degrees if reference in ("S", "W") else degrees
+
+
+def exif_gps_point(gps):
+    """(latitude, longitude) of Pillow's GPS block, or None."""
+    latitude = _degrees(gps.get(GPS_LATITUDE), gps.get(GPS_LATITUDE_REF))
+    longitude = _degrees(gps.get(GPS_LONGITUDE), gps.get(GPS_LONGITUDE_REF))
+    if latitude is None or longitude is None or not _in_range(latitude, longitude):
+        return None
+    return latitude, longitude
+
+
+def xmp_coordinate(text):
+    """An XMP GPS coordinate ("55,47.9244N" or "55,47,55.44N") in signed degrees, or None."""
+    match = _XMP_COORDINATE.fullmatch(text) if isinstance(text, str) else None
+    if not match:
+        return None
+    degrees, minutes, seconds, direction = match.groups()
+    value = int(degrees) + float(minutes) / 60 + float(seconds or 0) / 3600
+    return -value if direction in "SW" else value
+
+
+def _number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool) and value == value
+
+
+def location(texts, point, method, approximate_allowed):
+    """A ShootingLocation object, or None when there is neither a name nor a point."""
+    texts = {key: (texts.get(key) or "").strip() for key in PLACE_KEYS}
+    if point is not None and not (_number(point[0]) and _number(point[1]) and _in_range(*point)):
+        point = None
+    if not any(texts.values()) and point is None:
+        return None
+    place = dict(texts)
+    if point is not None:
+        place.update(latitude=round(float(point[0]), 7), longitude=round(float(point[1]), 7))
+    place["approximate"] = point is not None and approximate_allowed and method == SETTLEMENT_CENTRE
+    if point is not None and method == MANUAL:
+        place["manual"] = True
+    return place
+
+
+class FilePlaces:
+    """The EXIF place (a point only), the XMP place and the place in effect: the XMP names with the
+    EXIF point where there is one, since that is the photo's own position."""
+
+    def __init__(self, exif_point=None, exif_method="", xmp_texts=None, xmp_point=None, xmp_method=""):
+        self.exif = location({}, exif_point, exif_method, approximate_allowed=False)
+        self.xmp = location(xmp_texts or {}, xmp_point, xmp_method, approximate_allowed=True)
+        if self.xmp and self.exif:
+            effective = {key: self.xmp[key] for key in PLACE_KEYS}
+            effective.update({key: value for key, value in self.exif.items() if key not in PLACE_KEYS})
+            self.effective = effective
+        else:
+            self.effective = dict(self.xmp or self.exif) if (self.xmp or self.exif) else None
+
+    @classmethod
+    def of_file(cls, gps, packet):
+        """From Pillow's GPS block (a dict by tag number) and the file's raw XMP packet."""
+        return cls.of_parts(gps, XmpProperties(packet))
+
+    @classmethod
+    def of_parts(cls, gps, xmp):
+        latitude = xmp_coordinate(xmp.first(XmpNames.GPS_LATITUDE))
+        longitude = xmp_coordinate(xmp.first(XmpNames.GPS_LONGITUDE))
+        return cls(
+            exif_gps_point(gps or {}), method_text((gps or {}).get(GPS_PROCESSING_METHOD)),
+            {key: xmp.first(name) for key, name in XMP_PLACE_NAMES.items()},
+            (latitude, longitude) if latitude is not None and longitude is not None else None,
+            method_text(xmp.first(XmpNames.GPS_METHOD)),
+        )
+
+    def named(self):
+        """Whether the file itself names its place."""
+        return bool(self.effective) and any(self.effective[key] for key in PLACE_KEYS)
+
+    def catalog_row(self):
+        """(country, city, region, place, latitude, longitude, approximate, manual) for photo_places,
+        or None when the file holds no place."""
+        place = self.effective
+        if not place:
+            return None
+        return (*(place[key] for key in PLACE_KEYS), place.get("latitude"), place.get("longitude"),
+                int(place["approximate"]), 1 if place.get("manual") else None)
+
+
+def named_place(row, settlements=None):
+    """A catalog row of a point without names given the names of the settlement nearest to it
+    (from `settlements`, by default the process's gazetteer, loaded only here)."""
+    if row is None or any(row[:4]) or row[4] is None:
+        return row
+    settlement = (settlements or gazetteer()).nearest(row[4], row[5])
+    if settlement is None:
+        return row
+    return (settlement.country, settlement.name, settlement.region, "", *row[4:])
+
+
+PLACE_COLUMNS = "photo, country, city, region, place, latitude, longitude, approximate, manual"
+
+
+def place_statements(photo, row):
+    """The statements that make `row` (catalog_row) the catalog's place of a photo; `photo` is its
+    id, or (root id, rel) for a photo inserted by the same batch."""
+    if isinstance(photo, tuple):
+        delete = ("DELETE FROM photo_places WHERE photo = (SELECT id FROM photos WHERE root = ? AND rel = ?)", photo)
+        insert = f"INSERT INTO photo_places ({PLACE_COLUMNS}) SELECT id, ?, ?, ?, ?, ?, ?, ?, ? FROM photos WHERE root = ? AND rel = ?"
+        return [delete] + ([(insert, (*named_place(row), *photo))] if row else [])
+    statements = [("DELETE FROM photo_places WHERE photo = ?", (photo,))]
+    if row:
+        statements.append((f"INSERT INTO photo_places ({PLACE_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", (photo, *named_place(row))))
+    return statements

@@ -1,0 +1,240 @@
+"""Shooting places: the quick reading loads what exiftool's reading loads, a point alone is named by
+the gazetteer when the scan or a synchronisation reads it, and where a point came from (a
+settlement's centre, the user's map) survives the file."""
+
+import json
+import os
+import shutil
+import sqlite3
+import subprocess
+
+import pytest
+
+from conftest import by_rel, write_jpeg
+from kestrela_backend.file_places import xmp_coordinate
+from kestrela_backend.gazetteer import Gazetteer, Settlement
+from kestrela_backend.xmp_packet import XmpNames, XmpProperties
+
+pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
+
+KAZAN_GPS = {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}  # 55.791 N, 49.117 E
+SEA_GPS = {1: "N", 2: (40.0, 0.0, 0.0), 3: "W", 4: (40.0, 0.0, 0.0)}  # the middle of the Atlantic
+EDITOR_FIELDS = ("names", "keywords", "regionNames", "shotDate", "description", "location", "exifLocation", "xmpLocation")
+
+
+def have_gazetteer():
+    return any(os.path.exists(os.path.join(folder, "libgeonames.so.0"))
+               for folder in ("/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"))
+
+
+needs_gazetteer = pytest.mark.skipif(not have_gazetteer(), reason="libgeonames is not installed")
+
+
+def exiftool(*arguments):
+    return subprocess.run(["exiftool", "-charset", "utf8", "-charset", "iptc=utf8", *arguments], check=True, capture_output=True, text=True).stdout
+
+
+def file_tags(path, *tags):
+    values = json.loads(exiftool("-json", "-G1", "-n", *tags, str(path)))[0]
+    return {key: value for key, value in values.items() if key != "SourceFile"}
+
+
+def scan(backend, folder):
+    return backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+
+
+def places_by_rel(catalog):
+    rels = {photo["id"]: photo["rel"] for photo in catalog["photos"]}
+    return {rels[place["photo"]]: place for place in catalog.get("locations", [])}
+
+
+def write(backend, photo_id, changes):
+    revision = backend.ok("metadata-preview", photo_id).value("metadata")["revision"]
+    return backend.ok("write-metadata", photo_id, json.dumps(changes), revision)
+
+
+def place(city="", country="", region="", spot="", latitude=None, longitude=None, **flags):
+    value = {"country": country, "city": city, "region": region, "place": spot, "approximate": False, **flags}
+    if latitude is not None:
+        value.update(latitude=latitude, longitude=longitude)
+    return value
+
+
+SETTLEMENTS = Gazetteer([
+    Settlement("Париж", "Иль-де-Франс", "Франция", 48.85341, 2.3488, 2_138_551),
+    Settlement("Нёйи-сюр-Сен", "Иль-де-Франс", "Франция", 48.8846, 2.26965, 60_501),
+    Settlement("Москва", "Москва", "Россия", 55.75222, 37.61556, 12_615_279),
+    Settlement("Химки", "Московская область", "Россия", 55.89704, 37.42969, 232_066),
+    Settlement("Сомосомо", "Северный округ", "Фиджи", -16.77, 179.95, 20_000),
+])
+
+
+@pytest.mark.parametrize("point, name", [
+    ((48.8584, 2.2945), "Париж"),  # the suburb's centre is nearer, the city's edge nearer still
+    ((48.8846, 2.2700), "Нёйи-сюр-Сен"),
+    ((55.8887, 37.4304), "Химки"),
+    ((55.7539, 37.6208), "Москва"),
+    ((-16.77, -179.95), "Сомосомо"),  # across the antimeridian
+    ((40.0, -40.0), None),
+    ((89.99, 10.0), None),
+])
+def test_the_settlement_of_a_point_is_the_one_whose_edge_is_nearest_within_reach(point, name):
+    settlement = SETTLEMENTS.nearest(*point)
+    assert (settlement.name if settlement else None) == name
+
+
+def test_xmp_values_read_as_attributes_elements_and_lists():
+    packet = """<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>
+      <rdf:Description xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/'
+        xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:mwg-rs='http://www.metadataworkinggroup.com/schemas/regions/'
+        photoshop:City='Самара' exif:GPSLatitude='53,12.0042N'>
+        <photoshop:Country>Россия</photoshop:Country>
+        <dc:description><rdf:Alt><rdf:li xml:lang='en'>River</rdf:li><rdf:li xml:lang='x-default'>Река</rdf:li></rdf:Alt></dc:description>
+        <dc:subject><rdf:Bag><rdf:li>лето</rdf:li><rdf:li>Волга</rdf:li></rdf:Bag></dc:subject>
+        <mwg-rs:Regions rdf:parseType='Resource'><mwg-rs:RegionList><rdf:Bag>
+          <rdf:li rdf:parseType='Resource'><mwg-rs:Name>Анна</mwg-rs:Name></rdf:li>
+          <rdf:li><rdf:Description mwg-rs:Name='Борис'/></rdf:li>
+        </rdf:Bag></mwg-rs:RegionList></mwg-rs:Regions>
+      </rdf:Description></rdf:RDF></x:xmpmeta>""".encode()
+    xmp = XmpProperties(packet)
+    assert (xmp.first(XmpNames.CITY), xmp.first(XmpNames.COUNTRY)) == ("Самара", "Россия")
+    assert xmp.first(XmpNames.DESCRIPTION) == "Река" and xmp.all(XmpNames.SUBJECT) == ["лето", "Волга"]
+    assert xmp.all(XmpNames.REGION_NAME) == ["Анна", "Борис"]
+    assert abs(xmp_coordinate(xmp.first(XmpNames.GPS_LATITUDE)) - 53.20007) < 1e-6
+    assert xmp_coordinate("33,51,24.5S") == pytest.approx(-33.856806) and xmp_coordinate("53.2N") is None
+    assert XmpProperties(b"<not xml").all(XmpNames.SUBJECT) == []
+
+
+def test_the_quick_reading_loads_what_the_full_reading_loads(backend, tmp_path):
+    folder = tmp_path / "photos"
+    for name in ("own.jpg", "other.jpg", "exif text.jpg", "iptc.jpg", "plain.jpg"):
+        write_jpeg(folder / name, shot="2020:01:02 03:04:05", gps=KAZAN_GPS if name == "own.jpg" else None)
+    # Written by other programs: XMP alone, a UTF-8 EXIF description, IPTC keywords.
+    exiftool("-overwrite_original", "-XMP-dc:Description=Вид на Волгу", "-XMP-dc:Subject=река", "-XMP-dc:Subject=мост",
+             "-XMP-photoshop:City=Самара", "-XMP-photoshop:Country=Россия", "-XMP-photoshop:State=Самарская область",
+             "-XMP-iptcCore:Location=Набережная", "-XMP-exif:GPSLatitude=53.2", "-XMP-exif:GPSLatitudeRef=N",
+             "-XMP-exif:GPSLongitude=50.1", "-XMP-exif:GPSLongitudeRef=E", "-XMP-iptcExt:PersonInImage=Анна",
+             "-XMP-photoshop:DateCreated=1999", str(folder / "other.jpg"))
+    exiftool("-overwrite_original", "-IFD0:ImageDescription=Зимний вечер — Ёлка",
+             "-XMP-mwg-rs:RegionInfo={RegionList=[{Name=Вера,Type=Face}]}",
+             "-XMP-MP:RegionInfoMP={Regions=[{PersonDisplayName=Глеб}]}", str(folder / "exif text.jpg"))
+    exiftool("-overwrite_original", "-IPTC:Keywords=зима", "-IPTC:Keywords=снег", "-XMP-dc:Subject=снег",
+             "-XMP-dc:Subject=лёд", str(folder / "iptc.jpg"))
+    photos = by_rel(scan(backend, folder)["photos"])
+    # The program's own writing: a city from the proposals and texts added in the editor.
+    write(backend, photos["own.jpg"]["id"], {
+        "description": "Кремль", "descriptionMode": "add", "keywords": ["Казань", "лето"], "keywordsMode": "add",
+        "location": place("Казань", "Россия", "Республика Татарстан", latitude=55.79, longitude=49.12, approximate=True)})
+
+    for name, photo in photos.items():
+        quick = backend.ok("metadata-preview", photo["id"]).value("metadata")
+        full = backend.ok("metadata", photo["id"]).value("metadata")
+        assert quick["revision"] == full["revision"], name
+        for field in EDITOR_FIELDS:
+            assert quick.get(field) == full.get(field), (name, field)
+    quick = {name: backend.ok("metadata-preview", photo["id"]).value("metadata") for name, photo in photos.items()}
+    assert quick["other.jpg"]["location"] == place("Самара", "Россия", "Самарская область", "Набережная", 53.2, 50.1)
+    assert quick["other.jpg"]["names"] == ["Анна"] and quick["other.jpg"]["shotDate"] == "2020-01-02T03:04:05"
+    assert quick["exif text.jpg"]["description"] == "Зимний вечер — Ёлка"
+    assert quick["exif text.jpg"]["regionNames"] == ["Вера", "Глеб"]
+    assert quick["iptc.jpg"]["keywords"] == ["зима", "снег", "лёд"]
+    assert quick["own.jpg"]["description"] == "Кремль" and quick["own.jpg"]["keywords"] == ["Казань", "лето"]
+    # The file's own GPS position is the place in effect; the chosen city's centre stays in XMP.
+    assert quick["own.jpg"]["location"]["city"] == "Казань" and quick["own.jpg"]["location"]["approximate"] is False
+    assert quick["own.jpg"]["xmpLocation"]["approximate"] is True
+    assert "location" not in quick["plain.jpg"]
+
+
+def test_a_save_of_the_spot_alone_keeps_the_rest_of_the_place(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    photo_id = scan(backend, folder)["photos"][0]["id"]
+    write(backend, photo_id, {"location": place("Казань", "Россия", "Республика Татарстан", latitude=55.79,
+                                                longitude=49.12, approximate=True)})
+    loaded = backend.ok("metadata-preview", photo_id).value("metadata")["location"]
+    write(backend, photo_id, {"location": {**loaded, "place": "Набережная"}})
+    assert file_tags(folder / "a.jpg", "-XMP-photoshop:all", "-XMP-iptcCore:Location") == {
+        "XMP-photoshop:City": "Казань", "XMP-photoshop:Country": "Россия",
+        "XMP-photoshop:State": "Республика Татарстан", "XMP-iptcCore:Location": "Набережная"}
+
+
+@needs_gazetteer
+def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "kazan.jpg", gps=KAZAN_GPS)
+    write_jpeg(folder / "sea.jpg", color=(10, 10, 200), gps=SEA_GPS)
+    write_jpeg(folder / "named.jpg", color=(10, 200, 10), gps=KAZAN_GPS)
+    write_jpeg(folder / "nothing.jpg", color=(200, 200, 10))
+    exiftool("-overwrite_original", "-XMP-photoshop:City=Свияжск", str(folder / "named.jpg"))
+    catalog = scan(backend, folder)
+    places = places_by_rel(catalog)
+    assert set(places) == {"kazan.jpg", "sea.jpg", "named.jpg"}
+    kazan = places["kazan.jpg"]
+    assert (kazan["city"], kazan["country"], kazan["region"], kazan["place"]) == ("Казань", "Россия", "Республика Татарстан", "")
+    assert kazan["approximate"] is False and "manual" not in kazan
+    assert abs(kazan["latitude"] - 55.7916667) < 1e-6 and abs(kazan["longitude"] - 49.1166667) < 1e-6
+    # Nothing within reach at sea: the pin stays without a name. A file's own names win.
+    assert (places["sea.jpg"]["city"], places["sea.jpg"]["country"]) == ("", "")
+    assert (places["named.jpg"]["city"], places["named.jpg"]["country"]) == ("Свияжск", "")
+    # The inspector's reading names it the same way.
+    photo_id = by_rel(catalog["photos"])["kazan.jpg"]["id"]
+    for command in ("metadata-preview", "metadata"):
+        location = backend.ok(command, photo_id).value("metadata")["location"]
+        assert (location["city"], location["country"]) == ("Казань", "Россия"), command
+
+
+@needs_gazetteer
+def test_a_synchronisation_reads_the_places_never_read_and_then_finds_nothing_to_read(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "kazan.jpg", gps=KAZAN_GPS)
+    write_jpeg(folder / "plain.jpg", color=(10, 200, 10))
+    scan(backend, folder)
+    # As a catalog made before places were read.
+    database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    with database:
+        database.execute("DELETE FROM photo_places")
+        database.execute("UPDATE photos SET places_read = 0")
+    assert "locations" not in backend.ok("list").catalog
+    first = backend.ok("sync-files", "auto")
+    assert places_by_rel(first.catalog)["kazan.jpg"]["city"] == "Казань"
+    assert database.execute("SELECT COUNT(*) FROM photos WHERE places_read = 0").fetchone() == (0,)
+    assert backend.ok("sync-files", "auto").catalog["message"] == ""
+    database.close()
+
+
+def test_where_a_point_came_from_survives_the_file(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "none.jpg")
+    write_jpeg(folder / "gps.jpg", color=(10, 200, 10), gps=KAZAN_GPS)
+    photos = by_rel(scan(backend, folder)["photos"])
+    none_id, gps_id = photos["none.jpg"]["id"], photos["gps.jpg"]["id"]
+    centre = place("Казань", "Россия", "Республика Татарстан", latitude=55.79, longitude=49.12, approximate=True)
+
+    def reading(photo_id):
+        return backend.ok("metadata", photo_id).value("metadata")
+
+    def catalog_place(answer, name):
+        return places_by_rel(answer.values("catalog")[-1])[name]
+
+    # A city from the proposals on a file without GPS: its centre, approximate, in XMP only.
+    answer = write(backend, none_id, {"location": centre})
+    assert reading(none_id)["location"] == centre and "exifLocation" not in reading(none_id)
+    assert catalog_place(answer, "none.jpg")["approximate"] is True
+    assert not file_tags(folder / "none.jpg", "-GPS:all")
+    # A point from the map replaces it: the photo's position now, set by hand.
+    picked = place(latitude=55.8, longitude=49.2, manual=True, replaceCoordinates=True)
+    answer = write(backend, none_id, {"location": picked})
+    after = reading(none_id)
+    assert after["exifLocation"] == place(latitude=55.8, longitude=49.2, manual=True)
+    assert {key: after["location"][key] for key in ("latitude", "longitude", "approximate", "manual")} == {
+        "latitude": 55.8, "longitude": 49.2, "approximate": False, "manual": True}
+    assert "xmpLocation" not in after and catalog_place(answer, "none.jpg")["manual"] is True
+    # A city typed over a proposal's city drops the centre with it.
+    write(backend, none_id, {"location": centre})
+    write(backend, none_id, {"location": {**centre, "city": "Зеленодольск", "latitude": None, "longitude": None}})
+    assert "XMP-exif:GPSLatitude" not in file_tags(folder / "none.jpg", "-XMP-exif:all")
+    # A proposal on a photo with its own GPS keeps the photo's position exactly.
+    before = file_tags(folder / "gps.jpg", "-GPS:all")
+    answer = write(backend, gps_id, {"location": place("Казань", "Россия", latitude=55.7916667, longitude=49.1166667)})
+    assert file_tags(folder / "gps.jpg", "-GPS:all") == before
+    assert catalog_place(answer, "gps.jpg")["approximate"] is False and "manual" not in catalog_place(answer, "gps.jpg")
