@@ -53,8 +53,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.8));
+        // Where the panel reaches past the picture onto the black band, its ground alone does not
+        // show where it ends: a faint edge keeps its rows together as one panel.
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.22), 1));
+        painter.drawPath(shape);
     }
 };
 
