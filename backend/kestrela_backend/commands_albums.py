@@ -61,7 +61,8 @@ def _save(context, kind, replace):
         else:
             added = photo_collections.append_members(connection, kind.members, "album", kind.member_column, album_id, members)
     message = f"{kind.noun} «{name}» сохранён."
-    context.send_catalog(message if replace else f"{message} Добавлено: {added}.")
+    # A rename or an empty new album adds nothing: a count of zero would read as a failure.
+    context.send_catalog(message if replace or not members else f"{message} Добавлено: {added}.")
 
 
 def _delete(context, kind):

@@ -26,6 +26,11 @@ def test_photo_albums(backend, three_folders):
     # An existing album is renamed and gets the new photos at the end.
     album = backend.ok("save-album", album["id"], "Лето 2020", backend.selection([p[0], p[4]])).catalog["albums"][0]
     assert album["name"] == "Лето 2020" and album["photos"] == [p[2], p[0], p[4]]
+    # A rename sends no photos, and its message counts none.
+    catalog = backend.ok("save-album", album["id"], "Лето 2021", backend.selection([])).catalog
+    assert catalog["message"] == "Альбом «Лето 2021» сохранён."
+    assert catalog["albums"][0]["photos"] == [p[2], p[0], p[4]]
+    album = backend.ok("save-album", album["id"], "Лето 2020", backend.selection([p[0]])).catalog["albums"][0]
     album = backend.ok("remove-album-photos", album["id"], backend.selection([p[0]])).catalog["albums"][0]
     assert album["photos"] == [p[2], p[4]]
     answer = backend.ok("delete-album", album["id"])

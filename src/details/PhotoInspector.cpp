@@ -92,6 +92,8 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(10, 10, 10, 10);
+    // The column has no spacing of its own to pass down: the symbol keeps a gap from the title.
+    header->setSpacing(6);
     auto *icon = new QLabel(this);
     icon->setPixmap(
         InspectorIcons::icon(InspectorIcons::Symbol::info, 18, palette().color(QPalette::WindowText))

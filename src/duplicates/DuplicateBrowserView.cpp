@@ -8,6 +8,7 @@
 #include "duplicates/DuplicateWidgets.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
+#include "kit/AlertTitleWidth.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/PhotoKeyboard.h"
 #include "store/Images.h"
@@ -337,12 +338,16 @@ void DuplicateBrowserView::syncErrorAlert()
         m_errorAlert->setText(*error);
         return;
     }
+    // The viewer over the finder shows the error in its own alert.
+    if (m_previewSheet)
+        return;
     auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Не удалось завершить"), *error,
                                   QMessageBox::NoButton, window());
     alert->setWindowModality(Qt::WindowModal);
     QPushButton *understood = alert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
     alert->setDefaultButton(understood);
     alert->setEscapeButton(understood);
+    AlertTitleWidth::fit(*alert);
     connect(alert, &QMessageBox::finished, this, [this, alert] {
         if (m_errorAlert == alert)
             m_store.setError(std::nullopt);

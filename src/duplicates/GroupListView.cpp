@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextLayout>
 
 namespace {
 
@@ -142,8 +143,13 @@ void GroupListView::paintEvent(QPaintEvent *)
         y += titleMetrics.height() + lineSpacing;
         painter.setFont(detail);
         const int summaryHeight = (m_summaryWidths[row] > text.width() ? 2 : 1) * detailMetrics.height();
-        painter.drawText(QRect(text.left(), y, text.width(), summaryHeight),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, m_summaries[row]);
+        const QStringList lines = m_summaryWidths[row] > text.width()
+                                      ? summaryLines(m_summaries[row], detail, text.width())
+                                      : QStringList{m_summaries[row]};
+        for (qsizetype line = 0; line < lines.size(); ++line)
+            painter.drawText(QRect(text.left(), y + int(line) * detailMetrics.height(), text.width(),
+                                   detailMetrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, lines[line]);
         y += summaryHeight + lineSpacing;
         if (const auto marks = DuplicateTexts::groupMarks(group, m_marked)) {
             painter.setPen(accent);
@@ -160,4 +166,26 @@ void GroupListView::mouseReleaseEvent(QMouseEvent *event)
     const qsizetype row = m_layout.rowAt(int(event->position().y()) + verticalScrollBar()->value());
     if (row >= 0 && viewport()->rect().contains(event->position().toPoint()))
         Q_EMIT groupClicked(m_groups[row].id);
+}
+
+QStringList GroupListView::summaryLines(const QString &summary, const QFont &font, int width)
+{
+    QTextLayout layout(summary, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return {summary};
+    }
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int cut = first.textStart() + first.textLength();
+    if (cut >= summary.size())
+        return {summary};
+    const QFontMetrics metrics(font);
+    return {summary.left(cut).trimmed(),
+            metrics.elidedText(summary.mid(cut).trimmed(), Qt::ElideRight, width)};
 }

@@ -16,6 +16,9 @@ class GroupListView : public QAbstractScrollArea
 public:
     static constexpr int padding = 10;
     static constexpr int lineSpacing = 5;
+    // A group's summary as drawn in `width`: one line, or two broken between words where the words
+    // allow (a single over-long file name breaks where it must), the second elided.
+    static QStringList summaryLines(const QString &summary, const QFont &font, int width);
 
     explicit GroupListView(QWidget *parent = nullptr);
 

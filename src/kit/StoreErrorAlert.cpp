@@ -1,5 +1,6 @@
 #include "kit/StoreErrorAlert.h"
 
+#include "kit/AlertTitleWidth.h"
 #include "store/Store.h"
 
 #include <QMessageBox>
@@ -31,6 +32,7 @@ void StoreErrorAlert::sync()
     box->setDefaultButton(understood);
     box->setEscapeButton(understood);
     box->setWindowModality(Qt::WindowModal);
+    AlertTitleWidth::fit(*box);
     m_box = box;
     connect(box, &QMessageBox::finished, this, [this, box] {
         m_box.clear();

@@ -1,5 +1,6 @@
 #include "mainwindow/SheetHost.h"
 
+#include "kit/AlertTitleWidth.h"
 #include "kit/SheetHeightFit.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
@@ -64,6 +65,7 @@ void SheetHost::syncSheet(WindowSheets::Sheet sheet)
     }
     if (identity && !open.dialog) {
         open.identity = *identity;
+        open.opened = ++m_sheetsOpened;
         open.dialog = makeSheet(sheet);
         open.dialog->open();
     }
@@ -114,9 +116,22 @@ void SheetHost::sheetClosed(WindowSheets::Sheet sheet, QDialog *dialog)
         m_window.reactions().previewDismissed();
 }
 
+QWidget *SheetHost::frontSheet() const
+{
+    QWidget *front = m_host;
+    quint64 newest = 0;
+    for (const OpenSheet &open : m_sheets)
+        if (open.dialog && open.dialog->isVisible() && open.opened > newest) {
+            newest = open.opened;
+            front = open.dialog;
+        }
+    return front;
+}
+
 QMessageBox *SheetHost::makeMessageBox(const WindowDialogs::Text &text)
 {
-    auto *box = new QMessageBox(m_host);
+    // The box belongs to the sheet in front, so that closing it gives the keys back to that sheet.
+    auto *box = new QMessageBox(frontSheet());
     box->setWindowModality(Qt::WindowModal);
     box->setWindowTitle(text.title);
     box->setText(text.title);
@@ -135,6 +150,7 @@ QMessageBox *SheetHost::makeMessageBox(const WindowDialogs::Text &text)
     }
     if (!box->escapeButton() && !box->buttons().isEmpty())
         box->setEscapeButton(box->buttons().constLast());
+    AlertTitleWidth::fit(*box);
     return box;
 }
 

@@ -44,6 +44,8 @@ private:
     {
         QPointer<QDialog> dialog;
         QString identity;
+        // Which sheet came last: the one in front.
+        quint64 opened = 0;
     };
 
     void syncSheet(WindowSheets::Sheet sheet);
@@ -52,6 +54,7 @@ private:
     void syncConfirmation(WindowDialogs::Confirmation which);
     void syncErrorAlert();
     void syncRestoreAlert();
+    QWidget *frontSheet() const;
     QMessageBox *makeMessageBox(const WindowDialogs::Text &text);
     // Opens or closes one confirmation or alert as the state asks; `closed` answers the user.
     void syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
@@ -65,6 +68,7 @@ private:
     QHash<WindowDialogs::Confirmation, QPointer<QMessageBox>> m_confirmations;
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_restoreAlert;
+    quint64 m_sheetsOpened = 0;
     bool m_syncing = false;
     bool m_syncAgain = false;
 };

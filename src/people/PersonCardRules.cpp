@@ -1,5 +1,6 @@
 #include "people/PersonCardRules.h"
 
+#include "kit/PendingNameBadge.h"
 #include "people/CardColumn.h"
 #include "people/CardText.h"
 #include "window/PeopleSection.h"
@@ -27,13 +28,11 @@ CardContent PersonCardRules::content(const State &s, double width, double size)
     const double badge = s.pending > 0 ? 24 : 0;
     const double rowWidth = countWidth + (badge > 0 ? 8 + badge : 0);
     // Left-aligned in a row as wide as the count and the badge, so the pair is centred together.
-    const ViewRect row = column
-                             .add({.kind = Kind::caption,
-                                   .action = CardAction::openPerson,
-                                   .text = count,
-                                   .points = 16},
-                                  24, rowWidth)
-                             .rect;
+    const ViewRect row =
+        column
+            .add({.kind = Kind::caption, .action = CardAction::openPerson, .text = count, .points = 16}, 24,
+                 rowWidth)
+            .rect;
     if (badge > 0)
         column.place({.kind = Kind::badge,
                       .action = CardAction::openPerson,
@@ -66,5 +65,5 @@ CardContent PersonCardRules::content(const State &s, double width, double size)
 
 QString PersonCardRules::pendingBadgeText(qint64 count)
 {
-    return count > 0 ? QStringLiteral("Нужно подтвердить лиц: ") + QString::number(count) : QString();
+    return PendingNameBadge::help(count);
 }

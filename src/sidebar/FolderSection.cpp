@@ -22,6 +22,12 @@ bool FolderSection::createGroupEnabled() const
     return m_store.data().roots.size() >= 2 && !m_store.busy();
 }
 
+QString FolderSection::createGroupHelp() const
+{
+    return m_store.data().roots.size() < 2 ? QStringLiteral("Группу можно составить из двух папок и более.")
+                                           : QString();
+}
+
 void FolderSection::createGroup() const
 {
     m_view.setGroupDraft(FolderGroupDraft());

@@ -22,6 +22,8 @@ public:
 
     // "Создать группу папок…" needs two folders and an idle store.
     bool createGroupEnabled() const;
+    // Why it is off while there are too few folders; empty otherwise.
+    QString createGroupHelp() const;
     void createGroup() const;
     // Group headers with their members (unless collapsed), then the ungrouped folders; groups
     // without a folder of the catalog are left out.

@@ -1,14 +1,19 @@
 #include "sidebar/SidebarList.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/PendingNameBadge.h"
 #include "kit/SymbolPainter.h"
+#include "sidebar/SidebarListAccessible.h"
 #include "sidebar/SidebarSymbols.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 #include <algorithm>
 
@@ -48,6 +53,9 @@ SidebarList::SidebarList(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // By Tab only: a click on a row leaves the keyboard where the user was typing.
+    setFocusPolicy(Qt::TabFocus);
+    SidebarListAccessible::install();
     m_tops = {0};
 }
 
@@ -77,8 +85,11 @@ bool SidebarList::setRows(QList<SidebarRow> rows)
     }
     m_tops[m_rows.size()] = top;
     m_pressed = -1;
+    m_current = std::min(m_current, int(m_rows.size()) - 1);
     updateGeometry();
     update();
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
     return true;
 }
 
@@ -107,6 +118,111 @@ QRect SidebarList::menuButtonRect(int index) const
     return QRect(row.right() + 1 - kMenuButtonWidth, row.top(), kMenuButtonWidth, row.height());
 }
 
+QRect SidebarList::pendingBadgeRect(int index) const
+{
+    const QRect row = rowRect(index);
+    if (row.isNull() || m_rows[index].kind != SidebarRow::Kind::item || m_rows[index].pending <= 0)
+        return {};
+    const QRect inner = row.adjusted(10, 7, -10, -7);
+    return QRect(inner.right() + 1 - 20, inner.center().y() - 10, 20, 20);
+}
+
+void SidebarList::setCurrentRow(int index)
+{
+    if (index < 0 || index >= m_rows.size() || index == m_current)
+        return;
+    m_current = index;
+    update();
+    // Inside a section's scroll area the row with the keyboard scrolls into view.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+            if (QWidget *content = area->widget()) {
+                const QRect shown(mapTo(content, rowRect(index).topLeft()), rowRect(index).size());
+                area->ensureVisible(shown.center().x(), shown.center().y(), 0, shown.height() / 2 + 1);
+            }
+            break;
+        }
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(SidebarListAccessible::entryOfRow(*this, index));
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void SidebarList::activate(int index)
+{
+    if (index >= 0 && index < m_rows.size())
+        Q_EMIT activated(index);
+}
+
+void SidebarList::openMenu(int index, bool atButton)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const QRect button = menuButtonRect(index);
+    const QPoint at = atButton && !button.isNull() ? button.bottomLeft() : rowRect(index).center();
+    Q_EMIT menuRequested(index, mapToGlobal(at));
+}
+
+void SidebarList::keyPressEvent(QKeyEvent *event)
+{
+    const int last = int(m_rows.size()) - 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        setCurrentRow(std::max(0, m_current - 1));
+        break;
+    case Qt::Key_Down:
+        setCurrentRow(std::min(last, m_current + 1));
+        break;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        setCurrentRow(last);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate(m_current);
+        break;
+    case Qt::Key_Menu:
+        openMenu(m_current, true);
+        break;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier) {
+            openMenu(m_current, true);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void SidebarList::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_current < 0 && !m_rows.isEmpty()) {
+        // The keyboard starts where the highlight is, else at the top.
+        const auto active =
+            std::find_if(m_rows.cbegin(), m_rows.cend(), [](const SidebarRow &row) { return row.active; });
+        setCurrentRow(active == m_rows.cend() ? 0 : int(active - m_rows.cbegin()));
+    } else if (m_current >= 0) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(SidebarListAccessible::entryOfRow(*this, m_current));
+        QAccessible::updateAccessibility(&focus);
+    }
+    update();
+}
+
+void SidebarList::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 int SidebarList::rowAt(const QPoint &point) const
 {
     if (point.y() < 0 || point.y() >= m_tops.constLast() || point.x() < 0 || point.x() >= width())
@@ -124,6 +240,8 @@ bool SidebarList::event(QEvent *event)
         if (index >= 0 && m_rows[index].kind == SidebarRow::Kind::folder)
             text = menuButtonRect(index).contains(help->pos()) ? QStringLiteral("Действия с папкой")
                                                                : m_rows[index].help;
+        else if (index >= 0 && pendingBadgeRect(index).contains(help->pos()))
+            text = PendingNameBadge::help(m_rows[index].pending);
         if (text.isEmpty())
             QToolTip::hideText();
         else
@@ -136,10 +254,12 @@ bool SidebarList::event(QEvent *event)
 void SidebarList::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
+    if (m_pressed >= 0)
+        setCurrentRow(m_pressed);
     if (m_pressed >= 0 && menuButtonRect(m_pressed).contains(event->position().toPoint())) {
         const int index = m_pressed;
         m_pressed = -1;
-        Q_EMIT menuRequested(index, mapToGlobal(menuButtonRect(index).bottomLeft()));
+        openMenu(index, true);
     }
 }
 
@@ -179,7 +299,20 @@ void SidebarList::paintEvent(QPaintEvent *event)
             paintGroup(painter, m_rows[i], rect);
             break;
         }
+        if (i == m_current && hasFocus())
+            paintFocusRing(painter, rect);
     }
+}
+
+void SidebarList::paintFocusRing(QPainter &painter, const QRect &rect) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ClassicPalette::of(*this).accent(), 2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 5, 5);
+    painter.restore();
 }
 
 void SidebarList::paintItem(QPainter &painter, const SidebarRow &row, const QRect &rect) const
@@ -194,6 +327,7 @@ void SidebarList::paintItem(QPainter &painter, const SidebarRow &row, const QRec
     int right = inner.right() + 1;
     if (row.pending > 0) {
         const QRect badge(right - 20, inner.center().y() - 10, 20, 20);
+        // pendingBadgeRect() answers the same square for the badge's help text.
         SidebarSymbols::drawPendingBadge(painter, badge);
         right = badge.left() - 6;
     }

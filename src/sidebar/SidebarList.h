@@ -24,6 +24,16 @@ public:
     QRect menuButtonRect(int index) const;
     // The row under a point, or -1.
     int rowAt(const QPoint &point) const;
+    // The waiting-faces badge of an item row; empty when it shows none.
+    QRect pendingBadgeRect(int index) const;
+
+    // The row that has the keyboard: arrows move it, Return and Space activate it, the menu key opens
+    // its menu. -1 before the list first takes focus.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int index);
+    void activate(int index);
+    // The row's menu under its menu button (`atButton`, folder rows) or at the row.
+    void openMenu(int index, bool atButton);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,14 +52,19 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void paintItem(QPainter &painter, const SidebarRow &row, const QRect &rect) const;
     void paintFolder(QPainter &painter, const SidebarRow &row, const QRect &rect, const QRect &button) const;
     void paintGroup(QPainter &painter, const SidebarRow &row, const QRect &rect) const;
+    void paintFocusRing(QPainter &painter, const QRect &rect) const;
 
     QList<SidebarRow> m_rows;
     // Each row's top; one more entry holds the total height.
     QList<int> m_tops;
     int m_pressed = -1;
+    int m_current = -1;
 };

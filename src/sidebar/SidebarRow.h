@@ -54,4 +54,10 @@ struct SidebarRow
     // symbols, else the neutral grey of the scheme.
     static QColor symbolColor(const SidebarRow &row, const ClassicPalette &palette);
     static QColor folderBlue();
+
+    // What a screen reader says for the row: its title, then what the row shows besides (count,
+    // waiting faces, availability and path).
+    static QString accessibleDescription(const SidebarRow &row);
+    // The folder row's menu button; empty for other rows, which have none.
+    static QString menuAccessibleName(const SidebarRow &row);
 };

@@ -146,6 +146,7 @@ void SidebarView::refresh()
     m_dirty = false;
     m_navigation->setRows(m_sidebar.navigationRows(m_catalogRows.navigation));
     m_createGroup->setEnabled(m_sidebar.folders().createGroupEnabled());
+    m_createGroup->setToolTip(m_sidebar.folders().createGroupHelp());
     m_folders->setRows(m_sidebar.folders().rows(m_catalogRows.folders));
     m_createAlbum->setEnabled(m_sidebar.albums().createEnabled());
     QList<SidebarRow> albums = m_sidebar.albums().albumRows(m_catalogRows.albums);

@@ -60,7 +60,6 @@ void FaceNamePill::show(const FaceOverlayContent::Pill &pill)
     m_yes->setVisible(pill.answers);
     m_no->setVisible(pill.answers);
     m_yes->setObjectName(QStringLiteral("confirm-photo-face-") + pill.face.id);
-    m_yes->setAccessibleName(QStringLiteral("confirm-photo-face-") + pill.face.id);
     m_yes->setEnabled(pill.answersEnabled);
     m_no->setEnabled(pill.answersEnabled);
     setEnabled(pill.enabled);

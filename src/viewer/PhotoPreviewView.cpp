@@ -1,5 +1,6 @@
 #include "viewer/PhotoPreviewView.h"
 
+#include "kit/AlertTitleWidth.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/PhotoKeyboard.h"
 #include "kit/Thumb.h"
@@ -14,6 +15,7 @@
 #include "viewer/PhotoPreviewLoader.h"
 #include "viewer/ViewerIcons.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -423,6 +426,13 @@ void PhotoPreviewView::syncNamingPopover()
         closing->removeEventFilter(this);
         closing->hide();
         closing->deleteLater();
+        // The popup hands the keys back to the face box that opened it, which a new photo takes
+        // away: then they come back to the viewer instead of going nowhere.
+        QTimer::singleShot(0, this, [this] {
+            const QWidget *focus = QApplication::focusWidget();
+            if (isVisible() && !(focus && focus->isVisible()))
+                m_keyboard->keyView()->setFocus(Qt::OtherFocusReason);
+        });
     }
     if (!box || m_popover)
         return;
@@ -539,12 +549,14 @@ void PhotoPreviewView::syncErrorAlert()
         return;
     m_errorAlert = new QMessageBox(this);
     m_errorAlert->setWindowModality(Qt::WindowModal);
+    m_errorAlert->setWindowTitle(QStringLiteral("Не удалось выполнить действие"));
     m_errorAlert->setText(QStringLiteral("Не удалось выполнить действие"));
     m_errorAlert->setInformativeText(*store.error());
     m_errorAlert->setTextFormat(Qt::PlainText);
     QPushButton *understood = m_errorAlert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
     m_errorAlert->setDefaultButton(understood);
     m_errorAlert->setEscapeButton(understood);
+    AlertTitleWidth::fit(*m_errorAlert);
     connect(m_errorAlert, &QMessageBox::finished, this, [this, &store] {
         m_errorAlert->deleteLater();
         m_errorAlert = nullptr;

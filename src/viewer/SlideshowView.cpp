@@ -3,6 +3,7 @@
 #include "kit/PhotoKeyboard.h"
 #include "model/PhotoOrdering.h"
 #include "platform/SettingsSuite.h"
+#include "viewer/OpenMenuWatcher.h"
 #include "viewer/SlideshowCanvas.h"
 #include "viewer/SlideshowControlsVisibility.h"
 #include "viewer/SlideshowLoader.h"
@@ -52,8 +53,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.8));
+        // Where the panel reaches past the picture onto the black band, its ground alone does not
+        // show where it ends: a faint edge keeps its rows together as one panel.
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.22), 1));
+        painter.drawPath(shape);
     }
 };
 
@@ -149,6 +154,10 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     m_intervalMenu = choiceMenu(QStringLiteral("Интервал"), m_panel);
     row->addWidget(m_intervalMenu);
     auto *closeButton = new QPushButton(QStringLiteral("Закрыть · Esc"), m_panel);
+    closeButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,0.18); "
+                       "border: 1px solid rgba(255,255,255,0.35); border-radius: 5px; "
+                       "padding: 5px 10px; }"));
     row->addWidget(closeButton);
     panelColumn->addLayout(row);
     auto *modeRow = new QHBoxLayout;
@@ -173,13 +182,19 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     opacity->setOpacity(1);
     m_panel->setGraphicsEffect(opacity);
     connect(m_visibility, &SlideshowControlsVisibility::visibleChanged, this, [this, opacity](bool visible) {
+        // Faded out, the panel is hidden for real: it takes no clicks and screen readers skip it.
+        if (visible)
+            m_panel->show();
         auto *fade = new QPropertyAnimation(opacity, "opacity", m_panel);
         fade->setDuration(200);
         fade->setEasingCurve(QEasingCurve::InOutQuad);
         fade->setEndValue(visible ? 1.0 : 0.0);
+        connect(fade, &QPropertyAnimation::finished, m_panel, [this] {
+            if (!m_visibility->visible())
+                m_panel->hide();
+        });
         fade->start(QAbstractAnimation::DeleteWhenStopped);
         m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
-        m_panel->setAccessibleDescription(visible ? QString() : QStringLiteral("hidden"));
     });
 
     for (const int seconds : SlideshowPlayback::intervals) {
@@ -192,10 +207,9 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, value = choice.value] { setMode(value); });
     }
-    for (QMenu *menu : {m_intervalMenu->menu(), m_modeMenu->menu()}) {
-        connect(menu, &QMenu::aboutToShow, this, [this] { m_visibility->setMenuTracking(true); });
-        connect(menu, &QMenu::aboutToHide, this, [this] { m_visibility->setMenuTracking(false); });
-    }
+    // Any menu of the application holds the controls, not only the panel's own two.
+    connect(new OpenMenuWatcher(this), &OpenMenuWatcher::trackingChanged, m_visibility,
+            &SlideshowControlsVisibility::setMenuTracking);
 
     connect(previous, &QToolButton::clicked, this, [this] { m_playback->move(-1); });
     connect(next, &QToolButton::clicked, this, [this] { m_playback->move(1); });
@@ -211,10 +225,14 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     });
     connect(m_loader, &SlideshowLoader::committed, this, &SlideshowView::committed);
 
-    m_panel->installEventFilter(this);
-    for (QWidget *child : findChildren<QWidget *>())
-        if (child->hasMouseTracking())
-            child->installEventFilter(this);
+    // A pointer move anywhere in the window counts: over the picture, the band under it, the
+    // progress indicator, the unavailable text and the panel alike.
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>()) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
 
     m_keyboard = new PhotoKeyboard(this);
     PhotoKeyboardConfiguration keys;
@@ -323,6 +341,9 @@ void SlideshowView::placePanel()
 
 bool SlideshowView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The panel floats outside the layout: it takes the size its own content asks for.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest)
+        placePanel();
     if (watched == m_panel && event->type() == QEvent::Enter)
         m_visibility->setHovered(true);
     else if (watched == m_panel && event->type() == QEvent::Leave)

@@ -16,6 +16,9 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
     }
 
+    // Its presenter is gone: the window stays open and tells no one when it closes.
+    void forget() { m_closed = nullptr; }
+
 protected:
     void closeEvent(QCloseEvent *event) override
     {
@@ -37,7 +40,9 @@ SlideshowWindowPresenter::SlideshowWindowPresenter(SlideshowEnvironment environm
 
 SlideshowWindowPresenter::~SlideshowWindowPresenter()
 {
-    close();
+    // A running slideshow outlives its presenter; it ends when its own window closes.
+    if (auto *window = static_cast<SlideshowWindow *>(m_window.data()))
+        window->forget();
 }
 
 void SlideshowWindowPresenter::close()

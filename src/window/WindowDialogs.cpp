@@ -137,8 +137,9 @@ void WindowDialogs::dismiss(Confirmation which)
 
 bool WindowDialogs::errorAlertPresented() const
 {
+    // These sheets, the viewer among them, show the error in an alert of their own.
     return m_store.error().has_value() && !m_view.showMergePeople() && !m_view.showDuplicates() &&
-           !m_view.showStorage() && !m_view.batchMetadataDraft();
+           !m_view.showStorage() && !m_view.batchMetadataDraft() && !m_view.preview();
 }
 
 WindowDialogs::Text WindowDialogs::errorAlertText() const

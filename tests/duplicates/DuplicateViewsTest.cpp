@@ -15,6 +15,7 @@
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -78,6 +79,25 @@ protected:
 };
 
 } // namespace
+
+TEST(GroupListView, ASummaryBreaksBetweenWordsAndOnlyAnOverlongNameBreaksInside)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const QString summary = u"3 фото · снимок 8 маленький.png"_s;
+    // Narrower than the summary, wider than its last word.
+    const int width = metrics.horizontalAdvance(u"3 фото · снимок 8 мален"_s);
+    EXPECT_EQ(GroupListView::summaryLines(summary, font, width),
+              (QStringList{u"3 фото · снимок 8"_s, u"маленький.png"_s}));
+    EXPECT_EQ(GroupListView::summaryLines(summary, font, metrics.horizontalAdvance(summary) + 4),
+              QStringList{summary});
+    const QString overlong = u"2 фото · "_s + QString(60, u'ж') + u".jpg"_s;
+    const QStringList lines = GroupListView::summaryLines(overlong, font, width);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"2 фото ·"_s);
+    EXPECT_TRUE(lines[1].endsWith(u'…'));
+    EXPECT_LE(metrics.horizontalAdvance(lines[1]), width);
+}
 
 TEST(GroupListLayout, RowsStackWithSpacingAndOnlyRowsInViewAreFound)
 {
@@ -341,9 +361,14 @@ TEST_F(DuplicateViewsTest, OpenLargeShowsTheViewerOnTheGroupsPhotosAndStopsTheAr
     EXPECT_EQ(viewerPhotos, QStringList({u"c"_s, u"d"_s, u"e"_s}));
     ASSERT_TRUE(view->previewSheet());
     EXPECT_FALSE(view->keyboard()->configuration().enabled);
+    // The viewer shows a failing command's error itself; the finder's alert waits until it closes.
+    store().setError(u"Нет доступа"_s);
+    EXPECT_FALSE(view->errorAlert());
     closeViewer();
     ASSERT_TRUE(waitUntil([&] { return !view->finder().preview(); }));
     EXPECT_TRUE(view->keyboard()->configuration().enabled);
+    ASSERT_TRUE(view->errorAlert());
+    EXPECT_EQ(view->errorAlert()->text(), u"Нет доступа"_s);
 }
 
 TEST_F(DuplicateViewsTest, ScopeRowShowsTheFolderButtonAndThePickerEditsTheScope)

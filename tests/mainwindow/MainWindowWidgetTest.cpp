@@ -3,6 +3,7 @@
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
+#include "kit/AlertTitleWidth.h"
 #include "kit/GearMenu.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
@@ -489,6 +490,26 @@ TEST_F(MainWindowWidgetTest, ErrorAlertComesWhenTheMergeSheetCloses)
     alert->escapeButton()->click();
     EXPECT_FALSE(store().error());
     EXPECT_FALSE(content->sheets()->errorAlert());
+}
+
+TEST_F(MainWindowWidgetTest, AnErrorWhileTheRenameSheetIsOpenComesOverThatSheetWithItsTitleWhole)
+{
+    view().setRenamePhoto(fixture::photo("p1", "a.jpg"));
+    QDialog *rename = content->sheets()->openSheet(WindowSheets::Sheet::renamePhoto);
+    ASSERT_TRUE(rename && rename->isVisible());
+    store().setError(QStringLiteral("Файл с таким именем уже есть"));
+    QMessageBox *alert = content->sheets()->errorAlert();
+    ASSERT_TRUE(alert);
+    // Closing the alert hands the keys back to its parent: the sheet the user was typing in.
+    EXPECT_EQ(alert->parentWidget(), rename);
+    ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    EXPECT_GE(alert->width(), QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) +
+                                  AlertTitleWidth::frameAllowance);
+    alert->escapeButton()->click();
+    EXPECT_FALSE(store().error());
+    EXPECT_TRUE(rename->isVisible());
 }
 
 TEST_F(MainWindowWidgetTest, HeadingShowsTheModelAndKeepsTheNameFieldWhileTyping)

@@ -10,14 +10,19 @@
 #include "support/CatalogFixtures.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <algorithm>
 
 using namespace fixture;
 using namespace sidebar_test;
@@ -174,6 +179,91 @@ TEST_F(SidebarWidgetTest, MenusOfFoldersGroupsAlbumsAndPeople)
     const QRect button = sidebar->folderList()->menuButtonRect(1);
     EXPECT_EQ(button.width(), 25);
     EXPECT_EQ(sidebar->folderList()->rowAt(button.center()), 1);
+}
+
+TEST(SidebarRowTest, ScreenReadersHearWhatTheRowShows)
+{
+    SidebarRow item;
+    item.title = u"Анна"_s;
+    item.count = 12;
+    EXPECT_EQ(SidebarRow::accessibleDescription(item), u"12"_s);
+    item.pending = 3;
+    EXPECT_EQ(SidebarRow::accessibleDescription(item), u"12, Нужно подтвердить лиц: 3"_s);
+    EXPECT_EQ(SidebarRow::menuAccessibleName(item), QString()) << "only folder rows have a menu button";
+    SidebarRow folder;
+    folder.kind = SidebarRow::Kind::folder;
+    folder.title = u"Отпуск"_s;
+    folder.detail = u"Подключена"_s;
+    folder.help = u"/photos/Отпуск"_s;
+    EXPECT_EQ(SidebarRow::accessibleDescription(folder), u"Подключена, /photos/Отпуск"_s);
+    EXPECT_EQ(SidebarRow::menuAccessibleName(folder), u"Действия с папкой Отпуск"_s);
+}
+
+TEST_F(SidebarWidgetTest, RowsTakeTheKeyboardAndNameThemselvesToScreenReaders)
+{
+    SidebarList *folders = sidebar->folderList();
+    sidebar->activateWindow();
+    QApplication::setActiveWindow(sidebar.get());
+    folders->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(folders->hasFocus());
+    EXPECT_EQ(folders->currentRow(), 0);
+    QTest::keyClick(folders, Qt::Key_Down);
+    QTest::keyClick(folders, Qt::Key_Down);
+    QTest::keyClick(folders, Qt::Key_Return);
+    EXPECT_EQ(view().selectedRoot(), u"r2"_s);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(folders);
+    ASSERT_TRUE(list);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        names.append(list->child(i)->text(QAccessible::Name));
+    EXPECT_EQ(names, (QStringList{u"Все диски"_s, u"Отпуск"_s, u"Действия с папкой Отпуск"_s, u"Архив"_s,
+                                  u"Действия с папкой Архив"_s}));
+    QAccessibleInterface *archive = list->child(3);
+    EXPECT_EQ(archive->text(QAccessible::Description), u"Диск отключён, /media/usb/Архив"_s);
+    EXPECT_TRUE(archive->state().focused);
+    EXPECT_TRUE(archive->state().selected);
+    EXPECT_EQ(list->focusChild(), archive);
+    EXPECT_EQ(list->childAt(folders->mapToGlobal(folders->menuButtonRect(2).center()).x(),
+                            folders->mapToGlobal(folders->menuButtonRect(2).center()).y()),
+              list->child(4));
+
+    // The menus, on a list of the same rows whose menus open nothing.
+    SidebarList alone;
+    alone.setRows(folders->rows());
+    alone.resize(folders->size());
+    alone.show();
+    QList<int> menus;
+    QObject::connect(&alone, &SidebarList::menuRequested,
+                     [&](int row, const QPoint &) { menus.append(row); });
+    alone.setCurrentRow(1);
+    QTest::keyClick(&alone, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(&alone, Qt::Key_Menu);
+    QAccessible::queryAccessibleInterface(&alone)->child(4)->actionInterface()->doAction(
+        QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(menus, (QList<int>{1, 1, 2}));
+
+    // The waiting-faces badge of a person names what it waits for.
+    SidebarList *people = sidebar->peopleList();
+    const auto waiting = std::find_if(people->rows().cbegin(), people->rows().cend(),
+                                      [](const SidebarRow &row) { return row.pending > 0; });
+    ASSERT_NE(waiting, people->rows().cend());
+    const int row = int(waiting - people->rows().cbegin());
+    const QPoint badge = people->pendingBadgeRect(row).center();
+    QHelpEvent help(QEvent::ToolTip, badge, people->mapToGlobal(badge));
+    QApplication::sendEvent(people, &help);
+    EXPECT_EQ(QToolTip::text(), u"Нужно подтвердить лиц: "_s + QString::number(waiting->pending));
+}
+
+TEST_F(SidebarWidgetTest, CreatingAFolderGroupSaysWhyItWaitsForASecondFolder)
+{
+    auto *create = sidebar->findChild<QPushButton *>(u"createFolderGroup"_s);
+    ASSERT_TRUE(create);
+    EXPECT_TRUE(create->isEnabled());
+    EXPECT_EQ(create->toolTip(), QString());
+    store().setData(sampleCatalog());
+    ASSERT_TRUE(waitUntil([&] { return !create->isEnabled(); }));
+    EXPECT_EQ(create->toolTip(), u"Группу можно составить из двух папок и более."_s);
 }
 
 TEST_F(SidebarWidgetTest, YearStripShowsTheCountsAndSetsTheYear)

@@ -7,10 +7,12 @@
 #include "support/WidgetTestApplication.h"
 #include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceNameEditor.h"
+#include "viewer/FaceNamePill.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
 #include "viewer/ScaledPicture.h"
 #include "viewer/SlideshowCanvas.h"
+#include "viewer/SlideshowControlsVisibility.h"
 #include "viewer/SlideshowLoader.h"
 #include "viewer/SlideshowPlayback.h"
 #include "viewer/SlideshowView.h"
@@ -18,9 +20,13 @@
 #include "viewer/ViewerFixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +192,25 @@ TEST_F(ViewerWidgetsTest, TabReachesTheFaceBoxesWhoseFocusFollowsTheViewer)
     EXPECT_EQ(model.editingFaceID(), text("f1"));
 }
 
+TEST_F(ViewerWidgetsTest, AfterTheNamingFormGoesWithItsPhotoTheKeysStayWithTheViewer)
+{
+    auto shown = view("p1", std::nullopt);
+    PhotoPreviewModel &model = shown->model();
+    ASSERT_TRUE(waitUntil([&] { return model.originalAvailable(); }));
+    QApplication::setActiveWindow(shown.get());
+    QWidget *keyView = shown->keyboard()->keyView();
+    keyView->setFocus();
+    QTest::keyClick(keyView, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(shown->namingForm());
+    model.move(1);
+    ASSERT_EQ(model.photo().id, text("p2"));
+    ASSERT_TRUE(waitUntil([&] { return !shown->namingForm(); }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == keyView; }));
+    QTest::keyClick(keyView, Qt::Key_Right);
+    EXPECT_EQ(model.photo().id, text("p3"));
+}
+
 TEST_F(ViewerWidgetsTest, ADragOnTheDrawingLayerBecomesTheBoxWaitingForItsName)
 {
     auto shown = view("p1", inlineControls());
@@ -286,6 +311,125 @@ TEST_F(ViewerWidgetsTest, TheSlideshowKeysAndPanelFollowThePlayback)
     EXPECT_FALSE(slideshow.playback().playing());
     EXPECT_TRUE(slideshow.handleKey(Qt::Key_Escape, {}));
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(ViewerWidgetsTest, TheAnswersOfTheNamePillReadAsTheirWordsAndCarryTheFaceInTheirIdentifier)
+{
+    auto model = open("p1");
+    FaceNamePill pill(*model);
+    // The second face of the first photo: a proposed name, not yet answered.
+    pill.show({.face = store().data().faces.at(1),
+               .rect = {10, 10, 380, 40},
+               .text = text("Борис?"),
+               .answers = true,
+               .answersEnabled = true,
+               .enabled = true});
+    EXPECT_EQ(pill.yesButton()->objectName(), text("confirm-photo-face-f2"));
+    for (QPushButton *answer : {pill.yesButton(), pill.noButton()}) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(answer);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->text(QAccessible::Name), answer->text());
+    }
+}
+
+TEST_F(ViewerWidgetsTest, APointerMoveAnywhereInTheSlideshowBringsTheControlsBack)
+{
+    Photo unreadable = fixture::photo("gone", "gone.jpg", "2021-06-01");
+    unreadable.root = text("no-such-folder");
+    unreadable.thumb = file(QStringLiteral("gone-thumb.jpg"));
+    QList<Photo> shownPhotos = photos();
+    shownPhotos.prepend(unreadable);
+    SlideshowView slideshow(
+        shownPhotos, std::nullopt, [] {}, slideshowEnvironment());
+    slideshow.resize(1000, 700);
+    slideshow.show();
+    const auto hideControls = [&] {
+        now += SlideshowControlsVisibility::delay;
+        timers.advance(std::chrono::seconds(3));
+        ASSERT_FALSE(slideshow.visibility().visible());
+    };
+    // A move without buttons as the window system sends it: Qt drops it at a widget that does not
+    // track the pointer, so each of these widgets must.
+    const auto moveOver = [&](QPoint point) -> QWidget * {
+        QWidget *target = slideshow.childAt(point);
+        if (!target)
+            target = &slideshow;
+        QMouseEvent move(QEvent::MouseMove, target->mapFrom(&slideshow, QPointF(point)),
+                         slideshow.mapToGlobal(QPointF(point)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        return target;
+    };
+    const QPoint picture(500, 300);
+    const QPoint bandUnderThePicture(30, 700 - 40);
+
+    // The first photo is still loading: the progress indicator is up.
+    hideControls();
+    EXPECT_TRUE(slideshow.loader().loading());
+    moveOver(picture);
+    EXPECT_TRUE(slideshow.visibility().visible()) << "over the loading indicator";
+
+    ASSERT_TRUE(waitUntil([&] { return !slideshow.loader().loading(); }));
+    hideControls();
+    auto *unavailable = qobject_cast<QLabel *>(moveOver(picture));
+    ASSERT_TRUE(unavailable);
+    EXPECT_TRUE(unavailable->text().startsWith(text("Изображение недоступно.")));
+    EXPECT_TRUE(slideshow.visibility().visible()) << "over the unavailable text";
+
+    hideControls();
+    EXPECT_EQ(moveOver(bandUnderThePicture), &slideshow);
+    EXPECT_TRUE(slideshow.visibility().visible()) << "in the band under the picture";
+
+    slideshow.handleKey(Qt::Key_Right, {});
+    ASSERT_TRUE(waitUntil([&] { return !slideshow.loader().image().isNull(); }));
+    hideControls();
+    EXPECT_EQ(moveOver(picture), slideshow.canvas());
+    EXPECT_TRUE(slideshow.visibility().visible()) << "over the photo";
+}
+
+TEST_F(ViewerWidgetsTest, AnyOpenMenuHoldsTheSlideshowControlsAndTheHiddenPanelLeavesTheScreen)
+{
+    SlideshowView slideshow(
+        photos(), std::nullopt, [] {}, slideshowEnvironment());
+    slideshow.resize(1000, 700);
+    slideshow.show();
+    QWidget *panel = slideshow.panel();
+    // The key hint and the transition row lie inside the dark panel.
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        EXPECT_TRUE(panel->rect().contains(label->geometry())) << label->text().toStdString();
+    EXPECT_TRUE(panel->rect().contains(slideshow.modeMenu()->geometry()));
+
+    // A menu that has nothing to do with the slideshow, as the window's context menus.
+    QMenu other;
+    other.addAction(text("Что-то"));
+    other.popup(QPoint(0, 0));
+    now += 30;
+    timers.advance(std::chrono::seconds(30));
+    EXPECT_TRUE(slideshow.visibility().visible());
+    other.hide();
+    now += 3.1;
+    timers.advance(std::chrono::milliseconds(3100));
+    EXPECT_FALSE(slideshow.visibility().visible());
+
+    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
+    ASSERT_TRUE(accessible);
+    EXPECT_TRUE(accessible->state().invisible);
+    slideshow.visibility().activity();
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(ViewerWidgetsTest, ASlideshowOutlivesItsPresenterUntilItsWindowCloses)
+{
+    QPointer<QWidget> window;
+    {
+        SlideshowWindowPresenter presenter(slideshowEnvironment(), false);
+        presenter.show(photos(), std::nullopt, text("Все фотографии"), store());
+        window = presenter.window();
+    }
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return !window; }));
 }
 
 TEST_F(ViewerWidgetsTest, AskedForLessMotionTheCameraFadesWithoutDrift)

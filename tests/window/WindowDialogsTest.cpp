@@ -133,6 +133,11 @@ TEST_F(DialogsTest, ErrorAlertWaitsForSheetsThatShowErrorsThemselves)
         [&](bool open) {
             view().setBatchMetadataDraft(open ? std::optional(BatchMetadataDraft{}) : std::nullopt);
         },
+        [&](bool open) {
+            PhotoSelection shown;
+            shown.photo.id = QStringLiteral("p1");
+            view().setPreview(open ? std::optional(shown) : std::nullopt);
+        },
     };
     store().setError(QStringLiteral("Нет доступа"));
     EXPECT_TRUE(dialogs().errorAlertPresented());
