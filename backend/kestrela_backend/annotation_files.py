@@ -151,7 +151,13 @@ def parse(data):
 
 
 LINKED_FOLDER = "папка — символическая ссылка; через ссылки разметка не читается и не записывается"
-LINKED_FILE = "файл разметки — символическая ссылка; он не читается и не заменяется"
+
+
+class LinkedFile(AnnotationFileError):
+    """A link in the file's place: never read; a write replaces it."""
+
+    def __init__(self):
+        super().__init__("файл разметки — символическая ссылка; он не читается")
 
 
 @contextlib.contextmanager
@@ -192,7 +198,7 @@ def read(folder):
         return None
     except OSError as error:
         if error.errno == errno.ELOOP:
-            raise AnnotationFileError(LINKED_FILE) from None
+            raise LinkedFile() from None
         raise
     with os.fdopen(descriptor, "rb") as handle:
         if not stat.S_ISREG(os.fstat(descriptor).st_mode):

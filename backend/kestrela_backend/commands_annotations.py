@@ -130,8 +130,11 @@ def _bring_up_to_date(folder, content):
         with annotation_files.opened_folder(folder.root_path, folder.rel) as descriptor:
             if content is None:
                 return annotation_files.remove(descriptor)
-            if annotation_files.read(descriptor) == content:
-                return False
+            try:
+                if annotation_files.read(descriptor) == content:
+                    return False
+            except annotation_files.LinkedFile:
+                pass  # replaced below, never written through
             annotation_files.write(descriptor, content)
             return True
     except FileNotFoundError:
