@@ -10,15 +10,14 @@ import time
 from .catalog_db import DATABASE_NAME, MIGRATIONS, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
-from .leftovers import _pid_of, _runs
+from .leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
 from .catalog_schema import schema_faults
 from .os_errors import database_error_code, is_disk_full, reason
 
-AUTOMATIC_FOLDER = "backups"
+AUTOMATIC_FOLDER = BACKUP_FOLDER
 AUTOMATIC_PREFIX = "catalog-"
 # A damaged catalog that a restore replaced, kept as it was.
 REPLACED_PREFIX = "replaced-"
-PARTIAL_PREFIX = ".partial-"
 SETTINGS_NAME = "storage.json"
 BACKUP_INFO_NAME = "kestrela-backup.json"
 DEFAULT_POLICY = {"enabled": True, "maxCopies": 3, "maxBytes": 512 * 1024 * 1024}
@@ -104,19 +103,6 @@ def restore_copy_failure(error, catalog_folder):
     if isinstance(error, OSError) or writing_failed(error):
         return CommandError(f"Не удалось подготовить восстановление: {reason(error)}. Каталог не изменён.")
     return CommandError(f"Резервная копия повреждена: {reason(error)}. Каталог не изменён.")
-
-
-def remove_stale_partials(folder):
-    """Copies left half-made by a command that was stopped."""
-    try:
-        names = os.listdir(folder)
-    except OSError:
-        return
-    for name in names:
-        pid = _pid_of(name, PARTIAL_PREFIX)
-        if pid is not None and not _runs(pid):
-            with contextlib.suppress(OSError):
-                os.unlink(os.path.join(folder, name))
 
 
 class StorageSettings:

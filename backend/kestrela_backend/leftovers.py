@@ -12,6 +12,9 @@ import stat
 PARTIAL_THUMBNAILS = ".partial"
 ROTATION_RECORD_PREFIX = ".rotating-"
 ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
+# Database copies being made or checked (a backup, a restore's copy), "<prefix><pid>-…".
+PARTIAL_PREFIX = ".partial-"
+BACKUP_FOLDER = "backups"
 # "<prefix><command's pid>-<writer's pid>": the face thumbnails a process cut, one path a line,
 # written before the file is. The command's pid decides when it is stale: the face pass's
 # workers cut thumbnails that the command commits later.
@@ -133,6 +136,19 @@ def close_face_journal(database):
     sweep_face_thumbnails(database, ended="self")
 
 
+def remove_stale_partials(folder):
+    """Database copies left half-made by a command that was stopped or killed."""
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        pid = _pid_of(name, PARTIAL_PREFIX)
+        if pid is not None and not _runs(pid):
+            with contextlib.suppress(OSError):
+                os.unlink(os.path.join(folder, name))
+
+
 def remove_leftovers(database):
     """Removes the partial thumbnails, rotation folders and uncommitted face thumbnails of
     processes that have ended."""
@@ -158,5 +174,7 @@ def remove_leftovers(database):
             if os.path.basename(working) == f"{ROTATION_FOLDER_PREFIX}{pid}":
                 _remove_folder(working)
             os.unlink(record)
+    remove_stale_partials(database.folder)
+    remove_stale_partials(os.path.join(database.folder, BACKUP_FOLDER))
     with contextlib.suppress(OSError, sqlite3.Error):
         sweep_face_thumbnails(database)

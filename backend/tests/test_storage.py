@@ -264,3 +264,23 @@ def test_optimize_keeps_used_thumbnails_and_drops_the_rest(backend, library):
     assert not stray.exists()
     assert sorted(str(path) for path in thumbnails.rglob("*.jpg")) == used
     assert "Удалено лишних миниатюр: 1" in answer.value("storageInfo")["message"]
+
+
+def test_a_restore_killed_while_it_checks_the_copy_leaves_the_catalog_and_no_partial_copy(backend, library, tmp_path):
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    # A large backup, so that the kill comes while its copy is being made and checked.
+    connection = sqlite3.connect(target / "catalog.sqlite")
+    connection.execute("INSERT INTO stored_answers (name, value) VALUES ('ballast', ?)", ("x" * (96 << 20),))
+    connection.commit()
+    connection.close()
+    before = digest(library / "catalog.sqlite")
+    process = backend.start("restore", str(target))
+    while b"progressDone" not in process.stdout.readline():
+        pass
+    process.kill()
+    process.wait()
+    assert [name for name in os.listdir(library) if name.startswith(".partial-")]
+    assert digest(library / "catalog.sqlite") == before
+    assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+    assert not [name for name in os.listdir(library) if name.startswith(".partial-")]
