@@ -123,8 +123,13 @@ def send_storage_info(context, message="", settings=None):
         "estimatedSnapshotBytes": snapshot,
         "estimatedCopyCapacity": max(1, min(policy["maxCopies"], policy["maxBytes"] // max(1, snapshot))),
     }
-    context.output.emit({"storageInfo": report})
-    context.output.emit({"backupPolicy": policy})
+    if failure:
+        # The policy's status line first, so that why the catalog cannot be opened is the one that stays.
+        context.output.emit({"backupPolicy": policy})
+        context.output.emit({"storageInfo": report})
+    else:
+        context.output.emit({"storageInfo": report})
+        context.output.emit({"backupPolicy": policy})
 
 
 def storage_info(context):

@@ -239,10 +239,11 @@ def write_metadata(context):
     revision = arguments.text(2)
     with ExifTool() as tool:
         xmp_only = write_change(context, tool, photo, changes, revision)
-        note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
-        context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».{note}")
         record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
         context.output.emit({"metadata": read_with_exiftool(tool, record)})
+        # The catalog comes last: its message, what was written and where, is the status that stays.
+        note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
+        context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».{note}")
 
 
 def photo_batch_metadata(context):
