@@ -9,7 +9,7 @@ import sqlite3
 import time
 
 from .backup_copies import (
-    AUTOMATIC_FOLDER, BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, check_copy, copy_database,
+    BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, check_copy, copy_database,
     database_file, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy, writing_failed,
 )
 from .catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalog_folder
@@ -99,8 +99,8 @@ def send_storage_info(context, message="", settings=None):
     database, failure = _opened_catalog(context)
     if failure:
         message = (
-            f"{failure} Восстановить каталог можно из резервной копии: «Файл» → «Восстановить из резервной копии базы…»; "
-            f"автоматические копии лежат в «{os.path.join(folder, AUTOMATIC_FOLDER)}»."
+            f"{failure} Восстановить каталог можно из резервной копии: кнопкой «Восстановить…» у автоматической копии "
+            "или через «Файл» → «Восстановить из резервной копии базы…»."
         )
     settings = settings or StorageSettings(folder)
     listing = StorageListing(folder)
