@@ -16,6 +16,8 @@ height as fractions of the upright picture, then, for a named face, ";" and the 
 Backslashes, control characters and blanks at either end of a name are written as escapes
 ("\\\\", "\\xHH"), so every name and file name survives a line of its own."""
 
+import contextlib
+import errno
 import math
 import os
 import re
@@ -32,6 +34,10 @@ SIZE_LIMIT = 16 * 1024 * 1024
 LEFTOVER_SECONDS = 60
 _TEMPORARY = re.compile(re.escape(FILE_NAME) + r"\.[0-9a-f]{12}\.tmp")
 _ESCAPE = re.compile(r"\\(\\|x[0-9A-Fa-f]{2})")
+# A frame's number as this program writes it (the shortest exact decimal, possibly with an
+# exponent), and no longer than any such text: a number is never parsed from an unbounded text.
+_NUMBER = re.compile(r"[0-9]{1,20}(\.[0-9]{1,20})?([eE]-?[0-9]{1,3})?")
+_VERSION_DIGITS = 6
 _HEADER = (
     "; Kestrela: имена людей и рамки лиц на фотографиях этой папки.\n"
     "; Рамка: левый край, верхний край, ширина и высота в долях фотографии; затем имя.\n"
@@ -85,13 +91,10 @@ def render(photos):
 
 
 def _box(text, line):
-    parts = text.split(",")
-    try:
-        if len(parts) != 4:
-            raise ValueError
-        x, y, width, height = (float(part) for part in parts)
-    except ValueError:
-        raise AnnotationFileError(f"строка {line}: рамка лица должна быть четырьмя числами через запятую") from None
+    parts = [part.strip(" \t") for part in text.split(",")]
+    if len(parts) != 4 or not all(_NUMBER.fullmatch(part) for part in parts):
+        raise AnnotationFileError(f"строка {line}: рамка лица должна быть четырьмя числами через запятую")
+    x, y, width, height = (float(part) for part in parts)
     slack = 1e-9
     if not all(math.isfinite(value) for value in (x, y, width, height)) or not (
         x >= 0 and y >= 0 and width > 0 and height > 0 and x + width <= 1 + slack and y + height <= 1 + slack
@@ -132,6 +135,8 @@ def parse(data):
         if section is None and key == "version" and version is None:
             if not value.isascii() or not value.isdigit():
                 raise AnnotationFileError(f"строка {number}: версия должна быть числом")
+            if len(value.lstrip("0")) > _VERSION_DIGITS:
+                raise AnnotationFileError("файл записан более новой версией программы; обнови Kestrela")
             version = int(value)
             if version > VERSION:
                 raise AnnotationFileError("файл записан более новой версией программы; обнови Kestrela")
@@ -145,13 +150,56 @@ def parse(data):
     return photos
 
 
-def read(folder):
-    """The bytes of the folder's file, or None when it has none; OSError when it cannot be read.
-    Only a regular file is read, so a pipe or a device put in its place cannot stall the command."""
+LINKED_FOLDER = "папка — символическая ссылка; через ссылки разметка не читается и не записывается"
+
+
+class LinkedFile(AnnotationFileError):
+    """A link in the file's place: never read; a write replaces it."""
+
+    def __init__(self):
+        super().__init__("файл разметки — символическая ссылка; он не читается")
+
+
+@contextlib.contextmanager
+def opened_folder(root_path, rel):
+    """A descriptor of the folder rel inside the added folder root_path, reached without following
+    a link below root_path: a folder replaced by a link to somewhere else is neither read nor
+    written. Every file operation of this module works through it."""
+    descriptor = os.open(root_path, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
     try:
-        descriptor = os.open(os.path.join(folder, FILE_NAME), os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+        for part in rel.split("/") if rel else ():
+            try:
+                inner = os.open(part, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=descriptor)
+            except OSError as error:
+                if error.errno in (errno.ELOOP, errno.ENOTDIR) and _is_link(part, descriptor):
+                    raise AnnotationFileError(LINKED_FOLDER) from None
+                raise
+            os.close(descriptor)
+            descriptor = inner
+        yield descriptor
+    finally:
+        os.close(descriptor)
+
+
+def _is_link(name, folder):
+    try:
+        return stat.S_ISLNK(os.lstat(name, dir_fd=folder).st_mode)
+    except OSError:
+        return False
+
+
+def read(folder):
+    """The bytes of the file in the folder (a descriptor), or None when it has none; OSError when it
+    cannot be read. Only a regular file is read, so a pipe or a device put in its place cannot
+    stall the command, and a link is not followed."""
+    try:
+        descriptor = os.open(FILE_NAME, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=folder)
     except FileNotFoundError:
         return None
+    except OSError as error:
+        if error.errno == errno.ELOOP:
+            raise LinkedFile() from None
+        raise
     with os.fdopen(descriptor, "rb") as handle:
         if not stat.S_ISREG(os.fstat(descriptor).st_mode):
             raise AnnotationFileError("это не обычный файл")
@@ -162,11 +210,13 @@ def read(folder):
 
 
 def write(folder, data):
-    """Puts data in place as the folder's file in one rename: a reader sees the old file or the
-    new one, never a part. A link in its place is replaced, never written through."""
+    """Puts data in place as the file of the folder (a descriptor) in one rename: a reader sees the
+    old file or the new one, never a part. A link in its place is replaced, never written through."""
     _remove_leftovers(folder)
-    temporary = os.path.join(folder, f"{FILE_NAME}.{secrets.token_hex(6)}.tmp")
-    descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o666)
+    temporary = f"{FILE_NAME}.{secrets.token_hex(6)}.tmp"
+    descriptor = os.open(
+        temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o666, dir_fd=folder
+    )
     try:
         try:
             view = memoryview(data)
@@ -175,10 +225,10 @@ def write(folder, data):
             os.fsync(descriptor)
         finally:
             os.close(descriptor)
-        os.replace(temporary, os.path.join(folder, FILE_NAME))
+        os.replace(temporary, FILE_NAME, src_dir_fd=folder, dst_dir_fd=folder)
     except BaseException:
         try:
-            os.unlink(temporary)
+            os.unlink(temporary, dir_fd=folder)
         except OSError:
             pass
         raise
@@ -186,12 +236,12 @@ def write(folder, data):
 
 
 def remove(folder):
-    """Removes the folder's file; False when there was none. Only a regular file is removed."""
-    path = os.path.join(folder, FILE_NAME)
+    """Removes the file of the folder (a descriptor); False when there was none. Only a regular
+    file is removed."""
     try:
-        if not stat.S_ISREG(os.lstat(path).st_mode):
+        if not stat.S_ISREG(os.lstat(FILE_NAME, dir_fd=folder).st_mode):
             raise AnnotationFileError("это не обычный файл")
-        os.unlink(path)
+        os.unlink(FILE_NAME, dir_fd=folder)
     except FileNotFoundError:
         return False
     _sync_folder(folder)
@@ -202,15 +252,9 @@ def _sync_folder(folder):
     # The rename survives a power cut only once the folder itself is on disk; some file systems
     # (network shares, FAT) cannot sync a folder, and the file is in place all the same.
     try:
-        descriptor = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
-    except OSError:
-        return
-    try:
-        os.fsync(descriptor)
+        os.fsync(folder)
     except OSError:
         pass
-    finally:
-        os.close(descriptor)
 
 
 def _remove_leftovers(folder):
@@ -221,7 +265,7 @@ def _remove_leftovers(folder):
                 if entry.name.startswith(FILE_NAME + ".") and _TEMPORARY.fullmatch(entry.name):
                     try:
                         if now - entry.stat(follow_symlinks=False).st_mtime > LEFTOVER_SECONDS:
-                            os.unlink(entry.path)
+                            os.unlink(entry.name, dir_fd=folder)
                     except OSError:
                         pass
     except OSError:

@@ -3,6 +3,7 @@ import os
 import re
 
 from .errors import CommandError
+from .os_errors import reason
 
 SELECTION_LIMIT = 64 * 1024 * 1024
 # The application writes a new file for every command and never removes it; once read it
@@ -43,7 +44,7 @@ class Arguments:
             with open(path, "rb") as handle:
                 data = handle.read(SELECTION_LIMIT + 1)
         except OSError as error:
-            raise CommandError(f"Не удалось прочитать файл выбора: {error.strerror or error}.") from error
+            raise CommandError(f"Не удалось прочитать файл выбора: {reason(error)}.") from error
         if len(data) > SELECTION_LIMIT:
             raise CommandError("Файл выбора слишком велик.")
         try:

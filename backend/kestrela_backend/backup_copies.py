@@ -10,14 +10,14 @@ import time
 from .catalog_db import DATABASE_NAME, MIGRATIONS, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
-from .leftovers import _pid_of, _runs
-from .os_errors import reason
+from .leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
+from .catalog_schema import schema_faults
+from .os_errors import database_error_code, is_disk_full, reason
 
-AUTOMATIC_FOLDER = "backups"
+AUTOMATIC_FOLDER = BACKUP_FOLDER
 AUTOMATIC_PREFIX = "catalog-"
 # A damaged catalog that a restore replaced, kept as it was.
 REPLACED_PREFIX = "replaced-"
-PARTIAL_PREFIX = ".partial-"
 SETTINGS_NAME = "storage.json"
 BACKUP_INFO_NAME = "kestrela-backup.json"
 DEFAULT_POLICY = {"enabled": True, "maxCopies": 3, "maxBytes": 512 * 1024 * 1024}
@@ -56,37 +56,53 @@ def copy_database(source, target_path, progress=None):
         raise
 
 
+# Schema faults named in a refusal; the rest are counted.
+SHOWN_FAULTS = 3
+
+
 def check_copy(path):
-    """Refuses a file that is not a whole, readable catalog of a schema this program knows."""
+    """Refuses a file that is not a whole, readable catalog of this program with every table and
+    column its schema version brings."""
     try:
         connection = open_read_only(path)
         try:
             result = connection.execute("PRAGMA integrity_check").fetchall()
             version = connection.execute("PRAGMA user_version").fetchone()[0]
-            tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+            faults = schema_faults(connection, version) if result == [("ok",)] and 0 < version <= len(MIGRATIONS) else []
         finally:
             connection.close()
     except sqlite3.DatabaseError as error:
-        raise CommandError(f"Резервная копия повреждена: {error}.") from error
+        if is_disk_full(error):
+            raise
+        raise CommandError(f"Резервная копия повреждена: {reason(error)}.") from error
     if result != [("ok",)]:
         raise CommandError("Резервная копия повреждена: проверка целостности нашла ошибки.")
-    if version == 0 or "photos" not in tables:
+    if version == 0:
         raise CommandError("Это не резервная копия каталога Kestrela.")
     if version > len(MIGRATIONS):
         raise CommandError("Резервная копия сделана более новой версией программы; обнови Kestrela.")
+    if faults:
+        named = "; ".join(faults[:SHOWN_FAULTS])
+        more = f" и ещё {len(faults) - SHOWN_FAULTS}" if len(faults) > SHOWN_FAULTS else ""
+        raise CommandError(f"Это не резервная копия каталога Kestrela: {named}{more}.")
 
 
-def remove_stale_partials(folder):
-    """Copies left half-made by a command that was stopped."""
-    try:
-        names = os.listdir(folder)
-    except OSError:
-        return
-    for name in names:
-        pid = _pid_of(name, PARTIAL_PREFIX)
-        if pid is not None and not _runs(pid):
-            with contextlib.suppress(OSError):
-                os.unlink(os.path.join(folder, name))
+def writing_failed(error):
+    """Whether an SQLite error of a copy came from writing the target rather than reading the source."""
+    return database_error_code(error) in (sqlite3.SQLITE_FULL, sqlite3.SQLITE_CANTOPEN, sqlite3.SQLITE_READONLY)
+
+
+def restore_copy_failure(error, catalog_folder):
+    """The refusal for a backup that could not be copied beside the catalog to be checked: a full or
+    closed catalog disk is said as such, so that a sound backup is not taken for a damaged one."""
+    if is_disk_full(error):
+        return CommandError(
+            f"Не удалось восстановить каталог: {reason(error)} (папка каталога «{catalog_folder}»). "
+            "Резервная копия не проверялась. Освободи место на диске каталога и повтори. Каталог не изменён."
+        )
+    if isinstance(error, OSError) or writing_failed(error):
+        return CommandError(f"Не удалось подготовить восстановление: {reason(error)}. Каталог не изменён.")
+    return CommandError(f"Резервная копия повреждена: {reason(error)}. Каталог не изменён.")
 
 
 class StorageSettings:

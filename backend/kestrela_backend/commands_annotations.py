@@ -17,12 +17,37 @@ from .annotation_files import AnnotationFileError, failure_text
 from .commands_faces import named_person
 from .decode_budget import DecodeGuard, ImageTooLarge
 from .errors import CommandError
-from .face_detection import FOUND, PENDING, StopRequest, face_thumbnail, upright_image
+from .face_detection import FOUND, PENDING, StopRequest, face_thumbnail, unreadable_reason, upright_image
 from .face_records import FaceChanges, drop_unused_groups, give_orphans_groups
 from .root_paths import normalized_folder
 
 # A frame in the file and a face of the catalog are one face when they overlap this much.
 SAME_FACE_OVERLAP = 0.5
+# Frames taken from one file, for one photo and in all: a file in a shared folder must not fill the
+# catalog with faces and unnamed people. Real photos stay far below.
+FRAMES_PER_PHOTO = 1000
+FRAMES_PER_FILE = 10000
+
+
+class FrameCap:
+    """Hands out the frames of one file's photos up to the caps and counts the rest."""
+
+    def __init__(self):
+        self.taken = 0
+        self.refused = 0
+
+    def take(self, marks):
+        allowed = max(0, min(FRAMES_PER_PHOTO, FRAMES_PER_FILE - self.taken))
+        kept = marks[:allowed]
+        self.taken += len(kept)
+        self.refused += len(marks) - len(kept)
+        return kept
+
+    def note(self):
+        return (
+            f"рамок сверх предела не восстановлено: {self.refused} "
+            f"(не больше {FRAMES_PER_PHOTO} на фотографию и {FRAMES_PER_FILE} на файл)"
+        )
 
 
 class Folder:
@@ -101,12 +126,21 @@ def _written_digests(context):
 
 def _bring_up_to_date(folder, content):
     """Makes the folder's file hold content (None: no file); True when the disk changed."""
-    if content is None:
-        return annotation_files.remove(folder.path)
-    if annotation_files.read(folder.path) == content:
-        return False
-    annotation_files.write(folder.path, content)
-    return True
+    try:
+        with annotation_files.opened_folder(folder.root_path, folder.rel) as descriptor:
+            if content is None:
+                return annotation_files.remove(descriptor)
+            try:
+                if annotation_files.read(descriptor) == content:
+                    return False
+            except annotation_files.LinkedFile:
+                pass  # replaced below, never written through
+            annotation_files.write(descriptor, content)
+            return True
+    except FileNotFoundError:
+        if content is None:
+            return False  # the folder is gone, and its file with it
+        raise
 
 
 def _write_folders(context, everything):
@@ -265,7 +299,7 @@ class _PhotoMerge:
             try:
                 self.image = upright_image(self.path, DecodeGuard())
             except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
-                raise _PhotoUnreadable(f"не удалось прочитать фотографию: {error}") from error
+                raise _PhotoUnreadable(f"не удалось прочитать фотографию: {unreadable_reason(error)}") from error
         thumb = face_thumbnail(self.image, box, self.context.database.thumbnail_folder)
         self.context.database.on_rollback(lambda: _remove_file(thumb))
         person = named_person(self.connection, self.changes, name) if name else self.changes.create_person("")
@@ -296,26 +330,36 @@ def annotations_restore(context):
     errors, restored, conflicts = [], 0, 0
     looked_at = []
     stop = StopRequest()
+    cancelled = False
+    # SIGTERM is heard between photos: the photos finished by then are kept, the one at hand is not begun.
     with stop.watching(), context.database.transaction() as connection:
         changes = FaceChanges(connection)
         for done, ((_, root_path, place), photo_ids) in enumerate(sorted(folders.items())):
-            if stop():
-                raise CommandError("Восстановление разметки остановлено; каталог не изменён.")
+            if cancelled:
+                break
             context.output.progress(f"Читаю разметку: {done} из {len(folders)}", done, len(folders))
             folder_path = os.path.join(root_path, place) if place else root_path
             file_path = os.path.join(folder_path, annotation_files.FILE_NAME)
             try:
-                data = annotation_files.read(folder_path)
+                with annotation_files.opened_folder(root_path, place) as descriptor:
+                    data = annotation_files.read(descriptor)
                 if data is None:
                     continue
                 marked = annotation_files.parse(data)
             except (OSError, AnnotationFileError) as error:
                 errors.append({"path": file_path, "error": failure_text(error)})
                 continue
+            cap = FrameCap()
             for file_name, marks in sorted(marked.items()):
                 photo_id = photo_ids.get(file_name)
                 if photo_id is None or not marks:
                     continue  # not a catalogued photo (any more)
+                if stop():
+                    cancelled = True
+                    break
+                marks = cap.take(marks)
+                if not marks:
+                    continue
                 merge = _PhotoMerge(context, connection, changes, photo_id, os.path.join(folder_path, file_name))
                 try:
                     merge.apply(marks)
@@ -326,6 +370,8 @@ def annotations_restore(context):
                 conflicts += merge.conflict
                 if merge.restored:
                     looked_at.append(photo_id)
+            if cap.refused:
+                errors.append({"path": file_path, "error": cap.note()})
         give_orphans_groups(connection, changes)
         drop_unused_groups(connection, changes)
         if changes.changed():
@@ -343,4 +389,7 @@ def annotations_restore(context):
         context.send_catalog(f"Разметка восстановлена из «{chosen}».")
         context.output.emit({"needsSuggestions": True})
         context.output.emit({"annotationsPending": True})
-    context.output.emit({"annotationsResult": {"restored": restored, "conflicts": conflicts, "errors": errors}})
+    result = {"restored": restored, "conflicts": conflicts, "errors": errors}
+    if cancelled:
+        result["cancelled"] = True
+    context.output.emit({"annotationsResult": result})

@@ -10,9 +10,9 @@ import time
 
 from .backup_copies import (
     BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, check_copy, copy_database,
-    database_file, open_read_only, remove_stale_partials, valid_policy,
+    database_file, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy, writing_failed,
 )
-from .catalog_db import DATABASE_NAME, CatalogDatabase, catalog_folder
+from .catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalog_folder
 from .errors import CommandError
 from .file_digest import write_atomically
 from .file_names import rename_without_replacing
@@ -35,12 +35,8 @@ def _folder_bytes(folder):
     return total
 
 
-def _database_bytes(database):
-    return sum(
-        os.path.getsize(database.path + suffix)
-        for suffix in ("", "-journal", "-wal")
-        if os.path.exists(database.path + suffix)
-    )
+def _database_bytes(path):
+    return sum(os.path.getsize(path + suffix) for suffix in ("", "-journal", "-wal") if os.path.exists(path + suffix))
 
 
 def _cache_bytes(database):
@@ -55,8 +51,8 @@ class StorageListing:
     """The automatic copies as the storage window lists them, with the token that names
     exactly this listing."""
 
-    def __init__(self, database):
-        self.copies = list(reversed(AutomaticBackups(database.folder).copies()))
+    def __init__(self, folder):
+        self.copies = list(reversed(AutomaticBackups(folder).copies()))
         self.entries = [
             {
                 "id": f"backup:{copy.name}", "name": copy.name, "path": copy.path, "kind": "backup",
@@ -87,21 +83,38 @@ def _manual_backups(settings):
     return records
 
 
+def _opened_catalog(context):
+    """The catalog, or None and why it cannot be opened: the backups are listed all the same,
+    since a catalog that cannot be opened is what they are for."""
+    try:
+        return context.database, None
+    except CommandError as error:
+        return None, error.message
+    except sqlite3.DatabaseError as error:
+        return None, f"Каталог не открывается: {reason(error)}."
+
+
 def send_storage_info(context, message="", settings=None):
-    database = context.database
-    settings = settings or StorageSettings(database.folder)
-    listing = StorageListing(database)
+    folder = catalog_folder()
+    database, failure = _opened_catalog(context)
+    if failure:
+        message = (
+            f"{failure} Восстановить каталог можно из резервной копии: кнопкой «Восстановить…» у автоматической копии "
+            "или через «Файл» → «Восстановить из резервной копии базы…»."
+        )
+    settings = settings or StorageSettings(folder)
+    listing = StorageListing(folder)
     policy = settings.policy
-    database_bytes = _database_bytes(database)
+    database_bytes = _database_bytes(os.path.join(folder, DATABASE_NAME))
     snapshot = listing.copies[0].bytes if listing.copies else database_bytes
-    folder_status = os.statvfs(database.folder)
+    folder_status = os.statvfs(folder)
     report = {
         "policy": policy,
         "entries": listing.entries,
         "token": listing.token,
         "databaseBytes": database_bytes,
-        "thumbnailBytes": _folder_bytes(database.thumbnail_folder),
-        "cacheBytes": _cache_bytes(database),
+        "thumbnailBytes": _folder_bytes(os.path.join(folder, THUMBNAIL_FOLDER)),
+        "cacheBytes": _cache_bytes(database) if database else 0,
         "freeBytes": folder_status.f_bavail * folder_status.f_frsize,
         "backupBytes": sum(copy.bytes for copy in listing.copies),
         "originalBytes": 0,
@@ -110,8 +123,13 @@ def send_storage_info(context, message="", settings=None):
         "estimatedSnapshotBytes": snapshot,
         "estimatedCopyCapacity": max(1, min(policy["maxCopies"], policy["maxBytes"] // max(1, snapshot))),
     }
-    context.output.emit({"storageInfo": report})
-    context.output.emit({"backupPolicy": policy})
+    if failure:
+        # The policy's status line first, so that why the catalog cannot be opened is the one that stays.
+        context.output.emit({"backupPolicy": policy})
+        context.output.emit({"storageInfo": report})
+    else:
+        context.output.emit({"storageInfo": report})
+        context.output.emit({"backupPolicy": policy})
 
 
 def storage_info(context):
@@ -119,7 +137,7 @@ def storage_info(context):
 
 
 def backup_policy(context):
-    context.output.emit({"backupPolicy": StorageSettings(context.database.folder).policy})
+    context.output.emit({"backupPolicy": StorageSettings(catalog_folder()).policy})
 
 
 def storage_policy(context):
@@ -129,17 +147,17 @@ def storage_policy(context):
         raise CommandError("Ограничения резервных копий переданы не как JSON.") from error
     if not valid_policy(policy):
         raise CommandError("Ограничения резервных копий неверны: нужно число копий и объём больше нуля.")
-    settings = StorageSettings(context.database.folder)
+    settings = StorageSettings(catalog_folder())
     settings.policy = {"enabled": policy["enabled"], "maxCopies": policy["maxCopies"], "maxBytes": policy["maxBytes"]}
     settings.save()
     if settings.policy["enabled"]:
-        AutomaticBackups(context.database.folder).prune(settings.policy)
+        AutomaticBackups(catalog_folder()).prune(settings.policy)
     send_storage_info(context, "Ограничения резервных копий сохранены.", settings)
 
 
 def storage_optimize(context):
     database = context.database
-    before = _database_bytes(database)
+    before = _database_bytes(database.path)
     database.execute("VACUUM")
     used = {row[0] for row in database.execute("SELECT thumb FROM photos")}
     removed = 0
@@ -150,7 +168,7 @@ def storage_optimize(context):
             if path not in used:
                 remove_thumbnail(database.thumbnail_folder, path)
                 removed += 1
-    after = _database_bytes(database)
+    after = _database_bytes(database.path)
     send_storage_info(
         context, f"База уменьшена: {_megabytes(before)} → {_megabytes(after)}. Удалено лишних миниатюр: {removed}."
     )
@@ -159,7 +177,7 @@ def storage_optimize(context):
 def storage_trash(context):
     token = context.arguments.text(0)
     chosen = context.arguments.text_list(1)
-    listing = StorageListing(context.database)
+    listing = StorageListing(catalog_folder())
     stale = "Список копий изменился; обнови его и выбери снова."
     if token != listing.token:
         raise CommandError(stale)
@@ -206,7 +224,9 @@ def save_backup(context):
             raise
     except FileExistsError as error:
         raise CommandError(f"Папка «{target}» уже существует; резервная копия не сохранена.") from error
-    except OSError as error:
+    except (OSError, sqlite3.DatabaseError) as error:
+        if isinstance(error, sqlite3.DatabaseError) and not writing_failed(error):
+            raise  # the catalog itself could not be read: said as such by main
         raise CommandError(f"Не удалось сохранить резервную копию в «{parent}»: {reason(error)}.") from error
     settings = StorageSettings(database.folder)
     size = os.path.getsize(os.path.join(target, DATABASE_NAME))
@@ -230,7 +250,7 @@ def register_backup(context):
     if not os.path.isfile(source):
         raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}).")
     check_copy(source)
-    settings = StorageSettings(context.database.folder)
+    settings = StorageSettings(catalog_folder())
     settings.register(path, _backup_created(path), time.time(), os.path.getsize(source))
     settings.save()
     send_storage_info(context, "Резервная копия добавлена в список.", settings)
@@ -238,7 +258,7 @@ def register_backup(context):
 
 def forget_manual_backups(context):
     forgotten = set(context.arguments.text_list(0))
-    settings = StorageSettings(context.database.folder)
+    settings = StorageSettings(catalog_folder())
     # The newest record is protected: it stays listed whatever was chosen.
     newest = max((entry.get("created", 0) for entry in settings.manual), default=None)
     kept = [entry for entry in settings.manual if entry["id"] not in forgotten or entry.get("created", 0) == newest]
@@ -297,10 +317,8 @@ def restore(context):
             backup.close()
     except CommandError as error:
         raise CommandError(f"{error.message} Каталог не изменён.") from error
-    except sqlite3.DatabaseError as error:
-        raise CommandError(f"Резервная копия повреждена: {error}. Каталог не изменён.") from error
-    except OSError as error:
-        raise CommandError(f"Не удалось прочитать резервную копию: {reason(error)}. Каталог не изменён.") from error
+    except (OSError, sqlite3.DatabaseError) as error:
+        raise restore_copy_failure(error, folder) from error
     context.output.emit({"restoreCanCancel": False})
     try:
         _keep_current_catalog(folder)

@@ -23,6 +23,8 @@ from .errors import CommandError
 from .face_grouping import regroup
 from .face_records import FaceChanges, give_orphans_groups
 from .image_probe import decoded_thumbnail, looks_like_image, read_head, write_thumbnail
+from .leftovers import journal_face_thumbnail
+from .os_errors import picture_failure
 
 DETECTION_SIZE = 1024
 FACE_THUMBNAIL_SIZE = 200
@@ -135,6 +137,7 @@ def face_thumbnail(image, box, thumbnail_folder):
     crop = image.crop((round(left), round(top), round(left + side), round(top + side)))
     crop = crop.resize((FACE_THUMBNAIL_SIZE, FACE_THUMBNAIL_SIZE), Image.Resampling.BILINEAR)
     target = os.path.join(thumbnail_folder, FACE_FOLDER, secrets.token_hex(12) + ".jpg")
+    journal_face_thumbnail(thumbnail_folder, target)
     write_thumbnail(crop, target, thumbnail_folder)
     return target
 
@@ -340,6 +343,13 @@ class _PassWriter:
         self.last_flush = time.monotonic()
 
 
+def unreadable_reason(error):
+    """Why a photo could not be decoded, in Russian."""
+    if isinstance(error, (ImageTooLarge, Image.DecompressionBombError)):
+        return "изображение слишком велико"
+    return picture_failure(error)
+
+
 def describe_drawn_face(context, photo_id, box):
     """(thumbnail path, descriptor blob or None) of a box the user drew on a photo."""
     root_path, rel = context.database.execute(
@@ -348,7 +358,7 @@ def describe_drawn_face(context, photo_id, box):
     try:
         image = upright_image(os.path.join(root_path, rel), DecodeGuard())
     except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
-        raise CommandError(f"Не удалось прочитать фотографию: {error}.") from error
+        raise CommandError(f"Не удалось прочитать фотографию: {unreadable_reason(error)}.") from error
     thumb = face_thumbnail(image, box, context.database.thumbnail_folder)
     if helper_unavailable():
         return thumb, None

@@ -7,6 +7,17 @@ _RENAME_NOREPLACE = 1
 _AT_FDCWD = -100
 
 
+# The names of the formats image_probe.looks_like_image knows: a file so named whose bytes are no
+# picture (empty, cut off at the start, something else) is an unreadable photo, not another file.
+PHOTO_EXTENSIONS = frozenset(
+    (".jpg", ".jpeg", ".jpe", ".png", ".gif", ".tif", ".tiff", ".webp", ".heic", ".heif", ".hif", ".avif", ".bmp")
+)
+
+
+def named_like_photo(name):
+    return os.path.splitext(name)[1].lower() in PHOTO_EXTENSIONS
+
+
 def checked_file_name(name):
     """The new name of a file, or a refusal: it must stay a single name in the same folder."""
     name = name.strip()

@@ -1,15 +1,27 @@
-"""Files that a command writes before they take their place: thumbnails being written and
-the private working folder of a rotation. A command that is stopped or killed leaves them
-behind; the next command removes those of processes that no longer run."""
+"""Files that a command writes before they take their place: thumbnails being written, the
+private working folder of a rotation, and face thumbnails whose faces may never be committed. A
+command that is stopped or killed leaves them behind; the next command removes those of
+processes that no longer run."""
 
 import contextlib
 import itertools
 import os
+import sqlite3
 import stat
 
 PARTIAL_THUMBNAILS = ".partial"
 ROTATION_RECORD_PREFIX = ".rotating-"
 ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
+# Database copies being made or checked (a backup, a restore's copy), "<prefix><pid>-…".
+PARTIAL_PREFIX = ".partial-"
+BACKUP_FOLDER = "backups"
+# "<prefix><command's pid>-<writer's pid>": the face thumbnails a process cut, one path a line,
+# written before the file is. The command's pid decides when it is stale: the face pass's
+# workers cut thumbnails that the command commits later.
+FACE_JOURNAL_PREFIX = ".face-thumbnails-"
+# Imported by the command's own process before any worker is forked, so workers inherit it.
+_COMMAND_PID = os.getpid()
+_face_journal = None
 
 _partial_numbers = itertools.count()
 
@@ -72,8 +84,74 @@ def _remove_folder(path):
         pass
 
 
+def journal_face_thumbnail(thumbnail_folder, path):
+    """Notes a face thumbnail about to be written, so that it is removed should its face never be
+    committed (a failure, a kill)."""
+    global _face_journal
+    if _face_journal is None or _face_journal[0] != os.getpid():
+        catalog_folder = os.path.dirname(thumbnail_folder)
+        name = f"{FACE_JOURNAL_PREFIX}{_COMMAND_PID}-{os.getpid()}"
+        descriptor = os.open(os.path.join(catalog_folder, name), os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_CLOEXEC, 0o600)
+        _face_journal = (os.getpid(), descriptor)
+    os.write(_face_journal[1], os.fsencode(path) + b"\n")
+
+
+def sweep_face_thumbnails(database, ended=None):
+    """Removes the face thumbnails that journals name and no face uses, and the journals: those of
+    commands that ended (the journals of this command too when ended is "self", once all its
+    transactions are over)."""
+    journals = []
+    for name in os.listdir(database.folder):
+        owner = _pid_of(name, FACE_JOURNAL_PREFIX)
+        if owner is None:
+            continue
+        if (owner == os.getpid()) if ended == "self" else not _runs(owner):
+            journals.append(os.path.join(database.folder, name))
+    if not journals:
+        return
+    named = set()
+    for journal in journals:
+        with contextlib.suppress(OSError):
+            with open(journal, "rb") as handle:
+                named.update(os.fsdecode(line) for line in handle.read().split(b"\n") if line)
+    used = {row[0] for row in database.execute("SELECT thumb FROM faces")} if named else set()
+    faces_folder = os.path.join(database.thumbnail_folder, "faces")
+    for path in named - used:
+        if os.path.dirname(path) == faces_folder:
+            with contextlib.suppress(OSError):
+                os.unlink(path)
+    for journal in journals:
+        with contextlib.suppress(OSError):
+            os.unlink(journal)
+
+
+def close_face_journal(database):
+    """At the end of a command: its face thumbnails that no face uses go, and its journals."""
+    global _face_journal
+    if _face_journal is not None:
+        with contextlib.suppress(OSError):
+            os.close(_face_journal[1])
+        _face_journal = None
+    # Also the journals of this command's workers, which end before it does.
+    sweep_face_thumbnails(database, ended="self")
+
+
+def remove_stale_partials(folder):
+    """Database copies left half-made by a command that was stopped or killed."""
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        pid = _pid_of(name, PARTIAL_PREFIX)
+        if pid is not None and not _runs(pid):
+            with contextlib.suppress(OSError):
+                os.unlink(os.path.join(folder, name))
+
+
 def remove_leftovers(database):
-    """Removes the partial thumbnails and rotation folders of processes that have ended."""
+    """Removes the partial thumbnails, rotation folders and uncommitted face thumbnails of
+    processes that have ended."""
     partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
     try:
         names = os.listdir(partial)
@@ -96,3 +174,7 @@ def remove_leftovers(database):
             if os.path.basename(working) == f"{ROTATION_FOLDER_PREFIX}{pid}":
                 _remove_folder(working)
             os.unlink(record)
+    remove_stale_partials(database.folder)
+    remove_stale_partials(os.path.join(database.folder, BACKUP_FOLDER))
+    with contextlib.suppress(OSError, sqlite3.Error):
+        sweep_face_thumbnails(database)

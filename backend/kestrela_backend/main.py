@@ -119,4 +119,6 @@ def main(argv):
     except CommandError as error:
         output.emit({"error": error.message})
         return 1
+    finally:
+        context.finish()
     return 0

@@ -10,6 +10,7 @@ import shutil
 import stat
 
 from .errors import CommandError
+from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool
 from .commands_metadata import read_metadata
 from .file_metadata import PLACE_TAGS, WRITABLE_FORMATS, current_revision, existing_description, read_with_exiftool, text_list
@@ -35,11 +36,23 @@ def _assign(tag, value=""):
     return f"-{tag}={_escaped(value)}"
 
 
+def read_changes(arguments, index):
+    """The change object at index: "@" and the selection file that carries it (the application's
+    form, since a long description does not fit in one command-line argument), or its JSON text."""
+    if arguments.text(index).startswith("@"):
+        return checked_changes(arguments.selection(index))
+    return parse_changes(arguments.text(index))
+
+
 def parse_changes(text):
     try:
         changes = json.loads(text)
     except ValueError as error:
         raise CommandError("Изменения метаданных переданы не как JSON.") from error
+    return checked_changes(changes)
+
+
+def checked_changes(changes):
     if not isinstance(changes, dict):
         raise CommandError("Изменения метаданных должны быть объектом JSON.")
     checks = {
@@ -131,18 +144,33 @@ def _location_arguments(location, tags):
     return arguments
 
 
-def change_arguments(changes, tags):
-    """exiftool's assignments for a change object, given the file's current tags."""
+def description_text(changes, tags):
+    """The description the change leaves in the file, or None when it leaves it alone."""
+    if "description" not in changes:
+        return None
+    text = changes["description"]
+    if changes.get("descriptionMode") == "add":
+        before = existing_description(tags)
+        text = f"{before}\n{text}" if before else text
+    return text
+
+
+XMP_ONLY_NOTE = "Описание не помещается в EXIF, поэтому записано только в XMP."
+
+
+def change_arguments(changes, tags, exif_description=True):
+    """exiftool's assignments for a change object, given the file's current tags; without
+    exif_description the description goes to XMP alone (EXIF's is cleared, not left stale)."""
     arguments = []
     if "shotDate" in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
         arguments += _date_arguments(" ".join(changes["shotDate"].split()))
-    if "description" in changes:
-        text = changes["description"]
-        if changes.get("descriptionMode") == "add":
-            before = existing_description(tags)
-            text = f"{before}\n{text}" if before else text
-        arguments += [_assign("XMP-dc:Description", text), _assign("IFD0:ImageDescription", text), _assign("IPTC:Caption-Abstract")]
+    text = description_text(changes, tags)
+    if text is not None:
+        arguments += [
+            _assign("XMP-dc:Description", text), _assign("IFD0:ImageDescription", text if exif_description else ""),
+            _assign("IPTC:Caption-Abstract"),
+        ]
     if "keywords" in changes:
         keywords = [keyword.strip() for keyword in changes["keywords"] if keyword.strip()]
         if changes.get("keywordsMode") == "add":
@@ -171,7 +199,8 @@ def _writable(path, name):
 
 def write_change(context, tool, photo, changes, revision=None):
     """Writes changes into one photo's file and its new reading into the catalog, in one
-    transaction whose failure puts the original file back."""
+    transaction whose failure puts the original file back. True when the description went to
+    XMP alone."""
     path, name = photo.path, os.path.basename(photo.rel)
     original = _writable(path, name)
     if revision is not None and current_revision(path) != revision:
@@ -179,7 +208,12 @@ def write_change(context, tool, photo, changes, revision=None):
     tags = tool.read_tags(path)
     if str(tags.get("File:FileType", "")).upper() not in WRITABLE_FORMATS:
         raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")
-    arguments = change_arguments(changes, tags)
+    text = description_text(changes, tags)
+    old = tags.get("IFD0:ImageDescription")
+    exif_description = text is None or str(tags.get("File:FileType", "")).upper() != "JPEG" or fits_in_exif(
+        path, text, old if isinstance(old, str) else ""
+    )
+    arguments = change_arguments(changes, tags, exif_description)
     database = context.database
     try:
         with rotation_folder(database.folder, os.path.dirname(path)) as working:
@@ -217,6 +251,7 @@ def write_change(context, tool, photo, changes, revision=None):
         raise CommandError(f"«{name}»: метаданные не записаны — {reason(error)}.") from error
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)
+    return not exif_description
 
 
 WRITE_ACTION = "записать метаданные в"
@@ -225,30 +260,33 @@ WRITE_ACTION = "записать метаданные в"
 def write_metadata(context):
     arguments = context.arguments
     photo = requested_photo_files(context, [arguments.text(0)], WRITE_ACTION)[0]
-    changes = parse_changes(arguments.text(1))
+    changes = read_changes(arguments, 1)
     revision = arguments.text(2)
     with ExifTool() as tool:
-        write_change(context, tool, photo, changes, revision)
-        context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».")
+        xmp_only = write_change(context, tool, photo, changes, revision)
         record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
         context.output.emit({"metadata": read_with_exiftool(tool, record)})
+        # The catalog comes last: its message, what was written and where, is the status that stays.
+        note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
+        context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».{note}")
 
 
 def photo_batch_metadata(context):
     ids = context.arguments.text_list(0)
-    changes = parse_changes(context.arguments.text(1))
+    changes = read_changes(context.arguments, 1)
     errors = []
-    written = 0
+    written = xmp_only = 0
     total = len(ids)
     with ExifTool() as tool:
         for done, id_text in enumerate(ids):
             context.output.progress("Записываю метаданные в файлы", done, total)
             try:
                 photo = requested_photo_files(context, [id_text], WRITE_ACTION)[0]
-                write_change(context, tool, photo, changes)
+                xmp_only += write_change(context, tool, photo, changes)
                 written += 1
             except CommandError as error:
                 errors.append({"photo": id_text, "error": error.message})
     context.output.progress("Записываю метаданные в файлы", total, total, force=True)
     context.output.emit({"batchResult": {"written": written, "errors": errors}})
-    context.send_catalog(f"Метаданные записаны в файлы: {written}. Ошибок: {len(errors)}.")
+    note = f" Описание не помещается в EXIF, поэтому записано только в XMP: {xmp_only}." if xmp_only else ""
+    context.send_catalog(f"Метаданные записаны в файлы: {written}. Ошибок: {len(errors)}.{note}")

@@ -1,7 +1,8 @@
-"""Russian reasons for the failures of file operations that a user can do something about."""
+"""Russian reasons for the failures of file operations: the one table of the whole backend, so no
+message falls back to the system's English text."""
 
 import errno
-import os
+import sqlite3
 
 DISK_FULL = (errno.ENOSPC, errno.EDQUOT)
 
@@ -12,28 +13,110 @@ _REASONS = {
     errno.EPERM: "операция не разрешена",
     errno.EROFS: "диск доступен только для чтения",
     errno.EIO: "ошибка ввода-вывода",
-    errno.ELOOP: "слишком много символических ссылок",
+    errno.ELOOP: "на пути символическая ссылка или их слишком много",
     errno.ENAMETOOLONG: "слишком длинный путь",
     errno.ENOENT: "файл или папка не найдены",
     errno.ENOTDIR: "часть пути не является папкой",
+    errno.EISDIR: "это папка, а не файл",
+    errno.EEXIST: "файл уже существует",
+    errno.ENOTEMPTY: "папка не пуста",
+    errno.EXDEV: "файл находится на другом диске",
+    errno.EMLINK: "слишком много ссылок на файл",
     errno.EMFILE: "открыто слишком много файлов",
     errno.ENFILE: "открыто слишком много файлов",
     errno.EBUSY: "файл занят",
+    errno.ETXTBSY: "файл занят",
+    errno.EAGAIN: "ресурс временно недоступен",
+    errno.EINTR: "операция прервана",
+    errno.EINVAL: "недопустимый аргумент",
+    errno.EFBIG: "файл слишком велик",
+    errno.ENOMEM: "недостаточно памяти",
+    errno.ENODEV: "устройство не найдено",
+    errno.ENXIO: "устройство не подключено",
+    errno.ENOTSUP: "операция не поддерживается этой файловой системой",
+    errno.ENOSYS: "операция не поддерживается системой",
+    errno.ESPIPE: "это канал, а не файл",
+    errno.EPIPE: "канал закрыт",
+    errno.ESTALE: "устаревший дескриптор сетевого диска",
+    errno.ENOTCONN: "сетевой диск не подключён",
+    errno.ETIMEDOUT: "время ожидания истекло",
+    errno.EHOSTDOWN: "сетевой диск недоступен",
+    errno.EHOSTUNREACH: "сетевой диск недоступен",
+    errno.ENETDOWN: "сеть недоступна",
+    errno.ENETUNREACH: "сеть недоступна",
+    errno.ECONNREFUSED: "соединение отклонено",
+    errno.ECONNRESET: "соединение разорвано",
+    errno.ENOLCK: "файл нельзя заблокировать",
+    errno.EDEADLK: "файл заблокирован",
+    errno.EBADF: "файл уже закрыт",
+    errno.ENODATA: "данных нет",
+    errno.EOVERFLOW: "значение слишком велико",
+    errno.ECHILD: "дочерний процесс не найден",
+    errno.ESRCH: "процесс не найден",
+    errno.E2BIG: "слишком длинный список аргументов",
+    errno.ENOEXEC: "файл не является программой",
+    errno.EFAULT: "неверный адрес",
+    errno.ERANGE: "значение вне допустимых пределов",
+    errno.EILSEQ: "недопустимая последовательность байтов",
+}
+# EWOULDBLOCK and EOPNOTSUPP are the same numbers as EAGAIN and ENOTSUP on Linux.
+
+# SQLite's primary result codes met by a copy or a check of a database file.
+_DATABASE_REASONS = {
+    sqlite3.SQLITE_FULL: _REASONS[errno.ENOSPC],
+    sqlite3.SQLITE_CORRUPT: "база данных повреждена",
+    sqlite3.SQLITE_NOTADB: "файл не является базой данных",
+    sqlite3.SQLITE_READONLY: "база данных доступна только для чтения",
+    sqlite3.SQLITE_IOERR: _REASONS[errno.EIO],
+    sqlite3.SQLITE_CANTOPEN: "файл базы данных не открывается",
+    sqlite3.SQLITE_BUSY: "база данных занята другой программой",
+    sqlite3.SQLITE_LOCKED: "база данных занята другой программой",
+    sqlite3.SQLITE_NOMEM: _REASONS[errno.ENOMEM],
+    sqlite3.SQLITE_PERM: _REASONS[errno.EACCES],
 }
 
 
+def errno_text(code):
+    """The Russian text of an errno value; one the table does not know still reads as Russian."""
+    known = _REASONS.get(code)
+    if known:
+        return known
+    name = errno.errorcode.get(code)
+    return f"системная ошибка {code} ({name})" if name else f"системная ошибка {code}"
+
+
 def reason(error):
-    """What went wrong, in Russian where the error is a known one."""
+    """What went wrong, in Russian: from the error's errno when it has one."""
     code = getattr(error, "errno", None)
-    if code in _REASONS:
-        return _REASONS[code]
-    if code:
-        return os.strerror(code)
-    return str(error) or type(error).__name__
+    if isinstance(code, int) and code:
+        return errno_text(code)
+    database_code = database_error_code(error)
+    if database_code is not None:
+        return _DATABASE_REASONS.get(database_code, "ошибка базы данных")
+    message = getattr(error, "message", None)
+    if isinstance(message, str) and message:
+        return message  # our own CommandError and the like, already Russian
+    return "непредвиденная ошибка"
+
+
+def picture_failure(error):
+    """Why a picture could not be read: the system's reason, or what a decoder's refusal means."""
+    code = getattr(error, "errno", None)
+    if isinstance(code, int) and code:
+        return errno_text(code)
+    if isinstance(error, MemoryError):
+        return errno_text(errno.ENOMEM)
+    return "формат изображения не распознан или файл повреждён"
+
+
+def database_error_code(error):
+    """SQLite's primary result code of error, or None when it is no SQLite error."""
+    code = getattr(error, "sqlite_errorcode", None)
+    return code & 0xFF if isinstance(code, int) else None
 
 
 def is_disk_full(error):
-    return getattr(error, "errno", None) in DISK_FULL
+    return getattr(error, "errno", None) in DISK_FULL or database_error_code(error) == sqlite3.SQLITE_FULL
 
 
 def is_absent(error):
@@ -43,3 +126,4 @@ def is_absent(error):
 
 def disk_full_message(where, what=_REASONS[errno.ENOSPC]):
     return f"Не удалось сохранить изменения: {what} ({where}). Освободи место на диске и повтори действие."
+

@@ -1,6 +1,7 @@
 import os
 import time
 
+from .file_names import named_like_photo
 from .file_places import place_statements
 
 
@@ -117,9 +118,9 @@ class PhotoImport:
         return ProbePool(self.database.thumbnail_folder, self.workers).run(items, should_stop)
 
     def _record(self, task, result, counts):
-        if result is None:
+        if result is None and not named_like_photo(task.rel):
             return
-        if "error" in result:
+        if result is None or "error" in result:
             self.skipped.files.append(os.path.join(task.root_path, task.rel))
             return
         if "tooLarge" in result:

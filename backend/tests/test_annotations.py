@@ -8,6 +8,7 @@ import sqlite3
 import pytest
 
 from conftest import Backend, by_rel, write_jpeg
+from kestrela_backend import annotation_files
 from kestrela_backend.annotation_files import parse, render
 
 ANNOTATIONS = ".kestrela.ini"
@@ -161,7 +162,9 @@ DAMAGES = [
     ("новая версия", "version = 7\n[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; Анна\n", "более новой версией"),
     ("без версии", "[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; Анна\n", "нет строки «version»"),
     ("за краем", "version = 1\n[a.jpg]\nface = 0.9, 0.2, 0.5, 0.1; Анна\n", "строка 3: рамка лица выходит"),
-    ("не число", "version = 1\n[a.jpg]\nface = nan, 0.2, 0.1, 0.1; Анна\n", "строка 3: рамка лица выходит"),
+    ("не число", "version = 1\n[a.jpg]\nface = nan, 0.2, 0.1, 0.1; Анна\n", "строка 3: рамка лица должна быть четырьмя числами"),
+    ("длинное число", f"version = 1\n[a.jpg]\nface = 0.{'1' * 5000}, 0.2, 0.1, 0.1\n", "строка 3: рамка лица должна быть четырьмя числами"),
+    ("длинная версия", f"version = {'9' * 5000}\n[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1\n", "более новой версией"),
     ("чужой путь", "version = 1\n[../a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; Анна\n", "строка 2: раздел должен называть файл"),
     ("дважды", "version = 1\n[a.jpg]\n[a.jpg]\n", "строка 3: фотография «a.jpg» указана дважды"),
     ("escape", "version = 1\n[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; \\q\n", "строка 3: неверная последовательность"),
@@ -180,7 +183,14 @@ def test_damaged_files_are_reported_and_the_sound_ones_still_restored(backend, t
     (root / "канал").mkdir()
     write_jpeg(root / "канал" / "a.jpg")
     os.mkfifo(root / "канал" / ANNOTATIONS)  # would stall a plain read
+    write_jpeg(root / "ссылка" / "a.jpg")
+    (root / "ссылка" / ANNOTATIONS).symlink_to("/etc/passwd")
+    write_jpeg(root / "подмена" / "a.jpg")
     backend.ok("scan-folders", backend.selection([str(root)]))
+    # A catalogued folder replaced by a link to one outside with a sound file of its own.
+    os.rename(root / "подмена", tmp_path / "снаружи")
+    (tmp_path / "снаружи" / ANNOTATIONS).write_text("version = 1\n[a.jpg]\nface = 0.5, 0.5, 0.1, 0.1; Ева\n", encoding="utf-8")
+    (root / "подмена").symlink_to(tmp_path / "снаружи")
 
     answer = backend.ok("annotations-restore", str(root))
     report = result(answer)
@@ -188,6 +198,8 @@ def test_damaged_files_are_reported_and_the_sound_ones_still_restored(backend, t
     errors = {error["path"]: error["error"] for error in report["errors"]}
     expected = {str(root / folder / ANNOTATIONS): fragment for folder, _, fragment in DAMAGES}
     expected[str(root / "канал" / ANNOTATIONS)] = "это не обычный файл"
+    expected[str(root / "ссылка" / ANNOTATIONS)] = "символическая ссылка; он не читается"
+    expected[str(root / "подмена" / ANNOTATIONS)] = "папка — символическая ссылка"
     assert errors.keys() == expected.keys()
     for path, fragment in expected.items():
         assert fragment in errors[path], (path, errors[path])
@@ -232,6 +244,17 @@ def test_a_write_replaces_the_file_whole_and_leaves_nothing_behind(archive, tmp_
     assert folder_files(summer) == [ANNOTATIONS, "a.jpg", "скобка].jpg"]
     assert not (summer / ANNOTATIONS).is_symlink()
     assert outside.read_text(encoding="utf-8") == "не трогать"
+
+
+def test_export_never_writes_into_a_folder_replaced_by_a_link(archive, tmp_path):
+    backend, root = archive.backend, archive.root
+    elsewhere = tmp_path / "чужая папка"
+    os.rename(root / "Лето", elsewhere)
+    (root / "Лето").symlink_to(elsewhere)
+    report = result(backend.ok("annotations-export"))
+    assert report["written"] == 1
+    assert report["errors"] == [{"path": str(root / "Лето"), "error": annotation_files.LINKED_FOLDER}]
+    assert folder_files(elsewhere) == ["a.jpg", "скобка].jpg"]
 
 
 def test_a_full_disk_keeps_the_old_file_whole(backend, tmp_path, private_mounts):
@@ -280,3 +303,83 @@ def test_restore_refusals_are_russian_and_change_nothing(archive, tmp_path):
         assert answer.returncode == 1 and fragment in answer.error, arguments
         assert not answer.values("annotationsResult")
     assert snapshot(backend) == before
+
+
+def frames(count):
+    """count small frames that overlap no other, as lines of a file's section."""
+    return "".join(f"face = {(i % 40) / 41!r}, {(i // 40) / 41!r}, 0.02, 0.02\n" for i in range(count))
+
+
+def marked_folder(root, photos, frames_each):
+    for index in range(photos):
+        write_jpeg(root / f"{index:03d}.jpg", size=(64, 48), color=(index % 256, 90, 200))
+    sections = "".join(f"\n[{index:03d}.jpg]\n{frames(frames_each)}" for index in range(photos))
+    (root / ANNOTATIONS).write_text(f"version = 1\n{sections}", encoding="utf-8")
+
+
+def face_thumbnails(backend):
+    folder = os.path.join(backend.catalog, "thumbnails", "faces")
+    return os.listdir(folder) if os.path.isdir(folder) else []
+
+
+def test_frames_beyond_the_caps_are_refused_with_a_note(backend, tmp_path):
+    root = tmp_path / "общая"
+    marked_folder(root, 1, 1003)
+    backend.ok("scan-folders", backend.selection([str(root)]))
+    report = result(backend.ok("annotations-restore", str(root)))
+    assert report["restored"] == 1
+    assert report["errors"] == [{
+        "path": str(root / ANNOTATIONS),
+        "error": "рамок сверх предела не восстановлено: 3 (не больше 1000 на фотографию и 10000 на файл)",
+    }]
+    catalog = backend.ok("list").catalog
+    assert len(catalog["faces"]) == 1000 and len(catalog["photos"]) == 1
+    assert len(face_thumbnails(backend)) == 1000
+
+
+@pytest.mark.parametrize("given, kept, refused", [
+    ([1000, 5], [1000, 5], 0),
+    ([1003], [1000], 3),
+    ([1000] * 10 + [7], [1000] * 10 + [0], 7),
+    ([1000] * 9 + [999, 4], [1000] * 9 + [999, 1], 3),
+])
+def test_frame_cap_counts_per_photo_and_per_file(given, kept, refused):
+    from kestrela_backend.commands_annotations import FrameCap
+
+    frame_cap = FrameCap()
+    assert [len(frame_cap.take([None] * count)) for count in given] == kept
+    assert frame_cap.refused == refused
+
+
+@pytest.mark.parametrize("signal_name", ["SIGTERM", "SIGKILL"])
+def test_a_stopped_or_killed_restore_leaves_a_whole_catalog(backend, tmp_path, signal_name):
+    """SIGTERM keeps the photos finished; a kill keeps nothing, and its face thumbnails are swept
+    when the catalog is next opened."""
+    import signal
+    import time
+
+    root = tmp_path / "общая"
+    marked_folder(root, 120, 40)
+    backend.ok("scan-folders", backend.selection([str(root)]))
+    process = backend.start("annotations-restore", str(root))
+    assert b"progress" in process.stdout.readline()
+    time.sleep(0.5)
+    process.send_signal(getattr(signal, signal_name))
+    stdout, _ = process.communicate(timeout=60)
+    catalog = backend.ok("list").catalog
+    assert len(catalog["photos"]) == 120
+    faces_by_photo = {}
+    for face in catalog["faces"]:
+        faces_by_photo[face["photo"]] = faces_by_photo.get(face["photo"], 0) + 1
+    if signal_name == "SIGTERM":
+        from conftest import Answer
+
+        report = result(Answer(process.returncode, stdout))
+        assert process.returncode == 0 and report["cancelled"] is True
+        assert 0 < report["restored"] < 120
+        # Each photo whole or not begun.
+        assert sorted(faces_by_photo.values()) == [40] * report["restored"]
+    else:
+        assert process.returncode == -signal.SIGKILL and faces_by_photo == {}
+    assert len(face_thumbnails(backend)) == len(catalog["faces"])
+    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".face-thumbnails-")]

@@ -54,3 +54,32 @@ def test_rotation_on_a_full_catalog_disk_leaves_the_file_as_it_was(backend, priv
     assert answer.returncode == 1 and "диск заполнен" in answer.error
     assert orientation(path) == 1 and os.listdir(path.parent) == ["a.jpg"]
 
+
+
+def test_full_disks_during_backups_name_the_disk_that_is_full(backend, private_mounts, tmp_path):
+    """A full catalog disk is never reported as a damaged backup, nor a full destination as the
+    catalog's disk; either way the catalog keeps every photo."""
+    catalog_disk, destination = backend.catalog, str(tmp_path / "флешка")
+    private_mounts.mount_tmpfs(catalog_disk, "2m")
+    private_mounts.mount_tmpfs(destination, "1m")
+    backend.wrapper = private_mounts.enter()
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    write_jpeg(folder / "b.jpg", color=(0, 0, 200))
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    saved = str(tmp_path / "копия")
+    backend.ok("save-backup", saved)
+
+    private_mounts.fill(destination)
+    answer = backend.run("save-backup", os.path.join(destination, "новая"))
+    assert answer.returncode == 1 and not answer.other
+    assert f"Не удалось сохранить резервную копию в «{destination}»: диск заполнен." == answer.error
+    assert os.listdir(private_mounts.inside(destination)) == ["filler"]
+
+    private_mounts.fill(catalog_disk)
+    answer = backend.run("restore", saved)
+    assert answer.returncode == 1 and not answer.other
+    assert "диск заполнен" in answer.error and catalog_disk in answer.error and "повреждена" not in answer.error
+    assert "Каталог не изменён" in answer.error
+    os.unlink(private_mounts.inside(os.path.join(catalog_disk, "filler")))
+    assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]

@@ -183,3 +183,29 @@ def test_a_written_shooting_date_reaches_the_catalog_at_once_and_stays_after_a_c
             expected[name] = date
     checked = by_rel(backend.ok("sync-files").catalog["photos"])
     assert {name: checked[name].get("shotDate") for name in names} == expected
+
+
+def exif_segments(path):
+    """The number of EXIF APP1 segments of a JPEG, each a reader must join to see all of it."""
+    data = path.read_bytes()
+    head = data[:data.index(b"\xff\xda")]
+    return sum(1 for offset in range(len(head) - 10) if head[offset:offset + 2] == b"\xff\xe1" and head[offset + 4:offset + 10] == b"Exif\0\0")
+
+
+@pytest.mark.parametrize("length, in_exif", [(200, True), (30_000, True), (60_000, False)])
+def test_a_description_too_long_for_exif_goes_to_xmp_alone(backend, photos, length, in_exif):
+    """The change travels in a selection file, since 60 000 Cyrillic letters exceed what one
+    command-line argument may hold; EXIF keeps to one segment."""
+    folder, by_name = photos
+    photo = by_name["a.jpg"]
+    text = ("Длинное описание. " * (length // 18 + 1))[:length]
+    before = read(backend, photo["id"])
+    answer = backend.ok("write-metadata", photo["id"], backend.selection({"description": text}), before["revision"])
+    note = "Описание не помещается в EXIF, поэтому записано только в XMP."
+    assert (note in answer.catalog["message"]) is not in_exif
+    after = read(backend, photo["id"])
+    tags = {item["key"]: item["value"] for item in after["allTags"]}
+    assert after["description"] == text and tags["XMP-dc:Description"] == text
+    assert tags.get("IFD0:ImageDescription", "") == (text if in_exif else "")
+    assert exif_segments(folder / "a.jpg") == 1
+    assert len(by_rel(backend.ok("list").catalog["photos"])) == 2

@@ -33,7 +33,8 @@ def test_scan_catalogues_images_by_content(backend, tmp_path):
     photos = by_rel(catalog["photos"])
     assert sorted(photos) == ["2019/portrait.jpg", "2019/лето/Пляж.jpg", "scans/скан 1.png"]
     assert "Добавлено фотографий: 3." in catalog["message"]
-    assert f"Не удалось прочитать: 1 файл — «{folder / 'broken.jpg'}»." in catalog["message"]
+    # A file named like a photo that is none is unreadable, whatever its bytes; notes.txt is no photo.
+    assert f"Не удалось прочитать: 2 файла — «{folder / 'broken.jpg'}», «{folder / 'fake.jpg'}»." in catalog["message"]
 
     beach = photos["2019/лето/Пляж.jpg"]
     assert beach["path"] == str(folder / "2019" / "лето" / "Пляж.jpg")

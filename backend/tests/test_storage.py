@@ -83,6 +83,26 @@ def not_a_database(path):
     path.write_bytes(b"SQLite format 3\0" + b"\0" * 100)
 
 
+def another_programs_photos(path):
+    """Another program's file that happens to have a "photos" table and a small version."""
+    os.unlink(path)
+    connection = sqlite3.connect(path)
+    connection.execute("CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT)")
+    connection.execute("INSERT INTO photos (path) VALUES ('/tmp/x.jpg')")
+    connection.execute("PRAGMA user_version = 1")
+    connection.commit()
+    connection.close()
+
+
+def parts_lost(path):
+    """Our own catalog with a table and a trigger gone, as a hand-made "repair" might leave it."""
+    connection = sqlite3.connect(path)
+    connection.execute("DROP TABLE refused_proposals")
+    connection.execute("DROP TRIGGER face_block_removed")
+    connection.commit()
+    connection.close()
+
+
 @pytest.mark.parametrize(
     "damage, words",
     [
@@ -90,6 +110,8 @@ def not_a_database(path):
         (newer_schema, "более новой версией"),
         (not_a_catalog, "не резервная копия"),
         (not_a_database, "повреждена"),
+        (another_programs_photos, "не резервная копия каталога Kestrela: нет таблицы «album_photos»"),
+        (parts_lost, "нет таблицы «refused_proposals»; нет триггера «face_block_removed»"),
     ],
 )
 def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, library, tmp_path, damage, words):
@@ -104,6 +126,20 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, li
     assert answer.values("restoreCanCancel") == [True]
     registering = backend.run("register-backup", str(target))
     assert registering.returncode == 1 and words in registering.error
+    assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+def test_storage_window_lists_the_backups_of_a_catalog_that_cannot_be_opened(backend, library, tmp_path):
+    backend.ok("storage-policy", json.dumps({"enabled": True, "maxCopies": 3, "maxBytes": 1 << 30}))
+    backend.ok("list")  # the daily automatic copy
+    (library / "catalog.sqlite").write_bytes(b"garbage" * 1000)
+    answer = backend.ok("storage-info")
+    report = answer.value("storageInfo")
+    assert "Каталог повреждён" in report["message"] and "Восстановить из резервной копии базы" in report["message"]
+    assert len(report["entries"]) == 1 and report["databaseBytes"] == 7000
+    assert answer.value("backupPolicy")["enabled"] is True
+    restored = backend.ok("restore", report["entries"][0]["path"])
+    assert sorted(by_rel(restored.catalog["photos"])) == ["a.jpg", "b.jpg"]
 
 
 def test_restore_brings_back_a_damaged_catalog(backend, library, tmp_path):
@@ -228,3 +264,23 @@ def test_optimize_keeps_used_thumbnails_and_drops_the_rest(backend, library):
     assert not stray.exists()
     assert sorted(str(path) for path in thumbnails.rglob("*.jpg")) == used
     assert "Удалено лишних миниатюр: 1" in answer.value("storageInfo")["message"]
+
+
+def test_a_restore_killed_while_it_checks_the_copy_leaves_the_catalog_and_no_partial_copy(backend, library, tmp_path):
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    # A large backup, so that the kill comes while its copy is being made and checked.
+    connection = sqlite3.connect(target / "catalog.sqlite")
+    connection.execute("INSERT INTO stored_answers (name, value) VALUES ('ballast', ?)", ("x" * (96 << 20),))
+    connection.commit()
+    connection.close()
+    before = digest(library / "catalog.sqlite")
+    process = backend.start("restore", str(target))
+    while b"progressDone" not in process.stdout.readline():
+        pass
+    process.kill()
+    process.wait()
+    assert [name for name in os.listdir(library) if name.startswith(".partial-")]
+    assert digest(library / "catalog.sqlite") == before
+    assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+    assert not [name for name in os.listdir(library) if name.startswith(".partial-")]

@@ -237,3 +237,16 @@ def test_sync_yields_while_it_walks(backend, tmp_path, monkeypatch):
     assert sync.yielded and missing == 0
     assert 3 <= len(listed) < 22
     assert json.loads(b"".join(context.view.build()["missingPhotos"].pieces)) == []
+
+
+def test_empty_files_named_like_photos_are_named_as_unreadable(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    write_jpeg(folder / "b.jpg", color=(0, 0, 200))
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    (folder / "b.jpg").write_bytes(b"")  # a catalogued photo emptied by a failed copy
+    (folder / "новая.HEIC").write_bytes(b"")
+    (folder / "пусто.txt").write_bytes(b"")
+    catalog = backend.ok("sync-files").catalog
+    assert f"Не удалось прочитать: 2 файла — «{folder / 'b.jpg'}», «{folder / 'новая.HEIC'}»." in catalog["message"]
+    assert sorted(by_rel(catalog["photos"])) == ["a.jpg", "b.jpg"]

@@ -243,6 +243,7 @@ void FileMetadataView::save()
     const MetadataChanges changes = m_draft.changes();
     if (changes.isEmpty())
         return;
-    m_store.run({QStringLiteral("write-metadata"), m_photoID, QString::fromUtf8(changes.json()),
-                 *m_state.metadata->revision});
+    // The change travels in a file: a long description would not fit in one argument.
+    if (const std::optional<QString> selection = m_store.selectionArgument(changes.json()))
+        m_store.run({QStringLiteral("write-metadata"), m_photoID, *selection, *m_state.metadata->revision});
 }

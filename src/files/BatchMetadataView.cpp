@@ -284,6 +284,7 @@ void BatchMetadataView::save()
     QStringList ids;
     for (const Photo &photo : std::as_const(m_draft.photos))
         ids.append(photo.id);
-    m_store.photoCommand(QStringLiteral("photo-batch-metadata"), ids,
-                         {QString::fromUtf8(outcome.changes.json())});
+    // The change travels in a file of its own: a long description would not fit in one argument.
+    if (const std::optional<QString> changes = m_store.selectionArgument(outcome.changes.json()))
+        m_store.photoCommand(QStringLiteral("photo-batch-metadata"), ids, {*changes});
 }

@@ -137,7 +137,12 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
         return new MergePeopleSheet(window, sheet);
     });
     m_sheets->setContent(WindowSheets::Sheet::storage, [](MainWindowController &window, QDialog &sheet) {
-        return new StorageView(window.store(), sheet);
+        auto *view = new StorageView(window.store(), sheet);
+        view->setRestore([&window](const QString &path) {
+            window.view().setShowStorage(false);
+            window.view().setRestorePath(path);
+        });
+        return view;
     });
     m_sheets->setContent(WindowSheets::Sheet::places, [](MainWindowController &window, QDialog &sheet) {
         return new ShootingPlacesView(

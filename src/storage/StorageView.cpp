@@ -428,6 +428,12 @@ void StorageView::rebuildEntryRows()
             line->addWidget(label(QStringLiteral("Защищена"), row, 13, true), 0, Qt::AlignTop);
         line->addStretch(1);
         line->addWidget(sizeLabel(byteCountText(entry.bytes), row), 0, Qt::AlignTop);
+        if (m_restore) {
+            auto *restore = new QPushButton(QStringLiteral("Восстановить…"), row);
+            restore->setAccessibleDescription(entry.path);
+            connect(restore, &QPushButton::clicked, this, [this, path = entry.path] { m_restore(path); });
+            line->addWidget(restore, 0, Qt::AlignTop);
+        }
         line->addWidget(revealButton(entry.path, row), 0, Qt::AlignTop);
         m_entryRows->addWidget(row);
     }

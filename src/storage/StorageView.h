@@ -32,6 +32,12 @@ public:
     StorageView(Store &store, QDialog &sheet, Reveal reveal = {}, QWidget *parent = nullptr);
     ~StorageView() override;
 
+    // Offers each automatic copy for a restore, which the window's own confirmation then asks
+    // about: a catalog that cannot be opened is what they are for, and the folder panel of the
+    // menu's restore picks only folders.
+    using Restore = std::function<void(const QString &path)>;
+    void setRestore(Restore restore) { m_restore = std::move(restore); }
+
     StorageWindowModel &model() { return m_model; }
     // The open confirmation or error alert, for tests and the desktop check.
     QMessageBox *openAlert() const { return m_alert; }
@@ -59,6 +65,7 @@ private:
     Store &m_store;
     QDialog &m_sheet;
     Reveal m_reveal;
+    Restore m_restore;
     StorageWindowModel m_model;
     bool m_shown = false;
     bool m_rendering = false;

@@ -394,13 +394,21 @@ void Store::requestFileSync(AutomaticSyncReason reason)
 
 bool Store::runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before)
 {
-    const SelectionFiles::Written file = m_selectionFiles.write(selectionJson);
+    const std::optional<QString> selection = selectionArgument(selectionJson);
+    if (!selection)
+        return false;
+    run(QStringList{name} + before + QStringList{*selection});
+    return true;
+}
+
+std::optional<QString> Store::selectionArgument(const QByteArray &json)
+{
+    const SelectionFiles::Written file = m_selectionFiles.write(json);
     if (!file.error.isEmpty()) {
         setError(file.error);
-        return false;
+        return std::nullopt;
     }
-    run(QStringList{name} + before + QStringList{QLatin1Char('@') + file.path});
-    return true;
+    return QLatin1Char('@') + file.path;
 }
 
 bool Store::runIDs(const QString &name, const QStringList &ids, const QStringList &before)
@@ -426,12 +434,8 @@ bool Store::cleanUpStorage(const StorageInfo &report, const QStringList &ids)
 
 void Store::photoCommand(const QString &name, const QStringList &ids, const QStringList &after)
 {
-    const SelectionFiles::Written file = m_selectionFiles.write(jsonTextOfStrings(ids).toUtf8());
-    if (!file.error.isEmpty()) {
-        setError(file.error);
-        return;
-    }
-    run(QStringList{name, QLatin1Char('@') + file.path} + after);
+    if (const std::optional<QString> selection = selectionArgument(jsonTextOfStrings(ids).toUtf8()))
+        run(QStringList{name, *selection} + after);
 }
 
 QString Store::backupName(const QDateTime &time)

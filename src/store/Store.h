@@ -127,6 +127,10 @@ public:
     // Commands whose list or structured value travels in a selection file: [name] + before + ["@" + path].
     // False when the file could not be written: the error is shown and nothing runs.
     bool runSelection(const QString &name, const QByteArray &selectionJson, const QStringList &before = {});
+    // "@" + the path of a new selection file holding `json`, for a value too long for an argument (a
+    // command line's argument holds at most 128 KiB); none when the file could not be written: the
+    // error is shown then.
+    std::optional<QString> selectionArgument(const QByteArray &json);
     bool runIDs(const QString &name, const QStringList &ids, const QStringList &before = {});
     // "storage-trash" for the entries of `report` with these ids that are not protected, in report
     // order; their paths are remembered under the report's token, and of the paths the backend then

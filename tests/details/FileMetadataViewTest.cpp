@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +30,20 @@ protected:
     {
         StoreFixture::SetUp();
         widgetTestApplication();
+    }
+
+    // The arguments of the one run, with the change read from its selection file.
+    QStringList sentRun()
+    {
+        EXPECT_EQ(backend.runs().size(), 1);
+        QStringList sent = backend.runs().value(0).arguments;
+        EXPECT_EQ(sent.size(), 4);
+        EXPECT_TRUE(sent.value(2).startsWith(u'@'));
+        QFile selection(sent.value(2).mid(1));
+        EXPECT_TRUE(selection.open(QIODevice::ReadOnly));
+        if (sent.size() > 2)
+            sent[2] = QString::fromUtf8(selection.readAll());
+        return sent;
     }
 
     FileMetadata metadata(const char *token, std::optional<QString> revision = t("r1"))
@@ -77,8 +92,8 @@ TEST_F(FileMetadataViewTest, LoadsTheReadingAndSavesOnlyWhatChanged)
     ASSERT_TRUE(view->saveButton()->isEnabled());
     view->saveButton()->click();
     ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(backend.runs().size(), 1);
-    EXPECT_EQ(backend.runs()[0].arguments,
+    // The change travels in a selection file, the revision after it.
+    EXPECT_EQ(sentRun(),
               (QStringList{t("write-metadata"), t("p1"),
                            t(R"({"shotDate":"04.07.2021 11:00","keywords":["закат"],"keywordsMode":"add"})"),
                            t("r1")}));
@@ -106,8 +121,7 @@ TEST_F(FileMetadataViewTest, PlaceChangesAreSentAsThePlaceObject)
     typeText(view->placeEditor()->spotField(), t("Набережная"));
     view->save();
     ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(backend.runs().size(), 1);
-    EXPECT_EQ(backend.runs()[0].arguments[2],
+    EXPECT_EQ(sentRun().value(2),
               t(R"({"location":{"country":"Россия","city":"Самара","region":"","place":"Набережная",)"
                 R"("approximate":false}})"));
 }

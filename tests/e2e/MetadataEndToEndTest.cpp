@@ -41,7 +41,10 @@ protected:
         const FileMetadata before = read();
         ASSERT_TRUE(before.canEdit.value_or(false));
         ASSERT_TRUE(before.revision);
-        runAndWait({u"write-metadata"_s, photoID, QString::fromUtf8(changes.json()), *before.revision});
+        // As the metadata sheet sends it: the change in a selection file.
+        const std::optional<QString> selection = store().selectionArgument(changes.json());
+        ASSERT_TRUE(selection);
+        runAndWait({u"write-metadata"_s, photoID, *selection, *before.revision});
         ASSERT_EQ(errorText(), "");
     }
 
@@ -90,6 +93,16 @@ TEST_F(MetadataEndToEndTest, TextEditsDateAndPlaceGoIntoTheFileAndReadBack)
     EXPECT_FALSE(cleared.shotDate);
     ASSERT_TRUE(cleared.location);
     EXPECT_EQ(cleared.location->city, u"Казань"_s);
+}
+
+TEST_F(MetadataEndToEndTest, ADescriptionTooLongForOneArgumentOrForExifIsWrittenToXmp)
+{
+    // 60 000 Cyrillic letters: 120 KB, near the 128 KiB an argument may hold, and twice what EXIF's
+    // one segment can.
+    const QString text = u"Длинное описание. "_s.repeated(3334).left(60000);
+    write(MetadataChanges{.description = text});
+    EXPECT_TRUE(store().status().contains(u"записано только в XMP"_s)) << store().status().toStdString();
+    EXPECT_EQ(read().description, text);
 }
 
 TEST_F(MetadataEndToEndTest, AYearAloneIsWrittenAndReadAsAYear)

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -138,5 +139,51 @@ TEST_F(StorageEndToEndTest, BackupIsSavedListedAndRestoredOverALaterCatalog)
     damaged.close();
     runAndWait({u"restore"_s, copy});
     EXPECT_NE(errorText().find("Каталог не изменён"), std::string::npos) << errorText();
+    EXPECT_EQ(rels().size(), 3);
+}
+
+TEST_F(StorageEndToEndTest, AnotherProgramsFileIsRefusedAndADamagedCatalogStillListsItsBackups)
+{
+    const QString copy = scratch(u"чужая"_s);
+    ASSERT_TRUE(QDir().mkpath(copy));
+    // Another program's database with a "photos" table of its own.
+    {
+        QProcess sqlite;
+        sqlite.setProgram(u"python3"_s);
+        sqlite.setArguments({u"-c"_s,
+                             u"import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                             "c.execute('CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT)'); "
+                             "c.execute('PRAGMA user_version = 1'); c.commit()"_s,
+                             QDir(copy).filePath(u"catalog.sqlite"_s)});
+        sqlite.start();
+        ASSERT_TRUE(sqlite.waitForFinished());
+        ASSERT_EQ(sqlite.exitCode(), 0);
+    }
+    runAndWait({u"restore"_s, copy});
+    EXPECT_NE(errorText().find("не резервная копия каталога Kestrela"), std::string::npos) << errorText();
+    dismissError();
+    runAndWait({u"list"_s});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(rels().size(), 3);
+
+    // The daily copy, then a catalog that no longer opens: the storage window still gets its report.
+    runAndWait({u"storage-info"_s});
+    ASSERT_TRUE(store().storageInfo());
+    ASSERT_EQ(store().storageInfo()->entries.size(), 1);
+    const QString automatic = store().storageInfo()->entries.at(0).path;
+    QFile catalog(QDir(catalogFolder()).filePath(u"catalog.sqlite"_s));
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    catalog.write(QByteArray(4096, 'x'));
+    catalog.close();
+    store().setStorageInfo(std::nullopt);
+    runAndWait({u"storage-info"_s});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(store().storageInfo());
+    EXPECT_EQ(store().storageInfo()->entries.size(), 1);
+    EXPECT_TRUE(store().status().contains(u"Каталог повреждён"_s)) << store().status().toStdString();
+    EXPECT_TRUE(store().status().contains(u"Восстановить из резервной копии базы"_s));
+
+    runAndWait({u"restore"_s, automatic});
+    ASSERT_EQ(errorText(), "");
     EXPECT_EQ(rels().size(), 3);
 }

@@ -56,17 +56,22 @@ protected:
                                          .readToken = QString::fromUtf8(token)});
     }
 
-    // The arguments of the one "photo-batch-metadata" run, with its selection file read.
+    // The arguments of the one "photo-batch-metadata" run, with its two selection files read: the
+    // ids, then the change.
     QStringList sentBatch()
     {
         EXPECT_TRUE(waitIdle());
+        const auto contents = [](const QString &argument) {
+            EXPECT_TRUE(argument.startsWith(u'@'));
+            QFile selection(argument.mid(1));
+            EXPECT_TRUE(selection.open(QIODevice::ReadOnly));
+            return QString::fromUtf8(selection.readAll());
+        };
         for (const FakeBackend::Run &run : backend.runs()) {
             if (run.command != u"photo-batch-metadata")
                 continue;
-            QFile selection(run.arguments.value(1).mid(1));
-            EXPECT_TRUE(selection.open(QIODevice::ReadOnly));
-            return {run.arguments.value(0), QString::fromUtf8(selection.readAll()), run.arguments.value(2),
-                    QString::number(run.arguments.size())};
+            return {run.arguments.value(0), contents(run.arguments.value(1)),
+                    contents(run.arguments.value(2)), QString::number(run.arguments.size())};
         }
         return {};
     }

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QDirIterator>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -43,10 +44,11 @@ protected:
     }
     void adjustSetup(StoreSetup &setup) override { setup.panels = panels; }
 
-    StorageView &openStorage()
+    StorageView &openStorage(StorageView::Restore restore = {})
     {
         sheet = std::make_unique<QDialog>();
         view = new StorageView(store(), *sheet, [](const QString &) {});
+        view->setRestore(std::move(restore));
         auto *layout = new QVBoxLayout(sheet.get());
         layout->addWidget(view);
         sheet->resize(1030, 790);
@@ -178,6 +180,34 @@ TEST_F(StorageWindowEndToEnd, CleanUpMovesOnlyTheChosenCopyToTheTrash)
 
     // The working catalog is untouched.
     runAndWait({u"list"_s});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
+}
+
+TEST_F(StorageWindowEndToEnd, ACatalogThatCannotBeOpenedStillListsItsCopiesAndOffersThemForARestore)
+{
+    runAndWait({u"list"_s}); // the daily copy
+    ASSERT_EQ(automaticCopies().size(), 1);
+    QFile catalog(QDir(catalogFolder()).filePath(u"catalog.sqlite"_s));
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    catalog.write(QByteArray(4096, 'x'));
+    catalog.close();
+
+    QString offered;
+    StorageView &storage = openStorage([&offered](const QString &path) { offered = path; });
+    ASSERT_EQ(errorText(), "");
+    EXPECT_TRUE(store().status().startsWith(u"Каталог повреждён"_s)) << store().status().toStdString();
+    ASSERT_EQ(storage.model().rows().size(), 1);
+    QPushButton *restore = nullptr;
+    for (QPushButton *button : storage.findChildren<QPushButton *>())
+        if (button->text() == u"Восстановить…"_s && button->isVisible())
+            restore = button;
+    ASSERT_TRUE(restore);
+    restore->click();
+    EXPECT_EQ(offered, storage.model().rows().first().path);
+
+    // What the main window's confirmation then sends.
+    runAndWait({u"restore"_s, offered});
     ASSERT_EQ(errorText(), "");
     EXPECT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
 }
