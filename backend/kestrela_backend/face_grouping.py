@@ -248,7 +248,8 @@ def _proposed(block, block_face_ids, people, refused):
     squared = block @ people.minus_twice_centres
     squared += people.centre_norms[None, :]
     squared += numpy.einsum("ij,ij->i", block, block)[:, None]
-    rows, persons = numpy.nonzero(squared < people.reach_squared[None, :])
+    # Few pairs are within reach: the flat search is several times faster than a 2-D nonzero.
+    rows, persons = numpy.divmod(numpy.flatnonzero(squared < people.reach_squared[None, :]), squared.shape[1])
     if len(rows) == 0:
         return
     # Every confirmed face of each person in reach, paired with the row.
