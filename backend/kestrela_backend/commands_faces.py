@@ -282,9 +282,13 @@ def detach(context):
     def work(connection, changes):
         if face.confirmed:
             _release(changes, face)
-        elif face.suggested is not None:
-            changes.refuse(face.id, face.suggested)
-            changes.set_face(face.id, suggested=None)
+        else:
+            # Whoever the face waits for an answer of: the proposed person, or the named person it
+            # was merged into unconfirmed.
+            named = connection.execute(
+                "SELECT id FROM people WHERE id IN (?, ?) AND name != ''", (face.suggested, face.person)
+            ).fetchall()
+            _turn_away(changes, face, sorted(row[0] for row in named))
         return "Лицо оставлено без имени."
 
     _decide(context, "отделение лица от человека", work)

@@ -234,12 +234,13 @@ def anna_merged_with_boris_group(faces, anna_and_boris):
 
 
 @pytest.mark.parametrize("face", ["anna1", "boris0"], ids=["proposed", "merged in unconfirmed"])
-def test_no_to_a_proposal_takes_the_face_off_the_persons_list_at_once(faces, anna_and_boris, face):
+@pytest.mark.parametrize("answer", [["reject-suggestion", "{face}", "{anna}"], ["detach", "{face}"]], ids=["no", "detach"])
+def test_no_to_a_proposal_takes_the_face_off_the_persons_list_at_once(faces, anna_and_boris, face, answer):
     anna = anna_merged_with_boris_group(faces, anna_and_boris)
     face = anna_and_boris[face]
     assert face in awaiting(faces.catalog(), anna)
 
-    decision = decide(faces.backend, "reject-suggestion", face, anna).value("decision")
+    decision = decide(faces.backend, *[part.format(face=face, anna=anna) for part in answer]).value("decision")
     changed = {item["id"]: item for item in decision["faces"]}[face]
     assert owner(changed) != anna and changed["confirmed"] == 0
     assert face not in awaiting(faces.catalog(), anna)
