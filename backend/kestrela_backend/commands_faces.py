@@ -103,10 +103,13 @@ def _turn_away(changes, face, person_ids):
     one of them stays: only an answer about that face itself undoes a confirmation."""
     for person_id in person_ids:
         changes.refuse(face.id, person_id)
+    values = {}
     if face.person in person_ids and not face.confirmed:
-        changes.set_face(face.id, person=changes.create_person(""), suggested=None)
-    elif face.suggested in person_ids:
-        changes.set_face(face.id, suggested=None)
+        values["person"] = changes.create_person("")
+    if face.suggested in person_ids:
+        values["suggested"] = None
+    if values:
+        changes.set_face(face.id, **values)
 
 
 def _fix_portraits(connection, changes):
