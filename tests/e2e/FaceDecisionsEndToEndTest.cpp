@@ -134,7 +134,7 @@ protected:
         shared->ready = true;
     }
 
-    // The one face on a photo of the shared folder (or of `folder`).
+    // The one face on the photo of that file name.
     Face faceOn(const QString &rel)
     {
         for (const Face &face : store().data().faces) {
