@@ -12,7 +12,8 @@
 const path = require('path');
 
 const MIN_CONFIDENCE = 0.6;
-const MAX_FACES = 100;
+// Every box the SSD detector has an anchor for: no limit of our own below what it can return.
+const MAX_FACES = 5118;
 const DESCRIPTOR_INPUT = 150;
 
 function quietly(load) {

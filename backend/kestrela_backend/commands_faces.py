@@ -4,10 +4,12 @@ and answers "decision" with the faces and people it changed."""
 import json
 import math
 import os
+import sqlite3
 
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import FACE, PERSON, FaceChanges, drop_unused_groups, face_id_text, give_orphans_groups, restore
+from .os_errors import reason
 
 NO_FACE = "Лицо не найдено в каталоге: возможно, фотография уже удалена."
 NO_PERSON = "Этот человек уже удалён из каталога."
@@ -95,6 +97,21 @@ def _release(changes, face):
     changes.set_face(face.id, person=changes.create_person(""), confirmed=0, suggested=None)
 
 
+def _turn_away(changes, face, person_ids):
+    """The user said face is none of person_ids: none of them is proposed for it again, and a face
+    awaiting an answer of one of them goes back to the groups without a name. A face confirmed as
+    one of them stays: only an answer about that face itself undoes a confirmation."""
+    for person_id in person_ids:
+        changes.refuse(face.id, person_id)
+    values = {}
+    if face.person in person_ids and not face.confirmed:
+        values["person"] = changes.create_person("")
+    if face.suggested in person_ids:
+        values["suggested"] = None
+    if values:
+        changes.set_face(face.id, **values)
+
+
 def _fix_portraits(connection, changes):
     """A portrait must be a confirmed face of its own person."""
     for (person_id,) in connection.execute(
@@ -180,9 +197,7 @@ def reject_suggestion(context):
     person_id, name = _person(context.database.connection, context.arguments.text(1))
 
     def work(connection, changes):
-        changes.refuse(face.id, person_id)
-        if face.suggested == person_id:
-            changes.set_face(face.id, suggested=None)
+        _turn_away(changes, face, [person_id])
         return f"Имя «{name}» больше не будет предлагаться для этого лица."
 
     _decide(context, "отказ от предложенного имени", work)
@@ -270,9 +285,13 @@ def detach(context):
     def work(connection, changes):
         if face.confirmed:
             _release(changes, face)
-        elif face.suggested is not None:
-            changes.refuse(face.id, face.suggested)
-            changes.set_face(face.id, suggested=None)
+        else:
+            # Whoever the face waits for an answer of: the proposed person, or the named person it
+            # was merged into unconfirmed.
+            named = connection.execute(
+                "SELECT id FROM people WHERE id IN (?, ?) AND name != ''", (face.suggested, face.person)
+            ).fetchall()
+            _turn_away(changes, face, sorted(row[0] for row in named))
         return "Лицо оставлено без имени."
 
     _decide(context, "отделение лица от человека", work)
@@ -306,11 +325,12 @@ def review(context):
                 continue  # no longer this person's: decided elsewhere meanwhile
             face = rows[0]
             if face_id in unticked:
+                # Unticked: not this person, whatever name the review gives them.
                 if face.confirmed and face.person == person_id:
                     _release(changes, face)
-                elif face.suggested == person_id:
-                    changes.refuse(face.id, person_id)
-                    changes.set_face(face.id, suggested=None)
+                    changes.refuse(face.id, target)
+                else:
+                    _turn_away(changes, face, sorted({person_id, target}))
                 continue
             if face.ignored or face.not_person:
                 continue
@@ -328,10 +348,11 @@ def reject_group_pending(context):
     def work(connection, changes):
         rejected = 0
         for face_id in listed:
-            rows = _faces_where(connection, "id = ? AND suggested = ? AND confirmed = 0", (face_id, person_id))
+            rows = _faces_where(
+                connection, "id = ? AND confirmed = 0 AND (suggested = ? OR person = ?)", (face_id, person_id, person_id)
+            )
             if rows:
-                changes.refuse(face_id, person_id)
-                changes.set_face(face_id, suggested=None)
+                _turn_away(changes, rows[0], [person_id])
                 rejected += 1
         return f"Отклонено предложений: {rejected}."
 
@@ -409,6 +430,7 @@ def merge_people(context):
     if name and _other_with_name(connection, name, ids):
         raise CommandError(f"Человек с именем «{name}» уже есть; добавь его к объединяемым.")
     target, others = ids[0], ids[1:]
+    _backup_before_merge(context)
 
     def work(connection, changes):
         changes.touch_people(ids)
@@ -444,6 +466,25 @@ def merge_people(context):
         return f"Объединено людей: {len(ids)}."
 
     _decide(context, "объединение людей", work)
+
+
+def _backup_before_merge(context):
+    """The automatic copy the merge sheet promises while the policy is on; without it nothing is
+    merged."""
+    from .backup_copies import AutomaticBackups, StorageSettings
+
+    folder = context.database.folder
+    policy = StorageSettings(folder).policy
+    if not policy["enabled"]:
+        return
+    context.output.progress("Создаю резервную копию базы перед объединением…", force=True)
+    try:
+        AutomaticBackups(folder).make(context.database, policy)
+    except (OSError, sqlite3.Error, CommandError) as error:
+        why = getattr(error, "message", None) or reason(error)
+        raise CommandError(
+            f"Не удалось создать резервную копию базы перед объединением: {why.rstrip('.')}. Люди не объединены."
+        ) from error
 
 
 def _box(text):

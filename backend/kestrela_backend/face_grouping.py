@@ -3,9 +3,15 @@
 Two descriptors of one person lie closer than THRESHOLD (Euclidean distance of the
 128-number descriptors); faces of different people lie further apart."""
 
+import os
 import random
 
-import numpy
+# The matrix products here are small: BLAS threads that wait for each other cost more than they
+# gain, and on a busy machine (where recognition runs in the background) far more. Read by
+# OpenBLAS when numpy loads it; a value set by the caller stays.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+
+import numpy  # noqa: E402
 
 from .face_records import drop_unused_groups, give_orphans_groups
 
@@ -231,14 +237,19 @@ class _PeopleIndex:
         spread = numpy.linalg.norm(self.faces - numpy.repeat(self.centres, self.count, axis=0), axis=1)
         self.reach = (numpy.maximum.reduceat(spread, self.first) + THRESHOLD).astype(numpy.float32)
         self.centre_norms = numpy.einsum("ij,ij->i", self.centres, self.centres)
+        # For the squared distances of a block to every centre in one product and two additions.
+        self.minus_twice_centres = numpy.ascontiguousarray(-2.0 * self.centres.T, dtype=numpy.float32)
+        self.reach_squared = self.reach * self.reach
 
 
 def _proposed(block, block_face_ids, people, refused):
     """Yields (row, person) for each row of block whose PROPOSAL_VOTERS nearest confirmed
     faces within THRESHOLD, people refused for that face left out, are all one person's."""
-    block_norms = numpy.einsum("ij,ij->i", block, block)
-    squared = block_norms[:, None] + people.centre_norms[None, :] - 2.0 * (block @ people.centres.T)
-    rows, persons = numpy.nonzero(squared < (people.reach * people.reach)[None, :])
+    squared = block @ people.minus_twice_centres
+    squared += people.centre_norms[None, :]
+    squared += numpy.einsum("ij,ij->i", block, block)[:, None]
+    # Few pairs are within reach: the flat search is several times faster than a 2-D nonzero.
+    rows, persons = numpy.divmod(numpy.flatnonzero(squared < people.reach_squared[None, :]), squared.shape[1])
     if len(rows) == 0:
         return
     # Every confirmed face of each person in reach, paired with the row.

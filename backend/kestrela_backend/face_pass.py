@@ -46,9 +46,21 @@ def refresh_suggestions(context):
         if found is None:
             return
         with context.database.transaction() as connection:
-            current = dict(connection.execute("SELECT id, suggested FROM faces WHERE confirmed = 0"))
-            connection.executemany(
-                "UPDATE faces SET suggested = ? WHERE id = ?",
-                [(person, face_id) for face_id, person in found.items() if current.get(face_id, person) != person],
-            )
+            _write_proposals(connection, found)
     context.send_catalog()
+
+
+def _write_proposals(connection, found):
+    """Writes the proposals that changed, in one statement: each changed face also rewrites its
+    record text through the triggers, which a statement per face makes several times slower."""
+    current = dict(connection.execute("SELECT id, suggested FROM faces WHERE confirmed = 0"))
+    changed = [(face_id, person) for face_id, person in found.items() if face_id in current and current[face_id] != person]
+    if not changed:
+        return
+    connection.execute("CREATE TEMP TABLE IF NOT EXISTS new_proposals (face INTEGER PRIMARY KEY, person INTEGER)")
+    connection.execute("DELETE FROM new_proposals")
+    connection.executemany("INSERT INTO new_proposals (face, person) VALUES (?, ?)", changed)
+    connection.execute(
+        "UPDATE faces SET suggested = new_proposals.person FROM new_proposals WHERE faces.id = new_proposals.face"
+    )
+    connection.execute("DELETE FROM new_proposals")

@@ -1,6 +1,8 @@
 """Face and person decisions, grouping and name proposals on faces with known descriptors."""
 
+import json
 import os
+import shutil
 import sqlite3
 
 import numpy
@@ -173,6 +175,137 @@ def test_reject_group_pending_returns_proposals_to_the_unnamed_groups(faces, ann
     by_id = faces_by_id(faces.refresh())
     assert all("suggestedPerson" not in by_id[face] and by_id[face]["person"] for face in pending)
     assert by_id[anna_and_boris["anna0"]]["confirmed"] == 1
+
+
+def owner(face):
+    """The person whose faces the application lists this face under."""
+    return face.get("suggestedPerson") if face["confirmed"] == 0 and "suggestedPerson" in face else face["person"]
+
+
+def awaiting(catalog, person):
+    """The faces listed under the person as awaiting an answer."""
+    return sorted(face["id"] for face in catalog["faces"] if face["ignored"] == 0 and face["confirmed"] == 0 and owner(face) == person)
+
+
+def named(answer, name):
+    return next(person["id"] for person in answer.value("decision")["people"] if person["name"] == name)
+
+
+def anna_named_with_proposals(faces, anna_and_boris):
+    """Anna's first face named; the next refresh proposes her for her three other faces."""
+    anna = named(decide(faces.backend, "assign", anna_and_boris["anna0"], "Анна"), "Анна")
+    faces.refresh()
+    return anna
+
+
+def anna_group(faces, anna_and_boris):
+    """Anna's four faces as one unnamed group, nobody named."""
+    return faces_by_id(faces.refresh())[anna_and_boris["anna0"]]["person"]
+
+
+@pytest.mark.parametrize("setting", [anna_group, anna_named_with_proposals], ids=["naming a group", "a person's proposals"])
+def test_faces_unticked_in_a_review_leave_the_person_and_are_never_proposed_for_them(faces, anna_and_boris, setting):
+    backend = faces.backend
+    reviewed = setting(faces, anna_and_boris)
+    listed = sorted(anna_and_boris[f"anna{index}"] for index in range(4))
+    unticked = [anna_and_boris["anna2"], anna_and_boris["anna3"]]
+    decide(backend, "review", reviewed, "Анна", json.dumps(unticked), backend.selection(listed))
+    anna = next(person["id"] for person in faces.catalog()["people"] if person["name"] == "Анна")
+
+    for _ in range(2):
+        catalog = faces.refresh()
+        by_id = faces_by_id(catalog)
+        assert awaiting(catalog, anna) == []
+        assert [by_id[anna_and_boris[f"anna{index}"]]["confirmed"] for index in range(4)] == [1, 1, 0, 0]
+        for face in unticked:
+            assert owner(by_id[face]) != anna and "suggestedPerson" not in by_id[face]
+            # Back among the groups without a name, where the grouping put the two together.
+            assert people_by_id(catalog)[by_id[face]["person"]]["name"] == ""
+        assert by_id[unticked[0]]["person"] == by_id[unticked[1]]["person"]
+
+
+def anna_merged_with_boris_group(faces, anna_and_boris):
+    """Anna named on one face and proposed for three, Boris's unnamed group merged into her:
+    his two faces are hers, unconfirmed and proposed for nobody."""
+    anna = anna_named_with_proposals(faces, anna_and_boris)
+    boris_group = faces_by_id(faces.catalog())[anna_and_boris["boris0"]]["person"]
+    decide(faces.backend, "merge-people", json.dumps([anna, boris_group]), "Анна")
+    return anna
+
+
+@pytest.mark.parametrize("face", ["anna1", "boris0"], ids=["proposed", "merged in unconfirmed"])
+@pytest.mark.parametrize("answer", [["reject-suggestion", "{face}", "{anna}"], ["detach", "{face}"]], ids=["no", "detach"])
+def test_no_to_a_proposal_takes_the_face_off_the_persons_list_at_once(faces, anna_and_boris, face, answer):
+    anna = anna_merged_with_boris_group(faces, anna_and_boris)
+    face = anna_and_boris[face]
+    assert face in awaiting(faces.catalog(), anna)
+
+    decision = decide(faces.backend, *[part.format(face=face, anna=anna) for part in answer]).value("decision")
+    changed = {item["id"]: item for item in decision["faces"]}[face]
+    assert owner(changed) != anna and changed["confirmed"] == 0
+    assert face not in awaiting(faces.catalog(), anna)
+    by_id = faces_by_id(faces.refresh())
+    assert owner(by_id[face]) != anna and "suggestedPerson" not in by_id[face]
+
+
+def test_reject_group_pending_returns_proposed_and_merely_unconfirmed_faces(faces, anna_and_boris):
+    backend = faces.backend
+    anna = anna_merged_with_boris_group(faces, anna_and_boris)
+    pending = awaiting(faces.catalog(), anna)
+    assert pending == sorted(anna_and_boris[key] for key in ("anna1", "anna2", "anna3", "boris0", "boris1"))
+
+    answer = decide(backend, "reject-group-pending", anna, backend.selection(pending))
+    assert answer.value("decision")["message"] == "Отклонено предложений: 5."
+    for _ in range(2):
+        catalog = faces.refresh()
+        by_id = faces_by_id(catalog)
+        assert awaiting(catalog, anna) == []
+        assert by_id[anna_and_boris["anna0"]] | {"confirmed": 1, "person": anna} == by_id[anna_and_boris["anna0"]]
+        groups = {key: by_id[face]["person"] for key, face in anna_and_boris.items() if key != "anna0"}
+        # Back without a name, each person's faces grouped together again.
+        assert {people_by_id(catalog)[group]["name"] for group in groups.values()} == {""}
+        assert groups["anna1"] == groups["anna2"] == groups["anna3"] != groups["boris0"] == groups["boris1"]
+
+
+def backups(faces):
+    folder = os.path.join(faces.backend.catalog, "backups")
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_merging_makes_the_automatic_backup_first_while_the_policy_is_on(faces, anna_and_boris, enabled):
+    backend = faces.backend
+    backend.ok("storage-policy", json.dumps({"enabled": enabled, "maxCopies": 10, "maxBytes": 1 << 30}))
+    anna = named(decide(backend, "assign", anna_and_boris["anna0"], "Анна"), "Анна")
+    boris = named(decide(backend, "assign", anna_and_boris["boris0"], "Борис"), "Борис")
+    before = backups(faces)
+
+    decide(backend, "merge-people", json.dumps([anna, boris]), "Анна")
+    made = sorted(set(backups(faces)) - set(before))
+    assert len(made) == (1 if enabled else 0)
+    if enabled:
+        # The copy holds the catalog as it was before the merge: both people.
+        copy = sqlite3.connect(os.path.join(backend.catalog, "backups", made[0]))
+        assert sorted(row[0] for row in copy.execute("SELECT name FROM people WHERE name != ''")) == ["Анна", "Борис"]
+        copy.close()
+
+
+def test_a_merge_whose_backup_fails_merges_nothing(faces, anna_and_boris):
+    backend = faces.backend
+    anna = named(decide(backend, "assign", anna_and_boris["anna0"], "Анна"), "Анна")
+    boris = named(decide(backend, "assign", anna_and_boris["boris0"], "Борис"), "Борис")
+    folder = os.path.join(backend.catalog, "backups")
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    with open(folder, "w", encoding="utf-8") as handle:
+        handle.write("not a folder")
+    before = faces.snapshot()
+
+    answer = backend.run("merge-people", json.dumps([anna, boris]), "Анна")
+    assert answer.returncode == 1
+    assert answer.error.startswith("Не удалось создать резервную копию базы перед объединением: ")
+    assert answer.error.endswith(". Люди не объединены.")
+    assert faces.snapshot() == before
 
 
 def test_people_commands_rename_portrait_merge_and_remove(faces, anna_and_boris):

@@ -71,6 +71,15 @@ std::unique_ptr<Store> EndToEndStore::restartedStore()
     return std::make_unique<Store>(setup());
 }
 
+std::unique_ptr<Store> EndToEndStore::storeOn(const QString &catalogFolder)
+{
+    StoreSetup other = setup();
+    other.configureCatalogue = [catalogFolder](QProcessEnvironment &environment) {
+        environment.insert(QStringLiteral("KESTRELA_CATALOG"), catalogFolder);
+    };
+    return std::make_unique<Store>(other);
+}
+
 void EndToEndStore::runAndWait(const QStringList &command)
 {
     store().run(command);

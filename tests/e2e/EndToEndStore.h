@@ -29,6 +29,8 @@ protected:
     Store &store();
     // A second store on the same catalog, as after a restart of the program.
     std::unique_ptr<Store> restartedStore();
+    // A store on another catalog folder, otherwise set up as this test's (a catalog shared by tests).
+    std::unique_ptr<Store> storeOn(const QString &catalogFolder);
     MountWatcher *mountWatcher = nullptr;
     TimerSource *timers = nullptr;
     // Finding faces starts Node helpers for every scan; only the tests about faces pay for them.
