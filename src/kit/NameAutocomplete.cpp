@@ -71,6 +71,13 @@ void NameAutocomplete::setText(const QString &text)
         return;
     m_edit->setText(text);
     m_completion.setText(text);
+    m_completion.close();
+    syncList();
+}
+
+void NameAutocomplete::closeList()
+{
+    m_completion.close();
     syncList();
 }
 
