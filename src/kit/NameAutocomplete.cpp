@@ -55,7 +55,12 @@ void NameAutocomplete::setNames(const QList<QString> &names, bool prepared)
     const QList<QString> &current = m_completion.allNames();
     if (prepared && names.constData() == current.constData() && names.size() == current.size())
         return;
+    // New names refresh a list on show but open none: the name just given by this very field would
+    // otherwise pop up under it once the catalog has it.
+    const bool shown = m_completion.showsList();
     m_completion.setNames(names, prepared);
+    if (!shown)
+        m_completion.close();
     m_chevron->setEnabled(m_completion.chevronEnabled());
     syncList();
 }

@@ -135,6 +135,14 @@ TEST(NameAutocompleteTest, TheFieldShowsTheListPicksByKeyboardAndSubmitsOnTheSec
     QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
     ASSERT_TRUE(field->list());
     EXPECT_EQ(field->list()->count(), 2);
+    // New names refresh the shown list; with none shown they open none (the name just confirmed).
+    field->setNames({"Anna", "Annette", "Marianna"});
+    ASSERT_TRUE(field->list());
+    EXPECT_EQ(field->list()->count(), 3);
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("xx"));
+    EXPECT_FALSE(field->list());
+    field->setNames({"Anna", "Annxx"});
+    EXPECT_FALSE(field->list());
 }
 
 } // namespace
