@@ -3,7 +3,6 @@
 #include "grid/PhotoGridScrollController.h"
 #include "grid/PhotoGridView.h"
 #include "model/CatalogIndex.h"
-#include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 #include "window/MainWindowController.h"
@@ -225,21 +224,12 @@ void PhotoGridController::thumbnailTap(const Photo &photo, Qt::KeyboardModifiers
 
 void PhotoGridController::openInlinePreview(const Photo &photo, const std::optional<QString> &faceID)
 {
-    PerformanceTrace::record(QStringLiteral("preview-request"));
-    ContentView::Change change(m_view);
-    selectPreviewPhoto(photo);
-    m_view.setInlinePreview(PhotoSelection{.photo = photo, .faceID = faceID});
+    m_section.openInlinePreview(photo, faceID);
 }
 
 void PhotoGridController::selectPreviewPhoto(const Photo &photo)
 {
-    ContentView::Change change(m_view);
-    m_view.setSelectedPhotoID(photo.id);
-    if (m_view.tab() == ContentView::photosTab) {
-        m_view.setCheckedPhotos({photo.id});
-        m_view.setSelectionAnchor(photo.id);
-    }
-    m_store.setMenuPhotoIDs({photo.id});
+    m_section.selectPreviewPhoto(photo);
 }
 
 QList<PhotoContextMenuEntry> PhotoGridController::contextMenu(const Photo &photo) const

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,10 +52,9 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
     connect(m_name, &NameAutocomplete::textEdited, this, &ManualFaceEditor::refresh);
     connect(m_name, &NameAutocomplete::submitted, this, &ManualFaceEditor::save);
 
-    m_choose = new QToolButton(this);
-    m_choose->setText(QStringLiteral("Выбрать из имеющихся имён"));
-    m_choose->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_choose->setPopupMode(QToolButton::InstantPopup);
+    // A push button keeps room for its menu arrow beside the title; a tool button drew it over the text.
+    m_choose = new QPushButton(QStringLiteral("Выбрать из имеющихся имён"), this);
+    m_choose->setAutoDefault(false);
     auto *menu = new QMenu(m_choose);
     for (const QString &name : menuNames())
         menu->addAction(name, this, [this, name] {
@@ -64,7 +62,7 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
             refresh();
         });
     m_choose->setMenu(menu);
-    column->addWidget(m_choose);
+    column->addWidget(m_choose, 0, Qt::AlignLeft);
     column->addWidget(secondary(QStringLiteral("Рамка и имя сохранятся в каталоге. Частичное лицо не будет "
                                                "образцом для автоматического подбора совпадений."),
                                 15, this));

@@ -10,7 +10,6 @@
 class NameAutocomplete;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 class Store;
 
 // The sheet that names a hand-drawn face box: the name field with completion, a menu of the
@@ -44,7 +43,7 @@ private:
     QDialog &m_sheet;
     ManualFaceRules m_rules;
     NameAutocomplete *m_name;
-    QToolButton *m_choose;
+    QPushButton *m_choose;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     QPushButton *m_save;

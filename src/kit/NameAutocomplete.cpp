@@ -22,8 +22,10 @@ NameAutocomplete::NameAutocomplete(QWidget *parent, bool inlineList, const QStri
     row->setSpacing(4);
     m_edit = new QLineEdit(this);
     m_edit->setPlaceholderText(placeholder);
+    // One design point to a pixel, as the fixed widths the field is given (the heading's 250, a
+    // card's column, a 450-wide sheet): at 18 typographic points its placeholder was cut.
     QFont font = m_edit->font();
-    font.setPointSize(18);
+    font.setPixelSize(18);
     m_edit->setFont(font);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
@@ -55,7 +57,12 @@ void NameAutocomplete::setNames(const QList<QString> &names, bool prepared)
     const QList<QString> &current = m_completion.allNames();
     if (prepared && names.constData() == current.constData() && names.size() == current.size())
         return;
+    // New names refresh a list on show but open none: the name just given by this very field would
+    // otherwise pop up under it once the catalog has it.
+    const bool shown = m_completion.showsList();
     m_completion.setNames(names, prepared);
+    if (!shown)
+        m_completion.close();
     m_chevron->setEnabled(m_completion.chevronEnabled());
     syncList();
 }
@@ -71,6 +78,13 @@ void NameAutocomplete::setText(const QString &text)
         return;
     m_edit->setText(text);
     m_completion.setText(text);
+    m_completion.close();
+    syncList();
+}
+
+void NameAutocomplete::closeList()
+{
+    m_completion.close();
     syncList();
 }
 
@@ -175,7 +189,7 @@ void NameAutocomplete::syncList()
     const ClassicPalette colours = ClassicPalette::of(*this);
     const QColor highlight = colours.color(ClassicPalette::fractions(0.84, 0.91, 1.0), 0x3C4E62);
     QFont font = m_edit->font();
-    font.setPointSize(17);
+    font.setPixelSize(17);
     for (int i = 0; i < rows.size(); ++i) {
         auto *item = new QListWidgetItem(rows[i], m_list);
         item->setSizeHint(QSize(0, NameCompletion::rowHeight));

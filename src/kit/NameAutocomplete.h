@@ -24,8 +24,10 @@ public:
 
     void setNames(const QList<QString> &names, bool prepared = true);
     QString text() const;
-    // Sets the text as the caller's value (not an edit: nothing is reported).
+    // Sets the text as the caller's value (not an edit: nothing is reported, and no list opens for it).
     void setText(const QString &text);
+    // Closes the list until the user edits the text again: the name was taken.
+    void closeList();
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *chevron() const { return m_chevron; }
     // The list while it is shown, else null.

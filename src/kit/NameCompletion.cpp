@@ -69,6 +69,12 @@ void NameCompletion::choose(const QString &name)
     m_focused = true;
 }
 
+void NameCompletion::close()
+{
+    m_showAll = false;
+    m_chosen = m_text;
+}
+
 NameCompletion::KeyResult NameCompletion::key(Key key)
 {
     if (!showsList())
@@ -86,8 +92,7 @@ NameCompletion::KeyResult NameCompletion::key(Key key)
         m_highlighted = std::max(m_highlighted - 1, 0);
         break;
     case Key::escape:
-        m_showAll = false;
-        m_chosen = m_text;
+        close();
         break;
     }
     return KeyResult::consumed;

@@ -55,6 +55,8 @@ public:
     // A row clicked or picked with Return: the text becomes the name and the list stays closed until the
     // text changes.
     void choose(const QString &name);
+    // Closes the list until the text changes (Escape, a name taken, a text the caller set).
+    void close();
     KeyResult key(Key key);
 
 private:

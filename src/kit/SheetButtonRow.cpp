@@ -1,5 +1,7 @@
 #include "kit/SheetButtonRow.h"
 
+#include "kit/SheetCloseLock.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -22,5 +24,6 @@ SheetButtonRow SheetButtonRow::add(QBoxLayout &column, QWidget &owner, QDialog &
     row.action = new QPushButton(actionTitle, &owner);
     buttons->addWidget(row.action);
     column.addLayout(buttons);
+    SheetCloseLock::whileDisabled(sheet, *row.cancel);
     return row;
 }

@@ -69,8 +69,11 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     connect(m_nameField, &NameAutocomplete::textEdited, this,
             [&view](const QString &text) { view.setName(text); });
     connect(m_nameField, &NameAutocomplete::submitted, this, [&commands] { commands.confirmOpenedGroup(); });
-    m_confirm = addButton(m_namingRow, QStringLiteral("Подтвердить отмеченные"),
-                          [&commands] { commands.confirmOpenedGroup(); });
+    // The name is taken: the floating list must not stay over the rows below.
+    m_confirm = addButton(m_namingRow, QStringLiteral("Подтвердить отмеченные"), [this, &commands] {
+        m_nameField->closeList();
+        commands.confirmOpenedGroup();
+    });
     m_namingMerge = addButton(m_namingRow, QStringLiteral("Объединить группы…"),
                               [&commands] { commands.showMergePeople(); });
     m_ticked = plainLabel(m_namingRow, 15);

@@ -49,12 +49,18 @@ void ViewerHosting::install(MainWindowController &window, PhotosPane &pane, Shee
             .showPhoto = hooks.showPhoto,
             .play = hooks.play,
         };
-        return new PhotoPreviewView(window.store(),
-                                    PhotoPreviewInputs{.originalPhoto = selection.photo,
-                                                       .initialFaceID = selection.faceID,
-                                                       .navigationPhotos = hooks.photos,
-                                                       .inlineControls = std::move(controls)},
-                                    services(window));
+        auto *viewer = new PhotoPreviewView(window.store(),
+                                            PhotoPreviewInputs{.originalPhoto = selection.photo,
+                                                               .initialFaceID = selection.faceID,
+                                                               .navigationPhotos = hooks.photos,
+                                                               .inlineControls = std::move(controls)},
+                                            services(window));
+        // The flag is the window's: the inspector's "Добавить лицо" sets it without the viewer's help.
+        QObject::connect(&window.view(), &ContentView::changed, viewer, [viewer](ContentView::Field field) {
+            if (field == ContentView::Field::drawingInlineFace)
+                viewer->model().settle();
+        });
+        return viewer;
     });
     sheets.setContent(
         WindowSheets::Sheet::preview, [](MainWindowController &window, QDialog &sheet) -> QWidget * {

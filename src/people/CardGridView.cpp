@@ -383,7 +383,14 @@ void CardGridView::syncFields()
                 edit = new NameAutocomplete(viewport(), false, part.text);
                 edit->setNames(m_names);
                 const CardAction action = part.action;
-                connect(edit, &NameAutocomplete::textEdited, viewport(), qOverload<>(&QWidget::update));
+                const QString owner = m_source->fieldOwner(item.index);
+                edit->setText(m_source->typedText(owner, action));
+                connect(edit, &NameAutocomplete::textEdited, this,
+                        [this, owner, action](const QString &text) {
+                            if (m_source)
+                                m_source->setTypedText(owner, action, text);
+                            viewport()->update();
+                        });
                 connect(edit, &NameAutocomplete::submitted, this, [this, key, action] {
                     NameAutocomplete *sender = m_fields.value(key);
                     for (const Placed &placed : visibleItems())
@@ -519,9 +526,10 @@ void CardGridView::paintPart(QPainter &painter, const CardPart &part, QPointF or
         const bool enabled = part.enabled && (!part.needsName || !fieldText.trimmed().isEmpty());
         option.state = QStyle::State_Raised | (enabled ? QStyle::State_Enabled : QStyle::State_None);
         option.palette.setCurrentColorGroup(enabled ? QPalette::Active : QPalette::Disabled);
-        const QFont font = CardText::font(part.points);
+        const int room = option.rect.width() - 12;
+        const QFont font = CardText::font(CardText::fittedPoints(part.text, part.points, room));
         option.fontMetrics = QFontMetrics(font);
-        option.text = option.fontMetrics.elidedText(part.text, Qt::ElideRight, option.rect.width() - 12);
+        option.text = option.fontMetrics.elidedText(part.text, Qt::ElideRight, room);
         painter.setFont(font);
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         break;

@@ -3,6 +3,7 @@
 #include "kit/ContextMenuEntry.h"
 #include "people/CardPart.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -22,4 +23,29 @@ public:
     virtual QString key(qsizetype index) const = 0;
     virtual void activate(qsizetype index, CardAction action, const QString &fieldText) = 0;
     virtual QList<ContextMenuEntry> menu(qsizetype) const { return {}; }
+
+    // What a name typed into a card's field belongs to (a face, a group). The text is kept here under
+    // it, not in the field, so it survives the card scrolling out of view or being drawn anew.
+    virtual QString fieldOwner(qsizetype index) const { return key(index); }
+    QString typedText(const QString &owner, CardAction action) const
+    {
+        return m_typedTexts.value(typedKey(owner, action));
+    }
+    void setTypedText(const QString &owner, CardAction action, const QString &text)
+    {
+        if (text.isEmpty())
+            m_typedTexts.remove(typedKey(owner, action));
+        else
+            m_typedTexts.insert(typedKey(owner, action), text);
+    }
+
+protected:
+    void forgetTypedTexts() { m_typedTexts.clear(); }
+
+private:
+    static QString typedKey(const QString &owner, CardAction action)
+    {
+        return owner + QLatin1Char('#') + QString::number(int(action));
+    }
+    QHash<QString, QString> m_typedTexts;
 };

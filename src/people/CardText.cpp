@@ -32,3 +32,13 @@ double CardText::lineHeight(double points)
 {
     return std::ceil(QFontMetricsF(font(points)).height());
 }
+
+double CardText::fittedPoints(const QString &text, double points, double width, double minimumScale)
+{
+    // Card fonts come in whole pixels, so the sizes between are tried a pixel at a time.
+    const double smallest = std::ceil(points * minimumScale);
+    for (double size = points; size > smallest; size = std::lround(size) - 1.0)
+        if (CardText::width(text, size) <= width)
+            return size;
+    return smallest;
+}

@@ -178,8 +178,10 @@ void MergePeopleSheet::updateMarks()
         QColor tint = palette().color(QPalette::Highlight);
         tint.setAlphaF(0.1);
         item->setBackground(marked ? QBrush(tint) : QBrush());
-        item->setToolTip((marked ? QStringLiteral("Снять выбор") : QStringLiteral("Выбрать")) +
-                         QStringLiteral(" группу ") + item->data(Qt::UserRole + 1).toString());
+        const QString label = (marked ? QStringLiteral("Снять выбор") : QStringLiteral("Выбрать")) +
+                              QStringLiteral(" группу ") + item->data(Qt::UserRole + 1).toString();
+        item->setData(Qt::AccessibleTextRole, label);
+        item->setToolTip(label);
     }
 }
 

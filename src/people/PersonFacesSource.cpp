@@ -12,6 +12,8 @@ PersonFacesSource::PersonFacesSource(MainWindowController &window, PeopleDecisio
 
 void PersonFacesSource::reload(const Person &person)
 {
+    if (person.id != m_person.id)
+        forgetTypedTexts();
     m_person = person;
     ContentView &view = m_window.view();
     const CatalogIndex &index = m_window.store().index();
@@ -47,6 +49,11 @@ CardContent PersonFacesSource::content(qsizetype index, double width) const
     return FaceCardRules::content(
         FaceCardRules::state(face, m_person, store, view.excludedFaceIDs().contains(face.id)), width,
         view.size());
+}
+
+QString PersonFacesSource::fieldOwner(qsizetype index) const
+{
+    return index == m_header ? key(index) : m_items[index]->id;
 }
 
 QString PersonFacesSource::key(qsizetype index) const

@@ -15,6 +15,7 @@ class PersonFacesSource : public CardSource
 public:
     PersonFacesSource(MainWindowController &window, PeopleDecisions &decisions);
 
+    // Names typed on the cards are kept while the same person stays open.
     void reload(const Person &person);
     const Person &person() const { return m_person; }
     // The place of the header in the items, when there is one.
@@ -26,6 +27,7 @@ public:
     bool wide(qsizetype index) const override { return index == m_header; }
     CardContent content(qsizetype index, double width) const override;
     QString key(qsizetype index) const override;
+    QString fieldOwner(qsizetype index) const override;
     void activate(qsizetype index, CardAction action, const QString &fieldText) override;
     QList<ContextMenuEntry> menu(qsizetype index) const override;
 

@@ -1,17 +1,15 @@
 #include "viewer/FaceNameEditor.h"
 
+#include "kit/NameAutocomplete.h"
 #include "kit/PlainLabel.h"
 #include "model/CanonicalText.h"
 #include "store/Store.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 FaceNameRules::FaceNameRules(Store &store, QString faceID) : m_store(store), m_faceID(std::move(faceID)) {}
@@ -100,9 +98,9 @@ void FaceNameRules::confirmNotPerson(const QString &person) const
 }
 
 FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *parent)
-    : QWidget(parent), m_store(store), m_rules(store, faceID), m_name(new QLineEdit(this)),
-      m_completer(new QCompleter(this)), m_suggestion(new QWidget(this)),
-      m_suggestionText(new QLabel(m_suggestion)), m_hint(new QLabel(this)),
+    : QWidget(parent), m_store(store), m_rules(store, faceID),
+      m_name(new NameAutocomplete(this, true, QStringLiteral("Введи имя нового человека"))),
+      m_suggestion(new QWidget(this)), m_suggestionText(new QLabel(m_suggestion)), m_hint(new QLabel(this)),
       m_detach(new QPushButton(QStringLiteral("Человек без имени"), this)), m_ignore(new QPushButton(this)),
       m_notPerson(new QPushButton(QStringLiteral("Это не человек"), this)),
       m_save(new QPushButton(QStringLiteral("Сохранить имя"), this)),
@@ -129,12 +127,8 @@ FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *par
     suggestionRow->addWidget(m_no);
     column->addWidget(m_suggestion);
 
-    m_name->setPlaceholderText(QStringLiteral("Введи имя нового человека"));
-    m_name->setAccessibleName(QStringLiteral("Имя"));
-    m_completer->setModel(new QStringListModel(m_store.index().nameChoices, m_completer));
-    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
-    m_completer->setFilterMode(Qt::MatchContains);
-    m_name->setCompleter(m_completer);
+    m_name->lineEdit()->setAccessibleName(QStringLiteral("Имя"));
+    m_name->setNames(m_store.index().nameChoices);
     column->addWidget(m_name);
     m_hint->setWordWrap(true);
     m_hint->setForegroundRole(QPalette::PlaceholderText);
@@ -154,18 +148,10 @@ FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *par
         m_seenConfirmed = face->confirmed;
     m_faceSeen = true;
 
-    connect(m_name, &QLineEdit::textChanged, this, &FaceNameEditor::refresh);
-    connect(m_name, &QLineEdit::returnPressed, this, [this] {
-        // Return that picks a completion only fills the field.
-        if (m_completer->popup() && m_completer->popup()->isVisible())
-            return;
-        if (m_rules.save(m_name->text()))
-            dismiss();
-    });
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        if (m_rules.save(m_name->text()))
-            dismiss();
-    });
+    connect(m_name->lineEdit(), &QLineEdit::textChanged, this, &FaceNameEditor::refresh);
+    // Return that picks a name from the list only fills the field; Return after that saves.
+    connect(m_name, &NameAutocomplete::submitted, this, &FaceNameEditor::save);
+    connect(m_save, &QPushButton::clicked, this, &FaceNameEditor::save);
     connect(m_cancel, &QPushButton::clicked, this, &FaceNameEditor::dismiss);
     connect(m_detach, &QPushButton::clicked, this, [this] {
         m_rules.detach();
@@ -229,8 +215,16 @@ QPushButton *FaceNameEditor::button(const QString &text) const
     return nullptr;
 }
 
+void FaceNameEditor::save()
+{
+    if (m_rules.save(m_name->text()))
+        dismiss();
+}
+
 void FaceNameEditor::catalogChanged()
 {
+    // Names given meanwhile (in another window, by a finished command) are offered at once.
+    m_name->setNames(m_store.index().nameChoices);
     const auto face = m_rules.face();
     const std::optional<qint64> confirmed = face ? std::optional<qint64>(face->confirmed) : std::nullopt;
     if (confirmed != m_seenConfirmed) {

@@ -7,9 +7,8 @@
 #include <QWidget>
 #include <optional>
 
-class QCompleter;
+class NameAutocomplete;
 class QLabel;
-class QLineEdit;
 class QMessageBox;
 class QPushButton;
 class Store;
@@ -51,7 +50,7 @@ class FaceNameEditor : public QWidget
 public:
     FaceNameEditor(Store &store, const QString &faceID, QWidget *parent = nullptr);
 
-    QLineEdit *nameField() const { return m_name; }
+    NameAutocomplete *nameField() const { return m_name; }
     QPushButton *button(const QString &text) const;
     QMessageBox *confirmation() const { return m_confirmation; }
 
@@ -62,11 +61,11 @@ private:
     void refresh();
     void catalogChanged();
     void dismiss();
+    void save();
 
     Store &m_store;
     FaceNameRules m_rules;
-    QLineEdit *m_name;
-    QCompleter *m_completer;
+    NameAutocomplete *m_name;
     QWidget *m_suggestion;
     QLabel *m_suggestionText;
     QLabel *m_hint;

@@ -2,6 +2,7 @@
 
 #include "kit/AlertTitleWidth.h"
 #include "kit/ManualFaceEditor.h"
+#include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
 #include "kit/Thumb.h"
 #include "model/CanonicalText.h"
@@ -442,6 +443,8 @@ void PhotoPreviewView::syncNamingPopover()
     m_popover->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(m_popover);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The name list opens inside the form: the popover grows with it and shrinks back.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *form = new FaceNameEditor(m_model->store(), box->face.id, m_popover);
     layout->addWidget(form);
     connect(form, &FaceNameEditor::dismissed, this, [this] { m_model->namingClosed(); });
@@ -453,7 +456,7 @@ void PhotoPreviewView::syncNamingPopover()
     m_popover->adjustSize();
     m_popover->move(below.x() - m_popover->width() / 2, below.y() + 4);
     m_popover->show();
-    form->nameField()->setFocus();
+    form->nameField()->lineEdit()->setFocus();
 }
 
 void PhotoPreviewView::syncManualFaceSheet()

@@ -34,7 +34,9 @@ void makePeopleRows(HeadingContent &content, const ContentView &view, const Stor
             ++waiting;
     }
     content.showsNamingRow = true;
-    content.confirmEnabled = !store.busy() && !(HeadingRules::blankName(view.name()) && ticked > 0);
+    // The same rule as the button of the review header and Return in the field: the backend names
+    // nobody with a blank name, so the button would do nothing.
+    content.confirmEnabled = people.canConfirmGroup();
     content.tickedText = QStringLiteral("Отмечено: %1 из %2").arg(ticked).arg(owned.size());
     if (person->name.isEmpty())
         return;
@@ -115,12 +117,4 @@ qint64 HeadingRules::itemsToCheck(const Store &store)
         if (photo.needsReview.value_or(false))
             ++items;
     return items;
-}
-
-bool HeadingRules::blankName(const QString &name)
-{
-    // The white-space set without line ends: tabs and the space separators.
-    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-    });
 }

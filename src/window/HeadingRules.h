@@ -61,8 +61,6 @@ public:
 
     // Missing photos plus photos marked for review.
     static qint64 itemsToCheck(const Store &store);
-    // Trimmed of spaces and tabs at both ends, without touching line ends.
-    static bool blankName(const QString &name);
 
     static inline const QString photosHintSuffix =
         QStringLiteral(" фотографий · оригиналы остаются в своих папках");

@@ -4,7 +4,6 @@
 #include "model/JsonWriter.h"
 #include "model/PhotoTextSearch.h"
 #include "model/PlainTextOrder.h"
-#include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 #include "window/PhotosSection.h"
@@ -207,15 +206,6 @@ void PeopleSection::openUnnamedPerson(const QString &id) const
     m_view.setSearch(QString());
 }
 
-void PeopleSection::openInline(const Photo &photo, const std::optional<QString> &faceID) const
-{
-    PerformanceTrace::record(QStringLiteral("preview-request"));
-    ContentView::Change change(m_view);
-    m_view.setSelectedPhotoID(photo.id);
-    m_store.setMenuPhotoIDs({photo.id});
-    m_view.setInlinePreview(PhotoSelection{.photo = photo, .faceID = faceID});
-}
-
 void PeopleSection::openFace(const Face &face) const
 {
     const Photo *photo = m_store.index().photos.find(face.photo);
@@ -226,7 +216,7 @@ void PeopleSection::openFace(const Face &face) const
     const bool inGrid =
         m_view.tab() == ContentView::photosTab && m_photos.shownPhotoIDs().contains(photo->id);
     if (inIgnored || inGrid)
-        openInline(*photo, face.id);
+        m_photos.openInlinePreview(*photo, face.id);
     else
         m_view.setPreview(PhotoSelection{.photo = *photo, .faceID = face.id});
 }
@@ -234,7 +224,7 @@ void PeopleSection::openFace(const Face &face) const
 void PeopleSection::openPersonPhoto(const Face &face) const
 {
     if (const Photo *photo = m_store.index().photos.find(face.photo))
-        openInline(*photo, std::nullopt);
+        m_photos.openInlinePreview(*photo);
 }
 
 QList<Photo> PeopleSection::slideshowPhotos() const

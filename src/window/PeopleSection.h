@@ -58,8 +58,6 @@ public:
     QList<Photo> slideshowPhotos() const;
 
 private:
-    void openInline(const Photo &photo, const std::optional<QString> &faceID) const;
-
     ContentView &m_view;
     Store &m_store;
     const PhotosSection &m_photos;

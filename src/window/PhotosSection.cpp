@@ -121,6 +121,25 @@ void PhotosSection::selectPhoto(const Photo &photo) const
     m_view.setSelectedPhotoID(photo.id);
 }
 
+void PhotosSection::selectPreviewPhoto(const Photo &photo) const
+{
+    ContentView::Change change(m_view);
+    m_view.setSelectedPhotoID(photo.id);
+    if (m_view.tab() == ContentView::photosTab) {
+        m_view.setCheckedPhotos({photo.id});
+        m_view.setSelectionAnchor(photo.id);
+    }
+    m_store.setMenuPhotoIDs({photo.id});
+}
+
+void PhotosSection::openInlinePreview(const Photo &photo, const std::optional<QString> &faceID) const
+{
+    PerformanceTrace::record(QStringLiteral("preview-request"));
+    ContentView::Change change(m_view);
+    selectPreviewPhoto(photo);
+    m_view.setInlinePreview(PhotoSelection{.photo = photo, .faceID = faceID});
+}
+
 void PhotosSection::selectAllPhotos() const
 {
     const QStringList ids = shownPhotoIDs();

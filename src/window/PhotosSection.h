@@ -55,6 +55,11 @@ public:
     // The grid's keys (arrows, A, Escape) act only in the Photos section with no viewer open.
     bool gridKeysEnabled() const;
     void selectPhoto(const Photo &photo) const;
+    // The photo a viewer opens or steps to becomes the current one, and in the Photos section the
+    // only ticked photo and the anchor of the next Shift-click.
+    void selectPreviewPhoto(const Photo &photo) const;
+    // Opens the photo in the centre column's viewer, selected as above, with the face's box active.
+    void openInlinePreview(const Photo &photo, const std::optional<QString> &faceID = std::nullopt) const;
     void selectAllPhotos() const;
     // Clears the ticks, the selected photo and the anchor and gives the grid its focus back.
     void clearPhotoSelection() const;

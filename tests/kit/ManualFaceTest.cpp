@@ -106,6 +106,32 @@ TEST_F(ManualFaceEditorTest, SavingWaitsForTheSavedIdAndSendsOnceWhileABackgroun
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(ManualFaceEditorTest, EscapeAndTheCloseButtonWaitForTheSaveThenTheSavedFaceIsReported)
+{
+    dialog.show();
+    QSignalSpy saved(editor, &ManualFaceEditor::saved);
+    backend.script(
+        QStringLiteral("add-face"),
+        {QStringLiteral("sleep 0.3"),
+         QStringLiteral(R"(print {"decision":{"faces":[],"people":[],"message":"","savedFaceID":"f9"}})")});
+    editor->nameField()->setText(QStringLiteral("Вера"));
+    editor->save();
+    ASSERT_TRUE(store().busy());
+    QTest::keyClick(editor->nameField()->lineEdit(), Qt::Key_Escape);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved[0][0].toString(), QStringLiteral("f9"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // Once nothing runs, Escape closes the sheet as "Отмена" would.
+    QDialog idle;
+    auto *fresh = new ManualFaceEditor(store(), store().data().photos.first(), box, idle);
+    idle.show();
+    QTest::keyClick(fresh->nameField()->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(idle.isVisible());
+}
+
 TEST_F(ManualFaceEditorTest, AFailedSaveLetsTheNameBeSavedAgain)
 {
     backend.script(QStringLiteral("add-face"), {QStringLiteral("exit 1")});

@@ -126,6 +126,23 @@ TEST(NameAutocompleteTest, TheFieldShowsTheListPicksByKeyboardAndSubmitsOnTheSec
     field->chevron()->click();
     ASSERT_TRUE(field->list());
     EXPECT_EQ(field->list()->count(), 2);
+    // A name taken closes the list; a text the caller sets (the person's stored name) opens none.
+    field->closeList();
+    EXPECT_FALSE(field->list());
+    field->setText(QStringLiteral("Anna"));
+    EXPECT_TRUE(field->lineEdit()->hasFocus());
+    EXPECT_FALSE(field->list());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    ASSERT_TRUE(field->list());
+    EXPECT_EQ(field->list()->count(), 2);
+    // New names refresh the shown list; with none shown they open none (the name just confirmed).
+    field->setNames({"Anna", "Annette", "Marianna"});
+    ASSERT_TRUE(field->list());
+    EXPECT_EQ(field->list()->count(), 3);
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("xx"));
+    EXPECT_FALSE(field->list());
+    field->setNames({"Anna", "Annxx"});
+    EXPECT_FALSE(field->list());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
+#include "details/PhotoInspector.h"
 #include "duplicates/DuplicateBrowserView.h"
 #include "grid/CatalogErrorView.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
 #include "kit/AlertTitleWidth.h"
+#include "kit/FaceDrawingOverlay.h"
 #include "kit/GearMenu.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
@@ -20,6 +22,7 @@
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
 #include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
@@ -212,6 +215,37 @@ TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlidesh
     EXPECT_EQ(sheet->size(), PhotoPreviewView::sheetSize);
     qobject_cast<QPushButton *>(sheetViewer->control(QStringLiteral("Закрыть")))->click();
     EXPECT_FALSE(view().preview());
+}
+
+TEST_F(MainWindowWidgetTest, TheInspectorsAddFaceStartsDrawingInTheInlineViewerAtOnce)
+{
+    store().setData(catalog());
+    content->show();
+    ASSERT_TRUE(waitIdle());
+    store().setData(catalog());
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    view().setInlinePreview(PhotoSelection{catalog().photos[0]});
+    auto *viewer = qobject_cast<PhotoPreviewView *>(content->photosPane()->viewer());
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
+    QApplication::processEvents();
+    auto *drawingLayer = viewer->canvas()->findChild<FaceDrawingOverlay *>();
+    ASSERT_TRUE(drawingLayer);
+    EXPECT_FALSE(drawingLayer->isVisible());
+    const auto addFaceButton = [&](const QString &title) -> QPushButton * {
+        for (auto *button : content->inspector()->findChildren<QPushButton *>())
+            if (button->text() == title && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    QPushButton *addFace = addFaceButton(QStringLiteral("Добавить лицо"));
+    ASSERT_TRUE(addFace);
+    addFace->click();
+    // Nothing else happens in the store or the window: the viewer follows the flag alone.
+    EXPECT_TRUE(drawingLayer->isVisible());
+    QApplication::processEvents();
+    addFaceButton(QStringLiteral("Отменить выделение"))->click();
+    EXPECT_FALSE(drawingLayer->isVisible());
 }
 
 // Every visible text and button of the heading is as tall as its text needs: the pane below gives way.

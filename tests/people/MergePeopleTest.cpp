@@ -128,6 +128,30 @@ TEST_F(MergePeopleSheetTest, AMergeThatLeavesOneGroupOpensItAndClosesTheSheet)
               (QStringList{"merge-people", "[\"h2\",\"h1\"]", "Анна"}));
 }
 
+TEST_F(MergePeopleSheetTest, EscapeAndTheCloseButtonWaitForARunningMergeWhoseGroupThenOpens)
+{
+    sheetDialog->show();
+    const auto rowLabel = [&](const char *id) {
+        for (int row = 0; row < sheet->list()->count(); ++row)
+            if (sheet->list()->item(row)->data(Qt::UserRole).toString() == text(id))
+                return sheet->list()->item(row)->data(Qt::AccessibleTextRole).toString();
+        return QString();
+    };
+    EXPECT_EQ(rowLabel("h2"), QStringLiteral("Выбрать группу Борис"));
+    sheet->toggle(text("h2"));
+    EXPECT_EQ(rowLabel("h2"), QStringLiteral("Снять выбор группу Борис"));
+    backend.script(QStringLiteral("merge-people"), {QStringLiteral("sleep 0.3"), catalogWithout("h2")});
+    sheet->merge();
+    ASSERT_TRUE(store().busy());
+    QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
+    sheetDialog->close();
+    EXPECT_TRUE(sheetDialog->isVisible());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(sheetDialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(sheetDialog->isVisible());
+    EXPECT_EQ(view().selectedPerson(), text("h1"));
+}
+
 TEST_F(MergePeopleSheetTest, AMergeThatEndsWithoutItsResultMakesTheSheetUsableAgainWithAnError)
 {
     sheet->toggle(text("h2"));

@@ -1,3 +1,4 @@
+#include "people/CardText.h"
 #include "people/FaceCardRules.h"
 #include "people/IgnoredFaceRules.h"
 #include "people/PendingHeaderRules.h"
@@ -127,6 +128,19 @@ TEST(FaceCardRulesTest, IdentityChangesWithOwnerStateProposalAndIgnoring)
 {
     EXPECT_EQ(FaceCardRules::identity(face("f7", "p1", "p2", 0, 0, "p9")), QStringLiteral("f7:0:p2:p9:0"));
     EXPECT_EQ(FaceCardRules::identity(face("f7", "p1", "p2", 1)), QStringLiteral("f7:1:p2::0"));
+}
+
+TEST(CardTextTest, AButtonTitleShrinksToThreeQuartersBeforeItIsCut)
+{
+    const QString title = QStringLiteral("Не распознавать");
+    EXPECT_EQ(CardText::fittedPoints(title, 12, CardText::width(title, 12)), 12);
+    const double room = CardText::width(title, 10);
+    const double fitted = CardText::fittedPoints(title, 12, room);
+    EXPECT_LT(fitted, 12);
+    EXPECT_GE(fitted, 9);
+    EXPECT_LE(CardText::width(title, fitted), room);
+    // Too narrow even at 0.75: the smallest size, and the painter cuts the rest.
+    EXPECT_EQ(CardText::fittedPoints(title, 12, 10), 9);
 }
 
 TEST(PersonCardRulesTest, UnnamedGroupsCarryTheirActionsByFaceCount)

@@ -3,6 +3,7 @@
 #include "kit/NameAutocomplete.h"
 #include "people/CardGridView.h"
 #include "support/MainWindowFixture.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QLineEdit>
@@ -91,6 +92,54 @@ TEST_F(PeoplePaneTest, ClickingACardOpensThePersonAndTheFacesShowTheReviewHeader
     QTest::keyClicks(field, QStringLiteral(" Vera "));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(sentCommands(), (QList<QStringList>{{"assign", "f2", "Vera"}}));
+}
+
+TEST_F(PeoplePaneTest, ANameTypedOnAFaceCardSurvivesScrollingAndIsForgottenWithThePerson)
+{
+    Catalog catalog = store().data();
+    for (int i = 0; i < 40; ++i)
+        catalog.faces.append(
+            face(("g" + QByteArray::number(i).rightJustified(2, '0')).constData(), "p1", "h1", 0));
+    store().setData(catalog);
+    view().setSelectedPerson(text("h1"));
+    settle();
+    // The first card's face, unticked so that its name field shows.
+    const QString typedOn = pane->personFaces().faceAt(0)->id;
+    view().setExcludedFaceIDs({typedOn});
+    settle();
+    CardGridView &grid = *pane->facesGrid();
+    const auto indexOf = [&](const QString &id) {
+        for (qsizetype i = 0; i < pane->personFaces().count(); ++i)
+            if (const auto face = pane->personFaces().faceAt(i); face && face->id == id)
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype card = indexOf(typedOn);
+    ASSERT_TRUE(grid.field(card, CardAction::assignFace));
+    typeText(grid.field(card, CardAction::assignFace)->lineEdit(), QStringLiteral("Ве"));
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    settle();
+    ASSERT_FALSE(grid.field(card, CardAction::assignFace));
+    // The catalog changes meanwhile: the face is proposed for someone, and its card drawn anew.
+    catalog = store().data();
+    for (Face &face : catalog.faces)
+        if (face.id == typedOn)
+            face.suggestedPerson = text("h2");
+    store().setData(catalog);
+    settle();
+    grid.verticalScrollBar()->setValue(0);
+    settle();
+    ASSERT_TRUE(grid.field(indexOf(typedOn), CardAction::assignFace));
+    EXPECT_EQ(grid.field(indexOf(typedOn), CardAction::assignFace)->text(), QStringLiteral("Ве"));
+
+    view().setSelectedPerson(text("h2"));
+    settle();
+    view().setSelectedPerson(text("h1"));
+    settle();
+    view().setExcludedFaceIDs({typedOn});
+    settle();
+    ASSERT_TRUE(grid.field(indexOf(typedOn), CardAction::assignFace));
+    EXPECT_EQ(grid.field(indexOf(typedOn), CardAction::assignFace)->text(), QString());
 }
 
 TEST_F(PeoplePaneTest, AOneFaceGroupIsNamedInPlaceFromTheUnnamedList)

@@ -4,6 +4,7 @@
 #include "kit/PhotoKeyboard.h"
 #include "platform/SettingsSuite.h"
 #include "support/ManualTimerSource.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceNameEditor.h"
@@ -147,6 +148,40 @@ TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceI
     qobject_cast<QPushButton *>(shown->control(QStringLiteral("Закрыть")))->click();
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(sent(), (QList<QStringList>{fixture::texts({"assign", "f2", "Вера"})}));
+}
+
+TEST_F(ViewerWidgetsTest, TheNamingFormsFieldOffersEveryNameMatchesTrimmedTextAndFollowsTheCatalog)
+{
+    auto shown = view("p1", std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return shown->model().originalAvailable(); }));
+    shown->model().openNaming(text("f2"));
+    FaceNameEditor *form = shown->namingForm();
+    ASSERT_TRUE(form);
+    NameAutocomplete *field = form->nameField();
+    ASSERT_TRUE(field->chevron()->isEnabled());
+    field->chevron()->click();
+    ASSERT_TRUE(field->list());
+    EXPECT_EQ(field->list()->count(), 2); // Анна, Борис
+    field->chevron()->click();
+    typeText(field->lineEdit(), QStringLiteral("  бор"));
+    ASSERT_TRUE(field->list());
+    ASSERT_EQ(field->list()->count(), 1);
+    EXPECT_EQ(field->list()->item(0)->text(), QStringLiteral("Борис"));
+    // A name given while the form is open is offered at once.
+    Catalog catalog = store().data();
+    catalog.people.append(fixture::person("h9", "Боря"));
+    catalog.faces.append(fixture::face("f9", "p2", "h9", 1));
+    store().setData(catalog);
+    ASSERT_TRUE(field->list());
+    EXPECT_EQ(field->list()->count(), 2);
+    // Return picks the highlighted name; the next Return saves it.
+    QTest::keyClick(field->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(field->list());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown->namingForm(); }));
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_EQ(sent().first().first(), QStringLiteral("assign"));
 }
 
 TEST_F(ViewerWidgetsTest, TheViewersKeysStepThroughThePhotos)

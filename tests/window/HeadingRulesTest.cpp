@@ -95,13 +95,15 @@ TEST_F(HeadingTest, PeopleSectionMergeButtonAndNamingRow)
     EXPECT_TRUE(h.showsPersonSortRow);
     EXPECT_EQ(h.pendingJumpTitle, QStringLiteral("К подтверждению: 1 ↓"));
 
-    // A blank name with ticked faces cannot be confirmed; with every face unticked it can.
+    // A blank name cannot be confirmed, with ticked faces or none, as the review header's button.
     view().setName(QStringLiteral(" \t "));
     EXPECT_FALSE(heading().confirmEnabled);
     view().setExcludedFaceIDs({QStringLiteral("f1"), QStringLiteral("f2")});
     h = heading();
-    EXPECT_TRUE(h.confirmEnabled);
+    EXPECT_FALSE(h.confirmEnabled);
     EXPECT_EQ(h.tickedText, QStringLiteral("Отмечено: 0 из 2"));
+    view().setName(QStringLiteral("Анна"));
+    EXPECT_TRUE(heading().confirmEnabled);
 
     // An unnamed group: naming row, no sort row.
     view().setSelectedPerson(QStringLiteral("h3"));

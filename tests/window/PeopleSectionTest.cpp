@@ -107,6 +107,16 @@ TEST_F(PeopleSectionTest, FacesOpenInlineInTheIgnoredListAndInTheViewerSheetElse
     people().openPersonPhoto(face("f3", "p2", "h2", 1));
     ASSERT_TRUE(view().inlinePreview());
     EXPECT_EQ(view().inlinePreview()->faceID, std::nullopt);
+    // In the Photos section the face's photo opens inline as the only ticked photo and the anchor.
+    view().setInlinePreview(std::nullopt);
+    view().setTab(ContentView::photosTab);
+    view().setCheckedPhotos({text("p1")});
+    people().openFace(face("f3", "p2", "h2", 1));
+    ASSERT_TRUE(view().inlinePreview());
+    EXPECT_EQ(view().inlinePreview()->faceID, text("f3"));
+    EXPECT_EQ(view().selectedPhotoID(), text("p2"));
+    EXPECT_EQ(view().checkedPhotos(), QSet<QString>{text("p2")});
+    EXPECT_EQ(view().selectionAnchor(), text("p2"));
 }
 
 TEST_F(PeopleSectionTest, ConfirmingSendsTheNameAsTypedWithTheUntickedFacesAndClearsThem)
