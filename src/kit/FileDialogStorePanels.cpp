@@ -1,7 +1,9 @@
 #include "kit/FileDialogStorePanels.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStandardPaths>
@@ -10,12 +12,23 @@ FileDialogStorePanels::FileDialogStorePanels(std::function<QWidget *()> parent) 
 {
 }
 
+QString FileDialogStorePanels::startFolder(const QString &path)
+{
+    // A moved photo's folder may itself be gone; its nearest surviving parent is still the best guess.
+    for (QDir folder(path); !path.isEmpty() && !folder.isRoot();
+         folder.setPath(QFileInfo(folder.path()).path())) {
+        if (folder.exists())
+            return folder.path();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
 void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Choice choice)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(texts.title);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    dialog.setDirectory(startFolder(texts.startPath));
     if (!texts.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, texts.prompt);
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отменить"));
