@@ -20,7 +20,9 @@ QString FileDialogStorePanels::startFolder(const QString &path)
         if (folder.exists())
             return folder.path();
     }
-    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // Qt's dialog would open a folder that does not exist in the program's working folder instead.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Choice choice)

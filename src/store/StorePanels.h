@@ -17,7 +17,7 @@ public:
         QString prompt;
         QString message;
         // Where the panel opens: the nearest folder of this path that exists; empty for the
-        // user's Pictures folder.
+        // user's Pictures folder (or home folder).
         QString startPath = {};
     };
 

@@ -49,6 +49,7 @@ TEST(FileDialogStorePanels, APanelOpensInTheNearestFolderOfItsStartPathThatExist
     const QString photos = temporary.filePath(QStringLiteral("photos"));
     ASSERT_TRUE(QDir().mkpath(photos));
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString standard = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
     const struct
     {
         QString startPath;
@@ -56,7 +57,7 @@ TEST(FileDialogStorePanels, APanelOpensInTheNearestFolderOfItsStartPathThatExist
     } cases[] = {
         {photos, photos},
         {photos + QStringLiteral("/2020/лето"), photos},
-        {{}, pictures},
+        {{}, standard},
     };
     for (const auto &each : cases)
         EXPECT_EQ(FileDialogStorePanels::startFolder(each.startPath), each.opened)
