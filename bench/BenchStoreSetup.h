@@ -15,7 +15,9 @@ inline StoreSetup benchStoreSetup(const QTemporaryDir &settings)
                       .availabilityCheck =
                           [](const QString &path, const QString &volume) {
                               return RootAvailabilityResult{path, volume, true};
-                          }};
+                          },
+                      // The synthetic catalogs name pictures that were never made.
+                      .thumbnailsMissing = [](const Catalog &) { return false; }};
 }
 
 // The same store running its commands on `backend`.

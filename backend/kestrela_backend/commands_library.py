@@ -7,6 +7,7 @@ from .face_pass import find_faces_after
 from .file_sync import FileSync
 from .photo_import import ImportTask, PhotoImport
 from .root_paths import folder_conflict, normalized_folder
+from .thumbnail_repair import ThumbnailRepair
 from .errors import CommandError
 
 
@@ -101,16 +102,22 @@ def sync_files(context):
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, request)
     availability, counts, missing = sync.run()
+    remade = 0
+    if not sync.yielded and not counts.stopped:
+        online = [root_id for root_id, online in availability.items() if online]
+        remade = ThumbnailRepair(context.database, context.output, sync.yield_requested).run(online)
     changed = counts.added or counts.updated or counts.moved or counts.places or missing or context.skipped.changed_anything
     if sync.yielded:
         message = ""
-    elif automatic and not changed:
+    elif automatic and not changed and not remade:
         message = ""
     else:
         message = (
             f"Проверка файлов завершена. Новых: {counts.added}, изменённых: {counts.updated}, "
             f"перемещённых: {counts.moved}, не найдено: {missing}.{context.skipped.note()}"
         )
+        if remade:
+            message += f" Восстановлено миниатюр: {remade}."
     context.send_catalog(message, availability)
     if not sync.yielded and context.arguments.has("--recognize-new"):
         find_faces_after(context, sync.yield_requested)

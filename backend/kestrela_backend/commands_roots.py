@@ -41,6 +41,8 @@ def _delete_photos(context, connection, photo_ids):
         row = connection.execute("SELECT thumb FROM photos WHERE id = ?", (photo_id,)).fetchone()
         if row:
             thumbnails.append(row[0])
+            # The faces go with the photo; their pictures must not stay behind.
+            thumbnails.extend(face[0] for face in connection.execute("SELECT thumb FROM faces WHERE photo = ?", (photo_id,)))
             connection.execute("DELETE FROM photos WHERE id = ?", (photo_id,))
     return thumbnails
 

@@ -123,13 +123,10 @@ def send_storage_info(context, message="", settings=None):
         "estimatedSnapshotBytes": snapshot,
         "estimatedCopyCapacity": max(1, min(policy["maxCopies"], policy["maxBytes"] // max(1, snapshot))),
     }
-    if failure:
-        # The policy's status line first, so that why the catalog cannot be opened is the one that stays.
-        context.output.emit({"backupPolicy": policy})
-        context.output.emit({"storageInfo": report})
-    else:
-        context.output.emit({"storageInfo": report})
-        context.output.emit({"backupPolicy": policy})
+    # The policy first: the application reads each as a status line, and the report's message is
+    # the result of the action that asked for it.
+    context.output.emit({"backupPolicy": policy})
+    context.output.emit({"storageInfo": report})
 
 
 def storage_info(context):
@@ -159,7 +156,7 @@ def storage_optimize(context):
     database = context.database
     before = _database_bytes(database.path)
     database.execute("VACUUM")
-    used = {row[0] for row in database.execute("SELECT thumb FROM photos")}
+    used = {row[0] for row in database.execute("SELECT thumb FROM photos UNION SELECT thumb FROM faces")}
     removed = 0
     for parent, folders, names in os.walk(database.thumbnail_folder):
         folders[:] = [name for name in folders if not name.startswith(".")]

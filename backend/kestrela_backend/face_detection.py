@@ -10,7 +10,6 @@ import ctypes
 import json
 import multiprocessing
 import os
-import secrets
 import shutil
 import signal
 import subprocess
@@ -22,15 +21,10 @@ from .decode_budget import DecodeGuard, ImageTooLarge, available_memory
 from .errors import CommandError
 from .face_grouping import regroup
 from .face_records import FaceChanges, give_orphans_groups
-from .image_probe import decoded_thumbnail, looks_like_image, read_head, write_thumbnail
-from .leftovers import journal_face_thumbnail
+from .face_thumbnails import DETECTION_SIZE, face_thumbnail
+from .image_probe import decoded_thumbnail, looks_like_image, read_head
 from .os_errors import picture_failure
 
-DETECTION_SIZE = 1024
-FACE_THUMBNAIL_SIZE = 200
-FACE_FOLDER = "faces"
-# A face thumbnail shows a little of the head and shoulders around the box.
-THUMBNAIL_MARGIN = 1.6
 # A drawn box is widened before the helper looks at it, so the face is not cut at its edge.
 DRAWN_BOX_MARGIN = 1.3
 # A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python).
@@ -125,21 +119,6 @@ def upright_image(path, guard, size=DETECTION_SIZE):
         raise ValueError("не изображение")
     image = decoded_thumbnail(path, head, guard, size)[0]
     return image if image.mode == "RGB" else image.convert("RGB")
-
-
-def face_thumbnail(image, box, thumbnail_folder):
-    """A square crop around the box, written beside the photo thumbnails; returns its path."""
-    x, y, width, height = box[0] * image.width, box[1] * image.height, box[2] * image.width, box[3] * image.height
-    side = max(1.0, max(width, height) * THUMBNAIL_MARGIN)
-    side = min(side, float(max(image.width, image.height)))
-    left = min(max(0.0, x + width / 2 - side / 2), max(0.0, image.width - side))
-    top = min(max(0.0, y + height / 2 - side / 2), max(0.0, image.height - side))
-    crop = image.crop((round(left), round(top), round(left + side), round(top + side)))
-    crop = crop.resize((FACE_THUMBNAIL_SIZE, FACE_THUMBNAIL_SIZE), Image.Resampling.BILINEAR)
-    target = os.path.join(thumbnail_folder, FACE_FOLDER, secrets.token_hex(12) + ".jpg")
-    journal_face_thumbnail(thumbnail_folder, target)
-    write_thumbnail(crop, target, thumbnail_folder)
-    return target
 
 
 _helper = None

@@ -7,6 +7,7 @@ import sqlite3
 import time
 
 import pytest
+from PIL import Image
 
 from conftest import by_rel, write_jpeg
 
@@ -284,3 +285,68 @@ def test_a_restore_killed_while_it_checks_the_copy_leaves_the_catalog_and_no_par
     assert digest(library / "catalog.sqlite") == before
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
     assert not [name for name in os.listdir(library) if name.startswith(".partial-")]
+
+
+def add_face(catalog, rel):
+    """A face on the photo rel with a picture in the catalog's face folder, as the face pass leaves it."""
+    picture = catalog / "thumbnails" / "faces" / f"{rel}.jpg"
+    picture.parent.mkdir(exist_ok=True)
+    write_jpeg(picture, size=(200, 200))
+    database = sqlite3.connect(catalog / "catalog.sqlite", isolation_level=None)
+    try:
+        photo = database.execute("SELECT id FROM photos WHERE rel = ?", (rel,)).fetchone()[0]
+        database.execute(
+            "INSERT INTO faces (photo, x, y, w, h, thumb) VALUES (?, 0.2, 0.2, 0.3, 0.3, ?)", (photo, str(picture))
+        )
+    finally:
+        database.close()
+    return picture
+
+
+def pictures(catalog):
+    return [item["thumb"] for item in catalog["photos"] + catalog["faces"]]
+
+
+def test_thumbnails_gone_since_a_backup_are_made_again_once_their_folder_is_online(backend, library, tmp_path):
+    add_face(library, "a.jpg")
+    target = tmp_path / "copies" / "KestrelaLocal-2026-01-02-030405"
+    target.parent.mkdir()
+    backend.ok("save-backup", str(target))
+    backend.ok("purge-root", backend.ok("list").catalog["roots"][0]["id"])
+    restored = backend.ok("restore", str(target)).catalog
+    assert len(pictures(restored)) == 3 and not any(os.path.exists(path) for path in pictures(restored))
+
+    # An unplugged drive: its photos keep their placeholders, and nothing is reported.
+    photos = tmp_path / "photos"
+    os.rename(photos, tmp_path / "away")
+    offline = backend.ok("sync-files", "auto")
+    assert not any(os.path.exists(path) for path in pictures(offline.catalog))
+    assert offline.catalog["message"] == ""
+
+    os.rename(tmp_path / "away", photos)
+    answer = backend.ok("sync-files", "auto")
+    made = pictures(answer.catalog)
+    assert all(os.path.isfile(path) and path.startswith(str(library / "thumbnails")) for path in made)
+    # New names, so an application that found the old paths empty asks again.
+    assert not set(made) & set(pictures(restored))
+    assert Image.open(answer.catalog["faces"][0]["thumb"]).size == (200, 200)
+    assert max(Image.open(photo["thumb"]).size for photo in answer.catalog["photos"]) == (500, 375)
+    assert "Восстановлено миниатюр: 3." in answer.catalog["message"]
+    repairs = [message for message in answer.messages if message.get("progress", "").startswith("Восстанавливаю миниатюры")]
+    assert (repairs[-1]["progressDone"], repairs[-1]["progressTotal"]) == (2, 2)
+    assert backend.ok("sync-files", "auto").catalog["message"] == ""
+
+
+def test_storage_answers_end_with_their_own_report(backend, library, tmp_path):
+    target = tmp_path / "KestrelaLocal-2026-01-02-030405"
+    policy = json.dumps({"enabled": True, "maxCopies": 4, "maxBytes": 1 << 30})
+    for arguments in (("storage-info",), ("storage-policy", policy), ("storage-optimize",), ("save-backup", str(target)),
+                      ("register-backup", str(target))):
+        keys = [key for message in backend.ok(*arguments).messages for key in message if key in ("storageInfo", "backupPolicy")]
+        assert keys == ["backupPolicy", "storageInfo"], arguments
+
+
+def test_optimize_keeps_the_pictures_of_faces(backend, library):
+    picture = add_face(library, "b.jpg")
+    backend.ok("storage-optimize")
+    assert picture.exists()

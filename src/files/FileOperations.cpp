@@ -1,6 +1,7 @@
 #include "files/FileOperations.h"
 
 #include "files/PhotoTextIndexing.h"
+#include "kit/MessageBoxButtons.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,11 +26,11 @@ FileOperations::Dialogs FileOperations::messageBoxes(
         box.setInformativeText(
             QStringLiteral("В папке назначения уже есть файл с таким именем. «Оставить оба» "
                            "сохранит копию с новым именем. «Заменить» заменит существующий файл."));
-        QPushButton *keepBoth = box.addButton(QStringLiteral("Оставить оба"), QMessageBox::AcceptRole);
-        QPushButton *stop = box.addButton(QStringLiteral("Остановить"), QMessageBox::RejectRole);
-        QPushButton *replace = box.addButton(QStringLiteral("Заменить"), QMessageBox::DestructiveRole);
+        using Kind = MessageBoxButtons::Kind;
+        QPushButton *keepBoth = MessageBoxButtons::add(box, QStringLiteral("Оставить оба"), Kind::plain);
+        MessageBoxButtons::add(box, QStringLiteral("Остановить"), Kind::cancel);
+        QPushButton *replace = MessageBoxButtons::add(box, QStringLiteral("Заменить"), Kind::destructive);
         box.setDefaultButton(keepBoth);
-        box.setEscapeButton(stop);
         box.exec();
         if (box.clickedButton() == keepBoth)
             return PhotoCopy::Conflict::rename;

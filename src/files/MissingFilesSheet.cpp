@@ -167,9 +167,12 @@ void MissingFilesSheet::rebuild()
         actions->addWidget(controls.locate, 0, Qt::AlignRight);
         if (!entry.changed) {
             if (entry.acknowledged) {
-                actions->addWidget(SheetText::label(QStringLiteral("Удаление подтверждено"), 14, row,
-                                                    QFont::Normal, SheetText::Tone::secondary),
-                                   0, Qt::AlignRight);
+                QLabel *confirmed = SheetText::label(QStringLiteral("Удаление подтверждено"), 14, row,
+                                                     QFont::Normal, SheetText::Tone::secondary);
+                // A wrapping label in an aligned cell is given the height of its guessed width, which
+                // cut this short line top and bottom; unwrapped, its own height holds.
+                confirmed->setWordWrap(false);
+                actions->addWidget(confirmed, 0, Qt::AlignRight);
                 controls.acknowledge = button(QStringLiteral("Вернуть напоминание"), row);
                 connect(controls.acknowledge, &QPushButton::clicked, this, [this, id] {
                     if (!m_store.busy())

@@ -1,6 +1,7 @@
 #include "grid/PhotosPane.h"
 
 #include "grid/CatalogErrorView.h"
+#include "grid/EmptySearchHint.h"
 #include "grid/PhotoGridController.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotoViewerLists.h"
@@ -14,6 +15,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -24,7 +26,7 @@ PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &contro
       m_pages(new QStackedLayout(this)), m_welcome(new PhotosWelcomeView(m_store, this)),
       m_error(new CatalogErrorView(this)), m_workspace(new QWidget(this)),
       m_workspaceColumn(new QVBoxLayout(m_workspace)), m_grid(new PhotoGridView(m_workspace)),
-      m_keyboard(new PhotoKeyboard(this))
+      m_searchHint(new QLabel(m_grid->viewport())), m_keyboard(new PhotoKeyboard(this))
 {
     m_workspaceColumn->setContentsMargins(0, 0, 0, 0);
     m_workspaceColumn->setSpacing(0);
@@ -37,6 +39,16 @@ PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &contro
     // However tall the heading above, a row of the smallest cards stays in view.
     m_grid->setMinimumHeight(gridMinimumHeight);
     m_workspaceColumn->addWidget(m_grid, 1);
+    m_searchHint->setTextFormat(Qt::PlainText);
+    m_searchHint->setWordWrap(true);
+    m_searchHint->setAlignment(Qt::AlignCenter);
+    m_searchHint->setForegroundRole(QPalette::PlaceholderText);
+    m_searchHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_searchHint->setMaximumWidth(searchHintWidth);
+    m_searchHint->hide();
+    auto *hintArea = new QVBoxLayout(m_grid->viewport());
+    hintArea->setContentsMargins(24, 24, 24, 24);
+    hintArea->addWidget(m_searchHint, 0, Qt::AlignCenter);
     m_pages->addWidget(m_welcome);
     m_pages->addWidget(m_workspace);
     m_pages->addWidget(m_error);
@@ -116,6 +128,13 @@ void PhotosPane::refresh()
     } else {
         m_pages->setCurrentWidget(m_workspace);
     }
+    const bool searching = m_pages->currentWidget() == m_workspace && !m_view.search().trimmed().isEmpty();
+    const std::optional<QString> hint =
+        searching
+            ? EmptySearchHint::text(m_view.search(), m_section.shownPhotos().size(), m_store.data().photos)
+            : std::nullopt;
+    m_searchHint->setText(hint.value_or(QString()));
+    m_searchHint->setVisible(hint.has_value());
     updateGeometry();
     m_keyboard->update(m_controller.keyboardConfiguration(), m_view.gridFocusToken());
 }

@@ -14,6 +14,7 @@ class PhotoGridView;
 class PhotoKeyboard;
 class PhotosSection;
 class PhotosWelcomeView;
+class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
 class Store;
@@ -45,6 +46,7 @@ public:
     using ViewerFactory = std::function<QWidget *(const PhotoSelection &selection, const ViewerHooks &hooks)>;
 
     static constexpr int gridMinimumHeight = 160;
+    static constexpr int searchHintWidth = 520;
 
     PhotosPane(MainWindowController &window, PhotoGridController &controller, QWidget *parent = nullptr);
 
@@ -54,6 +56,8 @@ public:
     PhotosWelcomeView *welcome() const { return m_welcome; }
     CatalogErrorView *catalogError() const { return m_error; }
     PhotoKeyboard *keyboard() const { return m_keyboard; }
+    // Over the grid while a search finds nothing: why.
+    QLabel *searchHint() const { return m_searchHint; }
     QWidget *viewer() const { return m_viewer; }
 
     // A large picture of the photo with a close button, until the real viewer is plugged in.
@@ -81,6 +85,7 @@ private:
     QWidget *m_workspace;
     QVBoxLayout *m_workspaceColumn;
     PhotoGridView *m_grid;
+    QLabel *m_searchHint;
     QWidget *m_viewer = nullptr;
     QString m_viewerIdentity;
     PhotoKeyboard *m_keyboard;

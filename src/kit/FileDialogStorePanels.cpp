@@ -1,7 +1,9 @@
 #include "kit/FileDialogStorePanels.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStandardPaths>
@@ -10,12 +12,25 @@ FileDialogStorePanels::FileDialogStorePanels(std::function<QWidget *()> parent) 
 {
 }
 
+QString FileDialogStorePanels::startFolder(const QString &path)
+{
+    // A moved photo's folder may itself be gone; its nearest surviving parent is still the best guess.
+    for (QDir folder(path); !path.isEmpty() && !folder.isRoot();
+         folder.setPath(QFileInfo(folder.path()).path())) {
+        if (folder.exists())
+            return folder.path();
+    }
+    // Qt's dialog would open a folder that does not exist in the program's working folder instead.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Choice choice)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(texts.title);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    dialog.setDirectory(startFolder(texts.startPath));
     if (!texts.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, texts.prompt);
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отменить"));

@@ -28,6 +28,8 @@ public:
 
     // Sets a dialog up for one kind of choice: title, button text, message, modes and filters.
     static void prepare(QFileDialog &dialog, const Texts &texts, Choice choice);
+    // The folder a panel opens in for `Texts::startPath`: Pictures, or the home folder, without one.
+    static QString startFolder(const QString &path);
 
 private:
     QStringList run(const Texts &texts, Choice choice);

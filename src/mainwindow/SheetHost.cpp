@@ -1,6 +1,7 @@
 #include "mainwindow/SheetHost.h"
 
 #include "kit/AlertTitleWidth.h"
+#include "kit/MessageBoxButtons.h"
 #include "kit/SheetHeightFit.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
@@ -138,14 +139,12 @@ QMessageBox *SheetHost::makeMessageBox(const WindowDialogs::Text &text)
     box->setInformativeText(text.message);
     box->setTextFormat(Qt::PlainText);
     for (const WindowDialogs::Button &button : text.buttons) {
-        const QMessageBox::ButtonRole role =
-            button.role == WindowDialogs::Button::Role::cancel        ? QMessageBox::RejectRole
-            : button.role == WindowDialogs::Button::Role::destructive ? QMessageBox::DestructiveRole
-                                                                      : QMessageBox::AcceptRole;
-        QPushButton *added = box->addButton(button.title, role);
-        if (role == QMessageBox::RejectRole)
-            box->setEscapeButton(added);
-        else if (!box->defaultButton())
+        using Kind = MessageBoxButtons::Kind;
+        const Kind kind = button.role == WindowDialogs::Button::Role::cancel        ? Kind::cancel
+                          : button.role == WindowDialogs::Button::Role::destructive ? Kind::destructive
+                                                                                    : Kind::plain;
+        QPushButton *added = MessageBoxButtons::add(*box, button.title, kind);
+        if (kind != Kind::cancel && !box->defaultButton())
             box->setDefaultButton(added);
     }
     if (!box->escapeButton() && !box->buttons().isEmpty())
@@ -175,7 +174,7 @@ void SheetHost::syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
             return;
         *slot = nullptr;
         const bool confirmed =
-            shown->clickedButton() && shown->buttonRole(shown->clickedButton()) != QMessageBox::RejectRole;
+            MessageBoxButtons::kind(shown->clickedButton()) != MessageBoxButtons::Kind::cancel;
         shown->deleteLater();
         closed(confirmed);
     });

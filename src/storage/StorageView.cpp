@@ -2,6 +2,7 @@
 
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicPalette.h"
+#include "kit/MessageBoxButtons.h"
 #include "platform/FileManagerReveal.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/ManualBackupRules.h"
@@ -561,12 +562,11 @@ void StorageView::ask(const QString &title, const QString &message, const QStrin
                                   QMessageBox::NoButton, &m_sheet);
     alert->setTextFormat(Qt::PlainText);
     alert->setInformativeText(message);
-    QPushButton *cancel = alert->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    using Kind = MessageBoxButtons::Kind;
+    QPushButton *cancel = MessageBoxButtons::add(*alert, QStringLiteral("Отмена"), Kind::cancel);
     QPushButton *act =
-        alert->addButton(actionTitle, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    ClassicButtonStyle::setDestructive(act, destructive);
+        MessageBoxButtons::add(*alert, actionTitle, destructive ? Kind::destructive : Kind::plain);
     alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
     alert->setWindowModality(Qt::WindowModal);
     connect(alert, &QMessageBox::finished, this, [this, alert, act, action] {
         if (alert->clickedButton() == act)

@@ -10,6 +10,8 @@ enum class AutomaticSyncReason
     missingPhoto,
     // a synchronisation that gave way to another command, or was put off while files were moved
     resumed,
+    // a catalog (a restored backup, say) that names thumbnails no longer on disk
+    thumbnailsMissing,
 };
 
 inline size_t qHash(AutomaticSyncReason reason, size_t seed = 0) noexcept

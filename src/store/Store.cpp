@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -305,9 +306,29 @@ void Store::commandEnded(const std::optional<QString> &decisionKey, const Comman
         reportFailure(end, stoppedByStore);
     }
 
+    if ((command.is(u"list") || command.is(u"restore")) && !end.killedBySignal && end.exitStatus == 0)
+        checkThumbnails();
+
     runDeferred();
     if (!command.is(u"annotations-flush"))
         scheduleAnnotations();
+}
+
+void Store::checkThumbnails()
+{
+    m_thumbnailCheck.run(
+        *QThreadPool::globalInstance(),
+        [catalog = m_data, missing = m_setup.thumbnailsMissing] { return missing(catalog); },
+        [this](bool missing) {
+            // A check already on its way makes them too.
+            const bool checkComing = m_runningFileSync || m_startupCheckPending ||
+                                     std::any_of(m_deferredActions.cbegin(), m_deferredActions.cend(),
+                                                 [](const QStringList &queued) {
+                                                     return BackendCommand(queued).is(u"sync-files");
+                                                 });
+            if (missing && !checkComing)
+                requestFileSync(AutomaticSyncReason::thumbnailsMissing);
+        });
 }
 
 void Store::reportFailure(const CommandEnd &end, bool stoppedByStore)
@@ -356,6 +377,7 @@ void Store::runDeferred()
             break;
         case AutomaticSyncReason::missingPhoto:
         case AutomaticSyncReason::resumed:
+        case AutomaticSyncReason::thumbnailsMissing:
             applies = true;
             break;
         }
@@ -468,7 +490,10 @@ void Store::locate(const Photo &photo)
 {
     const QString fileName = QFileInfo(photo.rel).fileName();
     const std::optional<QString> file =
-        m_setup.panels->chooseImageFile({QStringLiteral("Выбери исходный файл для ") + fileName, {}, {}});
+        m_setup.panels->chooseImageFile({QStringLiteral("Выбери исходный файл для ") + fileName,
+                                         {},
+                                         {},
+                                         QFileInfo(photo.path).absolutePath()});
     if (file)
         run({QStringLiteral("link-photo"), photo.id, *file});
 }

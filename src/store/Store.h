@@ -10,6 +10,7 @@
 #include "store/AutomaticSyncReason.h"
 #include "store/BackendMessage.h"
 #include "store/BackendProcess.h"
+#include "store/BackgroundWork.h"
 #include "store/SelectionFiles.h"
 #include "store/StoreSetup.h"
 #include "store/SyncCoordinator.h"
@@ -225,6 +226,8 @@ private:
     void commandEnded(const std::optional<QString> &decisionKey, const CommandEnd &end);
     void endRunningProcess(const std::optional<QString> &decisionKey);
     void reportFailure(const CommandEnd &end, bool stoppedByStore);
+    // Asks for a file check when the catalog names thumbnails that are gone, which it makes again.
+    void checkThumbnails();
     void insertPendingDecision(const QString &key);
     void removePendingDecision(const QString &key);
     void flushAnnotationsWhenDue();
@@ -291,5 +294,6 @@ private:
     QHash<QString, QSet<QString>> m_storageCleanups;
     std::function<void(const PhotoTrashPlan &)> m_photoTrashHandler;
     FolderAvailability m_availability;
+    BackgroundWork m_thumbnailCheck;
     std::unique_ptr<SyncCoordinator> m_syncCoordinator;
 };

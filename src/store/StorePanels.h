@@ -16,6 +16,9 @@ public:
         QString title;
         QString prompt;
         QString message;
+        // Where the panel opens: the nearest folder of this path that exists; empty for the
+        // user's Pictures folder (or home folder).
+        QString startPath = {};
     };
 
     // Several folders, in the order the panel gives them.

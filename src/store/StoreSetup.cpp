@@ -3,6 +3,7 @@
 #include "platform/TrashMover.h"
 #include "store/AppRuntime.h"
 #include "store/Images.h"
+#include "store/MissingThumbnails.h"
 
 #include <malloc.h>
 
@@ -51,6 +52,8 @@ StoreSetup StoreSetup::completed() &&
             return RootAvailabilityResult::check(path, volume);
         };
     }
+    if (!setup.thumbnailsMissing)
+        setup.thumbnailsMissing = [](const Catalog &catalog) { return MissingThumbnails::any(catalog); };
     if (!setup.releaseFreeMemory) {
         setup.releaseFreeMemory = [] {
             if constexpr (heapTrimmable)

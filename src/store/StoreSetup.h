@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Catalog.h"
 #include "store/FolderAvailability.h"
 #include "store/StorePanels.h"
 #include "store/SyncPreferences.h"
@@ -41,6 +42,9 @@ struct StoreSetup
     std::function<QString(const QStringList &paths)> moveToTrash = {};
     // Examines one folder's availability off the main thread; empty: the real check.
     FolderAvailability::Check availabilityCheck = {};
+    // Whether a catalog names thumbnails no longer on disk; runs off the main thread. Empty: the
+    // look at the files (`MissingThumbnails`).
+    std::function<bool(const Catalog &catalog)> thumbnailsMissing = {};
     // The source of volume mount notices; null: the system's mount watcher.
     MountWatcher *mountWatcher = nullptr;
     // The timers of the store's delays and of its synchronisation coordinator; null: real timers.

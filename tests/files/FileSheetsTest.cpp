@@ -2,19 +2,23 @@
 #include "files/CatalogPurgeRequests.h"
 #include "files/CatalogPurgeSheet.h"
 #include "files/DeletePhotosSheet.h"
+#include "files/FileOperations.h"
 #include "files/PhotoTextIndexing.h"
 #include "files/RenamePhotoRules.h"
 #include "files/RenamePhotoSheet.h"
 #include "support/MainWindowFixture.h"
+#include "support/ShownButtons.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -266,4 +270,41 @@ TEST_F(FileSheetsTest, IndexingTheSearchTextAsksFirstAndSendsEveryPhotoInCatalog
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].first(), u"index-photo-text"_s);
     EXPECT_EQ(selection(sent[0].value(1)), R"(["p1","p2","p3"])");
+}
+
+TEST(CopyConflictQuestion, ButtonsReadKeepBothStopReplaceAndEachAnswersItsChoice)
+{
+    widgetTestApplication();
+    const FileOperations::Dialogs dialogs = FileOperations::messageBoxes([] { return nullptr; }, {});
+    const QStringList order{u"Оставить оба"_s, u"Остановить"_s, u"Заменить"_s};
+    const struct
+    {
+        QString press; // empty: the Escape key
+        PhotoCopy::Conflict answer;
+    } cases[] = {
+        {u"Оставить оба"_s, PhotoCopy::Conflict::rename},
+        {u"Остановить"_s, PhotoCopy::Conflict::stop},
+        {u"Заменить"_s, PhotoCopy::Conflict::replace},
+        {{}, PhotoCopy::Conflict::stop},
+    };
+    for (const auto &each : cases) {
+        QStringList shown;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            text = box->text();
+            shown = buttonsLeftToRight(*box);
+            if (each.press.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == each.press)
+                    button->click();
+        });
+        EXPECT_EQ(dialogs.copy.askConflict(u"IMG_0001.JPG"_s), each.answer) << each.press.toStdString();
+        EXPECT_EQ(shown, order);
+        EXPECT_EQ(text, u"Файл «IMG_0001.JPG» уже существует."_s);
+    }
 }

@@ -4,6 +4,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -81,6 +82,15 @@ TEST(MissingFilesModel, ListsMissingThenChangedThenShownAcknowledgedPhotos)
     EXPECT_TRUE(MissingFilesModel::rows(bare, true).isEmpty());
 }
 
+QList<QLabel *> labelsReading(const QWidget &root, const QString &text)
+{
+    QList<QLabel *> found;
+    for (QLabel *label : root.findChildren<QLabel *>())
+        if (label->text() == text)
+            found.append(label);
+    return found;
+}
+
 class MissingFilesSheetTest : public MainWindowFixture
 {
 protected:
@@ -110,6 +120,13 @@ TEST_F(MissingFilesSheetTest, RowsOfferWhatEachPhotoAllows)
     EXPECT_EQ(sheet->rowIDs(), texts({"m1", "m2", "p2", "k1"}));
     EXPECT_EQ(sheet->row(text("k1")).acknowledge->text(), text("Вернуть напоминание"));
     EXPECT_TRUE(sheet->purgeAcknowledgedButton()->isVisibleTo(sheet));
+    // The line above "Вернуть напоминание" gets the whole height of its text.
+    dialog.show();
+    QApplication::processEvents();
+    const QList<QLabel *> confirmed = labelsReading(*sheet, text("Удаление подтверждено"));
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_GE(confirmed.first()->height(), confirmed.first()->fontMetrics().height());
+    dialog.hide();
 
     store().setBusy(true);
     EXPECT_FALSE(sheet->row(text("m1")).locate->isEnabled());

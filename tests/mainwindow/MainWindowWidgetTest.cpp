@@ -20,6 +20,7 @@
 #include "sidebar/YearStrip.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/ShownButtons.h"
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/PhotoCanvas.h"
@@ -713,3 +714,40 @@ TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
 }
 
 } // namespace
+
+TEST_F(MainWindowWidgetTest, TheRestoreQuestionShowsCancelFirstAndRestoresOnlyWhenConfirmed)
+{
+    const QString folder = QStringLiteral("/копии/KestrelaLocal-2026-01-02-030405");
+    view().setRestorePath(folder);
+    QMessageBox *alert = content->sheets()->restoreAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(buttonsLeftToRight(*alert),
+              (QStringList{QStringLiteral("Отмена"), QStringLiteral("Восстановить")}));
+    alert->escapeButton()->click();
+    EXPECT_FALSE(view().restorePath());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(backend.runs().isEmpty());
+
+    view().setRestorePath(folder);
+    alert = content->sheets()->restoreAlert();
+    ASSERT_TRUE(alert);
+    alert->defaultButton()->click();
+    EXPECT_FALSE(view().restorePath());
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(backend.runs().size(), 1);
+    EXPECT_EQ(backend.runs().first().arguments, (QStringList{QStringLiteral("restore"), folder}));
+}
+
+TEST_F(MainWindowWidgetTest, ASearchThatFindsNothingSaysWhyOverTheGrid)
+{
+    content->show();
+    store().setData(catalog());
+    PhotosPane *pane = content->photosPane();
+    EXPECT_FALSE(pane->searchHint()->isVisible());
+    view().setSearch(QStringLiteral("нет такого"));
+    ASSERT_TRUE(pane->searchHint()->isVisible());
+    EXPECT_TRUE(
+        pane->searchHint()->text().startsWith(QStringLiteral("По запросу «нет такого» ничего не найдено.")));
+    view().setSearch(QString());
+    EXPECT_FALSE(pane->searchHint()->isVisible());
+}

@@ -2,6 +2,8 @@
 #include "StorageTestSupport.h"
 #include "storage/BackupProgressView.h"
 #include "storage/StorageView.h"
+#include "storage/StorageWindowModel.h"
+#include "store/Images.h"
 #include "support/QtPrinters.h"
 #include "support/WidgetTestApplication.h"
 
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -210,4 +213,99 @@ TEST_F(StorageWindowEndToEnd, ACatalogThatCannotBeOpenedStillListsItsCopiesAndOf
     runAndWait({u"restore"_s, offered});
     ASSERT_EQ(errorText(), "");
     EXPECT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
+}
+
+TEST_F(StorageWindowEndToEnd, EveryStorageActionEndsWithItsOwnResultOnTheStatusLine)
+{
+    StorageView &storage = openStorage();
+    StorageWindowModel &model = storage.model();
+    const QString first = scratch(u"первая"_s);
+    const QString second = scratch(u"вторая"_s);
+    ASSERT_TRUE(QDir().mkpath(first));
+    const auto manualID = [&](const QString &folder) {
+        for (const ManualBackup &record :
+             store().storageInfo()->manualBackups.value_or(QList<ManualBackup>()))
+            if (QFileInfo(record.path).absolutePath() == folder || record.path == folder)
+                return record.id;
+        return QString();
+    };
+
+    struct Step
+    {
+        const char *action;
+        std::function<void()> run;
+        QString status;
+    };
+    const Step steps[] = {
+        {"refresh", [&] { model.refresh(); }, u"Размер базы и резервных копий обновлён"_s},
+        {"save limits",
+         [&] {
+             model.setMaxCopies(4);
+             model.savePolicy();
+         },
+         u"Ограничения резервных копий сохранены."_s},
+        {"compact", [&] { model.optimize(); }, u"База уменьшена: "_s},
+        {"manual backup",
+         [&] {
+             panels->folder = first;
+             store().backup();
+         },
+         u"Резервная копия базы сохранена: "_s + first + u"/KestrelaLocal-"_s},
+        {"a newer copy",
+         [&] {
+             store().run({u"save-backup"_s, second});
+         },
+         u"Резервная копия базы сохранена: "_s + second},
+        {"forget the older",
+         [&] {
+             model.setManualTicked(manualID(first), true);
+             model.forgetManual();
+         },
+         u"Убрано из списка копий: 1. Сами копии не тронуты."_s},
+        {"register it again",
+         [&] {
+             panels->folder =
+                 QDir(first).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot).value(0).filePath();
+             model.registerBackup();
+         },
+         u"Резервная копия добавлена в список."_s},
+        {"the merge sheet's question", [&] { store().run({u"backup-policy"_s}); },
+         u"Автоматическая резервная копия базы включена."_s},
+    };
+    for (const Step &step : steps) {
+        step.run();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "") << step.action;
+        EXPECT_TRUE(store().status().startsWith(step.status))
+            << step.action << ": " << store().status().toStdString();
+    }
+    EXPECT_EQ(store().storageInfo()->manualBackups->size(), 2);
+}
+
+TEST_F(StorageWindowEndToEnd, ThumbnailsPurgedAfterABackupAreMadeAgainWhenItIsRestored)
+{
+    const QString saved = scratch(u"KestrelaLocal-before-purge"_s);
+    runAndWait({u"save-backup"_s, saved});
+    runAndWait({u"purge-root"_s, store().data().roots.value(0).id});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(store().data().photos.isEmpty());
+
+    runAndWait({u"restore"_s, saved});
+    // The store looks at the restored catalog's pictures, then has the file check make the missing ones.
+    ASSERT_TRUE(waitFoldersChecked());
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    ASSERT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
+    EXPECT_TRUE(store().status().contains(u"Восстановлено миниатюр: 2."_s)) << store().status().toStdString();
+
+    // After a restart every tile finds its picture where the catalog says.
+    std::unique_ptr<Store> again = restartedStore();
+    again->run({u"list"_s});
+    ASSERT_TRUE(waitStoreIdle(*again, 60000));
+    ASSERT_EQ(again->data().photos.size(), 2);
+    Images images(Images::costLimit, 1);
+    for (const Photo &photo : again->data().photos) {
+        EXPECT_TRUE(QFileInfo(photo.thumb).isFile()) << photo.rel.toStdString();
+        EXPECT_FALSE(images.load(photo.thumb, Images::defaultMaximum).isNull()) << photo.rel.toStdString();
+    }
 }

@@ -145,9 +145,10 @@ TEST_F(SelectionFixture, PanelsAskAndSendTheirCommand)
               (QStringList{"save-backup", "/media/disk/backups/KestrelaLocal-2024-03-09-141502"}));
 
     panels->imageFile = QStringLiteral("/new/IMG_1.heic");
-    store().locate(Photo{.id = "p7", .rel = "2020/лето/IMG_1.heic"});
+    store().locate(Photo{.id = "p7", .rel = "2020/лето/IMG_1.heic", .path = "/photos/2020/лето/IMG_1.heic"});
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(panels->asked.last().title, QStringLiteral("Выбери исходный файл для IMG_1.heic"));
+    EXPECT_EQ(panels->asked.last().startPath, QStringLiteral("/photos/2020/лето"));
     EXPECT_EQ(backend.runs().last().arguments, (QStringList{"link-photo", "p7", "/new/IMG_1.heic"}));
 
     QString chosen;

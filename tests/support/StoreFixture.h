@@ -50,6 +50,8 @@ protected:
             preferences();
             setup.syncPreferences = m_preferences;
             setup.invalidateImage = [this](const QString &path) { invalidated.append(path); };
+            // The scripted catalogs name pictures that were never made.
+            setup.thumbnailsMissing = [](const Catalog &) { return false; };
             setup.annotationFlushDelay = std::chrono::milliseconds(20);
             setup.suggestionsRefreshDelay = std::chrono::milliseconds(40);
             adjustSetup(setup);

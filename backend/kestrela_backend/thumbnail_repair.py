@@ -1,0 +1,135 @@
+"""Makes again the thumbnails of photos and faces whose files are gone: a restored backup names
+thumbnails that a purge or a compaction has deleted since, and a catalog folder may lose them
+any other way. Only photos whose file is there are looked at; the others keep their placeholder
+until their drive returns and the next check comes by."""
+
+import functools
+import os
+import secrets
+
+from .photo_import import remove_thumbnail
+
+PROGRESS_TEXT = "Восстанавливаю миниатюры"
+# Results are written in batches, so a check that steps aside keeps what it has made.
+BATCH = 200
+
+
+class Remake:
+    """What one photo file needs: its own thumbnail, the pictures of some of its faces, or both."""
+
+    __slots__ = ("path", "photo", "faces")
+
+    def __init__(self, path, photo=False, faces=()):
+        self.path = path
+        self.photo = photo
+        self.faces = list(faces)
+
+
+def remake_thumbnails(remake, guard, thumbnail_folder):
+    """{"thumb": path, "faces": {face id: path}} for one photo, or {"error": text}. Every picture
+    gets a new name, so the application, which may have found the old path empty, asks again."""
+    from PIL import Image
+
+    from .decode_budget import ImageTooLarge
+    from .face_thumbnails import DETECTION_SIZE, face_thumbnail
+    from .image_probe import decoded_thumbnail, looks_like_image, read_head, write_thumbnail
+
+    try:
+        head = read_head(remake.path)
+        if not looks_like_image(head):
+            return {"error": "не изображение"}
+        made = {"faces": {}}
+        if remake.photo:
+            image = decoded_thumbnail(remake.path, head, guard)[0]
+            name = secrets.token_hex(12)
+            made["thumb"] = os.path.join(thumbnail_folder, name[:2], name + ".jpg")
+            write_thumbnail(image, made["thumb"], thumbnail_folder)
+        if remake.faces:
+            image = decoded_thumbnail(remake.path, head, guard, DETECTION_SIZE)[0]
+            image = image if image.mode == "RGB" else image.convert("RGB")
+            for face_id, box in remake.faces:
+                made["faces"][face_id] = face_thumbnail(image, box, thumbnail_folder)
+        return made
+    except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
+        return {"error": str(error) or type(error).__name__}
+
+
+def _missing(path):
+    return bool(path) and not os.path.isfile(path)
+
+
+class ThumbnailRepair:
+    def __init__(self, database, output, should_stop=lambda: False):
+        self.database = database
+        self.output = output
+        self.should_stop = should_stop
+
+    def wanted(self, online_roots):
+        """{photo id: Remake} for the photos of online folders whose file was found at the last
+        check and whose thumbnail or face pictures are gone, newest first as the grid shows them."""
+        if not online_roots:
+            return {}
+        marks = ",".join("?" * len(online_roots))
+        wanted = {}
+        for photo_id, root_path, rel, thumb in self.database.execute(
+            f"SELECT p.id, r.path, p.rel, p.thumb FROM photos p JOIN roots r ON r.id = p.root "
+            f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) ORDER BY p.date DESC, p.id DESC",
+            list(online_roots),
+        ):
+            if _missing(thumb):
+                wanted[photo_id] = Remake(os.path.join(root_path, rel), photo=True)
+        for face_id, photo_id, root_path, rel, thumb, x, y, w, h in self.database.execute(
+            f"SELECT f.id, p.id, r.path, p.rel, f.thumb, f.x, f.y, f.w, f.h FROM faces f "
+            f"JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
+            f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks})",
+            list(online_roots),
+        ):
+            if _missing(thumb):
+                remake = wanted.setdefault(photo_id, Remake(os.path.join(root_path, rel)))
+                remake.faces.append((face_id, (x, y, w, h)))
+        return wanted
+
+    def run(self, online_roots):
+        """Makes what is missing; answers how many pictures were made."""
+        # Pillow and the decoder processes only when there is something to make: an unchanged
+        # check loads no image library.
+        from .probe_pool import DecoderPool
+
+        wanted = self.wanted(online_roots)
+        if not wanted:
+            return 0
+        total = len(wanted)
+        self.output.progress(f"{PROGRESS_TEXT}…", 0, total, force=True)
+        task = functools.partial(remake_thumbnails, thumbnail_folder=self.database.thumbnail_folder)
+        made = 0
+        batch = []
+        pool = DecoderPool(task)
+        for done, (photo_id, result) in enumerate(
+            pool.run(((photo_id, remake) for photo_id, remake in wanted.items()), self.should_stop), start=1
+        ):
+            if "error" not in result:
+                batch.append((photo_id, result))
+            if len(batch) >= BATCH:
+                made += self._save(batch)
+                batch = []
+            self.output.progress(f"{PROGRESS_TEXT}: {done} из {total}", done, total)
+        return made + self._save(batch)
+
+    def _save(self, batch):
+        if not batch:
+            return 0
+        made = [path for _photo_id, result in batch for path in [result.get("thumb"), *result["faces"].values()] if path]
+        try:
+            with self.database.transaction() as connection:
+                for photo_id, result in batch:
+                    if "thumb" in result:
+                        connection.execute("UPDATE photos SET thumb = ? WHERE id = ?", (result["thumb"], photo_id))
+                    connection.executemany(
+                        "UPDATE faces SET thumb = ? WHERE id = ?",
+                        [(path, face_id) for face_id, path in result["faces"].items()],
+                    )
+        except BaseException:
+            for path in made:
+                remove_thumbnail(self.database.thumbnail_folder, path)
+            raise
+        return len(made)
