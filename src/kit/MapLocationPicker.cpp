@@ -37,8 +37,10 @@ void PickingLocationMap::resizeEvent(QResizeEvent *event)
     m_regionSet = true;
     MapViewport view = viewport();
     view.size = size();
+    // A point is shown with its country around it, so that the user sees where it is and zooms in
+    // to the settlement they want.
     if (m_start)
-        view.showRegion(*m_start, 0.08, 0.08);
+        view.showCountryAround(*m_start);
     else
         view.showRegion(wideCentre, 100, 150);
     setViewport(view);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+
+// The country shapes in world pixels at zoom 0, kept at a few levels of detail: a level drops the
+// points closer together than half a screen pixel at its zoom, so a frame of the whole world draws
+// a few thousand points, not the hundred thousand a street-level view needs near it.
+class MapLand
+{
+public:
+    static const MapLand &shared();
+    explicit MapLand(const QList<QPolygonF> &rings);
+
+    // The outlines a view shows at `zoom` within `world` (a rectangle of world pixels at zoom 0,
+    // in the world's own copy), as one path to draw under the view's transform.
+    QPainterPath visible(double zoom, const QRectF &world) const;
+
+private:
+    struct Ring
+    {
+        QPolygonF points;
+        QRectF bounds;
+    };
+    struct Level
+    {
+        QList<Ring> rings;
+        QPainterPath whole;
+    };
+
+    static constexpr int levels = 10;
+    const Level &level(int index) const;
+
+    QList<QPolygonF> m_world;
+    mutable QList<std::optional<Level>> m_levels;
+};
