@@ -78,12 +78,12 @@ void MapCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintMap(painter, m_viewport, satellite(), MapLand::shared(), MapSettlements::shared());
+    paintMap(painter, m_viewport, satellite(), MapLand::shared(), MapSettlements::shared(), markAreas());
     paintMarks(painter);
 }
 
 void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,
-                         const MapSettlements *settlements)
+                         const MapSettlements *settlements, const QList<QRectF> &marks)
 {
     const QSizeF size = viewport.size;
     painter.fillRect(QRectF(QPointF(), size), dark ? QColor(11, 31, 51) : QColor(170, 211, 223));
@@ -122,7 +122,7 @@ void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool da
     }
     painter.resetTransform();
     if (settlements)
-        settlements->paint(painter, viewport, dark);
+        settlements->paint(painter, viewport, dark, marks);
 }
 
 void MapCanvas::resizeEvent(QResizeEvent *event)

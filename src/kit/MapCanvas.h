@@ -22,7 +22,7 @@ public:
 
     // One frame of the map without marks, as the widget draws it (the benchmark draws it too).
     static void paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,
-                         const MapSettlements *settlements);
+                         const MapSettlements *settlements, const QList<QRectF> &marks = {});
 
     // "satellite" is the dark style; any other text the standard map.
     void setStyle(const QString &style);
@@ -39,6 +39,8 @@ Q_SIGNALS:
 protected:
     // Screen coordinates of this widget.
     virtual void paintMarks(QPainter &painter) = 0;
+    // Where the marks stand on screen, so that the settlements' names keep clear of them.
+    virtual QList<QRectF> markAreas() const { return {}; }
     // A click that did not drag the map.
     virtual void clickedAt(QPointF point) = 0;
     // Whether a press at the point starts dragging a mark of the subclass instead of the map.

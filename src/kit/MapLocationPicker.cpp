@@ -70,6 +70,16 @@ void PickingLocationMap::paintMarks(QPainter &painter)
     painter.drawEllipse(at + QPointF(0, -markerRadius - 6), 4, 4);
 }
 
+QList<QRectF> PickingLocationMap::markAreas() const
+{
+    if (!m_marker)
+        return {};
+    const QPointF at = m_dragAt ? *m_dragAt : viewport().toScreen(*m_marker);
+    // The marker's head and its narrow tip, so a place at the tip is still named beside it.
+    return {QRectF(at.x() - markerRadius, at.y() - 2 * markerRadius - 4, 2 * markerRadius, markerRadius + 2),
+            QRectF(at.x() - 4, at.y() - markerRadius - 2, 8, markerRadius + 2)};
+}
+
 void PickingLocationMap::clickedAt(QPointF point)
 {
     Q_EMIT picked(viewport().toCoordinate(point));

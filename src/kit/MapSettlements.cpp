@@ -45,7 +45,7 @@ QSizeF MapSettlements::labelSize(int place) const
     return {width, height};
 }
 
-MapSettlements::Frame MapSettlements::frame(const MapViewport &view) const
+MapSettlements::Frame MapSettlements::frame(const MapViewport &view, const QList<QRectF> &marks) const
 {
     Frame frame;
     const quint32 smallest = SettlementLabels::minimumPopulation(view.zoom);
@@ -67,13 +67,14 @@ MapSettlements::Frame MapSettlements::frame(const MapViewport &view) const
             {{view.size.width() / 2 + dx * scale, view.size.height() / 2 + dy * scale}, labelSize(i)});
         frame.places.append(i);
     }
-    frame.placed = SettlementLabels::place(frame.candidates, view.size);
+    frame.placed = SettlementLabels::place(frame.candidates, view.size, marks);
     return frame;
 }
 
-void MapSettlements::paint(QPainter &painter, const MapViewport &view, bool dark) const
+void MapSettlements::paint(QPainter &painter, const MapViewport &view, bool dark,
+                           const QList<QRectF> &marks) const
 {
-    const Frame shown = frame(view);
+    const Frame shown = frame(view, marks);
     if (shown.placed.isEmpty())
         return;
     painter.save();

@@ -29,8 +29,9 @@ public:
         QList<SettlementLabels::Placed> placed;
     };
 
-    Frame frame(const MapViewport &view) const;
-    void paint(QPainter &painter, const MapViewport &view, bool dark) const;
+    // `marks`: the screen areas of the map's own marks, which settlements keep clear of.
+    Frame frame(const MapViewport &view, const QList<QRectF> &marks = {}) const;
+    void paint(QPainter &painter, const MapViewport &view, bool dark, const QList<QRectF> &marks = {}) const;
     const QString &name(int place) const { return m_places[place].name; }
 
 private:

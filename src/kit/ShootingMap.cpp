@@ -83,6 +83,16 @@ void ShootingMap::viewportChanged()
     m_clusters = PlacePins::cluster(m_pins, viewport());
 }
 
+QList<QRectF> ShootingMap::markAreas() const
+{
+    QList<QRectF> areas;
+    areas.reserve(m_clusters.size());
+    for (const PinCluster &cluster : m_clusters)
+        areas.append(
+            {cluster.screen.x() - pinRadius, cluster.screen.y() - pinRadius, 2 * pinRadius, 2 * pinRadius});
+    return areas;
+}
+
 void ShootingMap::paintMarks(QPainter &painter)
 {
     const QColor pinColour = satellite() ? QColor(255, 149, 0) : QColor(10, 132, 255);

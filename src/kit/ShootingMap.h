@@ -30,6 +30,7 @@ Q_SIGNALS:
 
 protected:
     void paintMarks(QPainter &painter) override;
+    QList<QRectF> markAreas() const override;
     void clickedAt(QPointF point) override;
     void viewportChanged() override;
     void resizeEvent(QResizeEvent *event) override;

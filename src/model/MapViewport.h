@@ -18,7 +18,7 @@ struct MapViewport
     static constexpr double maxZoom = 19;
     // Degrees of longitude a view shows when it opens on one point: enough for the borders of the
     // country around it and its larger cities to show.
-    static constexpr double countryLongitudeSpan = 12;
+    static constexpr double countryLongitudeSpan = 20;
     // The closest a fit comes: one point alone, or points metres apart, are shown among the named
     // settlements around them rather than on an empty field.
     static constexpr double closeFitZoom = 10;

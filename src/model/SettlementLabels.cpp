@@ -71,8 +71,10 @@ QRectF dotRect(QPointF dot)
 
 quint32 SettlementLabels::minimumPopulation(double zoom)
 {
-    if (zoom < 4)
+    if (zoom < 3)
         return std::numeric_limits<quint32>::max();
+    if (zoom < 4)
+        return 3'000'000;
     if (zoom < 5)
         return 1'000'000;
     if (zoom < 6)
@@ -84,10 +86,14 @@ quint32 SettlementLabels::minimumPopulation(double zoom)
     return 0;
 }
 
-QList<SettlementLabels::Placed> SettlementLabels::place(const QList<Candidate> &candidates, QSizeF view)
+QList<SettlementLabels::Placed> SettlementLabels::place(const QList<Candidate> &candidates, QSizeF view,
+                                                        const QList<QRectF> &marks)
 {
     const QRectF bounds(QPointF(0, 0), view);
     OccupiedCells names(view);
+    OccupiedCells marked(view);
+    for (const QRectF &mark : marks)
+        marked.add(mark);
     OccupiedCells dots(view);
     QList<Placed> placed;
     for (int i = 0; i < candidates.size(); ++i) {
@@ -102,7 +108,8 @@ QList<SettlementLabels::Placed> SettlementLabels::place(const QList<Candidate> &
                           candidate.label.width(), candidate.label.height());
         Placed mark{.candidate = i};
         for (const QRectF &label : {right, left}) {
-            if (bounds.contains(label) && !names.overlaps(label) && !dots.overlaps(label)) {
+            if (bounds.contains(label) && !names.overlaps(label) && !dots.overlaps(label) &&
+                !marked.overlaps(label)) {
                 mark.label = label;
                 names.add(label);
                 break;

@@ -37,7 +37,9 @@ struct Placed
 // zoom, every settlement of the gazetteer once a region fills the view.
 quint32 minimumPopulation(double zoom);
 
-// The candidates' dots and names within a view of `view` pixels, in candidate order.
-QList<Placed> place(const QList<Candidate> &candidates, QSizeF view);
+// The candidates' dots and names within a view of `view` pixels, in candidate order. `marks` are
+// the map's own marks (pins, a marker), drawn over the settlements: no name goes under one (a dot
+// may, and the place is still named beside the mark where there is room).
+QList<Placed> place(const QList<Candidate> &candidates, QSizeF view, const QList<QRectF> &marks = {});
 
 } // namespace SettlementLabels

@@ -156,6 +156,12 @@ TEST(SettlementLabels, LargerPlacesFirstNamesNeverOverlap)
     };
     for (const auto &test : cases)
         EXPECT_EQ(SettlementLabels::place(test.candidates, view), test.placed) << test.what;
+
+    // The map's own marks (a pin's disc) are drawn over the settlements: names keep clear of them.
+    const QList<QRectF> pin{QRectF(110, 86, 28, 28)};
+    EXPECT_EQ(
+        SettlementLabels::place({{{100, 100}, name}, {{124, 100}, name}, {{150, 130}, name}}, view, pin),
+        (QList<Placed>{{0, left({100, 100})}, {1, {}}, {2, right({150, 130})}}));
 }
 
 TEST(SettlementLabels, SmallerPlacesAppearAsTheMapZoomsIn)
@@ -166,9 +172,9 @@ TEST(SettlementLabels, SmallerPlacesAppearAsTheMapZoomsIn)
         quint32 population;
         bool shown;
     } cases[] = {
-        {2, 20'000'000, false}, {4, 999'999, false},  {4.5, 1'000'000, true},
-        {5, 299'999, false},    {5.5, 300'000, true}, {6, 100'000, true},
-        {7, 39'999, false},     {8, 15'000, true},    {19, 0, true},
+        {2, 20'000'000, false}, {3.5, 3'000'000, true}, {3.5, 2'999'999, false}, {4, 999'999, false},
+        {4.5, 1'000'000, true}, {5, 299'999, false},    {5.5, 300'000, true},    {6, 100'000, true},
+        {7, 39'999, false},     {8, 15'000, true},      {19, 0, true},
     };
     for (const auto &test : cases)
         EXPECT_EQ(test.population >= SettlementLabels::minimumPopulation(test.zoom), test.shown)
