@@ -14,6 +14,7 @@
 namespace {
 
 constexpr double clickSlop = 4;
+constexpr double smoothBordersZoom = 6;
 
 } // namespace
 
@@ -101,16 +102,25 @@ void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool da
     const int copies = int(std::ceil(size.width() / worldWidth / 2)) + 1;
     for (int copy = -copies; copy <= copies; ++copy) {
         const QRectF inCopy = shown.translated(-copy * MapViewport::tileSize, 0);
-        if (inCopy.right() < -MapViewport::tileSize / 2 || inCopy.left() > MapViewport::tileSize * 1.5)
+        if (!inCopy.intersects(land.bounds()) && copy != 0)
             continue;
         QTransform transform;
         transform.translate(size.width() / 2.0 - middle.x() * scale + copy * worldWidth,
                             size.height() / 2.0 - middle.y() * scale);
         transform.scale(scale, scale);
         painter.setTransform(transform);
-        painter.setPen(border);
+        const QPainterPath outlines = land.visible(viewport.zoom, inCopy);
+        // The fill without antialiasing, the borders with it once few of them are in view: the border
+        // line covers the fill's edge, and antialiasing the whole world's coasts costs a frame.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(dark ? QColor(46, 60, 42) : QColor(242, 239, 233));
-        painter.drawPath(land.visible(viewport.zoom, inCopy));
+        painter.drawPath(outlines);
+        painter.setRenderHint(QPainter::Antialiasing, viewport.zoom >= smoothBordersZoom);
+        painter.setPen(border);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outlines);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         // Graticule every 30 degrees.
         painter.setPen(graticule);
         for (int lon = -180; lon <= 180; lon += 30)
