@@ -1,12 +1,20 @@
 // The places and details figures: a keystroke of city completion over the whole gazetteer, its
-// loading, a map frame of 10 000 clustered pins and the inspector's content for a new photo.
+// loading, a map frame with every settlement at each zoom, a frame of 10 000 clustered pins and the
+// inspector's content for a new photo.
+#include "BenchApplication.h"
 #include "details/InspectorContent.h"
 #include "kit/GeonamesCities.h"
+#include "kit/MapCanvas.h"
+#include "kit/MapLand.h"
+#include "kit/MapSettlements.h"
+#include "kit/MapShapes.h"
 #include "model/CatalogIndex.h"
 #include "model/CityIndex.h"
 #include "model/PlacePins.h"
 #include "support/SyntheticCatalog.h"
 
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <random>
 
@@ -30,14 +38,54 @@ BENCHMARK(CityGazetteerLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 void CityCompletionKeystroke(benchmark::State &state)
 {
     const CityIndex &index = gazetteer();
-    const QStringList typed{QStringLiteral("м"),  QStringLiteral("мо"),   QStringLiteral("МОСК"),
-                            QStringLiteral("са"), QStringLiteral("ёлки"), QStringLiteral("Санкт")};
+    const QStringList typed{QStringLiteral("м"),    QStringLiteral("мо"),   QStringLiteral("МОСК"),
+                            QStringLiteral("са"),   QStringLiteral("ёлки"), QStringLiteral("Санкт"),
+                            QStringLiteral("Pa"),   QStringLiteral("s"),    QStringLiteral("Berl"),
+                            QStringLiteral("Sankt")};
     qsizetype i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(index.search(typed[i++ % typed.size()], QStringLiteral("Россия")));
     state.counters["cities"] = double(index.size());
 }
 BENCHMARK(CityCompletionKeystroke)->Unit(benchmark::kMicrosecond);
+
+// One frame of the map as the main thread draws it: land, borders, graticule and the settlements
+// with their names, at a zoom given in tenths, panning between places so no frame repeats the last.
+void MapFrameWithAllSettlements(benchmark::State &state)
+{
+    benchApplication();
+    static const MapLand land(
+        MapShapes::read(QStringLiteral(KESTRELA_APP_DIR "/share/kestrela/map/world.bin")).rings());
+    static const MapSettlements settlements(gazetteer().cities());
+    const GeoCoordinate centres[] = {{50, 15}, {55.75, 37.6}, {48.85, 2.35}, {35.7, 139.7}, {40.7, -74}};
+    QImage frame(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    MapViewport view{.zoom = double(state.range(0)) / 10, .size = {1200, 800}};
+    const auto draw = [&](GeoCoordinate centre) {
+        view.centre = centre;
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        MapCanvas::paintMap(painter, view, false, land, &settlements);
+    };
+    // The first frame at a zoom prepares its detail level and the names it shows.
+    for (const GeoCoordinate centre : centres)
+        draw(centre);
+    qsizetype i = 0;
+    for (auto _ : state)
+        draw(centres[i++ % std::size(centres)]);
+    state.counters["settlements"] = double(gazetteer().size());
+    state.counters["land"] = double(land.visible(view.zoom, {0, 0, 256, 256}).elementCount());
+}
+BENCHMARK(MapFrameWithAllSettlements)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(15)
+    ->Arg(30)
+    ->Arg(45)
+    ->Arg(55)
+    ->Arg(65)
+    ->Arg(80)
+    ->Arg(100)
+    ->Arg(130)
+    ->Arg(170);
 
 void MapFrameOf10000Pins(benchmark::State &state)
 {

@@ -153,15 +153,23 @@ std::optional<MetadataPlaceBlock> MetadataSummary::placeBlock(const FileMetadata
 {
     if (!metadata.location)
         return std::nullopt;
-    const std::optional<ShootingLocation> &chosen =
-        source == QLatin1String("xmp") ? metadata.xmpLocation : metadata.exifLocation;
-    const ShootingLocation &shown = chosen ? *chosen : *metadata.location;
+    const auto pointOf = [](const std::optional<ShootingLocation> &place) {
+        return place ? GeoCoordinate::of(place->latitude, place->longitude) : std::nullopt;
+    };
+    const bool xmpChosen = source == QLatin1String("xmp");
+    const std::optional<ShootingLocation> &chosen = xmpChosen ? metadata.xmpLocation : metadata.exifLocation;
+    const std::optional<ShootingLocation> &other = xmpChosen ? metadata.exifLocation : metadata.xmpLocation;
+    // A file place without a point is never shown in place of one that has it: the choice is offered
+    // only between two points, so choosing never empties the block with its own switch.
+    const ShootingLocation &shown = !chosen                              ? *metadata.location
+                                    : !pointOf(chosen) && pointOf(other) ? *other
+                                                                         : *chosen;
     const std::optional<GeoCoordinate> point = GeoCoordinate::of(shown.latitude, shown.longitude);
     if (!point)
         return std::nullopt;
 
     MetadataPlaceBlock block;
-    block.sourceChoice = metadata.exifLocation && metadata.xmpLocation;
+    block.sourceChoice = pointOf(metadata.exifLocation) && pointOf(metadata.xmpLocation);
     if (block.sourceChoice) {
         block.exifTitle = metadata.exifLocation->manual.value_or(false) ? QStringLiteral("EXIF · вручную")
                                                                         : QStringLiteral("GPS в EXIF");

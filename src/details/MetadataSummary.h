@@ -37,7 +37,7 @@ struct MetadataSummaryRow
 // The place block of the inspector: which file place it shows and how.
 struct MetadataPlaceBlock
 {
-    // Both an EXIF and an XMP place: the source choice is offered with these titles.
+    // Both an EXIF and an XMP point: the source choice is offered with these titles.
     bool sourceChoice = false;
     QString exifTitle = {};
     QString xmpTitle = {};
@@ -58,7 +58,8 @@ QString shortExposure(const QString &exposure);
 QList<MetadataSummaryRow> rows(const FileMetadata &metadata, const MetadataTagTable &tags);
 
 // Nothing when the metadata has no effective place, or the place shown for `source` ("exif" or
-// "xmp") has no valid coordinate.
+// "xmp") has no valid coordinate. A chosen file place without a point gives way to the other file
+// place when that one has a point.
 std::optional<MetadataPlaceBlock> placeBlock(const FileMetadata &metadata, const QString &source,
                                              const QString &photoID);
 

@@ -186,6 +186,7 @@ void PhotoInspector::setPhotoID(const std::optional<QString> &photoID)
     m_tagSearch.clear();
     m_showTags = false;
     m_locationSource = QStringLiteral("exif");
+    m_mapViewport.reset();
     closeNamePopover();
     refreshNow();
 }
@@ -447,6 +448,12 @@ void PhotoInspector::addPlaceBlock(QVBoxLayout &column, const FileMetadata &meta
     map->setFixedHeight(150);
     map->setStyle(m_mapStyle);
     map->setPlaces({block->pin});
+    if (m_mapViewport && m_mapPlacesKey == map->placesKey())
+        map->keepViewport(*m_mapViewport);
+    connect(map, &MapCanvas::moved, this, [this, map] {
+        m_mapPlacesKey = map->placesKey();
+        m_mapViewport = map->viewport();
+    });
     column.addWidget(map);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "details/InspectorContent.h"
+#include "model/MapViewport.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -80,6 +81,10 @@ private:
     InspectorContent m_content;
 
     QString m_mapStyle = QStringLiteral("map");
+    // Where the user moved the small map, for the pin it was moved around: the map is made anew
+    // with every refresh and shows this view again while its pin stays.
+    QString m_mapPlacesKey;
+    std::optional<MapViewport> m_mapViewport;
     QString m_locationSource = QStringLiteral("exif");
     bool m_showTags = false;
     QString m_tagSearch;

@@ -1,6 +1,7 @@
 #include "duplicates/DuplicateFilePath.h"
 
 #include "duplicates/DuplicateWidgets.h"
+#include "kit/PlainToolTip.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
@@ -23,7 +24,7 @@ DuplicateFilePath::DuplicateFilePath(const QString &path, QWidget *parent) : QTe
     setPalette(colours);
     document()->setDocumentMargin(0);
     setPlainText(path);
-    setToolTip(path);
+    setToolTip(plainToolTip(path));
     setAccessibleName(QStringLiteral("Расположение файла: ") + path);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setFocusPolicy(Qt::ClickFocus);

@@ -2,6 +2,7 @@
 
 #include "duplicates/DuplicateTexts.h"
 #include "duplicates/DuplicateWidgets.h"
+#include "kit/PlainToolTip.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -101,7 +102,7 @@ void DuplicateFolderPicker::rebuildRows()
         path->setText(path->fontMetrics().elidedText(option.path, Qt::ElideMiddle, pickerWidth - 90));
         texts->addWidget(path);
         lineLayout->addLayout(texts, 1);
-        line->setToolTip(option.path);
+        line->setToolTip(plainToolTip(option.path));
         rows->addWidget(line);
         connect(box, &QCheckBox::clicked, this, [this, folder = option.id](bool on) {
             DuplicateSearchScope changed = m_scope();

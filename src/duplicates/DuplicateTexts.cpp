@@ -1,6 +1,7 @@
 #include "duplicates/DuplicateTexts.h"
 
 #include "duplicates/DuplicateLevels.h"
+#include "model/ByteCountText.h"
 
 #include <QLocale>
 #include <array>
@@ -70,40 +71,11 @@ QString DuplicateTexts::markedCount(qsizetype count)
 QString DuplicateTexts::sizeLine(const DuplicateMember &member)
 {
     return QString::number(member.width) + QStringLiteral(" × ") + QString::number(member.height) +
-           QStringLiteral(" · ") + byteCount(member.size);
+           QStringLiteral(" · ") + byteCountText(member.size);
 }
 
 QString DuplicateTexts::fileName(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
-}
-
-QString DuplicateTexts::byteCount(qint64 bytes)
-{
-    if (std::llabs(bytes) < 1000)
-        return QString::number(bytes) + QStringLiteral(" байт");
-    // Kilobytes whole, megabytes to one place, larger units to two, as the file browser writes them.
-    static const std::array<std::pair<const char16_t *, int>, 5> units = {{
-        {u"КБ", 0},
-        {u"МБ", 1},
-        {u"ГБ", 2},
-        {u"ТБ", 2},
-        {u"ПБ", 2},
-    }};
-    double value = double(bytes) / 1000.0;
-    size_t unit = 0;
-    while (std::fabs(value) >= 999.5 && unit + 1 < units.size()) {
-        value /= 1000.0;
-        ++unit;
-    }
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    QString number = russian.toString(value, 'f', units[unit].second);
-    if (number.contains(russian.decimalPoint())) {
-        while (number.endsWith(QLatin1Char('0')))
-            number.chop(1);
-        if (number.endsWith(russian.decimalPoint()))
-            number.chop(russian.decimalPoint().size());
-    }
-    return number + QLatin1Char(' ') + QString::fromUtf16(units[unit].first);
 }

@@ -25,6 +25,4 @@ public:
     // "4000 × 3000 · 2,5 МБ".
     static QString sizeLine(const DuplicateMember &member);
     static QString fileName(const QString &path);
-    // A byte count as a file browser writes it: units of 1000, Russian names and decimal comma.
-    static QString byteCount(qint64 bytes);
 };

@@ -4,6 +4,7 @@
 #include "duplicates/DuplicateFilePath.h"
 #include "duplicates/DuplicateTexts.h"
 #include "duplicates/DuplicateWidgets.h"
+#include "kit/PlainToolTip.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -14,6 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The whole file name of a card's name label, which shows it elided to the card's width.
+constexpr const char *fullNameProperty = "fullFileName";
 
 // A card on the control ground with rounded corners.
 class MemberCard : public QFrame
@@ -72,7 +76,8 @@ void MemberStrip::setGroup(const DuplicateGroup &group,
         auto *name = new QLabel(card);
         name->setTextFormat(Qt::PlainText);
         name->setFont(DuplicateWidgets::font(17, QFont::Medium));
-        name->setToolTip(DuplicateTexts::fileName(member.path));
+        name->setToolTip(plainToolTip(DuplicateTexts::fileName(member.path)));
+        name->setProperty(fullNameProperty, DuplicateTexts::fileName(member.path));
         column->addWidget(name);
         auto *size = new QLabel(DuplicateTexts::sizeLine(member), card);
         size->setTextFormat(Qt::PlainText);
@@ -125,7 +130,8 @@ void MemberStrip::sizeCards()
     int texts = 0;
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         QLabel *name = m_names[i];
-        name->setText(name->fontMetrics().elidedText(name->toolTip(), Qt::ElideRight, textWidth));
+        name->setText(name->fontMetrics().elidedText(name->property(fullNameProperty).toString(),
+                                                     Qt::ElideRight, textWidth));
         m_cards[i]->setFixedWidth(width);
         const int cardHeight = m_cards[i]->layout()->totalHeightForWidth(width);
         texts = std::max(texts, cardHeight - m_imageViews[i]->height());

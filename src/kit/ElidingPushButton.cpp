@@ -1,11 +1,13 @@
 #include "kit/ElidingPushButton.h"
 
+#include "kit/PlainToolTip.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 ElidingPushButton::ElidingPushButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 

@@ -1,41 +1,97 @@
 #include "kit/GeonamesCities.h"
 
+#include "platform/MessageCatalog.h"
 #include "platform/RegionNames.h"
 
-#include <clocale>
-#include <cstdlib>
 #include <geonames/geonames.h>
-#include <mutex>
+
+namespace {
+
+// Where Debian's libgeonames installs its translations.
+const QString russianCatalog = QStringLiteral("/usr/share/locale/ru/LC_MESSAGES/geonames.mo");
+
+// A city of the library is a tuple (id, name, region code, region, country code, country, time
+// zone, population, latitude, longitude); its accessors for names translate through gettext, so
+// the tuple is read directly.
+std::optional<GeonamesCities::Entry> entryOf(GeonamesCity *city)
+{
+    static const GVariantType *const shape = G_VARIANT_TYPE("(sssssssudd)");
+    if (!city || !g_variant_is_of_type(city, shape))
+        return std::nullopt;
+    const gchar *id = nullptr, *name = nullptr, *regionCode = nullptr, *region = nullptr;
+    const gchar *countryCode = nullptr, *country = nullptr, *zone = nullptr;
+    guint32 population = 0;
+    gdouble latitude = 0, longitude = 0;
+    g_variant_get(city, "(&s&s&s&s&s&s&sudd)", &id, &name, &regionCode, &region, &countryCode, &country,
+                  &zone, &population, &latitude, &longitude);
+    return GeonamesCities::Entry{.id = id,
+                                 .name = QString::fromUtf8(name),
+                                 .regionCode = regionCode,
+                                 .region = QString::fromUtf8(region),
+                                 .countryCode = countryCode,
+                                 .country = QString::fromUtf8(country),
+                                 .population = population,
+                                 .coordinate = {latitude, longitude}};
+}
+
+} // namespace
+
+QList<City> GeonamesCities::named(const QList<Entry> &entries, const MessageCatalog &russian)
+{
+    // A region without its own translation is named like the settlement of its country whose own
+    // name it bears, the largest one where several do.
+    QHash<QString, QString> settlementNames;
+    QHash<QString, quint32> settlementSizes;
+    for (const Entry &entry : entries) {
+        const QString russianName = russian.text(entry.id);
+        if (russianName.isEmpty())
+            continue;
+        const QString key = QString::fromLatin1(entry.countryCode) + u'|' + CityIndex::fold(entry.name);
+        if (!settlementNames.contains(key) || settlementSizes.value(key) < entry.population) {
+            settlementNames.insert(key, russianName);
+            settlementSizes.insert(key, entry.population);
+        }
+    }
+    QHash<QByteArray, QString> countries;
+    QList<City> cities;
+    cities.reserve(entries.size());
+    for (const Entry &entry : entries) {
+        if (entry.name.isEmpty())
+            continue;
+        City city;
+        const QString russianName = russian.text(entry.id);
+        city.name = russianName.isEmpty() ? entry.name : russianName;
+        if (city.name != entry.name)
+            city.latinName = entry.name;
+        city.region = russian.text(entry.countryCode + '.' + entry.regionCode);
+        if (city.region.isEmpty())
+            city.region = settlementNames.value(QString::fromLatin1(entry.countryCode) + u'|' +
+                                                CityIndex::fold(entry.region));
+        if (city.region.isEmpty())
+            city.region = entry.region;
+        city.countryCode = QString::fromLatin1(entry.countryCode);
+        auto country = countries.constFind(entry.countryCode);
+        if (country == countries.cend())
+            country = countries.insert(entry.countryCode, RegionNames::russianName(city.countryCode));
+        city.country = country->isEmpty() ? entry.country : *country;
+        city.coordinate = entry.coordinate;
+        city.population = entry.population;
+        cities.append(std::move(city));
+    }
+    return cities;
+}
 
 QList<City> GeonamesCities::load()
 {
-    static std::once_flag languageSet;
-    std::call_once(languageSet, [] {
-        // Russian names come only through a UTF-8 messages locale other than plain "C".
-        ::setenv("LANGUAGE", "ru", 1);
-        const char *messages = std::setlocale(LC_MESSAGES, nullptr);
-        if (!messages || QByteArray(messages) == "C" || QByteArray(messages) == "POSIX")
-            std::setlocale(LC_MESSAGES, "C.UTF-8");
-    });
-    QList<City> cities;
+    QList<Entry> entries;
     const gint count = geonames_get_n_cities();
-    cities.reserve(count);
+    entries.reserve(count);
     for (gint i = 0; i < count; ++i) {
-        GeonamesCity *entry = geonames_get_city(i);
-        if (!entry)
-            continue;
-        City city;
-        city.name = QString::fromUtf8(geonames_city_get_name(entry));
-        city.region = QString::fromUtf8(geonames_city_get_state(entry));
-        city.countryCode = QString::fromUtf8(geonames_city_get_country_code(entry));
-        city.country = RegionNames::russianName(city.countryCode);
-        if (city.country.isEmpty())
-            city.country = QString::fromUtf8(geonames_city_get_country(entry));
-        city.coordinate = {geonames_city_get_latitude(entry), geonames_city_get_longitude(entry)};
-        city.population = geonames_city_get_population(entry);
-        geonames_city_free(entry);
-        if (!city.name.isEmpty())
-            cities.append(std::move(city));
+        GeonamesCity *city = geonames_get_city(i);
+        if (std::optional<Entry> entry = entryOf(city))
+            entries.append(std::move(*entry));
+        if (city)
+            geonames_city_free(city);
     }
-    return cities;
+    return named(entries, MessageCatalog::read(russianCatalog));
 }

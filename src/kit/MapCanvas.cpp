@@ -1,45 +1,20 @@
 #include "kit/MapCanvas.h"
 
-#include "kit/MapShapes.h"
+#include "kit/CitySuggestions.h"
+#include "kit/MapLand.h"
+#include "kit/MapSettlements.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 
 namespace {
 
-// The country rings in world pixels at zoom 0, made once: a frame then only sets a transform.
-const QList<QPolygonF> &worldRings()
-{
-    static const QList<QPolygonF> rings = [] {
-        QList<QPolygonF> out;
-        for (const QPolygonF &ring : MapShapes::shared().rings()) {
-            QPolygonF world;
-            world.reserve(ring.size());
-            for (const QPointF &point : ring)
-                world.append(MapViewport::worldPoint({point.y(), point.x()}));
-            out.append(std::move(world));
-        }
-        return out;
-    }();
-    return rings;
-}
-
-const QPainterPath &landPath()
-{
-    static const QPainterPath path = [] {
-        QPainterPath out;
-        out.setFillRule(Qt::WindingFill);
-        for (const QPolygonF &ring : worldRings())
-            out.addPolygon(ring);
-        return out;
-    }();
-    return path;
-}
-
 constexpr double clickSlop = 4;
+constexpr double smoothBordersZoom = 6;
 
 } // namespace
 
@@ -49,6 +24,34 @@ MapCanvas::MapCanvas(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(120, 100);
     m_viewport.size = size();
+    auto zoomButton = [this](const QString &text, const QString &help, double steps) {
+        auto *button = new QToolButton(this);
+        button->setText(text);
+        button->setToolTip(help);
+        button->setAccessibleName(help);
+        button->setFixedSize(24, 24);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, steps] { zoomBy(steps); });
+        return button;
+    };
+    m_zoomIn = zoomButton(QStringLiteral("+"), QStringLiteral("Приблизить"), 1);
+    m_zoomOut = zoomButton(QStringLiteral("−"), QStringLiteral("Отдалить"), -1);
+    // Settlements come once the gazetteer has loaded.
+    if (!MapSettlements::shared())
+        connect(&CityGazetteer::shared(), &CityGazetteer::loaded, this, qOverload<>(&QWidget::update));
+}
+
+void MapCanvas::zoomBy(double steps)
+{
+    m_viewport.zoomAbout(steps, QPointF(width() / 2.0, height() / 2.0));
+    viewportChanged();
+    userMoved();
+    update();
+}
+
+void MapCanvas::userMoved()
+{
+    Q_EMIT moved();
 }
 
 void MapCanvas::setStyle(const QString &style)
@@ -76,30 +79,50 @@ void MapCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBase(painter);
+    paintMap(painter, m_viewport, satellite(), MapLand::shared(), MapSettlements::shared(), markAreas());
     paintMarks(painter);
 }
 
-void MapCanvas::paintBase(QPainter &painter)
+void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,
+                         const MapSettlements *settlements, const QList<QRectF> &marks)
 {
-    const bool dark = satellite();
-    painter.fillRect(rect(), dark ? QColor(11, 31, 51) : QColor(170, 211, 223));
-    const double scale = std::exp2(m_viewport.zoom);
-    const QPointF middle = MapViewport::worldPoint(m_viewport.centre);
+    const QSizeF size = viewport.size;
+    painter.fillRect(QRectF(QPointF(), size), dark ? QColor(11, 31, 51) : QColor(170, 211, 223));
+    const double scale = std::exp2(viewport.zoom);
+    const QPointF middle = MapViewport::worldPoint(viewport.centre);
     const double worldWidth = MapViewport::tileSize * scale;
+    // What the view shows, in world pixels at zoom 0 of the world's own copy.
+    const QRectF shown(middle.x() - size.width() / 2 / scale, middle.y() - size.height() / 2 / scale,
+                       size.width() / scale, size.height() / scale);
+    QPen border(dark ? QColor(150, 160, 120) : QColor(150, 140, 125), 0.8);
+    border.setCosmetic(true);
+    QPen graticule(dark ? QColor(255, 255, 255, 40) : QColor(0, 60, 90, 35), 0.6);
+    graticule.setCosmetic(true);
     // Copies of the world side by side, as many as the view shows.
-    const int copies = int(std::ceil(width() / worldWidth / 2)) + 1;
+    const int copies = int(std::ceil(size.width() / worldWidth / 2)) + 1;
     for (int copy = -copies; copy <= copies; ++copy) {
+        const QRectF inCopy = shown.translated(-copy * MapViewport::tileSize, 0);
+        if (!inCopy.intersects(land.bounds()) && copy != 0)
+            continue;
         QTransform transform;
-        transform.translate(width() / 2.0 - middle.x() * scale + copy * worldWidth,
-                            height() / 2.0 - middle.y() * scale);
+        transform.translate(size.width() / 2.0 - middle.x() * scale + copy * worldWidth,
+                            size.height() / 2.0 - middle.y() * scale);
         transform.scale(scale, scale);
         painter.setTransform(transform);
-        painter.setPen(QPen(dark ? QColor(120, 135, 100) : QColor(190, 180, 165), 0.8 / scale));
+        const QPainterPath outlines = land.visible(viewport.zoom, inCopy);
+        // The fill without antialiasing, the borders with it once few of them are in view: the border
+        // line covers the fill's edge, and antialiasing the whole world's coasts costs a frame.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(dark ? QColor(46, 60, 42) : QColor(242, 239, 233));
-        painter.drawPath(landPath());
+        painter.drawPath(outlines);
+        painter.setRenderHint(QPainter::Antialiasing, viewport.zoom >= smoothBordersZoom);
+        painter.setPen(border);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outlines);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         // Graticule every 30 degrees.
-        painter.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(0, 60, 90, 35), 0.6 / scale));
+        painter.setPen(graticule);
         for (int lon = -180; lon <= 180; lon += 30)
             painter.drawLine(MapViewport::worldPoint({MapViewport::maxLatitude, double(lon)}),
                              MapViewport::worldPoint({-MapViewport::maxLatitude, double(lon)}));
@@ -108,12 +131,16 @@ void MapCanvas::paintBase(QPainter &painter)
                              MapViewport::worldPoint({double(lat), 180}));
     }
     painter.resetTransform();
+    if (settlements)
+        settlements->paint(painter, viewport, dark, marks);
 }
 
 void MapCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_viewport.size = size();
+    m_zoomIn->move(width() - 30, 6);
+    m_zoomOut->move(width() - 30, 32);
     viewportChanged();
 }
 
@@ -140,6 +167,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent *event)
     } else {
         m_viewport.pan(at - m_lastAt);
         viewportChanged();
+        userMoved();
     }
     m_lastAt = at;
     update();
@@ -162,15 +190,18 @@ void MapCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     m_viewport.zoomAbout(1, event->position());
     viewportChanged();
+    userMoved();
     update();
 }
 
 void MapCanvas::wheelEvent(QWheelEvent *event)
 {
-    const double steps = event->angleDelta().y() / 240.0;
+    // One notch of a wheel is one step of zoom; a touchpad's smaller deltas zoom in proportion.
+    const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0)
         return;
     m_viewport.zoomAbout(steps, event->position());
     viewportChanged();
+    userMoved();
     update();
 }

@@ -4,9 +4,15 @@
 
 #include <QWidget>
 
-// An offline world map: the Web-Mercator viewport drawn with the graticule and, where the land
-// shapes are installed, the continents; dragged to pan, wheeled to zoom. "satellite" draws the same
-// shapes in a dark, imagery-like palette. Subclasses draw their marks over it and take clicks.
+class QPainter;
+class QToolButton;
+class MapLand;
+class MapSettlements;
+
+// An offline world map: the Web-Mercator viewport drawn with the graticule, the countries where
+// their shapes are installed and, as the map zooms in, the gazetteer's settlements with their
+// names; dragged to pan, zoomed by its buttons, the wheel and a double click. "satellite" draws the
+// same in a dark, imagery-like palette. Subclasses draw their marks over it and take clicks.
 class MapCanvas : public QWidget
 {
     Q_OBJECT
@@ -14,15 +20,27 @@ class MapCanvas : public QWidget
 public:
     explicit MapCanvas(QWidget *parent = nullptr);
 
+    // One frame of the map without marks, as the widget draws it (the benchmark draws it too).
+    static void paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,
+                         const MapSettlements *settlements, const QList<QRectF> &marks = {});
+
     // "satellite" is the dark style; any other text the standard map.
     void setStyle(const QString &style);
     QString style() const { return m_style; }
     const MapViewport &viewport() const { return m_viewport; }
     void setViewport(const MapViewport &viewport);
+    // Zooms by whole steps about the middle of the view, as the map's buttons do.
+    void zoomBy(double steps);
+
+Q_SIGNALS:
+    // The user moved the map: a drag, the wheel, a button or a double click.
+    void moved();
 
 protected:
     // Screen coordinates of this widget.
     virtual void paintMarks(QPainter &painter) = 0;
+    // Where the marks stand on screen, so that the settlements' names keep clear of them.
+    virtual QList<QRectF> markAreas() const { return {}; }
     // A click that did not drag the map.
     virtual void clickedAt(QPointF point) = 0;
     // Whether a press at the point starts dragging a mark of the subclass instead of the map.
@@ -31,6 +49,7 @@ protected:
     virtual void releaseMark(QPointF) {}
     // The viewport changed (pan, zoom or resize).
     virtual void viewportChanged() {}
+    void userMoved();
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -52,4 +71,6 @@ private:
     bool m_pressed = false;
     bool m_dragged = false;
     bool m_draggingMark = false;
+    QToolButton *m_zoomIn;
+    QToolButton *m_zoomOut;
 };

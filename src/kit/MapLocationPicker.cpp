@@ -37,8 +37,10 @@ void PickingLocationMap::resizeEvent(QResizeEvent *event)
     m_regionSet = true;
     MapViewport view = viewport();
     view.size = size();
+    // A point is shown with its country around it, so that the user sees where it is and zooms in
+    // to the settlement they want.
     if (m_start)
-        view.showRegion(*m_start, 0.08, 0.08);
+        view.showCountryAround(*m_start);
     else
         view.showRegion(wideCentre, 100, 150);
     setViewport(view);
@@ -66,6 +68,16 @@ void PickingLocationMap::paintMarks(QPainter &painter)
     painter.drawPath(pin);
     painter.setBrush(Qt::white);
     painter.drawEllipse(at + QPointF(0, -markerRadius - 6), 4, 4);
+}
+
+QList<QRectF> PickingLocationMap::markAreas() const
+{
+    if (!m_marker)
+        return {};
+    const QPointF at = m_dragAt ? *m_dragAt : viewport().toScreen(*m_marker);
+    // The marker's head and its narrow tip, so a place at the tip is still named beside it.
+    return {QRectF(at.x() - markerRadius, at.y() - 2 * markerRadius - 4, 2 * markerRadius, markerRadius + 2),
+            QRectF(at.x() - 4, at.y() - markerRadius - 2, 8, markerRadius + 2)};
 }
 
 void PickingLocationMap::clickedAt(QPointF point)

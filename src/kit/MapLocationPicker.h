@@ -30,6 +30,7 @@ Q_SIGNALS:
 
 protected:
     void paintMarks(QPainter &painter) override;
+    QList<QRectF> markAreas() const override;
     void clickedAt(QPointF point) override;
     bool pressMark(QPointF point) override;
     void dragMark(QPointF point) override;

@@ -1,6 +1,7 @@
 #include "kit/NameAutocomplete.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/PlainToolTip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -193,7 +194,7 @@ void NameAutocomplete::syncList()
     for (int i = 0; i < rows.size(); ++i) {
         auto *item = new QListWidgetItem(rows[i], m_list);
         item->setSizeHint(QSize(0, NameCompletion::rowHeight));
-        item->setToolTip(rows[i]);
+        item->setToolTip(plainToolTip(rows[i]));
         item->setFont(font);
         item->setBackground(i == m_completion.highlighted() ? highlight : colours.content());
     }

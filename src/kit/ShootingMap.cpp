@@ -4,28 +4,26 @@
 
 #include <QPainter>
 #include <QResizeEvent>
-#include <QToolButton>
+
+namespace {
+
+// A pin's disc reaches this far around its point; a fit keeps the discs whole inside the view.
+constexpr double pinRadius = 14;
+constexpr double fitMargin = pinRadius + 26;
+
+} // namespace
 
 ShootingMap::ShootingMap(bool compact, QWidget *parent) : MapCanvas(parent), m_compact(compact)
 {
     setAccessibleName(QStringLiteral("Карта мест съёмки"));
-    if (!compact)
-        return;
-    auto zoomButton = [this](const QString &text, const QString &help, double steps) {
-        auto *button = new QToolButton(this);
-        button->setText(text);
-        button->setToolTip(help);
-        button->setAccessibleName(help);
-        button->setFixedSize(22, 22);
-        connect(button, &QToolButton::clicked, this, [this, steps] {
-            MapViewport view = viewport();
-            view.zoomAbout(steps, QPointF(width() / 2.0, height() / 2.0));
-            setViewport(view);
-        });
-        return button;
-    };
-    m_zoomIn = zoomButton(QStringLiteral("+"), QStringLiteral("Приблизить"), 1);
-    m_zoomOut = zoomButton(QStringLiteral("−"), QStringLiteral("Отдалить"), -1);
+    connect(this, &MapCanvas::moved, this, [this] { m_followsFit = false; });
+}
+
+void ShootingMap::keepViewport(const MapViewport &viewport)
+{
+    m_fitPending = false;
+    m_followsFit = false;
+    setViewport(viewport);
 }
 
 void ShootingMap::setPlaces(const QList<PhotoLocation> &places)
@@ -44,6 +42,7 @@ void ShootingMap::fitPins()
 {
     if (m_pins.isEmpty())
         return;
+    m_followsFit = true;
     if (width() <= 0 || height() <= 0 || !isVisible()) {
         m_fitPending = true;
         return;
@@ -52,15 +51,14 @@ void ShootingMap::fitPins()
     MapViewport view = viewport();
     view.size = size();
     if (m_compact) {
-        // The compact map is given one photo's place; the first pin stands for it.
-        const PhotoLocation &first = m_pins.first().places.first();
-        const double span = first.approximate ? 0.3 : 0.03;
-        view.showRegion(m_pins.first().coordinate, span, span);
+        // The compact map is given one photo's place (the first pin stands for it), shown with the
+        // country around it so that the reader sees where it is.
+        view.showCountryAround(m_pins.first().coordinate);
     } else {
         QList<GeoCoordinate> points;
         for (const PlacePin &pin : m_pins)
             points.append(pin.coordinate);
-        view.fit(points);
+        view.fit(points, fitMargin);
     }
     setViewport(view);
 }
@@ -68,12 +66,8 @@ void ShootingMap::fitPins()
 void ShootingMap::resizeEvent(QResizeEvent *event)
 {
     MapCanvas::resizeEvent(event);
-    if (m_zoomIn) {
-        m_zoomIn->move(width() - 26, 4);
-        m_zoomOut->move(width() - 26, 28);
-    }
-    // A map fitted before it had its size on screen fits again once it has it.
-    if (m_fitPending)
+    // A map fitted before it had its size on screen, or whose sheet was resized since, fits again.
+    if (m_fitPending || m_followsFit)
         fitPins();
 }
 
@@ -87,6 +81,16 @@ void ShootingMap::showEvent(QShowEvent *event)
 void ShootingMap::viewportChanged()
 {
     m_clusters = PlacePins::cluster(m_pins, viewport());
+}
+
+QList<QRectF> ShootingMap::markAreas() const
+{
+    QList<QRectF> areas;
+    areas.reserve(m_clusters.size());
+    for (const PinCluster &cluster : m_clusters)
+        areas.append(
+            {cluster.screen.x() - pinRadius, cluster.screen.y() - pinRadius, 2 * pinRadius, 2 * pinRadius});
+    return areas;
 }
 
 void ShootingMap::paintMarks(QPainter &painter)

@@ -5,8 +5,6 @@
 
 #include <QList>
 
-class QToolButton;
-
 // Shooting places as pins on the map. Places at the same point to five decimals share a pin; pins
 // close together on screen are drawn as one cluster that splits as the map zooms in. A click on a
 // pin or a cluster reports the places behind it. The compact form shows one photo's place closely.
@@ -19,6 +17,10 @@ public:
 
     // Pins are rebuilt, and the map fitted to them, only when the places' ids or coordinates change.
     void setPlaces(const QList<PhotoLocation> &places);
+    // The signature of the places the pins were built from.
+    const QString &placesKey() const { return m_key; }
+    // Shows `viewport` instead of the fit: an owner that rebuilds the map keeps where the user was.
+    void keepViewport(const MapViewport &viewport);
     const QList<PlacePin> &pins() const { return m_pins; }
     const QList<PinCluster> &clusters() const { return m_clusters; }
     bool compact() const { return m_compact; }
@@ -28,6 +30,7 @@ Q_SIGNALS:
 
 protected:
     void paintMarks(QPainter &painter) override;
+    QList<QRectF> markAreas() const override;
     void clickedAt(QPointF point) override;
     void viewportChanged() override;
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +44,6 @@ private:
     QList<PlacePin> m_pins;
     QList<PinCluster> m_clusters;
     bool m_fitPending = false;
-    QToolButton *m_zoomIn = nullptr;
-    QToolButton *m_zoomOut = nullptr;
+    // The view is the pins' fit, to be made again as the map's size changes, until the user moves it.
+    bool m_followsFit = false;
 };

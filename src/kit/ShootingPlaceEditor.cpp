@@ -4,6 +4,7 @@
 #include "kit/MapLocationPicker.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PlainLabel.h"
+#include "kit/PlainToolTip.h"
 #include "model/ShootingPlaceEdits.h"
 #include "platform/RegionNames.h"
 
@@ -159,7 +160,7 @@ void ShootingPlaceEditor::showSuggestions()
     for (const CitySuggestions::Proposal &proposal : results) {
         auto *item = new QListWidgetItem(
             proposal.subtitle.isEmpty() ? proposal.title : proposal.title + u'\n' + proposal.subtitle);
-        item->setToolTip(proposal.subtitle);
+        item->setToolTip(plainToolTip(proposal.subtitle));
         m_proposals->addItem(item);
     }
     const bool shown = m_showCities && !results.isEmpty();

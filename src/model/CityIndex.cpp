@@ -6,9 +6,16 @@
 
 CityIndex::CityIndex(QList<City> cities) : m_cities(std::move(cities))
 {
-    m_keys.reserve(size_t(m_cities.size()));
-    for (int i = 0; i < m_cities.size(); ++i)
-        m_keys.emplace_back(fold(m_cities[i].name), i);
+    m_keys.reserve(size_t(m_cities.size()) * 2);
+    for (int i = 0; i < m_cities.size(); ++i) {
+        QString name = fold(m_cities[i].name);
+        if (!m_cities[i].latinName.isEmpty()) {
+            QString latin = fold(m_cities[i].latinName);
+            if (latin != name)
+                m_keys.emplace_back(std::move(latin), i);
+        }
+        m_keys.emplace_back(std::move(name), i);
+    }
     std::sort(m_keys.begin(), m_keys.end());
 }
 
@@ -35,6 +42,9 @@ QList<City> CityIndex::search(QStringView fragment, const QString &country, qsiz
     QList<int> found;
     for (; it != m_keys.cend() && it->first.startsWith(key); ++it)
         found.append(it->second);
+    // A city whose Russian and Latin names both begin so is found once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     std::sort(found.begin(), found.end(), [&](int a, int b) {
         const bool inA = !country.isEmpty() && m_cities[a].country == country;
         const bool inB = !country.isEmpty() && m_cities[b].country == country;

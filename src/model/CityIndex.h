@@ -10,6 +10,7 @@
 // One settlement of the gazetteer.
 struct City
 {
+    // The Russian name where the gazetteer has one, otherwise its own.
     QString name = {};
     QString region = {};
     // Two-letter ISO code and the country's Russian name.
@@ -17,10 +18,13 @@ struct City
     QString country = {};
     GeoCoordinate coordinate = {};
     quint32 population = 0;
+    // The gazetteer's own name in Latin script, when it differs from `name`.
+    QString latinName = {};
 };
 
-// The settlements by the folded beginnings of their names: case, "ё"/"е" and accents do not count,
-// so "МОСК", "москва" and "Москва" find the same city. Built once, then read from any thread.
+// The settlements by the folded beginnings of their names, Russian and Latin alike: case, "ё"/"е"
+// and accents do not count, so "МОСК", "москва", "Москва" and "Moscow" find the same city. Built
+// once, then read from any thread.
 class CityIndex
 {
 public:
@@ -37,9 +41,10 @@ public:
     std::optional<City> nearest(GeoCoordinate point) const;
 
     qsizetype size() const { return m_cities.size(); }
+    const QList<City> &cities() const { return m_cities; }
 
 private:
     QList<City> m_cities;
-    // (folded name, city) sorted by name.
+    // (folded name, city) sorted by name; a city with a Latin name has a key for each.
     std::vector<std::pair<QString, int>> m_keys;
 };

@@ -84,6 +84,13 @@ void MapViewport::showRegion(GeoCoordinate middle, double latitudeSpan, double l
     clamp();
 }
 
+void MapViewport::showCountryAround(GeoCoordinate point)
+{
+    centre = point;
+    zoom = std::log2(size.width() / (countryLongitudeSpan / 360 * tileSize));
+    clamp();
+}
+
 void MapViewport::fit(const QList<GeoCoordinate> &points, double padding)
 {
     if (points.isEmpty())
@@ -100,12 +107,11 @@ void MapViewport::fit(const QList<GeoCoordinate> &points, double padding)
     const double width = std::max(size.width() - 2 * padding, 1.0);
     const double height = std::max(size.height() - 2 * padding, 1.0);
     const double spanX = right - left, spanY = bottom - top;
-    // A single point, or points metres apart, are shown at street level rather than infinitely close.
     const double fitted =
         spanX <= 0 && spanY <= 0
-            ? 14.0
+            ? closeFitZoom
             : std::log2(std::min(spanX > 0 ? width / spanX : 1e12, spanY > 0 ? height / spanY : 1e12));
-    zoom = std::min(fitted, 14.0);
+    zoom = std::min(fitted, closeFitZoom);
     clamp();
 }
 

@@ -16,6 +16,12 @@ struct MapViewport
     static constexpr double maxLatitude = 85.0511287798;
     static constexpr double minZoom = 1;
     static constexpr double maxZoom = 19;
+    // Degrees of longitude a view shows when it opens on one point: enough for the borders of the
+    // country around it and its larger cities to show.
+    static constexpr double countryLongitudeSpan = 20;
+    // The closest a fit comes: one point alone, or points metres apart, are shown among the named
+    // settlements around them rather than on an empty field.
+    static constexpr double closeFitZoom = 10;
 
     GeoCoordinate centre = {35, 40};
     double zoom = 2;
@@ -34,6 +40,8 @@ struct MapViewport
     void zoomAbout(double steps, QPointF anchor);
     // Centred on `centre` with at least the given spans in degrees visible.
     void showRegion(GeoCoordinate centre, double latitudeSpan, double longitudeSpan);
+    // Centred on `point`, with `countryLongitudeSpan` across the view.
+    void showCountryAround(GeoCoordinate point);
     // Every point visible with a margin of `padding` pixels; one point alone is shown closely.
     void fit(const QList<GeoCoordinate> &points, double padding = 40);
 

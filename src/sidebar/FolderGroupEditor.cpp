@@ -1,5 +1,6 @@
 #include "sidebar/FolderGroupEditor.h"
 
+#include "kit/PlainToolTip.h"
 #include "model/DisplayedFileName.h"
 #include "sidebar/EditorSheetParts.h"
 #include "store/Store.h"
@@ -63,7 +64,7 @@ void FolderGroupEditor::fillFolders()
             text += QLatin1Char('\n') + *line;
         auto *item = new QListWidgetItem(text, m_folders);
         item->setData(Qt::UserRole, root.id);
-        item->setToolTip(root.path);
+        item->setToolTip(plainToolTip(root.path));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(m_model.ticked(root.id) ? Qt::Checked : Qt::Unchecked);
     }

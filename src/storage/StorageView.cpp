@@ -3,6 +3,7 @@
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicPalette.h"
 #include "kit/MessageBoxButtons.h"
+#include "kit/PlainToolTip.h"
 #include "platform/FileManagerReveal.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/ManualBackupRules.h"
@@ -422,7 +423,7 @@ void StorageView::rebuildEntryRows()
         QLabel *name = label(QString(), row, 12, true);
         name->setText(name->fontMetrics().elidedText(entry.name, Qt::ElideMiddle, nameWidth));
         name->setMaximumWidth(nameWidth);
-        name->setToolTip(entry.name);
+        name->setToolTip(plainToolTip(entry.name));
         texts->addWidget(name);
         line->addLayout(texts);
         if (entry.isProtected)

@@ -1,6 +1,7 @@
 #include "store/MessageDecoder.h"
 
 #include "model/RecordJson.h"
+#include "platform/FileBirthTime.h"
 #include "store/CatalogChanges.h"
 #include "store/PerformanceTrace.h"
 
@@ -178,6 +179,16 @@ void MessageDecoder::appendOtherOutput(const QByteArray &line)
     m_tail.append(QString::fromUtf8(line));
 }
 
+void MessageDecoder::addBirthTime(FileMetadata &metadata)
+{
+    // The backend's own reading of the file keeps no birth time; the file system may, and this
+    // thread reads it before the answer reaches the window.
+    if (metadata.fileCreated || metadata.path.isEmpty())
+        return;
+    if (const std::optional<QDateTime> born = fileBirthTime(metadata.path))
+        metadata.fileCreated = born->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
 template <typename Record, typename Message>
 void MessageDecoder::decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out)
 {
@@ -273,6 +284,9 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
             out.append(ErrorMessage{std::move(*text)});
     }
     decodeRecord<FileMetadata, MetadataMessage>(object, "metadata", out);
+    if (!out.isEmpty())
+        if (auto *message = std::get_if<MetadataMessage>(&out.last()))
+            addBirthTime(message->metadata);
     if (const auto value = member(object, "metadataPreviewUnavailable")) {
         if (auto id = textOf(*value)) {
             out.append(MetadataPreviewUnavailableMessage{std::move(*id)});

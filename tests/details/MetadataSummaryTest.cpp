@@ -176,6 +176,35 @@ TEST(MetadataSummary, PlaceBlockChoosesBetweenFilePlaces)
     EXPECT_EQ(block->coordinates, t("55.790000, 49.120000"));
     EXPECT_EQ(MetadataSummary::placeBlock(metadata, t("exif"), t("p1"))->note, t("Приблизительно"));
 
+    // A file place without a point is not offered, and never hides the other file place's point.
+    const ShootingLocation noPoint{.city = t("Казань")};
+    const struct
+    {
+        const char *what;
+        FileMetadata metadata;
+        const char *source;
+        QString coordinates;
+    } onePoint[] = {
+        {"XMP place without a point",
+         {.location = placeAt(55.79, 49.12), .exifLocation = placeAt(55.79, 49.12), .xmpLocation = noPoint},
+         "exif",
+         t("55.790000, 49.120000")},
+        {"XMP chosen before its point went",
+         {.location = placeAt(55.79, 49.12), .exifLocation = placeAt(55.79, 49.12), .xmpLocation = noPoint},
+         "xmp",
+         t("55.790000, 49.120000")},
+        {"EXIF place without a point",
+         {.location = placeAt(1, 2), .exifLocation = noPoint, .xmpLocation = placeAt(55.79, 49.12)},
+         "exif",
+         t("55.790000, 49.120000")},
+    };
+    for (const auto &c : onePoint) {
+        block = MetadataSummary::placeBlock(c.metadata, t(c.source), t("p1"));
+        ASSERT_TRUE(block) << c.what;
+        EXPECT_FALSE(block->sourceChoice) << c.what;
+        EXPECT_EQ(block->coordinates, c.coordinates) << c.what;
+    }
+
     const struct
     {
         const char *what;

@@ -1,6 +1,7 @@
 #include "details/PhotoInspector.h"
 
 #include "details/FileMetadataView.h"
+#include "kit/ShootingMap.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"
@@ -112,6 +113,43 @@ TEST_F(PhotoInspectorTest, ShowsThePhotoItsFacesAndOnlyItsOwnMetadata)
     inspector->setPhotoID(text("p2"));
     EXPECT_EQ(inspector->locationSource(), text("exif"));
     EXPECT_EQ(inspector->mapStyle(), text("satellite")) << "the map style outlives the photo";
+}
+
+TEST_F(PhotoInspectorTest, TheSmallMapKeepsWhereTheUserMovedIt)
+{
+    store().setMetadata(metadataOf("p1"));
+    inspector->setPhotoID(text("p1"));
+    QTest::qWait(0);
+    // The map on show: a rebuilt column's old map waits hidden for its deletion.
+    const auto map = [this] { return qobject_cast<ShootingMap *>(inspector->control(text("placeMap"))); };
+    ASSERT_TRUE(map());
+    // It opens on the country around the pin, not on an empty field around it.
+    const MapViewport opened = map()->viewport();
+    EXPECT_EQ(opened.centre, (GeoCoordinate{55.79, 49.12}));
+    EXPECT_LT(opened.zoom, 7);
+
+    button(text("Отдалить"))->click();
+    button(text("Отдалить"))->click();
+    inspector->refreshNow();
+    const MapViewport zoomedOut = map()->viewport();
+    EXPECT_NEAR(zoomedOut.zoom, opened.zoom - 2, 1e-9);
+    // The column is rebuilt by a new status, a new reading and a change of style; the map stays.
+    store().setStatus(text("Синхронизация…"));
+    store().setMetadata(metadataOf("p1"));
+    QTest::qWait(0);
+    button(text("Спутник"))->click();
+    QTest::qWait(0);
+    ASSERT_TRUE(map());
+    EXPECT_EQ(map()->style(), text("satellite"));
+    EXPECT_NEAR(map()->viewport().zoom, zoomedOut.zoom, 1e-9);
+    EXPECT_NEAR(map()->viewport().centre.latitude, zoomedOut.centre.latitude, 1e-9);
+    EXPECT_NEAR(map()->viewport().centre.longitude, zoomedOut.centre.longitude, 1e-9);
+
+    // Another place is shown afresh.
+    button(text("XMP · вручную"))->click();
+    QTest::qWait(0);
+    EXPECT_EQ(map()->viewport().centre, (GeoCoordinate{55.8, 49.2}));
+    EXPECT_NEAR(map()->viewport().zoom, opened.zoom, 1e-9);
 }
 
 TEST_F(PhotoInspectorTest, TagListFiltersAndStartsClosedForEachPhoto)

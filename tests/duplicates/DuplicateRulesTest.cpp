@@ -4,6 +4,7 @@
 #include "duplicates/DuplicateSelection.h"
 #include "duplicates/DuplicateTexts.h"
 #include "duplicates/ShownDuplicateGroups.h"
+#include "model/ByteCountText.h"
 #include "model/DuplicateJson.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
@@ -231,7 +232,7 @@ TEST(DuplicateTexts, GroupRowsAndSizeLines)
         {3000000, u"3 МБ"_s},  {1234567890, u"1,23 ГБ"_s}, {2000000000000, u"2 ТБ"_s},
     };
     for (const auto &size : sizes)
-        EXPECT_EQ(DuplicateTexts::byteCount(size.bytes), size.text) << size.bytes;
+        EXPECT_EQ(byteCountText(size.bytes), size.text) << size.bytes;
 }
 
 TEST(ComparisonZoom, PinchStaysWithinOneToEightAndDragMovesOnlyWhenZoomed)

@@ -9,6 +9,7 @@
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/PlainToolTip.h"
 #include "store/Images.h"
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
@@ -151,7 +152,7 @@ TEST_F(DuplicateViewsTest, CardsFitThePanesHeightAndLongNamesEndInAnEllipsis)
         EXPECT_LE(card->geometry().bottom(), strip.viewport()->height()) << card->geometry().bottom();
     QLabel *name = nullptr;
     for (QLabel *label : strip.cards()[0]->findChildren<QLabel *>())
-        if (label->toolTip() == longName)
+        if (label->toolTip() == plainToolTip(longName))
             name = label;
     ASSERT_TRUE(name);
     EXPECT_TRUE(name->text().endsWith(u"…"_s)) << name->text().toStdString();
@@ -166,7 +167,7 @@ TEST(DuplicateFilePath, LongCyrillicPathWrapsWholeAndIsSelectable)
     caption.resize(300, 20);
     caption.show();
     EXPECT_EQ(caption.toPlainText(), path);
-    EXPECT_EQ(caption.toolTip(), path);
+    EXPECT_EQ(caption.toolTip(), plainToolTip(path));
     EXPECT_EQ(caption.accessibleName(), u"Расположение файла: "_s + path);
     EXPECT_TRUE(caption.textInteractionFlags() & Qt::TextSelectableByMouse);
     const int oneLine = caption.fontMetrics().height();

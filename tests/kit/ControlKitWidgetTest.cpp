@@ -2,7 +2,9 @@
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicToolbarRow.h"
 #include "kit/ClassicTrailingToolbarRow.h"
+#include "kit/ElidingPushButton.h"
 #include "kit/FrameChangeWatcher.h"
+#include "kit/PlainToolTip.h"
 #include "kit/SheetHeightFit.h"
 #include "kit/SidebarSection.h"
 #include "support/ManualTimerSource.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -202,4 +205,24 @@ TEST_F(ControlKitTest, ASheetGrowsWhenAWrappedTextGrowsAfterItWasShown)
     // Nothing is squeezed over the fixed-height list.
     EXPECT_EQ(list->height(), 250);
     EXPECT_GE(text->y(), list->y() + list->height());
+}
+
+TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
+{
+    widgetTestApplication();
+    const QString texts[] = {
+        QStringLiteral("<b>Отпуск</b> & море"), QStringLiteral("/фото/<img src=x>.jpg"),
+        QStringLiteral("Tom &amp; Jerry"),      QStringLiteral("  два  пробела  "),
+        QStringLiteral("обычный текст"),
+    };
+    for (const QString &text : texts) {
+        // What the tooltip shows: Qt renders any tooltip that looks like markup as rich text.
+        ElidingPushButton button(text);
+        const QString tip = button.toolTip();
+        ASSERT_TRUE(Qt::mightBeRichText(tip)) << text.toStdString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText(), text) << text.toStdString();
+    }
+    EXPECT_EQ(plainToolTip(QString()), QString()) << "no text, no tooltip";
 }

@@ -1,5 +1,7 @@
 #include "kit/MapShapes.h"
 
+#include "kit/MapLand.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,3 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RingCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST(MapLand, OutlinesAreCutJustOutsideTheView)
+{
+    const QRectF view(0, 0, 10, 10);
+    const QPolygonF square{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    const struct
+    {
+        const char *what;
+        QPolygonF ring;
+        QRectF bounds;
+    } cases[] = {
+        {"a corner in view keeps that corner", square, QRectF(0, 0, 5, 5)},
+        {"a ring across an edge is cut at it", square.translated(6, 6), QRectF(1, 1, 9, 9)},
+        {"a ring inside stays whole", square.translated(5, 5), QRectF(0, 0, 10, 10)},
+        {"a ring beyond the view is gone", square.translated(30, 0), QRectF()},
+    };
+    for (const auto &test : cases) {
+        const QPolygonF cut = MapLand::clipped(test.ring, view);
+        EXPECT_EQ(cut.boundingRect(), test.bounds) << test.what;
+    }
+    // A large country seen closely: its path holds only what the view shows.
+    const MapLand land({QPolygonF{{-100, -50}, {100, -50}, {100, 50}, {-100, 50}}});
+    const QRectF world = land.visible(19, QRectF(128, 100, 0.001, 0.001)).boundingRect();
+    EXPECT_LT(world.width(), 0.01);
+}

@@ -1,5 +1,6 @@
 #include "kit/CitySuggestions.h"
 #include "kit/MapLocationPicker.h"
+#include "kit/MapSettlements.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/ShootingMap.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,6 +102,62 @@ TEST_F(PlaceEditingTest, PickerWithAPointShowsItAndSharesTheStyle)
                              [](const ShootingLocation &) {});
     EXPECT_FALSE(broken.map()->marker());
     EXPECT_FALSE(broken.coordinateLine()->isVisibleTo(&broken));
+}
+
+TEST_F(PlaceEditingTest, PickerOpensOnTheCountryZoomsOutAndInToANamedTown)
+{
+    MapLocationPicker picker(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
+                             [](const ShootingLocation &) {});
+    picker.resize(900, 700);
+    picker.show();
+    QTest::qWait(0);
+    PickingLocationMap *map = picker.map();
+    const MapViewport opened = map->viewport();
+    EXPECT_EQ(opened.centre, (GeoCoordinate{55.79, 49.12}));
+    const double middle = map->height() / 2.0;
+    EXPECT_NEAR(map->viewport().toCoordinate({double(map->width()), middle}).longitude -
+                    map->viewport().toCoordinate({0, middle}).longitude,
+                MapViewport::countryLongitudeSpan, 1e-6)
+        << "the country around the point is in view";
+
+    // Two notches of the wheel zoom out two steps about the pointer.
+    const QPointF at(map->width() / 2.0, middle);
+    QWheelEvent wheel(at, map->mapToGlobal(at), {}, {0, -240}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(map, &wheel);
+    EXPECT_NEAR(map->viewport().zoom, opened.zoom - 2, 1e-9);
+
+    // A drag moves the map and picks nothing; dragged back, it is where it was.
+    const QPoint from = at.toPoint();
+    for (const int dx : {-120, 120}) {
+        QTest::mousePress(map, Qt::LeftButton, {}, from);
+        QTest::mouseMove(map, from + QPoint(dx / 2, 0));
+        QTest::mouseMove(map, from + QPoint(dx, 0));
+        QTest::mouseRelease(map, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        if (dx < 0) {
+            EXPECT_GT(map->viewport().centre.longitude, 49.2);
+        }
+    }
+    EXPECT_NEAR(map->viewport().centre.longitude, 49.12, 1e-6);
+    EXPECT_FALSE(picker.pickedOnce());
+
+    // Zoomed in by the buttons, the settlements around the point show with their Russian names.
+    QToolButton *zoomIn = nullptr;
+    for (QToolButton *button : map->findChildren<QToolButton *>())
+        if (button->accessibleName() == t("Приблизить"))
+            zoomIn = button;
+    ASSERT_TRUE(zoomIn);
+    for (int i = 0; i < 4; ++i)
+        zoomIn->click();
+    EXPECT_NEAR(map->viewport().zoom, opened.zoom + 2, 1e-9);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MapSettlements::shared() != nullptr; }, 20'000));
+    const MapSettlements::Frame frame = MapSettlements::shared()->frame(map->viewport());
+    QStringList named;
+    for (const SettlementLabels::Placed &mark : frame.placed)
+        if (!mark.label.isEmpty())
+            named.append(MapSettlements::shared()->name(frame.places[mark.candidate]));
+    EXPECT_TRUE(named.contains(t("Казань"))) << named.join(u", ").toStdString();
+    EXPECT_GT(named.size(), 3) << named.join(u", ").toStdString();
 }
 
 TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)

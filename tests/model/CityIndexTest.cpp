@@ -5,13 +5,14 @@
 namespace {
 
 City city(const char *name, const char *country, quint32 population, double latitude = 0,
-          double longitude = 0)
+          double longitude = 0, const char *latinName = "")
 {
     return {.name = QString::fromUtf8(name),
             .countryCode = QStringLiteral("XX"),
             .country = QString::fromUtf8(country),
             .coordinate = {latitude, longitude},
-            .population = population};
+            .population = population,
+            .latinName = QString::fromUtf8(latinName)};
 }
 
 QStringList names(const QList<City> &cities)
@@ -23,7 +24,10 @@ QStringList names(const QList<City> &cities)
 }
 
 const CityIndex gazetteer({
-    city("Москва", "Россия", 10'000'000, 55.75, 37.62),
+    city("Москва", "Россия", 10'000'000, 55.75, 37.62, "Moscow"),
+    city("Париж", "Франция", 2'100'000, 48.85, 2.35, "Paris"),
+    city("Париж", "США", 25'000, 33.66, -95.56, "Paris"),
+    city("Saint-Denis", "Франция", 110'000, 48.94, 2.36, "Saint Denis"),
     city("Московский", "Россия", 50'000, 55.6, 37.35),
     city("Мосс", "Норвегия", 30'000, 59.43, 10.66),
     city("Ёлки", "Россия", 16'000, 60, 60),
@@ -53,7 +57,11 @@ TEST(CityIndex, FoldedPrefixesRankedByPopulation)
         {"ZÜRICH", "", {"Zürich/Швейцария"}},
         {"йошкар", "", {"Йошкар-Ола/Россия", "Иошкар/Россия"}},
         {"", "", {}},
-        {"Париж", "", {}},
+        {"Париж", "", {"Париж/Франция", "Париж/США"}},
+        {"PARIS", "США", {"Париж/США", "Париж/Франция"}},
+        {"moscow", "", {"Москва/Россия"}},
+        {"saint", "", {"Saint-Denis/Франция"}},
+        {"Берлин", "", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(names(gazetteer.search(QString::fromUtf8(c.typed), QString::fromUtf8(c.country))), c.found)

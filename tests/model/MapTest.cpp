@@ -1,5 +1,6 @@
 #include "model/MapViewport.h"
 #include "model/PlacePins.h"
+#include "model/SettlementLabels.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -72,7 +73,16 @@ TEST(MapViewport, RegionsAndFitting)
     view.fit({});
     EXPECT_EQ(view, before) << "no points leave the region alone";
     view.fit({{10, 10}});
-    EXPECT_EQ(view.zoom, 14);
+    EXPECT_EQ(view.zoom, MapViewport::closeFitZoom) << "one point alone is shown among its settlements";
+
+    // Opening on one point shows the country around it, whatever the view's width.
+    for (const double width : {300.0, 850.0}) {
+        view = {.size = {width, 150}};
+        view.showCountryAround({46.5, 30.7});
+        EXPECT_EQ(view.centre, (GeoCoordinate{46.5, 30.7}));
+        const double shown = view.toCoordinate({width, 75}).longitude - view.toCoordinate({0, 75}).longitude;
+        EXPECT_NEAR(shown, MapViewport::countryLongitudeSpan, 1e-6) << width;
+    }
 }
 
 TEST(PlacePins, SignatureKeysAndGrouping)
@@ -111,4 +121,62 @@ TEST(PlacePins, NearPinsClusterUntilZoomedInAndClicksFindThem)
     const int hit = PlacePins::hit(clusters, clusters[1].screen + QPointF(3, -4));
     EXPECT_EQ(hit, 1);
     EXPECT_EQ(PlacePins::hit(clusters, QPointF(-500, -500)), -1);
+}
+
+TEST(SettlementLabels, LargerPlacesFirstNamesNeverOverlap)
+{
+    using SettlementLabels::Candidate;
+    using SettlementLabels::Placed;
+    const QSizeF view(400, 300);
+    const QSizeF name(60, 14);
+    // Label rectangles as the rule places them: to the right of the dot, else to its left.
+    const auto right = [&](QPointF dot) { return QRectF(dot.x() + 4, dot.y() - 7, 60, 14); };
+    const auto left = [&](QPointF dot) { return QRectF(dot.x() - 64, dot.y() - 7, 60, 14); };
+    const struct
+    {
+        const char *what;
+        QList<Candidate> candidates;
+        QList<Placed> placed;
+    } cases[] = {
+        {"one place is named to the right", {{{100, 100}, name}}, {{0, right({100, 100})}}},
+        {"a dot outside the view is left out", {{{-3, 100}, name}, {{100, 400}, name}}, {}},
+        {"no room on the right: named on the left", {{{380, 100}, name}}, {{0, left({380, 100})}}},
+        {"a smaller place beyond a name is named too",
+         {{{100, 100}, name}, {{170, 100}, name}},
+         {{0, right({100, 100})}, {1, right({170, 100})}}},
+        {"a name never covers a larger place's dot",
+         {{{100, 100}, name}, {{80, 100}, name}},
+         {{0, right({100, 100})}, {1, left({80, 100})}}},
+        {"no room on either side: the dot stands alone",
+         {{{100, 100}, name}, {{30, 100}, name}, {{100, 112}, name}},
+         {{0, right({100, 100})}, {1, right({30, 100})}, {2, {}}}},
+        {"a dot under a larger place's name is left out",
+         {{{200, 100}, name}, {{150, 100}, name}, {{250, 100}, name}},
+         {{0, right({200, 100})}, {1, left({150, 100})}}},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(SettlementLabels::place(test.candidates, view), test.placed) << test.what;
+
+    // The map's own marks (a pin's disc) are drawn over the settlements: names keep clear of them.
+    const QList<QRectF> pin{QRectF(110, 86, 28, 28)};
+    EXPECT_EQ(
+        SettlementLabels::place({{{100, 100}, name}, {{124, 100}, name}, {{150, 130}, name}}, view, pin),
+        (QList<Placed>{{0, left({100, 100})}, {1, {}}, {2, right({150, 130})}}));
+}
+
+TEST(SettlementLabels, SmallerPlacesAppearAsTheMapZoomsIn)
+{
+    const struct
+    {
+        double zoom;
+        quint32 population;
+        bool shown;
+    } cases[] = {
+        {2, 20'000'000, false}, {3.5, 3'000'000, true}, {3.5, 2'999'999, false}, {4, 999'999, false},
+        {4.5, 1'000'000, true}, {5, 299'999, false},    {5.5, 300'000, true},    {6, 100'000, true},
+        {7, 39'999, false},     {8, 15'000, true},      {19, 0, true},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(test.population >= SettlementLabels::minimumPopulation(test.zoom), test.shown)
+            << test.zoom << " " << test.population;
 }

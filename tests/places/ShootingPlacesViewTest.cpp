@@ -84,6 +84,50 @@ TEST_F(ShootingPlacesViewTest, ClickOnThePinOfTheMap)
     EXPECT_EQ(chosen[0].ids, QSet<QString>{text("a")});
 }
 
+TEST_F(ShootingPlacesViewTest, PinsFarApartAreFittedWholeAndTheUsersZoomStays)
+{
+    Catalog catalog = store().data();
+    const struct
+    {
+        const char *photo;
+        double latitude, longitude;
+    } corners[] = {{"a", 54.71, 20.51}, {"b", 43.12, 131.89}, {"c", 68.97, 33.07}, {"d", 43.59, 39.72}};
+    catalog.locations = QList<PhotoLocation>{};
+    for (const auto &corner : corners) {
+        catalog.photos.append(photo(corner.photo, corner.photo));
+        catalog.locations->append(
+            {.photo = text(corner.photo), .latitude = corner.latitude, .longitude = corner.longitude});
+    }
+    store().setData(catalog);
+    QDialog sheet;
+    auto view = open(sheet);
+    ShootingMap *map = view->map();
+    const auto everyPinWhole = [&] {
+        const QRectF inside = QRectF(map->rect()).adjusted(14, 14, -14, -14);
+        for (const PinCluster &cluster : map->clusters())
+            if (!inside.contains(cluster.screen))
+                return false;
+        return true;
+    };
+    // The sheet takes its size after the map was first fitted, and is resized again by the user.
+    for (const QSize size : {QSize(820, 620), QSize(1200, 800), QSize(800, 600)}) {
+        sheet.resize(size);
+        QTest::qWait(0);
+        EXPECT_EQ(map->clusters().size(), 4) << size.width();
+        EXPECT_TRUE(everyPinWhole()) << size.width();
+    }
+
+    map->zoomBy(2);
+    const MapViewport zoomed = map->viewport();
+    store().setStatus(text("Читаю места…"));
+    store().setData(catalog);
+    QTest::qWait(0);
+    EXPECT_EQ(map->viewport(), zoomed) << "the same places leave the user's zoom alone";
+    sheet.resize(900, 700);
+    QTest::qWait(0);
+    EXPECT_EQ(map->viewport().zoom, zoomed.zoom) << "nor does a resize once the user has moved the map";
+}
+
 TEST_F(ShootingPlacesViewTest, WithoutPlaceReadingAndTheSharedStyle)
 {
     settings->setValue(ShootingPlacesView::styleKey, QStringLiteral("satellite"));

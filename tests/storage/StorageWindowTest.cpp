@@ -202,21 +202,19 @@ TEST_F(StorageWindowFixture, TheSheetShowsTheReportAndItsControlsActThroughTheSt
     ASSERT_TRUE(copies);
     copies->setValue(1);
     EXPECT_TRUE(buttonNamed(*view, u"Сохранить ограничения"_s)->isEnabled());
-    EXPECT_TRUE(showsText(*view,
-                          u"При размере одной копии около 400,0 МБ в выбранные ограничения помещается "
-                          u"примерно 1 из 1. Для 1 копий нужно около 400,0 МБ. Это оценка по последнему "
-                          u"резерву; общие блоки APFS в лимите не вычитаются."_s));
+    EXPECT_TRUE(showsText(*view, u"При размере одной копии около 400 МБ в выбранные ограничения помещается "
+                                 u"примерно 1 из 1. Для 1 копий нужно около 400 МБ. Это оценка по последнему "
+                                 u"резерву; общие блоки APFS в лимите не вычитаются."_s));
 
     QAbstractButton *cleanup = buttonNamed(*view, u"Переместить выбранные копии в Корзину…"_s);
     ASSERT_TRUE(cleanup);
     EXPECT_FALSE(cleanup->isEnabled());
     buttonNamed(*view, u"Выделить доступные"_s)->click();
-    EXPECT_TRUE(showsText(*view, u"Выбрано: 2 · 3,0 МБ"_s));
+    EXPECT_TRUE(showsText(*view, u"Выбрано: 2 · 3 МБ"_s));
     ASSERT_TRUE(cleanup->isEnabled());
     cleanup->click();
     ASSERT_TRUE(view->openAlert());
-    EXPECT_EQ(view->openAlert()->informativeText().section(u'\n', 0, 0),
-              u"Выбрано копий: 2, объём 3,0 МБ."_s);
+    EXPECT_EQ(view->openAlert()->informativeText().section(u'\n', 0, 0), u"Выбрано копий: 2, объём 3 МБ."_s);
     backend.script(u"storage-trash"_s, {u"exit 0"_s});
     buttonNamed(*view->openAlert(), u"В Корзину"_s)->click();
     ASSERT_TRUE(waitIdle());

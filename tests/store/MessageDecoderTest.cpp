@@ -4,6 +4,9 @@
 #include "store/OutputTail.h"
 #include "support/QtPrinters.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -319,4 +322,42 @@ TEST(MessageDecoderCatalog, AfterARotationNewPhotosCountAsChanged)
     const auto message = std::get<CatalogMessage>(
         reader.handleLine(R"({"catalog":)" + BackendJson::catalog(BackendJson::photo("n")) + "}").first());
     EXPECT_EQ(message.changedImagePaths, (QStringList{"/photos/dir/n.jpg", "/thumbs/n.jpg"}));
+}
+
+TEST_F(DecoderFixture, FileMetadataGetsTheBirthTimeTheFileSystemKeeps)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("снимок.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    const QDateTime born = QFileInfo(path).birthTime();
+    if (!born.isValid())
+        GTEST_SKIP() << "this file system keeps no birth time";
+    const QByteArray quoted = path.toUtf8();
+    const struct
+    {
+        const char *what;
+        QByteArray line;
+        std::optional<QString> created;
+    } cases[] = {
+        {"a file the backend gave no birth time",
+         R"({"metadata":{"photoID":"p1","names":[],"keywords":[],"regionNames":[],"path":")" + quoted +
+             R"("}})",
+         born.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+        {"the backend's own birth time stays",
+         R"({"metadata":{"photoID":"p1","names":[],"keywords":[],"regionNames":[],"path":")" + quoted +
+             R"(","fileCreated":"2001-02-03"}})",
+         QStringLiteral("2001-02-03")},
+        {"a missing file",
+         R"({"metadata":{"photoID":"p1","names":[],"keywords":[],"regionNames":[],"path":"/nowhere/a.jpg"}})",
+         std::nullopt},
+    };
+    for (const auto &test : cases) {
+        MessageDecoder reader = decoder();
+        const QList<BackendMessage> messages = reader.handleLine(test.line);
+        ASSERT_EQ(messages.size(), 1) << test.what;
+        EXPECT_EQ(std::get<MetadataMessage>(messages[0]).metadata.fileCreated, test.created) << test.what;
+    }
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// A tooltip showing `text` exactly as it is. Qt renders a tooltip as rich text whenever it looks
+// like markup, so a file name or a person's name from outside ("<b>", "a & b") would be
+// interpreted; this one is always markup that shows the text literally, on one line. Empty stays
+// empty (no tooltip).
+QString plainToolTip(const QString &text);
