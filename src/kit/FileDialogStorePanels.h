@@ -26,8 +26,11 @@ public:
     std::optional<QString> chooseFolder(const Texts &texts) override;
     std::optional<QString> chooseImageFile(const Texts &texts) override;
 
-    // Sets a dialog up for one kind of choice: title, button text, message, modes and filters.
+    // Sets a dialog up for one kind of choice: title, button text, message, modes, filters and the
+    // folder it opens in.
     static void prepare(QFileDialog &dialog, const Texts &texts, Choice choice);
+    // Where the dialogs open: the user's pictures folder if it exists, otherwise the home folder.
+    static QString startFolder();
 
 private:
     QStringList run(const Texts &texts, Choice choice);
