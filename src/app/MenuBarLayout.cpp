@@ -27,7 +27,7 @@ QList<MenuItemSpec> photoMenu()
         {"Добавить в альбом…", KestrelaMenuAction::addToAlbum},
         {"Открыть фотографию", KestrelaMenuAction::openPhoto},
         {"Переименовать файл…", KestrelaMenuAction::renamePhoto},
-        {"Показать в Finder", KestrelaMenuAction::revealPhoto},
+        {"Показать в файловом менеджере", KestrelaMenuAction::revealPhoto},
         {"Повернуть по часовой стрелке", KestrelaMenuAction::rotateClockwise},
         {"Повернуть против часовой стрелки", KestrelaMenuAction::rotateCounterclockwise},
         {"Редактирование метаданных", KestrelaMenuAction::editMetadata},

@@ -4,7 +4,9 @@ class QCoreApplication;
 class QTranslator;
 
 // Loads Qt's own Russian texts (file panels, line-edit menus, Qt's error strings) from Qt's
-// translations folder, whatever the desktop's language, since the rest of the program speaks Russian.
-// None when they are not installed; Qt's texts then stay English. The translator belongs to the
-// application; deleting it takes the texts back.
+// translations folder, whatever the desktop's language, since the rest of the program speaks Russian,
+// adds the few that Qt's Russian file leaves out (the file panels' "Folder" and other kinds of item),
+// and makes Russian the default locale of Qt's own controls. None when Qt's texts are
+// not installed; they then stay English. The translator belongs to the application; deleting it
+// takes the texts back.
 QTranslator *installQtTranslations(QCoreApplication &application);

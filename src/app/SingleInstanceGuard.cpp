@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -10,12 +11,15 @@
 
 namespace {
 
-const QByteArray kActivate = "activate\n";
+// The later start sends "activate <display>\n"; the running one answers with one of the two lines.
+const QByteArray kActivate = "activate ";
+const QByteArray kActivated = "activated\n";
+const QByteArray kElsewhere = "elsewhere\n";
 
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(QString folder, QString key, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)), m_key(std::move(key))
+SingleInstanceGuard::SingleInstanceGuard(QString folder, QString key, QString display, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_key(std::move(key)), m_display(std::move(display))
 {
 }
 
@@ -37,6 +41,19 @@ QString SingleInstanceGuard::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
+QString SingleInstanceGuard::currentDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    const char *variable = platform.startsWith(QStringLiteral("wayland")) ? "WAYLAND_DISPLAY" : "DISPLAY";
+    return platform + QLatin1Char(':') + qEnvironmentVariable(variable);
+}
+
+QString SingleInstanceGuard::runningElsewhereText()
+{
+    return QStringLiteral("Kestrela уже запущена на другом экране или в другом сеансе либо не отвечает. "
+                          "Завершите ту копию, чтобы открыть Kestrela здесь.");
+}
+
 SingleInstanceGuard::Outcome SingleInstanceGuard::start()
 {
     QDir().mkpath(m_folder);
@@ -49,9 +66,7 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::start()
     }
     if (result.failure == InstanceLock::Failure::unavailable)
         return Outcome::unavailable;
-    if (!handOver())
-        qWarning("Kestrela: another instance runs but did not answer");
-    return Outcome::handedOver;
+    return handOver();
 }
 
 SingleInstanceGuard::CatalogHold SingleInstanceGuard::holdCatalog(const QString &catalogFolder)
@@ -103,8 +118,16 @@ bool SingleInstanceGuard::listen()
             auto readRequest = [this, peer] {
                 if (!peer->canReadLine())
                     return;
-                if (peer->readLine(64) == kActivate)
-                    Q_EMIT activationRequested();
+                const QByteArray request = peer->readLine(512);
+                if (request.startsWith(kActivate)) {
+                    const QString display = QString::fromUtf8(request.mid(kActivate.size())).trimmed();
+                    if (display == m_display) {
+                        Q_EMIT activationRequested();
+                        peer->write(kActivated);
+                    } else {
+                        peer->write(kElsewhere);
+                    }
+                }
                 peer->disconnectFromServer();
             };
             connect(peer, &QLocalSocket::readyRead, this, readRequest);
@@ -114,7 +137,7 @@ bool SingleInstanceGuard::listen()
     return true;
 }
 
-bool SingleInstanceGuard::handOver() const
+SingleInstanceGuard::Outcome SingleInstanceGuard::handOver() const
 {
     const QString path = QDir(m_folder).filePath(m_key + QStringLiteral(".socket"));
     // The running instance may have taken its lock a moment before it starts listening.
@@ -122,12 +145,17 @@ bool SingleInstanceGuard::handOver() const
         QLocalSocket socket;
         socket.connectToServer(path);
         if (socket.waitForConnected(250)) {
-            socket.write(kActivate);
-            const bool written = socket.waitForBytesWritten(1000);
+            socket.write(kActivate + m_display.toUtf8() + '\n');
+            if (!socket.waitForBytesWritten(1000))
+                return Outcome::runningElsewhere;
+            // A running instance busy with its start may take a moment to answer.
+            while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
+            }
+            const QByteArray answer = socket.canReadLine() ? socket.readLine(64) : QByteArray();
             socket.disconnectFromServer();
-            return written;
+            return answer == kActivated ? Outcome::handedOver : Outcome::runningElsewhere;
         }
         QThread::msleep(100);
     }
-    return false;
+    return Outcome::runningElsewhere;
 }

@@ -10,20 +10,25 @@ class QLocalServer;
 
 // One running Kestrela per user and build. The first start takes a lock file and listens on a local
 // socket beside it; a later start finds the lock taken, asks the running one through the socket to
-// bring its window forward, and ends.
+// bring its window forward, and ends. The runtime folder may be shared by several displays (without
+// XDG_RUNTIME_DIR every session of the user falls back to one folder), so the later start names its
+// display and the running one comes forward only on the same display; otherwise the later start
+// learns that Kestrela runs elsewhere and says so.
 class SingleInstanceGuard : public QObject
 {
     Q_OBJECT
 public:
     enum class Outcome
     {
-        primary,     // this process is the one instance
-        handedOver,  // another instance runs; it was asked to come forward
-        unavailable, // no lock could be taken at all
+        primary,          // this process is the one instance
+        handedOver,       // another instance runs on this display; it came forward
+        runningElsewhere, // another instance runs on another display, or did not answer
+        unavailable,      // no lock could be taken at all
     };
 
-    // folder: a private folder of the user (the runtime folder); key: names the lock and socket.
-    SingleInstanceGuard(QString folder, QString key, QObject *parent = nullptr);
+    // folder: a private folder of the user (the runtime folder); key: names the lock and socket;
+    // display: the display this process shows its windows on (`currentDisplay()`).
+    SingleInstanceGuard(QString folder, QString key, QString display, QObject *parent = nullptr);
     ~SingleInstanceGuard() override;
 
     Outcome start();
@@ -45,6 +50,10 @@ public:
     static QString keyFor(const QString &identifier);
     // The user's runtime folder (private to the user), where locks and sockets live.
     static QString defaultFolder();
+    // The window system and display of this process, e.g. "xcb::1" or "wayland:wayland-0".
+    static QString currentDisplay();
+    // What a later start tells the user when Kestrela runs elsewhere.
+    static QString runningElsewhereText();
 
 Q_SIGNALS:
     // A later start asked this instance to bring its window forward.
@@ -52,10 +61,11 @@ Q_SIGNALS:
 
 private:
     bool listen();
-    bool handOver() const;
+    Outcome handOver() const;
 
     QString m_folder;
     QString m_key;
+    QString m_display;
     std::optional<InstanceLock> m_lock;
     std::optional<InstanceLock> m_catalogLock;
     QLocalServer *m_server = nullptr;

@@ -278,7 +278,7 @@ void PhotoInspector::addFileSummary(QVBoxLayout &column)
     path->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(path, &QLabel::customContextMenuRequested, this, [this, path](const QPoint &at) {
         QMenu menu(path);
-        QAction *reveal = menu.addAction(QStringLiteral("Показать в Finder"));
+        QAction *reveal = menu.addAction(QStringLiteral("Показать в файловом менеджере"));
         reveal->setEnabled(m_content.revealEnabled);
         if (menu.exec(path->mapToGlobal(at)) == reveal && m_content.photo)
             m_actions.reveal(m_content.photo->path);

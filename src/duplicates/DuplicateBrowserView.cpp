@@ -147,8 +147,8 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
 
     column->addWidget(DuplicateWidgets::secondaryLabel(
         QStringLiteral("Отметки сохраняются при переходах между группами. В каждой группе "
-                       "оставь хотя бы один снимок. Восстановление файла — через Корзину "
-                       "Finder, затем «Проверить сейчас». Без подключённого диска удаление "
+                       "оставь хотя бы один снимок. Восстановление файла — через Корзину, "
+                       "затем «Проверить сейчас». Без подключённого диска удаление "
                        "недоступно."),
         13, this));
     m_status = DuplicateWidgets::secondaryLabel(QString(), 14, this);

@@ -85,7 +85,7 @@ void MemberStrip::setGroup(const DuplicateGroup &group,
         column->addWidget(size);
         column->addWidget(new DuplicateFilePath(member.path, card));
         auto *buttons = new QHBoxLayout;
-        auto *reveal = new QPushButton(QStringLiteral("Показать в Finder"), card);
+        auto *reveal = new QPushButton(QStringLiteral("Показать в файловом менеджере"), card);
         auto *large = new QPushButton(QStringLiteral("Крупно"), card);
         buttons->addWidget(reveal);
         buttons->addWidget(large);

@@ -21,7 +21,7 @@ struct MemberCardActions
 };
 
 // The cards of the current group's files side by side, scrolling both ways: each with its zoomable
-// image, file name, pixel and byte size, full path, "Показать в Finder", "Крупно" and the mark
+// image, file name, pixel and byte size, full path, "Показать в файловом менеджере", "Крупно" and the mark
 // "В Корзину". A new group builds new cards (fresh zoom, scrolled to the start).
 class MemberStrip : public QScrollArea
 {

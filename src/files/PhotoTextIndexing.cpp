@@ -17,9 +17,11 @@ void run(Store &store, const std::function<bool(const QString &, const QString &
 {
     if (store.busy() || store.recycling())
         return;
-    const QList<Photo> photos = store.data().photos;
-    if (!confirm(QStringLiteral("Дополнить поисковый индекс?"), informativeText(photos.size())))
+    if (!confirm(QStringLiteral("Дополнить поисковый индекс?"), informativeText(store.data().photos.size())))
         return;
+    // The photos of the catalog as it stands at the answer: a catalog that arrived while the question
+    // was open counts, and no photo removed meanwhile is sent.
+    const QList<Photo> photos = store.data().photos;
     QStringList ids;
     ids.reserve(photos.size());
     for (const Photo &photo : photos)

@@ -87,6 +87,10 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
 
 QStringList PhotoTrashRun::run(const PhotoTrashPlan &plan, const Hooks &hooks)
 {
+    // Nothing to move means nothing to record: an empty plan is done at once, whatever its receipts
+    // file (the backend may not have made one).
+    if (plan.items.isEmpty())
+        return {};
     TrashReceipts receipts(plan);
     if (const auto refused = receipts.readiness())
         return {QStringLiteral("Квитанции плана нельзя записать, поэтому ни один файл не перемещён: ") +

@@ -24,7 +24,8 @@ QString hint(const Photo &photo)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot <= 0 ? QString() : name.mid(dot + 1);
     return QStringLiteral("Сохрани расширение .") + extension +
-           QStringLiteral(". Новое имя появится и в Finder, и в каталоге; имена людей и рамки сохранятся.");
+           QStringLiteral(
+               ". Новое имя появится и в файловом менеджере, и в каталоге; имена людей и рамки сохранятся.");
 }
 
 bool canSave(const QString &name, bool busy)

@@ -109,7 +109,7 @@ QList<PhotoContextMenuEntry> PhotoActionRules::contextMenu(const Photo &photo, c
          true},
         {PhotoContextItem::open, QStringLiteral("Открыть фотографию"), true},
         {PhotoContextItem::rename, QStringLiteral("Переименовать файл…"), renamable},
-        {PhotoContextItem::reveal, QStringLiteral("Показать в Finder"), true},
+        {PhotoContextItem::reveal, QStringLiteral("Показать в файловом менеджере"), true},
         {PhotoContextItem::deletePhoto, QStringLiteral("Удалить фотографию…"), !busy && !recycling, true,
          true},
     };

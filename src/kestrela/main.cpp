@@ -108,10 +108,13 @@ int main(int argc, char **argv)
 
     SingleInstanceGuard guard(
         SingleInstanceGuard::defaultFolder(),
-        SingleInstanceGuard::keyFor(manifest.identifier().value_or(QStringLiteral("kestrela"))));
+        SingleInstanceGuard::keyFor(manifest.identifier().value_or(QStringLiteral("kestrela"))),
+        SingleInstanceGuard::currentDisplay());
     switch (guard.start()) {
     case SingleInstanceGuard::Outcome::handedOver:
         return 0;
+    case SingleInstanceGuard::Outcome::runningElsewhere:
+        return refuseToStart(SingleInstanceGuard::runningElsewhereText());
     case SingleInstanceGuard::Outcome::unavailable:
         return refuseToStart(QStringLiteral("Не удалось проверить, не запущена ли Kestrela уже: папка ") +
                              SingleInstanceGuard::defaultFolder() + QStringLiteral(" недоступна."));

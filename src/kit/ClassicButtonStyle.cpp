@@ -40,6 +40,40 @@ bool isPlainPushButton(const QStyleOption *option)
 
 ClassicButtonStyle::ClassicButtonStyle(QStyle *base) : QProxyStyle(base) {}
 
+QColor ClassicButtonStyle::indicatorRim(const QPalette &palette)
+{
+    if (!ClassicPalette::isDark(palette))
+        return {};
+    // The text colour, softened: as plain as a label beside it, lighter than any dark background.
+    QColor rim = palette.color(QPalette::Active, QPalette::Text);
+    rim.setAlphaF(0.6f);
+    return rim;
+}
+
+void ClassicButtonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                       QPainter *painter, const QWidget *widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const bool checkBox = element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck;
+    if (!checkBox && element != PE_IndicatorRadioButton)
+        return;
+    QColor rim = indicatorRim(option->palette);
+    if (!rim.isValid())
+        return;
+    if (!(option->state & State_Enabled))
+        rim.setAlphaF(rim.alphaF() / 2);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(rim, 1));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (checkBox)
+        painter->drawRoundedRect(box, 2, 2);
+    else
+        painter->drawEllipse(box);
+    painter->restore();
+}
+
 void ClassicButtonStyle::setSelected(QAbstractButton *button, bool selected)
 {
     button->setProperty(kSelectedProperty, selected);

@@ -4,9 +4,37 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QStandardPaths>
+
+namespace {
+
+// Qt's file model writes dates in the system's locale, English where the desktop is; the panels
+// speak Russian as the rest of the program.
+class RussianDates : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    static constexpr int dateColumn = 3;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == dateColumn) {
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                return QLocale(QLocale::Russian, QLocale::Russia).toString(modified, QLocale::ShortFormat);
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
 
 FileDialogStorePanels::FileDialogStorePanels(std::function<QWidget *()> parent) : m_parent(std::move(parent))
 {
@@ -28,6 +56,7 @@ QString FileDialogStorePanels::startFolder(const QString &path)
 void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Choice choice)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new RussianDates(&dialog));
     dialog.setWindowTitle(texts.title);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setDirectory(startFolder(texts.startPath));

@@ -26,7 +26,8 @@ public:
     std::optional<QString> chooseFolder(const Texts &texts) override;
     std::optional<QString> chooseImageFile(const Texts &texts) override;
 
-    // Sets a dialog up for one kind of choice: title, button text, message, modes and filters.
+    // Sets a dialog up for one kind of choice: title, button text, message, modes, filters and the
+    // folder it opens in.
     static void prepare(QFileDialog &dialog, const Texts &texts, Choice choice);
     // The folder a panel opens in for `Texts::startPath`: Pictures, or the home folder, without one.
     static QString startFolder(const QString &path);

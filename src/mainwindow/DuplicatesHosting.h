@@ -6,7 +6,7 @@ class MainWindowController;
 class SheetHost;
 
 // Plugs the duplicate finder into the window's "duplicates" sheet, with the photo viewer for its
-// "Крупно" and the file manager for "Показать в Finder".
+// "Крупно" and the file manager for "Показать в файловом менеджере".
 class DuplicatesHosting
 {
 public:

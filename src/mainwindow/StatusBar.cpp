@@ -37,8 +37,7 @@ StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &serv
     m_percent->setFont(digits);
     m_stop->setFlat(true);
     m_stop->setCursor(Qt::PointingHandCursor);
-    m_stop->setStyleSheet(QStringLiteral("QPushButton { border: none; color: palette(link); padding: 0 4px; }"
-                                         "QPushButton:disabled { color: palette(mid); }"));
+    styleStop();
     m_status->setFont(WindowFonts::sized(font(), 15));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -112,6 +111,24 @@ void StatusBar::updateSize()
     m_slider->setVisible(shown);
     const QSignalBlocker blocker(m_slider);
     m_slider->setValue(int(std::lround(m_view.size() * sliderScale)));
+}
+
+void StatusBar::styleStop()
+{
+    // Colours named here rather than as palette(link): a style sheet keeps the colours of the palette
+    // it was first polished with, and the appearance may change while the window is open.
+    const ClassicPalette classic = ClassicPalette::of(*this);
+    const QColor disabled = palette().color(QPalette::Disabled, QPalette::ButtonText);
+    m_stop->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 0 4px; }"
+                                         "QPushButton:disabled { color: %2; }")
+                              .arg(classic.accent().name(), disabled.name()));
+}
+
+void StatusBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleStop();
 }
 
 void StatusBar::paintEvent(QPaintEvent *)

@@ -34,8 +34,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void styleStop();
     void updateWork();
     void updateStatus();
     void updateSize();

@@ -48,12 +48,13 @@ std::optional<BackupPolicyRules::Estimate> BackupPolicyRules::estimate(const Sto
         needed = std::numeric_limits<qint64>::max();
     const QString count = QString::number(copies);
     Estimate estimate;
-    estimate.text = QStringLiteral("При размере одной копии около ") + byteCountText(snapshot) +
-                    QStringLiteral(" в выбранные ограничения помещается примерно ") +
-                    QString::number(fitting) + QStringLiteral(" из ") + count + QStringLiteral(". Для ") +
-                    count + QStringLiteral(" копий нужно около ") + byteCountText(needed) +
-                    QStringLiteral(". Это оценка по последнему резерву; общие блоки APFS в лимите не "
-                                   "вычитаются.");
+    estimate.text =
+        QStringLiteral("При размере одной копии около ") + byteCountText(snapshot) +
+        QStringLiteral(" в выбранные ограничения помещается примерно ") + QString::number(fitting) +
+        QStringLiteral(" из ") + count + QStringLiteral(". Для ") + count +
+        QStringLiteral(" копий нужно около ") + byteCountText(needed) +
+        QStringLiteral(". Это оценка по последнему резерву; общие блоки файловой системы в лимите не "
+                       "вычитаются.");
     estimate.short_ = fitting < copies;
     return estimate;
 }
@@ -82,6 +83,7 @@ QString BackupPolicyRules::locationNote(const QString &catalogFolder, const QStr
         (folder == cleanHome || folder.startsWith(cleanHome + QLatin1Char('/'))))
         folder = QLatin1Char('~') + folder.mid(cleanHome.size());
     return QStringLiteral("Автоматические резервные копии базы: ") + folder +
-           QStringLiteral("/\nЧтобы открыть нужную копию, нажми Finder рядом с ней. Ручные копии показаны на "
+           QStringLiteral("/\nЧтобы открыть нужную копию, нажми «Файловый менеджер» рядом с ней. Ручные "
+                          "копии показаны на "
                           "отдельной вкладке.");
 }

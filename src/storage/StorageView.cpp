@@ -287,7 +287,7 @@ void StorageView::build()
     report->addWidget(divider(m_report));
 
     m_tabs = new QTabWidget(m_report);
-    m_tabs->addTab(buildEntriesTab(), QStringLiteral("Копии на этом Mac"));
+    m_tabs->addTab(buildEntriesTab(), QStringLiteral("Копии на этом компьютере"));
     m_tabs->addTab(buildManualTab(), QString());
     report->addWidget(m_tabs, 1);
 
@@ -313,7 +313,7 @@ QWidget *StorageView::buildEntriesTab()
     column->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("Копии на этом Mac"), tab, 16, false, QFont::DemiBold));
+    header->addWidget(label(QStringLiteral("Копии на этом компьютере"), tab, 16, false, QFont::DemiBold));
     m_entryCounts = label(QString(), tab, 13, true);
     header->addWidget(m_entryCounts);
     auto *all = new QPushButton(QStringLiteral("Выделить доступные"), tab);
@@ -350,11 +350,11 @@ QWidget *StorageView::buildEntriesTab()
     connect(m_cleanup, &QPushButton::clicked, this, &StorageView::confirmCleanup);
     footer->addWidget(m_cleanup);
     column->addLayout(footer);
-    column->addWidget(
-        note(QStringLiteral("Последняя резервная копия базы защищена. Очистка перемещает только "
-                            "выбранные копии; место освободится после очистки Корзины Finder. Размеры "
-                            "отражают объём файлов, общие блоки APFS могут занимать меньше места."),
-             tab, 13));
+    column->addWidget(note(
+        QStringLiteral("Последняя резервная копия базы защищена. Очистка перемещает только "
+                       "выбранные копии; место освободится после очистки Корзины. Размеры "
+                       "отражают объём файлов, общие блоки файловой системы могут занимать меньше места."),
+        tab, 13));
     return tab;
 }
 
@@ -443,7 +443,7 @@ void StorageView::rebuildEntryRows()
 
 QPushButton *StorageView::revealButton(const QString &path, QWidget *row)
 {
-    auto *reveal = new QPushButton(QStringLiteral("Finder"), row);
+    auto *reveal = new QPushButton(QStringLiteral("Файловый менеджер"), row);
     reveal->setAccessibleDescription(path);
     connect(reveal, &QPushButton::clicked, this, [this, path] { m_reveal(path); });
     return reveal;

@@ -78,7 +78,8 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     column->addWidget(divider(content));
 
     // When the folders are checked.
-    column->addWidget(text(QStringLiteral("Синхронизация с Finder"), content, 23, false, QFont::DemiBold));
+    column->addWidget(
+        text(QStringLiteral("Синхронизация с файловым менеджером"), content, 23, false, QFont::DemiBold));
     auto flag = [this, content, column](const QString &title, void (SyncPreferences::*set)(bool)) {
         auto *box = new QCheckBox(title, content);
         connect(box, &QCheckBox::clicked, this, [this, set](bool on) { (m_model.preferences().*set)(on); });

@@ -244,7 +244,7 @@ void BackendMessageApplier::operator()(const CatalogMessage &message)
     if (m_command.background && text.isEmpty() && !commandIs(u"sync-files"))
         return;
     m_store.setStatus(!text.isEmpty() ? text
-                                      : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом Mac")
+                                      : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом компьютере")
                                             .arg(message.catalog.photos.size())
                                             .arg(message.catalog.faces.size()));
 }

@@ -470,7 +470,7 @@ void Store::add()
     const QStringList folders = m_setup.panels->chooseFolders(
         {QStringLiteral("Выбери папки с фотографиями"), QStringLiteral("Добавить"),
          QStringLiteral(
-             "Можно выбрать несколько папок с помощью ⌘ или Shift. Они будут обработаны по очереди.")});
+             "Можно выбрать несколько папок с помощью Ctrl или Shift. Они будут обработаны по очереди.")});
     if (!folders.isEmpty())
         runIDs(QStringLiteral("scan-folders"), folders);
 }
@@ -480,8 +480,8 @@ void Store::backup()
     const std::optional<QString> folder = m_setup.panels->chooseFolder(
         {QStringLiteral("Создать резервную копию базы"), QStringLiteral("Создать копию"),
          QStringLiteral(
-             "Выбери папку на Mac или внешнем диске. Копия подойдёт для восстановления и переноса на "
-             "другой Mac.")});
+             "Выбери папку на компьютере или внешнем диске. Копия подойдёт для восстановления и переноса на "
+             "другой компьютер.")});
     if (folder)
         run({QStringLiteral("save-backup"), QDir(*folder).filePath(backupName(m_setup.now()))});
 }

@@ -265,7 +265,7 @@ private:
     bool m_restoringCopy = false;
     bool m_restoreCanCancel = true;
     QSet<QString> m_pendingDecisionIDs;
-    QString m_status = QStringLiteral("Выбери папку с фотографиями — на Mac или внешнем диске");
+    QString m_status = QStringLiteral("Выбери папку с фотографиями — на компьютере или внешнем диске");
     std::optional<QString> m_error;
     QString m_annotationsMessage;
     bool m_annotationsPending = false;

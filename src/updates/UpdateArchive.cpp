@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
@@ -43,16 +45,25 @@ bool insideRoot(const QString &name)
            (plain == UpdateArchive::rootName || plain.startsWith(UpdateArchive::rootName + u'/'));
 }
 
+// A line feed in a name would split the lines of every list and log that names the file.
+bool plainName(const QString &name)
+{
+    return !name.contains(u'\n') && !name.contains(u'\r');
+}
+
 bool entryAllowed(archive_entry *entry)
 {
     const QString name = entryName(archive_entry_pathname_utf8(entry));
-    if (!insideRoot(name))
+    if (!insideRoot(name) || !plainName(name))
         return false;
     const mode_t mode = archive_entry_mode(entry);
-    if (mode & (S_ISUID | S_ISGID))
+    if (mode & (S_ISUID | S_ISGID | S_ISVTX))
+        return false;
+    // Nobody else may change the program; a link's own mode means nothing.
+    if ((mode & S_IWOTH) && archive_entry_filetype(entry) != AE_IFLNK)
         return false;
     if (const char *hardlink = archive_entry_hardlink_utf8(entry))
-        return insideRoot(entryName(hardlink));
+        return insideRoot(entryName(hardlink)) && plainName(entryName(hardlink));
     switch (archive_entry_filetype(entry)) {
     case AE_IFDIR:
     case AE_IFREG:
@@ -62,8 +73,9 @@ bool entryAllowed(archive_entry *entry)
         while (plain.endsWith(u'/'))
             plain.chop(1);
         // Measured from the application folder, not from the archive's root above it.
-        return TreePolicy::linkStaysInside(plain.mid(UpdateArchive::rootName.size() + 1),
-                                           entryName(archive_entry_symlink_utf8(entry)));
+        const QString target = entryName(archive_entry_symlink_utf8(entry));
+        return plainName(target) &&
+               TreePolicy::linkStaysInside(plain.mid(UpdateArchive::rootName.size() + 1), target);
     }
     default:
         return false;
@@ -71,6 +83,11 @@ bool entryAllowed(archive_entry *entry)
 }
 
 } // namespace
+
+qint64 UpdateArchive::unpackedByteLimit(qint64 packageBytes)
+{
+    return std::max(packageBytes, qint64(0)) * unpackedSizeFactor + unpackedSizeAllowance;
+}
 
 std::optional<UpdateInstallError>
 UpdateArchive::unpack(const QString &archivePath, const QString &destination, std::chrono::milliseconds limit)
@@ -95,6 +112,8 @@ UpdateArchive::unpack(const QString &archivePath, const QString &destination, st
     if (resolved.isEmpty())
         return UpdateInstallError::preparation;
     const QByteArray base = QFile::encodeName(resolved) + '/';
+    const qint64 byteLimit = unpackedByteLimit(QFileInfo(archivePath).size());
+    qint64 unpacked = 0;
     archive_entry *entry = nullptr;
     bool sawRoot = false;
     for (;;) {
@@ -112,21 +131,30 @@ UpdateArchive::unpack(const QString &archivePath, const QString &destination, st
             const QByteArray linkTarget = base + hardlink;
             archive_entry_copy_hardlink(entry, linkTarget.constData());
         }
+        // A file's announced size is refused before anything of it is written; what it really
+        // holds is counted as it comes (holes included), whatever the header said.
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > byteLimit - unpacked)
+            return UpdateInstallError::preparation;
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
             return UpdateInstallError::preparation;
         const void *block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
+        qint64 entryEnd = 0;
         for (;;) {
             if (std::chrono::steady_clock::now() > deadline)
                 return UpdateInstallError::preparation;
             const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
             if (read == ARCHIVE_EOF)
                 break;
-            if (read != ARCHIVE_OK ||
+            if (read != ARCHIVE_OK || offset < 0)
+                return UpdateInstallError::preparation;
+            entryEnd = std::max(entryEnd, qint64(offset) + qint64(size));
+            if (entryEnd > byteLimit - unpacked ||
                 archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
                 return UpdateInstallError::preparation;
         }
+        unpacked += entryEnd;
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
             return UpdateInstallError::preparation;
     }

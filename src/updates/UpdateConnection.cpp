@@ -12,7 +12,8 @@ UpdateConnection::UpdateConnection(const QUrl &url, const UpdateTransport &trans
     : m_manager(std::make_unique<QNetworkAccessManager>()), m_access(std::move(access))
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The manager has no cache, so every answer comes from the network; Qt's AlwaysNetwork would
+    // only add "Cache-Control" and "Pragma" headers the request must not carry.
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -21,6 +22,10 @@ UpdateConnection::UpdateConnection(const QUrl &url, const UpdateTransport &trans
     request.setSslConfiguration(transport.tls);
     if (acceptJson)
         request.setRawHeader("Accept", "application/json");
+    // Without it Qt offers gzip, deflate and br: a server that took the offer would announce the
+    // compressed length, and the package's exact size and digest would no longer match. Qt's other
+    // transport headers (Host, Connection, User-Agent, Accept-Language) cannot be left out.
+    request.setRawHeader("Accept-Encoding", "identity");
     m_reply = m_manager->get(request);
 
     QObject::connect(m_reply, &QNetworkReply::redirected, m_reply, [this](const QUrl &target) {

@@ -49,7 +49,8 @@ struct FaceOverlayContent
 
     static FaceOverlayContent of(const PhotoPreviewModel &model);
 
-    static inline const QString boxHelp = QStringLiteral("Выбрать лицо: ⌥← или ⌥→. Изменить имя: Return.");
+    static inline const QString boxHelp =
+        QStringLiteral("Выбрать лицо: Alt+← или Alt+→. Изменить имя: Return.");
     static inline const QString pillHelp = QStringLiteral("Изменить имя этого лица");
     static constexpr double minimumPillAreaWidth = 100;
     static constexpr double minimumPillAreaHeight = 40;

@@ -245,7 +245,7 @@ void PhotoPreviewView::buildSheet()
     info->addWidget(m_status);
     info->addStretch(1);
     info->addWidget(textButton(QStringLiteral("Сведения и метаданные…"), [&model] { model.openMetadata(); }));
-    info->addWidget(textButton(QStringLiteral("Показать в Finder"), [this] {
+    info->addWidget(textButton(QStringLiteral("Показать в файловом менеджере"), [this] {
         if (m_services.reveal)
             m_services.reveal(m_model->photo().path);
     }));
@@ -330,7 +330,7 @@ void PhotoPreviewView::refresh()
         enable(QStringLiteral("Увеличить фотографию"), c.zoomInEnabled);
         enable(QStringLiteral("Вписать"), c.fitEnabled);
         enable(QStringLiteral("Сведения и метаданные…"), c.metadataEnabled);
-        enable(QStringLiteral("Показать в Finder"), c.revealEnabled);
+        enable(QStringLiteral("Показать в файловом менеджере"), c.revealEnabled);
         m_strip->setVisible(c.facesListed);
         m_noFaces->setVisible(!c.facesListed);
         m_busyRow->setVisible(c.busyRowShown);

@@ -95,7 +95,7 @@ QList<GearMenuEntry> WindowCommands::gearEntries()
         GearMenuEntry::command(QStringLiteral("Хранение и резервные копии…"),
                                [this] { m_view.setShowStorage(true); }),
         GearMenuEntry::separator(),
-        GearMenuEntry::command(QStringLiteral("Синхронизировать с Finder"),
+        GearMenuEntry::command(QStringLiteral("Синхронизировать с файловым менеджером"),
                                [this] { m_store.run({QStringLiteral("sync-files")}); }),
         GearMenuEntry::command(QStringLiteral("Связи с файлами…"),
                                [this] { m_view.setShowMissingFiles(true); }),

@@ -1,11 +1,13 @@
 #include "app/KestrelaMenuController.h"
 
+#include "app/BlockedWindowQuit.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
 #include "files/PhotoTrashService.h"
 #include "kit/ClassicPalette.h"
 #include "kit/KeyboardShortcutMonitor.h"
+#include "mainwindow/MainWindowContent.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 #include "support/FakeBackend.h"
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -107,8 +110,26 @@ protected:
             setup.quitApplication = [this] { ++m_quits; };
         setup.timers = m_realQuit ? nullptr : &m_timers;
         setup.desktopColorScheme = [] { return std::nullopt; };
+        if (m_withContent) {
+            setup.makeMainContent = [this](Store &store) -> QWidget * {
+                return new MainWindowContent(store, runtime().standardDefaults(), runtime().defaults(),
+                                             WindowServices());
+            };
+        }
         m_controller = std::make_unique<KestrelaMenuController>(std::move(setup));
         m_controller->applicationDidFinishLaunching();
+    }
+
+    // Runs the real event loop, asks to quit from inside it, and returns the loop's status; a request
+    // that does not end the program leaves the loop to a guard that ends it with status 3.
+    int runAsking(const std::function<void(KestrelaMenuController &)> &ask)
+    {
+        QTimer::singleShot(0, m_controller.get(), [&] { ask(*m_controller); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        guard.start(std::chrono::seconds(30));
+        return QApplication::exec();
     }
 
     QStringList visibleMenuTitles() const
@@ -132,6 +153,8 @@ protected:
     int m_quits = 0;
     // Launch with the program's own end of the event loop and its own timers.
     bool m_realQuit = false;
+    // Launch with the program's own window content, sheets and all.
+    bool m_withContent = false;
     ManualTimerSource m_timers;
     std::unique_ptr<KestrelaMenuController> m_controller;
 };
@@ -407,14 +430,89 @@ TEST_F(KestrelaMenuControllerTest, EveryRouteEndsTheRealEventLoopWithStatusZero)
             m_controller->store()->run({QStringLiteral("sync-files")});
             ASSERT_TRUE(waitUntil([&] { return m_controller->store()->process() != nullptr; }));
         }
-        QTimer::singleShot(0, m_controller.get(), [&] { route.ask(*m_controller); });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
-        guard.start(std::chrono::seconds(30));
-        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(runAsking(route.ask), 0);
         EXPECT_EQ(m_controller->store()->process(), nullptr);
         m_controller.reset();
+    }
+}
+
+// A sheet or an alert blocks the main window, and with it the window's key equivalents and the window
+// manager's close request; quitting must still end the program. The close request is the X server's
+// own message to the window, so it is sent only under X11 (the ctest entry "UnderXvfb").
+TEST_F(KestrelaMenuControllerTest, QuitEndsTheProgramFromEverySheet)
+{
+    struct Sheet
+    {
+        const char *name;
+        std::function<void(ContentView &)> open;
+        // An alert opened over the sheet, as the finder opens its comparison and its alerts.
+        bool alertOver = false;
+    };
+    const QList<Sheet> sheets{
+        {"duplicate finder", [](ContentView &v) { v.setShowDuplicates(true); }},
+        {"files' links", [](ContentView &v) { v.setShowMissingFiles(true); }},
+        {"storage", [](ContentView &v) { v.setShowStorage(true); }},
+        {"places", [](ContentView &v) { v.setShowPlaces(true); }},
+        {"removed folders", [](ContentView &v) { v.setShowArchivedRoots(true); }},
+        {"alert over the duplicate finder", [](ContentView &v) { v.setShowDuplicates(true); }, true},
+    };
+    struct Route
+    {
+        const char *name;
+        bool needsX11;
+        std::function<void(KestrelaMenuController &)> ask;
+    };
+    const QList<Route> routes{
+        {"quit key in the sheet", false,
+         [](KestrelaMenuController &c) {
+             QWidget *sheet = QApplication::activeModalWidget();
+             QWidget *focus = sheet->focusWidget() ? sheet->focusWidget() : sheet;
+             const QKeyCombination key = c.actionFor(MenuCommand::quit)->shortcut()[0];
+             QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+         }},
+        {"window manager closes the main window", true,
+         [](KestrelaMenuController &c) {
+             auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+             const BlockedWindowQuit::CloseAtoms atoms = BlockedWindowQuit::serverCloseAtoms();
+             xcb_client_message_event_t request{};
+             request.response_type = XCB_CLIENT_MESSAGE;
+             request.format = 32;
+             request.window = xcb_window_t(c.mainWindow()->winId());
+             request.type = atoms.protocols;
+             request.data.data32[0] = atoms.deleteWindow;
+             request.data.data32[1] = XCB_CURRENT_TIME;
+             xcb_send_event(x11->connection(), 0, request.window, XCB_EVENT_MASK_NO_EVENT,
+                            reinterpret_cast<const char *>(&request));
+             xcb_flush(x11->connection());
+         }},
+    };
+    auto *x11Application = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    const bool x11 = x11Application && x11Application->connection();
+    m_realQuit = true;
+    m_withContent = true;
+    for (const Route &route : routes) {
+        if (route.needsX11 && !x11)
+            continue;
+        for (const Sheet &sheet : sheets) {
+            SCOPED_TRACE(std::string(route.name) + " / " + sheet.name);
+            launch();
+            auto *content = qobject_cast<MainWindowContent *>(m_controller->mainWindow()->centralWidget());
+            ASSERT_NE(content, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_controller->mainWindow()));
+            sheet.open(content->controller().view());
+            ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+            if (sheet.alertOver) {
+                auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Kestrela"),
+                                              QStringLiteral("Проверка"), QMessageBox::Ok,
+                                              QApplication::activeModalWidget());
+                alert->setWindowModality(Qt::WindowModal);
+                alert->open();
+                ASSERT_EQ(QApplication::activeModalWidget(), alert);
+            }
+            EXPECT_EQ(runAsking(route.ask), 0);
+            m_controller.reset();
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
     }
 }
 

@@ -38,7 +38,7 @@ TEST(MenuBarLayout, MenusTheirItemsSeparatorsAndShortcuts)
          "Связи с файлами… > links", "-", "Создать резервную копию базы…",
          "Восстановить из резервной копии базы… > restore"},
         {"Добавить в альбом… > addToAlbum", "Открыть фотографию > openPhoto",
-         "Переименовать файл… > renamePhoto", "Показать в Finder > revealPhoto", "-",
+         "Переименовать файл… > renamePhoto", "Показать в файловом менеджере > revealPhoto", "-",
          "Повернуть по часовой стрелке > rotateClockwise",
          "Повернуть против часовой стрелки > rotateCounterclockwise", "-",
          "Редактирование метаданных > editMetadata", "-", "Удалить фотографию… > deletePhoto"},

@@ -18,4 +18,7 @@ TEST(QtTranslations, QtsOwnTextsComeOutRussianWhenInstalled)
     // The file panels' labels and the line edit's context menu.
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Отменить действие"));
+
+    // The file panels' kinds of item, which Qt's Russian file lacks.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Папка"));
 }

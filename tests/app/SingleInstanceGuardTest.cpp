@@ -9,30 +9,60 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-TEST(SingleInstanceGuard, ASecondStartHandsOverToTheRunningOne)
+namespace {
+
+// A later start, on a thread of its own: it waits for the running instance's answer, which this
+// thread's event loop gives.
+SingleInstanceGuard::Outcome startElsewhere(const QString &folder, const QString &key, const QString &display)
 {
+    QFuture<SingleInstanceGuard::Outcome> later = QtConcurrent::run([=] {
+        SingleInstanceGuard guard(folder, key, display);
+        return guard.start();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later.isFinished(); }, 20000));
+    return later.result();
+}
+
+} // namespace
+
+TEST(SingleInstanceGuard, ASecondStartHandsOverToTheRunningOneOnItsOwnDisplayOnly)
+{
+    using Outcome = SingleInstanceGuard::Outcome;
     QTemporaryDir folder;
     const QString key = SingleInstanceGuard::keyFor(QStringLiteral("local.test.kestrela"));
-    auto first = std::make_unique<SingleInstanceGuard>(folder.path(), key);
-    ASSERT_EQ(first->start(), SingleInstanceGuard::Outcome::primary);
+    auto first = std::make_unique<SingleInstanceGuard>(folder.path(), key, QStringLiteral("xcb::1"));
+    ASSERT_EQ(first->start(), Outcome::primary);
     QSignalSpy activations(first.get(), &SingleInstanceGuard::activationRequested);
 
-    SingleInstanceGuard second(folder.path(), key);
-    EXPECT_EQ(second.start(), SingleInstanceGuard::Outcome::handedOver);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 1; }, 5000));
+    EXPECT_EQ(startElsewhere(folder.path(), key, QStringLiteral("xcb::1")), Outcome::handedOver);
+    EXPECT_EQ(activations.count(), 1);
+
+    // The same runtime folder seen from another display: the running window cannot come forward
+    // there, so the later start is told, not sent away silently.
+    EXPECT_EQ(startElsewhere(folder.path(), key, QStringLiteral("xcb::2")), Outcome::runningElsewhere);
+    EXPECT_EQ(activations.count(), 1);
 
     // Another build (another identifier) is a program of its own.
-    SingleInstanceGuard other(folder.path(), SingleInstanceGuard::keyFor(QStringLiteral("local.other")));
-    EXPECT_EQ(other.start(), SingleInstanceGuard::Outcome::primary);
+    SingleInstanceGuard other(folder.path(), SingleInstanceGuard::keyFor(QStringLiteral("local.other")),
+                              QStringLiteral("xcb::1"));
+    EXPECT_EQ(other.start(), Outcome::primary);
+
+    // A running instance that holds the lock but does not answer is not taken for a hand-over.
+    first.reset();
+    const QString path = QDir(folder.path()).filePath(key + QStringLiteral(".lock"));
+    InstanceLockResult silent = InstanceLock::acquire(path);
+    ASSERT_TRUE(silent.lock);
+    EXPECT_EQ(startElsewhere(folder.path(), key, QStringLiteral("xcb::1")), Outcome::runningElsewhere);
+    silent.lock.reset();
 
     // Once the first has ended, the next start runs, also over the socket file left behind.
-    first.reset();
-    SingleInstanceGuard third(folder.path(), key);
-    EXPECT_EQ(third.start(), SingleInstanceGuard::Outcome::primary);
+    SingleInstanceGuard third(folder.path(), key, QStringLiteral("xcb::1"));
+    EXPECT_EQ(third.start(), Outcome::primary);
 }
 
 TEST(SingleInstanceGuard, TwoBuildsNeverHoldOneCatalogWhateverTheirRuntimeFolders)
@@ -41,8 +71,8 @@ TEST(SingleInstanceGuard, TwoBuildsNeverHoldOneCatalogWhateverTheirRuntimeFolder
     QTemporaryDir releaseRuntime;
     QTemporaryDir previewRuntime;
     QTemporaryDir data;
-    SingleInstanceGuard release(releaseRuntime.path(), SingleInstanceGuard::keyFor(QStringLiteral("a")));
-    SingleInstanceGuard preview(previewRuntime.path(), SingleInstanceGuard::keyFor(QStringLiteral("b")));
+    SingleInstanceGuard release(releaseRuntime.path(), SingleInstanceGuard::keyFor(QStringLiteral("a")), {});
+    SingleInstanceGuard preview(previewRuntime.path(), SingleInstanceGuard::keyFor(QStringLiteral("b")), {});
     ASSERT_EQ(release.start(), SingleInstanceGuard::Outcome::primary);
     ASSERT_EQ(preview.start(), SingleInstanceGuard::Outcome::primary);
 
@@ -63,7 +93,7 @@ TEST(SingleInstanceGuard, ACatalogFolderThatCannotBeWrittenIsRefusedInPlainWords
 {
     QTemporaryDir runtime;
     QTemporaryDir data;
-    SingleInstanceGuard guard(runtime.path(), SingleInstanceGuard::keyFor(QStringLiteral("a")));
+    SingleInstanceGuard guard(runtime.path(), SingleInstanceGuard::keyFor(QStringLiteral("a")), {});
     ASSERT_EQ(guard.start(), SingleInstanceGuard::Outcome::primary);
     const QString readOnly = data.filePath(QStringLiteral("read-only"));
     ASSERT_TRUE(QDir().mkdir(readOnly, QFile::ReadOwner | QFile::ExeOwner));

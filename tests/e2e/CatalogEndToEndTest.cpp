@@ -121,7 +121,7 @@ TEST_F(CatalogEndToEndTest, ScanCataloguesNestedPhotosByContentAndTheListComesBa
     again->run({u"list"_s});
     ASSERT_TRUE(waitUntil([&] { return !again->process(); }, 60000));
     EXPECT_EQ(ids(again->data().photos), ids(store().data().photos));
-    EXPECT_EQ(again->status(), u"Фотографий: 5 · Лиц: 0 · База на этом Mac"_s);
+    EXPECT_EQ(again->status(), u"Фотографий: 5 · Лиц: 0 · База на этом компьютере"_s);
     EXPECT_FALSE(again->error());
 
     // Adding the folder again finds nothing new and keeps every id.

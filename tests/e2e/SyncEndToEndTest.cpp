@@ -57,7 +57,7 @@ TEST_F(SyncEndToEndTest, ADeletedFileBecomesMissingWhileMovedAndChangedFilesKeep
 
     // Nothing changed: an automatic check says nothing of its own, the status shows the counts.
     runAndWait({u"sync-files"_s, u"auto"_s});
-    EXPECT_EQ(store().status(), u"Фотографий: 3 · Лиц: 0 · База на этом Mac"_s);
+    EXPECT_EQ(store().status(), u"Фотографий: 3 · Лиц: 0 · База на этом компьютере"_s);
     EXPECT_TRUE(missing().isEmpty());
 
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"ёлка.jpg"_s)));

@@ -157,7 +157,8 @@ TEST(RenamePhotoRules, WhatSavingDoesWithTheTypedName)
     EXPECT_EQ(RenamePhotoRules::decide(photo, u"\u0438\u0306.jpg"_s, false).kind, Kind::close);
 
     EXPECT_EQ(RenamePhotoRules::hint(Photo{.path = u"/a/b.heic"_s}),
-              u"Сохрани расширение .heic. Новое имя появится и в Finder, и в каталоге; имена людей и рамки "
+              u"Сохрани расширение .heic. Новое имя появится и в файловом менеджере, и в каталоге; имена "
+              u"людей и рамки "
               u"сохранятся."_s);
     EXPECT_TRUE(
         RenamePhotoRules::hint(Photo{.path = u"/a/README"_s}).startsWith(u"Сохрани расширение .. "_s));
@@ -270,6 +271,16 @@ TEST_F(FileSheetsTest, IndexingTheSearchTextAsksFirstAndSendsEveryPhotoInCatalog
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].first(), u"index-photo-text"_s);
     EXPECT_EQ(selection(sent[0].value(1)), R"(["p1","p2","p3"])");
+
+    // A catalog that arrives while the question is open is the one read at "Начать чтение".
+    Catalog smaller = sampleCatalog();
+    smaller.photos.removeFirst();
+    PhotoTextIndexing::run(store(), [&](const QString &, const QString &) {
+        store().setData(smaller);
+        return true;
+    });
+    ASSERT_EQ(sentCommands().size(), 2);
+    EXPECT_EQ(selection(sentCommands()[1].value(1)), R"(["p2","p3"])");
 }
 
 TEST(CopyConflictQuestion, ButtonsReadKeepBothStopReplaceAndEachAnswersItsChoice)

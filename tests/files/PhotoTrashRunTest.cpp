@@ -279,6 +279,13 @@ TEST_F(PhotoTrashRunTest, ASinglePlanOfOneItemAndAnEmptyPlan)
     statuses.clear();
     EXPECT_EQ(run(receiptsPlan({}, u"t2"_s)), QStringList());
     EXPECT_EQ(statuses, QStringList());
+
+    // An empty plan whose receipts file was never made, or whose journal folder is gone, is no error.
+    PhotoTrashPlan withoutReceipts = receiptsPlan({}, u"t3"_s);
+    ASSERT_TRUE(QFile::remove(*withoutReceipts.receipts));
+    EXPECT_EQ(run(withoutReceipts), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(*withoutReceipts.receipts));
+    EXPECT_EQ(run({u"t4"_s, path(u"gone/journal.json"_s), {}, {}, std::nullopt}), QStringList());
 }
 
 // A file on another volume goes to that volume's own Trash folder, without copying its data over.

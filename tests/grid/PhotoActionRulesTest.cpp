@@ -121,7 +121,7 @@ TEST(PhotoActionRulesTest, ContextMenuTextsAndEnablement)
     EXPECT_EQ(plain[0].text, "Добавить в альбом…");
     EXPECT_EQ(plain[1].text, "Открыть фотографию");
     EXPECT_EQ(plain[2].text, "Переименовать файл…");
-    EXPECT_EQ(plain[3].text, "Показать в Finder");
+    EXPECT_EQ(plain[3].text, "Показать в файловом менеджере");
     EXPECT_EQ(plain[4].text, "Удалить фотографию…");
     EXPECT_TRUE(plain[4].destructive && plain[4].dividerBefore);
     for (const auto &entry : plain)

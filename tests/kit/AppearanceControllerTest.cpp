@@ -4,9 +4,12 @@
 #include "kit/ClassicPalette.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QCheckBox>
+#include <QImage>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 class AppearanceControllerTest : public testing::Test
@@ -88,4 +91,31 @@ TEST_F(AppearanceControllerTest, StoredValuesOutsideTheThreeMeanSystem)
     }
     m_controller->applyStored(std::nullopt);
     EXPECT_EQ(m_controller->appearance(), KestrelaAppearance::system);
+}
+
+// Fusion draws an unticked check box dark on dark; in both schemes its edge must stand out from the
+// window behind it at least as clearly as in Fusion's own light look.
+TEST_F(AppearanceControllerTest, AnUntickedCheckBoxStandsOutInBothSchemes)
+{
+    for (const KestrelaAppearance appearance : {KestrelaAppearance::light, KestrelaAppearance::dark}) {
+        m_controller->apply(appearance);
+        SCOPED_TRACE(m_controller->isDark() ? "dark" : "light");
+        for (const bool enabled : {true, false}) {
+            QCheckBox box(QStringLiteral("Включить периодическую проверку"));
+            box.setEnabled(enabled);
+            box.resize(box.sizeHint());
+            const QImage shot = box.grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(&box);
+            const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+            const int background = qGray(box.palette().color(QPalette::Window).rgb());
+            int strongest = 0;
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                for (const int y :
+                     {indicator.top(), indicator.top() + 1, indicator.bottom() - 1, indicator.bottom()})
+                    strongest = std::max(strongest, std::abs(qGray(shot.pixel(x, y)) - background));
+            }
+            EXPECT_GE(strongest, enabled ? 45 : 20) << "enabled: " << enabled << " strongest " << strongest;
+        }
+    }
 }

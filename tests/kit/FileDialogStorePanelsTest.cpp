@@ -3,12 +3,17 @@
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(FileDialogStorePanels, FolderChoiceAllowsSeveralFoldersAndShowsTheMessage)
@@ -68,4 +73,57 @@ TEST(FileDialogStorePanels, APanelOpensInTheNearestFolderOfItsStartPathThatExist
                                    FileDialogStorePanels::Choice::imageFile);
     EXPECT_EQ(QFileInfo(dialog.directory().path()).canonicalFilePath(),
               QFileInfo(photos).canonicalFilePath());
+}
+
+// The panels open in the user's own folders, never in the folder the program was started from.
+TEST(FileDialogStorePanels, OpensInThePicturesFolderOrElseTheHomeFolder)
+{
+    widgetTestApplication();
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString startedFrom = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+
+    QFileDialog withoutPictures;
+    FileDialogStorePanels::prepare(withoutPictures, {QStringLiteral("Выбери папки"), {}, {}},
+                                   FileDialogStorePanels::Choice::folders);
+    const QString openedAtHome = withoutPictures.directory().absolutePath();
+    QDir(home.path()).mkdir(QStringLiteral("Pictures"));
+    QFileDialog withPictures;
+    FileDialogStorePanels::prepare(withPictures, {QStringLiteral("Выбери папки"), {}, {}},
+                                   FileDialogStorePanels::Choice::folders);
+    const QString openedInPictures = withPictures.directory().absolutePath();
+
+    QDir::setCurrent(startedFrom);
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    EXPECT_EQ(openedAtHome, home.path());
+    EXPECT_EQ(openedInPictures, home.filePath(QStringLiteral("Pictures")));
+}
+
+// The folder panel's list: dates in Russian whatever the desktop's locale.
+TEST(FileDialogStorePanels, DatesInThePanelAreRussian)
+{
+    widgetTestApplication();
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Лето")));
+    QFileDialog dialog;
+    FileDialogStorePanels::prepare(dialog, {QStringLiteral("Выбери папки"), {}, {}},
+                                   FileDialogStorePanels::Choice::folders);
+    dialog.setDirectory(root.path());
+    QAbstractItemModel *shown = dialog.proxyModel();
+    ASSERT_NE(shown, nullptr);
+    auto *files = qobject_cast<QFileSystemModel *>(dialog.proxyModel()->sourceModel());
+    ASSERT_NE(files, nullptr);
+    const QModelIndex parent = dialog.proxyModel()->mapFromSource(files->index(root.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->rowCount(parent) == 1; }));
+    const QDateTime modified = QFileInfo(root.filePath(QStringLiteral("Лето"))).lastModified();
+    EXPECT_EQ(shown->index(0, 3, parent).data().toString(),
+              QLocale(QLocale::Russian, QLocale::Russia).toString(modified, QLocale::ShortFormat));
 }

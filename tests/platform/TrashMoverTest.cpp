@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -42,4 +43,37 @@ TEST(TrashMover, MovesIntoTheHomeTrashEvenWhenTheDataFolderIsMissing)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("work/files"))));
     ASSERT_EQ(result.failures.size(), 1);
     EXPECT_TRUE(result.failures.first().endsWith(dir.filePath(QStringLiteral("missing"))));
+}
+
+// The Trash keeps the original path percent-encoded, so a file manager restores a name with a space,
+// "%", a line feed or Cyrillic letters to where it was.
+TEST(TrashMover, TheTrashInfoHoldsTheOriginalPathPercentEncoded)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("share"))));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("Отпуск 2024")));
+    const QString victim = dir.filePath(QStringLiteral("Отпуск 2024/100% море\n#1.jpg"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const TrashMover::Outcome outcome = TrashMover::move(victim);
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
+
+    ASSERT_TRUE(outcome.moved);
+    const QFileInfo item(outcome.inTrash);
+    QFile info(
+        item.dir().filePath(QStringLiteral("../info/") + item.fileName() + QStringLiteral(".trashinfo")));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    EXPECT_EQ(lines[1], "Path=" + QFile::encodeName(victim).toPercentEncoding("/"));
+    EXPECT_EQ(QUrl::fromPercentEncoding(lines[1].mid(5)), victim);
+    EXPECT_TRUE(lines[2].startsWith("DeletionDate="));
 }

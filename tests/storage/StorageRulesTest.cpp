@@ -119,7 +119,8 @@ TEST(BackupPolicyRules, EstimateFollowsTheEditedLimitsAndNeverSaysNoCopyFits)
         std::optional<QString> text;
         bool short_;
     };
-    const QString tail = u". Это оценка по последнему резерву; общие блоки APFS в лимите не вычитаются."_s;
+    const QString tail =
+        u". Это оценка по последнему резерву; общие блоки файловой системы в лимите не вычитаются."_s;
     const QList<Case> cases = {
         {std::nullopt, {true, 3, 536870912}, std::nullopt, false},
         {0, {true, 3, 536870912}, std::nullopt, false},
@@ -206,7 +207,7 @@ TEST(BackupPolicyRules, SaveAndLimitsFollowTheEditedCopyAgainstThePolicyInForce)
 TEST(BackupPolicyRules, LocationNoteNamesTheBackupsFolderOfTheRunsCatalog)
 {
     const QString second =
-        u"\nЧтобы открыть нужную копию, нажми Finder рядом с ней. Ручные копии показаны на отдельной вкладке."_s;
+        u"\nЧтобы открыть нужную копию, нажми «Файловый менеджер» рядом с ней. Ручные копии показаны на отдельной вкладке."_s;
     struct Case
     {
         QString catalog;

@@ -204,7 +204,7 @@ TEST_F(StorageWindowFixture, TheSheetShowsTheReportAndItsControlsActThroughTheSt
     EXPECT_TRUE(buttonNamed(*view, u"Сохранить ограничения"_s)->isEnabled());
     EXPECT_TRUE(showsText(*view, u"При размере одной копии около 400 МБ в выбранные ограничения помещается "
                                  u"примерно 1 из 1. Для 1 копий нужно около 400 МБ. Это оценка по последнему "
-                                 u"резерву; общие блоки APFS в лимите не вычитаются."_s));
+                                 u"резерву; общие блоки файловой системы в лимите не вычитаются."_s));
 
     QAbstractButton *cleanup = buttonNamed(*view, u"Переместить выбранные копии в Корзину…"_s);
     ASSERT_TRUE(cleanup);
@@ -271,7 +271,8 @@ TEST_F(StorageWindowFixture, ManualListShowsEachRecordAndRemovalAsksFirst)
 
     QList<QAbstractButton *> finders;
     for (QAbstractButton *button : view->findChildren<QAbstractButton *>())
-        if (button->text() == u"Finder"_s && button->accessibleDescription().startsWith(u"/media/"_s))
+        if (button->text() == u"Файловый менеджер"_s &&
+            button->accessibleDescription().startsWith(u"/media/"_s))
             finders.append(button);
     ASSERT_EQ(finders.size(), 2);
     EXPECT_FALSE(finders[1]->isEnabled()) << "the copy is not available";

@@ -38,7 +38,7 @@ TEST_F(StoreFixture, StatusAndErrorTextsOfTheAppliers)
     StorageInfo emptyInfo;
     StorageInfo info;
     info.message = QStringLiteral("Освобождено 2 ГБ");
-    const QString initial = QStringLiteral("Выбери папку с фотографиями — на Mac или внешнем диске");
+    const QString initial = QStringLiteral("Выбери папку с фотографиями — на компьютере или внешнем диске");
 
     const QList<Case> cases = {
         {ErrorMessage{"нет диска"}, command({"sync-files"}, true), "Синхронизация отложена: нет диска", {}},
@@ -250,11 +250,11 @@ TEST_F(StoreFixture, CatalogStatusDependsOnTheCommand)
     const QList<Case> cases = {
         {command({"scan-folders", "@/s"}), "", kept},
         {command({"scan-folders", "@/s"}), "Добавлено 3", "Добавлено 3"},
-        {command({"sync-files", "auto"}, true), "", "Фотографий: 1 · Лиц: 0 · База на этом Mac"},
+        {command({"sync-files", "auto"}, true), "", "Фотографий: 1 · Лиц: 0 · База на этом компьютере"},
         {command({"refresh-suggestions", "auto"}, true), "", kept},
         {command({"annotations-flush"}, true), "", kept},
         {command({"refresh-suggestions", "auto"}, true), "Готово", "Готово"},
-        {command({"list"}), "", "Фотографий: 1 · Лиц: 0 · База на этом Mac"},
+        {command({"list"}), "", "Фотографий: 1 · Лиц: 0 · База на этом компьютере"},
     };
     for (const Case &c : cases) {
         store().setStatus(kept);

@@ -534,7 +534,8 @@ TEST_F(StoreFixture, AFreshStoreIsIdleWithItsWelcomeStatus)
                  store().started() || store().annotationsPending());
     EXPECT_FALSE(store().process());
     EXPECT_FALSE(store().error());
-    EXPECT_EQ(store().status(), QStringLiteral("Выбери папку с фотографиями — на Mac или внешнем диске"));
+    EXPECT_EQ(store().status(),
+              QStringLiteral("Выбери папку с фотографиями — на компьютере или внешнем диске"));
 }
 
 // Which index a new one was built from shows in its photo orders: a catalog with the same photos

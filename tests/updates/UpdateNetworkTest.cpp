@@ -6,6 +6,7 @@
 #include "updates/UpdateFeedFetch.h"
 #include "updates/UpdatePackageDownload.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,37 @@ TEST_F(UpdateNetwork, FetchesAndVerifiesTheSignedRecordWithJsonAccepted)
     EXPECT_EQ(server->requests()[0].method, "GET");
     EXPECT_EQ(server->requests()[0].headers.value("accept"), "application/json");
     EXPECT_FALSE(server->requests()[0].headers.contains("authorization"));
+}
+
+// The record and the package are asked for as they are: no compression offered (a server taking Qt's
+// own offer would announce another length than the record's), no cookie, no credentials; the feed
+// asks for JSON. Host, Connection, User-Agent and Accept-Language are Qt's and cannot be left out.
+TEST_F(UpdateNetwork, RequestsCarryOnlyTheirAcceptAndNoCompressionOffer)
+{
+    const QByteArray package(1000, 'k');
+    server->serve(
+        "/release.json",
+        {200, *ReleaseRecordWriter::envelope(ReleaseRecordWriter::payload(release()), privateKey), {}});
+    server->serve("/k.tar.xz", {200, package, {}});
+    ASSERT_TRUE(fetch(server->url("/release.json")).release);
+    ASSERT_EQ(download(server->url("/k.tar.xz"), package.size()).error, std::nullopt);
+
+    const QSet<QByteArray> transport{"host", "connection", "user-agent", "accept-language"};
+    ASSERT_EQ(server->requests().size(), 2);
+    for (const LocalHttpsServer::Request &request : server->requests()) {
+        SCOPED_TRACE(request.path.toStdString());
+        EXPECT_EQ(request.headers.value("accept-encoding"), "identity");
+        QSet<QByteArray> own;
+        for (auto header = request.headers.cbegin(); header != request.headers.cend(); ++header) {
+            if (!transport.contains(header.key()))
+                own.insert(header.key());
+        }
+        const QSet<QByteArray> expected = request.path == "/release.json"
+                                              ? QSet<QByteArray>{"accept", "accept-encoding"}
+                                              : QSet<QByteArray>{"accept-encoding"};
+        EXPECT_EQ(own, expected);
+    }
+    EXPECT_EQ(server->requests()[0].headers.value("accept"), "application/json");
 }
 
 TEST_F(UpdateNetwork, OnlyAPlainOkFromAnAcceptableAddressCounts)

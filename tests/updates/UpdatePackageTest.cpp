@@ -101,6 +101,13 @@ TEST(UpdateArchive, RefusesEveryEntryThatBreaksThePackageRules)
         {"hard link to outside",
          {"Kestrela/passwd", AE_IFREG, 0644, {}, {}, "/etc/passwd"},
          UpdateInstallError::signature},
+        {"world-writable file", {"Kestrela/bin/tool", AE_IFREG, 0757, elf}, UpdateInstallError::signature},
+        {"world-writable folder", {"Kestrela/cache/", AE_IFDIR, 0777}, UpdateInstallError::signature},
+        {"sticky folder", {"Kestrela/cache/", AE_IFDIR, 01755}, UpdateInstallError::signature},
+        {"line feed in a name", {"Kestrela/bin/a\nb", AE_IFREG, 0644, "x"}, UpdateInstallError::signature},
+        {"line feed in a link",
+         {"Kestrela/bin/l", AE_IFLNK, 0777, {}, "a\nb"},
+         UpdateInstallError::signature},
     };
     for (const Case &c : cases) {
         QTemporaryDir temp;
@@ -112,6 +119,28 @@ TEST(UpdateArchive, RefusesEveryEntryThatBreaksThePackageRules)
         EXPECT_EQ(UpdateArchive::unpack(package, temp.filePath("out")), c.error) << c.what;
         EXPECT_FALSE(QFileInfo::exists("/tmp/kestrela-evil")) << c.what;
     }
+}
+
+// A small package that unpacks to far more than a program folder packs from is refused once its
+// bytes pass the limit, with no more than the limit written.
+TEST(UpdateArchive, APackageUnpackingFarBeyondItsSizeIsRefusedAtTheLimit)
+{
+    QTemporaryDir temp;
+    QList<ArchiveEntrySpec> entries = honestPackage();
+    entries.append({"Kestrela/share/zeros", AE_IFREG, 0644, QByteArray(8 << 20, '\0')});
+    const QString package = temp.filePath("bomb.tar.xz");
+    ASSERT_TRUE(writeArchive(package, entries));
+    const qint64 limit = UpdateArchive::unpackedByteLimit(QFileInfo(package).size());
+    ASSERT_LT(limit, 8 << 20);
+    QDir().mkpath(temp.filePath("out"));
+    EXPECT_EQ(UpdateArchive::unpack(package, temp.filePath("out")), UpdateInstallError::preparation);
+    EXPECT_LE(QFileInfo(temp.filePath("out/Kestrela/share/zeros")).size(), limit);
+
+    // The same folder with the file it announces left within the limit unpacks.
+    entries.last().content = QByteArray(256 << 10, '\0');
+    ASSERT_TRUE(writeArchive(temp.filePath("fine.tar.xz"), entries));
+    QDir().mkpath(temp.filePath("fine"));
+    EXPECT_EQ(UpdateArchive::unpack(temp.filePath("fine.tar.xz"), temp.filePath("fine")), std::nullopt);
 }
 
 TEST(UpdateArchive, BrokenOrEmptyPackagesFailPreparation)

@@ -131,7 +131,7 @@ TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceI
     bool dismissed = false;
     auto shown = view("p1", std::nullopt, {.dismiss = [&] { dismissed = true; }});
     ASSERT_TRUE(waitUntil([&] { return shown->model().originalAvailable(); }));
-    EXPECT_TRUE(shown->control(QStringLiteral("Показать в Finder"))->isEnabled());
+    EXPECT_TRUE(shown->control(QStringLiteral("Показать в файловом менеджере"))->isEnabled());
     const auto chips = shown->findChildren<QPushButton *>();
     QPushButton *chip = nullptr;
     for (QPushButton *candidate : chips)

@@ -99,7 +99,7 @@ TEST_F(ControlsTest, GearMenuEntriesInOrder)
         titles.append(entry.title.value_or(QStringLiteral("—")));
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Настройки…"), QStringLiteral("Хранение и резервные копии…"),
-                           QStringLiteral("—"), QStringLiteral("Синхронизировать с Finder"),
+                           QStringLiteral("—"), QStringLiteral("Синхронизировать с файловым менеджером"),
                            QStringLiteral("Связи с файлами…"), QStringLiteral("Убранные папки…"),
                            QStringLiteral("Создать резервную копию базы…"),
                            QStringLiteral("Восстановить из резервной копии базы…"),
