@@ -2,6 +2,7 @@ import os
 import time
 
 from .file_places import place_statements
+from .test_hold import hold_after_first_file
 
 
 class ImportTask:
@@ -100,6 +101,8 @@ class PhotoImport:
             self._record(tasks[index], result, counts)
             done += 1
             self.output.progress(f"{progress_text}: {done} из {total}", done, total)
+            if done == 1:
+                hold_after_first_file()
             if self.deferred:
                 continue
             if len(self._statements) >= self.BATCH_SIZE or time.monotonic() - self._last_flush > self.BATCH_SECONDS:
