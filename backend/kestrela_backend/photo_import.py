@@ -3,6 +3,7 @@ import time
 
 from .file_names import named_like_photo
 from .file_places import place_statements
+from .test_hold import hold_after_first_file
 
 
 class ImportTask:
@@ -101,6 +102,8 @@ class PhotoImport:
             self._record(tasks[index], result, counts)
             done += 1
             self.output.progress(f"{progress_text}: {done} из {total}", done, total)
+            if done == 1:
+                hold_after_first_file()
             if self.deferred:
                 continue
             if len(self._statements) >= self.BATCH_SIZE or time.monotonic() - self._last_flush > self.BATCH_SECONDS:

@@ -85,23 +85,33 @@ def test_yield_request_ends_sync_early(backend, tmp_path):
     folder = tmp_path / "photos"
     before = added_folder(backend, folder)
     (folder / "a.jpg").unlink()
-    source = write_jpeg(folder / "new" / "0.jpg", size=(1600, 1200))
+    # More new files than the readers hold at once, so a check that steps aside stops short.
+    added = 40
+    source = write_jpeg(folder / "new" / "0.jpg", size=(64, 48))
     data = source.read_bytes()
-    for index in range(1, 300):
+    for index in range(1, added):
         (folder / "new" / f"{index}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
-    process = backend.start("sync-files", "auto")
+    # The check holds after its first file until the request is there.
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start("sync-files", "auto", environment={"KESTRELA_TEST_HOLD": str(hold)})
+    deadline = time.monotonic() + 60
+    while not (tmp_path / "hold.reached").exists():
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.01)
     (tmp_path / "catalog" / f".sync-yield-{process.pid}.request").write_bytes(b"")
+    hold.unlink()
     stdout, _ = process.communicate(timeout=120)
     answer = Answer(process.returncode, stdout)
     assert answer.returncode == 0
     assert answer.value("syncYielded") is True
     assert "syncYielded" in answer.messages[-1]
     catalog = answer.catalog
-    assert len(catalog["photos"]) < len(before["photos"]) + 300
+    assert len(catalog["photos"]) < len(before["photos"]) + added
     # A file that is gone is only reported after a complete check.
     assert catalog["missingPhotos"] == []
     finished = backend.ok("sync-files", "auto").catalog
-    assert len(finished["photos"]) == 2 + 300 and len(finished["missingPhotos"]) == 1
+    assert len(finished["photos"]) == 2 + added and len(finished["missingPhotos"]) == 1
 
 
 def test_missing_file_that_comes_back_is_found_again(backend, tmp_path):

@@ -138,3 +138,26 @@ TEST_F(DuplicateFinderEndToEndTest, ACopyChangedSinceTheSearchStaysAndTheFinderS
     EXPECT_TRUE(QFileInfo::exists(copyPath));
     EXPECT_EQ(rels().size(), 3);
 }
+
+TEST_F(DuplicateFinderEndToEndTest, TheFinderOpenedAfterARestartShowsTheLastSearch)
+{
+    DuplicateFinder finder(store());
+    finder.appear();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(finder.groups().isEmpty()) << "nothing was searched yet";
+    finder.setLevel(u"exact"_s);
+    finder.search();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(shownFiles(finder), QStringList({u"exact: Копии/копия.jpg, оригинал.jpg"_s}));
+
+    std::unique_ptr<Store> again = restartedStore();
+    again->run({u"list"_s});
+    ASSERT_TRUE(waitStoreIdle(*again, 60000));
+    DuplicateFinder reopened(*again);
+    reopened.appear();
+    ASSERT_TRUE(waitStoreIdle(*again, 60000));
+    EXPECT_FALSE(again->error());
+    ASSERT_TRUE(reopened.visibleReport());
+    EXPECT_EQ(shownFiles(reopened), QStringList({u"exact: Копии/копия.jpg, оригинал.jpg"_s}));
+    EXPECT_EQ(reopened.visibleReport()->checked, 3);
+}

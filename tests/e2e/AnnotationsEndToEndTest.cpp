@@ -68,3 +68,40 @@ TEST_F(AnnotationsEndToEndTest, ANamedFaceReachesItsFolderFileByTheScheduledFlus
                   u": строка 3: рамка лица должна быть четырьмя числами через запятую"_s);
     EXPECT_EQ(store().status(), u"Переносимая копия сохранена не полностью. Подробности — в настройках."_s);
 }
+
+TEST_F(AnnotationsEndToEndTest, AnExportWritesEveryFolderFileFromTheCatalogAndNamesAFolderItCannotReach)
+{
+    const QString drive = scratch(u"Диск"_s);
+    ASSERT_TRUE(writeJpeg(drive + u"/Поездка/горы.jpg"_s));
+    scanFolders({drive + u"/Поездка"_s});
+    runAndWait({u"add-face"_s, photo(u"Лето/море.jpg"_s)->id, u"[0.25,0.125,0.5,0.5]"_s, u"Анна"_s});
+    runAndWait({u"add-face"_s, photo(u"Зима/ёлка.jpg"_s)->id, u"[0.1,0.2,0.3,0.4]"_s, QString()});
+    runAndWait({u"add-face"_s, photo(u"горы.jpg"_s)->id, u"[0.5,0.5,0.25,0.25]"_s, u"Борис"_s});
+    ASSERT_EQ(errorText(), "");
+    // Without portable annotations nothing is written until the user asks for a copy.
+    EXPECT_FALSE(QFile::exists(annotationFile(u"Лето"_s)));
+
+    runAndWait({u"annotations-export"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Записано папок: 3. Без изменений: 0."_s);
+    EXPECT_EQ(store().annotationsMessage(), u"Записано папок: 3. Без изменений: 0. Ошибок: 0."_s);
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString summer = read(annotationFile(u"Лето"_s));
+    EXPECT_TRUE(summer.contains(u"\n[море.jpg]\nface = 0.25, 0.125, 0.5, 0.5; Анна\n"_s))
+        << summer.toStdString();
+    const QString winter = read(annotationFile(u"Зима"_s));
+    EXPECT_TRUE(winter.contains(u"\n[ёлка.jpg]\nface = 0.1, 0.2, 0.3, 0.4\n"_s)) << winter.toStdString();
+    EXPECT_TRUE(read(drive + u"/Поездка/.kestrela.ini"_s).contains(u"; Борис\n"_s));
+
+    // A second copy finds every file as the catalog has it; a folder whose disk is gone is named.
+    ASSERT_TRUE(QDir().rename(drive, scratch(u"отключён"_s)));
+    runAndWait({u"annotations-export"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Переносимая копия сохранена не полностью. Подробности — в настройках."_s);
+    EXPECT_EQ(store().annotationsMessage(), u"Записано папок: 0. Без изменений: 2. Ошибок: 1.\n"_s + drive +
+                                                u"/Поездка: папка недоступна: подключи её диск и повтори"_s);
+    EXPECT_EQ(read(annotationFile(u"Лето"_s)), summer);
+}

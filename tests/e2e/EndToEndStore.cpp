@@ -48,6 +48,7 @@ StoreSetup EndToEndStore::setup()
     setup.environment.remove(QStringLiteral("KESTRELA_NODE"));
     if (!findFaces)
         setup.environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
+    setup.environment.insert(QStringLiteral("KESTRELA_TEST_HOLD"), holdFile());
     setup.configureCatalogue = [folder = catalogFolder()](QProcessEnvironment &environment) {
         environment.insert(QStringLiteral("KESTRELA_CATALOG"), folder);
     };
@@ -189,6 +190,23 @@ bool EndToEndStore::fillFileSystem(const QString &folder)
     }
     ::close(descriptor);
     return full;
+}
+
+bool EndToEndStore::holdImports()
+{
+    QFile::remove(holdFile() + QStringLiteral(".reached"));
+    return EndToEndPhotos::writeText(holdFile(), QByteArray());
+}
+
+bool EndToEndStore::waitImportHeld(int timeoutMs)
+{
+    return waitUntil([this] { return QFileInfo::exists(holdFile() + QStringLiteral(".reached")); },
+                     timeoutMs);
+}
+
+bool EndToEndStore::releaseImports()
+{
+    return QFile::remove(holdFile());
 }
 
 QStringList &EndToEndStore::recordStatuses()

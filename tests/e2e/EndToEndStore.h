@@ -24,6 +24,7 @@ protected:
     // The folder a test lays its photo folders into.
     QString scratch(const QString &relative = QString()) const;
     QString catalogFolder() const { return scratch(QStringLiteral("catalog")); }
+    QString holdFile() const { return scratch(QStringLiteral("hold")); }
 
     // Made on first use; `mountWatcher` and `timers` only take effect before that.
     Store &store();
@@ -68,6 +69,13 @@ protected:
     // run on the global thread pool and answer through the event loop; a result from before the latest
     // catalog would look the same as a current one, so the pool itself is waited for.
     bool waitFoldersChecked(int timeoutMs = 10000);
+
+    // While the hold file exists, an import of the stand-in stops after the first file it recorded and
+    // says so by writing the file's ".reached" companion; so a test acts at that moment exactly,
+    // however fast the machine reads the folder.
+    bool holdImports();
+    bool waitImportHeld(int timeoutMs = 60000);
+    bool releaseImports();
 
     // Every status text the store shows from now on, in order.
     QStringList &recordStatuses();

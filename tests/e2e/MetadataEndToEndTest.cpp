@@ -154,3 +154,31 @@ TEST_F(MetadataEndToEndTest, PhotosWithCoordinatesArriveWithTheirSettlementAndAC
     EXPECT_TRUE(reading.location->approximate);
     EXPECT_FALSE(reading.exifLocation);
 }
+
+// "Прочитать места" of the places sheet: a point another program wrote into the file after the scan.
+TEST_F(MetadataEndToEndTest, ReadingPlacesOnRequestFindsAPointWrittenIntoTheFileSinceTheScan)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const auto placeOf = [this](const QString &id) {
+        for (const PhotoLocation &place : store().data().locations.value_or(QList<PhotoLocation>()))
+            if (place.photo == id)
+                return std::optional(place);
+        return std::optional<PhotoLocation>();
+    };
+    ASSERT_FALSE(placeOf(photoID));
+    ASSERT_EQ(
+        QProcess::execute(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-GPS:GPSLatitude=55.7986"_s,
+                                          u"-GPS:GPSLatitudeRef=N"_s, u"-GPS:GPSLongitude=49.1055"_s,
+                                          u"-GPS:GPSLongitudeRef=E"_s, photo(u"вечер.jpg"_s)->path}),
+        0);
+
+    runIDs(u"index-places"_s, {photoID});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Места съёмки найдены у фотографий: 1 из 1."_s);
+    const std::optional<PhotoLocation> found = placeOf(photoID);
+    ASSERT_TRUE(found && found->coordinate());
+    EXPECT_NEAR(found->coordinate()->latitude, 55.7986, 1e-4);
+    EXPECT_NEAR(found->coordinate()->longitude, 49.1055, 1e-4);
+    EXPECT_FALSE(found->approximate);
+}

@@ -4,7 +4,6 @@
 #include "support/MountNamespace.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
@@ -213,8 +212,9 @@ TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSyn
     addFolder(folder, {u"первый.jpg"_s, u"второй.jpg"_s});
     const QString renamed = photo(u"первый.jpg"_s)->id;
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"второй.jpg"_s)));
-    const int added = 300;
-    ASSERT_TRUE(writeNumberedJpegs(folder + u"/новые"_s, added, 1600, 1200));
+    // More new files than the backend's readers hold at once, so a check that steps aside stops short.
+    const int added = 40;
+    ASSERT_TRUE(writeNumberedJpegs(folder + u"/новые"_s, added, 64, 48));
 
     QStringList &shown = recordStatuses();
     // How far the first check had got when the user's command was done.
@@ -224,13 +224,11 @@ TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSyn
             photosAtRename = store().data().photos.size();
     });
     std::optional<QString> requestFile;
+    ASSERT_TRUE(holdImports());
     store().run({u"sync-files"_s, u"auto"_s});
     ASSERT_TRUE(store().runningFileSync());
-    // The user acts once the check is busy with the files.
-    ASSERT_TRUE(waitUntil(
-        [&] { return !shown.filter(QRegularExpression(u"^Проверяю файлы: [1-9]\\d* из "_s)).isEmpty(); },
-        60000))
-        << shown.join(u" | "_s).toStdString();
+    // The user acts once the check has read its first file.
+    ASSERT_TRUE(waitImportHeld()) << shown.join(u" | "_s).toStdString();
     store().run({u"rename-photo"_s, renamed, u"переименован.jpg"_s});
     requestFile = store().yieldRequestPath();
     ASSERT_TRUE(requestFile);
@@ -239,6 +237,7 @@ TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSyn
     EXPECT_TRUE(QFileInfo::exists(*requestFile));
     EXPECT_EQ(store().status(), u"Завершаю текущий файл, затем выполню твоё действие…"_s);
 
+    ASSERT_TRUE(releaseImports());
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(errorText(), "");
     const qsizetype paused = shown.indexOf(u"Проверка файлов приостановлена для твоего действия."_s);
@@ -263,16 +262,13 @@ TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSyn
 TEST_F(SyncEndToEndTest, AScanStoppedByTheUserKeepsTheFolderAndACheckCompletesIt)
 {
     const QString folder = scratch(u"Большая папка"_s);
-    const int count = 300;
-    ASSERT_TRUE(writeNumberedJpegs(folder, count, 1600, 1200));
+    const int count = 40;
+    ASSERT_TRUE(writeNumberedJpegs(folder, count, 64, 48));
     QStringList &shown = recordStatuses();
+    ASSERT_TRUE(holdImports());
     store().runIDs(u"scan-folders"_s, {folder});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return !shown.filter(QRegularExpression(u"^Добавляю «Большая папка»: [1-9]\\d* из "_s)).isEmpty();
-        },
-        60000))
-        << shown.join(u" | "_s).toStdString();
+    // The user stops the scan once it has read its first file.
+    ASSERT_TRUE(waitImportHeld()) << shown.join(u" | "_s).toStdString();
     store().terminateProcess();
     // The backend's reading processes end with it, so its output ends and the store becomes idle.
     ASSERT_TRUE(waitIdle());
@@ -282,6 +278,7 @@ TEST_F(SyncEndToEndTest, AScanStoppedByTheUserKeepsTheFolderAndACheckCompletesIt
     ASSERT_TRUE(root(folder)) << "the folder is saved before its photos";
     EXPECT_LT(store().data().photos.size(), count);
 
+    ASSERT_TRUE(releaseImports());
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(store().data().photos.size(), count);

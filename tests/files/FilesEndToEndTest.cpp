@@ -1,6 +1,7 @@
 #include "EndToEndStore.h"
 #include "files/ArchivedRootsSheet.h"
 #include "files/BatchMetadataView.h"
+#include "files/CatalogPurgeRequests.h"
 #include "files/CatalogPurgeSheet.h"
 #include "files/MissingFilesSheet.h"
 #include "files/PhotoCopyService.h"
@@ -8,6 +9,8 @@
 #include "files/PhotoTrashService.h"
 #include "files/RenamePhotoSheet.h"
 #include "kit/MetadataTextField.h"
+#include "model/JsonWriter.h"
+#include "store/StorePanels.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
 #include "support/TypedText.h"
@@ -24,6 +27,22 @@ using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The file the user picks in the open panel of "Указать файл…".
+class ChosenFilePanels : public StorePanels
+{
+public:
+    QStringList chooseFolders(const Texts &) override { return {}; }
+    std::optional<QString> chooseFolder(const Texts &) override { return std::nullopt; }
+    std::optional<QString> chooseImageFile(const Texts &texts) override
+    {
+        title = texts.title;
+        return file;
+    }
+
+    std::optional<QString> file;
+    QString title;
+};
 
 class FilesEndToEndTest : public EndToEndStore, public TrashFolders
 {
@@ -48,6 +67,34 @@ protected:
     }
 
     QStringList trashed() const { return QDir(trashFiles()).entryList(QDir::Files, QDir::Name); }
+
+    void adjustSetup(StoreSetup &setup) override { setup.panels = panels; }
+
+    QStringList missingIDs() { return sortedIDs(store().data().missingPhotos); }
+    QStringList acknowledgedIDs() { return sortedIDs(store().data().acknowledgedMissingPhotos); }
+    static QStringList sortedIDs(const std::optional<QList<Photo>> &photos)
+    {
+        QStringList result = ids(photos.value_or(QList<Photo>()));
+        result.sort();
+        return result;
+    }
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+
+    // Deletes the files and lets a check find them missing.
+    void deleteAndCheck(const QStringList &names)
+    {
+        for (const QString &name : names)
+            ASSERT_TRUE(QFile::remove(QDir(folder).filePath(name)));
+        runAndWait({u"sync-files"_s});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(store().data().missingPhotos.value_or(QList<Photo>()).size(), names.size());
+    }
+
+    std::shared_ptr<ChosenFilePanels> panels = std::make_shared<ChosenFilePanels>();
 
     QString folder;
 };
@@ -225,4 +272,151 @@ TEST_F(FilesEndToEndTest, TheBatchEditorWritesADateAndKeywordsIntoEveryPhotoOfTh
     runAndWait({u"metadata"_s, photo(u"два.jpg"_s)->id});
     EXPECT_FALSE(store().metadata()->shotDate) << "a photo outside the sheet keeps its metadata";
     EXPECT_TRUE(store().metadata()->keywords.isEmpty());
+}
+
+TEST_F(FilesEndToEndTest, SelectedMissingFilesAreAcknowledgedTogetherAndOneReminderComesBack)
+{
+    const QString one = photo(u"один.jpg"_s)->id;
+    const QString three = photo(u"три.jpg"_s)->id;
+    deleteAndCheck({u"один.jpg"_s, u"три.jpg"_s});
+    QDialog dialog;
+    auto *sheet = new MissingFilesSheet(store(), dialog);
+    ASSERT_EQ(sorted(sheet->rowIDs()), sorted({one, three}));
+
+    sheet->selectAllButton()->click();
+    sheet->acknowledgeSelectedButton()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Подтверждено удалений: 2."_s);
+    EXPECT_TRUE(sheet->rowIDs().isEmpty());
+    EXPECT_TRUE(missingIDs().isEmpty());
+    EXPECT_EQ(acknowledgedIDs(), sorted({one, three}));
+    EXPECT_EQ(store().undoTitle(), u"отметку об удалении"_s);
+
+    sheet->showAcknowledgedBox()->click();
+    ASSERT_EQ(sorted(sheet->rowIDs()), sorted({one, three}));
+    ASSERT_EQ(sheet->row(three).acknowledge->text(), u"Вернуть напоминание"_s);
+    sheet->row(three).acknowledge->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Напоминание о файле возвращено."_s);
+    EXPECT_EQ(missingIDs(), QStringList{three});
+    EXPECT_EQ(acknowledgedIDs(), QStringList{one});
+
+    // The next check keeps the user's decisions as they are.
+    runAndWait({u"sync-files"_s, u"auto"_s});
+    EXPECT_EQ(missingIDs(), QStringList{three});
+    EXPECT_EQ(acknowledgedIDs(), QStringList{one});
+    EXPECT_EQ(rels(), QStringList{u"два.jpg"_s});
+}
+
+// The file was moved and edited, so the check could not tell it was the photo: the photo is missing
+// and the file was catalogued as a new one. Pointing at it joins the two under the photo's id.
+TEST_F(FilesEndToEndTest, AMissingPhotoLinkedToTheFileTheUserPointsAtKeepsItsIdAndAlbum)
+{
+    const QString two = photo(u"два.jpg"_s)->id;
+    runIDs(u"save-album"_s, {two}, {QString(), u"Дача"_s});
+    ASSERT_EQ(errorText(), "");
+    const QString moved = QDir(folder).filePath(u"Разобрать/дача.jpg"_s);
+    ASSERT_TRUE(writeJpeg(moved, 200, 100, 1));
+    deleteAndCheck({u"два.jpg"_s});
+    const std::optional<Photo> newcomer = photo(u"Разобрать/дача.jpg"_s);
+    ASSERT_TRUE(newcomer);
+    ASSERT_NE(newcomer->id, two);
+
+    QDialog dialog;
+    auto *sheet = new MissingFilesSheet(store(), dialog);
+    ASSERT_EQ(sheet->rowIDs(), QStringList{two});
+    panels->file = moved;
+    sheet->row(two).locate->click();
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_EQ(panels->title, u"Выбери исходный файл для два.jpg"_s);
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Фотография связана с файлом «дача.jpg»."_s);
+    ASSERT_TRUE(photoById(two));
+    EXPECT_EQ(photoById(two)->rel, u"Разобрать/дача.jpg"_s);
+    EXPECT_EQ(photoById(two)->path, moved);
+    EXPECT_EQ(std::pair(photoById(two)->width, photoById(two)->height), std::pair(qint64(200), qint64(100)));
+    EXPECT_TRUE(QImage(photoById(two)->thumb).width() > 0);
+    EXPECT_FALSE(photoById(newcomer->id)) << "the record made for the file gives way to the photo";
+    EXPECT_EQ(rels(), (QStringList{u"Разобрать/дача.jpg"_s, u"один.jpg"_s, u"три.jpg"_s}));
+    EXPECT_TRUE(missingIDs().isEmpty());
+    EXPECT_TRUE(sheet->rowIDs().isEmpty());
+    const QList<Album> albums = store().data().albums.value_or(QList<Album>());
+    ASSERT_EQ(albums.size(), 1);
+    EXPECT_EQ(albums.first().photos, QStringList{two});
+
+    runAndWait({u"sync-files"_s, u"auto"_s});
+    EXPECT_EQ(photoById(two)->rel, u"Разобрать/дача.jpg"_s);
+    EXPECT_TRUE(missingIDs().isEmpty());
+}
+
+TEST_F(FilesEndToEndTest, AMissingPhotoIsNeverLinkedToAFileOutsideTheFoldersHiddenOrUnreadable)
+{
+    const Photo one = *photo(u"один.jpg"_s);
+    deleteAndCheck({u"один.jpg"_s});
+    const QString outside = scratch(u"Вне каталога/один.jpg"_s);
+    const QString hidden = QDir(folder).filePath(u".скрытая/один.jpg"_s);
+    const QString text = QDir(folder).filePath(u"заметки.jpg"_s);
+    ASSERT_TRUE(writeJpeg(outside));
+    ASSERT_TRUE(writeJpeg(hidden));
+    ASSERT_TRUE(writeText(text, "не фотография\n"));
+    const struct
+    {
+        QString file;
+        std::string error;
+    } refusals[] = {
+        {outside, "Файл должен лежать в одной из добавленных папок. Сначала добавь его папку."},
+        {hidden, "Скрытые файлы и папки не попадают в каталог; выбери другой файл."},
+        {text, "Выбранный файл не читается как изображение."},
+        {QDir(folder).filePath(u"нет такого.jpg"_s), "Выбранный файл не найден."},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.file.toStdString());
+        dismissError();
+        panels->file = refusal.file;
+        store().locate(one);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(errorText(), refusal.error);
+        EXPECT_EQ(missingIDs(), QStringList{one.id});
+        EXPECT_EQ(rels(), (QStringList{u"два.jpg"_s, u"три.jpg"_s}));
+    }
+}
+
+TEST_F(FilesEndToEndTest, AFolderPurgedFromTheCatalogTakesItsRecordsThumbnailsAndGroupButLeavesItsFiles)
+{
+    const QString other = scratch(u"Другая"_s);
+    ASSERT_TRUE(writeJpeg(QDir(other).filePath(u"a.jpg"_s)));
+    scanFolders({other});
+    const Root purged = *root(folder);
+    runAndWait({u"save-root-group"_s, QString(), u"Только фото"_s, jsonTextOfStrings({purged.id})});
+    runIDs(u"save-album"_s, {photo(u"один.jpg"_s)->id, photo(u"a.jpg"_s)->id}, {QString(), u"Смесь"_s});
+    ASSERT_EQ(errorText(), "");
+    QStringList thumbnails;
+    for (const Photo &each : store().data().photos)
+        if (each.root == purged.id)
+            thumbnails.append(each.thumb);
+    ASSERT_EQ(thumbnails.size(), 3);
+
+    QDialog dialog;
+    auto *sheet = new CatalogPurgeSheet(store(), CatalogPurgeRequests::forRoot(purged, 3), dialog);
+    sheet->purgeButton()->click();
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Папка «Фото» удалена из каталога вместе с записями фотографий: 3."_s);
+    // What a fresh reading of the catalog holds.
+    runAndWait({u"list"_s});
+    EXPECT_FALSE(root(folder));
+    EXPECT_TRUE(root(other));
+    EXPECT_EQ(rels(), QStringList{u"a.jpg"_s});
+    EXPECT_TRUE(store().data().folderGroups.value_or(QList<FolderGroup>()).isEmpty());
+    const QList<Album> albums = store().data().albums.value_or(QList<Album>());
+    ASSERT_EQ(albums.size(), 1);
+    EXPECT_EQ(albums.first().photos, QStringList{photo(u"a.jpg"_s)->id});
+    for (const QString &thumbnail : thumbnails)
+        EXPECT_FALSE(QFileInfo::exists(thumbnail)) << thumbnail.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{u"два.jpg"_s, u"один.jpg"_s, u"три.jpg"_s}));
 }

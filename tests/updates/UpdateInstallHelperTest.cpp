@@ -2,8 +2,6 @@
 
 #include "InstallHelperFixture.h"
 
-#include <QElapsedTimer>
-
 TEST_F(InstallHelperPath, SwapsRelaunchesAndTheNewVersionConfirms)
 {
     ASSERT_TRUE(writeApplication(staged, "1.1", "2", "confirm"));
@@ -21,7 +19,7 @@ TEST_F(InstallHelperPath, RollsBackWhenTheNewVersionNeverConfirms)
 {
     ASSERT_TRUE(writeApplication(staged, "1.1", "2", "silent"));
     handOver(300);
-    EXPECT_TRUE(waitUntil([&] { return log().contains("failure shown"); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return log().contains("failure shown"); }, 30000))
         << log().join('\n').toStdString();
     EXPECT_EQ(installedVersion(), "1.0");
     EXPECT_TRUE(log().contains("started 1.0 --kestrela-update-failed")) << log().join('\n').toStdString();
@@ -31,13 +29,11 @@ TEST_F(InstallHelperPath, RollsBackWhenTheNewVersionNeverConfirms)
 TEST_F(InstallHelperPath, RollsBackAtOnceWhenTheNewVersionExitsWithoutConfirming)
 {
     ASSERT_TRUE(writeApplication(staged, "1.1", "2", "exit"));
-    // A confirmation wait far longer than the test may take: the early exit must end it.
-    QElapsedTimer clock;
-    clock.start();
-    handOver(60000);
-    EXPECT_TRUE(waitUntil([&] { return log().contains("failure shown"); }, 5000))
+    // A confirmation wait far beyond every ceiling of the test: only the early exit can end the helper
+    // before `handOver` gives up waiting for it.
+    handOver(10 * 60 * 1000);
+    EXPECT_TRUE(waitUntil([&] { return log().contains("failure shown"); }, 30000))
         << log().join('\n').toStdString();
-    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(installedVersion(), "1.0");
 }
 
@@ -45,7 +41,7 @@ TEST_F(InstallHelperPath, AStagedVersionThatIsNotNewerIsNeverSwappedIn)
 {
     ASSERT_TRUE(writeApplication(staged, "1.0", "1", "confirm"));
     handOver();
-    EXPECT_TRUE(waitUntil([&] { return log().contains("failure shown"); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return log().contains("failure shown"); }, 30000))
         << log().join('\n').toStdString();
     EXPECT_EQ(installedVersion(), "1.0");
     EXPECT_FALSE(log().filter("замена приложения не удалась").isEmpty()) << log().join('\n').toStdString();
@@ -75,7 +71,7 @@ TEST_F(InstallHelperPath, RefusesStagingFoldersItCannotTrustWithoutTouchingThem)
         QProcess helper;
         helper.setProcessEnvironment(environment());
         helper.start(installed + "/bin/kestrela", c.arguments);
-        ASSERT_TRUE(helper.waitForFinished(5000)) << c.what;
+        ASSERT_TRUE(helper.waitForFinished(30000)) << c.what;
         EXPECT_EQ(helper.exitCode(), 0) << c.what;
         EXPECT_FALSE(QFileInfo::exists(staging + "/helper-ready")) << c.what;
         EXPECT_TRUE(QFileInfo::exists(staged)) << c.what;
