@@ -3,6 +3,7 @@ changed, atomically, and read back into another catalog without overriding its d
 
 import json
 import os
+import shutil
 import sqlite3
 
 import pytest
@@ -18,14 +19,17 @@ TRICKY_NAME = " Борис; \\ [тест] "
 class Archive:
     """A photo archive of two folders with a third photo at its top, catalogued by a backend."""
 
-    def __init__(self, backend, root):
+    def __init__(self, backend, root, photos=None):
+        """Writes and catalogues the archive, or takes one already catalogued with its photos."""
         self.backend = backend
         self.root = root
-        write_jpeg(root / "Лето" / "a.jpg", color=(200, 30, 30))
-        write_jpeg(root / "Лето" / "скобка].jpg", color=(30, 200, 30))
-        write_jpeg(root / "Зима" / "c.jpg", color=(30, 30, 200))
-        write_jpeg(root / "d.jpg", color=(120, 120, 30))
-        self.photos = by_rel(backend.ok("scan-folders", backend.selection([str(root)])).catalog["photos"])
+        if photos is None:
+            write_jpeg(root / "Лето" / "a.jpg", color=(200, 30, 30))
+            write_jpeg(root / "Лето" / "скобка].jpg", color=(30, 200, 30))
+            write_jpeg(root / "Зима" / "c.jpg", color=(30, 30, 200))
+            write_jpeg(root / "d.jpg", color=(120, 120, 30))
+            photos = by_rel(backend.ok("scan-folders", backend.selection([str(root)])).catalog["photos"])
+        self.photos = photos
 
     def add_face(self, rel, box, name=""):
         answer = self.backend.ok("add-face", self.photos[rel]["id"], json.dumps(box), name)
@@ -50,14 +54,27 @@ def folder_files(folder):
     return sorted(path.name for path in folder.iterdir())
 
 
-@pytest.fixture
-def archive(backend, tmp_path):
-    archive = Archive(backend, tmp_path / "Архив")
+@pytest.fixture(scope="module")
+def marked_archive(tmp_path_factory):
+    """The archive catalogued and marked once for the module, and a pristine copy of it. The catalog
+    holds absolute paths, so every test gets the copy back at the very place it was made."""
+    base = tmp_path_factory.mktemp("annotations")
+    live, pristine = base / "live", base / "pristine"
+    archive = Archive(Backend(live / "catalog", base), live / "Архив")
     archive.add_face("Лето/a.jpg", [0.1, 0.2, 0.25, 0.3], "Анна")
     archive.add_face("Лето/a.jpg", [0.6, 0.1, 0.2, 0.2])
     archive.add_face("Лето/скобка].jpg", [0.3, 0.3, 0.1, 0.15], "Анна")
     archive.add_face("Зима/c.jpg", [1 / 3, 0.5, 0.2, 0.2], TRICKY_NAME)
-    return archive
+    shutil.copytree(live, pristine, symlinks=True)
+    return live, pristine, archive.photos
+
+
+@pytest.fixture
+def archive(marked_archive, tmp_path):
+    live, pristine, photos = marked_archive
+    shutil.rmtree(live)
+    shutil.copytree(pristine, live, symlinks=True)
+    return Archive(Backend(live / "catalog", tmp_path), live / "Архив", photos)
 
 
 def fresh_backend(tmp_path, name):
