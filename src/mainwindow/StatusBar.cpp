@@ -1,6 +1,7 @@
 #include "mainwindow/StatusBar.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/ElidedLineLabel.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
@@ -17,7 +18,7 @@
 StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &services, QWidget *parent)
     : QWidget(parent), m_view(view), m_store(store), m_progress(new QProgressBar(this)),
       m_spinner(new QProgressBar(this)), m_percent(new QLabel(this)),
-      m_stop(new QPushButton(QStringLiteral("Остановить"), this)), m_status(new QLabel(this)),
+      m_stop(new QPushButton(QStringLiteral("Остановить"), this)), m_status(new ElidedLineLabel(this)),
       m_sizeLabel(new QLabel(QStringLiteral("Размер"), this)), m_slider(new QSlider(Qt::Horizontal, this))
 {
     setObjectName(QStringLiteral("statusBar"));
@@ -39,10 +40,7 @@ StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &serv
     m_stop->setCursor(Qt::PointingHandCursor);
     styleStop();
     m_status->setFont(WindowFonts::sized(font(), 15));
-    m_status->setTextFormat(Qt::PlainText);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setWordWrap(true);
-    m_status->setMaximumHeight(QFontMetrics(m_status->font()).lineSpacing() * 2 + 2);
     m_sizeLabel->setFont(WindowFonts::sized(font(), 15));
     // Hundredths of a point, so a drag changes the size smoothly rather than in whole points.
     m_slider->setRange(int(StatusBarRules::minimumSize * sliderScale),
@@ -101,7 +99,7 @@ void StatusBar::updateWork()
 void StatusBar::updateStatus()
 {
     // A new status replaces the text and with it any selection in it.
-    m_status->setText(m_store.status());
+    m_status->setFullText(m_store.status());
 }
 
 void StatusBar::updateSize()

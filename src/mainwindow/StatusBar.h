@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ContentView;
+class ElidedLineLabel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -23,7 +24,8 @@ public:
     QProgressBar *spinner() const { return m_spinner; }
     QLabel *percentLabel() const { return m_percent; }
     QPushButton *stopButton() const { return m_stop; }
-    QLabel *statusLabel() const { return m_status; }
+    // One line whatever the text, so the strip and with it the window keep their height.
+    ElidedLineLabel *statusLabel() const { return m_status; }
     QSlider *sizeSlider() const { return m_slider; }
     QLabel *sizeLabel() const { return m_sizeLabel; }
 
@@ -48,7 +50,7 @@ private:
     QProgressBar *m_spinner;
     QLabel *m_percent;
     QPushButton *m_stop;
-    QLabel *m_status;
+    ElidedLineLabel *m_status;
     QLabel *m_sizeLabel;
     QSlider *m_slider;
 };

@@ -5,6 +5,7 @@
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
 #include "kit/AlertTitleWidth.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/FaceDrawingOverlay.h"
 #include "kit/GearMenu.h"
 #include "kit/NameAutocomplete.h"
@@ -125,7 +126,7 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
     EXPECT_FALSE(bar->percentLabel()->isVisibleTo(bar));
 
     store().setStatus(QStringLiteral("Сканирую: 12 из 40"));
-    EXPECT_EQ(bar->statusLabel()->text(), QStringLiteral("Сканирую: 12 из 40"));
+    EXPECT_EQ(bar->statusLabel()->fullText(), QStringLiteral("Сканирую: 12 из 40"));
     EXPECT_EQ(bar->statusLabel(), status) << "the same label, updated in place";
 
     store().setRestoringCopy(true);
@@ -136,6 +137,39 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
     store().setCopyingPhotos(true);
     QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
     EXPECT_EQ(cancelledCopies, 1);
+}
+
+// A status longer than the strip is cut to one line, whole in its tooltip: neither the strip nor the
+// window grows with it.
+TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
+{
+    store().setData(catalog());
+    content->show();
+    QApplication::processEvents();
+    StatusBar *bar = content->statusBar();
+    store().setStatus(QStringLiteral("Готово"));
+    QApplication::processEvents();
+    const int windowHeight = content->height();
+    const int barHeight = bar->height();
+    const int gridHeight = content->photosPane()->grid()->height();
+
+    QString longStatus = QStringLiteral("Проверка папок: ");
+    for (int i = 0; i < 30; ++i)
+        longStatus += QStringLiteral("найдено новых фотографий в папке Отпуск %1; ").arg(i);
+    store().setStatus(longStatus);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(content->height(), windowHeight);
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(content->photosPane()->grid()->height(), gridHeight);
+    EXPECT_EQ(bar->statusLabel()->fullText(), longStatus);
+    EXPECT_EQ(bar->statusLabel()->toolTip(), longStatus) << "the cut text is whole in the tooltip";
+    EXPECT_TRUE(bar->statusLabel()->text().endsWith(QChar(0x2026)));
+
+    store().setStatus(QStringLiteral("Готово"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->statusLabel()->text(), QStringLiteral("Готово"));
+    EXPECT_TRUE(bar->statusLabel()->toolTip().isEmpty());
 }
 
 TEST_F(MainWindowWidgetTest, SizeSliderWritesTheSizeAndHidesForInlinePreview)
