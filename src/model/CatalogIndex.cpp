@@ -183,6 +183,7 @@ bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *
     if (samePhotos) {
         photoOrders = previous->photoOrders;
         m_orderPlaces = previous->m_orderPlaces;
+        m_orderIDs = previous->m_orderIDs;
         return true;
     }
     if (previous && sortKeysUnchanged(previous->photos, catalog.photos))
@@ -213,6 +214,7 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
         const std::vector<qsizetype> positions = table.sortedPositions(order);
         m_orderPlaces[order] = QList<qsizetype>(positions.begin(), positions.end());
         fillPhotoOrder(catalog, order);
+        fillOrderIDs(order);
     });
 }
 
@@ -233,7 +235,9 @@ void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previ
     ParallelTasks::forEachPart(int(everyPhotoOrder.size()), [&](int k) {
         const PhotoOrder order = everyPhotoOrder[k];
         if (moved.empty()) {
+            // Every photo kept its id, its place and its sort key: the ids stand as they stood.
             m_orderPlaces[order] = previous.m_orderPlaces[order];
+            m_orderIDs[order] = previous.m_orderIDs[order];
         } else {
             QList<qsizetype> places;
             places.reserve(catalog.photos.size());
@@ -254,6 +258,8 @@ void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previ
             m_orderPlaces[order] = places;
         }
         fillPhotoOrder(catalog, order);
+        if (!moved.empty())
+            fillOrderIDs(order);
     });
 }
 
@@ -275,6 +281,16 @@ void CatalogIndex::fillPhotoOrder(const Catalog &catalog, PhotoOrder order)
     }
 }
 
+void CatalogIndex::fillOrderIDs(PhotoOrder order)
+{
+    const QList<Photo> &list = photoOrders[order];
+    QStringList &ids = m_orderIDs[order];
+    ids = QStringList();
+    ids.reserve(list.size());
+    for (const Photo &photo : list)
+        ids.append(photo.id);
+}
+
 void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
 {
     for (const PhotoOrder order : everyPhotoOrder) {
@@ -292,6 +308,7 @@ void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
         }
         photoOrders[order] = refreshed;
         m_orderPlaces[order] = places;
+        fillOrderIDs(order);
     }
 }
 
