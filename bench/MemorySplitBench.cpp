@@ -1,14 +1,14 @@
+#include "ResidentMemory.h"
 #include "model/BackendJsonDecoder.h"
 #include "model/CatalogIndex.h"
 #include "support/SyntheticCatalog.h"
 
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <optional>
 
-// Where the memory of a 100 000-photo archive goes in the reader's and the store's hands: the message
-// line as read, the parser's buffers after parsing it, the decoded catalog, its index (and of that the
+// Where the memory of a 100 000-photo archive goes in the reader's and the store's hands: the parser's
+// buffers after parsing the "catalog" line, the decoded catalog, its index (and of that the
 // four photo orders), and a second catalog with its index built while the first is still kept, as
 // after a command. Each step's figure is the heap it added (what malloc hands out, independent of the
 // load and of huge pages) and the resident size it added.
@@ -16,18 +16,6 @@
 namespace {
 
 constexpr qsizetype photoCount = 100000;
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
 
 double heapMegabytes()
 {
@@ -96,6 +84,7 @@ void memorySplit(benchmark::State &state)
         steps.step("d_next_catalog");
         std::optional<CatalogIndex> nextIndex(std::in_place, *next, &*index);
         steps.step("e_next_index");
+        state.counters["rss_both_kept_mb"] = residentMegabytes();
         index.reset();
         catalog.reset();
         malloc_trim(0);
