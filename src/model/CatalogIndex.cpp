@@ -235,9 +235,7 @@ void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previ
     ParallelTasks::forEachPart(int(everyPhotoOrder.size()), [&](int k) {
         const PhotoOrder order = everyPhotoOrder[k];
         if (moved.empty()) {
-            // Every photo kept its id, its place and its sort key: the ids stand as they stood.
             m_orderPlaces[order] = previous.m_orderPlaces[order];
-            m_orderIDs[order] = previous.m_orderIDs[order];
         } else {
             QList<qsizetype> places;
             places.reserve(catalog.photos.size());
@@ -258,7 +256,11 @@ void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previ
             m_orderPlaces[order] = places;
         }
         fillPhotoOrder(catalog, order);
-        if (!moved.empty())
+        // Every photo kept its id and its place in the catalog, so an order whose places came out the
+        // same (a photo renamed, in the date orders) keeps the previous ids.
+        if (m_orderPlaces[order] == previous.m_orderPlaces[order])
+            m_orderIDs[order] = previous.m_orderIDs[order];
+        else
             fillOrderIDs(order);
     });
 }
