@@ -1,8 +1,8 @@
 #include "BenchStoreSetup.h"
+#include "ResidentMemory.h"
 #include "store/Store.h"
 #include "support/SyntheticCatalog.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
@@ -17,18 +17,6 @@ namespace {
 
 constexpr qsizetype photoCount = 20000;
 constexpr int syncCount = 10;
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
 
 void residentMemoryOverRepeatedSyncs(benchmark::State &state)
 {

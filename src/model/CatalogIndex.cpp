@@ -183,6 +183,7 @@ bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *
     if (samePhotos) {
         photoOrders = previous->photoOrders;
         m_orderPlaces = previous->m_orderPlaces;
+        m_orderIDs = previous->m_orderIDs;
         return true;
     }
     if (previous && sortKeysUnchanged(previous->photos, catalog.photos))
@@ -213,6 +214,7 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
         const std::vector<qsizetype> positions = table.sortedPositions(order);
         m_orderPlaces[order] = QList<qsizetype>(positions.begin(), positions.end());
         fillPhotoOrder(catalog, order);
+        fillOrderIDs(order);
     });
 }
 
@@ -254,6 +256,12 @@ void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previ
             m_orderPlaces[order] = places;
         }
         fillPhotoOrder(catalog, order);
+        // Every photo kept its id and its place in the catalog, so an order whose places came out the
+        // same (a photo renamed, in the date orders) keeps the previous ids.
+        if (m_orderPlaces[order] == previous.m_orderPlaces[order])
+            m_orderIDs[order] = previous.m_orderIDs[order];
+        else
+            fillOrderIDs(order);
     });
 }
 
@@ -275,6 +283,16 @@ void CatalogIndex::fillPhotoOrder(const Catalog &catalog, PhotoOrder order)
     }
 }
 
+void CatalogIndex::fillOrderIDs(PhotoOrder order)
+{
+    const QList<Photo> &list = photoOrders[order];
+    QStringList &ids = m_orderIDs[order];
+    ids = QStringList();
+    ids.reserve(list.size());
+    for (const Photo &photo : list)
+        ids.append(photo.id);
+}
+
 void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
 {
     for (const PhotoOrder order : everyPhotoOrder) {
@@ -292,6 +310,7 @@ void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
         }
         photoOrders[order] = refreshed;
         m_orderPlaces[order] = places;
+        fillOrderIDs(order);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     const qsizetype *placeOf(const QString &id) const { return photos.placeOf(id); }
     // The places of the photos of one order, in that order.
     const QList<qsizetype> &orderPlaces(PhotoOrder order) const { return m_orderPlaces[order]; }
+    // The ids of `photoOrders[order]`, taken off the main thread; the very list of the previous index
+    // while the order's ids did not change, so that comparing them costs nothing.
+    const QStringList &orderIDs(PhotoOrder order) const { return m_orderIDs[order]; }
 
 private:
     // `samePhotos`: the photo list equals the previous one, so every id stands where it stood.
@@ -75,10 +79,12 @@ private:
     void patchPhotos(const Catalog &catalog, const CatalogIndex &previous,
                      const std::vector<qsizetype> &changedPlaces);
     void fillPhotoOrder(const Catalog &catalog, PhotoOrder order);
+    void fillOrderIDs(PhotoOrder order);
     void buildPeopleSearch(const Catalog &catalog);
     void buildPeopleLists(const Catalog &catalog);
 
     FaceTables m_faceTables;
     PhotoSearchTexts m_searchTexts;
     PerPhotoOrder<QList<qsizetype>> m_orderPlaces;
+    PerPhotoOrder<QStringList> m_orderIDs;
 };

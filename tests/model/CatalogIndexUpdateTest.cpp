@@ -153,6 +153,11 @@ QStringList indexText(const CatalogIndex &index)
         for (const qsizetype place : index.orderPlaces(order))
             places.append(QString::number(place));
         text.append(places.join(u','));
+        // The ids the grid's heading and selection take must be those of the order's photos.
+        QStringList ids;
+        for (const Photo &photo : index.photoOrders[order])
+            ids.append(photo.id);
+        text.append(ids == index.orderIDs(order) ? ids.join(u',') : QStringLiteral("ids differ"));
     }
     for (qsizetype place = 0; place < index.sourcePhotos().size(); ++place) {
         const Photo &photo = index.photoAt(place);
