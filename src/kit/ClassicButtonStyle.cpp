@@ -36,6 +36,26 @@ bool isPlainPushButton(const QStyleOption *option)
     return button && !(button->features & QStyleOptionButton::Flat);
 }
 
+// The push button's menu arrow: a small chevron centred in the strip the label leaves free for it on
+// the trailing side (Qt narrows the label by the menu indicator's width when the button has a menu).
+void drawMenuChevron(QPainter *painter, const QRectF &face, int indicatorWidth, Qt::LayoutDirection direction,
+                     const QColor &color)
+{
+    const double centreFromEdge = ClassicButtonFace::horizontalPadding + indicatorWidth / 2.0;
+    const double x =
+        direction == Qt::RightToLeft ? face.left() + centreFromEdge : face.right() - centreFromEdge;
+    const double y = face.center().y();
+    const double halfWidth = 3.5;
+    const double halfHeight = 2;
+    QPainterPath chevron;
+    chevron.moveTo(x - halfWidth, y - halfHeight);
+    chevron.lineTo(x, y + halfHeight);
+    chevron.lineTo(x + halfWidth, y - halfHeight);
+    painter->setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(chevron);
+}
+
 } // namespace
 
 ClassicButtonStyle::ClassicButtonStyle(QStyle *base) : QProxyStyle(base) {}
@@ -145,6 +165,9 @@ void ClassicButtonStyle::drawControl(ControlElement element, const QStyleOption 
     label.palette.setColor(QPalette::ButtonText, face.label);
     label.rect = rect.toRect();
     proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
+    if (button->features & QStyleOptionButton::HasMenu)
+        drawMenuChevron(painter, rect, proxy()->pixelMetric(PM_MenuButtonIndicator, button, widget),
+                        button->direction, face.label);
     painter->restore();
 }
 

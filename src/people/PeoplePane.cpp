@@ -113,7 +113,8 @@ void PeoplePane::refresh()
         m_facesGrid->setSource(&m_facesSource, size);
         m_facesGrid->setPinnedItem(m_facesSource.headerIndex());
         m_stack->setCurrentWidget(m_facesGrid);
-        const bool opened = m_shownPerson != person.id || m_shownMode != view.peopleMode();
+        const bool opened = m_shownPerson != person.id || m_shownMode != view.peopleMode() ||
+                            view.personOpenRequest() != m_personOpenRequest;
         if (opened)
             m_facesGrid->scrollToItem(0);
         if ((opened && view.autoPendingPerson() == person.id) ||
@@ -137,6 +138,7 @@ void PeoplePane::refresh()
     }
     m_shownMode = view.peopleMode();
     m_pendingScrollRequest = view.pendingScrollRequest();
+    m_personOpenRequest = view.personOpenRequest();
 }
 
 void PeoplePane::scrollToPendingFaces()

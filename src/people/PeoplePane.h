@@ -61,4 +61,5 @@ private:
     std::optional<QString> m_shownPerson;
     QString m_shownMode;
     qint64 m_pendingScrollRequest = 0;
+    qint64 m_personOpenRequest = 0;
 };

@@ -106,6 +106,7 @@ public:
         groupDraft,
         collapsedFolderGroups,
         pendingScrollRequest,
+        personOpenRequest,
         autoPendingPerson,
         photosByDate,
         photosAscending,
@@ -358,6 +359,10 @@ public:
     }
     qint64 pendingScrollRequest() const { return m_pendingScrollRequest; }
     void setPendingScrollRequest(qint64 v) { assign(m_pendingScrollRequest, v, Field::pendingScrollRequest); }
+    // Raised when the opened person is opened afresh although the id stays (a merge's survivor): the
+    // faces view starts again from the top, as for any newly opened person.
+    qint64 personOpenRequest() const { return m_personOpenRequest; }
+    void setPersonOpenRequest(qint64 v) { assign(m_personOpenRequest, v, Field::personOpenRequest); }
     const std::optional<QString> &autoPendingPerson() const { return m_autoPendingPerson; }
     void setAutoPendingPerson(const std::optional<QString> &v)
     {
@@ -478,6 +483,7 @@ private:
     std::optional<FolderGroupDraft> m_groupDraft;
     QString m_collapsedFolderGroups;
     qint64 m_pendingScrollRequest = 0;
+    qint64 m_personOpenRequest = 0;
     std::optional<QString> m_autoPendingPerson;
     bool m_photosByDate = false;
     bool m_photosAscending = true;

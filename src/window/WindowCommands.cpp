@@ -257,6 +257,7 @@ void WindowCommands::mergeSaved(const QString &personID)
     m_view.setTab(ContentView::peopleTab);
     m_view.setPeopleMode(ContentView::allMode);
     m_view.setSelectedPerson(personID);
+    m_view.setPersonOpenRequest(m_view.personOpenRequest() + 1);
     m_view.setSearch(QString());
     m_view.setExcludedFaceIDs({});
     m_view.setName(name);

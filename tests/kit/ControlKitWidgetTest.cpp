@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -151,6 +152,41 @@ TEST_F(ControlKitTest, ButtonStyleSizesButtonsAndKeepsTheirFlags)
         EXPECT_FALSE(button.grab().isNull());
     }
     button.setStyle(nullptr);
+}
+
+// A push button with a menu shows its arrow in the strip beside the label, in either direction.
+TEST_F(ControlKitTest, ButtonStyleDrawsTheMenuArrowOfAButtonWithAMenu)
+{
+    ClassicButtonStyle style;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Анна"));
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        // No text, so the arrow is all that may differ between the two.
+        QPushButton plain;
+        QPushButton withMenu;
+        for (QPushButton *button : {&plain, &withMenu}) {
+            button->setStyle(&style);
+            button->setLayoutDirection(direction);
+        }
+        withMenu.setMenu(&menu);
+        const QSize size(120, 32);
+        plain.resize(size);
+        withMenu.resize(size);
+        const QImage without = plain.grab().toImage();
+        const QImage with = withMenu.grab().toImage();
+        // The arrow's strip: the menu indicator's width inside the padding on the trailing side.
+        const int indicator = style.pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &withMenu);
+        const int stripEnd = size.width() - 14;
+        int differing = 0;
+        for (int x = stripEnd - indicator; x < stripEnd; ++x) {
+            const int column = direction == Qt::LeftToRight ? x : size.width() - 1 - x;
+            for (int y = 0; y < size.height(); ++y)
+                differing += with.pixel(column, y) != without.pixel(column, y);
+        }
+        EXPECT_GT(differing, 4) << "no arrow drawn, direction " << int(direction);
+        plain.setStyle(nullptr);
+        withMenu.setStyle(nullptr);
+    }
 }
 
 // Moving and resizing a shown window keeps its frame once the changes stop, once per burst.

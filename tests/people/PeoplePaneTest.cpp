@@ -5,6 +5,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
+#include "window/WindowCommands.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -33,6 +34,18 @@ protected:
         settle();
     }
     void settle() { QCoreApplication::processEvents(); }
+    // Gives the person the faces g00, g01, … on one photo and opens them.
+    Catalog openWithFaces(const char *personID, int count, int confirmed)
+    {
+        Catalog catalog = store().data();
+        for (int i = 0; i < count; ++i)
+            catalog.faces.append(face(("g" + QByteArray::number(i).rightJustified(2, '0')).constData(), "p1",
+                                      personID, confirmed));
+        store().setData(catalog);
+        view().setSelectedPerson(text(personID));
+        settle();
+        return catalog;
+    }
     QPoint centreOf(CardGridView &grid, qsizetype index, CardAction action)
     {
         const ViewRect frame = grid.layout().frame(index);
@@ -96,13 +109,7 @@ TEST_F(PeoplePaneTest, ClickingACardOpensThePersonAndTheFacesShowTheReviewHeader
 
 TEST_F(PeoplePaneTest, ANameTypedOnAFaceCardSurvivesScrollingAndIsForgottenWithThePerson)
 {
-    Catalog catalog = store().data();
-    for (int i = 0; i < 40; ++i)
-        catalog.faces.append(
-            face(("g" + QByteArray::number(i).rightJustified(2, '0')).constData(), "p1", "h1", 0));
-    store().setData(catalog);
-    view().setSelectedPerson(text("h1"));
-    settle();
+    Catalog catalog = openWithFaces("h1", 40, 0);
     // The first card's face, unticked so that its name field shows.
     const QString typedOn = pane->personFaces().faceAt(0)->id;
     view().setExcludedFaceIDs({typedOn});
@@ -155,6 +162,27 @@ TEST_F(PeoplePaneTest, AOneFaceGroupIsNamedInPlaceFromTheUnnamedList)
     QTest::keyClicks(field, QStringLiteral("Vera"));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(grid, 0, CardAction::assignSingle));
     EXPECT_EQ(sentCommands(), (QList<QStringList>{{"assign-single", "h3", "f4", "Vera"}}));
+}
+
+// A merge keeps the survivor's id; its faces view still starts from the top, as for any opened
+// person, while a plain change of the catalog keeps the place the user scrolled to.
+TEST_F(PeoplePaneTest, TheSurvivorOfAMergeOpensAtTheTopOfItsFaces)
+{
+    Catalog catalog = openWithFaces("h1", 24, 1);
+    CardGridView &grid = *pane->facesGrid();
+    const int opened = grid.verticalScrollBar()->value();
+    const int bottom = grid.verticalScrollBar()->maximum();
+    ASSERT_GT(bottom, opened);
+    grid.verticalScrollBar()->setValue(bottom);
+    catalog.faces.append(face("g99", "p1", "h1", 1));
+    store().setData(catalog);
+    settle();
+    EXPECT_EQ(grid.verticalScrollBar()->value(), bottom);
+
+    window().commands().mergeSaved(QStringLiteral("h1"));
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::personFaces);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), opened);
 }
 
 TEST_F(PeoplePaneTest, TheKeyboardWalksAndPressesTheCardsButtons)
