@@ -16,6 +16,40 @@ namespace {
 constexpr double clickSlop = 4;
 constexpr double smoothBordersZoom = 6;
 
+// Meridians and parallels every 30 degrees, in screen space and only within the view: lines drawn
+// across every copy of the world under the map's transform cost a sixth of a frame at world zoom.
+// They are upright, so each is a pixel-wide rectangle: as light as a thinner smoothed line and a
+// fraction of its cost.
+void paintGraticule(QPainter &painter, const MapViewport &viewport, const QColor &colour)
+{
+    const double scale = std::exp2(viewport.zoom);
+    const double worldWidth = MapViewport::tileSize * scale;
+    const QPointF middle = MapViewport::worldPoint(viewport.centre);
+    const QPointF origin(viewport.size.width() / 2.0 - middle.x() * scale,
+                         viewport.size.height() / 2.0 - middle.y() * scale);
+    const double top =
+        std::max(0.0, origin.y() + MapViewport::worldPoint({MapViewport::maxLatitude, 0}).y() * scale);
+    const double bottom =
+        std::min(double(viewport.size.height()),
+                 origin.y() + MapViewport::worldPoint({-MapViewport::maxLatitude, 0}).y() * scale);
+    // Meridians of every copy in view; -180 and 180 meet, so each copy adds those from -180 on.
+    const int firstCopy = int(std::floor(-origin.x() / worldWidth)) - 1;
+    const int lastCopy = int(std::ceil((viewport.size.width() - origin.x()) / worldWidth));
+    for (int copy = firstCopy; copy <= lastCopy; ++copy) {
+        for (int lon = -180; lon < 180; lon += 30) {
+            const double x =
+                origin.x() + copy * worldWidth + MapViewport::worldPoint({0, double(lon)}).x() * scale;
+            if (x >= -1 && x <= viewport.size.width() + 1 && top < bottom)
+                painter.fillRect(QRectF(std::round(x), std::round(top), 1, std::round(bottom - top)), colour);
+        }
+    }
+    for (int lat = -60; lat <= 60; lat += 30) {
+        const double y = origin.y() + MapViewport::worldPoint({double(lat), 0}).y() * scale;
+        if (y >= -1 && y <= viewport.size.height() + 1)
+            painter.fillRect(QRectF(0, std::round(y), viewport.size.width(), 1), colour);
+    }
+}
+
 } // namespace
 
 MapCanvas::MapCanvas(QWidget *parent) : QWidget(parent)
@@ -96,8 +130,6 @@ void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool da
                        size.width() / scale, size.height() / scale);
     QPen border(dark ? QColor(150, 160, 120) : QColor(150, 140, 125), 0.8);
     border.setCosmetic(true);
-    QPen graticule(dark ? QColor(255, 255, 255, 40) : QColor(0, 60, 90, 35), 0.6);
-    graticule.setCosmetic(true);
     // Copies of the world side by side, as many as the view shows.
     const int copies = int(std::ceil(size.width() / worldWidth / 2)) + 1;
     for (int copy = -copies; copy <= copies; ++copy) {
@@ -120,17 +152,12 @@ void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool da
         painter.setPen(border);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outlines);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        // Graticule every 30 degrees.
-        painter.setPen(graticule);
-        for (int lon = -180; lon <= 180; lon += 30)
-            painter.drawLine(MapViewport::worldPoint({MapViewport::maxLatitude, double(lon)}),
-                             MapViewport::worldPoint({-MapViewport::maxLatitude, double(lon)}));
-        for (int lat = -60; lat <= 60; lat += 30)
-            painter.drawLine(MapViewport::worldPoint({double(lat), -180}),
-                             MapViewport::worldPoint({double(lat), 180}));
     }
     painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The colour of a 0.6 pixel wide line spread over one pixel.
+    paintGraticule(painter, viewport, dark ? QColor(255, 255, 255, 24) : QColor(0, 60, 90, 21));
+    painter.setRenderHint(QPainter::Antialiasing, true);
     if (settlements)
         settlements->paint(painter, viewport, dark, marks);
 }

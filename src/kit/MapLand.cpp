@@ -45,6 +45,7 @@ const MapLand::Level &MapLand::level(int index) const
                 continue;
             kept.append(point);
         }
+        kept = simplified(kept, tolerance / 2);
         if (kept.size() < 3)
             continue;
         made.whole.addPolygon(kept);
@@ -53,6 +54,43 @@ const MapLand::Level &MapLand::level(int index) const
     made.whole.setFillRule(Qt::WindingFill);
     cached = std::move(made);
     return *cached;
+}
+
+QPolygonF MapLand::simplified(const QPolygonF &ring, double tolerance)
+{
+    if (tolerance <= 0 || ring.size() < 4)
+        return ring;
+    // Douglas–Peucker: a run of points is replaced by its chord while none strays farther from it
+    // than the tolerance, so straight and gently curved coasts keep few points and no corner moves.
+    QList<bool> keep(ring.size(), false);
+    keep.first() = keep.last() = true;
+    QList<std::pair<qsizetype, qsizetype>> runs{{0, ring.size() - 1}};
+    while (!runs.isEmpty()) {
+        const auto [from, to] = runs.takeLast();
+        const QPointF a = ring[from], chord = ring[to] - a;
+        const double length = std::hypot(chord.x(), chord.y());
+        double farthest = 0;
+        qsizetype at = -1;
+        for (qsizetype i = from + 1; i < to; ++i) {
+            const QPointF d = ring[i] - a;
+            const double off = length > 0 ? std::abs(chord.x() * d.y() - chord.y() * d.x()) / length
+                                          : std::hypot(d.x(), d.y());
+            if (off > farthest) {
+                farthest = off;
+                at = i;
+            }
+        }
+        if (at < 0 || farthest <= tolerance)
+            continue;
+        keep[at] = true;
+        runs.append({from, at});
+        runs.append({at, to});
+    }
+    QPolygonF out;
+    for (qsizetype i = 0; i < ring.size(); ++i)
+        if (keep[i])
+            out.append(ring[i]);
+    return out;
 }
 
 QPolygonF MapLand::clipped(const QPolygonF &ring, const QRectF &rect)

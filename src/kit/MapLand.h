@@ -24,6 +24,9 @@ public:
     // the world's edges).
     const QRectF &bounds() const { return m_bounds; }
 
+    // The ring with the points dropped that lie within `tolerance` of the line their neighbours
+    // kept make; the ends are always kept.
+    static QPolygonF simplified(const QPolygonF &ring, double tolerance);
     // The part of a ring inside `rect` (Sutherland–Hodgman), closed along the rectangle's edges.
     static QPolygonF clipped(const QPolygonF &ring, const QRectF &rect);
 

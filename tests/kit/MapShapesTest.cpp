@@ -2,6 +2,8 @@
 
 #include "kit/MapLand.h"
 
+#include <QPainterPathStroker>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,4 +75,37 @@ TEST(MapLand, OutlinesAreCutJustOutsideTheView)
     const MapLand land({QPolygonF{{-100, -50}, {100, -50}, {100, 50}, {-100, 50}}});
     const QRectF world = land.visible(19, QRectF(128, 100, 0.001, 0.001)).boundingRect();
     EXPECT_LT(world.width(), 0.01);
+}
+
+TEST(MapLand, SimplifyingKeepsTheShapeWithinTheTolerance)
+{
+    const struct
+    {
+        const char *what;
+        QPolygonF ring;
+        QPolygonF kept;
+    } cases[] = {
+        {"points on a straight coast go",
+         QPolygonF{{0, 0}, {1, 0.1}, {2, -0.1}, {3, 0}, {3, 3}, {0, 3}, {0, 0}},
+         QPolygonF{{0, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 0}}},
+        {"a cape farther than the tolerance stays",
+         QPolygonF{{0, 0}, {1, 0}, {1.5, 2}, {2, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 0}},
+         QPolygonF{{0, 0}, {1, 0}, {1.5, 2}, {2, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 0}}},
+        {"a triangle is left whole", QPolygonF{{0, 0}, {1, 0}, {0, 1}}, QPolygonF{{0, 0}, {1, 0}, {0, 1}}},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(MapLand::simplified(test.ring, 0.5), test.kept) << test.what;
+    // Whatever is dropped lies within the tolerance of the outline kept.
+    QPolygonF coast;
+    for (int i = 0; i <= 200; ++i)
+        coast.append({i * 0.1, std::sin(i * 0.05) * 3});
+    const QPolygonF kept = MapLand::simplified(coast, 0.25);
+    EXPECT_LT(kept.size(), coast.size() / 4);
+    QPainterPathStroker band;
+    band.setWidth(0.5 + 1e-6);
+    QPainterPath outline;
+    outline.addPolygon(kept);
+    const QPainterPath near = band.createStroke(outline);
+    for (const QPointF &point : coast)
+        EXPECT_TRUE(near.contains(point)) << point.x() << "," << point.y();
 }
