@@ -360,6 +360,7 @@ def test_an_unchanged_check_that_remembers_complete_folders_still_remakes_what_w
     assert remembered_check(library) is not None
 
     os.remove(backend.ok("list").catalog["photos"][0]["thumb"])
+    settle(library / "thumbnails")
     answer = backend.ok("sync-files", "auto")
     assert "Восстановлено миниатюр: 1." in answer.catalog["message"]
     assert all(os.path.isfile(path) for path in pictures(answer.catalog))
@@ -372,6 +373,7 @@ def test_an_unchanged_check_that_remembers_complete_folders_still_remakes_what_w
     backend.ok("save-backup", str(target))
     backend.ok("purge-root", backend.ok("list").catalog["roots"][0]["id"])
     backend.ok("restore", str(target))
+    settle(library / "thumbnails")
     answer = backend.ok("sync-files", "auto")
     assert "Восстановлено миниатюр: 3." in answer.catalog["message"]
     assert all(os.path.isfile(path) for path in pictures(answer.catalog))
