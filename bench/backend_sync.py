@@ -4,7 +4,8 @@ same tree.
 
 Fills a catalog as bench/backend_road.py does (PHOTOS photos in 100 folders, with their faces and
 people) and makes the tree it names: every photo an empty sparse file of the catalogued size and
-time, so that only stamps can be compared and no picture is opened. Times, each REPEAT times after
+time, so that only stamps can be compared and no picture is opened, and the thumbnails and face
+pictures the catalog names (empty, their folders settled). Times, each REPEAT times after
 one warm run: "sync-files" through the launcher as the application starts it (the walk, the
 comparison, the place pass and the catalog answer it ends with), "list" alone (that answer),
 `find ROOT -printf '%P %s %T@\\n'`, and the synchronisation's place pass alone in this process (every
@@ -42,6 +43,30 @@ def make_tree(database_path, root):
         os.close(descriptor)
         os.utime(path, ns=(0, 0))  # fill_catalog's mtime_ns
     database.close()
+
+
+def make_thumbnails(catalog):
+    """Empty pictures where the catalog's thumbnail folder would hold them, named by the photos and
+    faces as a scan and the face pass name them, their folders dated back as a check long after
+    finds them."""
+    import sqlite3
+
+    thumbnails = os.path.join(catalog, "thumbnails")
+    database = sqlite3.connect(os.path.join(catalog, "catalog.sqlite"), isolation_level=None)
+    database.execute("BEGIN")
+    database.execute("UPDATE photos SET thumb = ? || substr(thumb, length('thumbnails/') + 1)", (thumbnails + "/",))
+    database.execute("UPDATE faces SET thumb = ? || thumb", (thumbnails + "/",))
+    database.execute("COMMIT")
+    folders = set()
+    for (path,) in database.execute("SELECT thumb FROM photos UNION ALL SELECT thumb FROM faces"):
+        folder = os.path.dirname(path)
+        if folder not in folders:
+            os.makedirs(folder, exist_ok=True)
+            folders.add(folder)
+        os.close(os.open(path, os.O_WRONLY | os.O_CREAT, 0o644))
+    database.close()
+    for folder in folders | {thumbnails}:
+        os.utime(folder, (time.time() - 60, time.time() - 60))
 
 
 def mark_places_read(database_path):
@@ -101,10 +126,11 @@ def main():
         fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people, root)
         make_tree(os.path.join(catalog, "catalog.sqlite"), root)
         mark_places_read(os.path.join(catalog, "catalog.sqlite"))
+        make_thumbnails(catalog)
         print(f"{options.photos} files; load {os.getloadavg()[0]:.1f}")
         output = timed_command(options.resources, catalog, "sync-files").output  # warms the caches
         message = catalog_of(output)["message"]
-        if "Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0" not in message:
+        if not message.endswith("Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."):
             print(f"the synchronisation found changes: {message}", file=sys.stderr)
             return 1
         syncs, sync_cpus, lists, finds, place_passes = [], [], [], [], []
@@ -115,6 +141,7 @@ def main():
             lists.append(timed_command(options.resources, catalog, "list").seconds)
             finds.append(timed_find(root))
             place_passes.append(timed_place_pass(options.resources, catalog))
+        print("sync / find, run by run: " + ", ".join(f"{sync / find:.2f}x" for sync, find in zip(syncs, finds)))
         print(line("sync", syncs) + f", CPU median {statistics.median(sync_cpus) * 1000:.0f} ms")
         print(line("list", lists))
         print(line("find", finds))

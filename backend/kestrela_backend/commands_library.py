@@ -27,7 +27,7 @@ def _importer(context):
 def _new_file_tasks(context, root_id, root_path):
     known = {row[0] for row in context.database.execute("SELECT rel FROM photos WHERE root = ?", (root_id,))}
     walk = context.walk(root_path)
-    return [ImportTask(root_id, root_path, entry.rel) for entry in walk.entries if entry.rel not in known]
+    return [ImportTask(root_id, root_path, rel) for rel, _size, _mtime_ns in walk.entries if rel not in known]
 
 
 def scan_folders(context):
@@ -103,10 +103,10 @@ def sync_files(context):
     sync = FileSync(context, request)
     availability, counts, missing = sync.run()
     remade = 0
+    changed = counts.added or counts.updated or counts.moved or counts.places or missing or context.skipped.changed_anything
     if not sync.yielded and not counts.stopped:
         online = [root_id for root_id, online in availability.items() if online]
-        remade = ThumbnailRepair(context.database, context.output, sync.yield_requested).run(online)
-    changed = counts.added or counts.updated or counts.moved or counts.places or missing or context.skipped.changed_anything
+        remade = ThumbnailRepair(context.database, context.output, sync.yield_requested).run(online, not changed)
     if sync.yielded:
         message = ""
     elif automatic and not changed and not remade:

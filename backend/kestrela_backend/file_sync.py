@@ -59,16 +59,19 @@ class FileSync:
                 continue
             differing = sorted(found - catalogued)
             changed = []
-            for entry in differing:
-                photo_id = self._photo_id(root_id, entry.rel)
+            for rel, _size, _mtime_ns in differing:
+                photo_id = self._photo_id(root_id, rel)
                 if photo_id is None:
-                    tasks.append(ImportTask(root_id, root_path, entry.rel))
+                    tasks.append(ImportTask(root_id, root_path, rel))
                     continue
                 importer.discard_move_candidate(photo_id)
-                changed.append((photo_id, entry.rel))
-            present = {entry.rel for entry in differing}
+                changed.append((photo_id, rel))
+            present = {rel for rel, _size, _mtime_ns in differing}
+            # Every catalogued stamp matched by a found one: nothing is gone, and the second
+            # comparison of 100 000 stamps is spared.
+            unmatched = catalogued - found if len(found) - len(differing) < len(catalogued) else ()
             gone = [
-                self._photo_id(root_id, rel) for rel, _size, _mtime_ns in sorted(catalogued - found)
+                self._photo_id(root_id, rel) for rel, _size, _mtime_ns in sorted(unmatched)
                 if rel not in present and not walk.is_unreadable(rel)  # unreadable: it keeps its state
             ]
             kept = self._thumbs_and_signatures([photo_id for photo_id, _rel in changed] + gone)

@@ -1,4 +1,3 @@
-import collections
 import os
 import resource
 import stat
@@ -12,8 +11,8 @@ STOP_CHECK_SECONDS = 0.05
 _DIRECTORY_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 
 
-# A file's path in the walked folder and its stamp; a tuple, so that sets of them compare fast.
-FileEntry = collections.namedtuple("FileEntry", ("rel", "size", "mtime_ns"))
+# Each file found is a plain tuple (rel, size, mtime_ns): its path in the walked folder and its
+# stamp, made without a constructor call and compared as sets in bulk.
 
 
 class FolderWalk:
@@ -161,7 +160,7 @@ def _list(walk, folder, rel, root_prefix, root_length, pending):
         if name.startswith("."):
             continue
         try:
-            name_length = len(name.encode("utf-8"))
+            name_length = len(name) if name.isascii() else len(name.encode("utf-8"))
         except UnicodeEncodeError:  # such a name cannot travel in the UTF-8 answer, so the file cannot be shown
             walk.undecodable += 1
             continue
@@ -181,4 +180,4 @@ def _list(walk, folder, rel, root_prefix, root_length, pending):
                 walk.unreadable_rels.add(child_rel)
                 walk.long_paths.append(root_prefix + child_rel)
                 continue
-            walk.entries.append(FileEntry(child_rel, status.st_size, status.st_mtime_ns))
+            walk.entries.append((child_rel, status.st_size, status.st_mtime_ns))

@@ -4,14 +4,20 @@ any other way. Only photos whose file is there are looked at; the others keep th
 until their drive returns and the next check comes by."""
 
 import functools
+import json
 import os
 import secrets
+import time
 
 from .photo_import import remove_thumbnail
 
 PROGRESS_TEXT = "Восстанавливаю миниатюры"
 # Results are written in batches, so a check that steps aside keeps what it has made.
 BATCH = 200
+# The thumbnail folders as they were at the last check that found every picture there.
+STAMP_NAME = "thumbnail-check"
+# A folder changed this recently may change again within the same tick of its clock unseen.
+SETTLED_NANOSECONDS = 2_000_000_000
 
 
 class Remake:
@@ -54,8 +60,44 @@ def remake_thumbnails(remake, guard, thumbnail_folder):
         return {"error": str(error) or type(error).__name__}
 
 
-def _missing(path):
-    return bool(path) and not os.path.isfile(path)
+def _listed_files(folder):
+    """Full paths of the files in the thumbnail folder and its subfolders (one level, as the
+    pictures are laid out), listed by name only: one look per folder, none per picture."""
+    paths = set()
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return paths
+    for name in names:
+        path = folder + "/" + name
+        paths.add(path)
+        if "." in name:  # a picture; the subfolders have plain names
+            continue
+        try:
+            paths.update(map((path + "/").__add__, os.listdir(path)))
+        except OSError:
+            continue
+    return paths
+
+
+def folder_stamp(folder, online_roots):
+    """The thumbnail folder and its subfolders (identity and modification time) with the online
+    folders a check covered, or None when a folder changed too recently to be compared later.
+    A picture written, deleted or renamed changes its folder's time; a restored catalog brings
+    the stamp of its own time."""
+    try:
+        status = os.stat(folder)
+        folders = [("", status.st_ino, status.st_mtime_ns)]
+        with os.scandir(folder) as entries:
+            for entry in entries:
+                if entry.is_dir(follow_symlinks=False):
+                    status = entry.stat(follow_symlinks=False)
+                    folders.append((entry.name, status.st_ino, status.st_mtime_ns))
+    except OSError:
+        return None
+    if time.time_ns() - max(mtime for _name, _inode, mtime in folders) < SETTLED_NANOSECONDS:
+        return None
+    return json.dumps({"roots": sorted(online_roots), "folders": sorted(folders)})
 
 
 class ThumbnailRepair:
@@ -64,10 +106,32 @@ class ThumbnailRepair:
         self.output = output
         self.should_stop = should_stop
 
+    def gone_pictures(self, online_roots):
+        """The thumbnails and face pictures named by photos of online folders (whose file was
+        found at the last check) that are not on disk. The named paths are compared as a set with
+        one listing of the thumbnail folder; only those not listed are looked at one by one (a
+        path elsewhere, or a race), so a check where nothing is gone costs no look per photo."""
+        marks = ",".join("?" * len(online_roots))
+        named = {
+            thumb for (thumb,) in self.database.execute(
+                f"SELECT p.thumb FROM photos p JOIN roots r ON r.id = p.root "
+                f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) AND p.thumb <> '' "
+                f"UNION ALL SELECT f.thumb FROM faces f JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
+                f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) AND f.thumb <> ''",
+                list(online_roots) * 2,
+            )
+        }
+        named.discard(None)
+        unlisted = named - _listed_files(self.database.thumbnail_folder)
+        return {path for path in unlisted if not os.path.isfile(path)}
+
     def wanted(self, online_roots):
         """{photo id: Remake} for the photos of online folders whose file was found at the last
         check and whose thumbnail or face pictures are gone, newest first as the grid shows them."""
         if not online_roots:
+            return {}
+        gone = self.gone_pictures(online_roots)
+        if not gone:
             return {}
         marks = ",".join("?" * len(online_roots))
         wanted = {}
@@ -76,7 +140,7 @@ class ThumbnailRepair:
             f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) ORDER BY p.date DESC, p.id DESC",
             list(online_roots),
         ):
-            if _missing(thumb):
+            if thumb in gone:
                 wanted[photo_id] = Remake(os.path.join(root_path, rel), photo=True)
         for face_id, photo_id, root_path, rel, thumb, x, y, w, h in self.database.execute(
             f"SELECT f.id, p.id, r.path, p.rel, f.thumb, f.x, f.y, f.w, f.h FROM faces f "
@@ -84,20 +148,30 @@ class ThumbnailRepair:
             f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks})",
             list(online_roots),
         ):
-            if _missing(thumb):
+            if thumb in gone:
                 remake = wanted.setdefault(photo_id, Remake(os.path.join(root_path, rel)))
                 remake.faces.append((face_id, (x, y, w, h)))
         return wanted
 
-    def run(self, online_roots):
-        """Makes what is missing; answers how many pictures were made."""
+    def run(self, online_roots, catalog_unchanged=False):
+        """Makes what is missing; answers how many pictures were made. When the check changed no
+        photo and the thumbnail folders are as the last check that found everything left them,
+        nothing can be missing and no photo is looked at."""
+        stamp = folder_stamp(self.database.thumbnail_folder, online_roots)
+        if stamp is not None and catalog_unchanged and stamp == self._stored_stamp():
+            return 0
+        wanted = self.wanted(online_roots)
+        if not wanted:
+            if stamp is not None:
+                with self.database.transaction() as connection:
+                    connection.execute(
+                        "INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (STAMP_NAME, stamp)
+                    )
+            return 0
         # Pillow and the decoder processes only when there is something to make: an unchanged
         # check loads no image library.
         from .probe_pool import DecoderPool
 
-        wanted = self.wanted(online_roots)
-        if not wanted:
-            return 0
         total = len(wanted)
         self.output.progress(f"{PROGRESS_TEXT}…", 0, total, force=True)
         task = functools.partial(remake_thumbnails, thumbnail_folder=self.database.thumbnail_folder)
@@ -114,6 +188,10 @@ class ThumbnailRepair:
                 batch = []
             self.output.progress(f"{PROGRESS_TEXT}: {done} из {total}", done, total)
         return made + self._save(batch)
+
+    def _stored_stamp(self):
+        row = self.database.execute("SELECT value FROM stored_answers WHERE name = ?", (STAMP_NAME,)).fetchone()
+        return row[0] if row else None
 
     def _save(self, batch):
         if not batch:

@@ -337,6 +337,48 @@ def test_thumbnails_gone_since_a_backup_are_made_again_once_their_folder_is_onli
     assert backend.ok("sync-files", "auto").catalog["message"] == ""
 
 
+def settle(thumbnails):
+    """Dates the thumbnail folders a minute back, as a check long after the pictures were written
+    finds them, so that the check may remember them as complete."""
+    past = time.time() - 60
+    for path in [thumbnails, *(entry.path for entry in os.scandir(thumbnails) if entry.is_dir())]:
+        os.utime(path, (past, past))
+
+
+def remembered_check(catalog):
+    database = sqlite3.connect(catalog / "catalog.sqlite")
+    try:
+        return database.execute("SELECT value FROM stored_answers WHERE name = 'thumbnail-check'").fetchone()
+    finally:
+        database.close()
+
+
+def test_an_unchanged_check_that_remembers_complete_folders_still_remakes_what_went_since(backend, library, tmp_path):
+    add_face(library, "a.jpg")
+    settle(library / "thumbnails")
+    assert backend.ok("sync-files", "auto").catalog["message"] == ""
+    assert remembered_check(library) is not None
+
+    os.remove(backend.ok("list").catalog["photos"][0]["thumb"])
+    settle(library / "thumbnails")
+    answer = backend.ok("sync-files", "auto")
+    assert "Восстановлено миниатюр: 1." in answer.catalog["message"]
+    assert all(os.path.isfile(path) for path in pictures(answer.catalog))
+
+    # A backup carries the check it remembered; the pictures a purge deletes after it change the folders.
+    settle(library / "thumbnails")
+    assert backend.ok("sync-files", "auto").catalog["message"] == ""
+    target = tmp_path / "copies" / "KestrelaLocal-2026-01-02-030405"
+    target.parent.mkdir()
+    backend.ok("save-backup", str(target))
+    backend.ok("purge-root", backend.ok("list").catalog["roots"][0]["id"])
+    backend.ok("restore", str(target))
+    settle(library / "thumbnails")
+    answer = backend.ok("sync-files", "auto")
+    assert "Восстановлено миниатюр: 3." in answer.catalog["message"]
+    assert all(os.path.isfile(path) for path in pictures(answer.catalog))
+
+
 def test_storage_answers_end_with_their_own_report(backend, library, tmp_path):
     target = tmp_path / "KestrelaLocal-2026-01-02-030405"
     policy = json.dumps({"enabled": True, "maxCopies": 4, "maxBytes": 1 << 30})
