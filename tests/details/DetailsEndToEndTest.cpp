@@ -167,3 +167,31 @@ TEST_F(DetailsEndToEndTest, AnEditorOpenedOnTheQuickReadingChangesOnlyWhatTheUse
     EXPECT_EQ(fileTag(u"XMP-photoshop:State"_s), u"Республика Татарстан"_s);
     EXPECT_EQ(fileTag(u"XMP-dc:Subject"_s), u"лето"_s);
 }
+
+// "Не распознавать неопознанные лица" in the inspector: the photo's faces without a confirmed name leave
+// recognition, the named one stays, and the catalog the next list brings says so.
+TEST_F(DetailsEndToEndTest, TheInspectorStopsRecognisingThePhotosUnnamedFacesOnly)
+{
+    runAndWait({u"add-face"_s, photoID, u"[0.1,0.1,0.3,0.5]"_s, u"Анна"_s});
+    runAndWait({u"add-face"_s, photoID, u"[0.6,0.2,0.3,0.5]"_s, QString()});
+    ASSERT_EQ(errorText(), "");
+    PhotoInspector inspector(store(), {});
+    inspector.resize(310, 900);
+    inspector.show();
+    inspector.setPhotoID(photoID);
+    inspector.refreshNow();
+    auto *ignore = qobject_cast<QPushButton *>(inspector.control(u"Не распознавать неопознанные лица"_s));
+    ASSERT_TRUE(ignore && ignore->isEnabled());
+    ignore->click();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Неопознанных лиц больше не распознаётся: 1."_s);
+
+    runAndWait({u"list"_s});
+    QStringList faces;
+    for (const Face &face : store().data().faces)
+        faces.append(
+            u"%1 confirmed %2 ignored %3"_s.arg(face.box.value(0)).arg(face.confirmed).arg(face.ignored));
+    faces.sort();
+    EXPECT_EQ(faces, (QStringList{u"0.1 confirmed 1 ignored 0"_s, u"0.6 confirmed 0 ignored 1"_s}));
+}
