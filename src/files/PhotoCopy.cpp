@@ -103,6 +103,51 @@ int renameWithoutReplacing(const QString &from, const QString &to)
     return 0;
 }
 
+// Moves a file's data piece by piece from one descriptor to another: inside the kernel where the
+// file systems allow it (no trip through our memory, as `cp` does), else through a buffer of ours.
+class PieceMover
+{
+public:
+    // The bytes moved, 0 at the end of the input, or the error number negated.
+    ssize_t next(int input, int output)
+    {
+        if (m_inKernel) {
+            const ssize_t moved = ::copy_file_range(input, nullptr, output, nullptr, pieceSize, 0);
+            if (moved > 0)
+                return moved;
+            if (moved < 0 && !inKernelRefused(errno))
+                return -errno;
+            // Refused between these file systems, or a file system that reports nothing moved before
+            // the end: the buffer goes on from the same offsets and finds the real end itself.
+            m_inKernel = false;
+        }
+        if (m_buffer.empty())
+            m_buffer.resize(pieceSize);
+        const ssize_t count = ::read(input, m_buffer.data(), m_buffer.size());
+        if (count <= 0)
+            return count < 0 ? -errno : 0;
+        for (ssize_t written = 0; written < count;) {
+            const ssize_t step = ::write(output, m_buffer.data() + written, std::size_t(count - written));
+            if (step < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -errno;
+            }
+            written += step;
+        }
+        return count;
+    }
+
+private:
+    static bool inKernelRefused(int error)
+    {
+        return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
+    }
+
+    bool m_inKernel = true;
+    std::vector<char> m_buffer;
+};
+
 class OpenFile
 {
 public:
@@ -345,28 +390,18 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder
     if (progress.isCancelled())
         return ended(failed(cancelled()));
 
-    std::vector<char> piece(pieceSize);
+    PieceMover mover;
     off_t copied = 0;
     const double size = initial.size < 1 ? 1.0 : double(initial.size);
     for (;;) {
-        const ssize_t count = ::read(input.get(), piece.data(), piece.size());
+        const ssize_t count = mover.next(input.get(), temporary.file.get());
         if (count < 0) {
-            if (errno == EINTR)
+            if (count == -EINTR)
                 continue;
-            return ended(system(errno));
+            return ended(system(int(-count)));
         }
         if (count == 0)
             break;
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t step =
-                ::write(temporary.file.get(), piece.data() + written, std::size_t(count - written));
-            if (step < 0) {
-                if (errno == EINTR)
-                    continue;
-                return ended(system(errno));
-            }
-            written += step;
-        }
         copied += count;
         if (update)
             update(double(copied) / size);
