@@ -14,45 +14,77 @@ int PhotoGridLayout::columns(double width, double cardSize)
     return int(std::clamp(n, 1.0, 100000.0));
 }
 
+namespace {
+
+std::vector<qsizetype> setIndices(const std::vector<bool> &flags)
+{
+    std::vector<qsizetype> indices;
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            indices.push_back(qsizetype(i));
+    return indices;
+}
+
+} // namespace
+
 PhotoGridLayout::PhotoGridLayout(double width, double cardSize, const std::vector<bool> &needsReview)
-    : m_count(qsizetype(needsReview.size())), m_columns(columns(width, cardSize)), m_width(width),
-      m_cardSize(cardSize), m_needsReview(needsReview)
+    : PhotoGridLayout(width, cardSize, qsizetype(needsReview.size()), setIndices(needsReview))
+{
+}
+
+PhotoGridLayout::PhotoGridLayout(double width, double cardSize, qsizetype count,
+                                 std::vector<qsizetype> warned)
+    : m_count(count), m_columns(columns(width, cardSize)), m_width(width), m_cardSize(cardSize),
+      m_plainHeight(PhotoCardGeometry::cardHeight(cardSize, false)),
+      m_warnedHeight(PhotoCardGeometry::cardHeight(cardSize, true)), m_warnedCards(std::move(warned))
 {
     const double available = width - 2 * padding - (m_columns - 1) * columnSpacing;
     m_columnWidth = std::max(cardSize, available / m_columns);
-
-    const double plain = PhotoCardGeometry::cardHeight(cardSize, false);
-    const double warned = PhotoCardGeometry::cardHeight(cardSize, true);
-    const qsizetype rows = (m_count + m_columns - 1) / m_columns;
-    m_rowTops.reserve(size_t(rows));
-    m_rowHeights.reserve(size_t(rows));
-    double top = padding;
-    for (qsizetype row = 0; row < rows; ++row) {
-        const qsizetype first = row * m_columns;
-        const qsizetype end = std::min(m_count, first + m_columns);
-        const bool anyWarned = std::any_of(needsReview.begin() + first, needsReview.begin() + end,
-                                           [](bool flag) { return flag; });
-        const double height = anyWarned ? warned : plain;
-        m_rowTops.push_back(top);
-        m_rowHeights.push_back(height);
-        top += height + rowSpacing;
+    for (const qsizetype card : m_warnedCards) {
+        const qsizetype row = card / m_columns;
+        if (m_warnedRows.empty() || m_warnedRows.back() != row)
+            m_warnedRows.push_back(row);
     }
 }
 
 PhotoGridLayout PhotoGridLayout::of(double width, double cardSize, const QList<Photo> &photos)
 {
-    std::vector<bool> needsReview;
-    needsReview.reserve(size_t(photos.size()));
-    for (const Photo &photo : photos)
-        needsReview.push_back(photo.needsReview.value_or(false));
-    return PhotoGridLayout(width, cardSize, needsReview);
+    std::vector<qsizetype> warned;
+    for (qsizetype i = 0; i < photos.size(); ++i)
+        if (photos[i].needsReview.value_or(false))
+            warned.push_back(i);
+    return PhotoGridLayout(width, cardSize, photos.size(), std::move(warned));
+}
+
+bool PhotoGridLayout::needsReview(qsizetype index) const
+{
+    return std::binary_search(m_warnedCards.begin(), m_warnedCards.end(), index);
+}
+
+qsizetype PhotoGridLayout::rowCount() const
+{
+    return (m_count + m_columns - 1) / m_columns;
+}
+
+double PhotoGridLayout::rowTop(qsizetype row) const
+{
+    const auto warnedAbove =
+        std::lower_bound(m_warnedRows.begin(), m_warnedRows.end(), row) - m_warnedRows.begin();
+    return padding + double(row) * (m_plainHeight + rowSpacing) +
+           double(warnedAbove) * (m_warnedHeight - m_plainHeight);
+}
+
+double PhotoGridLayout::rowHeight(qsizetype row) const
+{
+    return std::binary_search(m_warnedRows.begin(), m_warnedRows.end(), row) ? m_warnedHeight : m_plainHeight;
 }
 
 double PhotoGridLayout::contentHeight() const
 {
-    if (m_rowTops.empty())
+    const qsizetype rows = rowCount();
+    if (rows == 0)
         return 2 * padding;
-    return m_rowTops.back() + m_rowHeights.back() + padding;
+    return rowTop(rows - 1) + rowHeight(rows - 1) + padding;
 }
 
 double PhotoGridLayout::contentWidth() const
@@ -67,20 +99,30 @@ ViewRect PhotoGridLayout::cardFrame(qsizetype index) const
     const qsizetype row = index / m_columns;
     const qsizetype column = index % m_columns;
     // A card is as high as its own content; only the row takes the tallest card's height.
-    return {padding + double(column) * (m_columnWidth + columnSpacing), m_rowTops[size_t(row)], m_columnWidth,
-            PhotoCardGeometry::cardHeight(m_cardSize, m_needsReview[size_t(index)])};
+    return {padding + double(column) * (m_columnWidth + columnSpacing), rowTop(row), m_columnWidth,
+            needsReview(index) ? m_warnedHeight : m_plainHeight};
 }
 
 qsizetype PhotoGridLayout::rowOf(double y) const
 {
-    // The last row whose top is at or above y.
-    const auto it = std::upper_bound(m_rowTops.begin(), m_rowTops.end(), y);
-    return qsizetype(it - m_rowTops.begin()) - 1;
+    // The last row whose top is at or above y: tops grow with the row, so a binary search.
+    qsizetype below = 0;
+    qsizetype count = rowCount();
+    while (count > 0) {
+        const qsizetype half = count / 2;
+        if (rowTop(below + half) <= y) {
+            below += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return below - 1;
 }
 
 std::pair<qsizetype, qsizetype> PhotoGridLayout::cardsBetween(double top, double bottom) const
 {
-    if (m_rowTops.empty() || bottom <= top)
+    if (rowCount() == 0 || bottom <= top)
         return {0, 0};
     const qsizetype firstRow = std::max<qsizetype>(0, rowOf(top));
     const qsizetype lastRow = rowOf(bottom);

@@ -43,21 +43,29 @@ public:
     // The cards whose frames may meet the band [top, bottom): a half-open index range.
     std::pair<qsizetype, qsizetype> cardsBetween(double top, double bottom) const;
     std::optional<qsizetype> cardAt(ViewPoint point) const;
-    bool needsReview(qsizetype index) const { return m_needsReview[size_t(index)]; }
+    bool needsReview(qsizetype index) const;
 
     // Equal layouts put every card in the same frame.
     friend bool operator==(const PhotoGridLayout &, const PhotoGridLayout &) = default;
 
 private:
+    // `warned`: the indices of the cards with the warning line, ascending.
+    PhotoGridLayout(double width, double cardSize, qsizetype count, std::vector<qsizetype> warned);
+
+    qsizetype rowCount() const;
+    double rowTop(qsizetype row) const;
+    double rowHeight(qsizetype row) const;
     qsizetype rowOf(double y) const;
 
+    // Rows are plain but for the few with a warned card, so a layout keeps those rows only and
+    // computes every top: laying out 100 000 photos costs a pass over their flags and nothing more.
     qsizetype m_count = 0;
     int m_columns = 1;
     double m_width = 0;
     double m_cardSize = 0;
     double m_columnWidth = 0;
-    std::vector<bool> m_needsReview;
-    // Top of each row and its height.
-    std::vector<double> m_rowTops;
-    std::vector<double> m_rowHeights;
+    double m_plainHeight = 0;
+    double m_warnedHeight = 0;
+    std::vector<qsizetype> m_warnedCards;
+    std::vector<qsizetype> m_warnedRows;
 };

@@ -54,9 +54,9 @@ NameAutocomplete::~NameAutocomplete()
 
 void NameAutocomplete::setNames(const QList<QString> &names, bool prepared)
 {
-    // The index hands the same shared list until the catalog changes.
-    const QList<QString> &current = m_completion.allNames();
-    if (prepared && names.constData() == current.constData() && names.size() == current.size())
+    // Every catalog brings a new index whose names are mostly the ones already here; comparing them
+    // (the same shared list compares at once) costs less than lower-casing them all again.
+    if (prepared && names == m_completion.allNames())
         return;
     // New names refresh a list on show but open none: the name just given by this very field would
     // otherwise pop up under it once the catalog has it.

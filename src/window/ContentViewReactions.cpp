@@ -11,25 +11,6 @@
 
 namespace {
 
-template <typename Record> QStringList idsOf(const QList<Record> &records)
-{
-    QStringList ids;
-    ids.reserve(records.size());
-    for (const Record &record : records)
-        ids.append(record.id);
-    return ids;
-}
-
-// The ids of `records` when they are not `ids` in the same order; nothing otherwise, so a catalog whose
-// records changed in place builds no list of every id.
-template <typename Record> std::optional<QStringList> changedIDs(const QList<Record> &records, const QStringList &ids)
-{
-    const auto sameID = [](const Record &record, const QString &id) { return record.id == id; };
-    if (std::equal(records.cbegin(), records.cend(), ids.cbegin(), ids.cend(), sameID))
-        return std::nullopt;
-    return idsOf(records);
-}
-
 // Those of `wanted` that `ids` holds; the scan ends once all are found.
 QSet<QString> presentAmong(const QStringList &ids, QSet<QString> wanted)
 {
@@ -92,12 +73,6 @@ ContentViewReactions::ContentViewReactions(ContentView &view, Store &store, Phot
         [this] { m_photos.updateMenuPhotos(); });
     m_engine.watch<QString>(
         QStringLiteral("tab"), [this] { return m_view.tab(); }, [this] { m_photos.updateMenuPhotos(); });
-    m_engine.watch<Ids>(
-        QStringLiteral("catalogPhotos"), [this] { return m_catalogPhotoIDs; },
-        [this] { catalogPhotosChanged(); });
-    m_engine.watch<Ids>(
-        QStringLiteral("catalogRoots"), [this] { return m_catalogRootIDs; },
-        [this] { catalogRootsChanged(); });
     m_engine.start();
 
     connect(&m_view, &ContentView::mutated, this, [this] { m_engine.settle(); });
@@ -179,16 +154,18 @@ void ContentViewReactions::shownPhotosChanged(const QStringList &shown)
     }
 }
 
-void ContentViewReactions::catalogPhotosChanged()
+void ContentViewReactions::forgetCheckedPhotosGone()
 {
-    QSet<QString> kept;
-    for (const QString &id : m_view.checkedPhotos())
-        if (m_store.index().photos.contains(id))
-            kept.insert(id);
+    const QSet<QString> &checked = m_view.checkedPhotos();
+    const auto gone = [this](const QString &id) { return !m_store.index().photos.contains(id); };
+    if (std::none_of(checked.cbegin(), checked.cend(), gone))
+        return;
+    QSet<QString> kept = checked;
+    kept.removeIf(gone);
     m_view.setCheckedPhotos(kept);
 }
 
-void ContentViewReactions::catalogRootsChanged()
+void ContentViewReactions::forgetSelectedRootGone()
 {
     const auto &root = m_view.selectedRoot();
     if (!root)
@@ -214,8 +191,9 @@ void ContentViewReactions::updateSyncPause()
 
 void ContentViewReactions::catalogChanged()
 {
-    if (std::optional<QStringList> photos = changedIDs(m_store.data().photos, m_catalogPhotoIDs))
-        m_catalogPhotoIDs = std::move(*photos);
-    if (std::optional<QStringList> roots = changedIDs(m_store.data().roots, m_catalogRootIDs))
-        m_catalogRootIDs = std::move(*roots);
+    // Checked in place rather than by watching the catalog's ids: a list of every photo id taken
+    // and compared on each catalog cost the main thread more than looking up the few checked ones.
+    ContentView::Change change(m_view);
+    forgetCheckedPhotosGone();
+    forgetSelectedRootGone();
 }

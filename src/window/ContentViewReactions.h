@@ -39,8 +39,8 @@ public:
     void tabChanged();
     void peopleModeChanged(const QString &old, const QString &now);
     void shownPhotosChanged(const QStringList &shown);
-    void catalogPhotosChanged();
-    void catalogRootsChanged();
+    void forgetCheckedPhotosGone();
+    void forgetSelectedRootGone();
     // Asks for name proposals as soon as the store is idle when decisions made them stale.
     void requestSuggestionRefresh();
     void updateSyncPause();
@@ -53,6 +53,4 @@ private:
     PhotosSection &m_photos;
     PeopleSection &m_people;
     ReactionEngine m_engine;
-    QStringList m_catalogPhotoIDs;
-    QStringList m_catalogRootIDs;
 };

@@ -80,6 +80,27 @@ TEST(PhotoGridLayoutTest, FindsTheCardsOfABandAndTheCardUnderAPoint)
     EXPECT_EQ(layout.cardAt({5, 5}), std::nullopt);                       // padding
 }
 
+TEST(PhotoGridLayoutTest, EveryCardIsFoundAtItsCentreAndInItsRowsBandPastTallerRows)
+{
+    // Three columns; rows 1 and 3 of five hold a warned card, so later tops add up both extra heights.
+    std::vector<bool> warned(14, false);
+    warned[4] = warned[9] = true;
+    const PhotoGridLayout layout(700, 190, warned);
+    ASSERT_EQ(layout.columnCount(), 3);
+    const double plain = PhotoCardGeometry::cardHeight(190, false);
+    const double tall = PhotoCardGeometry::cardHeight(190, true);
+    EXPECT_DOUBLE_EQ(layout.cardFrame(12).y, 16 + 2 * (plain + 22) + 2 * (tall + 22));
+    EXPECT_DOUBLE_EQ(layout.contentHeight(), 16 + 3 * plain + 2 * tall + 4 * 22 + 16);
+    for (qsizetype card = 0; card < layout.count(); ++card) {
+        const ViewRect frame = layout.cardFrame(card);
+        EXPECT_EQ(frame.height, warned[size_t(card)] ? tall : plain) << card;
+        EXPECT_EQ(layout.cardAt({frame.x + frame.width / 2, frame.y + frame.height / 2}), card) << card;
+        const auto [first, end] = layout.cardsBetween(frame.y, frame.y + 1);
+        EXPECT_EQ(first, card / 3 * 3) << card;
+        EXPECT_EQ(end, std::min<qsizetype>(layout.count(), first + 3)) << card;
+    }
+}
+
 struct FramesCase
 {
     const char *name;
