@@ -1,58 +1,53 @@
 #include "app/KestrelaMenuController.h"
 
-#include "app/AboutText.h"
-#include "app/BlockedWindowQuit.h"
+#include "app/ApplicationQuit.h"
+#include "app/ApplicationWindows.h"
 #include "app/KestrelaMenuBar.h"
 #include "app/MainWindow.h"
-#include "app/QuitSequence.h"
-#include "app/SettingsWindow.h"
 #include "kit/AppearanceController.h"
-#include "kit/FrameChangeWatcher.h"
 #include "kit/KeyboardShortcutMonitor.h"
-#include "kit/SymbolPainter.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 #include "store/TimerSource.h"
-#include "window/HelpPage.h"
 #include "window/KestrelaNotifications.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
-QFont rootFont(const QFont &base)
+ApplicationSetup withDefaults(ApplicationSetup setup)
 {
-    QFont font = base;
-    font.setPixelSize(16);
-    return font;
+    if (!setup.runtime)
+        setup.runtime = [] { return AppRuntime::current(); };
+    if (!setup.openUrl)
+        setup.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    if (!setup.runAlert)
+        setup.runAlert = [](QMessageBox &alert) { alert.exec(); };
+    if (!setup.quitApplication)
+        // Not quit(): in Qt 6 that asks every window to close first, and any window may refuse.
+        setup.quitApplication = [] { QCoreApplication::exit(0); };
+    if (!setup.timers)
+        setup.timers = &QtTimerSource::shared();
+    return setup;
 }
 
 } // namespace
 
 KestrelaMenuController::KestrelaMenuController(ApplicationSetup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup))
+    : QObject(parent), m_setup(withDefaults(std::move(setup))), m_storeCommands(m_store),
+      m_aboutAndHelp(m_setup.manifest, m_setup.resourcesFolder, m_setup.openUrl, m_setup.runAlert),
+      m_updates(m_setup.updates, m_store),
+      m_windows(new ApplicationWindows(
+          {m_setup.runtime, m_setup.makeMainContent, m_setup.makeSettingsContent}, this)),
+      m_quit(new ApplicationQuit(m_store, *m_setup.timers, *m_windows, m_setup.quitApplication, this))
 {
-    if (!m_setup.runtime)
-        m_setup.runtime = [] { return AppRuntime::current(); };
-    if (!m_setup.openUrl)
-        m_setup.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    if (!m_setup.runAlert)
-        m_setup.runAlert = [](QMessageBox &alert) { alert.exec(); };
-    if (!m_setup.quitApplication)
-        // Not quit(): in Qt 6 that asks every window to close first, and any window may refuse.
-        m_setup.quitApplication = [] { QCoreApplication::exit(0); };
-    if (!m_setup.timers)
-        m_setup.timers = &QtTimerSource::shared();
     m_menu = new KestrelaMenuBar(this);
     connect(m_menu, &KestrelaMenuBar::chosen, this, &KestrelaMenuController::trigger);
-    m_quit = new QuitSequence(*m_setup.timers, this);
-    connect(m_quit, &QuitSequence::finished, this, &KestrelaMenuController::finishQuit);
+    connect(m_quit, &ApplicationQuit::quitting, this, &KestrelaMenuController::quitting);
 }
 
 KestrelaMenuController::~KestrelaMenuController()
@@ -61,21 +56,8 @@ KestrelaMenuController::~KestrelaMenuController()
     if (m_keyboard)
         qApp->removeEventFilter(m_keyboard);
     // Windows go before the store they show.
-    m_settingsWindow.reset();
-    m_mainWindow.reset();
+    m_windows->close();
 }
-
-QMenuBar *KestrelaMenuController::menuBar() const
-{
-    return m_menu->menuBar();
-}
-
-Store *KestrelaMenuController::store() const
-{
-    return m_store;
-}
-
-// ---- launch ----
 
 void KestrelaMenuController::applicationDidFinishLaunching()
 {
@@ -83,37 +65,17 @@ void KestrelaMenuController::applicationDidFinishLaunching()
 
     m_applicationStore = m_setup.makeStore ? m_setup.makeStore() : std::make_unique<Store>();
 
-    m_mainWindow = std::make_unique<MainWindow>();
-    configure(m_applicationStore.get(), m_mainWindow->menuBar());
-
-    const AppRuntime runtime = m_setup.runtime();
-    m_mainWindow->setWindowTitle(runtime.windowTitle());
-    m_mainWindow->setFont(rootFont(m_mainWindow->font()));
-    // The larger default font is for the window's content; the menu bar keeps the desktop's.
-    m_mainWindow->menuBar()->setFont(QApplication::font(m_mainWindow->menuBar()));
-    if (m_setup.makeMainContent)
-        m_mainWindow->setContent(m_setup.makeMainContent(*m_applicationStore));
-    m_mainWindow->restoreFrame(runtime.standardDefaults());
-    new FrameChangeWatcher(*m_mainWindow, QtTimerSource::shared(), [this] { saveFrame(); });
-    connect(m_mainWindow.get(), &MainWindow::closeRequested, this, &KestrelaMenuController::requestQuit);
+    MainWindow &window = m_windows->openMainWindow(*m_applicationStore);
+    configure(m_applicationStore.get(), window.menuBar());
     const QAction *quit = actionFor(MenuCommand::quit, std::nullopt);
-    new BlockedWindowQuit(
-        *m_mainWindow, quit ? quit->shortcut() : QKeySequence(), [this] { requestQuit(); },
-        m_mainWindow.get());
-    // The session may end the program without asking; the window's frame is kept all the same.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &KestrelaMenuController::saveFrame);
+    m_quit->watch(window, quit ? quit->shortcut() : QKeySequence());
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();
     });
+    m_windows->bringMainWindowForward();
 
-    m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
-
-    m_setup.updates.confirmLaunch();
-    updates().setCanRestart([this] { return canRestart(); });
-    updates().start();
+    m_updates.start();
 }
 
 void KestrelaMenuController::applyStoredAppearance()
@@ -152,22 +114,6 @@ void KestrelaMenuController::configure(Store *store, QMenuBar *menuBar)
         m_keyboard = new KeyboardShortcutMonitor(this);
         qApp->installEventFilter(m_keyboard);
     }
-}
-
-QAction *KestrelaMenuController::actionFor(MenuCommand command,
-                                           std::optional<KestrelaMenuAction> action) const
-{
-    return m_menu->actionFor(command, action);
-}
-
-MenuValidationState KestrelaMenuController::validationState(bool withMenuPhotos) const
-{
-    return m_menu->validationState(withMenuPhotos);
-}
-
-MenuItemValidation KestrelaMenuController::validate(const MenuItemSpec &item) const
-{
-    return m_menu->validate(item);
 }
 
 void KestrelaMenuController::trigger(const MenuItemSpec &item)
@@ -217,49 +163,9 @@ void KestrelaMenuController::trigger(const MenuItemSpec &item)
     }
 }
 
-// ---- handlers ----
-
-void KestrelaMenuController::undoLast()
-{
-    if (m_store)
-        m_store->run({QStringLiteral("undo")}, false);
-}
-
-void KestrelaMenuController::sync()
-{
-    if (m_store)
-        m_store->run({QStringLiteral("sync-files")}, false);
-}
-
-void KestrelaMenuController::addFolders()
-{
-    if (m_store)
-        m_store->add();
-}
-
-void KestrelaMenuController::backup()
-{
-    if (m_store)
-        m_store->backup();
-}
-
-void KestrelaMenuController::performMenuAction(KestrelaMenuAction action)
-{
-    KestrelaNotifications::instance().postMenuAction(action);
-}
-
-// ---- windows, alerts, help ----
-
 void KestrelaMenuController::reopen()
 {
-    if (!m_mainWindow)
-        return;
-    if (m_mainWindow->isMinimized())
-        m_mainWindow->showNormal();
-    else
-        m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    m_windows->bringMainWindowForward();
 }
 
 void KestrelaMenuController::applicationDidBecomeActive()
@@ -269,91 +175,108 @@ void KestrelaMenuController::applicationDidBecomeActive()
 
 void KestrelaMenuController::showSettings()
 {
-    if (!m_applicationStore)
-        return;
-    if (!m_settingsWindow) {
-        QWidget *content =
-            m_setup.makeSettingsContent ? m_setup.makeSettingsContent(*m_applicationStore) : nullptr;
-        m_settingsWindow = std::make_unique<SettingsWindow>(content);
-        m_settingsWindow->setFont(rootFont(m_settingsWindow->font()));
-    }
-    m_settingsWindow->bringForward();
-}
-
-std::unique_ptr<QMessageBox> KestrelaMenuController::makeAboutAlert() const
-{
-    auto alert = std::make_unique<QMessageBox>(m_mainWindow.get());
-    alert->setWindowTitle(QStringLiteral("Kestrela"));
-    alert->setIconPixmap(SymbolPainter::applicationIcon().pixmap(64, 64));
-    alert->setText(QStringLiteral("Kestrela"));
-    alert->setInformativeText(
-        aboutInformativeText(m_setup.manifest.text(QStringLiteral("CFBundleShortVersionString")),
-                             m_setup.manifest.text(QStringLiteral("CFBundleVersion")),
-                             m_setup.manifest.text(QStringLiteral("NSHumanReadableCopyright"))));
-    QPushButton *done = alert->addButton(QStringLiteral("Готово"), QMessageBox::AcceptRole);
-    alert->addButton(QStringLiteral("Проверить обновление"), QMessageBox::ActionRole);
-    alert->setDefaultButton(done);
-    alert->setEscapeButton(done);
-    return alert;
+    if (m_applicationStore)
+        m_windows->showSettings(*m_applicationStore);
 }
 
 void KestrelaMenuController::about()
 {
-    const std::unique_ptr<QMessageBox> alert = makeAboutAlert();
-    m_setup.runAlert(*alert);
-    if (alert->clickedButton() && alert->buttonRole(alert->clickedButton()) == QMessageBox::ActionRole)
+    if (m_aboutAndHelp.runAbout(mainWindow()))
         updates().check(true);
-}
-
-QString KestrelaMenuController::helpPagePath() const
-{
-    return HelpPage::path(m_setup.resourcesFolder);
 }
 
 void KestrelaMenuController::guide()
 {
-    HelpPage::open(helpPagePath(), m_setup.openUrl);
+    m_aboutAndHelp.openHelpPage();
 }
 
-// ---- updates and quitting ----
-
-ApplicationUpdates &KestrelaMenuController::updates()
+void KestrelaMenuController::requestQuit()
 {
-    if (!m_updates)
-        m_updates = m_setup.updates.makeUpdates();
-    return *m_updates;
+    m_quit->request();
+}
+
+void KestrelaMenuController::undoLast()
+{
+    m_storeCommands.undoLast();
+}
+
+void KestrelaMenuController::sync()
+{
+    m_storeCommands.sync();
+}
+
+void KestrelaMenuController::addFolders()
+{
+    m_storeCommands.addFolders();
+}
+
+void KestrelaMenuController::backup()
+{
+    m_storeCommands.backup();
+}
+
+void KestrelaMenuController::performMenuAction(KestrelaMenuAction action)
+{
+    StoreMenuCommands::performMenuAction(action);
+}
+
+MenuItemValidation KestrelaMenuController::validate(const MenuItemSpec &item) const
+{
+    return m_menu->validate(item);
+}
+
+MenuValidationState KestrelaMenuController::validationState(bool withMenuPhotos) const
+{
+    return m_menu->validationState(withMenuPhotos);
+}
+
+std::unique_ptr<QMessageBox> KestrelaMenuController::makeAboutAlert() const
+{
+    return m_aboutAndHelp.makeAboutAlert(mainWindow());
+}
+
+QString KestrelaMenuController::helpPagePath() const
+{
+    return m_aboutAndHelp.helpPagePath();
 }
 
 bool KestrelaMenuController::canRestart() const
 {
-    if (!m_store)
-        return false;
-    return !m_store->process() && !m_store->busy() && !m_store->syncing() && !m_store->recycling();
+    return m_updates.canRestart();
+}
+
+Store *KestrelaMenuController::store() const
+{
+    return m_store;
+}
+
+MainWindow *KestrelaMenuController::mainWindow() const
+{
+    return m_windows->mainWindow();
+}
+
+SettingsWindow *KestrelaMenuController::settingsWindow() const
+{
+    return m_windows->settingsWindow();
+}
+
+QMenuBar *KestrelaMenuController::menuBar() const
+{
+    return m_menu->menuBar();
+}
+
+ApplicationUpdates &KestrelaMenuController::updates()
+{
+    return m_updates.updates();
+}
+
+QAction *KestrelaMenuController::actionFor(MenuCommand command,
+                                           std::optional<KestrelaMenuAction> action) const
+{
+    return m_menu->actionFor(command, action);
 }
 
 void KestrelaMenuController::releaseStore()
 {
     m_applicationStore.reset();
-}
-
-void KestrelaMenuController::requestQuit()
-{
-    m_quit->request(m_store);
-}
-
-void KestrelaMenuController::saveFrame()
-{
-    if (!m_mainWindow)
-        return;
-    SettingsSuite standard = m_setup.runtime().standardDefaults();
-    m_mainWindow->saveFrame(standard);
-}
-
-void KestrelaMenuController::finishQuit()
-{
-    saveFrame();
-    if (m_mainWindow)
-        m_mainWindow->allowClosing();
-    Q_EMIT quitting();
-    m_setup.quitApplication();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/AboutAndHelp.h"
 #include "app/ApplicationUpdates.h"
 #include "app/MenuBarLayout.h"
 #include "app/MenuValidation.h"
+#include "app/StoreMenuCommands.h"
+#include "app/UpdateSession.h"
 #include "kit/KestrelaAppearance.h"
 #include "platform/BundleManifest.h"
 
@@ -13,11 +16,11 @@
 #include <memory>
 
 class AppRuntime;
-class BackendProcess;
 class AppearanceController;
+class ApplicationQuit;
+class ApplicationWindows;
 class KeyboardShortcutMonitor;
 class KestrelaMenuBar;
-class QuitSequence;
 class TimerSource;
 class MainWindow;
 class QAction;
@@ -54,8 +57,10 @@ struct ApplicationSetup
     TimerSource *timers = nullptr;
 };
 
-// The application delegate: owns the store, the main and settings windows, the menu bar with its
-// validation, the key monitor and the update checker, and runs the launch sequence.
+// The application delegate, what main() and the tests construct. It runs the launch sequence
+// (appearance, store, main window with its menu bar, update checking) and sends each chosen menu item
+// to the part that does its work: `StoreMenuCommands`, `ApplicationWindows`, `AboutAndHelp`,
+// `UpdateSession` and `ApplicationQuit`.
 class KestrelaMenuController : public QObject
 {
     Q_OBJECT
@@ -90,15 +95,15 @@ public:
     // The store's state for the rules; the menu's photos are looked up only when asked for, since
     // that walks the catalog.
     MenuValidationState validationState(bool withMenuPhotos = true) const;
-    // The About alert, ready to run; `checkForUpdate` is set when its second button ends it.
+    // The About alert, ready to run, over the main window.
     std::unique_ptr<QMessageBox> makeAboutAlert() const;
     QString helpPagePath() const;
     // Whether an update may restart the application now.
     bool canRestart() const;
 
     Store *store() const;
-    MainWindow *mainWindow() const { return m_mainWindow.get(); }
-    SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
+    MainWindow *mainWindow() const;
+    SettingsWindow *settingsWindow() const;
     QMenuBar *menuBar() const;
     ApplicationUpdates &updates();
     AppearanceController *appearance() const { return m_appearance; }
@@ -113,20 +118,19 @@ Q_SIGNALS:
 
 private:
     void trigger(const MenuItemSpec &item);
-    void finishQuit();
-    void saveFrame();
     void applyStoredAppearance();
     std::optional<QString> storedAppearance() const;
 
     ApplicationSetup m_setup;
     QPointer<Store> m_store;
+    std::unique_ptr<Store> m_applicationStore;
     KestrelaMenuBar *m_menu = nullptr;
-    QuitSequence *m_quit = nullptr;
     QMetaObject::Connection m_settingsObserver;
     KeyboardShortcutMonitor *m_keyboard = nullptr;
-    std::unique_ptr<Store> m_applicationStore;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<SettingsWindow> m_settingsWindow;
-    std::unique_ptr<ApplicationUpdates> m_updates;
     AppearanceController *m_appearance = nullptr;
+    StoreMenuCommands m_storeCommands;
+    AboutAndHelp m_aboutAndHelp;
+    UpdateSession m_updates;
+    ApplicationWindows *m_windows;
+    ApplicationQuit *m_quit;
 };

@@ -1,19 +1,13 @@
 #include "duplicates/DuplicateFinder.h"
 
-#include "duplicates/DuplicateLevels.h"
 #include "duplicates/DuplicateSelection.h"
-#include "model/DuplicateJson.h"
-#include "model/JsonWriter.h"
 #include "store/Store.h"
 
 DuplicateFinder::DuplicateFinder(Store &store, std::function<void(const QString &)> reveal, QObject *parent)
-    : QObject(parent), m_store(store), m_reveal(std::move(reveal))
+    : QObject(parent), m_store(store), m_reveal(std::move(reveal)), m_shown(store), m_commands(store),
+      // The watches never run for the values the window opens with.
+      m_watches(activeScope(), groups())
 {
-    // The watches never run for the values the window opens with.
-    m_seenScope = activeScope();
-    m_seenShown = groups();
-    m_seenGroupIds = shownGroupIds(m_seenShown);
-    m_seenMemberIds = shownMemberIds(m_seenShown);
     for (auto signal : {&Store::duplicateReportChanged, &Store::dataChanged})
         connect(&m_store, signal, this, &DuplicateFinder::settle);
     for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::recyclingChanged,
@@ -21,65 +15,36 @@ DuplicateFinder::DuplicateFinder(Store &store, std::function<void(const QString 
         connect(&m_store, signal, this, &DuplicateFinder::changed);
 }
 
-// ---- derived values ----
-
-bool DuplicateFinder::reportHasScope() const
-{
-    const auto &report = m_store.duplicateReport();
-    return report && report->scope.has_value();
-}
-
 QString DuplicateFinder::level() const
 {
-    if (m_draftLevel)
-        return *m_draftLevel;
-    if (const auto &report = m_store.duplicateReport())
-        return report->level;
-    return DuplicateLevels::defaultLevel();
+    return m_draft.level(m_store.duplicateReport());
 }
 
 DuplicateSearchScope DuplicateFinder::folderScope() const
 {
-    if (m_draftScope)
-        return *m_draftScope;
-    if (reportHasScope())
-        return *m_store.duplicateReport()->scope;
-    return DuplicateSearchScope();
+    return m_draft.folderScope(m_store.duplicateReport());
 }
 
 bool DuplicateFinder::scopedModeShown() const
 {
-    return m_scopedMode.value_or(reportHasScope());
+    return m_draft.scopedModeShown(m_store.duplicateReport());
 }
 
 std::optional<DuplicateSearchScope> DuplicateFinder::activeScope() const
 {
-    if (scopedModeShown())
-        return folderScope();
-    return std::nullopt;
-}
-
-const DuplicateReport *DuplicateFinder::shownReport() const
-{
-    const auto &report = m_store.duplicateReport();
-    if (!report || report->created.isEmpty() || report->scope != activeScope())
-        return nullptr;
-    return &*report;
+    return m_draft.activeScope(m_store.duplicateReport());
 }
 
 std::optional<DuplicateReport> DuplicateFinder::visibleReport() const
 {
-    if (const DuplicateReport *report = shownReport())
+    if (const DuplicateReport *report = m_shown.report(activeScope()))
         return *report;
     return std::nullopt;
 }
 
 QList<DuplicateGroup> DuplicateFinder::groups() const
 {
-    const DuplicateReport *report = shownReport();
-    if (!report)
-        return {};
-    return m_shownGroups.of(report->groups, m_store.index());
+    return m_shown.groups(activeScope());
 }
 
 std::optional<DuplicateGroup> DuplicateFinder::current() const
@@ -101,12 +66,7 @@ QList<DuplicateMember> DuplicateFinder::chosen() const
 
 bool DuplicateFinder::memberOnline(const DuplicateMember &member) const
 {
-    const CatalogIndex &index = m_store.index();
-    const Photo *photo = index.photos.find(member.id);
-    if (!photo)
-        return false;
-    const Root *root = index.roots.find(photo->root);
-    return root && root->online;
+    return m_shown.online(member);
 }
 
 bool DuplicateFinder::canTrash() const
@@ -142,41 +102,34 @@ bool DuplicateFinder::canTrashNow() const
 
 QList<Photo> DuplicateFinder::previewPhotos() const
 {
-    QList<Photo> photos;
-    const auto group = current();
-    if (!group)
-        return photos;
-    for (const DuplicateMember &member : group->members)
-        if (const Photo *photo = m_store.index().photos.find(member.id))
-            photos.append(*photo);
-    return photos;
+    if (const auto group = current())
+        return m_shown.photos(*group);
+    return {};
 }
-
-// ---- actions ----
 
 void DuplicateFinder::appear()
 {
     ++m_groupFocusToken;
     if (!m_store.duplicateReport())
-        m_store.run({QStringLiteral("duplicates-load")});
+        m_commands.load();
     settle();
 }
 
 void DuplicateFinder::setLevel(const QString &level)
 {
-    m_draftLevel = level;
+    m_draft.setLevel(level);
     settle();
 }
 
 void DuplicateFinder::setScopedMode(bool scoped)
 {
-    m_scopedMode = scoped;
+    m_draft.setScopedMode(scoped);
     settle();
 }
 
 void DuplicateFinder::setScope(const DuplicateSearchScope &scope)
 {
-    m_draftScope = scope;
+    m_draft.setScope(scope);
     settle();
 }
 
@@ -199,14 +152,7 @@ void DuplicateFinder::search()
     m_selectedGroup.reset();
     // The view announces the cleared marks before the store may start the command and emit.
     settle();
-    const QString searchLevel = level();
-    if (const auto scope = activeScope()) {
-        JsonWriter json;
-        encodeJson(json, *scope);
-        m_store.runSelection(QStringLiteral("duplicates-scan"), json.data(), {searchLevel});
-    } else {
-        m_store.run({QStringLiteral("duplicates-scan"), searchLevel});
-    }
+    m_commands.scan(level(), activeScope());
 }
 
 void DuplicateFinder::selectGroup(const QString &id)
@@ -263,7 +209,7 @@ void DuplicateFinder::closeComparison()
 
 void DuplicateFinder::openLarge(const DuplicateMember &member)
 {
-    const Photo *photo = m_store.index().photos.find(member.id);
+    const Photo *photo = m_shown.photo(member);
     if (!photo)
         return;
     m_preview = PhotoSelection{*photo, std::nullopt};
@@ -278,7 +224,7 @@ void DuplicateFinder::closePreview()
 
 void DuplicateFinder::reveal(const DuplicateMember &member)
 {
-    const Photo *photo = m_store.index().photos.find(member.id);
+    const Photo *photo = m_shown.photo(member);
     if (photo && m_reveal)
         m_reveal(photo->path);
 }
@@ -298,59 +244,23 @@ void DuplicateFinder::closeTrashReview()
 
 void DuplicateFinder::handOff()
 {
-    QStringList ids;
-    ids.reserve(m_pendingTrash.size());
-    for (const DuplicateMember &member : m_pendingTrash)
-        ids.append(member.id);
-    m_store.runIDs(QStringLiteral("duplicates-validate"), ids);
+    m_commands.validate(m_pendingTrash);
     closeTrashReview();
-}
-
-// ---- watches ----
-
-QStringList DuplicateFinder::shownGroupIds(const QList<DuplicateGroup> &shown) const
-{
-    QStringList ids;
-    ids.reserve(shown.size());
-    for (const DuplicateGroup &group : shown)
-        ids.append(group.id);
-    return ids;
-}
-
-QStringList DuplicateFinder::shownMemberIds(const QList<DuplicateGroup> &shown) const
-{
-    QStringList ids;
-    for (const DuplicateGroup &group : shown)
-        for (const DuplicateMember &member : group.members)
-            ids.append(member.id);
-    return ids;
 }
 
 void DuplicateFinder::settle()
 {
-    const auto scope = activeScope();
-    if (scope != m_seenScope) {
-        m_seenScope = scope;
+    const DuplicateWatchEffect effect = m_watches.observe(activeScope(), groups());
+    if (effect.scopeChanged) {
         m_marked.clear();
         m_selectedGroup.reset();
     }
-    const QList<DuplicateGroup> shown = groups();
-    // The same shown list as last time holds the same ids.
-    if (!shown.isSharedWith(m_seenShown)) {
-        m_seenShown = shown;
-        const QStringList groupIds = shownGroupIds(shown);
-        if (groupIds != m_seenGroupIds) {
-            m_seenGroupIds = groupIds;
-            if (m_selectedGroup && !groupIds.contains(*m_selectedGroup))
-                m_selectedGroup.reset();
-            ++m_groupFocusToken;
-        }
-        const QStringList memberIds = shownMemberIds(shown);
-        if (memberIds != m_seenMemberIds) {
-            m_seenMemberIds = memberIds;
-            const QSet<QString> stillShown(memberIds.cbegin(), memberIds.cend());
-            m_marked.intersect(stillShown);
-        }
+    if (effect.groupIds) {
+        if (m_selectedGroup && !effect.groupIds->contains(*m_selectedGroup))
+            m_selectedGroup.reset();
+        ++m_groupFocusToken;
     }
+    if (effect.memberIds)
+        m_marked.intersect(QSet<QString>(effect.memberIds->cbegin(), effect.memberIds->cend()));
     Q_EMIT changed();
 }

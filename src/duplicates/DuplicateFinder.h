@@ -1,7 +1,10 @@
 #pragma once
 
+#include "duplicates/DuplicateFinderCommands.h"
+#include "duplicates/DuplicateFinderWatches.h"
 #include "duplicates/DuplicateFolderOption.h"
-#include "duplicates/ShownDuplicateGroups.h"
+#include "duplicates/DuplicateSearchDraft.h"
+#include "duplicates/ShownDuplicateReport.h"
 #include "model/DuplicateReport.h"
 #include "model/PhotoSelection.h"
 
@@ -25,11 +28,11 @@ struct ComparisonRequest
     explicit ComparisonRequest(DuplicateGroup group) : id(QUuid::createUuid()), group(std::move(group)) {}
 };
 
-// The duplicate finder's state and every rule on it, without widgets. Values derived from the store
-// (the shown report and groups, the chosen files) are worked out on read; the shown groups are filtered
-// once per new report or catalog. Drafts of the
-// level, the scope mode and the folder scope follow the stored report until the user first changes
-// them. After each change it settles its watches (scope, shown groups, shown members) and then
+// The duplicate finder's window state without widgets, the façade its views use. It holds the
+// selection, the marks and the open sheets; the search settings are a `DuplicateSearchDraft`, what
+// the store's report shows is read through `ShownDuplicateReport` on each read, commands go out
+// through `DuplicateFinderCommands`. After each change it settles its `DuplicateFinderWatches`
+// (scope, shown groups, shown members), which clear or prune the selection and the marks, and then
 // announces `changed()`.
 class DuplicateFinder : public QObject
 {
@@ -44,11 +47,11 @@ public:
 
     Store &store() const { return m_store; }
 
-    // ---- state ----
+    // The state as the user left it.
     qint64 groupFocusToken() const { return m_groupFocusToken; }
-    const std::optional<QString> &draftLevel() const { return m_draftLevel; }
-    const std::optional<bool> &scopedMode() const { return m_scopedMode; }
-    const std::optional<DuplicateSearchScope> &draftScope() const { return m_draftScope; }
+    const std::optional<QString> &draftLevel() const { return m_draft.draftLevel(); }
+    const std::optional<bool> &scopedMode() const { return m_draft.scopedMode(); }
+    const std::optional<DuplicateSearchScope> &draftScope() const { return m_draft.draftScope(); }
     bool choosingFolders() const { return m_choosingFolders; }
     const QList<DuplicateFolderOption> &folderOptions() const { return m_folderOptions; }
     const std::optional<QString> &selectedGroup() const { return m_selectedGroup; }
@@ -58,7 +61,7 @@ public:
     const std::optional<ComparisonRequest> &comparison() const { return m_comparison; }
     const std::optional<PhotoSelection> &preview() const { return m_preview; }
 
-    // ---- derived values ----
+    // Values worked out from the state and the store on each read.
     QString level() const;
     DuplicateSearchScope folderScope() const;
     // What the scope picker shows: the user's choice, else whether the stored report has a scope.
@@ -80,8 +83,7 @@ public:
     // The photos of the current group's members, for the viewer to step through.
     QList<Photo> previewPhotos() const;
 
-    // ---- actions ----
-    // The window was shown.
+    // What the user does; `appear` when the window is shown.
     void appear();
     void setLevel(const QString &level);
     void setScopedMode(bool scoped);
@@ -110,18 +112,14 @@ Q_SIGNALS:
 private:
     // Runs the watches once the state and the store have changed, then announces the change.
     void settle();
-    QStringList shownGroupIds(const QList<DuplicateGroup> &groups) const;
-    QStringList shownMemberIds(const QList<DuplicateGroup> &groups) const;
-    bool reportHasScope() const;
-    // The stored report when it answers the active scope and holds a search.
-    const DuplicateReport *shownReport() const;
 
     Store &m_store;
     std::function<void(const QString &)> m_reveal;
+    DuplicateSearchDraft m_draft;
+    ShownDuplicateReport m_shown;
+    DuplicateFinderCommands m_commands;
+    DuplicateFinderWatches m_watches;
     qint64 m_groupFocusToken = 0;
-    std::optional<QString> m_draftLevel;
-    std::optional<bool> m_scopedMode;
-    std::optional<DuplicateSearchScope> m_draftScope;
     bool m_choosingFolders = false;
     QList<DuplicateFolderOption> m_folderOptions;
     std::optional<QString> m_selectedGroup;
@@ -130,11 +128,4 @@ private:
     QList<DuplicateMember> m_pendingTrash;
     std::optional<ComparisonRequest> m_comparison;
     std::optional<PhotoSelection> m_preview;
-    mutable ShownDuplicateGroups m_shownGroups;
-
-    // What the watches saw last.
-    QList<DuplicateGroup> m_seenShown;
-    std::optional<DuplicateSearchScope> m_seenScope;
-    QStringList m_seenGroupIds;
-    QStringList m_seenMemberIds;
 };

@@ -3,11 +3,10 @@
 #include "kit/NameAutocomplete.h"
 #include "people/CardGridLayout.h"
 #include "people/CardPart.h"
+#include "people/CardPartPainter.h"
 
 #include <QAbstractScrollArea>
-#include <QCache>
 #include <QHash>
-#include <QPixmap>
 #include <QPointer>
 #include <optional>
 
@@ -68,8 +67,6 @@ private:
 
     void relayout();
     QList<Placed> visibleItems() const;
-    void paintPart(QPainter &painter, const CardPart &part, QPointF origin, const QString &fieldText);
-    QPixmap picture(const QString &path, const QSizeF &size);
     void requestPictures();
     void syncFields();
     void activate(qsizetype index, const CardPart &part);
@@ -85,7 +82,7 @@ private:
     CardGridLayout m_layout;
     std::optional<qsizetype> m_pinned;
     mutable QHash<qsizetype, CardContent> m_contents;
-    QCache<QString, QPixmap> m_pixmaps;
+    CardPartPainter m_partPainter;
     QHash<QString, QPointer<NameAutocomplete>> m_fields;
     QList<QString> m_names;
     std::optional<std::pair<QString, CardAction>> m_focus;

@@ -1,6 +1,8 @@
 #include "DuplicateRecords.h"
 #include "duplicates/ComparisonZoom.h"
+#include "duplicates/DuplicateFinderWatches.h"
 #include "duplicates/DuplicateLevels.h"
+#include "duplicates/DuplicateSearchDraft.h"
 #include "duplicates/DuplicateSelection.h"
 #include "duplicates/DuplicateTexts.h"
 #include "duplicates/ShownDuplicateGroups.h"
@@ -10,6 +12,7 @@
 #include "support/QtPrinters.h"
 
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +81,98 @@ TEST(ShownDuplicateGroups, FilteredOncePerReportAndCatalogAndAfreshWhenEitherIsN
     EXPECT_EQ(groupIds(shown.of(next, withGone)), QStringList{u"g1:a,gone,b"_s});
     EXPECT_EQ(groupIds(shown.of(report, abc)), QStringList{u"g1:a,b"_s});
     EXPECT_TRUE(shown.of({}, abc).isEmpty());
+}
+
+// Each setting follows the stored report until the user sets it; a scope counts only in scoped mode.
+TEST(DuplicateSearchDraft, SettingsFollowTheStoredReportUntilTheUserSetsThem)
+{
+    const DuplicateSearchScope stored{{DuplicateFolder{u"r1"_s, u"2019"_s}}, true};
+    const DuplicateSearchScope chosen{{DuplicateFolder{u"r2"_s, u""_s}}, false};
+    const DuplicateReport scopedReport{.level = u"wide"_s, .created = u"вчера"_s, .scope = stored};
+    const DuplicateReport wholeReport{.level = u"exact"_s, .created = u"вчера"_s};
+    struct Case
+    {
+        const char *name;
+        std::optional<DuplicateReport> report;
+        std::function<void(DuplicateSearchDraft &)> change;
+        QString level;
+        bool scoped;
+        DuplicateSearchScope folders;
+        std::optional<DuplicateSearchScope> active;
+    };
+    const Case cases[] = {
+        {"no report, nothing set", std::nullopt, [](DuplicateSearchDraft &) {},
+         DuplicateLevels::defaultLevel(), false, DuplicateSearchScope(), std::nullopt},
+        {"whole-catalog report", wholeReport, [](DuplicateSearchDraft &) {}, u"exact"_s, false,
+         DuplicateSearchScope(), std::nullopt},
+        {"scoped report", scopedReport, [](DuplicateSearchDraft &) {}, u"wide"_s, true, stored, stored},
+        {"level set over a report", scopedReport, [](DuplicateSearchDraft &d) { d.setLevel(u"strict"_s); },
+         u"strict"_s, true, stored, stored},
+        {"whole catalog chosen over a scoped report", scopedReport,
+         [](DuplicateSearchDraft &d) { d.setScopedMode(false); }, u"wide"_s, false, stored, std::nullopt},
+        {"folders chosen, mode still the report's", wholeReport,
+         [&](DuplicateSearchDraft &d) { d.setScope(chosen); }, u"exact"_s, false, chosen, std::nullopt},
+        {"folders and mode chosen", scopedReport,
+         [&](DuplicateSearchDraft &d) {
+             d.setScope(chosen);
+             d.setScopedMode(true);
+         },
+         u"wide"_s, true, chosen, chosen},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DuplicateSearchDraft draft;
+        c.change(draft);
+        EXPECT_EQ(draft.level(c.report), c.level);
+        EXPECT_EQ(draft.scopedModeShown(c.report), c.scoped);
+        EXPECT_EQ(draft.folderScope(c.report), c.folders);
+        EXPECT_EQ(draft.activeScope(c.report), c.active);
+    }
+}
+
+// The watches compare with what they saw last, one step after another; a list equal to the last one
+// changes nothing, whether it is the same list or a new one.
+TEST(DuplicateFinderWatches, ReportOnlyWhatChangedSinceTheLastLook)
+{
+    const DuplicateSearchScope folder{{DuplicateFolder{u"r1"_s, u""_s}}, true};
+    const QList<DuplicateGroup> opening = {group(u"g1"_s, {u"a"_s, u"b"_s}),
+                                           group(u"g2"_s, {u"c"_s, u"d"_s})};
+    struct Step
+    {
+        const char *name;
+        std::optional<DuplicateSearchScope> scope;
+        QList<DuplicateGroup> shown;
+        DuplicateWatchEffect effect;
+    };
+    const Step steps[] = {
+        {"the opening values again", std::nullopt, opening, {}},
+        {"an equal new list",
+         std::nullopt,
+         {group(u"g1"_s, {u"a"_s, u"b"_s}), group(u"g2"_s, {u"c"_s, u"d"_s})},
+         {}},
+        {"another scope", folder, opening, {.scopeChanged = true}},
+        {"a group left",
+         folder,
+         {group(u"g2"_s, {u"c"_s, u"d"_s})},
+         {.groupIds = QStringList{u"g2"_s}, .memberIds = QStringList{u"c"_s, u"d"_s}}},
+        {"a member changed in its group",
+         folder,
+         {group(u"g2"_s, {u"c"_s, u"e"_s})},
+         {.memberIds = QStringList{u"c"_s, u"e"_s}}},
+        {"the group renamed", folder, {group(u"g3"_s, {u"c"_s, u"e"_s})}, {.groupIds = QStringList{u"g3"_s}}},
+        {"the whole catalog and nothing shown",
+         std::nullopt,
+         {},
+         {.scopeChanged = true, .groupIds = QStringList{}, .memberIds = QStringList{}}},
+    };
+    DuplicateFinderWatches watches(std::nullopt, opening);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const DuplicateWatchEffect effect = watches.observe(step.scope, step.shown);
+        EXPECT_EQ(effect.scopeChanged, step.effect.scopeChanged);
+        EXPECT_EQ(effect.groupIds, step.effect.groupIds);
+        EXPECT_EQ(effect.memberIds, step.effect.memberIds);
+    }
 }
 
 TEST(DuplicateSelection, MarkedFilesAndKeptCopies)
