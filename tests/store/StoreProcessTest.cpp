@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <atomic>
+#include <unistd.h>
 
 namespace {
 
@@ -78,7 +79,8 @@ TEST_F(StoreFixture, RunsListAndPublishesTheCatalog)
     ASSERT_EQ(backend.runs().size(), 1);
     const FakeBackend::Run run = backend.runs().first();
     EXPECT_EQ(run.arguments, (QStringList{list}));
-    EXPECT_EQ(run.nice, 0);
+    // A foreground command runs at the program's own priority (the tests may themselves run niced).
+    EXPECT_EQ(run.nice, ::nice(0));
     EXPECT_EQ(run.environment.value(QStringLiteral("KESTRELA_CATALOG")), backend.catalogFolder());
 }
 
