@@ -13,11 +13,6 @@
 
 namespace {
 
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 std::optional<PreviewFaceDrawing::WindowFlag> windowDrawingFlag(const PhotoPreviewInputs &inputs)
 {
     if (!inputs.inlineControls)
@@ -96,19 +91,6 @@ int PhotoPreviewModel::unknownCount() const
 QString PhotoPreviewModel::name(const Face &face) const
 {
     return FaceLabelRules::label(face, m_store.index().people);
-}
-
-QString PhotoPreviewModel::imageKey() const
-{
-    const Photo shown = photo();
-    return QStringList{shown.id, shown.path, shown.stamp, flag(rootOnline()),
-                       flag(shown.needsReview.value_or(false))}
-        .join(u':');
-}
-
-QString PhotoPreviewModel::detailKey() const
-{
-    return imageKey() + u':' + flag(zoom().scale > detailZoom) + u':' + flag(usableOriginal());
 }
 
 bool PhotoPreviewModel::busy() const

@@ -86,8 +86,6 @@ public:
     int unknownCount() const;
     std::optional<QString> activeFaceID() const { return m_faces.active(); }
     QString name(const Face &face) const;
-    QString imageKey() const;
-    QString detailKey() const;
     bool drawingFace() const { return m_drawing.on(); }
     bool busy() const;
     // A face rectangle on the zoomed picture, in photo-area coordinates.
