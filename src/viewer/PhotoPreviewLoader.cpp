@@ -17,17 +17,40 @@ PhotoPreviewLoader::PhotoPreviewLoader(PhotoPreviewModel &model, QThreadPool &ch
         m_fileExists = [](const QString &path) { return QFileInfo::exists(path); };
 }
 
+namespace {
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QString PhotoPreviewLoader::imageKey() const
+{
+    const Photo shown = m_model.photo();
+    return QStringList{shown.id, shown.path, shown.stamp, flag(m_model.rootOnline()),
+                       flag(shown.needsReview.value_or(false))}
+        .join(u':');
+}
+
+QString PhotoPreviewLoader::detailKey() const
+{
+    return imageKey() + u':' + flag(m_model.zoom().scale > PhotoPreviewModel::detailZoom) + u':' +
+           flag(m_model.usableOriginal());
+}
+
 void PhotoPreviewLoader::sync()
 {
-    const QString imageKey = m_model.imageKey();
-    if (!m_started || imageKey != m_imageKey) {
+    const QString image = imageKey();
+    if (!m_started || image != m_imageKey) {
         m_started = true;
-        m_imageKey = imageKey;
+        m_imageKey = image;
         startImageLoad();
     }
-    const QString detailKey = m_model.detailKey();
-    if (detailKey != m_detailKey) {
-        m_detailKey = detailKey;
+    const QString detail = detailKey();
+    if (detail != m_detailKey) {
+        m_detailKey = detail;
         startDetailLoad();
     }
 }

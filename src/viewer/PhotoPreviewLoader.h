@@ -13,7 +13,7 @@ class PhotoPreviewModel;
 
 // Brings a viewer's pictures in without stalling the window: the cached thumbnail at once, then the
 // original at screen size once the file is found, and a larger detail picture while zoomed in. Each load
-// belongs to the identity it started with (the model's image and detail keys); a new identity drops the
+// belongs to the identity it started with (its image and detail keys); a new identity drops the
 // answers of the old load, which then never writes anything. Once the shown photo's original is in, the
 // neighbours in the list are decoded ahead so that stepping finds them cached.
 class PhotoPreviewLoader : public QObject
@@ -30,6 +30,10 @@ public:
     void sync();
 
 private:
+    // What the picture at screen size depends on: the photo, its file and state, its folder online.
+    QString imageKey() const;
+    // And the detail picture: whether it is zoomed in enough and the original may be read.
+    QString detailKey() const;
     void startImageLoad();
     void originalChecked(quint64 generation, bool exists);
     void startDetailLoad();

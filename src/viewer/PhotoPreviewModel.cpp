@@ -5,53 +5,45 @@
 #include "store/Images.h"
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
+#include "viewer/FaceLabelRules.h"
+#include "viewer/PreviewKeyRules.h"
 
 #include <QTimer>
 #include <algorithm>
 
 namespace {
 
-QString flag(bool value)
+std::optional<PreviewFaceDrawing::WindowFlag> windowDrawingFlag(const PhotoPreviewInputs &inputs)
 {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-bool sameID(const std::optional<QString> &a, const QString &b)
-{
-    return a && CanonicalText::equal(*a, b);
+    if (!inputs.inlineControls)
+        return std::nullopt;
+    return PreviewFaceDrawing::WindowFlag{inputs.inlineControls->drawingFace,
+                                          inputs.inlineControls->setDrawingFace};
 }
 
 } // namespace
 
 PhotoPreviewModel::PhotoPreviewModel(Store &store, Images &images, PhotoPreviewInputs inputs, QObject *parent)
-    : QObject(parent), m_store(store), m_images(images), m_inputs(std::move(inputs))
+    : QObject(parent), m_store(store), m_images(images), m_inputs(std::move(inputs)),
+      m_navigation(m_inputs.originalPhoto, m_inputs.navigationPhotos), m_drawing(windowDrawingFlag(m_inputs)),
+      m_menuPhotos(store)
 {
     connect(&m_store, &Store::dataChanged, this, &PhotoPreviewModel::settle);
     connect(&m_store, &Store::busyChanged, this, &PhotoPreviewModel::changed);
     connect(&m_store, &Store::pendingDecisionIDsChanged, this, &PhotoPreviewModel::changed);
 }
 
-PhotoPreviewModel::~PhotoPreviewModel()
-{
-    // A list built by anyone else is another list object, even with the same ids: only the viewer's
-    // own is taken back.
-    if (m_menuPhotosBefore && m_store.menuPhotoIDs().isSharedWith(m_menuPhotosWritten))
-        m_store.setMenuPhotoIDs(*m_menuPhotosBefore);
-}
-
-// ---- derived ----
+PhotoPreviewModel::~PhotoPreviewModel() = default;
 
 Photo PhotoPreviewModel::photo() const
 {
-    const QString key = m_currentPhotoID.value_or(m_inputs.originalPhoto.id);
-    if (const Photo *catalogued = m_store.index().photos.find(key))
-        return *catalogued;
-    if (m_currentPhotoID) {
-        for (const Photo &listed : m_inputs.navigationPhotos)
-            if (CanonicalText::equal(listed.id, *m_currentPhotoID))
-                return listed;
-    }
-    return m_inputs.originalPhoto;
+    return m_navigation.photo(m_store.index().photos);
+}
+
+ViewSize PhotoPreviewModel::pictureSize() const
+{
+    const Photo shown = photo();
+    return {double(shown.width), double(shown.height)};
 }
 
 bool PhotoPreviewModel::rootOnline() const
@@ -62,18 +54,13 @@ bool PhotoPreviewModel::rootOnline() const
 
 bool PhotoPreviewModel::usableOriginal() const
 {
-    return rootOnline() && m_originalAvailable && !photo().needsReview.value_or(false);
-}
-
-ViewRect PhotoPreviewModel::fitRect() const
-{
-    const Photo shown = photo();
-    return FaceLayout::imageRect(double(shown.width), double(shown.height), m_viewportSize);
+    return rootOnline() && m_pictures.originalAvailable && !photo().needsReview.value_or(false);
 }
 
 ViewRect PhotoPreviewModel::overlayArea() const
 {
-    const ViewRect bounds{0, 0, m_viewportSize.width, m_viewportSize.height};
+    const ViewSize viewport = viewportSize();
+    const ViewRect bounds{0, 0, viewport.width, viewport.height};
     if (!isInline())
         return bounds;
     const ViewRect visible = zoomedRect().intersected(bounds);
@@ -87,7 +74,7 @@ QList<Face> PhotoPreviewModel::photoFaces() const
     if (!faces)
         return shown;
     for (const Face &face : *faces) {
-        if (face.ignored == 0 || sameID(m_selectedFaceID, face.id) || sameID(m_editingFaceID, face.id))
+        if (m_faces.lists(face))
             shown.append(face);
     }
     return shown;
@@ -98,55 +85,12 @@ int PhotoPreviewModel::unknownCount() const
     const QList<Face> *faces = m_store.index().faceTables().photoFaces().find(photo().id);
     if (!faces)
         return 0;
-    return int(std::count_if(faces->begin(), faces->end(),
-                             [](const Face &face) { return face.confirmed == 0 && face.ignored == 0; }));
-}
-
-std::optional<QString> PhotoPreviewModel::activeFaceID() const
-{
-    for (const auto *candidate :
-         {&m_editingFaceID, &m_keyboardFaceID, &m_hoveredFaceID, &m_focusedFaceID, &m_selectedFaceID})
-        if (*candidate)
-            return *candidate;
-    return std::nullopt;
+    return int(std::count_if(faces->begin(), faces->end(), &FaceLabelRules::unknown));
 }
 
 QString PhotoPreviewModel::name(const Face &face) const
 {
-    static const QString unnamed = QStringLiteral("Указать имя");
-    if (face.ignored == 1)
-        return face.isNotPerson.value_or(false) ? QStringLiteral("Это не человек")
-                                                : QStringLiteral("Не распознавать");
-    const auto &people = m_store.index().people;
-    if (face.confirmed != 0) {
-        const Person *person = people.find(face.person);
-        return person && !person->name.isEmpty() ? person->name : unnamed;
-    }
-    if (face.suggestedPerson) {
-        if (const Person *person = people.find(*face.suggestedPerson))
-            return QStringLiteral("Это ") + person->name + u'?';
-    }
-    return unnamed;
-}
-
-QString PhotoPreviewModel::imageKey() const
-{
-    const Photo shown = photo();
-    return QStringList{shown.id, shown.path, shown.stamp, flag(rootOnline()),
-                       flag(shown.needsReview.value_or(false))}
-        .join(u':');
-}
-
-QString PhotoPreviewModel::detailKey() const
-{
-    return imageKey() + u':' + flag(m_zoom.scale > detailZoom) + u':' + flag(usableOriginal());
-}
-
-bool PhotoPreviewModel::drawingFace() const
-{
-    if (isInline())
-        return m_inputs.inlineControls->drawingFace && m_inputs.inlineControls->drawingFace();
-    return m_drawingModalFace;
+    return FaceLabelRules::label(face, m_store.index().people);
 }
 
 bool PhotoPreviewModel::busy() const
@@ -154,22 +98,19 @@ bool PhotoPreviewModel::busy() const
     return m_store.busy();
 }
 
-// ---- life ----
-
 void PhotoPreviewModel::appear()
 {
     if (m_shown)
         return;
     PerformanceTrace::record(QStringLiteral("preview-visible"));
     m_shown = true;
-    m_selectedFaceID = m_inputs.initialFaceID;
+    m_faces.select(m_inputs.initialFaceID);
     m_seenPhotoID = photo().id;
     m_seenDrawing = drawingFace();
-    m_seenFocused = m_focusedFaceID;
-    m_seenEditing = m_editingFaceID;
+    m_faces.startWatching();
     requestKeyboardFocus();
     m_store.checkUnavailablePhoto(photo());
-    writeMenuPhotos();
+    m_menuPhotos.write(photo().id);
     notify();
 }
 
@@ -192,34 +133,14 @@ void PhotoPreviewModel::settle()
         const bool drawing = drawingFace();
         if (drawing != m_seenDrawing) {
             m_seenDrawing = drawing;
-            if (drawing) {
-                m_editingFaceID.reset();
-                m_hoveredFaceID.reset();
-                m_focusedFaceID.reset();
-                m_keyboardFaceID.reset();
-            }
+            if (drawing)
+                m_faces.drawingStarted();
             ran = true;
         }
-        if (m_focusedFaceID != m_seenFocused) {
-            m_seenFocused = m_focusedFaceID;
-            if (m_focusedFaceID) {
-                m_hoveredFaceID.reset();
-                m_keyboardFaceID.reset();
-            }
-            ran = true;
-        }
-        if (m_editingFaceID != m_seenEditing) {
-            m_seenEditing = m_editingFaceID;
-            if (!m_editingFaceID) {
-                m_hoveredFaceID.reset();
-                if (m_restoreKeyboardFocus) {
-                    m_restoreKeyboardFocus = false;
-                    requestKeyboardFocus();
-                }
-            }
-            ran = true;
-        }
-        if (!ran)
+        const PreviewFaceSelection::Reaction faces = m_faces.react();
+        if (faces.takeKeyboardFocus)
+            requestKeyboardFocus();
+        if (!ran && !faces.ran)
             break;
     }
     m_settling = false;
@@ -233,138 +154,94 @@ void PhotoPreviewModel::notify()
 
 void PhotoPreviewModel::photoChanged()
 {
-    m_zoom = {};
-    m_magnifyStart.reset();
-    m_dragStart.reset();
-    m_highDetailImage = QImage();
-    m_loadedImage = m_images.cached(photo().thumb, thumbnailSize).value_or(QImage());
-    m_originalAvailable = false;
-    m_loadingOriginal = false;
-    m_selectedFaceID.reset();
-    m_hoveredFaceID.reset();
-    m_editingFaceID.reset();
-    m_focusedFaceID.reset();
-    m_keyboardFaceID.reset();
-    m_seenFocused.reset();
-    m_seenEditing.reset();
+    m_zoomPan.reset();
+    m_pictures = {.loaded = m_images.cached(photo().thumb, thumbnailSize).value_or(QImage())};
+    m_faces.clear();
     m_store.checkUnavailablePhoto(photo());
-    writeMenuPhotos();
+    m_menuPhotos.write(photo().id);
 }
-
-void PhotoPreviewModel::writeMenuPhotos()
-{
-    if (!m_menuPhotosBefore)
-        m_menuPhotosBefore = m_store.menuPhotoIDs();
-    m_menuPhotosWritten = QStringList{photo().id};
-    m_store.setMenuPhotoIDs(m_menuPhotosWritten);
-}
-
-// ---- stepping and keys ----
-
-namespace {
-
-qsizetype positionOf(const QList<Photo> &photos, const QString &id)
-{
-    for (qsizetype i = 0; i < photos.size(); ++i)
-        if (CanonicalText::equal(photos[i].id, id))
-            return i;
-    return -1;
-}
-
-} // namespace
 
 bool PhotoPreviewModel::canMove(int step) const
 {
-    const qsizetype i = positionOf(m_inputs.navigationPhotos, photo().id);
-    if (i < 0)
-        return false;
-    const qsizetype target = i + step;
-    return target >= 0 && target < m_inputs.navigationPhotos.size();
+    return m_navigation.canMove(step, m_store.index().photos);
 }
 
 void PhotoPreviewModel::move(int step)
 {
-    if (!canMove(step))
+    const std::optional<Photo> target = m_navigation.move(step, m_store.index().photos);
+    if (!target)
         return;
-    const Photo target = m_inputs.navigationPhotos[positionOf(m_inputs.navigationPhotos, photo().id) + step];
-    m_currentPhotoID = target.id;
     if (isInline() && m_inputs.inlineControls->showPhoto)
-        m_inputs.inlineControls->showPhoto(target);
+        m_inputs.inlineControls->showPhoto(*target);
     notify();
 }
 
 QSet<int> PhotoPreviewModel::keys() const
 {
-    if (isInline())
-        return {Qt::Key_Return, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Escape};
-    return {Qt::Key_Return, Qt::Key_Left, Qt::Key_Right};
+    return PreviewKeyRules::keys(isInline());
 }
 
 bool PhotoPreviewModel::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (modifiers & (PhotoKeys::control | PhotoKeys::command))
+    const PreviewKeyAction action = PreviewKeyRules::action(
+        key, modifiers, {.inlineUse = isInline(), .drawing = drawingFace(), .busy = busy()});
+    switch (action.kind) {
+    case PreviewKeyAction::Kind::passOn:
         return false;
-    if (modifiers & PhotoKeys::option) {
-        if (key != Qt::Key_Left && key != Qt::Key_Right)
-            return false;
-        if (drawingFace() || busy())
-            return false;
-        const ViewRect fit = fitRect();
-        QList<Face> candidates;
-        for (const Face &face : photoFaces())
-            if (!FaceLayout::faceRect(face.box, fit).isEmpty())
-                candidates.append(face);
-        if (candidates.isEmpty())
-            return false;
-        const std::optional<QString> current = m_keyboardFaceID  ? m_keyboardFaceID
-                                               : m_focusedFaceID ? m_focusedFaceID
-                                                                 : m_selectedFaceID;
-        const qsizetype n = candidates.size();
-        qsizetype position = -1;
-        for (qsizetype i = 0; current && i < n; ++i)
-            if (CanonicalText::equal(candidates[i].id, *current))
-                position = i;
-        const int step = key == Qt::Key_Left ? -1 : 1;
-        const qsizetype chosen = position >= 0 ? (position + step + n) % n : (step < 0 ? n - 1 : 0);
-        const Face &face = candidates[chosen];
-        const ViewRect area{0, 0, m_viewportSize.width, m_viewportSize.height};
-        if (!FaceLayout::faceRect(face.box, zoomedRect()).intersects(area))
-            m_zoom = {};
-        m_keyboardFaceID = face.id;
-        m_selectedFaceID = face.id;
-        m_hoveredFaceID.reset();
-        notify();
+    case PreviewKeyAction::Kind::walkFaces:
+        return walkFaces(action.step);
+    case PreviewKeyAction::Kind::nameReachedFace:
+        return nameReachedFace();
+    case PreviewKeyAction::Kind::stopDrawing:
+        setDrawing(false);
         return true;
-    }
-    if (key == Qt::Key_Return) {
-        if (busy() || drawingFace() || !m_keyboardFaceID)
-            return false;
-        const QList<Face> faces = photoFaces();
-        if (std::none_of(faces.begin(), faces.end(),
-                         [&](const Face &face) { return sameID(m_keyboardFaceID, face.id); }))
-            return false;
-        const QString id = *m_keyboardFaceID;
-        m_restoreKeyboardFocus = true;
-        m_selectedFaceID = id;
-        m_hoveredFaceID.reset();
-        m_keyboardFaceID.reset();
-        m_editingFaceID = id;
-        notify();
-        return true;
-    }
-    if (key == Qt::Key_Escape && isInline()) {
-        if (drawingFace()) {
-            setDrawing(false);
-        } else if (m_inputs.inlineControls->close) {
+    case PreviewKeyAction::Kind::close:
+        if (m_inputs.inlineControls->close)
             m_inputs.inlineControls->close();
-        }
+        return true;
+    case PreviewKeyAction::Kind::step:
+        if (const auto code = PhotoKeyboardRules::designKeyCode(key))
+            PerformanceTrace::record(QStringLiteral("arrow-") + QString::number(*code));
+        move(action.step);
         return true;
     }
-    if (drawingFace())
+    return false;
+}
+
+bool PhotoPreviewModel::walkFaces(int step)
+{
+    // Only the faces the fitted photo shows are reached; one off screen brings the whole photo back.
+    const ViewRect fit = fitRect();
+    QList<Face> candidates;
+    for (const Face &face : photoFaces())
+        if (!FaceLayout::faceRect(face.box, fit).isEmpty())
+            candidates.append(face);
+    if (candidates.isEmpty())
         return false;
-    if (const auto code = PhotoKeyboardRules::designKeyCode(key))
-        PerformanceTrace::record(QStringLiteral("arrow-") + QString::number(*code));
-    move(key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1);
+    const std::optional<QString> current = m_faces.walkStart();
+    qsizetype position = -1;
+    for (qsizetype i = 0; current && i < candidates.size(); ++i)
+        if (CanonicalText::equal(candidates[i].id, *current))
+            position = i;
+    const Face &face = candidates[PreviewKeyRules::walked(candidates.size(), position, step)];
+    if (!m_zoomPan.shows(faceRect(face)))
+        m_zoomPan.unzoom();
+    m_faces.reach(face.id);
+    notify();
+    return true;
+}
+
+bool PhotoPreviewModel::nameReachedFace()
+{
+    const std::optional<QString> &reached = m_faces.keyboard();
+    if (!reached)
+        return false;
+    const QList<Face> faces = photoFaces();
+    if (std::none_of(faces.begin(), faces.end(),
+                     [&](const Face &face) { return CanonicalText::equal(*reached, face.id); }))
+        return false;
+    m_faces.nameReachedFace();
+    notify();
     return true;
 }
 
@@ -378,145 +255,120 @@ void PhotoPreviewModel::requestKeyboardFocus()
     });
 }
 
-// ---- zoom and pan ----
-
-void PhotoPreviewModel::handOff()
-{
-    if (!m_selectedFaceID)
-        m_selectedFaceID = m_hoveredFaceID;
-    m_hoveredFaceID.reset();
-}
-
 void PhotoPreviewModel::changeZoom(double scale)
 {
-    handOff();
-    const ViewPoint anchor{m_viewportSize.width * 0.5, m_viewportSize.height * 0.5};
-    m_zoom = m_zoom.zoomed(scale, anchor, fitRect(), m_viewportSize);
+    m_faces.handOff();
+    m_zoomPan.zoomTo(scale, pictureSize());
     notify();
 }
 
 void PhotoPreviewModel::fitZoom()
 {
-    handOff();
-    m_zoom = {};
-    m_magnifyStart.reset();
-    m_dragStart.reset();
+    m_faces.handOff();
+    m_zoomPan.reset();
     notify();
 }
 
 void PhotoPreviewModel::pinchChanged(double magnification, ViewPoint unitAnchor)
 {
-    if (drawingFace() || m_editingFaceID)
+    if (drawingFace() || m_faces.editing())
         return;
-    if (!m_magnifyStart) {
-        m_magnifyStart = m_zoom;
-        handOff();
-    }
-    const ViewPoint anchor{unitAnchor.x * m_viewportSize.width, unitAnchor.y * m_viewportSize.height};
-    m_zoom = m_magnifyStart->zoomed(magnification * m_magnifyStart->scale, anchor, fitRect(), m_viewportSize);
+    if (!m_zoomPan.pinching())
+        m_faces.handOff();
+    m_zoomPan.pinch(magnification, unitAnchor, pictureSize());
     notify();
 }
 
 void PhotoPreviewModel::pinchEnded()
 {
-    m_magnifyStart.reset();
+    m_zoomPan.endPinch();
     notify();
 }
 
 void PhotoPreviewModel::dragChanged(ViewSize translation)
 {
-    if (!(m_zoom.scale > 1) || drawingFace() || m_editingFaceID || m_magnifyStart)
+    if (!m_zoomPan.magnified() || drawingFace() || m_faces.editing() || m_zoomPan.pinching())
         return;
-    if (!m_dragStart) {
-        m_dragStart = m_zoom;
-        handOff();
-    }
-    m_zoom = m_dragStart->moved(translation, fitRect(), m_viewportSize);
+    if (!m_zoomPan.dragging())
+        m_faces.handOff();
+    m_zoomPan.drag(translation, pictureSize());
     notify();
 }
 
 void PhotoPreviewModel::dragEnded()
 {
-    m_dragStart.reset();
+    m_zoomPan.endDrag();
     notify();
 }
 
 bool PhotoPreviewModel::scrollPans() const
 {
-    return m_zoom.scale > 1 && !drawingFace() && !m_editingFaceID;
+    return m_zoomPan.magnified() && !drawingFace() && !m_faces.editing();
 }
 
 void PhotoPreviewModel::scroll(ViewSize delta, bool precise)
 {
     if (!scrollPans())
         return;
-    const double factor = precise ? 1 : lineScrollFactor;
-    handOff();
-    m_zoom = m_zoom.moved({delta.width * factor, delta.height * factor}, fitRect(), m_viewportSize);
+    m_faces.handOff();
+    m_zoomPan.scroll(delta, precise, pictureSize());
     notify();
 }
 
 void PhotoPreviewModel::setViewportSize(ViewSize size)
 {
-    if (size == m_viewportSize)
-        return;
-    m_viewportSize = size;
-    m_zoom = m_zoom.clamped(fitRect(), size);
-    notify();
+    if (m_zoomPan.setViewportSize(size, pictureSize()))
+        notify();
 }
-
-// ---- faces ----
 
 void PhotoPreviewModel::hover(const std::optional<ViewPoint> &point)
 {
     if (!point) {
-        if (m_hoveredFaceID) {
-            m_hoveredFaceID.reset();
+        if (m_faces.hovered()) {
+            m_faces.hover(std::nullopt);
             notify();
         }
         return;
     }
-    if (m_editingFaceID || drawingFace() || m_magnifyStart || m_dragStart)
+    if (m_faces.editing() || drawingFace() || m_zoomPan.pinching() || m_zoomPan.dragging())
         return;
     const ViewRect area = overlayArea();
+    const std::optional<QString> &hovered = m_faces.hovered();
     QList<FaceRegion> regions;
     bool suggested = false;
     for (const Face &face : photoFaces()) {
         const ViewRect rect = faceRect(face);
         regions.append({face.id, {rect.x - area.x, rect.y - area.y, rect.width, rect.height}});
-        if (sameID(m_hoveredFaceID, face.id) && !suggested)
+        if (hovered && CanonicalText::equal(*hovered, face.id) && !suggested)
             suggested = face.suggestedPerson.has_value();
     }
-    const auto target = FaceLayout::hoverTarget({point->x - area.x, point->y - area.y}, regions,
-                                                m_hoveredFaceID, {area.width, area.height}, suggested);
-    if (target == m_hoveredFaceID)
+    const auto target = FaceLayout::hoverTarget({point->x - area.x, point->y - area.y}, regions, hovered,
+                                                {area.width, area.height}, suggested);
+    if (target == hovered)
         return;
-    m_hoveredFaceID = target;
+    m_faces.hover(target);
     notify();
 }
 
 void PhotoPreviewModel::focusFace(const std::optional<QString> &faceID)
 {
-    if (faceID == m_focusedFaceID)
+    if (faceID == m_faces.focused())
         return;
-    m_focusedFaceID = faceID;
+    m_faces.focus(faceID);
     notify();
 }
 
 void PhotoPreviewModel::openNaming(const QString &faceID)
 {
-    m_selectedFaceID = faceID;
-    m_hoveredFaceID.reset();
-    m_keyboardFaceID.reset();
-    m_editingFaceID = faceID;
+    m_faces.openNaming(faceID);
     notify();
 }
 
 void PhotoPreviewModel::namingClosed()
 {
-    if (!m_editingFaceID)
+    if (!m_faces.editing())
         return;
-    m_editingFaceID.reset();
+    m_faces.closeNaming();
     notify();
 }
 
@@ -537,30 +389,22 @@ void PhotoPreviewModel::ignoreUnknownFaces()
 {
     if (busy() || drawingFace() || unknownCount() == 0)
         return;
-    m_selectedFaceID.reset();
-    m_hoveredFaceID.reset();
-    m_editingFaceID.reset();
+    m_faces.unknownFacesIgnored();
     m_store.run({QStringLiteral("ignore-unknown-photo"), photo().id});
     notify();
 }
 
 void PhotoPreviewModel::setDrawing(bool drawing)
 {
-    if (isInline()) {
-        if (m_inputs.inlineControls->setDrawingFace)
-            m_inputs.inlineControls->setDrawingFace(drawing);
-    } else {
-        m_drawingModalFace = drawing;
-    }
+    m_drawing.set(drawing);
     notify();
 }
 
 void PhotoPreviewModel::toggleDrawing()
 {
-    if (photo().needsReview.value_or(false) || m_loadedImage.isNull() || busy())
+    if (photo().needsReview.value_or(false) || m_pictures.loaded.isNull() || busy())
         return;
-    m_editingFaceID.reset();
-    m_hoveredFaceID.reset();
+    m_faces.drawingToggled();
     setDrawing(!drawingFace());
 }
 
@@ -569,26 +413,25 @@ void PhotoPreviewModel::drawnBox(const QList<double> &box)
     if (!drawingFace())
         return;
     setDrawing(false);
-    m_manualSelection = box;
+    m_drawing.keepDrawnBox(box);
     notify();
 }
 
 void PhotoPreviewModel::manualFaceSaved(const QString &faceID)
 {
-    m_selectedFaceID = faceID;
-    m_hoveredFaceID.reset();
+    m_faces.selectSaved(faceID);
     notify();
 }
 
 void PhotoPreviewModel::manualSelectionClosed()
 {
-    m_manualSelection.reset();
+    m_drawing.dropDrawnBox();
     notify();
 }
 
 void PhotoPreviewModel::openMetadata()
 {
-    if (!rootOnline() || !m_originalAvailable || busy())
+    if (!rootOnline() || !m_pictures.originalAvailable || busy())
         return;
     m_store.setMetadata(std::nullopt);
     m_showMetadata = true;
@@ -608,29 +451,27 @@ void PhotoPreviewModel::setShowRename(bool shown)
     notify();
 }
 
-// ---- loader ----
-
 void PhotoPreviewModel::setLoadedImage(const QImage &image)
 {
-    m_loadedImage = image;
+    m_pictures.loaded = image;
     Q_EMIT changed();
 }
 
 void PhotoPreviewModel::setHighDetailImage(const QImage &image)
 {
-    m_highDetailImage = image;
+    m_pictures.detail = image;
     Q_EMIT changed();
 }
 
 void PhotoPreviewModel::setOriginalAvailable(bool available)
 {
-    m_originalAvailable = available;
+    m_pictures.originalAvailable = available;
     // The detail load and the controls read it.
     Q_EMIT changed();
 }
 
 void PhotoPreviewModel::setLoadingOriginal(bool loading)
 {
-    m_loadingOriginal = loading;
+    m_pictures.loadingOriginal = loading;
     Q_EMIT changed();
 }

@@ -4,6 +4,12 @@
 #include "model/FaceLayout.h"
 #include "model/Photo.h"
 #include "model/PhotoZoom.h"
+#include "viewer/MenuPhotoListLease.h"
+#include "viewer/PreviewFaceDrawing.h"
+#include "viewer/PreviewFaceSelection.h"
+#include "viewer/PreviewNavigation.h"
+#include "viewer/PreviewPictures.h"
+#include "viewer/PreviewZoomPan.h"
 
 #include <QImage>
 #include <QList>
@@ -40,10 +46,12 @@ struct PhotoPreviewInputs
     std::optional<PhotoPreviewInline> inlineControls = {};
 };
 
-// One viewer's state and every rule that reads or changes it: the shown photo, its faces and their
-// labels, stepping and keys, zoom and pan, hover and the face actions. No widgets: the views render it
-// and forward events here. Reactions to a changed photo, drawing flag, focused or edited face run in
-// `settle()`, which every mutator ends with, and only once the viewer has appeared.
+// One viewer's state as its views and loader read it, and every request they make of it. The parts
+// each keep one job: `PreviewNavigation` the shown photo among the list, `PreviewFaceSelection` the
+// face marks, `PreviewZoomPan` zoom and pan, `PreviewFaceDrawing` face drawing, `PreviewPictures` what
+// the loader put in, `MenuPhotoListLease` the menu's photo list; `PreviewKeyRules` says what a key
+// does. This façade joins them to the store and runs the reactions to a changed photo, drawing flag,
+// focused or edited face in `settle()`, which every mutator ends with, once the viewer has appeared.
 class PhotoPreviewModel : public QObject
 {
     Q_OBJECT
@@ -53,7 +61,7 @@ public:
     static constexpr int thumbnailSize = 500;
     static constexpr int originalSize = 2200;
     static constexpr int detailMaximum = 6000;
-    static constexpr double lineScrollFactor = 12;
+    static constexpr double lineScrollFactor = PreviewZoomPan::lineScrollFactor;
 
     PhotoPreviewModel(Store &store, Images &images, PhotoPreviewInputs inputs, QObject *parent = nullptr);
     // Gives the menu's photo list back to what it was before the viewer, unless someone else set it
@@ -65,70 +73,61 @@ public:
     const PhotoPreviewInputs &inputs() const { return m_inputs; }
     bool isInline() const { return m_inputs.inlineControls.has_value(); }
 
-    // ---- derived ----
+    // Read from the store and the parts together.
     Photo photo() const;
     bool rootOnline() const;
-    bool online() const { return rootOnline() && m_originalAvailable; }
+    bool online() const { return rootOnline() && m_pictures.originalAvailable; }
     bool usableOriginal() const;
-    ViewRect fitRect() const;
-    ViewRect zoomedRect() const { return m_zoom.imageRect(fitRect()); }
+    ViewRect fitRect() const { return m_zoomPan.fitRect(pictureSize()); }
+    ViewRect zoomedRect() const { return m_zoomPan.zoomedRect(pictureSize()); }
     // The part of the photo area the face labels keep within.
     ViewRect overlayArea() const;
     QList<Face> photoFaces() const;
     int unknownCount() const;
-    std::optional<QString> activeFaceID() const;
+    std::optional<QString> activeFaceID() const { return m_faces.active(); }
     QString name(const Face &face) const;
-    QString imageKey() const;
-    QString detailKey() const;
-    bool drawingFace() const;
+    bool drawingFace() const { return m_drawing.on(); }
     bool busy() const;
     // A face rectangle on the zoomed picture, in photo-area coordinates.
     ViewRect faceRect(const Face &face) const { return FaceLayout::faceRect(face.box, zoomedRect()); }
 
-    // ---- state ----
-    const std::optional<QString> &currentPhotoID() const { return m_currentPhotoID; }
-    const std::optional<QString> &selectedFaceID() const { return m_selectedFaceID; }
-    const std::optional<QString> &hoveredFaceID() const { return m_hoveredFaceID; }
-    const std::optional<QString> &editingFaceID() const { return m_editingFaceID; }
-    const std::optional<QString> &keyboardFaceID() const { return m_keyboardFaceID; }
-    const std::optional<QString> &focusedFaceID() const { return m_focusedFaceID; }
+    const std::optional<QString> &currentPhotoID() const { return m_navigation.currentPhotoID(); }
+    const std::optional<QString> &selectedFaceID() const { return m_faces.selected(); }
+    const std::optional<QString> &hoveredFaceID() const { return m_faces.hovered(); }
+    const std::optional<QString> &editingFaceID() const { return m_faces.editing(); }
+    const std::optional<QString> &keyboardFaceID() const { return m_faces.keyboard(); }
+    const std::optional<QString> &focusedFaceID() const { return m_faces.focused(); }
     qint64 keyboardFocusToken() const { return m_keyboardFocusToken; }
     bool showMetadata() const { return m_showMetadata; }
-    bool drawingModalFace() const { return m_drawingModalFace; }
-    const std::optional<QList<double>> &manualSelection() const { return m_manualSelection; }
-    const QImage &loadedImage() const { return m_loadedImage; }
-    const QImage &highDetailImage() const { return m_highDetailImage; }
+    bool drawingModalFace() const { return m_drawing.ownFlag(); }
+    const std::optional<QList<double>> &manualSelection() const { return m_drawing.drawnBox(); }
+    const QImage &loadedImage() const { return m_pictures.loaded; }
+    const QImage &highDetailImage() const { return m_pictures.detail; }
     // The picture the photo area draws.
-    const QImage &shownImage() const
-    {
-        return m_highDetailImage.isNull() ? m_loadedImage : m_highDetailImage;
-    }
-    bool originalAvailable() const { return m_originalAvailable; }
-    bool loadingOriginal() const { return m_loadingOriginal; }
-    const PhotoZoom &zoom() const { return m_zoom; }
-    bool pinching() const { return m_magnifyStart.has_value(); }
-    bool dragging() const { return m_dragStart.has_value(); }
-    ViewSize viewportSize() const { return m_viewportSize; }
+    const QImage &shownImage() const { return m_pictures.shown(); }
+    bool originalAvailable() const { return m_pictures.originalAvailable; }
+    bool loadingOriginal() const { return m_pictures.loadingOriginal; }
+    const PhotoZoom &zoom() const { return m_zoomPan.zoom(); }
+    bool pinching() const { return m_zoomPan.pinching(); }
+    bool dragging() const { return m_zoomPan.dragging(); }
+    ViewSize viewportSize() const { return m_zoomPan.viewportSize(); }
 
-    // ---- life ----
     void appear();
     // Store or window state changed: the photo, its folder or the drawing flag may be other now.
     void settle();
 
-    // ---- stepping and keys ----
     void move(int step);
     bool canMove(int step) const;
     // A key of the viewer's set with its modifiers (Qt keys; Option is Alt); true when handled.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     QSet<int> keys() const;
     // The viewer's keys are live.
-    bool keyboardEnabled() const { return !m_editingFaceID && !m_showMetadata; }
+    bool keyboardEnabled() const { return !m_faces.editing() && !m_showMetadata; }
     void requestKeyboardFocus();
 
-    // ---- zoom and pan ----
     void changeZoom(double scale);
-    void zoomIn() { changeZoom(m_zoom.scale * zoomStep); }
-    void zoomOut() { changeZoom(m_zoom.scale / zoomStep); }
+    void zoomIn() { changeZoom(zoom().scale * zoomStep); }
+    void zoomOut() { changeZoom(zoom().scale / zoomStep); }
     void fitZoom();
     // A pinch's magnification since it began, about a point of the photo area given in unit coordinates.
     void pinchChanged(double magnification, ViewPoint unitAnchor);
@@ -140,7 +139,6 @@ public:
     void scroll(ViewSize delta, bool precise);
     void setViewportSize(ViewSize size);
 
-    // ---- faces ----
     // The pointer at a point of the photo area, or gone from it.
     void hover(const std::optional<ViewPoint> &point);
     void focusFace(const std::optional<QString> &faceID);
@@ -158,7 +156,7 @@ public:
     void setShowRename(bool shown);
     bool showRename() const { return m_showRename; }
 
-    // ---- written by the loader ----
+    // What the loader found; the views redraw, no reaction runs.
     void setLoadedImage(const QImage &image);
     void setHighDetailImage(const QImage &image);
     void setOriginalAvailable(bool available);
@@ -170,10 +168,11 @@ Q_SIGNALS:
     void keyboardFocusRequested();
 
 private:
+    ViewSize pictureSize() const;
+    bool walkFaces(int step);
+    bool nameReachedFace();
     void setDrawing(bool drawing);
     void photoChanged();
-    void handOff();
-    void writeMenuPhotos();
     void notify();
 
     Store &m_store;
@@ -181,35 +180,18 @@ private:
     PhotoPreviewInputs m_inputs;
     bool m_shown = false;
 
-    std::optional<QString> m_currentPhotoID;
-    std::optional<QString> m_selectedFaceID;
-    std::optional<QString> m_hoveredFaceID;
-    std::optional<QString> m_editingFaceID;
-    std::optional<QString> m_keyboardFaceID;
+    PreviewNavigation m_navigation;
+    PreviewFaceSelection m_faces;
+    PreviewZoomPan m_zoomPan;
+    PreviewFaceDrawing m_drawing;
+    PreviewPictures m_pictures;
+    MenuPhotoListLease m_menuPhotos;
     qint64 m_keyboardFocusToken = 0;
-    bool m_restoreKeyboardFocus = false;
-    std::optional<QString> m_focusedFaceID;
     bool m_showMetadata = false;
-    bool m_drawingModalFace = false;
-    std::optional<QList<double>> m_manualSelection;
     bool m_showRename = false;
-    QImage m_loadedImage;
-    bool m_originalAvailable = false;
-    bool m_loadingOriginal = false;
-    PhotoZoom m_zoom;
-    std::optional<PhotoZoom> m_magnifyStart;
-    std::optional<PhotoZoom> m_dragStart;
-    QImage m_highDetailImage;
-    ViewSize m_viewportSize;
 
     // What the reactions saw last.
     QString m_seenPhotoID;
     bool m_seenDrawing = false;
-    std::optional<QString> m_seenFocused;
-    std::optional<QString> m_seenEditing;
     bool m_settling = false;
-
-    // The menu's photo list as the viewer found it, and the list it wrote.
-    std::optional<QStringList> m_menuPhotosBefore;
-    QStringList m_menuPhotosWritten;
 };

@@ -4,30 +4,28 @@
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
-#include "kit/Thumb.h"
 #include "model/CanonicalText.h"
 #include "store/Images.h"
 #include "store/Store.h"
 #include "viewer/FaceBoxFocus.h"
+#include "viewer/FaceChipStrip.h"
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewControls.h"
 #include "viewer/PhotoPreviewLoader.h"
+#include "viewer/PreviewMetadataSheet.h"
 #include "viewer/ViewerIcons.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -68,6 +66,7 @@ PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &ch
 {
     setObjectName(QStringLiteral("photoPreview"));
     m_loader = new PhotoPreviewLoader(*m_model, checks, {}, this);
+    m_metadataSheet = new PreviewMetadataSheet(*m_model, m_services.metadataEditor, *this);
     m_canvas = new PhotoCanvas(*m_model, m_model->isInline() ? 0 : 8, this);
     m_keyboard = new PhotoKeyboard(this);
     m_canvas->faceBoxes()->setAnchor(m_keyboard->keyView());
@@ -77,7 +76,6 @@ PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &ch
         buildSheet();
     connect(m_model.get(), &PhotoPreviewModel::changed, this, &PhotoPreviewView::refresh);
     connect(&store, &Store::errorChanged, this, &PhotoPreviewView::syncErrorAlert);
-    connect(&store, &Store::metadataChanged, this, &PhotoPreviewView::syncMetadataSheet);
 }
 
 PhotoPreviewView::~PhotoPreviewView()
@@ -251,16 +249,7 @@ void PhotoPreviewView::buildSheet()
     }));
     column->addLayout(info);
 
-    m_strip = new QScrollArea(this);
-    m_strip->setFixedHeight(78);
-    m_strip->setFrameShape(QFrame::NoFrame);
-    m_strip->setWidgetResizable(true);
-    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chips = new QWidget(m_strip);
-    m_chipRow = new QHBoxLayout(m_chips);
-    m_chipRow->setContentsMargins(0, 0, 0, 0);
-    m_chipRow->setSpacing(10);
-    m_strip->setWidget(m_chips);
+    m_strip = new FaceChipStrip(*m_model, this);
     column->addWidget(m_strip);
     m_noFaces = secondaryLabel(12, this);
     m_noFaces->setText(PhotoPreviewControls::noFacesText);
@@ -334,8 +323,7 @@ void PhotoPreviewView::refresh()
         m_strip->setVisible(c.facesListed);
         m_noFaces->setVisible(!c.facesListed);
         m_busyRow->setVisible(c.busyRowShown);
-        refreshFaceStrip();
-        m_chips->setEnabled(c.faceChipsEnabled);
+        m_strip->refresh(c.faceChipsEnabled);
     }
     PhotoKeyboardConfiguration keys;
     keys.enabled = m_model->keyboardEnabled();
@@ -349,68 +337,9 @@ void PhotoPreviewView::refresh()
     m_canvas->refresh();
     syncNamingPopover();
     syncManualFaceSheet();
-    syncMetadataSheet();
+    m_metadataSheet->sync();
     syncErrorAlert();
     m_refreshing = false;
-}
-
-void PhotoPreviewView::refreshFaceStrip()
-{
-    const QList<Face> faces = m_model->photoFaces();
-    QStringList signature;
-    for (const Face &face : faces)
-        signature.append(face.id + u'|' + m_model->name(face) + u'|' + QString::number(face.confirmed) +
-                         QString::number(face.ignored) +
-                         (m_model->selectedFaceID() && *m_model->selectedFaceID() == face.id ? u'*' : u' '));
-    const QString shown = signature.join(u'\n');
-    if (shown == m_chipsShown)
-        return;
-    m_chipsShown = shown;
-    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
-        // A chip may be the button whose click brought us here.
-        if (QWidget *chip = item->widget()) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        delete item;
-    }
-    for (qsizetype i = 0; i < faces.size(); ++i) {
-        const Face &face = faces[i];
-        auto *chip = new QPushButton(m_chips);
-        chip->setFlat(true);
-        const bool selected = m_model->selectedFaceID() && *m_model->selectedFaceID() == face.id;
-        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: rgba(255,149,0,0.18); "
-                                                      "border-radius: 8px; }")
-                                     : QStringLiteral("QPushButton { background: rgba(128,128,128,0.08); "
-                                                      "border-radius: 8px; }"));
-        chip->setToolTip(QStringLiteral("Указать или изменить имя человека"));
-        const QString name = m_model->name(face);
-        chip->setAccessibleName(QStringLiteral("Изменить имя лица ") + QString::number(i + 1) +
-                                QStringLiteral(": ") + name);
-        auto *row = new QHBoxLayout(chip);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->setSpacing(8);
-        auto *thumb = new Thumb(face.thumb, true, chip);
-        thumb->setImages(m_model->images());
-        thumb->setFixedSize(54, 54);
-        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(thumb);
-        auto *label = new QLabel(name, chip);
-        label->setTextFormat(Qt::PlainText);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(label);
-        if (face.confirmed == 0 && face.ignored == 0) {
-            auto *mark = new QLabel(QStringLiteral("?"), chip);
-            mark->setStyleSheet(QStringLiteral("color: orange; font-weight: bold;"));
-            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-            row->addWidget(mark);
-        }
-        // A button sizes itself by its own text: the chip's row decides its size here.
-        chip->setFixedSize(row->sizeHint().width(), 70);
-        connect(chip, &QPushButton::clicked, this, [this, id = face.id] { m_model->openNaming(id); });
-        m_chipRow->addWidget(chip);
-    }
-    m_chipRow->addStretch(1);
 }
 
 void PhotoPreviewView::syncNamingPopover()
@@ -480,60 +409,6 @@ void PhotoPreviewView::syncManualFaceSheet()
         m_model->manualSelectionClosed();
     });
     sheet->open();
-}
-
-void PhotoPreviewView::syncMetadataSheet()
-{
-    if (m_metadataSheet && !m_model->showMetadata()) {
-        m_metadataSheet->disconnect(this);
-        m_metadataSheet->close();
-        m_metadataSheet->deleteLater();
-        m_metadataSheet = nullptr;
-    }
-    if (!m_model->showMetadata())
-        return;
-    if (!m_metadataSheet) {
-        m_metadataSheet = new QDialog(this);
-        m_metadataSheet->setWindowTitle(QStringLiteral("Сведения и метаданные"));
-        m_metadataSheet->setWindowModality(Qt::WindowModal);
-        auto *layout = new QVBoxLayout(m_metadataSheet);
-        if (m_services.metadataEditor) {
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(m_services.metadataEditor(m_model->photo().id, *m_metadataSheet));
-        } else {
-            m_metadataSheet->resize(560, 480);
-            auto *state = new QLabel(m_metadataSheet);
-            state->setObjectName(QStringLiteral("metadataState"));
-            state->setTextFormat(Qt::PlainText);
-            layout->addWidget(state);
-            auto *tags = new QListWidget(m_metadataSheet);
-            tags->setObjectName(QStringLiteral("metadataTags"));
-            layout->addWidget(tags, 1);
-            auto *buttons = new QDialogButtonBox(m_metadataSheet);
-            buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
-            connect(buttons, &QDialogButtonBox::rejected, m_metadataSheet, &QDialog::reject);
-            layout->addWidget(buttons);
-        }
-        connect(m_metadataSheet, &QDialog::finished, this, [this] {
-            m_metadataSheet->deleteLater();
-            m_metadataSheet = nullptr;
-            m_model->metadataClosed();
-        });
-        m_metadataSheet->open();
-    }
-    auto *state = m_metadataSheet->findChild<QLabel *>(QStringLiteral("metadataState"));
-    auto *tags = m_metadataSheet->findChild<QListWidget *>(QStringLiteral("metadataTags"));
-    if (!tags)
-        return;
-    const auto &metadata = m_model->store().metadata();
-    tags->clear();
-    if (!metadata || !CanonicalText::equal(metadata->photoID, m_model->photo().id)) {
-        state->setText(QStringLiteral("Читаю метаданные оригинала…"));
-        return;
-    }
-    state->setText(metadata->path);
-    for (const MetadataItem &item : metadata->allTags.value_or(QList<MetadataItem>()))
-        tags->addItem(item.key + QStringLiteral(": ") + item.value);
 }
 
 void PhotoPreviewView::syncErrorAlert()

@@ -7,18 +7,18 @@
 #include <functional>
 #include <memory>
 
+class FaceChipStrip;
 class FaceNameEditor;
 class Images;
 class PhotoCanvas;
 class PhotoKeyboard;
 class PhotoPreviewLoader;
+class PreviewMetadataSheet;
 class QDialog;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QMessageBox;
 class QPushButton;
-class QScrollArea;
 class QThreadPool;
 class QToolButton;
 class QWidget;
@@ -70,10 +70,8 @@ private:
     QPushButton *textButton(const QString &text, const std::function<void()> &action);
     QWidget *zoomGroup();
     void refresh();
-    void refreshFaceStrip();
     void syncNamingPopover();
     void syncManualFaceSheet();
-    void syncMetadataSheet();
     void syncErrorAlert();
 
     std::unique_ptr<PhotoPreviewModel> m_model;
@@ -87,16 +85,13 @@ private:
     QLabel *m_unknown = nullptr;
     QLabel *m_percent = nullptr;
     QLabel *m_status = nullptr;
-    QScrollArea *m_strip = nullptr;
-    QWidget *m_chips = nullptr;
-    QHBoxLayout *m_chipRow = nullptr;
-    QString m_chipsShown;
+    FaceChipStrip *m_strip = nullptr;
     QLabel *m_noFaces = nullptr;
     QWidget *m_busyRow = nullptr;
     QPointer<QFrame> m_popover;
     QString m_popoverFace;
     QPointer<QDialog> m_manualSheet;
-    QPointer<QDialog> m_metadataSheet;
+    PreviewMetadataSheet *m_metadataSheet = nullptr;
     QPointer<QMessageBox> m_errorAlert;
     bool m_refreshing = false;
 };

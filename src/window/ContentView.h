@@ -163,7 +163,7 @@ public:
     void beginChange() { ++m_changeDepth; }
     void endChange();
 
-    // ---- shared objects ----
+    // Objects the panes share through the window, not facts of its state: they announce no change.
     SyncPreferences &syncPreferences() const;
     Store &store() const { return m_store; }
     // Installed by the viewer; absent until then.
@@ -182,7 +182,7 @@ public:
     // The inspector's pending delayed metadata request (single shot, restarted by each request).
     QTimer &inspectorReadTask() { return m_inspectorReadTask; }
 
-    // ---- fields ----
+    // The fields, in the order of `Field`.
     const std::optional<QString> &selectedPeopleAlbum() const { return m_selectedPeopleAlbum; }
     void setSelectedPeopleAlbum(const std::optional<QString> &v)
     {

@@ -21,7 +21,7 @@ public:
     WindowCommands(ContentView &view, Store &store, PhotosSection &photos, PeopleSection &people,
                    MenuActionDispatcher &dispatcher, WindowServices services);
 
-    // ---- top bar ----
+    // The top bar and its gear menu.
     void addFolders();
     void showPhotosSection();
     void showPeopleSection();
@@ -36,7 +36,7 @@ public:
     void openCatalogFolder();
     void openHelp();
 
-    // ---- heading ----
+    // The heading panel's buttons.
     void showMergePeople();
     void confirmOpenedGroup();
     void showJointPeople();
@@ -55,7 +55,7 @@ public:
     void checkChanges();
     void showMissingFiles();
 
-    // ---- what sheets and the inspector report back ----
+    // What sheets and the inspector report back.
     // A place chosen on the places map filters the whole archive: every other filter, the search,
     // the ticks and the current photo go.
     void choosePlace(const PlacePhotoFilter &filter);

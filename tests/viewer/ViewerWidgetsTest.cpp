@@ -23,11 +23,14 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -518,4 +521,71 @@ TEST_F(ViewerWidgetsTest, ASecondSlideshowReplacesTheFirstAndAnEmptyListOpensNot
     EXPECT_EQ(presenter.window()->windowTitle(), text("Слайд-шоу · Лето"));
     presenter.window()->close();
     EXPECT_FALSE(presenter.window());
+}
+
+TEST_F(ViewerWidgetsTest, TheMetadataSheetListsThePhotosTagsOnceReadAndClosingItTellsTheViewer)
+{
+    auto shown = view("p1", std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return shown->model().originalAvailable(); }));
+    qobject_cast<QPushButton *>(shown->control(QStringLiteral("Сведения и метаданные…")))->click();
+    ASSERT_TRUE(waitIdle());
+    auto *sheet = shown->findChild<QDialog *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Сведения и метаданные"));
+    auto *state = sheet->findChild<QLabel *>(QStringLiteral("metadataState"));
+    auto *tags = sheet->findChild<QListWidget *>(QStringLiteral("metadataTags"));
+    ASSERT_TRUE(state && tags);
+    EXPECT_EQ(state->text(), QStringLiteral("Читаю метаданные оригинала…"));
+
+    // Another photo's reading is not this one's.
+    store().setMetadata(FileMetadata{.photoID = text("p2"), .path = QStringLiteral("/photos/two.jpg")});
+    EXPECT_EQ(state->text(), QStringLiteral("Читаю метаданные оригинала…"));
+    FileMetadata read{.photoID = text("p1"), .path = QStringLiteral("/photos/one.jpg")};
+    read.allTags = QList<MetadataItem>{{QStringLiteral("IFD0:Make"), QStringLiteral("SONY")},
+                                       {QStringLiteral("XMP:Title"), QStringLiteral("Дача")}};
+    store().setMetadata(read);
+    EXPECT_EQ(state->text(), QStringLiteral("/photos/one.jpg"));
+    ASSERT_EQ(tags->count(), 2);
+    EXPECT_EQ(tags->item(0)->text(), QStringLiteral("IFD0:Make: SONY"));
+    EXPECT_EQ(tags->item(1)->text(), QStringLiteral("XMP:Title: Дача"));
+
+    const QPointer<QDialog> closed = sheet;
+    sheet->reject();
+    EXPECT_FALSE(shown->model().showMetadata());
+    EXPECT_TRUE(shown->model().keyboardEnabled());
+    EXPECT_TRUE(!closed || closed->isHidden());
+    // Opened again, it reads afresh.
+    qobject_cast<QPushButton *>(shown->control(QStringLiteral("Сведения и метаданные…")))->click();
+    ASSERT_TRUE(waitIdle());
+    QDialog *again = nullptr;
+    for (QDialog *candidate : shown->findChildren<QDialog *>())
+        if (candidate->isVisible())
+            again = candidate;
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, closed.data());
+    EXPECT_EQ(again->findChild<QLabel *>(QStringLiteral("metadataState"))->text(),
+              QStringLiteral("Читаю метаданные оригинала…"));
+}
+
+TEST_F(ViewerWidgetsTest, TheMetadataSheetHoldsTheEditorTheCompositionGivesForTheShownPhoto)
+{
+    QStringList asked;
+    auto shown =
+        view("p1", std::nullopt, {.metadataEditor = [&](const QString &photoID, QDialog &sheet) -> QWidget * {
+                 asked.append(photoID);
+                 auto *editor = new QLabel(QStringLiteral("editor"), &sheet);
+                 editor->setObjectName(QStringLiteral("editor"));
+                 return editor;
+             }});
+    ASSERT_TRUE(waitUntil([&] { return shown->model().originalAvailable(); }));
+    qobject_cast<QPushButton *>(shown->control(QStringLiteral("Сведения и метаданные…")))->click();
+    ASSERT_TRUE(waitIdle());
+    auto *sheet = shown->findChild<QDialog *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("editor")));
+    EXPECT_FALSE(sheet->findChild<QListWidget *>());
+    // A new reading refills no list and asks for no second editor.
+    store().setMetadata(FileMetadata{.photoID = text("p1")});
+    EXPECT_EQ(asked, fixture::texts({"p1"}));
 }

@@ -1,0 +1,88 @@
+#include "viewer/FaceChipStrip.h"
+
+#include "kit/Thumb.h"
+#include "viewer/FaceLabelRules.h"
+#include "viewer/PhotoPreviewModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+FaceChipStrip::FaceChipStrip(PhotoPreviewModel &model, QWidget *parent) : QScrollArea(parent), m_model(model)
+{
+    setFixedHeight(78);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chips = new QWidget(this);
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(10);
+    setWidget(m_chips);
+}
+
+void FaceChipStrip::refresh(bool enabled)
+{
+    rebuild();
+    m_chips->setEnabled(enabled);
+}
+
+void FaceChipStrip::rebuild()
+{
+    const QList<Face> faces = m_model.photoFaces();
+    const std::optional<QString> &selectedID = m_model.selectedFaceID();
+    QStringList signature;
+    for (const Face &face : faces)
+        signature.append(face.id + u'|' + m_model.name(face) + u'|' + QString::number(face.confirmed) +
+                         QString::number(face.ignored) +
+                         (selectedID && *selectedID == face.id ? u'*' : u' '));
+    const QString shown = signature.join(u'\n');
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
+        // A chip may be the button whose click brought us here.
+        if (QWidget *chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < faces.size(); ++i) {
+        const Face &face = faces[i];
+        auto *chip = new QPushButton(m_chips);
+        chip->setFlat(true);
+        const bool selected = selectedID && *selectedID == face.id;
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: rgba(255,149,0,0.18); "
+                                                      "border-radius: 8px; }")
+                                     : QStringLiteral("QPushButton { background: rgba(128,128,128,0.08); "
+                                                      "border-radius: 8px; }"));
+        chip->setToolTip(QStringLiteral("Указать или изменить имя человека"));
+        const QString name = m_model.name(face);
+        chip->setAccessibleName(QStringLiteral("Изменить имя лица ") + QString::number(i + 1) +
+                                QStringLiteral(": ") + name);
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(8);
+        auto *thumb = new Thumb(face.thumb, true, chip);
+        thumb->setImages(m_model.images());
+        thumb->setFixedSize(54, 54);
+        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(thumb);
+        auto *label = new QLabel(name, chip);
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(label);
+        if (FaceLabelRules::unknown(face)) {
+            auto *mark = new QLabel(QStringLiteral("?"), chip);
+            mark->setStyleSheet(QStringLiteral("color: orange; font-weight: bold;"));
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(mark);
+        }
+        // A button sizes itself by its own text: the chip's row decides its size here.
+        chip->setFixedSize(row->sizeHint().width(), 70);
+        connect(chip, &QPushButton::clicked, this, [this, id = face.id] { m_model.openNaming(id); });
+        m_chipRow->addWidget(chip);
+    }
+    m_chipRow->addStretch(1);
+}
