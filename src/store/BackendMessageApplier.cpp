@@ -1,7 +1,9 @@
 #include "store/BackendMessageApplier.h"
 
 #include "model/CanonicalText.h"
+#include "store/AutomaticFileSync.h"
 #include "store/CatalogChanges.h"
+#include "store/SelectionCommands.h"
 #include "store/StorageTrashGuard.h"
 #include "store/Store.h"
 
@@ -24,7 +26,7 @@ bool BackendMessageApplier::commandIs(QStringView name) const
 
 void BackendMessageApplier::invalidateImage(const QString &path)
 {
-    m_store.m_setup.invalidateImage(path);
+    m_services.setup.invalidateImage(path);
 }
 
 void BackendMessageApplier::operator()(const AnnotationsPendingMessage &)
@@ -64,7 +66,7 @@ void BackendMessageApplier::operator()(const RootAvailabilityMessage &availabili
 
 void BackendMessageApplier::operator()(const SyncYieldedMessage &)
 {
-    m_store.m_pendingFileSync.insert(AutomaticSyncReason::resumed);
+    m_services.automaticSync.remember(AutomaticSyncReason::resumed);
     m_store.setStatus(QStringLiteral("Проверка файлов приостановлена для твоего действия."));
 }
 
@@ -180,10 +182,11 @@ void BackendMessageApplier::operator()(const StorageTrashReadyMessage &ready)
     }
     // The token is the first argument of the "storage-trash" this answers.
     const QString token = commandIs(u"storage-trash") ? m_command.arguments.value(1) : QString();
-    const StorageTrashGuard guard(QDir::homePath(), rootPaths, m_store.m_storageCleanups.take(token));
+    const StorageTrashGuard guard(QDir::homePath(), rootPaths,
+                                  m_services.selections.takeStorageCleanup(token));
     QPointer<Store> store(&m_store);
     QThreadPool::globalInstance()->start([store, guard, paths = ready.paths,
-                                          move = m_store.m_setup.moveToTrash] {
+                                          move = m_services.setup.moveToTrash] {
         const StorageTrashGuard::Split split = guard.split(paths);
         QStringList problems;
         if (!split.refused.isEmpty()) {

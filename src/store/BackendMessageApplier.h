@@ -2,14 +2,31 @@
 
 #include "store/BackendMessage.h"
 
+class AutomaticFileSync;
+class SelectionCommands;
 class Store;
+struct StoreSetup;
 
 // What each backend message does to the store, with the texts it shows. One applier per message,
 // on the main thread, in the order the reader handed the messages over.
 class BackendMessageApplier
 {
 public:
-    BackendMessageApplier(Store &store, const CommandContext &command) : m_store(store), m_command(command) {}
+    // The parts of the store the messages reach besides its public face.
+    struct Services
+    {
+        // The image cache to invalidate and the Trash mover.
+        const StoreSetup &setup;
+        // A synchronisation that yielded resumes once the store is idle.
+        AutomaticFileSync &automaticSync;
+        // The storage entries the user sent for clean-up.
+        SelectionCommands &selections;
+    };
+
+    BackendMessageApplier(Store &store, const Services &services, const CommandContext &command)
+        : m_store(store), m_services(services), m_command(command)
+    {
+    }
 
     void apply(const BackendMessage &message);
 
@@ -40,5 +57,6 @@ private:
     void invalidateImage(const QString &path);
 
     Store &m_store;
+    const Services &m_services;
     const CommandContext &m_command;
 };

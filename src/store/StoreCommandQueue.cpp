@@ -1,0 +1,221 @@
+#include "store/StoreCommandQueue.h"
+
+#include "store/AutomaticFileSync.h"
+#include "store/BackendCommand.h"
+#include "store/BackendLaunch.h"
+#include "store/BackendReader.h"
+#include "store/CommandQueueRules.h"
+#include "store/FileSyncYield.h"
+#include "store/Store.h"
+#include "store/StoreSchedules.h"
+
+StoreCommandQueue::StoreCommandQueue(Store &store, const StoreSetup &setup, StoreSchedules &schedules,
+                                     AutomaticFileSync &automaticSync, FileSyncYield &yield)
+    : m_store(store), m_setup(setup), m_schedules(schedules), m_automaticSync(automaticSync), m_yield(yield)
+{
+}
+
+void StoreCommandQueue::terminateProcess()
+{
+    if (m_process)
+        m_process->terminate();
+}
+
+void StoreCommandQueue::run(const QStringList &arguments, bool fromQueue)
+{
+    const CommandQueueState state{
+        .recycling = m_store.recycling(),
+        .processStarted = m_process != nullptr,
+        .processRunning = m_process && m_process->isRunning(),
+        .runningFileSync = m_runningFileSync,
+        .refreshingSuggestions = m_store.refreshingSuggestions(),
+        .syncing = m_store.syncing(),
+        .pendingDecisionIDs = m_store.pendingDecisionIDs(),
+        .queued = m_waiting,
+    };
+    const CommandQueueDecision decision =
+        CommandQueueRules::decide(BackendCommand(arguments), fromQueue, state);
+
+    using Placement = CommandQueueDecision::Placement;
+    if (decision.placement == Placement::start) {
+        start(arguments);
+        return;
+    }
+    if (decision.pendingKey)
+        m_store.insertPendingDecision(*decision.pendingKey);
+    for (auto position = decision.replacedQueued.crbegin(); position != decision.replacedQueued.crend();
+         ++position)
+        m_waiting.removeAt(*position);
+    if (decision.placement != Placement::drop)
+        m_waiting.append(arguments);
+    if (decision.suggestionsNeedRefresh)
+        m_schedules.setSuggestionsNeedRefresh(true);
+    if (decision.resumeFileSync)
+        m_automaticSync.remember(AutomaticSyncReason::resumed);
+    if (decision.yieldFileSync)
+        requestFileSyncYield();
+    if (decision.terminateRunning)
+        m_process->terminate();
+}
+
+void StoreCommandQueue::start(const QStringList &arguments)
+{
+    const BackendCommand command(arguments);
+    const std::optional<QString> key = command.decisionKey();
+    const bool background = command.isBackground();
+    const bool flush = command.is(u"annotations-flush");
+
+    m_schedules.commandStarted(background);
+    m_runningFileSync = command.is(u"sync-files");
+    m_runningCommand = arguments.value(0);
+    m_store.setRefreshingSuggestions(command.is(u"refresh-suggestions"));
+    if (key)
+        m_store.insertPendingDecision(*key);
+    m_store.setBusy(!background);
+    m_store.setSyncing(background);
+    m_store.setProgressFraction(command.is(u"photo-batch-metadata") ? std::optional<double>(0.0)
+                                                                    : std::nullopt);
+    m_store.setSavingCopy(command.is(u"save-backup"));
+    m_store.setRestoringCopy(command.is(u"restore"));
+    m_store.setRestoreCanCancel(true);
+    if (const std::optional<QString> status = command.startStatus())
+        m_store.setStatus(*status);
+    if (flush)
+        m_schedules.setAnnotationsPending(false);
+
+    const BackendLaunch launch =
+        BackendLaunch::make(command, {m_setup.resourcesFolder, m_setup.syncPreferences->recognizeNew(),
+                                      m_setup.environment, m_setup.configureCatalogue});
+    const CommandContext context{arguments, background};
+
+    // The store is the receiver: once it has gone, nothing more of this process reaches the queue.
+    ReaderDelivery delivery;
+    delivery.receiver = &m_store;
+    delivery.launched = [this] { launched(); };
+    delivery.launchFailed = [this, key, background, flush](const QString &error) {
+        launchFailed(key, background, flush, error);
+    };
+    delivery.message = [this, context](const BackendMessage &message) {
+        m_store.applyMessage(message, context);
+    };
+    delivery.ended = [this, key](const CommandEnd &end) { commandEnded(key, end); };
+    m_process = BackendReader::start(launch, context, m_store.index(), std::move(delivery));
+}
+
+void StoreCommandQueue::launched()
+{
+    // Covers commands queued after the synchronisation started but before its process id was known.
+    if (m_runningFileSync && !m_waiting.isEmpty())
+        requestFileSyncYield();
+}
+
+void StoreCommandQueue::endRunningProcess(const std::optional<QString> &decisionKey)
+{
+    finishFileSyncYield();
+    m_store.setBusy(m_store.recycling());
+    m_store.setSyncing(false);
+    m_store.setSavingCopy(false);
+    m_store.setRestoringCopy(false);
+    m_store.setRestoreCanCancel(true);
+    m_process.reset();
+    m_runningCommand.clear();
+    m_store.setRefreshingSuggestions(false);
+    if (decisionKey)
+        m_store.removePendingDecision(*decisionKey);
+}
+
+void StoreCommandQueue::launchFailed(const std::optional<QString> &decisionKey, bool background, bool flush,
+                                     const QString &error)
+{
+    endRunningProcess(decisionKey);
+    // The annotation files still need writing.
+    if (flush)
+        m_schedules.setAnnotationsPending(true);
+    if (!background)
+        m_store.setError(QStringLiteral("Не удалось запустить фоновую программу: ") + error);
+    runDeferred();
+}
+
+void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, const CommandEnd &end)
+{
+    const bool stoppedByStore = end.killedBySignal && m_process && m_process->terminateRequested();
+    endRunningProcess(decisionKey);
+    const BackendCommand command(end.command.arguments);
+
+    if (command.is(u"refresh-suggestions")) {
+        if (end.answered && !end.killedBySignal && end.exitStatus == 0)
+            m_store.setStatus(QStringLiteral("Предложения имён обновлены."));
+        else if (end.killedBySignal)
+            m_store.setStatus(QStringLiteral("Подбор совпадений остановлен."));
+    }
+    if (command.is(u"annotations-flush") && end.killedBySignal && !end.reportedAnnotations)
+        m_schedules.setAnnotationsPending(true);
+
+    if (command.is(u"scan-folders") && end.killedBySignal) {
+        if (!stoppedByStore && !m_store.error())
+            reportFailure(end, false);
+        run({QStringLiteral("list"),
+             QStringLiteral(
+                 "Добавление прервано. Сохранённые снимки оставлены; состояние очереди проверено.")},
+            false);
+    } else if (!end.command.background && !end.answered && end.exitStatus != 0 && !m_store.error()) {
+        reportFailure(end, stoppedByStore);
+    }
+
+    if ((command.is(u"list") || command.is(u"restore")) && !end.killedBySignal && end.exitStatus == 0)
+        m_automaticSync.checkThumbnails(m_store.data());
+
+    runDeferred();
+    if (!command.is(u"annotations-flush"))
+        m_schedules.scheduleAnnotations();
+}
+
+void StoreCommandQueue::reportFailure(const CommandEnd &end, bool stoppedByStore)
+{
+    if (stoppedByStore) {
+        m_store.setStatus(QStringLiteral("Сканирование остановлено. Уже обработанные снимки сохранены."));
+        // Loading the catalog again after a stopped "list" would only repeat what was stopped.
+        if (!BackendCommand(end.command.arguments).is(u"list"))
+            run({QStringLiteral("list")}, false);
+        return;
+    }
+    if (!end.outputTail.isEmpty())
+        m_store.setError(end.outputTail);
+    else if (end.killedBySignal)
+        m_store.setError(
+            QStringLiteral("Фоновая программа аварийно завершилась (сигнал %1).").arg(end.exitStatus));
+    else
+        m_store.setError(QStringLiteral("Не удалось выполнить операцию (код %1).").arg(end.exitStatus));
+}
+
+void StoreCommandQueue::runDeferred()
+{
+    if (m_process || m_store.recycling())
+        return;
+    if (!m_waiting.isEmpty()) {
+        run(m_waiting.takeFirst(), true);
+        return;
+    }
+    if (m_automaticSync.takeDue(!m_store.data().roots.isEmpty()))
+        run({QStringLiteral("sync-files"), QStringLiteral("auto")}, false);
+    else
+        m_schedules.scheduleSuggestions();
+}
+
+void StoreCommandQueue::requestFileSyncYield()
+{
+    if (!m_runningFileSync || !m_process || !m_process->isRunning() || m_process->pid() <= 0)
+        return;
+    const QString folder = m_store.data().catalog;
+    if (folder.isEmpty())
+        return;
+    m_store.setStatus(m_yield.request(folder, m_process->pid())
+                          ? QStringLiteral("Завершаю текущий файл, затем выполню твоё действие…")
+                          : QStringLiteral("Действие ожидает завершения проверки файлов."));
+}
+
+void StoreCommandQueue::finishFileSyncYield()
+{
+    m_yield.finish();
+    m_runningFileSync = false;
+}
