@@ -40,7 +40,7 @@ GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, 
         // moves nothing; a group too wide for that gives the room up and flows like any other.
         const bool whole = reserves && runWidth(items, taking, first, end) <= width;
         for (qsizetype i = first; i < end; ++i) {
-            taking[i] = whole || !items[i].reserved;
+            taking[i] = whole || !items[i].hidden;
             qsizetype last = i;
             while (items[last].keepsWithNext && last + 1 < end)
                 ++last;
@@ -153,7 +153,8 @@ QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &
         items.append(Item{.size = size,
                           .startsGroup = entry.startsGroup,
                           .keepsWithNext = entry.keepsWithNext,
-                          .reserved = entry.item->isEmpty()});
+                          .reserved = entry.reserved,
+                          .hidden = entry.item->isEmpty()});
     }
     return items;
 }
@@ -171,7 +172,7 @@ QSize GroupedActionFlow::minimumSize() const
     // controls give their room up at that width.
     QList<Item> shown;
     for (const Item &item : items(taking()))
-        if (!item.reserved)
+        if (!item.hidden)
             shown.append(item);
     int widest = 0;
     for (qsizetype i = 0; i < shown.size(); ++i) {

@@ -27,12 +27,13 @@ public:
         QSize size;
         bool startsGroup = false;
         bool keepsWithNext = false;
-        // Hidden, but its group keeps its room when the whole group fits on one line.
+        // Its group keeps its room, shown or hidden, when the whole group fits on one line.
         bool reserved = false;
+        bool hidden = false;
     };
 
-    // Where each item lies in a width starting at the origin; an item given no room (a reserved item
-    // of a group too wide for one line) gets a null rectangle. `size` is the width and the lines' height.
+    // Where each item lies in a width starting at the origin; an item given no room (a hidden item of
+    // a group too wide for one line) gets a null rectangle. `size` is the width and the lines' height.
     struct Placement
     {
         QList<QRect> frames;
@@ -45,7 +46,7 @@ public:
     ~GroupedActionFlow() override;
 
     void addWidget(QWidget *widget, bool startsGroup, bool keepsWithNext = false);
-    // A hidden `widget` keeps its room while `reserved` (see the class comment).
+    // While `reserved`, `widget` keeps its room also when hidden (see the class comment).
     void setReserved(QWidget *widget, bool reserved);
 
     void addItem(QLayoutItem *item) override;

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -576,10 +577,16 @@ TEST_F(KestrelaMenuControllerTest, TheFirstWindowShowsWholeRowsOfPhotosAndTickin
         << content->height();
 
     const int heading = content->heading()->height();
+    QPushButton *selectAll = content->heading()->button(QStringLiteral("Выделить все"));
+    ASSERT_TRUE(selectAll);
+    const QRect selectAllFrame = selectAll->geometry();
     view.setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
     settle();
-    EXPECT_TRUE(content->heading()->button(QStringLiteral("В альбом…")));
+    QPushButton *toAlbum = content->heading()->button(QStringLiteral("В альбом…"));
+    ASSERT_TRUE(toAlbum);
     EXPECT_EQ(content->heading()->height(), heading);
+    EXPECT_EQ(selectAll->geometry(), selectAllFrame);
+    EXPECT_EQ(toAlbum->geometry().top(), selectAll->geometry().top()) << "in the room kept beside it";
     view.setCheckedPhotos({});
     settle();
     EXPECT_EQ(content->heading()->height(), heading);

@@ -22,9 +22,9 @@ Item title(int width, bool startsGroup = true)
 {
     return Item{.size = QSize(width, 20), .startsGroup = startsGroup, .keepsWithNext = true};
 }
-Item reserved(int width)
+Item reserved(int width, bool hidden = true)
 {
-    return Item{.size = QSize(width, 32), .reserved = true};
+    return Item{.size = QSize(width, 32), .reserved = true, .hidden = hidden};
 }
 
 struct FlowCase
@@ -83,11 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
                   QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
                  32 + line + 32},
+        FlowCase{"AShownReservedControlKeepsItsGroupWholeOnALineToo",
+                 {title(80, false), button(100), title(60), button(50), reserved(120, false)},
+                 350,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
+                 32 + line + 32},
         FlowCase{"ReservedRoomIsGivenUpByAGroupWiderThanALine",
                  {title(80, false), button(100), reserved(150)},
                  300,
                  {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect()},
                  32},
+        FlowCase{"AShownControlOfAGroupWiderThanALineFlowsLikeAnyOther",
+                 {title(80, false), button(100), reserved(150, false)},
+                 300,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line, 150, 32)},
+                 32 + line + 32},
         FlowCase{"NothingToPlace", {}, 300, {}, 0}),
     [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
 
