@@ -53,7 +53,7 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     column->setContentsMargins(16, 10, 16, 8);
     column->setSpacing(6);
 
-    // 1. Title and hint.
+    // 1. Title, hint and the summary of folder checking.
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -65,6 +65,21 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_hint->setForegroundRole(QPalette::PlaceholderText);
     titles->addWidget(m_title);
     titles->addWidget(m_hint);
+    // The summary of folder checking shares the hint's block; its buttons are a group of the toolbar.
+    m_statusLine = new QWidget(this);
+    auto *statusRow = new QHBoxLayout(m_statusLine);
+    statusRow->setContentsMargins(0, 2, 0, 0);
+    statusRow->setSpacing(8);
+    m_spinner = new QProgressBar(m_statusLine);
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(28, 8);
+    statusRow->addWidget(m_spinner);
+    m_statusLabel = plainLabel(m_statusLine, 11);
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setForegroundRole(QPalette::PlaceholderText);
+    statusRow->addWidget(m_statusLabel, 1);
+    titles->addWidget(m_statusLine);
     titleRow->addLayout(titles, 1);
     m_titleMerge = new QPushButton(QStringLiteral("Объединить группы…"), this);
     connect(m_titleMerge, &QPushButton::clicked, this, [&commands] { commands.showMergePeople(); });
@@ -141,6 +156,20 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_resetYear = addButton(
         QStringLiteral("Сбросить год"), [&commands] { commands.resetYear(); }, true);
 
+    m_checkChanges = addButton(
+        QStringLiteral("Проверить изменения"), [&commands] { commands.checkChanges(); }, true);
+    m_checkChanges->setToolTip(QStringLiteral("Найти новые фотографии и обновить сведения о переименованных, "
+                                              "перемещённых, изменённых и удалённых файлах"));
+    m_checkLinks = addButton(QString(), [&commands] { commands.showMissingFiles(); });
+
+    // The name-proposal notice, in both sections.
+    m_bannerLabel = toolbarLabel(this);
+    QPalette orange = m_bannerLabel->palette();
+    orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
+    m_bannerLabel->setPalette(orange);
+    m_toolbar->addWidget(m_bannerLabel, true, true);
+    m_showSuggestions = addButton(QStringLiteral("Посмотреть"), [&commands] { commands.showSuggestions(); });
+
     // Last, so the room kept for the ticked photos' actions ends a line instead of opening a gap.
     m_selectionTitle = addGroupTitle(QStringLiteral("Отмечено: 0"));
     m_selectAll = addButton(QStringLiteral("Выделить все"), [&commands] { commands.selectAll(); });
@@ -151,14 +180,6 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
         addButton(QStringLiteral("Убрать из альбома"), [&commands] { commands.removeCheckedFromAlbum(); });
     m_toolbar->setReserved(m_clearSelection, true);
     m_toolbar->setReserved(m_toAlbum, true);
-
-    // The name-proposal notice, in both sections.
-    m_bannerLabel = toolbarLabel(this);
-    QPalette orange = m_bannerLabel->palette();
-    orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
-    m_bannerLabel->setPalette(orange);
-    m_toolbar->addWidget(m_bannerLabel, true, true);
-    m_showSuggestions = addButton(QStringLiteral("Посмотреть"), [&commands] { commands.showSuggestions(); });
 
     for (QPushButton *button : {m_photoSlideshow, m_personSlideshow}) {
         button->setObjectName(QStringLiteral("slideshowButton"));
@@ -171,30 +192,6 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     // 3. The year strip, as wide as the column.
     m_yearStrip = new YearStrip(window, this);
     column->addWidget(m_yearStrip);
-
-    // 4. Folder checking: its summary and buttons on one line, without a box of their own.
-    m_statusLine = new QWidget(this);
-    auto *statusRow = new QHBoxLayout(m_statusLine);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->setSpacing(10);
-    m_spinner = new QProgressBar(m_statusLine);
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(28, 8);
-    statusRow->addWidget(m_spinner);
-    m_statusLabel = plainLabel(m_statusLine, 12);
-    m_statusLabel->setWordWrap(true);
-    m_statusLabel->setForegroundRole(QPalette::PlaceholderText);
-    statusRow->addWidget(m_statusLabel, 1);
-    m_checkChanges = new QPushButton(QStringLiteral("Проверить изменения"), m_statusLine);
-    connect(m_checkChanges, &QPushButton::clicked, this, [&commands] { commands.checkChanges(); });
-    m_checkChanges->setToolTip(QStringLiteral("Найти новые фотографии и обновить сведения о переименованных, "
-                                              "перемещённых, изменённых и удалённых файлах"));
-    statusRow->addWidget(m_checkChanges);
-    m_checkLinks = new QPushButton(m_statusLine);
-    connect(m_checkLinks, &QPushButton::clicked, this, [&commands] { commands.showMissingFiles(); });
-    statusRow->addWidget(m_checkLinks);
-    column->addWidget(m_statusLine);
 
     connect(&view, &ContentView::mutated, this, &HeadingPanel::refresh);
     Store &store = m_window.store();
@@ -365,8 +362,9 @@ void HeadingPanel::refresh()
     m_statusLine->setVisible(c.showsStatusPanel);
     m_spinner->setVisible(c.showsSpinner);
     m_statusLabel->setText(c.statusText);
+    m_checkChanges->setVisible(c.showsStatusPanel);
     m_checkChanges->setEnabled(c.checkChangesEnabled);
-    m_checkLinks->setVisible(c.checkLinksTitle.has_value());
+    m_checkLinks->setVisible(c.showsStatusPanel && c.checkLinksTitle.has_value());
     m_checkLinks->setText(c.checkLinksTitle.value_or(QString()));
     keepRowsWhole();
 }

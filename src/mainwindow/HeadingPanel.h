@@ -12,10 +12,11 @@ class NameAutocomplete;
 class QProgressBar;
 class QPushButton;
 
-// The block at the top of the centre column: title and hint; one wrapping toolbar of titled groups
-// (the naming controls of an opened person and the sort of its faces; the sort, view, filter and
-// selection controls of the photos; the name-proposals notice); the year strip; and the line of folder
-// checking. One toolbar instead of a box per row leaves the grid below room for its rows. Its
+// The block at the top of the centre column: title, hint and the summary of folder checking; one
+// wrapping toolbar of titled groups (the naming controls of an opened person and the sort of its
+// faces; the sort, view and filter controls of the photos; the folder-checking buttons; the
+// name-proposals notice; the photos' selection); and the year strip. One toolbar instead of a box per
+// row leaves the grid below room for its rows. Its
 // widgets are made once and shown, hidden and relabelled from `HeadingRules` after every change, so
 // the name field keeps its focus while the user types.
 class HeadingPanel : public QWidget
