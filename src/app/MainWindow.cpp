@@ -29,6 +29,9 @@ bool MainWindow::restoreFrame(const SettingsSuite &settings)
     const QByteArray saved = QByteArray::fromBase64(settings.textValue(frameKey).toLatin1());
     if (!saved.isEmpty() && restoreGeometry(saved))
         return true;
+    // Sized again now that the menu bar holds its menus: made empty, it was shorter, and the content
+    // would have lost the difference.
+    resize(initialContentSize.width(), initialContentSize.height() + menuBar()->sizeHint().height());
     centreOnScreen();
     return false;
 }

@@ -4,22 +4,21 @@
 
 #include <QWidget>
 
-class ClassicPanel;
-class ClassicToolbarRow;
-class ClassicTrailingToolbarRow;
+class GroupedActionFlow;
 class MainWindowController;
 class PhotoSortButtons;
-class PhotoSortControls;
 class QLabel;
 class NameAutocomplete;
 class QProgressBar;
 class QPushButton;
 
-// The block at the top of the centre column: title and hint, the naming row of an opened person, the
-// sort, view and filter rows and the selection bar of the photos, the sort row of a person's faces,
-// the name-proposals banner and the folder-checking panel. Its widgets are made once and shown,
-// hidden and relabelled from `HeadingRules` after every change, so the name field keeps its focus
-// while the user types.
+// The block at the top of the centre column: title, hint and the summary of folder checking; one
+// wrapping toolbar of titled groups (the naming controls of an opened person and the sort of its
+// faces; the sort, view and filter controls of the photos; the folder-checking buttons; the
+// name-proposals notice; the photos' selection); and the year strip. One toolbar instead of a box per
+// row leaves the grid below room for its rows. Its
+// widgets are made once and shown, hidden and relabelled from `HeadingRules` after every change, so
+// the name field keeps its focus while the user types.
 class HeadingPanel : public QWidget
 {
     Q_OBJECT
@@ -33,6 +32,8 @@ public:
     // Lets a test find a control by its text.
     QPushButton *button(const QString &text) const;
     NameAutocomplete *nameField() const { return m_nameField; }
+    // The toolbar of the groups, for tests of its arrangement.
+    GroupedActionFlow *toolbar() const { return m_toolbar; }
 
     void refresh();
     // The height its wrapped texts need at the present width, so the pane below never squeezes it.
@@ -43,12 +44,15 @@ Q_SIGNALS:
     void neededHeightChanged();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void keepRowsWhole();
-    QPushButton *addButton(QWidget *row, const QString &text, std::function<void()> action);
+    void remeasureLater();
+    QLabel *addGroupTitle(const QString &text, bool startsGroup = true);
+    QPushButton *addButton(const QString &text, std::function<void()> action, bool startsGroup = false);
 
     MainWindowController &m_window;
     HeadingContent m_content;
@@ -57,39 +61,45 @@ private:
     QLabel *m_title;
     QLabel *m_hint;
     QPushButton *m_titleMerge;
+    GroupedActionFlow *m_toolbar;
 
-    ClassicToolbarRow *m_namingRow;
+    QLabel *m_ticked;
+    QLabel *m_nameTitle;
     NameAutocomplete *m_nameField;
     QPushButton *m_confirm;
     QPushButton *m_namingMerge;
-    QLabel *m_ticked;
 
-    PhotoSortControls *m_photoSort;
-    ClassicTrailingToolbarRow *m_viewRow;
+    QLabel *m_personSortTitle;
+    PhotoSortButtons *m_personSort;
+    QPushButton *m_pendingJump;
+    QPushButton *m_personSlideshow;
+
+    QLabel *m_photoSortTitle;
+    PhotoSortButtons *m_photoSort;
+    QLabel *m_viewTitle;
     QPushButton *m_joint;
     QPushButton *m_years;
-    QWidget *m_placeRow;
+    QPushButton *m_places;
+    QPushButton *m_duplicates;
+    QPushButton *m_photoSlideshow;
     QLabel *m_placeSymbol;
     QLabel *m_placeLabel;
-    QWidget *m_jointRow;
+    QPushButton *m_resetPlace;
     QLabel *m_jointLabel;
-    QWidget *m_yearStrip;
+    QPushButton *m_resetJoint;
     QPushButton *m_resetYear;
-    ClassicToolbarRow *m_selectionRow;
     QLabel *m_selectionTitle;
     QPushButton *m_selectAll;
     QPushButton *m_clearSelection;
     QPushButton *m_toAlbum;
     QPushButton *m_removeFromAlbum;
 
-    ClassicTrailingToolbarRow *m_personSortRow;
-    PhotoSortButtons *m_personSort;
-    QPushButton *m_pendingJump;
-
-    QWidget *m_banner;
     QLabel *m_bannerLabel;
+    QPushButton *m_showSuggestions;
 
-    ClassicPanel *m_statusPanel;
+    QWidget *m_yearStrip;
+
+    QWidget *m_statusLine;
     QProgressBar *m_spinner;
     QLabel *m_statusLabel;
     QPushButton *m_checkChanges;

@@ -75,7 +75,8 @@ void makePhotosRows(HeadingContent &content, const ContentView &view, const Stor
     content.selectAllEnabled = shown > 0;
     content.showsCheckedActions = checked > 0;
     content.toAlbumEnabled = !store.busy();
-    content.showsRemoveFromAlbum = checked > 0 && view.selectedAlbum().has_value();
+    content.inAlbum = view.selectedAlbum().has_value();
+    content.showsRemoveFromAlbum = checked > 0 && content.inAlbum;
     content.removeFromAlbumEnabled = !store.busy();
 }
 

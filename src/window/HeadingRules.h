@@ -37,6 +37,8 @@ struct HeadingContent
     bool showsCheckedActions = false; // "Снять выделение", "В альбом…"
     bool toAlbumEnabled = false;
     bool showsRemoveFromAlbum = false;
+    // A photo album is open, so ticking photos brings "Убрать из альбома".
+    bool inAlbum = false;
     bool removeFromAlbumEnabled = false;
 
     // The sort row of an opened, named person.

@@ -5,8 +5,13 @@
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
 #include "files/PhotoTrashService.h"
+#include "grid/PhotoCardGeometry.h"
+#include "grid/PhotoGridLayout.h"
+#include "grid/PhotoGridView.h"
+#include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
 #include "kit/KeyboardShortcutMonitor.h"
+#include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -528,6 +534,62 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowFrameIsKeptBetweenRuns)
     MainWindow second;
     EXPECT_TRUE(second.restoreFrame(runtime().standardDefaults()));
     EXPECT_EQ(second.size(), QSize(1100, 900));
+}
+
+// At its first size, in the program's own style and font and with the inspector shown, the window
+// leaves the grid room for whole rows of cards of the default size under the heading; ticking photos
+// brings their actions without moving the rows.
+TEST_F(KestrelaMenuControllerTest, TheFirstWindowShowsWholeRowsOfPhotosAndTickingKeepsThemStill)
+{
+    m_withContent = true;
+    launch();
+    MainWindow *window = m_controller->mainWindow();
+    auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Catalog catalog = catalogWithOnePhoto(true);
+    for (int i = 2; i <= 40; ++i) {
+        Photo photo = catalog.photos.first();
+        photo.id = QStringLiteral("p%1").arg(i);
+        photo.rel = QStringLiteral("2024/снимок %1.jpg").arg(i);
+        catalog.photos << photo;
+    }
+    m_controller->store()->setData(catalog);
+    const auto settle = [] {
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+    };
+    // The check of the folders at launch has ended: its line shows the summary again.
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_controller->store()->syncing() && !m_controller->store()->busy(); }));
+    settle();
+    ContentView &view = content->controller().view();
+    ASSERT_EQ(content->size(), MainWindow::initialContentSize);
+    ASSERT_TRUE(view.showInspector());
+    ASSERT_EQ(view.size(), 190);
+
+    const QWidget *viewport = content->photosPane()->grid()->viewport();
+    const double card = PhotoCardGeometry::cardHeight(view.size(), false);
+    const double rows = 2;
+    EXPECT_GE(viewport->height(),
+              PhotoGridLayout::padding + rows * card + (rows - 1) * PhotoGridLayout::rowSpacing)
+        << "heading " << content->heading()->height() << ", grid " << viewport->height() << ", content "
+        << content->height();
+
+    const int heading = content->heading()->height();
+    QPushButton *selectAll = content->heading()->button(QStringLiteral("Выделить все"));
+    ASSERT_TRUE(selectAll);
+    const QRect selectAllFrame = selectAll->geometry();
+    view.setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+    settle();
+    QPushButton *toAlbum = content->heading()->button(QStringLiteral("В альбом…"));
+    ASSERT_TRUE(toAlbum);
+    EXPECT_EQ(content->heading()->height(), heading);
+    EXPECT_EQ(selectAll->geometry(), selectAllFrame);
+    EXPECT_EQ(toAlbum->geometry().top(), selectAll->geometry().top()) << "in the room kept beside it";
+    view.setCheckedPhotos({});
+    settle();
+    EXPECT_EQ(content->heading()->height(), heading);
 }
 
 TEST(QuitSequence, FilesInFlightComeFirstThenTheRunningCommand)

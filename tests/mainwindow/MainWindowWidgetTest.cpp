@@ -744,6 +744,16 @@ TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
         const QRect inHeading(child->mapTo(heading, QPoint(0, 0)), child->size());
         EXPECT_LE(inHeading.bottom(), heading->height()) << child->property("text").toString().toStdString();
     }
+    // Nor is any control drawn over another: the toolbar's items, the title and the lines around them.
+    QList<QWidget *> shown;
+    for (QWidget *child : heading->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            shown.append(child);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << shown[i]->property("text").toString().toStdString() << " / "
+                << shown[j]->property("text").toString().toStdString();
     EXPECT_GE(content->photosPane()->grid()->height(), 100);
 }
 

@@ -1,0 +1,139 @@
+#include "kit/GroupedActionFlow.h"
+
+#include "support/WidgetTestApplication.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Item = GroupedActionFlow::Item;
+
+constexpr int item = GroupedActionFlow::itemSpacing;
+constexpr int group = GroupedActionFlow::groupSpacing;
+constexpr int line = GroupedActionFlow::lineSpacing;
+
+Item button(int width, bool startsGroup = false)
+{
+    return Item{.size = QSize(width, 32), .startsGroup = startsGroup};
+}
+Item title(int width, bool startsGroup = true)
+{
+    return Item{.size = QSize(width, 20), .startsGroup = startsGroup, .keepsWithNext = true};
+}
+Item reserved(int width, bool hidden = true)
+{
+    return Item{.size = QSize(width, 32), .reserved = true, .hidden = hidden};
+}
+
+struct FlowCase
+{
+    const char *name;
+    QList<Item> items;
+    int width;
+    QList<QRect> frames;
+    int height;
+};
+
+class GroupedActionFlowPlacement : public testing::TestWithParam<FlowCase>
+{
+};
+
+TEST_P(GroupedActionFlowPlacement, PlacesEveryItem)
+{
+    const FlowCase &c = GetParam();
+    const GroupedActionFlow::Placement placement = GroupedActionFlow::place(c.items, c.width);
+    EXPECT_EQ(placement.frames, c.frames);
+    EXPECT_EQ(placement.size.height(), c.height);
+}
+
+// A title of 20 points is centred on a line of 32-point buttons: 6 points down.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupedActionFlowPlacement,
+    testing::Values(
+        FlowCase{"GroupsFollowOnALineFurtherApartThanItems",
+                 {title(80, false), button(100), title(60), button(90)},
+                 1000,
+                 {QRect(0, 6, 80, 20), QRect(80 + item, 0, 100, 32), QRect(188 + group, 6, 60, 20),
+                  QRect(188 + group + 60 + item, 0, 90, 32)},
+                 32},
+        FlowCase{"ATitleWrapsWithTheControlItNames",
+                 // The second title would fit at the end of the first line, its button would not.
+                 {title(80, false), button(100), title(60), button(200)},
+                 400,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 200, 32)},
+                 32 + line + 32},
+        FlowCase{"AGroupWiderThanTheLineWrapsInside",
+                 {title(80, false), button(150), button(150), button(150)},
+                 400,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 150, 32), QRect(246, 0, 150, 32),
+                  QRect(0, 32 + line, 150, 32)},
+                 32 + line + 32},
+        FlowCase{"AnItemWiderThanTheLineStandsAloneAtItsWidth",
+                 {button(100), button(500), button(50)},
+                 300,
+                 {QRect(0, 0, 100, 32), QRect(0, 32 + line, 500, 32), QRect(0, 2 * (32 + line), 50, 32)},
+                 3 * 32 + 2 * line},
+        FlowCase{"ReservedRoomKeepsItsGroupWholeOnALine",
+                 // Without the room the second group would end the first line (188 + 22 + 118 <= 350).
+                 {title(80, false), button(100), title(60), button(50), reserved(120)},
+                 350,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
+                 32 + line + 32},
+        FlowCase{"AShownReservedControlKeepsItsGroupWholeOnALineToo",
+                 {title(80, false), button(100), title(60), button(50), reserved(120, false)},
+                 350,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
+                 32 + line + 32},
+        FlowCase{"ReservedRoomIsGivenUpByAGroupWiderThanALine",
+                 {title(80, false), button(100), reserved(150)},
+                 300,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect()},
+                 32},
+        FlowCase{"AShownControlOfAGroupWiderThanALineFlowsLikeAnyOther",
+                 {title(80, false), button(100), reserved(150, false)},
+                 300,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line, 150, 32)},
+                 32 + line + 32},
+        FlowCase{"NothingToPlace", {}, 300, {}, 0}),
+    [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
+
+// The layout over real widgets: a hidden reserved control keeps the lines where they are when it is
+// shown, and the height asked for a width is the height the rows get.
+TEST(GroupedActionFlowLayout, ShowingAReservedControlMovesNothing)
+{
+    QWidget host;
+    auto *flow = new GroupedActionFlow(&host);
+    auto *name = new QLabel(QStringLiteral("Отмечено: 0"), &host);
+    auto *all = new QPushButton(QStringLiteral("Выделить все"), &host);
+    auto *clear = new QPushButton(QStringLiteral("Снять выделение"), &host);
+    flow->addWidget(name, true, true);
+    flow->addWidget(all, false);
+    flow->addWidget(clear, false);
+    clear->hide();
+    flow->setReserved(clear, true);
+    const int wide = name->sizeHint().width() + all->sizeHint().width() + clear->sizeHint().width() + 40;
+    host.resize(wide, 200);
+    host.show();
+    const int before = flow->heightForWidth(wide);
+    const QRect allFrame = all->geometry();
+    clear->show();
+    flow->activate();
+    EXPECT_EQ(flow->heightForWidth(wide), before);
+    EXPECT_EQ(all->geometry(), allFrame);
+    EXPECT_EQ(clear->geometry().top(), all->geometry().top());
+
+    // Too narrow to keep the room: hidden, it costs nothing; shown, it takes a line.
+    const int narrow = name->sizeHint().width() + item + all->sizeHint().width() + 4;
+    clear->hide();
+    const int narrowHidden = flow->heightForWidth(narrow);
+    clear->show();
+    EXPECT_GT(flow->heightForWidth(narrow), narrowHidden);
+    EXPECT_GE(narrow, flow->minimumSize().width());
+}
+
+} // namespace
