@@ -403,8 +403,8 @@ TEST(CatalogJson, DecodedValuesAreKeptAsSent)
     EXPECT_TRUE(catalog->missingPhotos->first() == photo);
     EXPECT_TRUE(catalog->acknowledgedMissingPhotos->isEmpty());
     ASSERT_TRUE(catalog->locations);
-    EXPECT_EQ(catalog->locations->first().latitude, 55.796);
-    EXPECT_EQ(catalog->locations->first().manual, false);
+    EXPECT_EQ(catalog->locations->first().location.latitude, 55.796);
+    EXPECT_EQ(catalog->locations->first().location.manual, false);
 }
 
 TEST(CatalogJson, EncodingLeavesAbsentOptionalsOut)
