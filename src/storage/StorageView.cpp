@@ -1,5 +1,6 @@
 #include "storage/StorageView.h"
 
+#include "kit/AlertTitleWidth.h"
 #include "kit/HairlineDivider.h"
 #include "kit/MessageBoxButtons.h"
 #include "model/ByteCountText.h"
@@ -277,6 +278,7 @@ void StorageView::ask(const QString &title, const QString &message, const QStrin
         MessageBoxButtons::add(*alert, actionTitle, destructive ? Kind::destructive : Kind::plain);
     alert->setDefaultButton(cancel);
     alert->setWindowModality(Qt::WindowModal);
+    AlertTitleWidth::fit(*alert);
     connect(alert, &QMessageBox::finished, this, [this, alert, act, action] {
         if (alert->clickedButton() == act)
             action();
