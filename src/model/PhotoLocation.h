@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-// One photo's shooting place as the catalog knows it; identified by the photo's id. The catalog never
-// sends `replaceCoordinates`: it is an edit's instruction, not a stored fact.
+// One photo's shooting place as the catalog knows it; identified by the photo's id. The place's
+// `replaceCoordinates` is neither read nor written with it: an edit's instruction, not a stored fact.
 struct PhotoLocation
 {
     QString photo = {};
