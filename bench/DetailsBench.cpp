@@ -93,8 +93,8 @@ void MapFrameOf10000Pins(benchmark::State &state)
     std::uniform_real_distribution<double> latitude(35, 70), longitude(-10, 60);
     QList<PhotoLocation> places;
     for (int i = 0; i < 10'000; ++i)
-        places.append(
-            {.photo = QString::number(i), .latitude = latitude(random), .longitude = longitude(random)});
+        places.append({.photo = QString::number(i),
+                       .location = {.latitude = latitude(random), .longitude = longitude(random)}});
     const QList<PlacePin> pins = PlacePins::build(places);
     MapViewport view{.centre = {52, 25}, .zoom = 4, .size = {1200, 800}};
     for (auto _ : state) {

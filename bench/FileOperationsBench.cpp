@@ -6,7 +6,7 @@
 
 #include "files/PhotoCopyRun.h"
 #include "files/PhotoTrashRun.h"
-#include "platform/FileDigest.h"
+#include "platform/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,7 @@ const QList<PhotoTrashItem> &originals()
                 if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
                     std::abort();
             }
-            result.append({QString::number(i), path, FileDigest::ofFile(path).hex});
+            result.append({QString::number(i), path, Sha256::ofFile(path).hex});
         }
         return result;
     }();

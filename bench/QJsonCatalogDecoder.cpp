@@ -172,14 +172,14 @@ bool readLocation(const QJsonValue &v, PhotoLocation &l)
 {
     Fields f(v);
     f.text("photo"_L1, l.photo);
-    f.text("country"_L1, l.country);
-    f.text("city"_L1, l.city);
-    f.text("region"_L1, l.region);
-    f.text("place"_L1, l.place);
-    f.number("latitude"_L1, l.latitude);
-    f.number("longitude"_L1, l.longitude);
-    f.flag("approximate"_L1, l.approximate);
-    f.flag("manual"_L1, l.manual);
+    f.text("country"_L1, l.location.country);
+    f.text("city"_L1, l.location.city);
+    f.text("region"_L1, l.location.region);
+    f.text("place"_L1, l.location.place);
+    f.number("latitude"_L1, l.location.latitude);
+    f.number("longitude"_L1, l.location.longitude);
+    f.flag("approximate"_L1, l.location.approximate);
+    f.flag("manual"_L1, l.location.manual);
     return f.ok();
 }
 

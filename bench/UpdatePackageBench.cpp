@@ -7,7 +7,7 @@
 
 #include "ApplicationFolderFixture.h"
 #include "LocalHttpsServer.h"
-#include "platform/FileDigest.h"
+#include "platform/Sha256.h"
 #include "support/EventLoopWait.h"
 #include "updates/UpdateArchive.h"
 #include "updates/UpdatePackageDownload.h"
@@ -154,8 +154,7 @@ ServerThread &server()
 UpdateRelease release()
 {
     const QByteArray &bytes = packageBytes();
-    const UpdateRelease::Installer installer{server().url(), FileDigest::ofFile(packagePath()).hex,
-                                             bytes.size()};
+    const UpdateRelease::Installer installer{server().url(), Sha256::ofFile(packagePath()).hex, bytes.size()};
     return {QStringLiteral("2.0"), QStringLiteral("20"), QUrl(QStringLiteral("https://kestrela.example/")),
             QMap<QString, UpdateRelease::Installer>{{UpdateRelease::processor, installer}}};
 }

@@ -53,6 +53,7 @@ void checkEveryRecord(simdjson::dom::element json)
     checkRecord<StorageInfo>(decoder, json);
     checkRecord<StoragePolicy>(decoder, json);
     checkRecord<ShootingLocation>(decoder, json);
+    checkRecord<PhotoLocation>(decoder, json);
 }
 
 } // namespace

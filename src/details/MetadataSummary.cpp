@@ -182,15 +182,7 @@ std::optional<MetadataPlaceBlock> MetadataSummary::placeBlock(const FileMetadata
         block.note = QStringLiteral("Вручную");
     else if (shown.approximate)
         block.note = QStringLiteral("Приблизительно");
-    block.pin = PhotoLocation{.photo = photoID,
-                              .country = shown.country,
-                              .city = shown.city,
-                              .region = shown.region,
-                              .place = shown.place,
-                              .latitude = shown.latitude,
-                              .longitude = shown.longitude,
-                              .approximate = shown.approximate,
-                              .manual = shown.manual};
+    block.pin = PhotoLocation{.photo = photoID, .location = shown};
     return block;
 }
 

@@ -3,7 +3,7 @@
 #include "files/FileIdentity.h"
 #include "files/MonotonicClock.h"
 #include "files/TrashReceipts.h"
-#include "platform/FileDigest.h"
+#include "platform/Sha256.h"
 
 #include <QFile>
 #include <cerrno>
@@ -64,7 +64,7 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
     if (!S_ISREG(facts.st_mode))
         return {
             FileOperationError::cannotComplete(QStringLiteral("Это не обычный файл; удаление отменено."))};
-    const FileDigest::Result digest = FileDigest::ofDescriptor(file.get());
+    const Sha256::FileDigest digest = Sha256::ofDescriptor(file.get());
     if (digest.error != 0)
         return {FileOperationError::system(digest.error)};
     if (digest.hex != item.hash)

@@ -133,7 +133,7 @@ MapLocationPicker::MapLocationPicker(const ShootingLocation &value, int count, S
                                   "необязательно."),
                    this, 12));
 
-    m_map = new PickingLocationMap(GeoCoordinate::of(value.latitude, value.longitude), this);
+    m_map = new PickingLocationMap(value.coordinate(), this);
     m_map->setStyle(m_style->value());
     column->addWidget(m_map, 1);
     m_coordinates = plainLabel(QString(), this, 11);
@@ -205,7 +205,7 @@ void MapLocationPicker::pick(GeoCoordinate point)
 
 void MapLocationPicker::refresh()
 {
-    const std::optional<GeoCoordinate> point = GeoCoordinate::of(m_draft.latitude, m_draft.longitude);
+    const std::optional<GeoCoordinate> point = m_draft.coordinate();
     m_map->setMarker(point);
     m_coordinates->setVisible(point.has_value());
     if (point)

@@ -2,33 +2,40 @@
 
 #include "model/RecordCoding.h"
 
+#include <type_traits>
+
 namespace {
 
-constexpr auto photoLocationFields = std::tuple{
-    field("photo", &PhotoLocation::photo),         field("country", &PhotoLocation::country),
-    field("city", &PhotoLocation::city),           field("region", &PhotoLocation::region),
-    field("place", &PhotoLocation::place),         field("latitude", &PhotoLocation::latitude),
-    field("longitude", &PhotoLocation::longitude), field("approximate", &PhotoLocation::approximate),
-    field("manual", &PhotoLocation::manual),
+// What the catalog stores of a place; an edit's place adds its instruction about coordinates.
+constexpr auto placeFields = std::tuple{
+    field("country", &ShootingLocation::country),         field("city", &ShootingLocation::city),
+    field("region", &ShootingLocation::region),           field("place", &ShootingLocation::place),
+    field("latitude", &ShootingLocation::latitude),       field("longitude", &ShootingLocation::longitude),
+    field("approximate", &ShootingLocation::approximate), field("manual", &ShootingLocation::manual),
 };
 
-constexpr auto shootingLocationFields = std::tuple{
-    field("country", &ShootingLocation::country),
-    field("city", &ShootingLocation::city),
-    field("region", &ShootingLocation::region),
-    field("place", &ShootingLocation::place),
-    field("latitude", &ShootingLocation::latitude),
-    field("longitude", &ShootingLocation::longitude),
-    field("approximate", &ShootingLocation::approximate),
-    field("manual", &ShootingLocation::manual),
-    field("replaceCoordinates", &ShootingLocation::replaceCoordinates),
-};
+constexpr auto shootingLocationFields = std::tuple_cat(
+    placeFields, std::tuple{field("replaceCoordinates", &ShootingLocation::replaceCoordinates)});
+
+// A photo's place is one flat object: the photo's id beside the fields of the place it holds.
+constexpr auto photoLocationFields =
+    std::tuple_cat(std::tuple{field("photo", &PhotoLocation::photo)}, placeFields);
+
+template <typename Record, typename Field> auto &memberOf(Record &record, const Field &field)
+{
+    if constexpr (std::is_invocable_v<decltype(field.member), Record &>)
+        return record.*(field.member);
+    else
+        return record.location.*(field.member);
+}
 
 } // namespace
 
 bool decodeJson(simdjson::dom::element json, PhotoLocation &out)
 {
-    return decodeRecord(json, out, photoLocationFields);
+    return decodeFields(json, photoLocationFields, [&](simdjson::dom::element value, const auto &field) {
+        return readJsonValue(value, memberOf(out, field));
+    });
 }
 
 bool decodeJson(simdjson::dom::element json, ShootingLocation &out)
@@ -38,7 +45,10 @@ bool decodeJson(simdjson::dom::element json, ShootingLocation &out)
 
 void encodeJson(JsonWriter &writer, const PhotoLocation &record)
 {
-    encodeRecord(writer, record, photoLocationFields);
+    writer.beginObject();
+    std::apply([&](const auto &...f) { (writeJsonField(writer, f.key, memberOf(record, f)), ...); },
+               photoLocationFields);
+    writer.endObject();
 }
 
 void encodeJson(JsonWriter &writer, const ShootingLocation &record)

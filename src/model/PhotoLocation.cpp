@@ -4,5 +4,5 @@
 
 QString PhotoLocation::title() const
 {
-    return joinedNonEmpty({city, place, country}, QStringLiteral(", "));
+    return joinedNonEmpty({location.city, location.place, location.country}, QStringLiteral(", "));
 }

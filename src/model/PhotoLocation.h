@@ -1,25 +1,20 @@
 #pragma once
 
-#include "model/GeoCoordinate.h"
+#include "model/ShootingLocation.h"
 
 #include <QString>
 #include <optional>
 
-// One photo's shooting place as the catalog knows it; identified by the photo's id.
+// One photo's shooting place as the catalog knows it; identified by the photo's id. The place's
+// `replaceCoordinates` is neither read nor written with it: an edit's instruction, not a stored fact.
 struct PhotoLocation
 {
     QString photo = {};
-    QString country = {};
-    QString city = {};
-    QString region = {};
-    QString place = {};
-    std::optional<double> latitude = {};
-    std::optional<double> longitude = {};
-    bool approximate = false;
-    std::optional<bool> manual = {};
+    ShootingLocation location = {};
 
     const QString &id() const { return photo; }
-    // City, place and country, the empty ones left out, joined with ", ".
+    // City, place and country, the empty ones left out, joined with ", ": the map's and the places
+    // list's name for the photo's place.
     QString title() const;
-    std::optional<GeoCoordinate> coordinate() const { return GeoCoordinate::of(latitude, longitude); }
+    std::optional<GeoCoordinate> coordinate() const { return location.coordinate(); }
 };

@@ -18,10 +18,10 @@ bool samePlaceTexts(const std::optional<QList<PhotoLocation>> &a,
     if (a->isSharedWith(*b))
         return true;
     return ParallelTasks::allOf(a->size(), [&](int, qsizetype i) {
-        const PhotoLocation &x = (*a)[i];
-        const PhotoLocation &y = (*b)[i];
-        return x.photo == y.photo && x.country == y.country && x.region == y.region && x.city == y.city &&
-               x.place == y.place;
+        const ShootingLocation &x = (*a)[i].location;
+        const ShootingLocation &y = (*b)[i].location;
+        return (*a)[i].photo == (*b)[i].photo && x.country == y.country && x.region == y.region &&
+               x.city == y.city && x.place == y.place;
     });
 }
 
@@ -99,8 +99,8 @@ void PhotoSearchTexts::joinPlaceTexts(const std::optional<QList<PhotoLocation>> 
         m_placeTexts = previous->m_placeTexts;
     } else if (locations) {
         m_placeTexts.reserve(locations->size());
-        for (const PhotoLocation &l : *locations)
-            m_placeTexts.insert(l.photo, l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
+        for (const auto &[photo, l] : *locations)
+            m_placeTexts.insert(photo, l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
     }
 }
 

@@ -26,8 +26,8 @@ QString PlacePins::signature(const QList<PhotoLocation> &places)
     QStringList entries;
     entries.reserve(places.size());
     for (const PhotoLocation &place : places)
-        entries.append(place.photo + u':' + shortest(place.latitude.value_or(0)) + u':' +
-                       shortest(place.longitude.value_or(0)));
+        entries.append(place.photo + u':' + shortest(place.location.latitude.value_or(0)) + u':' +
+                       shortest(place.location.longitude.value_or(0)));
     return entries.join(u'|');
 }
 

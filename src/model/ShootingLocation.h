@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/GeoCoordinate.h"
+
 #include <QString>
 #include <optional>
 
-// A shooting place as the editors change and send it, and as the backend reads it from a file.
+// A shooting place: as the editors change and send it, as the backend reads it from a file, and, held
+// by a PhotoLocation, as the catalog keeps it for a photo.
 struct ShootingLocation
 {
     QString country = {};
@@ -21,6 +24,7 @@ struct ShootingLocation
 
     // Country, city and place, the empty ones left out, joined with ", ".
     QString title() const;
+    std::optional<GeoCoordinate> coordinate() const { return GeoCoordinate::of(latitude, longitude); }
 
     // A new city moves a settlement's centre away: approximate coordinates are dropped with it.
     // Returns whether the city changed.

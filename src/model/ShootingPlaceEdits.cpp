@@ -19,8 +19,7 @@ ShootingLocation ShootingPlaceEdits::withResolvedCity(const ShootingLocation &ol
                                                       const ShootingLocation &resolved)
 {
     ShootingLocation place = resolved;
-    const bool keepOld = GeoCoordinate::of(old.latitude, old.longitude) && !old.approximate &&
-                         !old.replaceCoordinates.value_or(false);
+    const bool keepOld = old.coordinate() && !old.approximate && !old.replaceCoordinates.value_or(false);
     if (keepOld) {
         place.latitude = old.latitude;
         place.longitude = old.longitude;

@@ -18,7 +18,7 @@ QList<PhotoLocation> PlaceChoice::shownLocations(const Catalog &catalog, const Q
 
 bool PlaceChoice::hasPlace(const PhotoLocation &location)
 {
-    return location.coordinate() || !location.city.isEmpty() || !location.place.isEmpty();
+    return location.coordinate() || !location.location.city.isEmpty() || !location.location.place.isEmpty();
 }
 
 bool PlaceChoice::anyCoordinate(const QList<PhotoLocation> &locations)
@@ -33,21 +33,23 @@ PlacePhotoFilter PlaceChoice::chosen(const QList<PhotoLocation> &places,
     PlacePhotoFilter filter;
     if (places.isEmpty())
         return filter;
-    const PhotoLocation &reference = places.first();
-    const bool sameCity = std::all_of(places.cbegin(), places.cend(), [&](const PhotoLocation &place) {
-        return place.city == reference.city && place.country == reference.country;
+    const ShootingLocation &reference = places.first().location;
+    const auto inReferenceCity = [&](const PhotoLocation &place) {
+        return place.location.city == reference.city && place.location.country == reference.country;
+    };
+    const bool sameCity = std::all_of(places.cbegin(), places.cend(), inReferenceCity);
+    const bool anyApproximate = std::any_of(places.cbegin(), places.cend(), [](const PhotoLocation &place) {
+        return place.location.approximate;
     });
-    const bool anyApproximate = std::any_of(places.cbegin(), places.cend(),
-                                            [](const PhotoLocation &place) { return place.approximate; });
     if (sameCity && !reference.city.isEmpty() && anyApproximate) {
         for (const PhotoLocation &location : catalogLocations)
-            if (location.city == reference.city && location.country == reference.country)
+            if (inReferenceCity(location))
                 filter.ids.insert(location.photo);
     } else {
         for (const PhotoLocation &place : places)
             filter.ids.insert(place.photo);
     }
-    const QString title = reference.title();
+    const QString title = places.first().title();
     const bool mixed = std::any_of(places.cbegin(), places.cend(),
                                    [&](const PhotoLocation &place) { return place.title() != title; });
     filter.title = mixed             ? QStringLiteral("Выбранный регион")

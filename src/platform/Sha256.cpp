@@ -1,45 +1,75 @@
 #include "platform/Sha256.h"
 
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
 #include <openssl/evp.h>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
-struct Sha256::Context
+namespace {
+
+// One digest fed in pieces.
+class Digest
 {
-    EVP_MD_CTX *context = EVP_MD_CTX_new();
-    ~Context() { EVP_MD_CTX_free(context); }
+public:
+    Digest() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        // Without a context or the digest the process is out of memory or its libcrypto is broken.
+        if (!m_context || EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 unavailable");
+    }
+
+    void add(const char *data, std::size_t size) { EVP_DigestUpdate(m_context.get(), data, size); }
+
+    QString finishHex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context.get(), digest, &length);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
 };
 
-Sha256::Sha256() : m_context(std::make_unique<Context>())
-{
-    // Without a context or the digest the process is out of memory or its libcrypto is broken.
-    if (!m_context->context || EVP_DigestInit_ex(m_context->context, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 unavailable");
-}
-
-Sha256::~Sha256() = default;
-
-void Sha256::add(const char *data, qsizetype size)
-{
-    EVP_DigestUpdate(m_context->context, data, size_t(size));
-}
-
-QByteArray Sha256::finish()
-{
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(m_context->context, reinterpret_cast<unsigned char *>(digest.data()), &length);
-    digest.truncate(int(length));
-    return digest;
-}
-
-QString Sha256::hex(const QByteArray &digest)
-{
-    return QString::fromLatin1(digest.toHex());
-}
+} // namespace
 
 QString Sha256::hexOf(const QByteArray &bytes)
 {
-    Sha256 hash;
-    hash.add(bytes);
-    return hex(hash.finish());
+    Digest digest;
+    digest.add(bytes.constData(), std::size_t(bytes.size()));
+    return digest.finishHex();
+}
+
+Sha256::FileDigest Sha256::ofDescriptor(int descriptor)
+{
+    Digest digest;
+    std::vector<char> piece(pieceSize);
+    for (;;) {
+        const ssize_t count = ::read(descriptor, piece.data(), piece.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return {{}, errno};
+        }
+        if (count == 0)
+            break;
+        digest.add(piece.data(), std::size_t(count));
+    }
+    return {digest.finishHex(), 0};
+}
+
+Sha256::FileDigest Sha256::ofFile(const QString &path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {{}, errno};
+    FileDigest result = ofDescriptor(descriptor);
+    if (::close(descriptor) != 0 && result.error == 0)
+        result = {{}, errno};
+    return result;
 }

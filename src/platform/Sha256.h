@@ -2,27 +2,26 @@
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
+#include <cstddef>
 
-// SHA-256 fed in pieces, so a large file is hashed without holding it.
-class Sha256
+// SHA-256 through OpenSSL's EVP interface, written as 64 lowercase hexadecimal digits. A file is read
+// in pieces of at most 1 MiB, so memory does not grow with the file.
+namespace Sha256 {
+
+constexpr std::size_t pieceSize = std::size_t(1) << 20;
+
+struct FileDigest
 {
-public:
-    Sha256();
-    ~Sha256();
-    Sha256(const Sha256 &) = delete;
-    Sha256 &operator=(const Sha256 &) = delete;
-
-    void add(const char *data, qsizetype size);
-    void add(const QByteArray &bytes) { add(bytes.constData(), bytes.size()); }
-    // The 32-byte digest; the object is spent afterwards.
-    QByteArray finish();
-
-    // 64 lowercase hexadecimal digits of a digest.
-    static QString hex(const QByteArray &digest);
-    static QString hexOf(const QByteArray &bytes);
-
-private:
-    struct Context;
-    std::unique_ptr<Context> m_context;
+    // Empty on failure.
+    QString hex;
+    // The errno of the failing call; 0 on success.
+    int error = 0;
 };
+
+QString hexOf(const QByteArray &bytes);
+// Reads from the descriptor's present position to its end; the descriptor stays open.
+FileDigest ofDescriptor(int descriptor);
+// Opens the file read-only (following links), digests it and closes it.
+FileDigest ofFile(const QString &path);
+
+} // namespace Sha256

@@ -1,28 +1,19 @@
 #include "sidebar/SidebarView.h"
 
 #include "kit/ContextMenuBuilder.h"
+#include "kit/HairlineDivider.h"
 #include "kit/SidebarSection.h"
 #include "sidebar/SidebarList.h"
 #include "sidebar/SidebarNavigation.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
-#include <QFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 // An expanded section grows no taller than its rows need, so the space an empty or short section
 // leaves goes to the others; a longer one scrolls.
@@ -72,7 +63,7 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
     m_navigation = new SidebarList(this);
     m_navigation->setObjectName(QStringLiteral("sidebarNavigation"));
     column->addWidget(m_navigation);
-    column->addWidget(divider(this));
+    column->addWidget(hairlineDivider(this));
 
     m_folderSection = new SidebarSection(
         QStringLiteral("Папки и диски"), [&view] { return view.foldersExpanded(); },
@@ -88,7 +79,7 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
     m_folders->setObjectName(QStringLiteral("sidebarFolders"));
     m_folderSection->rows()->addWidget(m_folders);
     column->addWidget(m_folderSection, 1);
-    column->addWidget(divider(this));
+    column->addWidget(hairlineDivider(this));
 
     m_albumSection = new SidebarSection(
         QStringLiteral("Альбомы"), [&view] { return view.albumsExpanded(); },
@@ -106,7 +97,7 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
     m_albums->setObjectName(QStringLiteral("sidebarAlbums"));
     m_albumSection->rows()->addWidget(m_albums);
     column->addWidget(m_albumSection, 1);
-    column->addWidget(divider(this));
+    column->addWidget(hairlineDivider(this));
 
     m_peopleSection = new SidebarSection(
         QStringLiteral("Люди"), [&view] { return view.sidebarPeopleExpanded(); },

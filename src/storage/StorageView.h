@@ -9,18 +9,19 @@
 #include <QWidget>
 #include <functional>
 
+class ManualBackupsTab;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QVBoxLayout;
+class StorageEntriesTab;
 
 // The sheet "Хранение и резервные копии": what the catalog occupies, the automatic-backup policy
-// with its estimate, the storage entries with their clean-up and the manual backups. A thin view of
-// StorageWindowModel; it redraws from the store after every change.
+// with its estimate, and the tabs of the storage entries with their clean-up and of the manual
+// backups. A thin view of StorageWindowModel; it redraws from the store after every change and asks
+// the tabs' confirmations.
 class StorageView : public QWidget
 {
     Q_OBJECT
@@ -36,7 +37,7 @@ public:
     // about: a catalog that cannot be opened is what they are for, and the folder panel of the
     // menu's restore picks only folders.
     using Restore = std::function<void(const QString &path)>;
-    void setRestore(Restore restore) { m_restore = std::move(restore); }
+    void setRestore(Restore restore);
 
     StorageWindowModel &model() { return m_model; }
     // The open confirmation or error alert, for tests and the desktop check.
@@ -48,24 +49,16 @@ protected:
 
 private:
     void build();
-    QWidget *buildEntriesTab();
-    QWidget *buildManualTab();
     void render();
-    void renderEntries();
-    void renderManual();
     void confirmCleanup();
     void confirmForget();
     // A window-modal question over the sheet with "Отмена" and one action.
     void ask(const QString &title, const QString &message, const QString &actionTitle, bool destructive,
              const std::function<void()> &action);
-    void rebuildEntryRows();
-    void rebuildManualRows();
-    QPushButton *revealButton(const QString &path, QWidget *row);
 
     Store &m_store;
     QDialog &m_sheet;
     Reveal m_reveal;
-    Restore m_restore;
     StorageWindowModel m_model;
     bool m_shown = false;
     bool m_rendering = false;
@@ -88,23 +81,10 @@ private:
     QLabel *m_warning = nullptr;
     QLabel *m_location = nullptr;
     QTabWidget *m_tabs = nullptr;
+    StorageEntriesTab *m_entries = nullptr;
+    ManualBackupsTab *m_manual = nullptr;
     QWidget *m_busyRow = nullptr;
     QLabel *m_busyStatus = nullptr;
-
-    QLabel *m_entryCounts = nullptr;
-    QCheckBox *m_showOriginals = nullptr;
-    QVBoxLayout *m_entryRows = nullptr;
-    QStringList m_entryRowIDs;
-    QList<QCheckBox *> m_entryTicks;
-    QLabel *m_entryFooter = nullptr;
-    QPushButton *m_cleanup = nullptr;
-
-    QPushButton *m_forget = nullptr;
-    QPushButton *m_register = nullptr;
-    QLabel *m_manualEmpty = nullptr;
-    QWidget *m_manualList = nullptr;
-    QVBoxLayout *m_manualRows = nullptr;
-    QList<QCheckBox *> m_manualTicks;
 
     QPointer<QMessageBox> m_alert;
     QPointer<StoreErrorAlert> m_errorAlert;

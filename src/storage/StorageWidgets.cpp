@@ -1,6 +1,7 @@
 #include "storage/StorageWidgets.h"
 
-#include <QFrame>
+#include "kit/ClassicPalette.h"
+
 #include <QLabel>
 
 QFont StorageWidgets::sized(const QFont &base, int pixels, QFont::Weight weight)
@@ -30,15 +31,6 @@ QLabel *StorageWidgets::note(const QString &text, QWidget *parent, int pixels, b
     return note;
 }
 
-QFrame *StorageWidgets::divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 QLabel *StorageWidgets::sizeLabel(const QString &text, QWidget *parent)
 {
     // The fonts of the desktop set digits in equal widths already; right alignment keeps them in
@@ -46,4 +38,17 @@ QLabel *StorageWidgets::sizeLabel(const QString &text, QWidget *parent)
     QLabel *size = label(text, parent, 16);
     size->setAlignment(Qt::AlignRight | Qt::AlignTop);
     return size;
+}
+
+QColor StorageWidgets::warningColour(const QWidget &widget)
+{
+    return ClassicPalette::of(widget).color(QColor(255, 149, 0), 0xff9f0a);
+}
+
+void StorageWidgets::setTextColour(QLabel *label, std::optional<QColor> color)
+{
+    QPalette palette = label->palette();
+    const QPalette::ColorRole role = label->foregroundRole();
+    palette.setColor(role, color.value_or(label->parentWidget()->palette().color(role)));
+    label->setPalette(palette);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
+#include <optional>
 
-class QFrame;
 class QLabel;
 class QWidget;
 
-// The text styles and dividers shared by the storage sheet and the settings window.
+// The text styles shared by the storage sheet and the settings window.
 namespace StorageWidgets {
 
 QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal);
@@ -17,8 +18,11 @@ QLabel *label(const QString &text, QWidget *parent, int pixels, bool secondary =
 // As label(), wrapping to as many lines as it needs.
 QLabel *note(const QString &text, QWidget *parent, int pixels, bool secondary = true,
              QFont::Weight weight = QFont::Normal);
-QFrame *divider(QWidget *parent);
 // A size, aligned to the right.
 QLabel *sizeLabel(const QString &text, QWidget *parent);
+// The orange of warning texts, in the widget's appearance.
+QColor warningColour(const QWidget &widget);
+// Colours a label's text in its own role: `color`, or the role's colour of its parent when none.
+void setTextColour(QLabel *label, std::optional<QColor> color);
 
 } // namespace StorageWidgets

@@ -26,7 +26,7 @@ public:
     // the ticked entries.
     void reportChanged();
 
-    // ---- sizes and policy ----
+    // The policy being edited, and the commands on the catalog's sizes beside it.
     const StoragePolicy &policy() const { return m_policy; }
     void setEnabled(bool enabled) { m_policy.enabled = enabled; }
     void setMaxCopies(qint64 copies);
@@ -38,7 +38,7 @@ public:
     void optimize();
     void savePolicy();
 
-    // ---- entries and clean-up ----
+    // The ticks of the storage entries and what their clean-up sends.
     const QSet<QString> &selected() const { return m_selected; }
     void setTicked(const QString &id, bool ticked);
     void selectAvailable();
@@ -51,7 +51,7 @@ public:
     // Sends the chosen entries with the report's token; the ticks go at once.
     void cleanUp();
 
-    // ---- manual backups ----
+    // The ticks of the manual backups, their removal from the list and the registering of another.
     const QSet<QString> &selectedManual() const { return m_selectedManual; }
     void setManualTicked(const QString &id, bool ticked);
     bool forgetEnabled() const;

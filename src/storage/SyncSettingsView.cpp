@@ -1,6 +1,7 @@
 #include "storage/SyncSettingsView.h"
 
 #include "kit/ClassicButtonStyle.h"
+#include "kit/HairlineDivider.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWidgets.h"
 #include "store/Store.h"
@@ -75,7 +76,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
             m_model.chooseAppearance(choice);
         render();
     });
-    column->addWidget(divider(content));
+    column->addWidget(hairlineDivider(content));
 
     // When the folders are checked.
     column->addWidget(
@@ -91,7 +92,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
         flag(QStringLiteral("Проверять при подключении диска с фотографиями"), &SyncPreferences::setOnMount);
     m_recognizeNew = flag(QStringLiteral("Автоматически распознавать лица на новых фотографиях"),
                           &SyncPreferences::setRecognizeNew);
-    column->addWidget(divider(content));
+    column->addWidget(hairlineDivider(content));
     m_periodic = flag(QStringLiteral("Включить периодическую проверку"), &SyncPreferences::setPeriodic);
     auto *intervalRow = new QHBoxLayout;
     QLabel *intervalTitle = text(QStringLiteral("Интервал проверки:"), content, 17);
@@ -115,7 +116,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
                             "файлов. Уже обработанные фотографии повторно не распознаются. При "
                             "отключении диска миниатюры, имена и рамки сохраняются."),
              content, 15, true));
-    column->addWidget(divider(content));
+    column->addWidget(hairlineDivider(content));
 
     // The hidden annotation files.
     column->addWidget(
@@ -153,7 +154,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
                QStringLiteral("Записать имена и рамки лиц в файлы рядом с фотографиями."),
                QStringLiteral("Создать копию"));
     connect(exportButton, &QPushButton::clicked, this, [this] { m_model.exportAnnotations(); });
-    actions->addWidget(divider(m_actions));
+    actions->addWidget(hairlineDivider(m_actions));
     QPushButton *restoreButton =
         action(QStringLiteral("Восстановление разметки"),
                QStringLiteral("Выбрать папку с фотографиями и файлами .kestrela.ini."),
@@ -188,7 +189,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     work->addWidget(m_workProgress);
     column->addWidget(m_workRow);
 
-    column->addWidget(divider(content));
+    column->addWidget(hairlineDivider(content));
     auto *storage = new QPushButton(QStringLiteral("Хранение и резервные копии…"), content);
     connect(storage, &QPushButton::clicked, this, &SyncSettingsView::openStorage);
     auto *storageRow = new QHBoxLayout;

@@ -9,7 +9,7 @@
 
 #include "platform/BundleManifest.h"
 #include "platform/Ed25519.h"
-#include "platform/FileDigest.h"
+#include "platform/Sha256.h"
 #include "updates/ReleaseRecordWriter.h"
 #include "updates/UpdateArchive.h"
 #include "updates/UpdateVersion.h"
@@ -105,7 +105,7 @@ int make(const QStringList &arguments)
         QFile::remove(package);
         return fail("cannot pack the application folder");
     }
-    const FileDigest::Result digest = FileDigest::ofFile(package);
+    const Sha256::FileDigest digest = Sha256::ofFile(package);
     const UpdateRelease::Installer installer{packageUrl, digest.hex, QFileInfo(package).size()};
     const UpdateRelease release{
         *version, *build, downloadPage,

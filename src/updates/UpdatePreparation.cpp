@@ -112,17 +112,10 @@ std::optional<UpdateInstallError> UpdatePreparation::verifyPackage(const QString
         return UpdateInstallError::preparation;
     if (quint64(file.size()) != quint64(installer.bytes))
         return UpdateInstallError::download;
-    Sha256 hash;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(buffer.data(), buffer.size());
-        if (read < 0)
-            return UpdateInstallError::preparation;
-        if (read == 0)
-            break;
-        hash.add(buffer.constData(), read);
-    }
-    if (Sha256::hex(hash.finish()) != installer.sha256)
+    const Sha256::FileDigest digest = Sha256::ofDescriptor(file.handle());
+    if (digest.error != 0)
+        return UpdateInstallError::preparation;
+    if (digest.hex != installer.sha256)
         return UpdateInstallError::signature;
     return std::nullopt;
 }

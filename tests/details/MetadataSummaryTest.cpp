@@ -165,7 +165,7 @@ TEST(MetadataSummary, PlaceBlockChoosesBetweenFilePlaces)
     ASSERT_TRUE(block);
     EXPECT_EQ(block->coordinates, t("55.751235, 49.100000"));
     EXPECT_EQ(block->note, t("Вручную")) << "manual wins over approximate";
-    EXPECT_EQ(block->pin.latitude, 55.7512345);
+    EXPECT_EQ(block->pin.location.latitude, 55.7512345);
 
     // Conflicting places: without an XMP place the choice goes, and an XMP choice falls back.
     metadata.xmpLocation.reset();

@@ -146,7 +146,7 @@ TEST_F(MetadataEndToEndTest, PhotosWithCoordinatesArriveWithTheirSettlementAndAC
                                                        .approximate = true}});
     const std::optional<PhotoLocation> chosen = placeOf(photoID);
     ASSERT_TRUE(chosen);
-    EXPECT_TRUE(chosen->approximate);
+    EXPECT_TRUE(chosen->location.approximate);
     ASSERT_TRUE(chosen->coordinate());
     EXPECT_NEAR(chosen->coordinate()->latitude, 55.78874, 1e-6);
     const FileMetadata reading = read();
@@ -180,5 +180,5 @@ TEST_F(MetadataEndToEndTest, ReadingPlacesOnRequestFindsAPointWrittenIntoTheFile
     ASSERT_TRUE(found && found->coordinate());
     EXPECT_NEAR(found->coordinate()->latitude, 55.7986, 1e-4);
     EXPECT_NEAR(found->coordinate()->longitude, 49.1055, 1e-4);
-    EXPECT_FALSE(found->approximate);
+    EXPECT_FALSE(found->location.approximate);
 }

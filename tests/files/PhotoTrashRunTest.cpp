@@ -3,7 +3,7 @@
 #include "files/TrashReceipts.h"
 #include "model/BackendJsonDecoder.h"
 #include "model/PhotoTrashJson.h"
-#include "platform/FileDigest.h"
+#include "platform/Sha256.h"
 #include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
@@ -58,11 +58,11 @@ TEST(FileDigest, HexTextOfSha256)
     for (const auto &c : cases) {
         const QString file = folder.filePath(u"f"_s);
         ASSERT_TRUE(TrashFolders::write(file, c.content));
-        const FileDigest::Result digest = FileDigest::ofFile(file);
+        const Sha256::FileDigest digest = Sha256::ofFile(file);
         EXPECT_EQ(digest.error, 0);
         EXPECT_EQ(digest.hex, c.hex ? QString::fromLatin1(c.hex) : TrashFolders::sha256(c.content));
     }
-    EXPECT_EQ(FileDigest::ofFile(folder.filePath(u"missing"_s)).error, ENOENT);
+    EXPECT_EQ(Sha256::ofFile(folder.filePath(u"missing"_s)).error, ENOENT);
 }
 
 TEST_F(PhotoTrashRunTest, ReceiptsModeAppendsOneSyncedLinePerMovedFileAndLeavesTheJournalAlone)

@@ -122,7 +122,8 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
 
     // Only places changed: orders kept, search texts rebuilt.
     Catalog placed = base;
-    placed.locations = QList<PhotoLocation>{{.photo = t("p2"), .country = t("Россия"), .city = t("Казань")}};
+    placed.locations =
+        QList<PhotoLocation>{{.photo = t("p2"), .location = {.country = t("Россия"), .city = t("Казань")}}};
     const CatalogIndex withPlaces(placed, &previous);
     EXPECT_EQ(withPlaces.photoOrders, previous.photoOrders);
     EXPECT_EQ(withPlaces.searchTexts().byPhoto().value(t("p2")), t("b/img2.jpg\n\nроссия\n\nказань\n"));

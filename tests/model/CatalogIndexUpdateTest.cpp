@@ -186,7 +186,8 @@ Catalog wholeCatalog()
                       photo("p5", "2002/Лес 2.jpg", "2002-01-05"),
                       photo("p6", "Зима.heic", "1999-12-31")};
     catalog.photos[2].searchText = QStringLiteral("пляж");
-    catalog.locations = QList<PhotoLocation>{{.photo = "p2", .country = "Россия", .city = "Сочи"}};
+    catalog.locations =
+        QList<PhotoLocation>{{.photo = "p2", .location = {.country = "Россия", .city = "Сочи"}}};
     catalog.people = {person("a", "Анна"), person("b", "Борис"), person("g", "")};
     catalog.faces = {face("f1", "p1", "a", 1), face("f2", "p2", "g", 0, 0, "b"), face("f3", "p4", "b", 1),
                      face("f4", "p4", "a", 0, 1)};
@@ -229,7 +230,7 @@ TEST(CatalogIndexUpdate, AWholeCatalogAfterOneChangeGivesTheIndexOfAFreshBuild)
         {"photo removed", [](Catalog &c) { c.photos.removeAt(2); }},
         {"photo added", [](Catalog &c) { c.photos.append(photo("p7", "2001/Ёж.jpg", "2001-07-01")); }},
         {"photo replaced by another id", [](Catalog &c) { c.photos[1] = photo("p9", "2001/Горы.jpg"); }},
-        {"place changed", [](Catalog &c) { (*c.locations)[0].city = "Анапа"; }, true},
+        {"place changed", [](Catalog &c) { (*c.locations)[0].location.city = "Анапа"; }, true},
         {"faces changed",
          [](Catalog &c) {
              c.faces[1].confirmed = 1;

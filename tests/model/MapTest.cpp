@@ -11,9 +11,7 @@ PhotoLocation at(const char *photo, std::optional<double> latitude, std::optiona
                  const char *city = "")
 {
     return {.photo = QString::fromUtf8(photo),
-            .city = QString::fromUtf8(city),
-            .latitude = latitude,
-            .longitude = longitude};
+            .location = {.city = QString::fromUtf8(city), .latitude = latitude, .longitude = longitude}};
 }
 
 QStringList photos(const QList<PhotoLocation> &places)

@@ -25,8 +25,8 @@ Catalog catalog()
     c.people = {person("a", "Анна"), person("b", "Борис"), person("v", "")};
     c.faces = {face("f1", "p1", "a", 1), face("f2", "p2", "a", 1), face("f3", "p2", "b", 1),
                face("f4", "p3", "b", 1), face("f5", "p4", "v", 1), face("f6", "p4", "a", 0)};
-    c.locations =
-        QList<PhotoLocation>{{.photo = text("p3"), .country = text("Франция"), .city = text("Ницца")}};
+    c.locations = QList<PhotoLocation>{
+        {.photo = text("p3"), .location = {.country = text("Франция"), .city = text("Ницца")}}};
     return c;
 }
 

@@ -17,7 +17,7 @@ Places places(std::initializer_list<std::pair<const char *, const char *>> citie
 {
     QList<PhotoLocation> list;
     for (const auto &[id, city] : cities)
-        list.append({.photo = text(id), .country = text("Россия"), .city = text(city)});
+        list.append({.photo = text(id), .location = {.country = text("Россия"), .city = text(city)}});
     return list;
 }
 
@@ -80,9 +80,11 @@ TEST(PhotoSearchTexts, TextsBuiltFromThePreviousOnesEqualAFreshBuild)
          [](QList<Photo> &, Places &p) {
              p = places({{"p1", "Казань"}, {"p3", "Сочи"}});
          }},
-        {"a place changed", [](QList<Photo> &, Places &p) { (*p)[1].city = text("Ялта"); }},
+        {"a place changed", [](QList<Photo> &, Places &p) { (*p)[1].location.city = text("Ялта"); }},
         {"a place added",
-         [](QList<Photo> &, Places &p) { p->append({.photo = text("p2"), .city = text("Омск")}); }},
+         [](QList<Photo> &, Places &p) {
+             p->append({.photo = text("p2"), .location = {.city = text("Омск")}});
+         }},
         {"no places any more", [](QList<Photo> &, Places &p) { p.reset(); }},
         {"a file renamed", [](QList<Photo> &list, Places &) { list[1].rel = text("d.jpg"); }},
         {"a search text added", [](QList<Photo> &list, Places &) { list[0].searchText = text("Закат"); }},

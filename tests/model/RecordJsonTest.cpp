@@ -403,8 +403,8 @@ TEST(CatalogJson, DecodedValuesAreKeptAsSent)
     EXPECT_TRUE(catalog->missingPhotos->first() == photo);
     EXPECT_TRUE(catalog->acknowledgedMissingPhotos->isEmpty());
     ASSERT_TRUE(catalog->locations);
-    EXPECT_EQ(catalog->locations->first().latitude, 55.796);
-    EXPECT_EQ(catalog->locations->first().manual, false);
+    EXPECT_EQ(catalog->locations->first().location.latitude, 55.796);
+    EXPECT_EQ(catalog->locations->first().location.manual, false);
 }
 
 TEST(CatalogJson, EncodingLeavesAbsentOptionalsOut)
@@ -459,6 +459,24 @@ TEST(RecordJson, OneMalformedNestedValueFailsTheWholeAnswer)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.reencode(c.json).has_value(), c.decodes) << c.what;
+}
+
+// A photo's place in the catalog holds an edit's place; the edit's own instruction about coordinates
+// is no stored fact, so the catalog neither keeps nor writes it.
+TEST(RecordJson, ACataloguedPlaceLeavesTheEditsCoordinateInstructionOut)
+{
+    const QByteArray sent = withObject(
+        photoLocationSample, [](QJsonObject &o) { o[QStringLiteral("replaceCoordinates")] = true; });
+    BackendJsonDecoder decoder;
+    const std::optional<PhotoLocation> place = decoder.decode<PhotoLocation>(sent);
+    ASSERT_TRUE(place);
+    EXPECT_FALSE(place->location.replaceCoordinates);
+    EXPECT_EQ(place->photo, QStringLiteral("p1"));
+    EXPECT_EQ(place->location.region, QStringLiteral("Татарстан"));
+    EXPECT_EQ(encodedJson(PhotoLocation{.photo = QStringLiteral("p"),
+                                        .location = {.manual = true, .replaceCoordinates = true}}),
+              QByteArray(R"({"photo":"p","country":"","city":"","region":"","place":"","approximate":false,)"
+                         R"("manual":true})"));
 }
 
 TEST(RecordJson, DefaultValuesEncodeTheirRequiredKeys)

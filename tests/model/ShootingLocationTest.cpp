@@ -60,17 +60,19 @@ TEST(ShootingLocation, TitlesLeaveOutEmptyPartsAndOrderThemDifferently)
                                   .region = QStringLiteral("Татарстан")};
     EXPECT_EQ(edited.title(), QStringLiteral("Россия, Казань"));
     const PhotoLocation catalogued{.photo = QStringLiteral("p1"),
-                                   .country = QStringLiteral("Россия"),
-                                   .city = QStringLiteral("Казань"),
-                                   .region = QStringLiteral("Татарстан")};
+                                   .location = {.country = QStringLiteral("Россия"),
+                                                .city = QStringLiteral("Казань"),
+                                                .region = QStringLiteral("Татарстан")}};
     EXPECT_EQ(catalogued.title(), QStringLiteral("Казань, Россия"));
 
     EXPECT_EQ(ShootingLocation().title(), QString());
     EXPECT_EQ((ShootingLocation{.region = QStringLiteral("Татарстан")}.title()), QString());
     EXPECT_EQ((ShootingLocation{.city = QStringLiteral(" "), .place = QStringLiteral("Кремль")}.title()),
               QStringLiteral(" , Кремль"));
-    EXPECT_EQ((PhotoLocation{.country = QStringLiteral("Россия"), .place = QStringLiteral("Кремль")}.title()),
-              QStringLiteral("Кремль, Россия"));
+    EXPECT_EQ(
+        (PhotoLocation{.location = {.country = QStringLiteral("Россия"), .place = QStringLiteral("Кремль")}}
+             .title()),
+        QStringLiteral("Кремль, Россия"));
 }
 
 TEST(ShootingLocation, EditCityDropsOnlyASettlementCentre)
@@ -110,7 +112,7 @@ TEST(PhotoLocation, CoordinateOnlyForBothNumbersFiniteAndInRange)
         {nan, 10, false},          {10, nan, false},
     };
     for (const auto &c : cases) {
-        const PhotoLocation place{.latitude = c.latitude, .longitude = c.longitude};
+        const PhotoLocation place{.location = {.latitude = c.latitude, .longitude = c.longitude}};
         const auto coordinate = place.coordinate();
         EXPECT_EQ(coordinate.has_value(), c.present)
             << c.latitude.value_or(-1000) << " " << c.longitude.value_or(-1000);

@@ -14,12 +14,12 @@ PhotoLocation place(const char *photo, const char *city, const char *country = "
                     const char *spot = "")
 {
     return {.photo = text(photo),
-            .country = text(country),
-            .city = text(city),
-            .place = text(spot),
-            .latitude = latitude,
-            .longitude = longitude,
-            .approximate = approximate};
+            .location = {.country = text(country),
+                         .city = text(city),
+                         .place = text(spot),
+                         .latitude = latitude,
+                         .longitude = longitude,
+                         .approximate = approximate}};
 }
 
 QSet<QString> idSet(std::initializer_list<const char *> ids)

@@ -30,12 +30,13 @@ protected:
         ASSERT_TRUE(settings);
         Catalog catalog;
         catalog.photos = {photo("a", "a.jpg"), photo("b", "b.jpg"), photo("c", "c.jpg")};
-        catalog.locations = QList<PhotoLocation>{{.photo = text("a"),
-                                                  .country = text("Россия"),
-                                                  .city = text("Казань"),
-                                                  .latitude = 55.79,
-                                                  .longitude = 49.12},
-                                                 {.photo = text("b"), .country = text("Россия")}};
+        catalog.locations =
+            QList<PhotoLocation>{{.photo = text("a"),
+                                  .location = {.country = text("Россия"),
+                                               .city = text("Казань"),
+                                               .latitude = 55.79,
+                                               .longitude = 49.12}},
+                                 {.photo = text("b"), .location = {.country = text("Россия")}}};
         store().setData(catalog);
     }
 
@@ -95,8 +96,8 @@ TEST_F(ShootingPlacesViewTest, PinsFarApartAreFittedWholeAndTheUsersZoomStays)
     catalog.locations = QList<PhotoLocation>{};
     for (const auto &corner : corners) {
         catalog.photos.append(photo(corner.photo, corner.photo));
-        catalog.locations->append(
-            {.photo = text(corner.photo), .latitude = corner.latitude, .longitude = corner.longitude});
+        catalog.locations->append({.photo = text(corner.photo),
+                                   .location = {.latitude = corner.latitude, .longitude = corner.longitude}});
     }
     store().setData(catalog);
     QDialog sheet;

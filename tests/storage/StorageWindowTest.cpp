@@ -1,4 +1,5 @@
 #include "StorageTestSupport.h"
+#include "kit/AlertTitleWidth.h"
 #include "model/RecordJson.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/BackupProgressView.h"
@@ -8,6 +9,7 @@
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -290,6 +292,35 @@ TEST_F(StorageWindowFixture, ManualListShowsEachRecordAndRemovalAsksFirst)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lastRun(u"forget-manual-backups"_s), QStringList({uR"(["m2"])"_s}));
     EXPECT_FALSE(ticks[1]->isChecked());
+}
+
+TEST_F(StorageWindowFixture, EachTabsConfirmationKeepsItsWholeTitleInTheTitleBar)
+{
+    store().setStorageInfo(sampleReport());
+    QDialog sheet;
+    auto *view = new StorageView(store(), sheet, [](const QString &) {});
+    (new QVBoxLayout(&sheet))->addWidget(view);
+    backend.script(u"storage-info"_s, {u"exit 0"_s});
+    sheet.show();
+    ASSERT_TRUE(waitIdle());
+    buttonNamed(*view, u"Выделить доступные"_s)->click();
+    for (QCheckBox *box : view->findChildren<QCheckBox *>())
+        if (box->accessibleName() == u"Выбрать запись"_s && box->isEnabled())
+            box->click();
+
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    for (const QString &action : {u"Переместить выбранные копии в Корзину…"_s, u"Убрать из списка…"_s}) {
+        buttonNamed(*view, action)->click();
+        QMessageBox *alert = view->openAlert();
+        ASSERT_TRUE(alert) << action.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+        EXPECT_GE(alert->width(), QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) +
+                                      AlertTitleWidth::frameAllowance)
+            << action.toStdString();
+        buttonNamed(*alert, u"Отмена"_s)->click();
+    }
+    EXPECT_EQ(backend.commandNames(), QStringList({u"storage-info"_s})) << "cancelled, nothing is sent";
 }
 
 TEST_F(StorageWindowFixture, BackupStripFollowsTheStoreAndCutsItsStatusToTwoLines)

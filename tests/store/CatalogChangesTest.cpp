@@ -84,14 +84,14 @@ TEST(CatalogChanges, PhotoUpdateRemovesPhotosWithEverythingThatNamesThem)
     PhotoUpdate update;
     update.photos = {photo("b")};
     update.removedPhotos = {QStringLiteral("a")};
-    update.locations = {PhotoLocation{.photo = "b", .city = "Тверь"}};
+    update.locations = {PhotoLocation{.photo = "b", .location = {.city = "Тверь"}}};
     const Catalog after = CatalogChanges::withPhotoUpdate(before, update);
 
     EXPECT_EQ(ids(after.photos), (QStringList{"c", "b"}));
     EXPECT_EQ(ids(after.faces), (QStringList{"f2", "f3"}));
     ASSERT_TRUE(after.locations);
     ASSERT_EQ(after.locations->size(), 1);
-    EXPECT_EQ(after.locations->first().city, QStringLiteral("Тверь"));
+    EXPECT_EQ(after.locations->first().location.city, QStringLiteral("Тверь"));
     EXPECT_EQ(ids(*after.missingPhotos), (QStringList{"x"}));
     EXPECT_FALSE(after.acknowledgedMissingPhotos);
     ASSERT_EQ(after.albums->size(), 2);
@@ -105,11 +105,11 @@ TEST(CatalogChanges, PhotoUpdateOnACatalogWithoutPlacesLeavesExactlyTheUpdatesPl
     before.photos = {photo("a")};
     PhotoUpdate update;
     update.photos = {photo("a")};
-    update.locations = {PhotoLocation{.photo = "a", .country = "Россия"}};
+    update.locations = {PhotoLocation{.photo = "a", .location = {.country = "Россия"}}};
     const Catalog after = CatalogChanges::withPhotoUpdate(before, update);
     ASSERT_TRUE(after.locations);
     ASSERT_EQ(after.locations->size(), 1);
-    EXPECT_EQ(after.locations->first().country, QStringLiteral("Россия"));
+    EXPECT_EQ(after.locations->first().location.country, QStringLiteral("Россия"));
 }
 
 TEST(CatalogChanges, CanonicallyEquivalentIdsAreOneId)

@@ -195,12 +195,15 @@ Catalog SyntheticCatalog::make(qsizetype photoCount, quint32 seed)
         const bool withCoordinates = draw.chance(80);
         locations.append(PhotoLocation{
             .photo = photo.id,
-            .country = QStringLiteral("Россия"),
-            .city = draw.pick(cities()),
-            .place = draw.chance(20) ? QStringLiteral("набережная") : QString(),
-            .latitude = withCoordinates ? std::optional(40 + draw.fraction() * 20) : std::nullopt,
-            .longitude = withCoordinates ? std::optional(20 + draw.fraction() * 40) : std::nullopt,
-            .approximate = draw.chance(50),
+            .location =
+                {
+                    .country = QStringLiteral("Россия"),
+                    .city = draw.pick(cities()),
+                    .place = draw.chance(20) ? QStringLiteral("набережная") : QString(),
+                    .latitude = withCoordinates ? std::optional(40 + draw.fraction() * 20) : std::nullopt,
+                    .longitude = withCoordinates ? std::optional(20 + draw.fraction() * 40) : std::nullopt,
+                    .approximate = draw.chance(50),
+                },
         });
     }
     catalog.locations = locations;
