@@ -40,11 +40,15 @@ MainWindow &ApplicationWindows::openMainWindow(Store &store)
     m_mainWindow->menuBar()->setFont(QApplication::font(m_mainWindow->menuBar()));
     if (m_content.makeMainContent)
         m_mainWindow->setContent(m_content.makeMainContent(store));
-    m_mainWindow->restoreFrame(runtime.standardDefaults());
+    return *m_mainWindow;
+}
+
+void ApplicationWindows::placeMainWindow()
+{
+    m_mainWindow->restoreFrame(m_content.runtime().standardDefaults());
     new FrameChangeWatcher(*m_mainWindow, QtTimerSource::shared(), [this] { saveFrame(); });
     // The session may end the program without asking; the window's frame is kept all the same.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ApplicationWindows::saveFrame, Qt::UniqueConnection);
-    return *m_mainWindow;
 }
 
 void ApplicationWindows::bringMainWindowForward()

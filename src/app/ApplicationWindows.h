@@ -32,6 +32,9 @@ public:
 
     // Makes the main window showing `store`; it stays hidden until brought forward.
     MainWindow &openMainWindow(Store &store);
+    // Gives the main window its saved frame, or the default size once its menu bar is filled, and
+    // keeps the frame saved from then on.
+    void placeMainWindow();
     // Shows the main window, restored when minimised, and gives it the keyboard.
     void bringMainWindowForward();
     void showSettings(Store &store);

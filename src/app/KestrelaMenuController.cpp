@@ -67,6 +67,8 @@ void KestrelaMenuController::applicationDidFinishLaunching()
 
     MainWindow &window = m_windows->openMainWindow(*m_applicationStore);
     configure(m_applicationStore.get(), window.menuBar());
+    // Placed once the menu bar holds its menus, so a first window's content gets its whole default size.
+    m_windows->placeMainWindow();
     const QAction *quit = actionFor(MenuCommand::quit, std::nullopt);
     m_quit->watch(window, quit ? quit->shortcut() : QKeySequence());
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
