@@ -1,6 +1,7 @@
 #include "app/KestrelaMenuController.h"
 
 #include "app/AboutText.h"
+#include "app/BlockedMenuBar.h"
 #include "app/BlockedWindowQuit.h"
 #include "app/KestrelaMenuBar.h"
 #include "app/MainWindow.h"
@@ -96,10 +97,12 @@ void KestrelaMenuController::applicationDidFinishLaunching()
     m_mainWindow->restoreFrame(runtime.standardDefaults());
     new FrameChangeWatcher(*m_mainWindow, QtTimerSource::shared(), [this] { saveFrame(); });
     connect(m_mainWindow.get(), &MainWindow::closeRequested, this, &KestrelaMenuController::requestQuit);
-    const QAction *quit = actionFor(MenuCommand::quit, std::nullopt);
+    QAction *quit = actionFor(MenuCommand::quit, std::nullopt);
     new BlockedWindowQuit(
         *m_mainWindow, quit ? quit->shortcut() : QKeySequence(), [this] { requestQuit(); },
         m_mainWindow.get());
+    if (quit)
+        new BlockedMenuBar(*m_mainWindow->menuBar(), *quit, m_mainWindow.get());
     // The session may end the program without asking; the window's frame is kept all the same.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &KestrelaMenuController::saveFrame);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
