@@ -39,6 +39,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
@@ -163,7 +164,9 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
     EXPECT_EQ(bar->height(), barHeight);
     EXPECT_EQ(content->photosPane()->grid()->height(), gridHeight);
     EXPECT_EQ(bar->statusLabel()->fullText(), longStatus);
-    EXPECT_EQ(bar->statusLabel()->toolTip(), longStatus) << "the cut text is whole in the tooltip";
+    QTextDocument tip;
+    tip.setHtml(bar->statusLabel()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), longStatus) << "the cut text is whole in the tooltip";
     EXPECT_TRUE(bar->statusLabel()->text().endsWith(QChar(0x2026)));
 
     store().setStatus(QStringLiteral("Готово"));
