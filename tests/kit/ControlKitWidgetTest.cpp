@@ -11,6 +11,7 @@
 #include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -19,7 +20,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -250,9 +253,12 @@ TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
 {
     widgetTestApplication();
     const QString texts[] = {
-        QStringLiteral("<b>Отпуск</b> & море"), QStringLiteral("/фото/<img src=x>.jpg"),
-        QStringLiteral("Tom &amp; Jerry"),      QStringLiteral("  два  пробела  "),
+        QStringLiteral("<b>Отпуск</b> & море"),
+        QStringLiteral("/фото/<img src=x>.jpg"),
+        QStringLiteral("Tom &amp; Jerry"),
+        QStringLiteral("  два  пробела  "),
         QStringLiteral("обычный текст"),
+        QStringLiteral("/home/семья/archive-of-the-family/summer-holidays-by-the-sea/Отпуск 2019"),
     };
     for (const QString &text : texts) {
         // What the tooltip shows: Qt renders any tooltip that looks like markup as rich text.
@@ -262,6 +268,11 @@ TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
         QTextDocument shown;
         shown.setHtml(tip);
         EXPECT_EQ(shown.toPlainText(), text) << text.toStdString();
+        // However narrow the tooltip's box, the text keeps its one line.
+        shown.setTextWidth(40);
+        shown.documentLayout()->documentSize(); // lays the text out at that width
+        EXPECT_EQ(shown.blockCount(), 1) << text.toStdString();
+        EXPECT_EQ(shown.firstBlock().layout()->lineCount(), 1) << text.toStdString();
     }
     EXPECT_EQ(plainToolTip(QString()), QString()) << "no text, no tooltip";
 }
