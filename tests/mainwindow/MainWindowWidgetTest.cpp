@@ -228,6 +228,30 @@ TEST_F(MainWindowWidgetTest, TheCentreShowsWelcomeGridOrLargePhotoUnderTheHeadin
     EXPECT_FALSE(pane->isVisible());
 }
 
+// The inline viewer opens where the heading stood. What the window shows there must be the viewer's
+// alone: an area that paints itself opaquely yet lays a translucent ground would let the screen's
+// last frame there, the heading, show through. The window is drawn twice over different old frames.
+TEST_F(MainWindowWidgetTest, TheInlineViewerShowsNothingOfWhatStoodThereBefore)
+{
+    store().setData(catalog());
+    content->resize(1200, 820);
+    content->show();
+    view().setInlinePreview(PhotoSelection{catalog().photos[0]});
+    QWidget *viewer = content->photosPane()->viewer();
+    ASSERT_TRUE(viewer);
+    QApplication::processEvents();
+    const QRect area(viewer->mapTo(content.get(), QPoint(0, 0)), viewer->size());
+    const auto drawnOver = [&](const QColor &before) {
+        QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(before);
+        content->render(&frame, QPoint(), QRegion(area));
+        return frame;
+    };
+    const QImage overWhite = drawnOver(Qt::white);
+    const QImage overBlack = drawnOver(Qt::black);
+    EXPECT_TRUE(overWhite == overBlack) << "the frame before shows through the viewer";
+}
+
 TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlideshows)
 {
     store().setData(catalog());
