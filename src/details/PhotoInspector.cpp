@@ -355,7 +355,9 @@ void PhotoInspector::addMetadata(QVBoxLayout &column)
         break;
     }
     case InspectorContent::MetadataState::reading: {
-        section->addWidget(busyIndicator(m_body, 80));
+        // Aligned, so its narrow width does not narrow the whole section's layout: the section's
+        // wrapping rows would be measured at that width and squeeze the rows above.
+        section->addWidget(busyIndicator(m_body, 80), 0, Qt::AlignLeft);
         break;
     }
     case InspectorContent::MetadataState::unavailable:

@@ -10,6 +10,7 @@
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,6 +199,47 @@ TEST_F(PhotoInspectorTest, CommandTitlesAreWholeAtEveryWidthOfTheColumn)
             EXPECT_EQ(command->shownLines().join(u' '), title);
             EXPECT_GE(command->height(), command->heightForWidth(command->width()));
             EXPECT_LE(command->mapTo(inspector.get(), QPoint(command->width(), 0)).x(), width);
+        }
+    }
+}
+
+// Whatever the metadata section holds (the reading indicator, the note that nothing is known, the
+// summary with its place and map), the file's date rows keep their own heights, one under another,
+// in the window's own text size.
+TEST_F(PhotoInspectorTest, DateRowsStandOneUnderAnotherWhateverTheMetadataShows)
+{
+    QFont windowFont = inspector->font();
+    windowFont.setPixelSize(16);
+    inspector->setFont(windowFont);
+    store().setMetadata(metadataOf("p1"));
+    struct Case
+    {
+        const char *photo;
+        bool busy;
+        InspectorContent::MetadataState state;
+    };
+    const Case cases[] = {
+        {"p2", true, InspectorContent::MetadataState::reading},
+        {"p2", false, InspectorContent::MetadataState::unavailable},
+        {"p1", false, InspectorContent::MetadataState::shown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.state));
+        store().setBusy(c.busy);
+        inspector->setPhotoID(std::nullopt);
+        inspector->setPhotoID(text(c.photo));
+        QApplication::processEvents();
+        ASSERT_EQ(inspector->content().metadataState, c.state);
+        const QWidget *previous = nullptr;
+        for (const char *name : {"Создан", "Изменён", "Снято"}) {
+            SCOPED_TRACE(name);
+            const QWidget *row = inspector->control(text(name));
+            ASSERT_NE(row, nullptr);
+            EXPECT_GE(row->height(), row->minimumSizeHint().height());
+            if (previous) {
+                EXPECT_GT(row->y(), previous->geometry().bottom());
+            }
+            previous = row;
         }
     }
 }
