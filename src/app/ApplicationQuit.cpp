@@ -1,10 +1,14 @@
 #include "app/ApplicationQuit.h"
 
 #include "app/ApplicationWindows.h"
+#include "app/BlockedMenuBar.h"
 #include "app/BlockedWindowQuit.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "store/Store.h"
+
+#include <QAction>
+#include <QMenuBar>
 
 ApplicationQuit::ApplicationQuit(const QPointer<Store> &store, TimerSource &timers,
                                  ApplicationWindows &windows, std::function<void()> quitApplication,
@@ -15,11 +19,13 @@ ApplicationQuit::ApplicationQuit(const QPointer<Store> &store, TimerSource &time
     connect(m_sequence, &QuitSequence::finished, this, &ApplicationQuit::finish);
 }
 
-void ApplicationQuit::watch(MainWindow &window, const QKeySequence &quitKey)
+void ApplicationQuit::watch(MainWindow &window, QAction *quitAction)
 {
     connect(&window, &MainWindow::closeRequested, this, &ApplicationQuit::request);
     new BlockedWindowQuit(
-        window, quitKey, [this] { request(); }, &window);
+        window, quitAction ? quitAction->shortcut() : QKeySequence(), [this] { request(); }, &window);
+    if (quitAction)
+        new BlockedMenuBar(*window.menuBar(), *quitAction, &window);
 }
 
 void ApplicationQuit::request()

@@ -7,6 +7,7 @@
 
 class ApplicationWindows;
 class MainWindow;
+class QAction;
 class QuitSequence;
 class Store;
 class TimerSource;
@@ -24,8 +25,9 @@ public:
     ApplicationQuit(const QPointer<Store> &store, TimerSource &timers, ApplicationWindows &windows,
                     std::function<void()> quitApplication, QObject *parent = nullptr);
 
-    // Hears the main window's close requests, also those Qt drops while a sheet blocks it.
-    void watch(MainWindow &window, const QKeySequence &quitKey);
+    // Hears the main window's close requests, also those Qt drops while a sheet blocks it, and
+    // keeps `quitAction` (its key and its menu item) working over a sheet.
+    void watch(MainWindow &window, QAction *quitAction);
     // A request while the sequence runs changes nothing.
     void request();
 

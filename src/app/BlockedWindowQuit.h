@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/X11WindowEvents.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QKeySequence>
 #include <QObject>
@@ -8,28 +10,17 @@
 class QWidget;
 
 // While a sheet or an alert blocks the main window, Qt gives the window neither its key equivalents
-// nor the window manager's request to close it, and its menu bar does not open; the program must
-// still end from there. This hears the quit key in whatever window has the keyboard and, on X11,
+// nor the window manager's request to close it; the program must still end from there (the menu bar
+// is `BlockedMenuBar`'s). This hears the quit key in whatever window has the keyboard and, on X11,
 // the close request for the blocked main window, and asks to quit. While nothing blocks the window
 // it stays out of the way: the menu's own shortcut and the window's close event carry the request.
 class BlockedWindowQuit : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 public:
-    // The X11 atoms a close request is made of.
-    struct CloseAtoms
-    {
-        quint32 protocols = 0;
-        quint32 deleteWindow = 0;
-    };
-
     BlockedWindowQuit(QWidget &mainWindow, QKeySequence quitKey, std::function<void()> requestQuit,
                       QObject *parent = nullptr);
     ~BlockedWindowQuit() override;
-
-    // The atoms of the running X server; without one (Wayland, offscreen) close requests are not heard.
-    static CloseAtoms serverCloseAtoms();
-    void setCloseAtoms(CloseAtoms atoms) { m_atoms = atoms; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -43,5 +34,6 @@ private:
     QWidget &m_mainWindow;
     QKeySequence m_quitKey;
     std::function<void()> m_requestQuit;
-    CloseAtoms m_atoms;
+    // Without an X server (Wayland, offscreen) close requests are not heard.
+    X11WindowEvents::Codes m_codes;
 };

@@ -69,8 +69,7 @@ void KestrelaMenuController::applicationDidFinishLaunching()
     configure(m_applicationStore.get(), window.menuBar());
     // Placed once the menu bar holds its menus, so a first window's content gets its whole default size.
     m_windows->placeMainWindow();
-    const QAction *quit = actionFor(MenuCommand::quit, std::nullopt);
-    m_quit->watch(window, quit ? quit->shortcut() : QKeySequence());
+    m_quit->watch(window, actionFor(MenuCommand::quit, std::nullopt));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();

@@ -2,13 +2,14 @@
 
 #include "details/FileMetadataView.h"
 #include "details/InspectorIcons.h"
+#include "details/InspectorTagsSection.h"
 #include "details/MetadataSummary.h"
 #include "kit/ClassicPalette.h"
-#include "kit/ElidingPushButton.h"
 #include "kit/PlainLabel.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/ShootingMap.h"
 #include "kit/Thumb.h"
+#include "kit/WrappingPushButton.h"
 #include "model/CatalogIndex.h"
 #include "store/Store.h"
 
@@ -17,8 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,8 +49,8 @@ QFrame *divider(QWidget *parent)
 
 QPushButton *smallButton(const QString &text, QWidget *parent)
 {
-    // The column is narrow: a long title gives way to its width instead of widening the column.
-    auto *button = new ElidingPushButton(text, parent);
+    // The column is narrow: a long title goes on to a second line instead of widening the column.
+    auto *button = new WrappingPushButton(text, parent);
     button->setObjectName(text);
     button->setFont(scaledFont(button->font(), 0.92));
     return button;
@@ -131,36 +130,8 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
     m_scrollColumn->setContentsMargins(10, 10, 10, 10);
     m_scrollColumn->setSpacing(9);
 
-    m_tagsSection = new QWidget(content);
-    auto *tagsColumn = new QVBoxLayout(m_tagsSection);
-    tagsColumn->setContentsMargins(0, 0, 0, 0);
-    tagsColumn->setSpacing(6);
-    m_tagsToggle = new QToolButton(m_tagsSection);
-    m_tagsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_tagsToggle->setAutoRaise(true);
-    m_tagsToggle->setCheckable(true);
-    m_tagsToggle->setObjectName(QStringLiteral("allTags"));
-    tagsColumn->addWidget(m_tagsToggle);
-    m_tagSearchField = new QLineEdit(m_tagsSection);
-    m_tagSearchField->setPlaceholderText(QStringLiteral("Найти поле или значение"));
-    m_tagSearchField->setClearButtonEnabled(true);
-    tagsColumn->addWidget(m_tagSearchField);
-    m_tagList = new QListWidget(m_tagsSection);
-    m_tagList->setWordWrap(true);
-    m_tagList->setUniformItemSizes(false);
-    m_tagList->setMinimumHeight(220);
-    m_tagList->setTextElideMode(Qt::ElideNone);
-    m_tagList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tagsColumn->addWidget(m_tagList);
-    connect(m_tagsToggle, &QToolButton::toggled, this, [this](bool on) {
-        m_showTags = on;
-        refreshTags();
-    });
-    connect(m_tagSearchField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_tagSearch = text;
-        refreshTags();
-    });
-    m_scrollColumn->addWidget(m_tagsSection);
+    m_tags = new InspectorTagsSection(content);
+    m_scrollColumn->addWidget(m_tags);
     m_scrollColumn->addStretch(1);
     m_scroll->setWidget(content);
     column->addWidget(m_scroll, 1);
@@ -183,8 +154,7 @@ void PhotoInspector::setPhotoID(const std::optional<QString> &photoID)
         return;
     m_photoID = photoID;
     // A new photo starts the per-photo choices afresh; the map style stays.
-    m_tagSearch.clear();
-    m_showTags = false;
+    m_tags->reset();
     m_locationSource = QStringLiteral("exif");
     m_mapViewport.reset();
     closeNamePopover();
@@ -385,7 +355,9 @@ void PhotoInspector::addMetadata(QVBoxLayout &column)
         break;
     }
     case InspectorContent::MetadataState::reading: {
-        section->addWidget(busyIndicator(m_body, 80));
+        // Aligned, so its narrow width does not narrow the whole section's layout: the section's
+        // wrapping rows would be measured at that width and squeeze the rows above.
+        section->addWidget(busyIndicator(m_body, 80), 0, Qt::AlignLeft);
         break;
     }
     case InspectorContent::MetadataState::unavailable:
@@ -459,28 +431,9 @@ void PhotoInspector::addPlaceBlock(QVBoxLayout &column, const FileMetadata &meta
 
 void PhotoInspector::refreshTags()
 {
-    const FileMetadata *metadata = m_content.metadata ? &*m_content.metadata : nullptr;
-    const bool shown = metadata && metadata->allTags && !metadata->allTags->isEmpty() && m_content.photo;
-    m_tagsSection->setVisible(shown);
-    if (!shown)
-        return;
-    const QList<MetadataItem> &items = *metadata->allTags;
-    m_tagsToggle->setText(MetadataSummary::allTagsTitle(items));
-    m_tagsToggle->setArrowType(m_showTags ? Qt::DownArrow : Qt::RightArrow);
-    {
-        const QSignalBlocker quiet(m_tagsToggle);
-        m_tagsToggle->setChecked(m_showTags);
-    }
-    if (m_tagSearchField->text() != m_tagSearch)
-        m_tagSearchField->setText(m_tagSearch);
-    m_tagSearchField->setVisible(m_showTags);
-    m_tagList->setVisible(m_showTags);
-    m_tagList->clear();
-    if (!m_showTags)
-        return;
-    // Items are plain text; the list view draws only the rows in view.
-    for (const MetadataItem &item : MetadataSummary::matchingTags(items, m_tagSearch))
-        m_tagList->addItem(MetadataSummaryRow{item.key, item.value}.text());
+    const std::optional<FileMetadata> &metadata = m_content.metadata;
+    const bool hasTags = m_content.photo && metadata && metadata->allTags;
+    m_tags->setTags(hasTags ? *metadata->allTags : QList<MetadataItem>{});
 }
 
 void PhotoInspector::openEditor()

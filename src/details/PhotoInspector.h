@@ -9,11 +9,9 @@
 #include <functional>
 #include <optional>
 
+class InspectorTagsSection;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QScrollArea;
-class QToolButton;
 class QVBoxLayout;
 class SettingsSuite;
 class Store;
@@ -55,10 +53,7 @@ public:
     QWidget *namePopover() const { return m_popover; }
     QString mapStyle() const { return m_mapStyle; }
     QString locationSource() const { return m_locationSource; }
-    bool showTags() const { return m_showTags; }
-    QString tagSearch() const { return m_tagSearch; }
-    QListWidget *tagList() const { return m_tagList; }
-    QLineEdit *tagSearchField() const { return m_tagSearchField; }
+    InspectorTagsSection &tags() const { return *m_tags; }
     // Rebuilds at once instead of on the next turn of the event loop.
     void refreshNow();
 
@@ -86,18 +81,13 @@ private:
     QString m_mapPlacesKey;
     std::optional<MapViewport> m_mapViewport;
     QString m_locationSource = QStringLiteral("exif");
-    bool m_showTags = false;
-    QString m_tagSearch;
     std::optional<QString> m_editingFaceID;
 
     QLabel *m_choosePhoto;
     QScrollArea *m_scroll;
     QVBoxLayout *m_scrollColumn;
     QPointer<QWidget> m_body;
-    QWidget *m_tagsSection;
-    QToolButton *m_tagsToggle;
-    QLineEdit *m_tagSearchField;
-    QListWidget *m_tagList;
+    InspectorTagsSection *m_tags;
     QPointer<QDialog> m_editorSheet;
     QPointer<QWidget> m_popover;
     bool m_refreshQueued = false;

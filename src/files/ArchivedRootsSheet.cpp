@@ -3,9 +3,11 @@
 #include "files/CatalogPurgeRequests.h"
 #include "files/CatalogPurgeSheet.h"
 #include "files/SheetText.h"
+#include "kit/ElidedLineLabel.h"
 #include "store/Store.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,20 +53,18 @@ void ArchivedRootsSheet::rebuild()
     }
     for (const ArchivedRoot &root : roots) {
         auto *row = new QWidget(m_list->content());
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(16);
+        // The name and the count beside the two buttons; the path under them all, as wide as the row.
+        auto *grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(16);
+        grid->setVerticalSpacing(8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(5);
         texts->addWidget(SheetText::label(SheetText::lastComponent(root.path), 18, row, QFont::Medium));
         texts->addWidget(SheetText::label(QStringLiteral("Фотографий: %1").arg(root.photos), 15, row,
                                           QFont::Normal, SheetText::Tone::secondary));
-        QLabel *path = SheetText::label(root.path, 13, row, QFont::Normal, SheetText::Tone::secondary);
-        path->setMaximumHeight(path->fontMetrics().lineSpacing() * 2);
-        texts->addWidget(path);
-        line->addLayout(texts, 1);
-        auto *actions = new QVBoxLayout;
-        actions->setSpacing(8);
+        texts->addStretch(1);
+        grid->addLayout(texts, 0, 0, 2, 1);
         auto *restore = new QPushButton(QStringLiteral("Вернуть в программу"), row);
         restore->setAutoDefault(false);
         connect(restore, &QPushButton::clicked, this, [this, id = root.id] {
@@ -78,9 +78,16 @@ void ArchivedRootsSheet::rebuild()
                 m_purgeSheet =
                     openNestedPurgeSheet(*this, m_store, CatalogPurgeRequests::forArchivedRoot(root));
         });
-        actions->addWidget(restore, 0, Qt::AlignRight);
-        actions->addWidget(purge, 0, Qt::AlignRight);
-        line->addLayout(actions);
+        grid->addWidget(restore, 0, 1, Qt::AlignRight);
+        grid->addWidget(purge, 1, 1, Qt::AlignRight);
+        // One line; a path longer than the row keeps both its ends.
+        auto *path = new ElidedLineLabel(row, Qt::ElideMiddle);
+        path->setObjectName(QStringLiteral("path"));
+        path->setFont(SheetText::font(13));
+        path->setForegroundRole(QPalette::PlaceholderText);
+        path->setFullText(root.path);
+        grid->addWidget(path, 2, 0, 1, 2);
+        grid->setColumnStretch(0, 1);
         m_list->addRow(row);
         m_restoreButtons.append(restore);
         m_purgeButtons.append(purge);

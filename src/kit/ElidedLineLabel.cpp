@@ -1,9 +1,11 @@
 #include "kit/ElidedLineLabel.h"
 
+#include "kit/PlainToolTip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
-ElidedLineLabel::ElidedLineLabel(QWidget *parent) : QLabel(parent)
+ElidedLineLabel::ElidedLineLabel(QWidget *parent, Qt::TextElideMode mode) : QLabel(parent), m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -44,9 +46,9 @@ void ElidedLineLabel::changeEvent(QEvent *event)
 
 void ElidedLineLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
+    const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width());
     // Only a cut text needs its whole form elsewhere; a stale tooltip would repeat the label.
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    setToolTip(shown == m_fullText ? QString() : plainToolTip(m_fullText));
     if (text() != shown)
         setText(shown);
 }

@@ -3,13 +3,14 @@
 #include <QLabel>
 
 // A one-line plain-text label whose height never depends on its text: a text longer than the
-// width is shown cut with an ellipsis, the whole text in the tooltip. For strips whose height
-// must stay put (a wrapping status would make the window grow).
+// width is shown cut with an ellipsis (at its end, or in its middle for a path whose both ends
+// matter), the whole text in a plain-text tooltip. For strips whose height must stay put (a wrapping
+// status would make the window grow).
 class ElidedLineLabel : public QLabel
 {
     Q_OBJECT
 public:
-    explicit ElidedLineLabel(QWidget *parent = nullptr);
+    explicit ElidedLineLabel(QWidget *parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
 
     void setFullText(const QString &text);
     const QString &fullText() const { return m_fullText; }
@@ -24,5 +25,6 @@ protected:
 private:
     void elide();
 
+    Qt::TextElideMode m_mode;
     QString m_fullText;
 };

@@ -1,10 +1,9 @@
 #include "kit/PlainToolTip.h"
 
-#include <QTextDocument>
-
 QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+    // Escaped, and kept as typed: no line break at a space or a hyphen, a line feed kept.
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -143,7 +143,14 @@ void PhotoCanvas::paintEvent(QPaintEvent *)
         ground -= QRect(QPoint(int(std::ceil(picture.left())), int(std::ceil(picture.top()))),
                         QPoint(int(std::floor(picture.right())) - 1, int(std::floor(picture.bottom())) - 1));
     }
-    const QColor groundColour = QColor::fromRgbF(0, 0, 0, 0.92);
+    // The ground darkens what lies under the area. Nothing is painted under an opaque area (inline,
+    // square corners) but the screen's last frame there, the heading's as the viewer opens, which a
+    // translucent ground would let show through: it lays the darkening over its background itself.
+    QColor groundColour = QColor::fromRgbF(0, 0, 0, 0.92f);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QColor under = palette().color(backgroundRole());
+        groundColour = QColor::fromRgbF(under.redF() * 0.08f, under.greenF() * 0.08f, under.blueF() * 0.08f);
+    }
     for (const QRect &band : ground)
         painter.fillRect(band, groundColour);
     drawPicture(painter);

@@ -1,9 +1,9 @@
 #include "app/KestrelaMenuController.h"
 
-#include "app/BlockedWindowQuit.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
+#include "app/X11WindowEvents.h"
 #include "files/PhotoTrashService.h"
 #include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridLayout.h"
@@ -22,7 +22,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,6 +49,41 @@ public:
 private:
     QStringList *m_calls;
 };
+
+// The menu of the menu bar that holds `item`.
+QAction *menuTitleHolding(const QMenuBar &bar, const QAction *item)
+{
+    for (QAction *title : bar.actions()) {
+        if (title->isVisible() && title->menu() && title->menu()->actions().contains(item))
+            return title;
+    }
+    return nullptr;
+}
+
+// A click's press on the menu bar's `title` as the X server reports it to the window: the pointer
+// moves there and the window is told its first button went down.
+void pressOnMenuTitle(QMenuBar &bar, const QAction *title)
+{
+    // The pointer goes only where the screen is: the window, larger than a small test screen, is put
+    // where its menu bar shows.
+    QWidget *window = bar.window();
+    if (window->geometry().topLeft() != QPoint(0, 0)) {
+        window->move(0, 0);
+        waitUntil([&] { return window->geometry().topLeft() == QPoint(0, 0); });
+    }
+    const QPoint at = bar.mapToGlobal(bar.actionGeometry(const_cast<QAction *>(title)).center());
+    QCursor::setPos(at);
+    EXPECT_EQ(QCursor::pos(), at) << "the pointer is over the title";
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_button_press_event_t press{};
+    press.response_type = XCB_BUTTON_PRESS;
+    press.detail = 1;
+    press.event = xcb_window_t(bar.window()->winId());
+    press.same_screen = 1;
+    xcb_send_event(x11->connection(), 0, press.event, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&press));
+    xcb_flush(x11->connection());
+}
 
 Catalog catalogWithOnePhoto(bool online)
 {
@@ -479,7 +516,7 @@ TEST_F(KestrelaMenuControllerTest, QuitEndsTheProgramFromEverySheet)
         {"window manager closes the main window", true,
          [](KestrelaMenuController &c) {
              auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-             const BlockedWindowQuit::CloseAtoms atoms = BlockedWindowQuit::serverCloseAtoms();
+             const X11WindowEvents::Codes atoms = X11WindowEvents::ofServer();
              xcb_client_message_event_t request{};
              request.response_type = XCB_CLIENT_MESSAGE;
              request.format = 32;
@@ -490,6 +527,16 @@ TEST_F(KestrelaMenuControllerTest, QuitEndsTheProgramFromEverySheet)
              xcb_send_event(x11->connection(), 0, request.window, XCB_EVENT_MASK_NO_EVENT,
                             reinterpret_cast<const char *>(&request));
              xcb_flush(x11->connection());
+         }},
+        {"quit item of the menu bar", true,
+         [](KestrelaMenuController &c) {
+             QAction *quit = c.actionFor(MenuCommand::quit);
+             QAction *title = menuTitleHolding(*c.menuBar(), quit);
+             ASSERT_NE(title, nullptr);
+             pressOnMenuTitle(*c.menuBar(), title);
+             QMenu *menu = title->menu();
+             ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); })) << "the menu did not open";
+             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
          }},
     };
     auto *x11Application = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -520,6 +567,62 @@ TEST_F(KestrelaMenuControllerTest, QuitEndsTheProgramFromEverySheet)
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }
     }
+}
+
+// While a sheet blocks the window a click still opens its menus, but they offer only quit: the other
+// items would act on the window behind the sheet. As a menu closes, its items are as they were. The
+// click is the X server's own event to the window, so this runs only under X11.
+TEST_F(KestrelaMenuControllerTest, MenusOpenedOverASheetOfferOnlyQuitUntilTheyClose)
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) {
+        GTEST_SKIP() << "the click is an X11 event";
+    }
+    m_withContent = true;
+    launch();
+    auto *content = qobject_cast<MainWindowContent *>(m_controller->mainWindow()->centralWidget());
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_controller->mainWindow()));
+    QMenuBar *bar = m_controller->menuBar();
+    const QAction *quit = m_controller->actionFor(MenuCommand::quit);
+    QList<QAction *> titles;
+    QHash<QAction *, bool> before;
+    for (QAction *title : bar->actions()) {
+        if (!title->isVisible() || !title->menu())
+            continue;
+        titles << title;
+        // The states the menu's own checks give, as when it opens over a free window.
+        Q_EMIT title->menu()->aboutToShow();
+        for (QAction *item : title->menu()->actions())
+            before.insert(item, item->isEnabled());
+    }
+    ASSERT_FALSE(titles.isEmpty());
+
+    content->controller().view().setShowDuplicates(true);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    for (QAction *title : titles) {
+        SCOPED_TRACE(title->text().toStdString());
+        QMenu *menu = title->menu();
+        pressOnMenuTitle(*bar, title);
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); })) << "the menu did not open";
+        for (const QAction *item : menu->actions()) {
+            if (!item->isSeparator()) {
+                EXPECT_EQ(item->isEnabled(), item == quit) << item->text().toStdString();
+            }
+        }
+        menu->close();
+        ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+        for (const QAction *item : menu->actions())
+            EXPECT_EQ(item->isEnabled(), before.value(const_cast<QAction *>(item)))
+                << item->text().toStdString();
+    }
+    // A free window's menus are its own again: nothing is held back.
+    content->controller().view().setShowDuplicates(false);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    QMenu *first = titles.first()->menu();
+    Q_EMIT first->aboutToShow();
+    for (QAction *item : first->actions())
+        EXPECT_EQ(item->isEnabled(), before.value(item)) << item->text().toStdString();
 }
 
 TEST_F(KestrelaMenuControllerTest, TheMainWindowFrameIsKeptBetweenRuns)

@@ -1,13 +1,16 @@
 #include "details/PhotoInspector.h"
 
 #include "details/FileMetadataView.h"
+#include "details/InspectorTagsSection.h"
 #include "kit/ShootingMap.h"
+#include "kit/WrappingPushButton.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,18 +163,85 @@ TEST_F(PhotoInspectorTest, TagListFiltersAndStartsClosedForEachPhoto)
     ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->text(), text("Все метаданные файла · 3"));
     toggle->click();
-    EXPECT_TRUE(inspector->showTags());
-    EXPECT_EQ(inspector->tagList()->count(), 3);
-    typeText(inspector->tagSearchField(), text("iso"));
-    ASSERT_EQ(inspector->tagList()->count(), 1);
-    EXPECT_EQ(inspector->tagList()->item(0)->text(), text("ExifIFD:ISO: 200"));
+    EXPECT_TRUE(inspector->tags().showTags());
+    EXPECT_EQ(inspector->tags().tagList()->count(), 3);
+    typeText(inspector->tags().tagSearchField(), text("iso"));
+    ASSERT_EQ(inspector->tags().tagList()->count(), 1);
+    EXPECT_EQ(inspector->tags().tagList()->item(0)->text(), text("ExifIFD:ISO: 200"));
     EXPECT_EQ(toggle->text(), text("Все метаданные файла · 3"));
 
     inspector->setPhotoID(text("p2"));
     inspector->setPhotoID(text("p1"));
-    EXPECT_FALSE(inspector->showTags());
-    EXPECT_TRUE(inspector->tagSearch().isEmpty());
-    EXPECT_TRUE(inspector->tagSearchField()->text().isEmpty());
+    EXPECT_FALSE(inspector->tags().showTags());
+    EXPECT_TRUE(inspector->tags().tagSearch().isEmpty());
+    EXPECT_TRUE(inspector->tags().tagSearchField()->text().isEmpty());
+}
+
+// At each width the window gives the column (narrowest, first, widest) and in the window's own text
+// size, the commands of the column show their whole titles, on two lines where one does not hold them.
+TEST_F(PhotoInspectorTest, CommandTitlesAreWholeAtEveryWidthOfTheColumn)
+{
+    QFont windowFont = inspector->font();
+    windowFont.setPixelSize(16);
+    inspector->setFont(windowFont);
+    store().setMetadata(metadataOf("p1"));
+    inspector->setPhotoID(text("p1"));
+    const QStringList titles{text("Добавить лицо"), text("Не распознавать неопознанные лица"),
+                             text("Редактировать метаданные"), text("Перечитать из файла")};
+    for (const int width : {270, 310, 360}) {
+        SCOPED_TRACE(width);
+        inspector->resize(width, 900);
+        for (const QString &title : titles) {
+            SCOPED_TRACE(title.toStdString());
+            auto *command = qobject_cast<WrappingPushButton *>(button(title));
+            ASSERT_NE(command, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            EXPECT_EQ(command->shownLines().join(u' '), title);
+            EXPECT_GE(command->height(), command->heightForWidth(command->width()));
+            EXPECT_LE(command->mapTo(inspector.get(), QPoint(command->width(), 0)).x(), width);
+        }
+    }
+}
+
+// Whatever the metadata section holds (the reading indicator, the note that nothing is known, the
+// summary with its place and map), the file's date rows keep their own heights, one under another,
+// in the window's own text size.
+TEST_F(PhotoInspectorTest, DateRowsStandOneUnderAnotherWhateverTheMetadataShows)
+{
+    QFont windowFont = inspector->font();
+    windowFont.setPixelSize(16);
+    inspector->setFont(windowFont);
+    store().setMetadata(metadataOf("p1"));
+    struct Case
+    {
+        const char *photo;
+        bool busy;
+        InspectorContent::MetadataState state;
+    };
+    const Case cases[] = {
+        {"p2", true, InspectorContent::MetadataState::reading},
+        {"p2", false, InspectorContent::MetadataState::unavailable},
+        {"p1", false, InspectorContent::MetadataState::shown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.state));
+        store().setBusy(c.busy);
+        inspector->setPhotoID(std::nullopt);
+        inspector->setPhotoID(text(c.photo));
+        QApplication::processEvents();
+        ASSERT_EQ(inspector->content().metadataState, c.state);
+        const QWidget *previous = nullptr;
+        for (const char *name : {"Создан", "Изменён", "Снято"}) {
+            SCOPED_TRACE(name);
+            const QWidget *row = inspector->control(text(name));
+            ASSERT_NE(row, nullptr);
+            EXPECT_GE(row->height(), row->minimumSizeHint().height());
+            if (previous) {
+                EXPECT_GT(row->y(), previous->geometry().bottom());
+            }
+            previous = row;
+        }
+    }
 }
 
 TEST_F(PhotoInspectorTest, ButtonsSendTheirCommandsAndCallTheWindow)

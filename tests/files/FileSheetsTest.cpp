@@ -6,6 +6,7 @@
 #include "files/PhotoTextIndexing.h"
 #include "files/RenamePhotoRules.h"
 #include "files/RenamePhotoSheet.h"
+#include "kit/ElidedLineLabel.h"
 #include "support/MainWindowFixture.h"
 #include "support/ShownButtons.h"
 #include "support/WidgetTestApplication.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace fixture;
@@ -238,6 +240,53 @@ TEST_F(FileSheetsTest, RemovedFoldersAreListedRestoredAndPurged)
     const QList<QStringList> sent = sentCommands();
     EXPECT_EQ(sent, (QList<QStringList>{{u"purge-root"_s, u"r8"_s}, {u"restore-root"_s, u"r7"_s}}));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A removed folder's path runs on one line under the row's name and buttons, as wide as the row: whole
+// where it fits, and a longer one cut in its middle, keeping where it starts and its folder's own
+// name, whole in its tooltip (as plain text: a folder's name is outside input).
+TEST_F(FileSheetsTest, ARemovedFoldersPathTakesTheRowsWidthAndKeepsBothEnds)
+{
+    Catalog catalog = sampleCatalog();
+    const QString fitting = u"/media/диск/Фото/Отпуск на море 2019"_s;
+    QString longer = u"/media/диск"_s;
+    for (int i = 0; i < 12; ++i)
+        longer += u"/вложенная папка %1"_s.arg(i);
+    longer += u"/<b>Море</b> & солнце"_s;
+    catalog.archivedRoots = QList<ArchivedRoot>{{u"r7"_s, fitting, 3}, {u"r8"_s, longer, 5}};
+    store().setData(catalog);
+    QDialog dialog;
+    auto *sheet = new ArchivedRootsSheet(store(), dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(sheet->purgeButtons().size(), 2);
+
+    QHash<QString, ElidedLineLabel *> paths;
+    for (ElidedLineLabel *path : sheet->list()->findChildren<ElidedLineLabel *>(u"path"_s))
+        paths.insert(path->fullText(), path);
+    ASSERT_EQ(paths.size(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const ElidedLineLabel *path = paths.value(row == 0 ? fitting : longer);
+        ASSERT_NE(path, nullptr);
+        const QWidget *purge = sheet->purgeButtons()[row];
+        ASSERT_EQ(purge->parentWidget(), path->parentWidget());
+        EXPECT_EQ(path->width(), path->parentWidget()->width()) << row;
+        EXPECT_GE(path->y(), purge->geometry().bottom()) << row;
+        EXPECT_EQ(path->height(), path->sizeHint().height()) << "one line";
+    }
+
+    const ElidedLineLabel *whole = paths.value(fitting);
+    EXPECT_EQ(whole->text(), fitting);
+    EXPECT_TRUE(whole->toolTip().isEmpty());
+
+    const ElidedLineLabel *cut = paths.value(longer);
+    EXPECT_TRUE(cut->text().startsWith(u"/media/диск/"_s)) << cut->text().toStdString();
+    EXPECT_TRUE(cut->text().endsWith(u"& солнце"_s)) << cut->text().toStdString();
+    EXPECT_TRUE(cut->text().contains(QChar(0x2026)));
+    EXPECT_LE(cut->fontMetrics().horizontalAdvance(cut->text()), cut->contentsRect().width());
+    QTextDocument tip;
+    tip.setHtml(cut->toolTip());
+    EXPECT_EQ(tip.toPlainText(), longer);
 }
 
 TEST_F(FileSheetsTest, IndexingTheSearchTextAsksFirstAndSendsEveryPhotoInCatalogOrder)

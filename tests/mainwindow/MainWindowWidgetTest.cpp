@@ -39,6 +39,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
@@ -163,7 +164,9 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
     EXPECT_EQ(bar->height(), barHeight);
     EXPECT_EQ(content->photosPane()->grid()->height(), gridHeight);
     EXPECT_EQ(bar->statusLabel()->fullText(), longStatus);
-    EXPECT_EQ(bar->statusLabel()->toolTip(), longStatus) << "the cut text is whole in the tooltip";
+    QTextDocument tip;
+    tip.setHtml(bar->statusLabel()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), longStatus) << "the cut text is whole in the tooltip";
     EXPECT_TRUE(bar->statusLabel()->text().endsWith(QChar(0x2026)));
 
     store().setStatus(QStringLiteral("Готово"));
@@ -223,6 +226,30 @@ TEST_F(MainWindowWidgetTest, TheCentreShowsWelcomeGridOrLargePhotoUnderTheHeadin
     view().setTab(ContentView::peopleTab);
     EXPECT_TRUE(content->heading()->isVisible());
     EXPECT_FALSE(pane->isVisible());
+}
+
+// The inline viewer opens where the heading stood. What the window shows there must be the viewer's
+// alone: an area that paints itself opaquely yet lays a translucent ground would let the screen's
+// last frame there, the heading, show through. The window is drawn twice over different old frames.
+TEST_F(MainWindowWidgetTest, TheInlineViewerShowsNothingOfWhatStoodThereBefore)
+{
+    store().setData(catalog());
+    content->resize(1200, 820);
+    content->show();
+    view().setInlinePreview(PhotoSelection{catalog().photos[0]});
+    QWidget *viewer = content->photosPane()->viewer();
+    ASSERT_TRUE(viewer);
+    QApplication::processEvents();
+    const QRect area(viewer->mapTo(content.get(), QPoint(0, 0)), viewer->size());
+    const auto drawnOver = [&](const QColor &before) {
+        QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(before);
+        content->render(&frame, QPoint(), QRegion(area));
+        return frame;
+    };
+    const QImage overWhite = drawnOver(Qt::white);
+    const QImage overBlack = drawnOver(Qt::black);
+    EXPECT_TRUE(overWhite == overBlack) << "the frame before shows through the viewer";
 }
 
 TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlideshows)
