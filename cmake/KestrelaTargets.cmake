@@ -50,7 +50,10 @@ function(kestrela_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kestrela_target_defaults(${name})
   kestrela_test_warnings(${name})
+  # Listing a sanitised test program's cases takes seconds on a busy machine: five, the default
+  # limit, made ctest fail before running anything.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

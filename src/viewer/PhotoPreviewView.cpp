@@ -1,9 +1,9 @@
 #include "viewer/PhotoPreviewView.h"
 
-#include "kit/AlertTitleWidth.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/StoreErrorAlert.h"
 #include "model/CanonicalText.h"
 #include "store/Images.h"
 #include "store/Store.h"
@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThreadPool>
@@ -413,32 +412,9 @@ void PhotoPreviewView::syncManualFaceSheet()
 
 void PhotoPreviewView::syncErrorAlert()
 {
-    // Inline, the main window shows the store's errors.
-    if (m_model->isInline())
+    // Inline, the main window shows the store's errors. As a sheet, the alert waits until the sheet
+    // is on screen, and from then on follows the store's error itself.
+    if (m_model->isInline() || m_errorAlert || !isVisible())
         return;
-    Store &store = m_model->store();
-    if (m_errorAlert && !store.error()) {
-        m_errorAlert->disconnect(this);
-        m_errorAlert->close();
-        m_errorAlert->deleteLater();
-        m_errorAlert = nullptr;
-    }
-    if (!store.error() || m_errorAlert || !isVisible())
-        return;
-    m_errorAlert = new QMessageBox(this);
-    m_errorAlert->setWindowModality(Qt::WindowModal);
-    m_errorAlert->setWindowTitle(QStringLiteral("Не удалось выполнить действие"));
-    m_errorAlert->setText(QStringLiteral("Не удалось выполнить действие"));
-    m_errorAlert->setInformativeText(*store.error());
-    m_errorAlert->setTextFormat(Qt::PlainText);
-    QPushButton *understood = m_errorAlert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
-    m_errorAlert->setDefaultButton(understood);
-    m_errorAlert->setEscapeButton(understood);
-    AlertTitleWidth::fit(*m_errorAlert);
-    connect(m_errorAlert, &QMessageBox::finished, this, [this, &store] {
-        m_errorAlert->deleteLater();
-        m_errorAlert = nullptr;
-        store.setError(std::nullopt);
-    });
-    m_errorAlert->open();
+    m_errorAlert = new StoreErrorAlert(m_model->store(), *this, QStringLiteral("Не удалось выполнить действие"));
 }

@@ -17,11 +17,11 @@ class PreviewMetadataSheet;
 class QDialog;
 class QFrame;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QThreadPool;
 class QToolButton;
 class QWidget;
+class StoreErrorAlert;
 
 // The desktop calls a viewer makes and the sheets it hands to its host.
 struct PhotoPreviewServices
@@ -92,6 +92,6 @@ private:
     QString m_popoverFace;
     QPointer<QDialog> m_manualSheet;
     PreviewMetadataSheet *m_metadataSheet = nullptr;
-    QPointer<QMessageBox> m_errorAlert;
+    QPointer<StoreErrorAlert> m_errorAlert;
     bool m_refreshing = false;
 };

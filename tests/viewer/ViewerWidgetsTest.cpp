@@ -153,6 +153,36 @@ TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceI
     EXPECT_EQ(sent(), (QList<QStringList>{fixture::texts({"assign", "f2", "Вера"})}));
 }
 
+TEST_F(ViewerWidgetsTest, AStoreErrorComesUpOnceOverTheSheetAndNotOverTheInlineViewer)
+{
+    auto inlineShown = view("p1", inlineControls());
+    store().setError(text("Файл занят другой программой"));
+    EXPECT_TRUE(inlineShown->findChildren<QMessageBox *>().isEmpty());
+    store().setError(std::nullopt);
+
+    auto shown = view("p1", std::nullopt);
+    store().setError(text("Файл занят другой программой"));
+    store().setError(text("Файл занят другой программой"));
+    const QList<QMessageBox *> alerts = shown->findChildren<QMessageBox *>();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->informativeText(), text("Файл занят другой программой"));
+    QPushButton *understood = nullptr;
+    for (QAbstractButton *button : alerts.first()->buttons())
+        if (button->text() == text("Понятно"))
+            understood = qobject_cast<QPushButton *>(button);
+    ASSERT_TRUE(understood);
+    understood->click();
+    EXPECT_FALSE(store().error());
+    EXPECT_FALSE(alerts.first()->isVisible());
+    // The next error comes up again.
+    store().setError(text("Нет места на диске"));
+    QStringList shownTexts;
+    for (const QMessageBox *alert : shown->findChildren<QMessageBox *>())
+        if (alert->isVisible())
+            shownTexts.append(alert->informativeText());
+    EXPECT_EQ(shownTexts, QStringList{text("Нет места на диске")});
+}
+
 TEST_F(ViewerWidgetsTest, TheNamingFormsFieldOffersEveryNameMatchesTrimmedTextAndFollowsTheCatalog)
 {
     auto shown = view("p1", std::nullopt);
