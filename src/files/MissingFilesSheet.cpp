@@ -211,6 +211,7 @@ void MissingFilesSheet::refresh()
         QStringLiteral("Показать подтверждённые удаления: %1").arg(acknowledgedCount));
     m_purgeAcknowledged->setVisible(m_showAcknowledged);
     m_purgeAcknowledged->setEnabled(!busy);
+    m_selectAll->setEnabled(!m_selectable.isEmpty());
     m_clearSelection->setEnabled(!m_selected.isEmpty());
     m_count->setText(QStringLiteral("Отмечено: %1").arg(m_selected.size()));
     m_acknowledgeSelected->setEnabled(!m_selected.isEmpty() && !busy);

@@ -15,8 +15,9 @@ namespace UpdateArchive {
 
 inline const QString rootName = QStringLiteral("Kestrela");
 
-// An application folder packs to between a half and a fifth of its size; a package that unpacks to
-// far more is a compression bomb.
+// An application folder packs to about an eighth of its size (the face helper's packages compress
+// well; 324 MB to 41 MB with xz -6); a package that unpacks to twice that ratio and more is a
+// compression bomb.
 inline constexpr qint64 unpackedSizeFactor = 16;
 // Room for the smallest packages, whose headers weigh more than their content.
 inline constexpr qint64 unpackedSizeAllowance = 1 << 20;

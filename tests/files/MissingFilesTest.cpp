@@ -138,12 +138,18 @@ TEST_F(MissingFilesSheetTest, RowsOfferWhatEachPhotoAllows)
     EXPECT_FALSE(sheet->checkNowButton()->isEnabled());
     store().setSyncing(false);
 
-    // Only acknowledged photos left: the empty-state text stands above their rows.
+    // Only acknowledged photos left: the empty-state text stands above their rows, and there is
+    // nothing to select until they are shown.
     Catalog catalog = Catalog::empty();
     catalog.acknowledgedMissingPhotos = QList<Photo>{missingPhoto("k1", "k1.jpg")};
     store().setData(catalog);
     ASSERT_TRUE(sheet->emptyText());
     EXPECT_EQ(sheet->rowIDs(), texts({"k1"}));
+    EXPECT_TRUE(sheet->selectAllButton()->isEnabled());
+    sheet->setShowAcknowledged(false);
+    EXPECT_FALSE(sheet->selectAllButton()->isEnabled());
+    store().setData(Catalog::empty());
+    EXPECT_FALSE(sheet->selectAllButton()->isEnabled());
 }
 
 TEST_F(MissingFilesSheetTest, SelectionFollowsWhatIsSelectableAndTheBulkMarkSendsItThenClearsIt)
