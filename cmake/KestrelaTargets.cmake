@@ -50,6 +50,14 @@ function(kestrela_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kestrela_target_defaults(${name})
   kestrela_test_warnings(${name})
+  # Test programs compile their files a few at a time in one unit: the Qt and GoogleTest headers
+  # they share are the most of each file's compile time, which matters most on a two-core machine.
+  # Helpers in anonymous namespaces therefore need names unique within their program.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 6)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A unit's anonymous-namespace types used by another file's class in the same unit are fine.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # Listing a sanitised test program's cases takes seconds on a busy machine: five, the default
   # limit, made ctest fail before running anything.
   gtest_discover_tests(${name}

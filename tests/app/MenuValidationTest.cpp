@@ -27,10 +27,10 @@ MenuValidationState idleStore()
     return state;
 }
 
-using Photo = MenuValidationState::Photo;
-const Photo kEditable{true, false};
-const Photo kOffline{false, false};
-const Photo kNeedsReview{true, true};
+using MenuPhoto = MenuValidationState::Photo;
+const MenuPhoto kEditable{true, false};
+const MenuPhoto kOffline{false, false};
+const MenuPhoto kNeedsReview{true, true};
 
 } // namespace
 
@@ -117,7 +117,7 @@ TEST(MenuValidation, PhotoItemsByTheMenuPhotos)
     const struct
     {
         const char *name;
-        QList<Photo> photos;
+        QList<MenuPhoto> photos;
         QList<bool> enabled; // in the order of `actions`
     } cases[] = {
         {"none", {}, {false, false, false, false, false, false, false, false, false}},

@@ -1,13 +1,9 @@
 #include "details/FileMetadataDraft.h"
 
 #include <gtest/gtest.h>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString t(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 FileMetadata reading(std::optional<QString> shotDate, std::optional<QString> revision = QStringLiteral("r1"))
 {

@@ -15,13 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString t(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 class FileMetadataViewTest : public StoreFixture
 {

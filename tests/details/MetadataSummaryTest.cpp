@@ -1,13 +1,9 @@
 #include "details/MetadataSummary.h"
 
 #include <gtest/gtest.h>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString t(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 MetadataTagTable table(std::initializer_list<std::pair<const char *, const char *>> items)
 {

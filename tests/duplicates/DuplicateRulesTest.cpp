@@ -42,7 +42,7 @@ struct SelectionCase
 
 namespace {
 
-QStringList groupIds(const QList<DuplicateGroup> &groups)
+QStringList groupsWithMembers(const QList<DuplicateGroup> &groups)
 {
     QStringList result;
     for (const DuplicateGroup &g : groups)
@@ -69,17 +69,17 @@ TEST(ShownDuplicateGroups, FilteredOncePerReportAndCatalogAndAfreshWhenEitherIsN
     const CatalogIndex abc = indexOf({"a", "b", "c"});
     ShownDuplicateGroups shown;
     const QList<DuplicateGroup> first = shown.of(report, abc);
-    EXPECT_EQ(groupIds(first), QStringList{u"g1:a,b"_s});
+    EXPECT_EQ(groupsWithMembers(first), QStringList{u"g1:a,b"_s});
     EXPECT_TRUE(shown.of(report, abc).isSharedWith(first));
 
     const CatalogIndex withGone = indexOf({"a", "b", "c", "gone"});
-    EXPECT_EQ(groupIds(shown.of(report, withGone)), (QStringList{u"g1:a,gone,b"_s, u"g2:c,gone"_s}));
+    EXPECT_EQ(groupsWithMembers(shown.of(report, withGone)), (QStringList{u"g1:a,gone,b"_s, u"g2:c,gone"_s}));
 
     // A new report is filtered again for the same catalog, and the first again for the first catalog.
     QList<DuplicateGroup> next = report;
     next[1].members.removeLast();
-    EXPECT_EQ(groupIds(shown.of(next, withGone)), QStringList{u"g1:a,gone,b"_s});
-    EXPECT_EQ(groupIds(shown.of(report, abc)), QStringList{u"g1:a,b"_s});
+    EXPECT_EQ(groupsWithMembers(shown.of(next, withGone)), QStringList{u"g1:a,gone,b"_s});
+    EXPECT_EQ(groupsWithMembers(shown.of(report, abc)), QStringList{u"g1:a,b"_s});
     EXPECT_TRUE(shown.of({}, abc).isEmpty());
 }
 

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString samples = u"/usr/lib/python3/dist-packages/skimage/data"_s;
+const QString faceSamples = u"/usr/lib/python3/dist-packages/skimage/data"_s;
 
 class FaceEndToEndTest : public EndToEndStore
 {
@@ -22,14 +22,14 @@ protected:
             return;
         folder = scratch(u"Портреты"_s);
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QImage astronaut(samples + u"/astronaut.png"_s);
+        const QImage astronaut(faceSamples + u"/astronaut.png"_s);
         // The sample portraits come from a package that scripts/setup installs; a machine without it
         // cannot run these tests, which is not a fault of the program.
         if (astronaut.isNull())
             GTEST_SKIP() << "python3-skimage's sample photos are missing";
         ASSERT_TRUE(astronaut.save(QDir(folder).filePath(u"astronaut.jpg"_s), "JPEG", 92));
         ASSERT_TRUE(astronaut.mirrored(true, false).save(QDir(folder).filePath(u"mirror.jpg"_s), "JPEG", 92));
-        ASSERT_TRUE(QFile::copy(samples + u"/camera.png"_s, QDir(folder).filePath(u"camera.png"_s)));
+        ASSERT_TRUE(QFile::copy(faceSamples + u"/camera.png"_s, QDir(folder).filePath(u"camera.png"_s)));
     }
 
     QString folder;

@@ -6,13 +6,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString t(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // A compiled gettext catalog of the pairs, written as msgfmt lays it out.
 QByteArray moFile(const QList<std::pair<QByteArray, QByteArray>> &pairs, bool bigEndian = false)

@@ -20,13 +20,9 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString t(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 class PlaceEditingTest : public testing::Test
 {

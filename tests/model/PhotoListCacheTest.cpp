@@ -15,7 +15,7 @@ using fixture::texts;
 namespace {
 
 // p1..p4 in two folders; Анна is confirmed on p1 and p2, Борис on p2 and p3, Вера (unnamed) on p4.
-Catalog catalog()
+Catalog photosCatalog()
 {
     Catalog c;
     c.photos = {
@@ -34,7 +34,7 @@ Catalog catalog()
 
 TEST(PhotoListCache, Filters)
 {
-    const CatalogIndex index(catalog());
+    const CatalogIndex index(photosCatalog());
     const Album album{.id = text("al"), .name = text("Лето"), .photos = texts({"p4", "p1"})};
     const struct
     {
@@ -81,7 +81,7 @@ TEST(PhotoListCache, Filters)
 
 TEST(PhotoListCache, NoFilterGivesTheIndexOrderItself)
 {
-    const CatalogIndex index(catalog());
+    const CatalogIndex index(photosCatalog());
     PhotoListCache cache;
     EXPECT_TRUE(cache.photos(index, {}, {}, PhotoOrder::DateDescending, {}, {}, {})
                     .isSharedWith(index.photoOrders[PhotoOrder::DateDescending]));
@@ -89,7 +89,7 @@ TEST(PhotoListCache, NoFilterGivesTheIndexOrderItself)
 
 TEST(PhotoListCache, YearPhotosAreByDateAscendingWithoutYearFilter)
 {
-    const CatalogIndex index(catalog());
+    const CatalogIndex index(photosCatalog());
     PhotoListCache cache;
     EXPECT_EQ(ids(cache.yearPhotos(index, {}, {}, {}, {})), texts({"p2", "p4", "p1", "p3"}));
     EXPECT_EQ(ids(cache.yearPhotos(index, text("img"), {}, {}, {})), texts({"p2", "p1"}));
@@ -97,7 +97,7 @@ TEST(PhotoListCache, YearPhotosAreByDateAscendingWithoutYearFilter)
 
 TEST(PhotoListCache, MemoisesByInputsAndRevision)
 {
-    const Catalog c = catalog();
+    const Catalog c = photosCatalog();
     const CatalogIndex index(c);
     PhotoListCache cache;
     const QList<Photo> first = cache.photos(index, text("img"), {}, PhotoOrder::NameAscending, {}, {}, {});
@@ -163,7 +163,7 @@ TEST(PhotoListCache, FewFoundPhotosComeInTheListOrder)
 
 TEST(PhotoListCache, SearchAfterReuseAndWithRepeatedIDs)
 {
-    Catalog c = catalog();
+    Catalog c = photosCatalog();
     const CatalogIndex first(c);
     // A changed stamp re-maps the orders; photos moved in the list keep their search working.
     c.photos.move(0, 3);

@@ -6,7 +6,7 @@
 
 namespace {
 
-SortPhoto photo(const char *id, const char *name, std::optional<const char *> date = std::nullopt)
+SortPhoto sortPhoto(const char *id, const char *name, std::optional<const char *> date = std::nullopt)
 {
     SortPhoto p{QString::fromUtf8(id), QString::fromUtf8(name), std::nullopt};
     if (date)
@@ -18,9 +18,9 @@ SortPhoto photo(const char *id, const char *name, std::optional<const char *> da
 
 TEST(PhotoOrdering, Precedes)
 {
-    const SortPhoto may2020 = photo("1", "b", "2020-05-01");
-    const SortPhoto jan2021 = photo("2", "a", "2021-01-01");
-    const SortPhoto undated = photo("3", "a");
+    const SortPhoto may2020 = sortPhoto("1", "b", "2020-05-01");
+    const SortPhoto jan2021 = sortPhoto("2", "a", "2021-01-01");
+    const SortPhoto undated = sortPhoto("3", "a");
     const struct
     {
         const char *what;
@@ -33,22 +33,22 @@ TEST(PhotoOrdering, Precedes)
         {"date descending", jan2021, may2020, PhotoOrder::DateDescending, true},
         {"date descending, undated still last", undated, may2020, PhotoOrder::DateDescending, false},
         {"date descending, undated still last (reverse)", may2020, undated, PhotoOrder::DateDescending, true},
-        {"empty date is undated", photo("1", "z", ""), photo("2", "a"), PhotoOrder::DateAscending, false},
-        {"empty date is undated, by name", photo("1", "a", ""), photo("2", "b"), PhotoOrder::DateAscending,
+        {"empty date is undated", sortPhoto("1", "z", ""), sortPhoto("2", "a"), PhotoOrder::DateAscending, false},
+        {"empty date is undated, by name", sortPhoto("1", "a", ""), sortPhoto("2", "b"), PhotoOrder::DateAscending,
          true},
-        {"same date descending: names ascending by value", photo("9", "img2", "2020-01-01"),
-         photo("1", "img10", "2020-01-01"), PhotoOrder::DateDescending, true},
-        {"same date and name: id ascending", photo("1", "x", "2020-01-01"), photo("2", "x", "2020-01-01"),
+        {"same date descending: names ascending by value", sortPhoto("9", "img2", "2020-01-01"),
+         sortPhoto("1", "img10", "2020-01-01"), PhotoOrder::DateDescending, true},
+        {"same date and name: id ascending", sortPhoto("1", "x", "2020-01-01"), sortPhoto("2", "x", "2020-01-01"),
          PhotoOrder::DateDescending, true},
-        {"by name descending: img10 first", photo("1", "img10"), photo("2", "img2"),
+        {"by name descending: img10 first", sortPhoto("1", "img10"), sortPhoto("2", "img2"),
          PhotoOrder::NameDescending, true},
-        {"by name descending, same name: id ascending", photo("1", "same"), photo("2", "same"),
+        {"by name descending, same name: id ascending", sortPhoto("1", "same"), sortPhoto("2", "same"),
          PhotoOrder::NameDescending, true},
-        {"by name, case ignored: id decides", photo("2", "IMG"), photo("1", "img"), PhotoOrder::NameAscending,
+        {"by name, case ignored: id decides", sortPhoto("2", "IMG"), sortPhoto("1", "img"), PhotoOrder::NameAscending,
          false},
-        {"not by date: dates ignored", photo("1", "a"), photo("2", "b", "1999-01-01"),
+        {"not by date: dates ignored", sortPhoto("1", "a"), sortPhoto("2", "b", "1999-01-01"),
          PhotoOrder::NameAscending, true},
-        {"equal ids", photo("1", "same"), photo("1", "same"), PhotoOrder::NameAscending, false},
+        {"equal ids", sortPhoto("1", "same"), sortPhoto("1", "same"), PhotoOrder::NameAscending, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PhotoOrdering::precedes(c.a, c.b, c.order), c.expected) << c.what;
@@ -57,20 +57,20 @@ TEST(PhotoOrdering, Precedes)
 TEST(PhotoOrdering, SortedPositionsAgreeWithPrecedes)
 {
     QList<SortPhoto> photos{
-        photo("5", "img10", "2020-01-01"),
-        photo("4", "img2"),
-        photo("3", "IMG2", "2020-01-01"),
-        photo("2", "img1", "2021"),
-        photo("1", "Ёлка", "2019-12-31"),
-        photo("6", "ёлка"),
-        photo("0", "b", ""),
+        sortPhoto("5", "img10", "2020-01-01"),
+        sortPhoto("4", "img2"),
+        sortPhoto("3", "IMG2", "2020-01-01"),
+        sortPhoto("2", "img1", "2021"),
+        sortPhoto("1", "Ёлка", "2019-12-31"),
+        sortPhoto("6", "ёлка"),
+        sortPhoto("0", "b", ""),
     };
     // And a larger list in which names, dates and ids repeat in every combination.
     const char *names[] = {"img1", "IMG1", "img2", "img10", "Фото 3", "фото 3", "a"};
     const char *dates[] = {"2020-01-01", "2019-12-31", "2020", "", nullptr};
     for (int i = 0; i < 140; ++i) {
         const char *date = dates[(i / 7) % 5];
-        photos.append(photo(QByteArray::number(i % 11).constData(), names[i % 7],
+        photos.append(sortPhoto(QByteArray::number(i % 11).constData(), names[i % 7],
                             date ? std::optional<const char *>(date) : std::nullopt));
     }
     for (const PhotoOrder order : everyPhotoOrder) {

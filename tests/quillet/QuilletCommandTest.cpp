@@ -9,16 +9,10 @@
 namespace {
 using Bytes = ImageFixtures::Bytes;
 
-const Bytes &jpeg()
-{
-    static const Bytes bytes = ImageFixtures::encoded(ImageFixtures::quadrants(), "jpeg", 90);
-    return bytes;
-}
-
 TEST(QuilletCommand, WrongArgumentCountsExitWithTwoAndPrintNothing)
 {
     QuilletRunner runner;
-    const std::string source = runner.write("photo.jpg", jpeg());
+    const std::string source = runner.write("photo.jpg", ImageFixtures::quadrantsJpeg());
     const std::string copy = runner.path("copy.jpg");
     const std::vector<std::vector<std::string>> argumentLists = {
         {}, {source}, {source, copy}, {source, copy, "clockwise", "extra"}};
@@ -42,7 +36,7 @@ TEST(QuilletCommand, SourcesThatAreNotImagesWeEditExitWithTwo)
                   0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
                   0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
     runner.write("picture.bmp", ImageFixtures::encoded(image, "bmp"));
-    runner.write("cut.jpg", Bytes(jpeg().begin(), jpeg().begin() + 40)); // headers cut before the scan
+    runner.write("cut.jpg", Bytes(ImageFixtures::quadrantsJpeg().begin(), ImageFixtures::quadrantsJpeg().begin() + 40)); // headers cut before the scan
     const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
     runner.write("big.tif", bigTiff);
     QDir(QString::fromStdString(runner.path(""))).mkdir("folder");
@@ -59,7 +53,7 @@ TEST(QuilletCommand, SourcesThatAreNotImagesWeEditExitWithTwo)
 TEST(QuilletCommand, DestinationThatCannotBeCreatedExitsWithTwo)
 {
     QuilletRunner runner;
-    runner.write("photo.jpg", jpeg());
+    runner.write("photo.jpg", ImageFixtures::quadrantsJpeg());
     const auto result = runner.turn("photo.jpg", "no-such-folder/copy.jpg", "clockwise");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out + result.err, "");
@@ -68,7 +62,7 @@ TEST(QuilletCommand, DestinationThatCannotBeCreatedExitsWithTwo)
 TEST(QuilletCommand, PrintsTheNewValueAndTurnsOtherWordsCounterClockwise)
 {
     QuilletRunner runner;
-    runner.write("photo.jpg", jpeg());
+    runner.write("photo.jpg", ImageFixtures::quadrantsJpeg());
     EXPECT_EQ(runner.turn("photo.jpg", "copy.jpg", "clockwise").out, "6\n");
     for (const std::string word : {"Clockwise", "cw", "counterclockwise", "left", ""}) {
         const auto result = runner.turn("photo.jpg", "copy.jpg", word);
@@ -81,11 +75,11 @@ TEST(QuilletCommand, PrintsTheNewValueAndTurnsOtherWordsCounterClockwise)
 TEST(QuilletCommand, ReplacesAnExistingDestinationAndKeepsItsPermissions)
 {
     QuilletRunner runner;
-    runner.write("photo.jpg", jpeg());
+    runner.write("photo.jpg", ImageFixtures::quadrantsJpeg());
     runner.write("copy.jpg", {'o', 'l', 'd'});
     ::chmod(runner.path("copy.jpg").c_str(), 0640);
     ASSERT_EQ(runner.turn("photo.jpg", "copy.jpg", "clockwise").status, 0);
-    EXPECT_EQ(ImageFixtures::jpegScan(runner.read("copy.jpg")), ImageFixtures::jpegScan(jpeg()));
+    EXPECT_EQ(ImageFixtures::jpegScan(runner.read("copy.jpg")), ImageFixtures::jpegScan(ImageFixtures::quadrantsJpeg()));
     struct stat info
     {
     };
@@ -99,7 +93,7 @@ TEST(QuilletCommand, ReplacesAnExistingDestinationAndKeepsItsPermissions)
 TEST(QuilletCommand, FailedWriteExitsWithOneAndLeavesNothingBehind)
 {
     QuilletRunner runner;
-    runner.write("photo.jpg", jpeg());
+    runner.write("photo.jpg", ImageFixtures::quadrantsJpeg());
     QDir folder(QString::fromStdString(runner.path("")));
     folder.mkpath("taken/inside");
     const auto result = runner.turn("photo.jpg", "taken", "clockwise");
@@ -114,7 +108,7 @@ TEST(QuilletCommand, FailedWriteExitsWithOneAndLeavesNothingBehind)
 TEST(QuilletCommand, TheExecutableKeepsTheContract)
 {
     QuilletRunner runner;
-    const std::string source = runner.write("photo.jpg", jpeg());
+    const std::string source = runner.write("photo.jpg", ImageFixtures::quadrantsJpeg());
     auto run = [](const QStringList &arguments) {
         QProcess process;
         process.start(QStringLiteral(QUILLET_EXECUTABLE), arguments);

@@ -46,12 +46,6 @@ void PrintTo(const Format &format, std::ostream *out)
     *out << format.name;
 }
 
-const Bytes &jpeg()
-{
-    static const Bytes bytes = ImageFixtures::encoded(ImageFixtures::quadrants(), "jpeg", 90);
-    return bytes;
-}
-
 const Bytes &png()
 {
     static const Bytes bytes = ImageFixtures::encoded(ImageFixtures::quadrants(), "png");
@@ -109,9 +103,9 @@ std::vector<Format> formats()
     return {
         {"Jpeg",
          [](Exif exif, int value) {
-             return exif == Exif::None ? jpeg()
+             return exif == Exif::None ? ImageFixtures::quadrantsJpeg()
                                        : ImageFixtures::jpegWithApp1(
-                                             jpeg(), ImageFixtures::exifPayload(exifTiff(exif, value)));
+                                             ImageFixtures::quadrantsJpeg(), ImageFixtures::exifPayload(exifTiff(exif, value)));
          },
          ImageFixtures::jpegScan, true},
         {"TiffBigEndian", tiff(false), tiffStrip, true},
@@ -232,7 +226,7 @@ TEST(JpegEditor, KeepsXmpOrientationInStep)
         R"(<x:xmpmeta><rdf:Description tiff:Orientation="3" tiff:Make="x"/></x:xmpmeta>)";
     const std::string element = R"(<x:xmpmeta><tiff:Orientation>3</tiff:Orientation></x:xmpmeta>)";
     for (const std::string &packet : {attribute, element}) {
-        const Bytes source = ImageFixtures::jpegWithApp1(jpeg(), ImageFixtures::xmpPayload(packet));
+        const Bytes source = ImageFixtures::jpegWithApp1(ImageFixtures::quadrantsJpeg(), ImageFixtures::xmpPayload(packet));
         // With Exif the Exif value counts; the XMP value follows it.
         runner.write("with-exif", ImageFixtures::jpegWithApp1(source, exif));
         ASSERT_EQ(runner.turn("with-exif", "copy", "clockwise").out, "8\n");
@@ -242,7 +236,7 @@ TEST(JpegEditor, KeepsXmpOrientationInStep)
         EXPECT_NE(text.find(packet.find('=') != std::string::npos ? "tiff:Orientation=\"8\""
                                                                   : "<tiff:Orientation>8<"),
                   std::string::npos);
-        EXPECT_EQ(ImageFixtures::jpegScan(written), ImageFixtures::jpegScan(jpeg()));
+        EXPECT_EQ(ImageFixtures::jpegScan(written), ImageFixtures::jpegScan(ImageFixtures::quadrantsJpeg()));
 
         // Without Exif the XMP value is the current one, and an Exif segment is added.
         runner.write("xmp-only", source);
@@ -260,7 +254,7 @@ TEST(JpegEditor, ExifThatWouldOutgrowItsSegmentFailsTheWrite)
 {
     QuilletRunner runner;
     const Bytes exif = TiffBlockBuilder().asciiEntry(0x010E, std::string(65490, 'x')).build();
-    runner.write("full.jpg", ImageFixtures::jpegWithApp1(jpeg(), ImageFixtures::exifPayload(exif)));
+    runner.write("full.jpg", ImageFixtures::jpegWithApp1(ImageFixtures::quadrantsJpeg(), ImageFixtures::exifPayload(exif)));
     const auto result = runner.turn("full.jpg", "copy.jpg", "clockwise");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -282,12 +276,12 @@ TEST(ExifChunk, KeepsAJpegStylePrefix)
 TEST(JpegEditor, PutsNewExifAfterTheJfifHeader)
 {
     QuilletRunner runner;
-    ASSERT_EQ(jpeg()[3], 0xE0) << "Qt writes a JFIF APP0 first";
-    runner.write("source", jpeg());
+    ASSERT_EQ(ImageFixtures::quadrantsJpeg()[3], 0xE0) << "Qt writes a JFIF APP0 first";
+    runner.write("source", ImageFixtures::quadrantsJpeg());
     ASSERT_EQ(runner.turn("source", "copy", "clockwise").status, 0);
     const Bytes written = runner.read("copy");
-    const std::size_t app0End = 4 + (std::size_t(jpeg()[4]) << 8 | jpeg()[5]);
-    EXPECT_TRUE(std::equal(jpeg().begin(), jpeg().begin() + std::ptrdiff_t(app0End), written.begin()));
+    const std::size_t app0End = 4 + (std::size_t(ImageFixtures::quadrantsJpeg()[4]) << 8 | ImageFixtures::quadrantsJpeg()[5]);
+    EXPECT_TRUE(std::equal(ImageFixtures::quadrantsJpeg().begin(), ImageFixtures::quadrantsJpeg().begin() + std::ptrdiff_t(app0End), written.begin()));
     EXPECT_EQ(written[app0End], 0xFF);
     EXPECT_EQ(written[app0End + 1], 0xE1);
 }

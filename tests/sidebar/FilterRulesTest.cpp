@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList titles(const QList<YearStripRules::Entry> &entries)
+QStringList entryTitles(const QList<YearStripRules::Entry> &entries)
 {
     QStringList result;
     for (const auto &entry : entries)
@@ -23,19 +23,19 @@ TEST(YearStripRulesTest, YearsAscendAfterAllYearsWithTheUndatedLast)
     const QList<Photo> photos{
         photo("p1", "a", "2019-03-01"), photo("p2", "b", "2003"),       photo("p3", "c"),
         photo("p4", "d", "2019"),       photo("p5", "e", "0000-01-01"), photo("p6", "f", "19")};
-    EXPECT_EQ(titles(YearStripRules::entries(photos, std::nullopt)),
+    EXPECT_EQ(entryTitles(YearStripRules::entries(photos, std::nullopt)),
               (QStringList{u"Все годы · 6 *"_s, u"2003 · 1"_s, u"2019 · 2"_s, u"Без даты · 3"_s}));
-    EXPECT_EQ(titles(YearStripRules::entries(photos, u"2019"_s)),
+    EXPECT_EQ(entryTitles(YearStripRules::entries(photos, u"2019"_s)),
               (QStringList{u"Все годы · 6"_s, u"2003 · 1"_s, u"2019 · 2 *"_s, u"Без даты · 3"_s}));
-    EXPECT_EQ(titles(YearStripRules::entries(photos, u"1999"_s)),
+    EXPECT_EQ(entryTitles(YearStripRules::entries(photos, u"1999"_s)),
               (QStringList{u"Все годы · 6"_s, u"2003 · 1"_s, u"2019 · 2"_s, u"Без даты · 3"_s}))
         << "a chosen year that no longer occurs has no button and none is marked";
 }
 
 TEST(YearStripRulesTest, EdgeListsShowAllYearsAloneOrWithTheUndated)
 {
-    EXPECT_EQ(titles(YearStripRules::entries({}, std::nullopt)), QStringList{u"Все годы · 0 *"_s});
-    EXPECT_EQ(titles(YearStripRules::entries({photo("p1", "a"), photo("p2", "b", "abcd")}, u"Без даты"_s)),
+    EXPECT_EQ(entryTitles(YearStripRules::entries({}, std::nullopt)), QStringList{u"Все годы · 0 *"_s});
+    EXPECT_EQ(entryTitles(YearStripRules::entries({photo("p1", "a"), photo("p2", "b", "abcd")}, u"Без даты"_s)),
               (QStringList{u"Все годы · 2"_s, u"Без даты · 2 *"_s}));
     const auto entries = YearStripRules::entries({photo("p1", "a", "2020")}, std::nullopt);
     EXPECT_EQ(entries[1].key, u"2020"_s);
@@ -97,7 +97,7 @@ TEST_F(FilterListTest, JointPeopleAndYearNarrowTheShownPhotosAndTheStripCountsWi
         EXPECT_EQ(ids(PhotosSection::yearSourcePhotos(store().data(), store().index(),
                                                       window().photos().yearFilter())),
                   ids(cached));
-        return titles(YearStripRules::entries(cached, view().selectedYear()));
+        return entryTitles(YearStripRules::entries(cached, view().selectedYear()));
     };
     view().setJointPeople({u"h1"_s});
     EXPECT_EQ(shown(), (QStringList{u"p1"_s, u"p2"_s}));

@@ -11,7 +11,7 @@ Face face(const QString &id, const QString &photo, const QString &person = QStri
     return Face{.id = id, .photo = photo, .person = person};
 }
 
-Photo photo(const QString &id)
+Photo photoWithID(const QString &id)
 {
     return Photo{.id = id, .rel = id + QStringLiteral(".jpg"), .path = QStringLiteral("/p/") + id};
 }
@@ -74,15 +74,15 @@ TEST(CatalogChanges, DecisionWithoutAPhotoReplacesFacesAndPeopleById)
 TEST(CatalogChanges, PhotoUpdateRemovesPhotosWithEverythingThatNamesThem)
 {
     Catalog before;
-    before.photos = {photo("a"), photo("b"), photo("c")};
+    before.photos = {photoWithID("a"), photoWithID("b"), photoWithID("c")};
     before.faces = {face("f1", "a"), face("f2", "b"), face("f3", "c")};
     before.locations = QList<PhotoLocation>{PhotoLocation{.photo = "a"}, PhotoLocation{.photo = "b"}};
-    before.missingPhotos = QList<Photo>{photo("a"), photo("x")};
+    before.missingPhotos = QList<Photo>{photoWithID("a"), photoWithID("x")};
     before.albums = QList<Album>{Album{.id = "al1", .name = "Лето", .photos = {"a", "b"}},
                                  Album{.id = "al2", .name = "Зима", .photos = {"a"}}};
 
     PhotoUpdate update;
-    update.photos = {photo("b")};
+    update.photos = {photoWithID("b")};
     update.removedPhotos = {QStringLiteral("a")};
     update.locations = {PhotoLocation{.photo = "b", .location = {.city = "Тверь"}}};
     const Catalog after = CatalogChanges::withPhotoUpdate(before, update);
@@ -102,9 +102,9 @@ TEST(CatalogChanges, PhotoUpdateRemovesPhotosWithEverythingThatNamesThem)
 TEST(CatalogChanges, PhotoUpdateOnACatalogWithoutPlacesLeavesExactlyTheUpdatesPlaces)
 {
     Catalog before;
-    before.photos = {photo("a")};
+    before.photos = {photoWithID("a")};
     PhotoUpdate update;
-    update.photos = {photo("a")};
+    update.photos = {photoWithID("a")};
     update.locations = {PhotoLocation{.photo = "a", .location = {.country = "Россия"}}};
     const Catalog after = CatalogChanges::withPhotoUpdate(before, update);
     ASSERT_TRUE(after.locations);
@@ -120,9 +120,9 @@ TEST(CatalogChanges, CanonicallyEquivalentIdsAreOneId)
     for (const auto &[stored, named] : {std::pair(composed, decomposed), std::pair(decomposed, composed)}) {
         Catalog before = faces({face("f" + stored, "a" + stored), face("g", "b")});
         before.people = {Person{.id = "p" + stored, .name = "Анна"}};
-        before.photos = {photo("a" + stored), photo("b"), photo("c" + stored)};
+        before.photos = {photoWithID("a" + stored), photoWithID("b"), photoWithID("c" + stored)};
         before.locations = QList<PhotoLocation>{PhotoLocation{.photo = "a" + stored}};
-        before.missingPhotos = QList<Photo>{photo("a" + stored)};
+        before.missingPhotos = QList<Photo>{photoWithID("a" + stored)};
         before.albums = QList<Album>{Album{.id = "al", .name = "Лето", .photos = {"a" + stored, "b"}}};
 
         DecisionUpdate byPhoto;
@@ -139,7 +139,7 @@ TEST(CatalogChanges, CanonicallyEquivalentIdsAreOneId)
 
         PhotoUpdate update;
         update.removedPhotos = {"a" + named};
-        update.photos = {photo("c" + named)};
+        update.photos = {photoWithID("c" + named)};
         const Catalog updated = CatalogChanges::withPhotoUpdate(before, update);
         EXPECT_EQ(ids(updated.photos), (QStringList{"b", "c" + named}));
         EXPECT_EQ(ids(updated.faces), (QStringList{"g"}));
@@ -154,7 +154,7 @@ TEST(CatalogChanges, CanonicallyEquivalentIdsAreOneId)
 TEST(CatalogChanges, ChangedImagePathsFollowTheStampWhereverThePhotoStands)
 {
     const auto stamped = [](const QString &id, const QString &stamp) {
-        Photo result = photo(id);
+        Photo result = photoWithID(id);
         result.stamp = stamp;
         return result;
     };

@@ -10,7 +10,7 @@ CommandContext command(const QStringList &arguments, bool background = false)
     return CommandContext{arguments, background};
 }
 
-Photo photo(const QString &id, const QString &stamp = QStringLiteral("1"))
+Photo stampedPhoto(const QString &id, const QString &stamp = QStringLiteral("1"))
 {
     return Photo{.id = id,
                  .root = "r1",
@@ -157,7 +157,7 @@ TEST_F(StoreFixture, CanonicallyEquivalentIdsNameTheSamePhotoAndFolder)
     const QString composed = QStringLiteral("p\u0439");
     const QString decomposed = QStringLiteral("p\u0438\u0306");
     Catalog catalog;
-    catalog.photos = {photo(composed)};
+    catalog.photos = {stampedPhoto(composed)};
     catalog.roots = {Root{.id = composed, .path = "/a", .online = true}};
     store().setData(catalog);
 
@@ -178,7 +178,7 @@ TEST_F(StoreFixture, CanonicallyEquivalentIdsNameTheSamePhotoAndFolder)
 TEST_F(StoreFixture, BatchResultNamesPhotosByTheirPathInTheFolder)
 {
     Catalog catalog;
-    catalog.photos = {photo("p1")};
+    catalog.photos = {stampedPhoto("p1")};
     store().setData(catalog);
     QList<BackendErrorEntry> errors = {
         {{"photo", "p1"}, {"error", "только чтение"}},
@@ -219,12 +219,12 @@ TEST_F(StoreFixture, PhotoUpdateDropsPicturesAndReadsShownMetadataAgain)
 {
     backend.script(QStringLiteral("metadata"), {});
     Catalog catalog;
-    catalog.photos = {photo("p1"), photo("p2")};
+    catalog.photos = {stampedPhoto("p1"), stampedPhoto("p2")};
     store().setData(catalog);
     store().setMetadata(FileMetadata{.photoID = "p1"});
 
     PhotoUpdate update;
-    update.photos = {photo("p1", "2")};
+    update.photos = {stampedPhoto("p1", "2")};
     store().applyMessage(PhotoUpdateMessage{update}, foreground);
     EXPECT_EQ(invalidated, (QStringList{"/p/p1", "/t/p1"}));
     ASSERT_TRUE(waitIdle());
@@ -259,7 +259,7 @@ TEST_F(StoreFixture, CatalogStatusDependsOnTheCommand)
     for (const Case &c : cases) {
         store().setStatus(kept);
         Catalog catalog;
-        catalog.photos = {photo("p1")};
+        catalog.photos = {stampedPhoto("p1")};
         catalog.message = c.message;
         const CatalogIndex index(catalog);
         store().applyMessage(CatalogMessage{catalog, index, {}}, c.command);
@@ -271,7 +271,7 @@ TEST_F(StoreFixture, AcceptedCatalogTakesTheReadersIndexAndDropsChangedPictures)
 {
     Catalog catalog;
     catalog.roots = {Root{.id = "r1", .path = "/photos", .online = true}};
-    catalog.photos = {photo("p1")};
+    catalog.photos = {stampedPhoto("p1")};
     const CatalogIndex index(catalog);
     store().applyMessage(CatalogMessage{catalog, index, {"/p/p1", "/t/p1"}}, foreground);
     EXPECT_EQ(store().index().revision, index.revision);

@@ -75,6 +75,12 @@ std::array<QRgb, 4> ImageFixtures::corners(const QImage &displayed)
             quadrantColour(displayed, 0.15, 0.85), quadrantColour(displayed, 0.85, 0.85)};
 }
 
+const ImageFixtures::Bytes &ImageFixtures::quadrantsJpeg()
+{
+    static const Bytes bytes = encoded(quadrants(), "jpeg", 90);
+    return bytes;
+}
+
 ImageFixtures::Bytes ImageFixtures::encoded(const QImage &image, const char *format, int quality)
 {
     const QByteArray data = encodedOffMainThread(image, format, quality);

@@ -24,6 +24,8 @@ public:
     static std::array<QRgb, 4> corners(const QImage &displayed);
 
     static Bytes encoded(const QImage &image, const char *format, int quality = -1);
+    // quadrants() as a JPEG of quality 90, encoded once per test program.
+    static const Bytes &quadrantsJpeg();
 
     // JPEG: a new APP1 segment with the payload, placed after SOI and APP0 (JFIF).
     static Bytes jpegWithApp1(const Bytes &jpeg, const Bytes &payload);

@@ -14,7 +14,7 @@ UpdateRelease::Installer installer(const char *url = "https://updates.example/k/
     return {QUrl(QString::fromUtf8(url)), goodDigest, 1000};
 }
 
-UpdateRelease release(std::optional<QMap<QString, UpdateRelease::Installer>> installers =
+UpdateRelease releaseWithInstallers(std::optional<QMap<QString, UpdateRelease::Installer>> installers =
                           QMap<QString, UpdateRelease::Installer>{{"x86_64", installer()}})
 {
     return {"1.4.2", "512", QUrl("https://updates.example/k/"), std::move(installers)};
@@ -68,25 +68,25 @@ TEST(UpdateRelease, VerifiesASignedRecordAndPicksThisProcessorsInstaller)
 {
     const Channel channel;
     const UpdateRelease::Verified result =
-        UpdateRelease::verified(channel.sign(release()), channel.publicKey);
+        UpdateRelease::verified(channel.sign(releaseWithInstallers()), channel.publicKey);
     ASSERT_TRUE(result.release);
-    EXPECT_EQ(*result.release, release());
+    EXPECT_EQ(*result.release, releaseWithInstallers());
     EXPECT_EQ(result.release->installer(), installer());
 
-    const UpdateRelease withoutInstallers = release(std::nullopt);
+    const UpdateRelease withoutInstallers = releaseWithInstallers(std::nullopt);
     const UpdateRelease::Verified bare =
         UpdateRelease::verified(channel.sign(withoutInstallers), channel.publicKey);
     ASSERT_TRUE(bare.release);
     EXPECT_FALSE(bare.release->installer());
 
     const UpdateRelease otherProcessor =
-        release(QMap<QString, UpdateRelease::Installer>{{"arm64", installer()}});
+        releaseWithInstallers(QMap<QString, UpdateRelease::Installer>{{"arm64", installer()}});
     const UpdateRelease::Verified arm =
         UpdateRelease::verified(channel.sign(otherProcessor), channel.publicKey);
     ASSERT_TRUE(arm.release);
     EXPECT_FALSE(arm.release->installer());
 
-    const UpdateRelease emptyMap = release(QMap<QString, UpdateRelease::Installer>{});
+    const UpdateRelease emptyMap = releaseWithInstallers(QMap<QString, UpdateRelease::Installer>{});
     EXPECT_TRUE(UpdateRelease::verified(channel.sign(emptyMap), channel.publicKey).release);
 }
 
@@ -94,7 +94,7 @@ TEST(UpdateRelease, RejectsWhatIsNotSignedByTheChannel)
 {
     const Channel channel;
     const Channel stranger;
-    const QByteArray payload = ReleaseRecordWriter::payload(release());
+    const QByteArray payload = ReleaseRecordWriter::payload(releaseWithInstallers());
     const QByteArray signature = *Ed25519::sign(channel.privateKey, payload);
 
     QByteArray altered = payload;
@@ -118,7 +118,7 @@ TEST(UpdateRelease, RejectsWhatIsNotSignedByTheChannel)
 TEST(UpdateRelease, MalformedEnvelopesAndPayloadsAreDecodingFailures)
 {
     const Channel channel;
-    const QByteArray good = ReleaseRecordWriter::payload(release());
+    const QByteArray good = ReleaseRecordWriter::payload(releaseWithInstallers());
     const std::pair<QByteArray, const char *> cases[] = {
         {"[]", "envelope not an object"},
         {"{\"payload\":\"" + good.toBase64() + "\"}", "no signature"},
@@ -146,17 +146,17 @@ TEST(UpdateRelease, MalformedEnvelopesAndPayloadsAreDecodingFailures)
 TEST(UpdateRelease, SignedButUnacceptableRecordsAreRejected)
 {
     const Channel channel;
-    UpdateRelease badVersion = release();
+    UpdateRelease badVersion = releaseWithInstallers();
     badVersion.version = "1.4.";
-    UpdateRelease badBuild = release();
+    UpdateRelease badBuild = releaseWithInstallers();
     badBuild.build = "b512";
-    UpdateRelease insecurePage = release();
+    UpdateRelease insecurePage = releaseWithInstallers();
     insecurePage.downloadPage = QUrl("http://updates.example/");
     UpdateRelease::Installer upper = installer();
     upper.sha256 = upper.sha256.toUpper();
     // The bad entry is not this processor's, and still spoils the record.
     const UpdateRelease badOtherInstaller =
-        release(QMap<QString, UpdateRelease::Installer>{{"x86_64", installer()}, {"arm64", upper}});
+        releaseWithInstallers(QMap<QString, UpdateRelease::Installer>{{"x86_64", installer()}, {"arm64", upper}});
     for (const UpdateRelease &record : {badVersion, badBuild, insecurePage, badOtherInstaller}) {
         const UpdateRelease::Verified result =
             UpdateRelease::verified(channel.sign(record), channel.publicKey);
@@ -168,7 +168,7 @@ TEST(UpdateRelease, SignedButUnacceptableRecordsAreRejected)
 TEST(UpdateRelease, BodyLimitIsSixtyFourKibibytes)
 {
     const Channel channel;
-    const QByteArray signedRecord = channel.sign(release());
+    const QByteArray signedRecord = channel.sign(releaseWithInstallers());
     // JSON allows white space after the envelope: pad it to exactly the limit, then one byte more.
     QByteArray atLimit = signedRecord + QByteArray(UpdateRelease::maximumBodySize - signedRecord.size(), ' ');
     EXPECT_TRUE(UpdateRelease::verified(atLimit, channel.publicKey).release);
