@@ -1,59 +1,24 @@
 #include "kit/MapCanvas.h"
 
 #include "kit/CitySuggestions.h"
+#include "kit/MapBaseLayer.h"
 #include "kit/MapLand.h"
 #include "kit/MapSettlements.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <cmath>
 
 namespace {
 
 constexpr double clickSlop = 4;
-constexpr double smoothBordersZoom = 6;
-
-// Meridians and parallels every 30 degrees, in screen space and only within the view: lines drawn
-// across every copy of the world under the map's transform cost a sixth of a frame at world zoom.
-// They are upright, so each is a pixel-wide rectangle: as light as a thinner smoothed line and a
-// fraction of its cost.
-void paintGraticule(QPainter &painter, const MapViewport &viewport, const QColor &colour)
-{
-    const double scale = std::exp2(viewport.zoom);
-    const double worldWidth = MapViewport::tileSize * scale;
-    const QPointF middle = MapViewport::worldPoint(viewport.centre);
-    const QPointF origin(viewport.size.width() / 2.0 - middle.x() * scale,
-                         viewport.size.height() / 2.0 - middle.y() * scale);
-    const double top =
-        std::max(0.0, origin.y() + MapViewport::worldPoint({MapViewport::maxLatitude, 0}).y() * scale);
-    const double bottom =
-        std::min(double(viewport.size.height()),
-                 origin.y() + MapViewport::worldPoint({-MapViewport::maxLatitude, 0}).y() * scale);
-    // Meridians of every copy in view; -180 and 180 meet, so each copy adds those from -180 on.
-    const int firstCopy = int(std::floor(-origin.x() / worldWidth)) - 1;
-    const int lastCopy = int(std::ceil((viewport.size.width() - origin.x()) / worldWidth));
-    for (int copy = firstCopy; copy <= lastCopy; ++copy) {
-        for (int lon = -180; lon < 180; lon += 30) {
-            const double x =
-                origin.x() + copy * worldWidth + MapViewport::worldPoint({0, double(lon)}).x() * scale;
-            if (x >= -1 && x <= viewport.size.width() + 1 && top < bottom)
-                painter.fillRect(QRectF(std::round(x), std::round(top), 1, std::round(bottom - top)), colour);
-        }
-    }
-    for (int lat = -60; lat <= 60; lat += 30) {
-        const double y = origin.y() + MapViewport::worldPoint({double(lat), 0}).y() * scale;
-        if (y >= -1 && y <= viewport.size.height() + 1)
-            painter.fillRect(QRectF(0, std::round(y), viewport.size.width(), 1), colour);
-    }
-}
 
 } // namespace
 
-MapCanvas::MapCanvas(QWidget *parent) : QWidget(parent)
+MapCanvas::MapCanvas(QWidget *parent) : QWidget(parent), m_base(new MapBaseLayer(MapLand::shared(), this))
 {
+    connect(m_base, &MapBaseLayer::pictureMade, this, qOverload<>(&QWidget::update));
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(120, 100);
@@ -112,51 +77,21 @@ void MapCanvas::setViewport(const MapViewport &viewport)
 void MapCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintMap(painter, m_viewport, satellite(), MapLand::shared(), MapSettlements::shared(), markAreas());
+    m_base->paint(painter, m_viewport, satellite(), devicePixelRatioF());
+    paintOverlays(painter, m_viewport, satellite(), MapSettlements::shared(), markAreas());
     paintMarks(painter);
 }
 
 void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,
                          const MapSettlements *settlements, const QList<QRectF> &marks)
 {
-    const QSizeF size = viewport.size;
-    painter.fillRect(QRectF(QPointF(), size), dark ? QColor(11, 31, 51) : QColor(170, 211, 223));
-    const double scale = std::exp2(viewport.zoom);
-    const QPointF middle = MapViewport::worldPoint(viewport.centre);
-    const double worldWidth = MapViewport::tileSize * scale;
-    // What the view shows, in world pixels at zoom 0 of the world's own copy.
-    const QRectF shown(middle.x() - size.width() / 2 / scale, middle.y() - size.height() / 2 / scale,
-                       size.width() / scale, size.height() / scale);
-    QPen border(dark ? QColor(150, 160, 120) : QColor(150, 140, 125), 0.8);
-    border.setCosmetic(true);
-    // Copies of the world side by side, as many as the view shows.
-    const int copies = int(std::ceil(size.width() / worldWidth / 2)) + 1;
-    for (int copy = -copies; copy <= copies; ++copy) {
-        const QRectF inCopy = shown.translated(-copy * MapViewport::tileSize, 0);
-        if (!inCopy.intersects(land.bounds()) && copy != 0)
-            continue;
-        QTransform transform;
-        transform.translate(size.width() / 2.0 - middle.x() * scale + copy * worldWidth,
-                            size.height() / 2.0 - middle.y() * scale);
-        transform.scale(scale, scale);
-        painter.setTransform(transform);
-        const QPainterPath outlines = land.visible(viewport.zoom, inCopy);
-        // The fill without antialiasing, the borders with it once few of them are in view: the border
-        // line covers the fill's edge, and antialiasing the whole world's coasts costs a frame.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(dark ? QColor(46, 60, 42) : QColor(242, 239, 233));
-        painter.drawPath(outlines);
-        painter.setRenderHint(QPainter::Antialiasing, viewport.zoom >= smoothBordersZoom);
-        painter.setPen(border);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(outlines);
-    }
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    // The colour of a 0.6 pixel wide line spread over one pixel.
-    paintGraticule(painter, viewport, dark ? QColor(255, 255, 255, 24) : QColor(0, 60, 90, 21));
+    MapBaseLayer::draw(painter, viewport, dark, land);
+    paintOverlays(painter, viewport, dark, settlements, marks);
+}
+
+void MapCanvas::paintOverlays(QPainter &painter, const MapViewport &viewport, bool dark,
+                              const MapSettlements *settlements, const QList<QRectF> &marks)
+{
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (settlements)
         settlements->paint(painter, viewport, dark, marks);

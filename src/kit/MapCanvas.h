@@ -6,6 +6,7 @@
 
 class QPainter;
 class QToolButton;
+class MapBaseLayer;
 class MapLand;
 class MapSettlements;
 
@@ -20,7 +21,8 @@ class MapCanvas : public QWidget
 public:
     explicit MapCanvas(QWidget *parent = nullptr);
 
-    // One frame of the map without marks, as the widget draws it (the benchmark draws it too).
+    // One frame of the map without marks, drawn straight: what the widget shows, which copies its
+    // base layer from a picture (`MapBaseLayer`) and draws the settlements over it.
     static void paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,
                          const MapSettlements *settlements, const QList<QRectF> &marks = {});
 
@@ -62,7 +64,9 @@ protected:
     bool satellite() const;
 
 private:
-    void paintBase(QPainter &painter);
+    // What is drawn over the base layer in every frame: the settlements and their names.
+    static void paintOverlays(QPainter &painter, const MapViewport &viewport, bool dark,
+                              const MapSettlements *settlements, const QList<QRectF> &marks);
 
     QString m_style = QStringLiteral("map");
     MapViewport m_viewport;
@@ -73,4 +77,5 @@ private:
     bool m_draggingMark = false;
     QToolButton *m_zoomIn;
     QToolButton *m_zoomOut;
+    MapBaseLayer *m_base;
 };

@@ -27,6 +27,8 @@ const MapLand &MapLand::shared()
 
 const MapLand::Level &MapLand::level(int index) const
 {
+    // Pictures of the map are drawn on the pool as well as on the main thread.
+    const std::lock_guard lock(m_levelsMade);
     std::optional<Level> &cached = m_levels[index];
     if (cached)
         return *cached;
@@ -147,9 +149,14 @@ QPolygonF MapLand::clipped(const QPolygonF &ring, const QRectF &rect)
 QPainterPath MapLand::visible(double zoom, const QRectF &world) const
 {
     const Level &shown = level(std::clamp(int(std::floor(zoom)), 0, levels - 1));
-    // The whole world in view: the level's path, made once.
-    if (world.contains(m_bounds))
-        return shown.whole;
+    // The whole world in view: the level's path, made once and copied, so that threads drawing it
+    // at once never share the path's lazily made caches.
+    if (world.contains(m_bounds)) {
+        QPainterPath path;
+        path.addPath(shown.whole);
+        path.setFillRule(Qt::WindingFill);
+        return path;
+    }
     // Cut a few pixels outside the view, so the cut edges are never seen.
     const double margin = 4 / std::exp2(zoom);
     const QRectF cut = world.adjusted(-margin, -margin, margin, margin);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
+#include <mutex>
 #include <optional>
 
 // The country shapes in world pixels at zoom 0, kept at a few levels of detail: a level drops the
@@ -48,4 +49,5 @@ private:
     QList<QPolygonF> m_world;
     QRectF m_bounds;
     mutable QList<std::optional<Level>> m_levels;
+    mutable std::mutex m_levelsMade;
 };

@@ -1,7 +1,10 @@
+#include "model/MapBaseArea.h"
 #include "model/MapViewport.h"
 #include "model/PlacePins.h"
 #include "model/SettlementLabels.h"
 
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -177,4 +180,172 @@ TEST(SettlementLabels, SmallerPlacesAppearAsTheMapZoomsIn)
     for (const auto &test : cases)
         EXPECT_EQ(test.population >= SettlementLabels::minimumPopulation(test.zoom), test.shown)
             << test.zoom << " " << test.population;
+}
+
+namespace {
+
+struct BaseAreaCase
+{
+    const char *name;
+    GeoCoordinate centre;
+    double zoom;
+    // What happens to the view after its picture was made.
+    std::function<void(MapViewport &, bool &dark, double &pixelRatio)> change;
+    std::optional<QPointF> offset;
+    bool nearEdge;
+};
+
+class MapBaseAreaServes : public testing::TestWithParam<BaseAreaCase>
+{
+};
+
+TEST_P(MapBaseAreaServes, ViewsWithinThePictureOfTheSameKindOnly)
+{
+    const BaseAreaCase &test = GetParam();
+    MapViewport view{.centre = test.centre, .zoom = test.zoom, .size = {800, 600}};
+    const MapBaseArea area = MapBaseArea::around(view, false, 1);
+    EXPECT_EQ(area.picture.size, QSizeF(800 + 2 * MapBaseArea::margin, 600 + 2 * MapBaseArea::margin));
+    bool dark = false;
+    double pixelRatio = 1;
+    test.change(view, dark, pixelRatio);
+    const std::optional<QPointF> offset = area.offsetOf(view, dark, pixelRatio);
+    ASSERT_EQ(offset.has_value(), test.offset.has_value());
+    if (offset) {
+        EXPECT_NEAR(offset->x(), test.offset->x(), 1e-6);
+        EXPECT_NEAR(offset->y(), test.offset->y(), 1e-6);
+        // Whole device pixels, so the copy is as sharp as the picture.
+        EXPECT_NEAR(offset->x() * pixelRatio, std::round(offset->x() * pixelRatio), 1e-9);
+    }
+    EXPECT_EQ(area.nearEdge(view), test.nearEdge);
+}
+
+void pan(MapViewport &view, QPointF by)
+{
+    view.pan(by);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MapBaseArea, MapBaseAreaServes,
+    testing::Values(
+        BaseAreaCase{
+            "Unchanged", {50, 15}, 5, [](MapViewport &, bool &, double &) {}, QPointF(256, 256), false},
+        BaseAreaCase{"SmallDrag",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         pan(v, {100, -20});
+                     },
+                     QPointF(156, 276),
+                     false},
+        BaseAreaCase{"DragNearTheEdge",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         pan(v, {200, 0});
+                     },
+                     QPointF(56, 256),
+                     true},
+        BaseAreaCase{"DragToTheCorner",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         pan(v, {-256, -256});
+                     },
+                     QPointF(512, 512),
+                     true},
+        BaseAreaCase{"DragBeyondTheSide",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         pan(v, {300, 0});
+                     },
+                     std::nullopt,
+                     false},
+        BaseAreaCase{"DragBeyondTheTop",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         pan(v, {0, 257});
+                     },
+                     std::nullopt,
+                     false},
+        BaseAreaCase{"AcrossTheDateLine",
+                     {0, 179.9},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         pan(v, {-100, 0});
+                     },
+                     QPointF(356, 256),
+                     false},
+        // The world is 512 pixels wide, so a drag of 600 shows the copy 88 pixels on.
+        BaseAreaCase{"AroundTheWholeWorld",
+                     {0, 0},
+                     1,
+                     [](MapViewport &v, bool &, double &) {
+                         pan(v, {600, 0});
+                     },
+                     QPointF(168, 256),
+                     false},
+        BaseAreaCase{"ZoomStep",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         v.zoomAbout(1, {400, 300});
+                     },
+                     std::nullopt,
+                     false},
+        BaseAreaCase{"TouchpadZoom",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         v.zoomAbout(0.05, {400, 300});
+                     },
+                     std::nullopt,
+                     false},
+        BaseAreaCase{"Satellite",
+                     {50, 15},
+                     5,
+                     [](MapViewport &, bool &dark, double &) { dark = true; },
+                     std::nullopt,
+                     false},
+        BaseAreaCase{"PixelRatio",
+                     {50, 15},
+                     5,
+                     [](MapViewport &, bool &, double &ratio) { ratio = 2; },
+                     std::nullopt,
+                     false},
+        BaseAreaCase{"Resized",
+                     {50, 15},
+                     5,
+                     [](MapViewport &v, bool &, double &) {
+                         v.size = {820, 600};
+                     },
+                     std::nullopt,
+                     false}),
+    [](const testing::TestParamInfo<BaseAreaCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(MapBaseArea, OffsetsSnapToDevicePixelsAndOldPicturesStandWhereTheViewShowsThem)
+{
+    MapViewport view{.centre = {50, 15}, .zoom = 5, .size = {800, 600}};
+    const MapBaseArea sharp = MapBaseArea::around(view, false, 1.5);
+    MapViewport dragged = view;
+    dragged.pan({1, 0});
+    // 255 logical pixels are 382.5 device pixels: the copy starts on a whole one.
+    const std::optional<QPointF> offset = sharp.offsetOf(dragged, false, 1.5);
+    ASSERT_TRUE(offset);
+    EXPECT_NEAR(std::abs(offset->x() - 255), 1 / 3.0, 1e-6);
+
+    const MapBaseArea area = MapBaseArea::around(view, false, 1);
+    const QRectF same = area.placedIn(view);
+    EXPECT_NEAR(same.left(), -256, 1e-6);
+    EXPECT_NEAR(same.top(), -256, 1e-6);
+    // One step in about the middle: twice the size, the middle staying put.
+    MapViewport closer = view;
+    closer.zoomAbout(1, {400, 300});
+    const QRectF scaled = area.placedIn(closer);
+    EXPECT_NEAR(scaled.width(), 2 * 1312, 1e-6);
+    EXPECT_NEAR(scaled.center().x(), 400, 1e-6);
+    EXPECT_NEAR(scaled.center().y(), 300, 1e-6);
 }
