@@ -8,18 +8,22 @@ KESTRELA_TRACE pointing at a file, and reads when the photo grid first painted c
 ("catalog-parsed", "-decoded", "-indexed") for the split. One run primes the catalog's kept lists;
 then a cold run (the page cache dropped, when this user may) and RUNS warm runs.
 GLIBC_TUNABLES=glibc.malloc.hugetlb=0 in the environment measures the program without huge pages
-for its heap.
+for its heap. --neighbour N runs N processes that only burn CPU, at nice 0, through the timed runs,
+so the figure is taken under a known load on top of whatever the machine already carries.
 
 Not run by ctest; needs Xvfb and /usr/bin/python3.
 
     /usr/bin/python3 bench/start_to_grid.py [--binary build/bench/Kestrela/bin/kestrela] [--runs 5]
+        [--neighbour 8] [--display :97]
 """
 
 import argparse
+import contextlib
 import os
 import signal
 import statistics
 import subprocess
+import sys
 import time
 
 from backend_road import fill_catalog
@@ -71,6 +75,51 @@ def run_once(binary, work, display, wait_for=("grid-first-paint",), limit=120):
             program.wait()
 
 
+# Each burner leaves as soon as its parent is gone, so not even a killed benchmark leaves one running.
+BURNER = """
+import os
+parent = os.getppid()
+while os.getppid() == parent:
+    for _ in range(200000):
+        pass
+"""
+
+
+def at_nice_zero():
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, 0)
+    except OSError:
+        pass
+
+
+@contextlib.contextmanager
+def neighbour(count):
+    """count processes burning CPU at nice 0 while the block runs; all of them stopped after it."""
+    burners = []
+    try:
+        for _ in range(count):
+            burners.append(subprocess.Popen([sys.executable, "-I", "-c", BURNER], preexec_fn=at_nice_zero,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        niceness = {os.getpriority(os.PRIO_PROCESS, burner.pid) for burner in burners}
+        if niceness - {0}:
+            print(f"neighbour not at nice 0 (this user may not raise its priority): nice {sorted(niceness)}")
+        yield
+    finally:
+        for burner in burners:
+            burner.kill()
+        for burner in burners:
+            burner.wait()
+
+
+def stop_on_terminate(*_):
+    # A plain SIGTERM would end the interpreter without the clean-ups; this runs them.
+    raise SystemExit(143)
+
+
+def load_average():
+    return " ".join(f"{value:.1f}" for value in os.getloadavg())
+
+
 def catalog_folder(data):
     for folder, _, files in os.walk(data):
         if "catalog.sqlite" in files:
@@ -103,7 +152,10 @@ def main():
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "bench", "Kestrela", "bin", "kestrela"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--display", default=":97")
+    parser.add_argument("--neighbour", type=int, default=0, metavar="N",
+                        help="N processes burning CPU at nice 0 through the timed runs")
     options = parser.parse_args()
+    signal.signal(signal.SIGTERM, stop_on_terminate)
     server = subprocess.Popen(["Xvfb", options.display, "-screen", "0", "1400x900x24"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -116,11 +168,14 @@ def main():
             folder = catalog_folder(os.path.join(work, "data"))
             fill_catalog(os.path.join(folder, "catalog.sqlite"), options.photos, options.faces, options.people)
             run_once(options.binary, work, options.display)
-            if drop_page_cache():
-                report("cold", [run_once(options.binary, work, options.display)])
-            else:
-                print("cold  not measured: this user may not drop the page cache")
-            report("warm", [run_once(options.binary, work, options.display) for _ in range(options.runs)])
+            print(f"load average before the runs {load_average()}, neighbour {options.neighbour}")
+            with neighbour(options.neighbour):
+                if drop_page_cache():
+                    report("cold", [run_once(options.binary, work, options.display)])
+                else:
+                    print("cold  not measured: this user may not drop the page cache")
+                report("warm", [run_once(options.binary, work, options.display) for _ in range(options.runs)])
+                print(f"load average after the runs {load_average()}")
     finally:
         server.terminate()
         server.wait()
