@@ -7,6 +7,7 @@
 #include "kit/AppearanceController.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "store/AppRuntime.h"
+#include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "store/TimerSource.h"
 #include "window/KestrelaNotifications.h"
@@ -75,6 +76,7 @@ void KestrelaMenuController::applicationDidFinishLaunching()
             applicationDidBecomeActive();
     });
     m_windows->bringMainWindowForward();
+    PerformanceTrace::record(QStringLiteral("window-shown"));
 
     m_updates.start();
 }

@@ -12,6 +12,7 @@
 #include "platform/TerminationSignals.h"
 #include "storage/SyncSettingsView.h"
 #include "store/AppRuntime.h"
+#include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "updates/ApplicationUpdater.h"
 
@@ -72,6 +73,9 @@ int main(int argc, char **argv)
 {
     // Before anything else: the program may execute itself again here, for a heap with huge pages.
     HugePageHeap::enable(argv);
+    // The start-up benchmark splits the time before main (the libraries loaded, twice with the
+    // huge-page start) from the rest.
+    PerformanceTrace::record(QStringLiteral("program-main"));
     QWidget *mainWindow = nullptr;
     UpdateHooks updateHooks;
     updateHooks.runInstallHelperIfRequested = [](int count, char **values) {

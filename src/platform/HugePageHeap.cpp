@@ -57,8 +57,8 @@ HugePageHeap::Step HugePageHeap::step(const Environment &now, std::string_view t
     if (chosen || thpSetting.find("[madvise]") == std::string_view::npos)
         return {};
     Environment next;
-    next.tunables = now.tunables && !now.tunables->empty() ? *now.tunables + ':' + std::string(tunable)
-                                                           : std::string(tunable);
+    next.tunables = now.tunables && !now.tunables->empty() ? *now.tunables + ':' + std::string(heapTunables)
+                                                           : std::string(heapTunables);
     next.saved = now.tunables ? setMark + *now.tunables : std::string();
     return {Step::Kind::executeAgain, next};
 }

@@ -10,6 +10,14 @@
 // executes itself once more with the tunable added to GLIBC_TUNABLES, and the second run puts the
 // variable back as it was, so that the backend and every other child start with the environment the
 // program was given.
+//
+// Huge pages alone reach only the main thread's heap: a thread's arena is a 64 MiB reservation that
+// glibc makes writable (and advises) a step at a time as it grows, and the steps after the first are
+// not advised, so the threads that decode and index a catalog would still fault every 4 KiB page.
+// A top pad of the whole reservation makes each arena heap writable and advised at once. Setting the
+// pad stops glibc from raising its mmap threshold as chunks are freed, so the thresholds are fixed
+// at the highest the dynamic rule would reach (32 MiB, trimming above 64 MiB): chunks below that are
+// reused from the heap by later commands instead of mapped afresh each time.
 class HugePageHeap
 {
 public:
@@ -38,7 +46,9 @@ public:
 
     static constexpr std::string_view tunablesVariable = "GLIBC_TUNABLES";
     static constexpr std::string_view savedVariable = "KESTRELA_SAVED_GLIBC_TUNABLES";
-    static constexpr std::string_view tunable = "glibc.malloc.hugetlb=1";
+    static constexpr std::string_view heapTunables =
+        "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864:glibc.malloc.mmap_threshold=33554432:"
+        "glibc.malloc.trim_threshold=67108864";
 
     // What to do at the start of the program. `thpSetting` is the text of
     // /sys/kernel/mm/transparent_hugepage/enabled; huge pages are worth a second start only when

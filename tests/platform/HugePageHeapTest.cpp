@@ -19,12 +19,13 @@ TEST(HugePageHeapTest, TheFirstStartAddsTheTunableAndSavesWhatWasThere)
         Environment now;
         Environment next;
     };
+    const std::string added(HugePageHeap::heapTunables);
     const Case cases[] = {
-        {"unset", {}, {"glibc.malloc.hugetlb=1", ""}},
-        {"empty", {"", std::nullopt}, {"glibc.malloc.hugetlb=1", "="}},
+        {"unset", {}, {added, ""}},
+        {"empty", {"", std::nullopt}, {added, "="}},
         {"other tunables",
          {"glibc.malloc.arena_max=2", std::nullopt},
-         {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", "=glibc.malloc.arena_max=2"}},
+         {"glibc.malloc.arena_max=2:" + added, "=glibc.malloc.arena_max=2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
