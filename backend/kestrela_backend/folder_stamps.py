@@ -1,8 +1,10 @@
 import contextlib
+import ctypes
 import fcntl
 import functools
 import os
 import shutil
+import signal
 import stat
 import subprocess
 
@@ -19,6 +21,7 @@ _OTHER_FORMAT = "%P\\0"
 _SORT_ARGUMENTS = ["-z", "-t", " ", "-k", "3"]
 _NANOSECONDS = 1_000_000_000
 _F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
+_PR_SET_PDEATHSIG = 1
 _PIPE_SIZE = 1 << 20  # the most an unprivileged process may ask for
 _FIND = shutil.which("find", path="/usr/bin:/bin")
 _SORT = shutil.which("sort", path="/usr/bin:/bin")
@@ -147,7 +150,7 @@ class FolderStamps:
         try:
             self._processes.append(subprocess.Popen(
                 command, stdin=stdin, stdout=stdout, stderr=self._errors, pass_fds=pass_fds, cwd="/",
-                env={"LC_ALL": "C"},
+                env={"LC_ALL": "C"}, preexec_fn=_end_with_parent,
             ))
         except OSError:
             return False
@@ -213,6 +216,12 @@ class FolderStamps:
                 process.kill()
                 process.wait()
         self._processes = []
+
+
+def _end_with_parent():
+    # A stopped command leaves no walk of a large share running behind it.
+    with contextlib.suppress(OSError, AttributeError):
+        ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def _contents(descriptor):
