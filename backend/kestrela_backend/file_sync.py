@@ -1,7 +1,7 @@
 import os
 
 from .catalog_db import RecordIds
-from .folder_stamps import catalogued_records, differences
+from .folder_stamps import differences, kept_catalogued_records
 from .photo_import import ImportCounts, ImportTask, PhotoImport
 from .place_pass import read_unread_places
 
@@ -46,7 +46,7 @@ class FileSync:
             # compared as sets of bytes, so only the files that differ are looked at one by one,
             # and the thumbnail and signature read for the few photos that changed or vanished.
             with self.context.folder_stamps(root_path) as stamps:
-                catalogued = catalogued_records(self.database, root_id)
+                catalogued = kept_catalogued_records(self.database, root_id)
                 found, walk = self.context.collect_stamps(stamps, catalogued, self.yield_requested)
             if walk.stopped:
                 break

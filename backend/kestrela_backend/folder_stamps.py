@@ -20,6 +20,7 @@ _OTHER_FORMAT = "%P\\0"
 # By the path (the third field to the end, spaces and all), byte by byte.
 _SORT_ARGUMENTS = ["-z", "-t", " ", "-k", "3"]
 _NANOSECONDS = 1_000_000_000
+STAMPS_FOLDER = "stamps"
 _F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
 _PR_SET_PDEATHSIG = 1
 _PIPE_SIZE = 1 << 20  # the most an unprivileged process may ask for
@@ -79,6 +80,33 @@ def catalogued_records(database, root_id):
     """The stamp records of the photos of a folder whose file was there, in one packed answer."""
     text, longest = database.execute(CATALOGUED_RECORDS, (root_id,)).fetchone()
     return StampRecords(text or b"", longest or 0)
+
+
+def kept_catalogued_records(database, root_id):
+    """catalogued_records(), kept in a file of `stamps/` while the catalog's name stands: no photo
+    has changed since, so the next checks read the file instead of the index."""
+    token = database.current_catalog_state()
+    if token is None:
+        return catalogued_records(database, root_id)
+    folder = os.path.join(database.folder, STAMPS_FOLDER)
+    path = os.path.join(folder, f"{root_id}-{token}")
+    try:
+        with open(path, "rb") as handle:
+            longest, _, text = handle.read().partition(b"\n")
+        return StampRecords(text, int(longest))
+    except (OSError, ValueError):
+        pass
+    records = catalogued_records(database, root_id)
+    with contextlib.suppress(OSError):
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        for name in os.listdir(folder):
+            if not name.endswith(f"-{token}"):
+                os.unlink(os.path.join(folder, name))
+        partial = f"{path}.{os.getpid()}.partial"
+        with open(partial, "wb") as handle:
+            handle.write(b"%d\n" % records.longest + records.text)
+        os.replace(partial, path)
+    return records
 
 
 def differences(found, catalogued):

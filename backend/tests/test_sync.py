@@ -335,3 +335,32 @@ def test_every_table_a_catalog_shows_clears_its_name(backend, tmp_path):
     database.execute("UPDATE catalog_state SET token = 'named'")
     database.execute("INSERT INTO albums (name) VALUES ('Лето')")
     assert database.execute("SELECT token FROM catalog_state").fetchone() == (None,)
+
+
+def test_kept_catalogued_stamps_serve_only_while_the_catalog_is_named(backend, tmp_path):
+    folder = tmp_path / "photos"
+    added_folder(backend, folder)
+    held = backend.ok("list").value("catalogState")
+    assert backend.ok("sync-files", f"--catalog-state={held}").values("catalogUnchanged")
+    stamps = os.path.join(backend.catalog, "stamps")
+    (kept,) = os.listdir(stamps)
+    assert kept.endswith("-" + held)
+
+    def tampered():
+        # The first record (a.jpg) kept with another size: read back, it counts as changed.
+        path = os.path.join(stamps, kept)
+        with open(path, "rb") as handle:
+            text = handle.read()
+        with open(path, "wb") as handle:
+            handle.write(text.replace(b"\n", b"\n1", 1))
+
+    tampered()
+    assert "изменённых: 1" in backend.ok("sync-files").catalog["message"]  # the kept text was read
+    renamed = backend.ok("list").value("catalogState")
+    assert renamed != held and os.listdir(stamps) == [kept]  # the next miss clears it
+    backend.ok("sync-files")
+    (kept,) = os.listdir(stamps)
+    assert kept.endswith("-" + renamed)
+    backend.ok("save-album", "", "Лето", backend.selection([]))  # the name no longer stands
+    tampered()
+    assert "изменённых: 0" in backend.ok("sync-files").catalog["message"]
