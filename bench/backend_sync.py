@@ -6,16 +6,18 @@ Fills a catalog as bench/backend_road.py does (PHOTOS photos in 100 folders, wit
 people) and makes the tree it names: every photo an empty sparse file of the catalogued size and
 time, so that only stamps can be compared and no picture is opened, and the thumbnails and face
 pictures the catalog names (empty, their folders settled). Times, each REPEAT times after
-one warm run: "sync-files" through the launcher as the application starts it (the walk, the
-comparison, the place pass and the catalog answer it ends with), "list" alone (that answer),
+one warm run: "sync-files" through the launcher as the application starts it, naming the catalog it
+holds (the walk, the comparison, the place pass and the answer that the catalog is unchanged; with
+--whole, as before the application named its catalog, the whole catalog answer), "list" alone (that answer),
 `find ROOT -printf '%P %s %T@\\n'`, and the synchronisation's place pass alone in this process (every
 place read already, as after the scan; a third of the photos with a place). Not run by ctest; needs
 /usr/bin/python3.
 
-    /usr/bin/python3 bench/backend_sync.py [--photos 100000] [--repeat 5] [--keep]
+    /usr/bin/python3 bench/backend_sync.py [--photos 100000] [--repeat 5] [--keep] [--whole]
 """
 
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -23,7 +25,21 @@ import sys
 import time
 
 from backend_road import fill_catalog
-from backend_runner import catalog_arguments, catalog_of, start_backend, timed_command, work_folder
+from backend_runner import catalog_arguments, start_backend, timed_command, work_folder
+
+UNCHANGED = "Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."
+
+
+def answered_message(output):
+    """The message of the last catalog or unchanged-catalog answer, and the catalog's name."""
+    message, state = None, None
+    for line in output.decode("utf-8").splitlines():
+        if line.startswith('{"catalog"'):
+            answer = json.loads(line)
+            message, state = answer["catalog"]["message"], answer.get("catalogState")
+        elif line.startswith('{"catalogUnchanged"'):
+            message = json.loads(line)["catalogUnchanged"]["message"]
+    return message, state
 
 FILE_SIZE = 1000  # the size fill_catalog writes in every row
 
@@ -117,6 +133,7 @@ def line(name, seconds):
 def main():
     parser = argparse.ArgumentParser()
     catalog_arguments(parser)
+    parser.add_argument("--whole", action="store_true", help="the synchronisation names no catalog and gets it whole")
     options = parser.parse_args()
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")
@@ -128,14 +145,17 @@ def main():
         mark_places_read(os.path.join(catalog, "catalog.sqlite"))
         make_thumbnails(catalog)
         print(f"{options.photos} files; load {os.getloadavg()[0]:.1f}")
-        output = timed_command(options.resources, catalog, "sync-files").output  # warms the caches
-        message = catalog_of(output)["message"]
-        if not message.endswith("Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."):
+        message, state = answered_message(timed_command(options.resources, catalog, "sync-files").output)  # warms the caches
+        named = [] if options.whole or not state else [f"--catalog-state={state}"]
+        if not message.endswith(UNCHANGED):
             print(f"the synchronisation found changes: {message}", file=sys.stderr)
             return 1
         syncs, sync_cpus, lists, finds, place_passes = [], [], [], [], []
         for _ in range(options.repeat):
-            run = timed_command(options.resources, catalog, "sync-files")
+            run = timed_command(options.resources, catalog, "sync-files", *named)
+            if not answered_message(run.output)[0].endswith(UNCHANGED):
+                print("the synchronisation found changes", file=sys.stderr)
+                return 1
             syncs.append(run.seconds)
             sync_cpus.append(run.cpu_seconds)
             lists.append(timed_command(options.resources, catalog, "list").seconds)
@@ -146,9 +166,10 @@ def main():
         print(line("list", lists))
         print(line("find", finds))
         print(line("places", place_passes) + f", {statistics.median(place_passes) / statistics.median(syncs) * 100:.2f} % of the sync")
-        print(f"sync / find {statistics.median(syncs) / statistics.median(finds):.1f}x; "
-              f"without the catalog answer {(statistics.median(syncs) - statistics.median(lists)) / statistics.median(finds):.1f}x; "
-              f"load {os.getloadavg()[0]:.1f}")
+        summary = f"sync / find {statistics.median(syncs) / statistics.median(finds):.1f}x; "
+        if not named:
+            summary += f"without the catalog answer {(statistics.median(syncs) - statistics.median(lists)) / statistics.median(finds):.1f}x; "
+        print(summary + f"load {os.getloadavg()[0]:.1f}")
     return 0
 
 

@@ -33,6 +33,14 @@ class Arguments:
     def has(self, flag):
         return flag in self.values
 
+    def option(self, name):
+        """The value of a "name=value" argument, or None."""
+        prefix = name + "="
+        for value in self.values:
+            if value.startswith(prefix):
+                return value[len(prefix):]
+        return None
+
     def selection(self, index):
         argument = self.text(index)
         if not argument.startswith("@"):

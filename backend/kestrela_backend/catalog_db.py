@@ -260,6 +260,26 @@ MIGRATIONS.append(
     """
 )
 
+# The name of the catalog's contents as the last catalog answer gave them (a random token, made when
+# an answer finds none): whatever changes what a catalog shows clears it, so a synchronisation given
+# back the name of the catalog the application holds knows whether that catalog is still the one a
+# new answer would be (CatalogDatabase.catalog_state).
+CATALOG_CONTENT_TABLES = (
+    "roots", "photos", "faces", "people", "photo_places", "albums", "album_photos", "people_albums",
+    "people_album_members", "folder_groups", "folder_group_roots",
+)
+MIGRATIONS.append(
+    "CREATE TABLE catalog_state (token TEXT); INSERT INTO catalog_state VALUES (NULL);"
+    + "".join(
+        f"""
+        CREATE TRIGGER {table}_{event.lower()}_state AFTER {event} ON {table} BEGIN
+            UPDATE catalog_state SET token = NULL WHERE token IS NOT NULL;
+        END;"""
+        for table in CATALOG_CONTENT_TABLES
+        for event in ("INSERT", "UPDATE", "DELETE")
+    )
+)
+
 
 def _statements(script):
     """The statements of script one by one; a trigger's body keeps its semicolons."""
@@ -448,6 +468,23 @@ class CatalogDatabase:
             raise
         finally:
             self._compensations = None
+
+    def current_catalog_state(self):
+        """The name of the catalog's contents, or None when they changed since the last answer."""
+        return self.execute("SELECT token FROM catalog_state").fetchone()[0]
+
+    def catalog_state(self):
+        """The name of the catalog's contents for an answer, made when they have none; None when
+        the catalog cannot be written (the answer then names nothing)."""
+        token = self.current_catalog_state()
+        if token is None:
+            token = os.urandom(16).hex()
+            try:
+                with self.transaction() as connection:
+                    connection.execute("UPDATE catalog_state SET token = ?", (token,))
+            except sqlite3.Error:
+                return None
+        return token
 
     def on_rollback(self, compensation):
         """Registers how to undo a file change made inside the running transaction."""

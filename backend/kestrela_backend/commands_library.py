@@ -118,7 +118,13 @@ def sync_files(context):
         )
         if remade:
             message += f" Восстановлено миниатюр: {remade}."
-    context.send_catalog(message, availability)
+    # The application names the catalog it holds: when nothing changed and that catalog is still the
+    # one this answer would send, the 51 MiB of an archive of 100 000 photos are not sent again.
+    held = context.arguments.option("--catalog-state")
+    if not sync.yielded and not changed and not remade and held and held == context.database.current_catalog_state():
+        context.send_unchanged_catalog(message)
+    else:
+        context.send_catalog(message, availability)
     if not sync.yielded and context.arguments.has("--recognize-new"):
         find_faces_after(context, sync.yield_requested)
     if sync.yielded:

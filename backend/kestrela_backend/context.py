@@ -7,6 +7,7 @@ from .catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folde
 from .leftovers import close_face_journal, remove_leftovers
 from .catalog_view import CatalogView
 from .errors import CommandError
+from .folder_stamps import FolderStamps
 from .folder_walk import walk_folder
 from .skipped_report import SkippedReport
 from .undo_journal import UndoJournal
@@ -64,9 +65,29 @@ class CommandContext:
         self.skipped.merge_walk(walk)
         return walk
 
+    def folder_stamps(self, root_path):
+        """The stamps of a photo folder's files, being listed; collected by collect_stamps()."""
+        return FolderStamps(root_path, excluded=(self.database.folder,))
+
+    def collect_stamps(self, stamps, known, should_stop=None):
+        """The records and the walk of folder_stamps(); what could not be read goes into the message."""
+        records, walk = stamps.collect(known, should_stop)
+        self.skipped.merge_walk(walk)
+        return records, walk
+
     def send_catalog(self, message="", availability=None):
         self.output.emit({"undoTitle": self.undo.title()})
-        self.output.emit({"catalog": self.view.build(message, availability)})
+        state = self.database.catalog_state()
+        answer = {"catalog": self.view.build(message, availability)}
+        if state is not None:
+            answer["catalogState"] = state
+        self.output.emit(answer)
+
+    def send_unchanged_catalog(self, message=""):
+        """The end of a command that changed nothing the catalog shows, when the application holds
+        the catalog as it is: its message without the catalog again."""
+        self.output.emit({"undoTitle": self.undo.title()})
+        self.output.emit({"catalogUnchanged": {"message": message}})
 
     def row_id(self, prefix, text, missing_message):
         row_id = RecordIds.parse(prefix, text)

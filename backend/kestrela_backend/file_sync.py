@@ -1,6 +1,7 @@
 import os
 
 from .catalog_db import RecordIds
+from .folder_stamps import differences, kept_catalogued_records
 from .photo_import import ImportCounts, ImportTask, PhotoImport
 from .place_pass import read_unread_places
 
@@ -41,23 +42,21 @@ class FileSync:
             if not availability.get(root_id) or self.yield_requested():
                 continue
             self.context.output.progress(f"Проверяю папку «{os.path.basename(root_path) or root_path}»…", force=True)
-            walk = self.context.walk(root_path, self.yield_requested)
+            # find lists the folder while the catalogued stamps are read; both sides are records
+            # compared as sets of bytes, so only the files that differ are looked at one by one,
+            # and the thumbnail and signature read for the few photos that changed or vanished.
+            with self.context.folder_stamps(root_path) as stamps:
+                catalogued = kept_catalogued_records(self.database, root_id)
+                found, walk = self.context.collect_stamps(stamps, catalogued, self.yield_requested)
             if walk.stopped:
                 break
-            # The stamps found and those of the photos whose file was there, compared as sets (from
-            # their covering index): only the files that differ are looked at one by one, and the
-            # thumbnail and signature read for the few photos that changed or vanished.
-            found = set(walk.entries)
-            catalogued = set(self.database.execute(
-                "SELECT rel, size, mtime_ns FROM photos WHERE root = ? AND missing = 0", (root_id,)
-            ))
             # A folder that cannot be read, or whose listing is empty although it had photos
             # (an unmounted share or drive more often than a deleted archive), is offline.
-            emptied = not walk.entries and not walk.unreadable_rels and bool(catalogued)
+            emptied = not found and not walk.unreadable_rels and bool(catalogued)
             if walk.root_unreadable or emptied:
                 availability[root_id] = False
                 continue
-            differing = sorted(found - catalogued)
+            differing, unmatched = differences(found, catalogued)
             changed = []
             for rel, _size, _mtime_ns in differing:
                 photo_id = self._photo_id(root_id, rel)
@@ -67,9 +66,6 @@ class FileSync:
                 importer.discard_move_candidate(photo_id)
                 changed.append((photo_id, rel))
             present = {rel for rel, _size, _mtime_ns in differing}
-            # Every catalogued stamp matched by a found one: nothing is gone, and the second
-            # comparison of 100 000 stamps is spared.
-            unmatched = catalogued - found if len(found) - len(differing) < len(catalogued) else ()
             gone = [
                 self._photo_id(root_id, rel) for rel, _size, _mtime_ns in sorted(unmatched)
                 if rel not in present and not walk.is_unreadable(rel)  # unreadable: it keeps its state

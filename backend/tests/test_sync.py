@@ -8,8 +8,9 @@ import sqlite3
 import time
 
 from conftest import Answer, by_rel, write_jpeg
-from kestrela_backend import folder_walk
+from kestrela_backend import folder_stamps, folder_walk
 from kestrela_backend.arguments import Arguments
+from kestrela_backend.catalog_db import CATALOG_CONTENT_TABLES
 from kestrela_backend.context import CommandContext
 from kestrela_backend.file_sync import FileSync
 from kestrela_backend.output import Output
@@ -238,14 +239,35 @@ def test_sync_yields_while_it_walks(backend, tmp_path, monkeypatch):
             request.write_bytes(b"")  # the application asks while the walk is under way
         return original_list(walk, *arguments)
 
+    monkeypatch.setattr(folder_stamps, "_FIND", None)  # the walk in Python, as where find fails
     monkeypatch.setattr(folder_walk, "_list", list_and_ask_to_yield)
     monkeypatch.setattr(folder_walk, "STOP_CHECK_SECONDS", 0)
+    synced_in_process(backend, monkeypatch, request)
+    assert 3 <= len(listed) < 22
+
+
+def test_sync_yields_while_find_lists(backend, tmp_path, monkeypatch):
+    folder = tmp_path / "photos"
+    added_folder(backend, folder)
+    (folder / "a.jpg").unlink()
+    request = tmp_path / "yield.request"
+    slow_find = tmp_path / "find"
+    # Asks to yield as the application would while the folder is listed, then takes its time.
+    slow_find.write_text(f"#!/bin/sh\ntouch '{request}'\nexec sleep 30\n")
+    slow_find.chmod(0o755)
+    monkeypatch.setattr(folder_stamps, "_FIND", str(slow_find))
+    started = time.monotonic()
+    synced_in_process(backend, monkeypatch, request)
+    assert time.monotonic() - started < 20
+
+
+def synced_in_process(backend, monkeypatch, request):
+    """Runs "sync-files" here, which must yield and mark nothing missing."""
     monkeypatch.setenv("KESTRELA_CATALOG", backend.catalog)
     context = CommandContext(Arguments("sync-files", []), Output(io.BytesIO()))
     sync = FileSync(context, str(request))
     _availability, _counts, missing = sync.run()
     assert sync.yielded and missing == 0
-    assert 3 <= len(listed) < 22
     assert json.loads(b"".join(context.view.build()["missingPhotos"].pieces)) == []
 
 
@@ -260,3 +282,85 @@ def test_empty_files_named_like_photos_are_named_as_unreadable(backend, tmp_path
     catalog = backend.ok("sync-files").catalog
     assert f"Не удалось прочитать: 2 файла — «{folder / 'b.jpg'}», «{folder / 'новая.HEIC'}»." in catalog["message"]
     assert sorted(by_rel(catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+def test_unchanged_sync_sends_no_catalog_to_the_application_holding_it(backend, tmp_path):
+    folder = tmp_path / "photos"
+    added_folder(backend, folder)
+    listed = backend.ok("list")
+    held = listed.value("catalogState")
+    assert backend.ok("list").value("catalogState") == held  # nothing changed: the same name
+
+    for arguments, message in [(["auto", "--recognize-new"], ""), ([], "Проверка файлов завершена. Новых: 0, изменённых: 0")]:
+        answer = backend.ok("sync-files", *arguments, f"--catalog-state={held}")
+        assert answer.values("catalog") == []
+        assert answer.value("catalogUnchanged")["message"].startswith(message)
+        assert answer.value("undoTitle") == listed.value("undoTitle")
+        assert answer.values("rootAvailability")
+
+    # Whenever the catalog the application holds is not the one a new answer would be, it comes whole.
+    def file_changed():
+        write_jpeg(folder / "new.jpg", color=(9, 9, 9))
+        return held
+
+    def catalog_changed():  # behind the application's back: it still names the catalog before
+        backend.ok("save-album", "", "Лето", backend.selection([]))
+        return held
+
+    cases = [
+        ("no name given", lambda: None, False),
+        ("another catalog's name", lambda: "0" * 32, False),
+        ("a file changed", file_changed, True),
+        ("the catalog changed", catalog_changed, True),
+    ]
+    for case, give, renamed in cases:
+        given = give()
+        answer = backend.ok("sync-files", *([f"--catalog-state={given}"] if given else []))
+        assert answer.values("catalogUnchanged") == [] and answer.catalog["photos"], case
+        assert (answer.value("catalogState") != held) == renamed, case
+        held = answer.value("catalogState")
+
+
+def test_every_table_a_catalog_shows_clears_its_name(backend, tmp_path):
+    backend.ok("list")
+    database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    tables = {name for (name,) in database.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+    watched = {
+        table for (table,) in database.execute("SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%\\_state' ESCAPE '\\'")
+    }
+    # What no catalog answer shows; a new table belongs here or among the watched ones.
+    unseen = {"sqlite_sequence", "catalog_state", "record_blocks", "stored_answers", "undo_steps", "photo_hashes",
+              "refused_proposals", "annotation_files"}
+    assert watched == set(CATALOG_CONTENT_TABLES) == tables - unseen
+    database.execute("UPDATE catalog_state SET token = 'named'")
+    database.execute("INSERT INTO albums (name) VALUES ('Лето')")
+    assert database.execute("SELECT token FROM catalog_state").fetchone() == (None,)
+
+
+def test_kept_catalogued_stamps_serve_only_while_the_catalog_is_named(backend, tmp_path):
+    folder = tmp_path / "photos"
+    added_folder(backend, folder)
+    held = backend.ok("list").value("catalogState")
+    assert backend.ok("sync-files", f"--catalog-state={held}").values("catalogUnchanged")
+    stamps = os.path.join(backend.catalog, "stamps")
+    (kept,) = os.listdir(stamps)
+    assert kept.endswith("-" + held)
+
+    def tampered():
+        # The first record (a.jpg) kept with another size: read back, it counts as changed.
+        path = os.path.join(stamps, kept)
+        with open(path, "rb") as handle:
+            text = handle.read()
+        with open(path, "wb") as handle:
+            handle.write(text.replace(b"\n", b"\n1", 1))
+
+    tampered()
+    assert "изменённых: 1" in backend.ok("sync-files").catalog["message"]  # the kept text was read
+    renamed = backend.ok("list").value("catalogState")
+    assert renamed != held and os.listdir(stamps) == [kept]  # the next miss clears it
+    backend.ok("sync-files")
+    (kept,) = os.listdir(stamps)
+    assert kept.endswith("-" + renamed)
+    backend.ok("save-album", "", "Лето", backend.selection([]))  # the name no longer stands
+    tampered()
+    assert "изменённых: 0" in backend.ok("sync-files").catalog["message"]

@@ -12,6 +12,9 @@ BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &i
     launch.arguments += command.arguments();
     if (command.is(u"sync-files") && inputs.recognizeNew)
         launch.arguments.append(QStringLiteral("--recognize-new"));
+    // A synchronisation that changes nothing then answers without sending that catalog again.
+    if (command.is(u"sync-files") && !inputs.catalogState.isEmpty())
+        launch.arguments.append(QStringLiteral("--catalog-state=") + inputs.catalogState);
 
     QProcessEnvironment environment;
     const QStringList names = inputs.environment.keys();

@@ -25,6 +25,8 @@ struct BackendLaunch
         QProcessEnvironment environment;
         // Sets the catalog variables of the runtime profile; may be empty.
         std::function<void(QProcessEnvironment &)> configureCatalogue;
+        // The backend's name for the catalog on show (StoreState::catalogState); may be empty.
+        QString catalogState = {};
     };
 
     static BackendLaunch make(const BackendCommand &command, const Inputs &inputs);

@@ -112,6 +112,15 @@ struct CatalogMessage
     // Paths (photo files and their thumbnails) whose pictures changed since the previous catalog,
     // found on the reader's thread by comparing stamps.
     QStringList changedImagePaths;
+    // The backend's name for these contents ("catalogState"), given back to a synchronisation so
+    // that one which changes nothing need not send them again; empty when the backend named none.
+    QString state = {};
+};
+// A synchronisation that changed nothing, answered to the store holding the catalog it named: the
+// catalog on show stays, with the answer's status text.
+struct CatalogUnchangedMessage
+{
+    QString message = {};
 };
 
 using BackendMessage =
@@ -120,7 +129,8 @@ using BackendMessage =
                  NeedsSuggestionsMessage, FolderImportNoticeMessage, ErrorMessage, MetadataMessage,
                  MetadataPreviewUnavailableMessage, PhotoTrashReadyMessage, BatchResultMessage,
                  DecisionMessage, DuplicateReportMessage, StorageInfoMessage, UndoTitleMessage,
-                 BackupPolicyMessage, StorageTrashReadyMessage, PhotoUpdateMessage, CatalogMessage>;
+                 BackupPolicyMessage, StorageTrashReadyMessage, PhotoUpdateMessage, CatalogMessage,
+                 CatalogUnchangedMessage>;
 
 // The command a message answers, as the appliers need it.
 struct CommandContext

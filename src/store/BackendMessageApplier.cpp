@@ -133,6 +133,7 @@ void BackendMessageApplier::operator()(const DecisionMessage &decision)
 {
     const DecisionUpdate &update = decision.update;
     m_store.setData(CatalogChanges::withDecision(m_store.data(), update));
+    m_store.setCatalogState({});
     m_store.setStatus(update.message);
     if (update.savedFaceID)
         m_store.setSavedManualFaceID(update.savedFaceID);
@@ -220,6 +221,7 @@ void BackendMessageApplier::operator()(const PhotoUpdateMessage &message)
             invalidateImage(photo.thumb);
     }
     m_store.setData(CatalogChanges::withPhotoUpdate(m_store.data(), update));
+    m_store.setCatalogState({});
     m_store.setStatus(update.message);
     if (!m_store.metadata())
         return;
@@ -240,14 +242,24 @@ void BackendMessageApplier::operator()(const CatalogMessage &message)
     for (const QString &path : message.changedImagePaths)
         invalidateImage(path);
     m_store.acceptCatalog(message.catalog, message.index);
+    m_store.setCatalogState(message.state);
+    showCatalogStatus(message.catalog.message);
+}
 
-    const QString &text = message.catalog.message;
+void BackendMessageApplier::operator()(const CatalogUnchangedMessage &message)
+{
+    m_store.acceptUnchangedCatalog();
+    showCatalogStatus(message.message);
+}
+
+void BackendMessageApplier::showCatalogStatus(const QString &text)
+{
     if (commandIs(u"scan-folders") && text.isEmpty())
         return;
     if (m_command.background && text.isEmpty() && !commandIs(u"sync-files"))
         return;
     m_store.setStatus(!text.isEmpty() ? text
                                       : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом компьютере")
-                                            .arg(message.catalog.photos.size())
-                                            .arg(message.catalog.faces.size()));
+                                            .arg(m_store.data().photos.size())
+                                            .arg(m_store.data().faces.size()));
 }

@@ -51,10 +51,13 @@ public:
     void operator()(const StorageTrashReadyMessage &message);
     void operator()(const PhotoUpdateMessage &message);
     void operator()(const CatalogMessage &message);
+    void operator()(const CatalogUnchangedMessage &message);
 
 private:
     bool commandIs(QStringView name) const;
     void invalidateImage(const QString &path);
+    // The status a catalog answer leaves: its text, else (where the command shows one) the counts.
+    void showCatalogStatus(const QString &text);
 
     Store &m_store;
     const Services &m_services;

@@ -202,7 +202,8 @@ void MessageDecoder::decodeRecord(simdjson::dom::object object, const char *key,
     m_answered = true;
 }
 
-void MessageDecoder::decodeCatalog(simdjson::dom::element value, QList<BackendMessage> &out)
+void MessageDecoder::decodeCatalog(simdjson::dom::element value, std::optional<simdjson::dom::element> state,
+                                   QList<BackendMessage> &out)
 {
     if (!isRecordShaped(value))
         return;
@@ -223,6 +224,8 @@ void MessageDecoder::decodeCatalog(simdjson::dom::element value, QList<BackendMe
     PerformanceTrace::record(QStringLiteral("catalog-indexed"));
     m_previousIndex = message.index;
     message.catalog = std::move(*catalog);
+    if (state)
+        message.state = textOf(*state).value_or(QString());
     out.append(std::move(message));
     m_answered = true;
 }
@@ -319,6 +322,14 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
     }
     decodeRecord<PhotoUpdate, PhotoUpdateMessage>(object, "photoUpdate", out);
     if (const auto value = member(object, "catalog"))
-        decodeCatalog(*value, out);
+        decodeCatalog(*value, member(object, "catalogState"), out);
+    if (const auto value = member(object, "catalogUnchanged")) {
+        simdjson::dom::object unchanged;
+        if (value->get_object().get(unchanged) == simdjson::SUCCESS) {
+            const auto text = member(unchanged, "message");
+            out.append(CatalogUnchangedMessage{text ? textOf(*text).value_or(QString()) : QString()});
+            m_answered = true;
+        }
+    }
     return out;
 }

@@ -36,7 +36,8 @@ public:
 
 private:
     void appendOtherOutput(const QByteArray &line);
-    void decodeCatalog(simdjson::dom::element value, QList<BackendMessage> &out);
+    void decodeCatalog(simdjson::dom::element value, std::optional<simdjson::dom::element> state,
+                       QList<BackendMessage> &out);
     template <typename Record, typename Message>
     void decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out);
     static void addBirthTime(FileMetadata &metadata);

@@ -33,3 +33,9 @@ void Store::acceptCatalog(Catalog catalog, CatalogIndex index)
     m_availability.accept(std::move(catalog), std::move(index));
     m_yield.removeEarlier(data().catalog);
 }
+
+void Store::acceptUnchangedCatalog()
+{
+    m_availability.refresh(std::nullopt);
+    m_yield.removeEarlier(data().catalog);
+}

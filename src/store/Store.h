@@ -126,6 +126,8 @@ public:
     // Publishes a catalog from the backend with the index its reader built, the folders'
     // availability laid over it.
     void acceptCatalog(Catalog catalog, CatalogIndex index);
+    // What a catalog does besides replacing the one on show, for an answer that keeps it.
+    void acceptUnchangedCatalog();
 
     // Moves the photo files of a trash plan; until the file operations provide it, the plan waits
     // in pendingTrashPlan(), and the handler set later receives it.

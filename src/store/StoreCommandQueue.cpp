@@ -83,9 +83,9 @@ void StoreCommandQueue::start(const QStringList &arguments)
     if (flush)
         m_schedules.setAnnotationsPending(false);
 
-    const BackendLaunch launch =
-        BackendLaunch::make(command, {m_setup.resourcesFolder, m_setup.syncPreferences->recognizeNew(),
-                                      m_setup.environment, m_setup.configureCatalogue});
+    const BackendLaunch launch = BackendLaunch::make(
+        command, {m_setup.resourcesFolder, m_setup.syncPreferences->recognizeNew(), m_setup.environment,
+                  m_setup.configureCatalogue, m_store.catalogState()});
     const CommandContext context{arguments, background};
 
     // The store is the receiver: once it has gone, nothing more of this process reaches the queue.

@@ -75,6 +75,11 @@ public:
     bool refreshingSuggestions() const { return m_refreshingSuggestions; }
     void setRefreshingSuggestions(bool refreshing);
 
+    // The backend's name for the catalog on show, while it is one the backend sent whole (a merged
+    // change leaves none); a synchronisation gives it back. Plain, with no signal.
+    const QString &catalogState() const { return m_catalogState; }
+    void setCatalogState(const QString &state) { m_catalogState = state; }
+
     // The photos a context menu acts on; plain, with no signal.
     const QStringList &menuPhotoIDs() const { return m_menuPhotoIDs; }
     void setMenuPhotoIDs(const QStringList &ids) { m_menuPhotoIDs = ids; }
@@ -110,6 +115,7 @@ private:
     template <typename T> void replaceAndAnnounce(T &field, T value, void (StoreState::*changed)());
 
     Catalog m_data = Catalog::empty();
+    QString m_catalogState;
     std::optional<CatalogIndex> m_preparedIndex;
     CatalogIndex m_index;
     std::optional<StorageInfo> m_storageInfo;

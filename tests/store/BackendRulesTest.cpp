@@ -161,6 +161,14 @@ TEST(BackendLaunch, BuildsTheInterpreterCommandLineAndEnvironment)
     const BackendLaunch userSync =
         BackendLaunch::make(BackendCommand({"sync-files"}), {"/res", false, environment, configure});
     EXPECT_EQ(userSync.arguments.mid(4), (QStringList{"sync-files"}));
+    // The name of the catalog on show goes to synchronisations only.
+    const BackendLaunch namedSync = BackendLaunch::make(BackendCommand({"sync-files", "auto"}),
+                                                        {"/res", true, environment, configure, "s1"});
+    EXPECT_EQ(namedSync.arguments.mid(4),
+              (QStringList{"sync-files", "auto", "--recognize-new", "--catalog-state=s1"}));
+    const BackendLaunch namedList =
+        BackendLaunch::make(BackendCommand({"list"}), {"/res", true, environment, configure, "s1"});
+    EXPECT_EQ(namedList.arguments.mid(4), (QStringList{"list"}));
 
     const BackendLaunch refresh = BackendLaunch::make(BackendCommand({"refresh-suggestions", "auto"}),
                                                       {"/res", true, environment, configure});

@@ -50,6 +50,26 @@ TEST_F(DecoderFixture, HandsOverTheKeysOfOneLineInTheFixedOrder)
     EXPECT_TRUE(reader.answered());
 }
 
+TEST_F(DecoderFixture, CarriesTheBackendsNameOfTheCatalog)
+{
+    const auto catalogState = [&](const QByteArray &line) {
+        MessageDecoder reader = decoder();
+        const QList<BackendMessage> messages = reader.handleLine(line);
+        return messages.size() == 1 ? std::get<CatalogMessage>(messages[0]).state : QStringLiteral("?");
+    };
+    const QByteArray catalog = R"({"catalog":)" + BackendJson::catalog();
+    EXPECT_EQ(catalogState(catalog + R"(,"catalogState":"s1"})"), QStringLiteral("s1"));
+    EXPECT_EQ(catalogState(catalog + "}"), QString());
+    EXPECT_EQ(catalogState(catalog + R"(,"catalogState":7})"), QString());
+
+    MessageDecoder reader = decoder({QStringLiteral("sync-files")});
+    const QList<BackendMessage> unchanged =
+        reader.handleLine(R"({"catalogUnchanged":{"message":"Проверка файлов завершена."}})");
+    ASSERT_EQ(unchanged.size(), 1);
+    EXPECT_EQ(std::get<CatalogUnchangedMessage>(unchanged[0]).message,
+              QStringLiteral("Проверка файлов завершена."));
+}
+
 TEST_F(DecoderFixture, SkipsKeysOfTheWrongTypeOrThatDoNotDecode)
 {
     struct Case
@@ -71,6 +91,7 @@ TEST_F(DecoderFixture, SkipsKeysOfTheWrongTypeOrThatDoNotDecode)
         {R"({"catalog":{"roots":[],"photos":[{"id":"x"}],"faces":[],"people":[],"catalog":"","message":""}})",
          false},
         {R"({"error":["not","text"]})", false},
+        {R"({"catalogUnchanged":"yes"})", false},
     };
     for (const Case &c : cases) {
         MessageDecoder reader = decoder();
@@ -100,6 +121,7 @@ TEST_F(DecoderFixture, ResultKeysSetTheResultFlag)
         R"({"storageTrashReady":["/a"]})",
         R"({"photoUpdate":)" + BackendJson::photoUpdate + "}",
         R"({"catalog":)" + BackendJson::catalog() + "}",
+        R"({"catalogUnchanged":{"message":""}})",
     };
     for (const QByteArray &line : results) {
         MessageDecoder reader = decoder();

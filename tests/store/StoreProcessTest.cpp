@@ -639,3 +639,37 @@ TEST_F(StoreMemoryReleaseTest, FreeMemoryGoesBackOnceCatalogsStopComingAndNoComm
     timers.advance(delay);
     EXPECT_EQ(releases(), 2);
 }
+
+TEST_F(StoreFixture, AnUnchangedSynchronisationKeepsTheCatalogTheBackendNamed)
+{
+    QString named = catalogLine(QString(), true);
+    named.chop(1);
+    backend.script(list, {named + QStringLiteral(R"(,"catalogState":"s1"})")});
+    store().run({list});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(store().catalogState(), QStringLiteral("s1"));
+
+    backend.script(QStringLiteral("sync-files"),
+                   {QStringLiteral(R"(print {"catalogUnchanged":{"message":""}})")});
+    int catalogs = 0;
+    QObject::connect(&store(), &Store::dataChanged, [&] { ++catalogs; });
+    store().run({QStringLiteral("sync-files")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(backend.runs().last().arguments.contains(QStringLiteral("--catalog-state=s1")));
+    EXPECT_EQ(catalogs, 0);
+    EXPECT_EQ(store().data().roots.size(), 1);
+    EXPECT_EQ(store().status(), QStringLiteral("Фотографий: 0 · Лиц: 0 · База на этом компьютере"));
+    EXPECT_EQ(store().catalogState(), QStringLiteral("s1"));
+
+    // A change merged into the catalog on show leaves no name to give back.
+    backend.script(
+        QStringLiteral("index-photo-text"),
+        {QStringLiteral(
+            R"(print {"photoUpdate":{"photos":[],"removedPhotos":[],"locations":[],"message":"m"}})")});
+    store().run({QStringLiteral("index-photo-text")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(store().catalogState(), QString());
+    store().run({QStringLiteral("sync-files")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(backend.runs().last().arguments.join(u' ').contains(QStringLiteral("--catalog-state")));
+}
