@@ -113,8 +113,16 @@ void MapCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintMap(painter, m_viewport, satellite(), MapLand::shared(), MapSettlements::shared(), markAreas());
+    paintMap(painter, m_viewport, satellite(), MapLand::shared(), MapSettlements::shared(), keptClear());
     paintMarks(painter);
+}
+
+QList<QRectF> MapCanvas::keptClear() const
+{
+    QList<QRectF> areas = markAreas();
+    for (const QToolButton *button : {m_zoomIn, m_zoomOut})
+        areas.append(QRectF(button->geometry()));
+    return areas;
 }
 
 void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,
