@@ -86,9 +86,16 @@ TEST_F(PlaceEditingTest, PickerWithAPointShowsItAndSharesTheStyle)
     int applied = 0;
     MapLocationPicker picker(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
                              [&](const ShootingLocation &) { ++applied; });
-    picker.resize(900, 700);
+    picker.resize(picker.minimumSize());
     picker.show();
     ASSERT_TRUE(picker.map()->marker());
+    const QLabel *title = nullptr;
+    for (const QLabel *label : picker.findChildren<QLabel *>())
+        if (label->text() == t("Указать место съёмки"))
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()))
+        << "the title keeps one line";
     EXPECT_EQ(picker.coordinateLine()->text(), t("55.790000, 49.120000"));
     EXPECT_FALSE(picker.chooseButton()->isEnabled());
     EXPECT_EQ(picker.map()->style(), t("satellite"));
