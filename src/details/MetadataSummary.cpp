@@ -19,6 +19,29 @@ MetadataTagTable::MetadataTagTable(const std::optional<QList<MetadataItem>> &ite
 
 namespace {
 
+QString coordinatesText(const GeoCoordinate &point)
+{
+    return QString::number(point.latitude, 'f', 6) + QStringLiteral(", ") +
+           QString::number(point.longitude, 'f', 6);
+}
+
+QString pointNote(const ShootingLocation &place)
+{
+    if (place.manual.value_or(false))
+        return QStringLiteral("Вручную");
+    return place.approximate ? QStringLiteral("Приблизительно") : QString();
+}
+
+// Two file places that would read alike, the same coordinates as shown and the same origin: many
+// programs copy the EXIF position into XMP, and a choice between them would change nothing.
+bool sameShownPoint(const ShootingLocation &exif, const ShootingLocation &xmp)
+{
+    const auto shown = [](const ShootingLocation &place) {
+        return coordinatesText(*GeoCoordinate::of(place.latitude, place.longitude)) + pointNote(place);
+    };
+    return shown(exif) == shown(xmp);
+}
+
 // A JSON array whose elements are all texts; nothing for any other value.
 std::optional<QStringList> textArray(const QString &value)
 {
@@ -169,19 +192,16 @@ std::optional<MetadataPlaceBlock> MetadataSummary::placeBlock(const FileMetadata
         return std::nullopt;
 
     MetadataPlaceBlock block;
-    block.sourceChoice = pointOf(metadata.exifLocation) && pointOf(metadata.xmpLocation);
+    block.sourceChoice = pointOf(metadata.exifLocation) && pointOf(metadata.xmpLocation) &&
+                         !sameShownPoint(*metadata.exifLocation, *metadata.xmpLocation);
     if (block.sourceChoice) {
         block.exifTitle = metadata.exifLocation->manual.value_or(false) ? QStringLiteral("EXIF · вручную")
                                                                         : QStringLiteral("GPS в EXIF");
         block.xmpTitle = metadata.xmpLocation->manual.value_or(false) ? QStringLiteral("XMP · вручную")
                                                                       : QStringLiteral("GPS в XMP");
     }
-    block.coordinates = QString::number(point->latitude, 'f', 6) + QStringLiteral(", ") +
-                        QString::number(point->longitude, 'f', 6);
-    if (shown.manual.value_or(false))
-        block.note = QStringLiteral("Вручную");
-    else if (shown.approximate)
-        block.note = QStringLiteral("Приблизительно");
+    block.coordinates = coordinatesText(*point);
+    block.note = pointNote(shown);
     block.pin = PhotoLocation{.photo = photoID, .location = shown};
     return block;
 }

@@ -78,8 +78,16 @@ void MapCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_base->paint(painter, m_viewport, satellite(), devicePixelRatioF());
-    paintOverlays(painter, m_viewport, satellite(), MapSettlements::shared(), markAreas());
+    paintOverlays(painter, m_viewport, satellite(), MapSettlements::shared(), keptClear());
     paintMarks(painter);
+}
+
+QList<QRectF> MapCanvas::keptClear() const
+{
+    QList<QRectF> areas = markAreas();
+    for (const QToolButton *button : {m_zoomIn, m_zoomOut})
+        areas.append(QRectF(button->geometry()));
+    return areas;
 }
 
 void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool dark, const MapLand &land,

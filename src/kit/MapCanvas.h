@@ -33,6 +33,8 @@ public:
     void setViewport(const MapViewport &viewport);
     // Zooms by whole steps about the middle of the view, as the map's buttons do.
     void zoomBy(double steps);
+    // The screen areas the settlements' names keep clear of: the marks and the zoom buttons.
+    QList<QRectF> keptClear() const;
 
 Q_SIGNALS:
     // The user moved the map: a drag, the wheel, a button or a double click.

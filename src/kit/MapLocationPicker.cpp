@@ -120,8 +120,9 @@ MapLocationPicker::MapLocationPicker(const ShootingLocation &value, int count, S
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
+    // The title takes the row's spare width: a word-wrapped label beside a stretch is given only its
+    // narrowest width and breaks into two lines.
+    titleRow->addWidget(title, 1);
     m_style = SegmentedChoice::mapStyle(this);
     m_style->setFixedWidth(240);
     const QString stored = settings ? settings->textValue(styleKey) : QString();

@@ -1,8 +1,10 @@
 #include "kit/SegmentedChoice.h"
 
+#include "kit/ClassicButtonStyle.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QToolButton>
+#include <QPushButton>
 
 SegmentedChoice::SegmentedChoice(const QString &title, const QList<std::pair<QString, QString>> &options,
                                  QWidget *parent)
@@ -14,16 +16,18 @@ SegmentedChoice::SegmentedChoice(const QString &title, const QList<std::pair<QSt
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (int i = 0; i < options.size(); ++i) {
-        auto *button = new QToolButton(this);
-        button->setText(options[i].first);
+        // The chosen segment takes the application's selected face, as the top bar's sections do:
+        // a checked tool button on a dark palette is all but the shade of the others.
+        auto *button = new QPushButton(options[i].first, this);
         button->setObjectName(options[i].first);
-        button->setCheckable(true);
+        // In a sheet a segment is never the button that Enter presses.
+        button->setAutoDefault(false);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_group->addButton(button, i);
         row->addWidget(button);
     }
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
-        m_value = m_options[id].second;
+        setValue(m_options[id].second);
         Q_EMIT chosen(m_value);
     });
 }
@@ -40,5 +44,5 @@ void SegmentedChoice::setValue(const QString &value)
 {
     m_value = value;
     for (int i = 0; i < m_options.size(); ++i)
-        m_group->button(i)->setChecked(m_options[i].second == value);
+        ClassicButtonStyle::setSelected(m_group->button(i), m_options[i].second == value);
 }

@@ -21,7 +21,7 @@ public:
     static SegmentedChoice *mapStyle(QWidget *parent = nullptr);
 
     QString value() const { return m_value; }
-    // Shows a value without reporting it; a value of no option checks none.
+    // Shows a value without reporting it; a value of no option selects none.
     void setValue(const QString &value);
 
 Q_SIGNALS:

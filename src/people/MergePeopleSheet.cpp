@@ -1,5 +1,6 @@
 #include "people/MergePeopleSheet.h"
 
+#include "kit/PlainToolTip.h"
 #include "kit/SheetButtonRow.h"
 #include "kit/StoreErrorAlert.h"
 #include "people/CardText.h"
@@ -181,7 +182,7 @@ void MergePeopleSheet::updateMarks()
         const QString label = (marked ? QStringLiteral("Снять выбор") : QStringLiteral("Выбрать")) +
                               QStringLiteral(" группу ") + item->data(Qt::UserRole + 1).toString();
         item->setData(Qt::AccessibleTextRole, label);
-        item->setToolTip(label);
+        item->setToolTip(plainToolTip(label));
     }
 }
 

@@ -163,6 +163,26 @@ TEST(MetadataSummary, PlaceBlockChoosesBetweenFilePlaces)
     EXPECT_EQ(block->note, t("Вручную")) << "manual wins over approximate";
     EXPECT_EQ(block->pin.location.latitude, 55.7512345);
 
+    // A choice that would change nothing is not offered: the EXIF position copied into XMP.
+    const struct
+    {
+        const char *what;
+        ShootingLocation xmp;
+        bool offered;
+    } copies[] = {
+        {"the EXIF position copied into XMP", placeAt(55.7900000001, 49.12), false},
+        {"the same point set by hand", placeAt(55.79, 49.12, false, true), true},
+        {"a settlement's centre at the same point", placeAt(55.79, 49.12, true), true},
+        {"another point", placeAt(55.8, 49.12), true},
+    };
+    for (const auto &c : copies) {
+        const FileMetadata copied{
+            .location = placeAt(55.79, 49.12), .exifLocation = placeAt(55.79, 49.12), .xmpLocation = c.xmp};
+        const auto shown = MetadataSummary::placeBlock(copied, t("exif"), t("p1"));
+        ASSERT_TRUE(shown) << c.what;
+        EXPECT_EQ(shown->sourceChoice, c.offered) << c.what;
+    }
+
     // Conflicting places: without an XMP place the choice goes, and an XMP choice falls back.
     metadata.xmpLocation.reset();
     metadata.exifLocation = placeAt(10, 20, true);

@@ -5,6 +5,7 @@
 #include "kit/ElidingPushButton.h"
 #include "kit/FrameChangeWatcher.h"
 #include "kit/PlainToolTip.h"
+#include "kit/SegmentedChoice.h"
 #include "kit/SheetHeightFit.h"
 #include "kit/SidebarSection.h"
 #include "kit/WrappingPushButton.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -247,6 +249,40 @@ TEST_F(ControlKitTest, ASheetGrowsWhenAWrappedTextGrowsAfterItWasShown)
     // Nothing is squeezed over the fixed-height list.
     EXPECT_EQ(list->height(), 250);
     EXPECT_GE(text->y(), list->y() + list->height());
+}
+
+TEST_F(ControlKitTest, SegmentedChoiceShowsTheChosenSegmentSelected)
+{
+    QDialog sheet;
+    auto *column = new QVBoxLayout(&sheet);
+    SegmentedChoice *choice = SegmentedChoice::mapStyle(&sheet);
+    auto *field = new QLineEdit(&sheet);
+    column->addWidget(choice);
+    column->addWidget(field);
+    QStringList chosen;
+    QObject::connect(choice, &SegmentedChoice::chosen, [&](const QString &value) { chosen.append(value); });
+    const auto selected = [&] {
+        QStringList names;
+        for (const QAbstractButton *button : choice->findChildren<QAbstractButton *>())
+            if (ClassicButtonStyle::isSelected(button))
+                names.append(button->text());
+        return names;
+    };
+
+    choice->setValue(QStringLiteral("map"));
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Карта")});
+    choice->findChild<QAbstractButton *>(QStringLiteral("Спутник"))->click();
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Спутник")});
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("satellite")});
+    choice->setValue(QStringLiteral("map"));
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Карта")});
+    EXPECT_EQ(chosen.size(), 1) << "a value shown is not reported";
+
+    // Enter in the sheet's field presses no segment.
+    sheet.show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(chosen.size(), 1);
 }
 
 TEST(PlainToolTip, OutsideTextsShowAsTheyAre)

@@ -82,9 +82,16 @@ TEST_F(PlaceEditingTest, PickerWithAPointShowsItAndSharesTheStyle)
     int applied = 0;
     MapLocationPicker picker(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
                              [&](const ShootingLocation &) { ++applied; });
-    picker.resize(900, 700);
+    picker.resize(picker.minimumSize());
     picker.show();
     ASSERT_TRUE(picker.map()->marker());
+    const QLabel *title = nullptr;
+    for (const QLabel *label : picker.findChildren<QLabel *>())
+        if (label->text() == t("Указать место съёмки"))
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()))
+        << "the title keeps one line";
     EXPECT_EQ(picker.coordinateLine()->text(), t("55.790000, 49.120000"));
     EXPECT_FALSE(picker.chooseButton()->isEnabled());
     EXPECT_EQ(picker.map()->style(), t("satellite"));
@@ -154,6 +161,22 @@ TEST_F(PlaceEditingTest, PickerOpensOnTheCountryZoomsOutAndInToANamedTown)
             named.append(MapSettlements::shared()->name(frame.places[mark.candidate]));
     EXPECT_TRUE(named.contains(t("Казань"))) << named.join(u", ").toStdString();
     EXPECT_GT(named.size(), 3) << named.join(u", ").toStdString();
+
+    // Moved so that the town's name would run under the zoom buttons, the names keep clear of them.
+    MapViewport moved = map->viewport();
+    moved.centre = moved.toCoordinate({70, map->height() - 18.0});
+    map->setViewport(moved);
+    const auto namesUnderButtons = [&](const QList<QRectF> &keptClear) {
+        const MapSettlements::Frame corner = MapSettlements::shared()->frame(map->viewport(), keptClear);
+        QStringList under;
+        for (const SettlementLabels::Placed &mark : corner.placed)
+            for (const QToolButton *button : map->findChildren<QToolButton *>())
+                if (mark.label.intersects(QRectF(button->geometry())))
+                    under.append(MapSettlements::shared()->name(corner.places[mark.candidate]));
+        return under;
+    };
+    EXPECT_FALSE(namesUnderButtons({}).isEmpty()) << "a name would run under the buttons here";
+    EXPECT_EQ(namesUnderButtons(map->keptClear()), QStringList());
 }
 
 TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)

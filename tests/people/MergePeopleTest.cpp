@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +151,28 @@ TEST_F(MergePeopleSheetTest, EscapeAndTheCloseButtonWaitForARunningMergeWhoseGro
     EXPECT_EQ(sheetDialog->result(), QDialog::Accepted);
     EXPECT_FALSE(sheetDialog->isVisible());
     EXPECT_EQ(view().selectedPerson(), text("h1"));
+}
+
+TEST_F(MergePeopleSheetTest, ARowsTooltipShowsTheGroupsNameAsTyped)
+{
+    Catalog catalog = store().data();
+    for (Person &person : catalog.people)
+        if (person.id == text("h2"))
+            person.name = QStringLiteral("<b>Борис</b> & Ко");
+    store().setData(catalog);
+    QListWidgetItem *row = nullptr;
+    for (int i = 0; i < sheet->list()->count(); ++i)
+        if (sheet->list()->item(i)->data(Qt::UserRole).toString() == text("h2"))
+            row = sheet->list()->item(i);
+    ASSERT_TRUE(row);
+    // Qt shows a tooltip that looks like markup as rich text.
+    const QString tip = row->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("Выбрать группу <b>Борис</b> & Ко"));
 }
 
 TEST_F(MergePeopleSheetTest, AMergeThatEndsWithoutItsResultMakesTheSheetUsableAgainWithAnError)
