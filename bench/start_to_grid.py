@@ -6,7 +6,9 @@ FACES faces, PEOPLE people; see backend_road.py), starts the real program under 
 KESTRELA_TRACE pointing at a file, and reads when the photo grid first painted cards
 ("grid-first-paint"), with the backend's start ("backend-started") and the catalog's own marks
 ("catalog-parsed", "-decoded", "-indexed") for the split. One run primes the catalog's kept lists;
-then a cold run (the page cache dropped, when this user may) and RUNS warm runs.
+then a cold run (the page cache dropped, when this user may) and RUNS warm runs. Each run also reads
+the program's resident size when the grid has painted and again once the store has been quiet for
+its memory release (--quiet seconds after the grid, 0 to skip).
 GLIBC_TUNABLES=glibc.malloc.hugetlb=0 in the environment measures the program without huge pages
 for its heap.
 
@@ -46,8 +48,20 @@ def first_marks(trace):
     return marks
 
 
-def run_once(binary, work, display, wait_for=("grid-first-paint",), limit=120):
-    """Starts the program, waits for the marks, stops it; the marks in seconds from the start."""
+def resident_megabytes(pid):
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return None
+
+
+def run_once(binary, work, display, wait_for=("grid-first-paint",), limit=120, quiet=0.0):
+    """Starts the program, waits for the marks, stops it; the marks in seconds from the start, and
+    the resident sizes in MiB at the last mark ("rss-grid") and `quiet` seconds later ("rss-quiet")."""
     trace = os.path.join(work, "trace.txt")
     if os.path.exists(trace):
         os.remove(trace)
@@ -61,7 +75,13 @@ def run_once(binary, work, display, wait_for=("grid-first-paint",), limit=120):
             if all(mark in marks for mark in wait_for) or program.poll() is not None:
                 break
             time.sleep(0.02)
-        return {mark: stamp - started for mark, stamp in first_marks(trace).items()}
+        result = {mark: stamp - started for mark, stamp in first_marks(trace).items()}
+        sizes = {"rss-grid": resident_megabytes(program.pid)}
+        if quiet > 0:
+            time.sleep(quiet)
+            sizes["rss-quiet"] = resident_megabytes(program.pid)
+        result.update({name: size for name, size in sizes.items() if size is not None})
+        return result
     finally:
         program.send_signal(signal.SIGTERM)
         try:
@@ -95,6 +115,10 @@ def report(name, runs):
     print(f"{name:5} to grid {median('grid-first-paint')}  (backend started {median('backend-started')}, "
           f"catalog parsed {median('catalog-parsed')}, "
           f"decoded {median('catalog-decoded')}, indexed {median('catalog-indexed')})  runs {len(runs)}")
+    for name, title in (("rss-grid", "at the grid"), ("rss-quiet", "once quiet")):
+        sizes = sorted(run[name] for run in runs if name in run)
+        if sizes:
+            print(f"      resident {title}: {' '.join(f'{size:.0f}' for size in sizes)} MiB")
 
 
 def main():
@@ -103,6 +127,7 @@ def main():
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "bench", "Kestrela", "bin", "kestrela"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--display", default=":97")
+    parser.add_argument("--quiet", type=float, default=7.0)
     options = parser.parse_args()
     server = subprocess.Popen(["Xvfb", options.display, "-screen", "0", "1400x900x24"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -117,10 +142,11 @@ def main():
             fill_catalog(os.path.join(folder, "catalog.sqlite"), options.photos, options.faces, options.people)
             run_once(options.binary, work, options.display)
             if drop_page_cache():
-                report("cold", [run_once(options.binary, work, options.display)])
+                report("cold", [run_once(options.binary, work, options.display, quiet=options.quiet)])
             else:
                 print("cold  not measured: this user may not drop the page cache")
-            report("warm", [run_once(options.binary, work, options.display) for _ in range(options.runs)])
+            report("warm", [run_once(options.binary, work, options.display, quiet=options.quiet)
+                            for _ in range(options.runs)])
     finally:
         server.terminate()
         server.wait()
