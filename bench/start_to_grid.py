@@ -128,6 +128,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--display", default=":97")
     parser.add_argument("--quiet", type=float, default=7.0)
+    parser.add_argument("--warm-only", action="store_true", help="leave the page cache alone")
     options = parser.parse_args()
     server = subprocess.Popen(["Xvfb", options.display, "-screen", "0", "1400x900x24"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -141,7 +142,9 @@ def main():
             folder = catalog_folder(os.path.join(work, "data"))
             fill_catalog(os.path.join(folder, "catalog.sqlite"), options.photos, options.faces, options.people)
             run_once(options.binary, work, options.display)
-            if drop_page_cache():
+            if options.warm_only:
+                print("cold  not measured: --warm-only")
+            elif drop_page_cache():
                 report("cold", [run_once(options.binary, work, options.display, quiet=options.quiet)])
             else:
                 print("cold  not measured: this user may not drop the page cache")
