@@ -6,7 +6,8 @@
 #include <optional>
 
 // Building the catalog index of a 100 000-photo archive (150 000 faces, 3 333 people), fresh and
-// again after one face decision, and filtering the grid's list by a search fragment.
+// again after one face decision, making one photo order on first use, and filtering the grid's list
+// by a search fragment.
 
 namespace {
 
@@ -81,11 +82,30 @@ BENCHMARK(indexAfterNewCatalogMessage)->Unit(benchmark::kMillisecond);
 void indexAfterOnePhotoRenamed(benchmark::State &state)
 {
     const CatalogIndex previous(catalog());
+    // The grid has asked for its order, which the patched index then makes too.
+    previous.photoOrder(PhotoOrder::NameAscending);
     Catalog changed = catalog();
     changed.photos[0].rel = QStringLiteral("Переименовано/Снимок.jpg");
     build(state, changed, &previous);
 }
 BENCHMARK(indexAfterOnePhotoRenamed)->Unit(benchmark::kMillisecond);
+
+// What the main thread does when the user picks another sort order: that order's photos made from
+// its places, on first use.
+void photoOrderOnFirstUse(benchmark::State &state)
+{
+    // Each index is taken over from the first one (the same photo list), with no order made.
+    const CatalogIndex first(catalog());
+    std::optional<CatalogIndex> index;
+    for (auto _ : state) {
+        state.PauseTiming();
+        index.reset();
+        index.emplace(catalog(), &first);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(index->photoOrder(PhotoOrder::DateDescending));
+    }
+}
+BENCHMARK(photoOrderOnFirstUse)->Unit(benchmark::kMillisecond);
 
 void searchAllPhotos(benchmark::State &state, const QString &fragment)
 {

@@ -8,10 +8,10 @@
 #include <optional>
 
 // Where the memory of a 100 000-photo archive goes in the reader's and the store's hands: the parser's
-// buffers after parsing the "catalog" line, the decoded catalog, its index (and of that the
-// four photo orders), and a second catalog with its index built while the first is still kept, as
-// after a command. Each step's figure is the heap it added (what malloc hands out, independent of the
-// load and of huge pages) and the resident size it added.
+// buffers after parsing the "catalog" line, the decoded catalog, its index, the one photo order the
+// grid asks for, and a second catalog with its index built while the first is still kept, as after a
+// command; then what the first ones and the parser give back. Each step's figure is the heap it added
+// (what malloc hands out, independent of the load and of huge pages) and the resident size it added.
 
 namespace {
 
@@ -66,13 +66,13 @@ void memorySplit(benchmark::State &state)
         line.reserve(line.size() + 64);
         malloc_trim(0);
         Steps steps(state);
-        BackendJsonDecoder decoder;
-        if (!decoder.parse(line)) {
+        std::optional<BackendJsonDecoder> decoder(std::in_place);
+        if (!decoder->parse(line)) {
             state.SkipWithError("catalog message did not parse");
             return;
         }
         steps.step("a_parser");
-        std::optional<Catalog> catalog = decodeLine(decoder, line);
+        std::optional<Catalog> catalog = decodeLine(*decoder, line);
         if (!catalog) {
             state.SkipWithError("catalog did not decode");
             return;
@@ -80,7 +80,9 @@ void memorySplit(benchmark::State &state)
         steps.step("b_catalog");
         std::optional<CatalogIndex> index(std::in_place, *catalog);
         steps.step("c_index");
-        std::optional<Catalog> next = decodeLine(decoder, line);
+        index->photoOrder(PhotoOrder::NameAscending);
+        steps.step("c_shown_order");
+        std::optional<Catalog> next = decodeLine(*decoder, line);
         steps.step("d_next_catalog");
         std::optional<CatalogIndex> nextIndex(std::in_place, *next, &*index);
         steps.step("e_next_index");
@@ -89,10 +91,10 @@ void memorySplit(benchmark::State &state)
         catalog.reset();
         malloc_trim(0);
         steps.step("f_previous_dropped");
-        for (const PhotoOrder order : everyPhotoOrder)
-            nextIndex->photoOrders[order] = {};
+        decoder.reset();
+        BackendJsonDecoder::releaseKept();
         malloc_trim(0);
-        steps.step("g_photo_orders_dropped");
+        steps.step("g_parser_released");
         state.counters["line_mb"] = double(line.size()) / (1 << 20);
         state.counters["rss_total_mb"] = residentMegabytes();
     }

@@ -243,6 +243,10 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
         return;
     }
     Store &store = real.store;
+    // The grid asks for the order it shows at every catalog; each index then makes that one order.
+    const QMetaObject::Connection gridOrder = QObject::connect(
+        &store, &Store::dataChanged, [&] { store.index().photoOrder(PhotoOrder::NameAscending); });
+    store.index().photoOrder(PhotoOrder::NameAscending);
     std::vector<double> totals;
     std::vector<double> toParsed;
     std::vector<double> decoding;
@@ -289,6 +293,7 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
         waitUntil([&] { return !store.process() && !store.busy(); }, 120000);
         state.ResumeTiming();
     }
+    QObject::disconnect(gridOrder);
 
     const BackendRun backend = runBackend(command);
     BackendJsonDecoder decoder;

@@ -9,7 +9,9 @@ KESTRELA_TRACE pointing at a file, and reads when the photo grid first painted c
 program's start again for huge pages), "window-shown" the window built. One run primes the catalog's kept lists;
 then a cold run (the page cache dropped, when this user may) and RUNS warm runs. Given --binary more
 than once, the programs take turns run by run on the same catalog, so a shared machine's changing
-load falls on all of them alike.
+load falls on all of them alike. Each run also reads the program's resident size when the grid has
+painted and again once the store has been quiet for its memory release (--quiet seconds after the
+grid, 0 to skip).
 GLIBC_TUNABLES=glibc.malloc.hugetlb=0 in the environment measures the program without huge pages
 for its heap. --neighbour N runs N processes that only burn CPU, at nice 0, through the timed runs,
 so the figure is taken under a known load on top of whatever the machine already carries.
@@ -54,9 +56,21 @@ def first_marks(trace, wanted=MARKS):
     return marks
 
 
-def run_once(binary, work, display, wait_for=("grid-first-paint",), limit=120, every_mark=False):
+def resident_megabytes(pid):
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return None
+
+
+def run_once(binary, work, display, wait_for=("grid-first-paint",), limit=120, every_mark=False, quiet=0.0):
     """Starts the program, waits for the marks, stops it; the marks in seconds from the start (with
-    every_mark, the first of each event in the trace, else those of MARKS)."""
+    every_mark, the first of each event in the trace, else those of MARKS), and the resident sizes
+    in MiB at the last mark ("rss-grid") and `quiet` seconds later ("rss-quiet")."""
     trace = os.path.join(work, "trace.txt")
     if os.path.exists(trace):
         os.remove(trace)
@@ -71,7 +85,13 @@ def run_once(binary, work, display, wait_for=("grid-first-paint",), limit=120, e
                 break
             time.sleep(0.02)
         wanted = None if every_mark else MARKS
-        return {mark: stamp - started for mark, stamp in first_marks(trace, wanted).items()}
+        result = {mark: stamp - started for mark, stamp in first_marks(trace, wanted).items()}
+        sizes = {"rss-grid": resident_megabytes(program.pid)}
+        if quiet > 0:
+            time.sleep(quiet)
+            sizes["rss-quiet"] = resident_megabytes(program.pid)
+        result.update({name: size for name, size in sizes.items() if size is not None})
+        return result
     finally:
         program.send_signal(signal.SIGTERM)
         try:
@@ -159,6 +179,10 @@ def report(name, runs, every_mark=False):
     grid = sorted(run["grid-first-paint"] for run in runs if "grid-first-paint" in run)
     if len(grid) > 1:
         print("      each run to grid " + ", ".join(f"{value * 1000:.0f}" for value in grid) + " ms")
+    for name, title in (("rss-grid", "at the grid"), ("rss-quiet", "once quiet")):
+        sizes = sorted(run[name] for run in runs if name in run)
+        if sizes:
+            print(f"      resident {title}: {' '.join(f'{size:.0f}' for size in sizes)} MiB")
 
 
 def main():
@@ -171,6 +195,8 @@ def main():
     parser.add_argument("--neighbour", type=int, default=0, metavar="N",
                         help="N processes burning CPU at nice 0 through the timed runs")
     parser.add_argument("--every-mark", action="store_true", help="print each run's every trace mark, in ms")
+    parser.add_argument("--quiet", type=float, default=7.0)
+    parser.add_argument("--warm-only", action="store_true", help="leave the page cache alone")
     options = parser.parse_args()
     binaries = options.binary or [os.path.join(ROOT, "build", "bench", "Kestrela", "bin", "kestrela")]
     signal.signal(signal.SIGTERM, stop_on_terminate)
@@ -193,17 +219,19 @@ def main():
             print(f"load average before the runs {load_average()}, neighbour {options.neighbour}")
             with neighbour(options.neighbour):
                 for binary in binaries:
-                    if drop_page_cache():
-                        cold[binary].append(run_once(binary, work, options.display, every_mark=every))
+                    if not options.warm_only and drop_page_cache():
+                        cold[binary].append(run_once(binary, work, options.display, every_mark=every, quiet=options.quiet))
                 for _ in range(options.runs):
                     for binary in binaries:
-                        warm[binary].append(run_once(binary, work, options.display, every_mark=every))
+                        warm[binary].append(run_once(binary, work, options.display, every_mark=every, quiet=options.quiet))
                 print(f"load average after the runs {load_average()}")
             for binary in binaries:
                 if len(binaries) > 1:
                     print(binary)
                 if cold[binary]:
                     report("cold", cold[binary], every)
+                elif options.warm_only:
+                    print("cold  not measured: --warm-only")
                 else:
                     print("cold  not measured: this user may not drop the page cache")
                 report("warm", warm[binary], every)

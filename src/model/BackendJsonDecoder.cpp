@@ -33,6 +33,13 @@ BackendJsonDecoder::~BackendJsonDecoder()
         keptParser = std::move(m_parser);
 }
 
+void BackendJsonDecoder::releaseKept()
+{
+    std::unique_ptr<simdjson::dom::parser> released;
+    const std::lock_guard lock(keptMutex);
+    released = std::move(keptParser);
+}
+
 size_t BackendJsonDecoder::capacity() const
 {
     return roomOf(*m_parser);

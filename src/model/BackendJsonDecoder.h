@@ -36,6 +36,11 @@ public:
     // The longest text the parser takes without growing its buffers (its own and its document's).
     size_t capacity() const;
 
+    // Lets the parser a finished decoder left go, once no document is expected for a while: its
+    // buffers stay resident as far as the largest document filled them (some 170 MB after a catalog
+    // of 100 000 photos), and the next decoder starts with fresh ones.
+    static void releaseKept();
+
 private:
     std::unique_ptr<simdjson::dom::parser> m_parser;
 };

@@ -131,6 +131,7 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
                 [&] { m_faceTables = FaceTables(catalog.faces, &previous->m_faceTables); },
             });
             buildPeopleLists(catalog);
+            makeAskedOrder(nullptr, previous);
             return;
         }
     }
@@ -149,6 +150,7 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     buildPeopleLists(catalog);
 
     const bool repeatedIDs = photos.size() != catalog.photos.size();
+    bool sameRecords = samePhotos;
     if (!ordersDone) {
         if (photos.size() == previous->photos.size())
             remapPhotoOrders(*previous);
@@ -160,11 +162,13 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     } else if (samePhotos && !inexactPlaces.empty()) {
         // Equal photos in the same order, but some texts in other code units: the orders hold the new
         // records, as a fresh build's would.
+        sameRecords = false;
         if (repeatedIDs)
             sortPhotos(catalog, true);
         else
             remapPhotoOrders(*previous);
     }
+    makeAskedOrder(sameRecords ? previous : nullptr, previous);
 }
 
 void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
@@ -181,7 +185,6 @@ void CatalogIndex::buildPhotoMap(const Catalog &catalog, const CatalogIndex *pre
 bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *previous, bool samePhotos)
 {
     if (samePhotos) {
-        photoOrders = previous->photoOrders;
         m_orderPlaces = previous->m_orderPlaces;
         m_orderIDs = previous->m_orderIDs;
         return true;
@@ -213,8 +216,7 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
         const PhotoOrder order = everyPhotoOrder[k];
         const std::vector<qsizetype> positions = table.sortedPositions(order);
         m_orderPlaces[order] = QList<qsizetype>(positions.begin(), positions.end());
-        fillPhotoOrder(catalog, order);
-        fillOrderIDs(order);
+        fillOrderIDs(catalog.photos, order);
     });
 }
 
@@ -255,62 +257,94 @@ void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previ
             }
             m_orderPlaces[order] = places;
         }
-        fillPhotoOrder(catalog, order);
         // Every photo kept its id and its place in the catalog, so an order whose places came out the
         // same (a photo renamed, in the date orders) keeps the previous ids.
         if (m_orderPlaces[order] == previous.m_orderPlaces[order])
             m_orderIDs[order] = previous.m_orderIDs[order];
         else
-            fillOrderIDs(order);
+            fillOrderIDs(catalog.photos, order);
     });
 }
 
-void CatalogIndex::fillPhotoOrder(const Catalog &catalog, PhotoOrder order)
+QList<Photo> CatalogIndex::photoOrder(PhotoOrder order) const
+{
+    const std::lock_guard lock(m_madeOrders->mutex);
+    m_madeOrders->lastAsked = order;
+    std::optional<QList<Photo>> &list = m_madeOrders->lists[order];
+    if (!list)
+        list = madePhotoOrder(order);
+    return *list;
+}
+
+bool CatalogIndex::photoOrderMade(PhotoOrder order) const
+{
+    const std::lock_guard lock(m_madeOrders->mutex);
+    return m_madeOrders->lists[order].has_value();
+}
+
+void CatalogIndex::makeAskedOrder(const CatalogIndex *sameRecords, const CatalogIndex *previous)
+{
+    if (!previous)
+        return;
+    std::optional<QList<Photo>> list;
+    std::optional<PhotoOrder> asked;
+    {
+        const std::lock_guard lock(previous->m_madeOrders->mutex);
+        asked = previous->m_madeOrders->lastAsked;
+        if (asked && sameRecords)
+            list = previous->m_madeOrders->lists[*asked];
+    }
+    if (!asked)
+        return;
+    if (!list)
+        list = madePhotoOrder(*asked);
+    // Not asked for here yet: until the view asks, the next build goes by what it last asked of
+    // the previous one.
+    const std::lock_guard lock(m_madeOrders->mutex);
+    m_madeOrders->lists[*asked] = std::move(list);
+    m_madeOrders->lastAsked = asked;
+}
+
+QList<Photo> CatalogIndex::madePhotoOrder(PhotoOrder order) const
 {
     // Filled in catalog order, so that the photos are read where they lie rather than chased through
     // memory in sorted order.
+    const QList<Photo> &source = photos.list();
     const QList<qsizetype> &places = m_orderPlaces[order];
     const qsizetype count = places.size();
-    QList<Photo> &list = photoOrders[order];
-    list = QList<Photo>(count);
+    QList<Photo> list(count);
     Photo *slots = list.data();
-    std::vector<Photo *> target(catalog.photos.size(), nullptr);
+    std::vector<Photo *> target(source.size(), nullptr);
     for (qsizetype slot = 0; slot < count; ++slot)
         target[places[slot]] = slots + slot;
-    for (qsizetype i = 0; i < catalog.photos.size(); ++i) {
+    for (qsizetype i = 0; i < source.size(); ++i) {
         if (target[i])
-            *target[i] = catalog.photos[i];
+            *target[i] = source[i];
     }
+    return list;
 }
 
-void CatalogIndex::fillOrderIDs(PhotoOrder order)
+void CatalogIndex::fillOrderIDs(const QList<Photo> &source, PhotoOrder order)
 {
-    const QList<Photo> &list = photoOrders[order];
     QStringList &ids = m_orderIDs[order];
     ids = QStringList();
-    ids.reserve(list.size());
-    for (const Photo &photo : list)
-        ids.append(photo.id);
+    ids.reserve(m_orderPlaces[order].size());
+    for (const qsizetype place : m_orderPlaces[order])
+        ids.append(source[place].id);
 }
 
 void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
 {
+    const QList<Photo> &before = previous.photos.list();
     for (const PhotoOrder order : everyPhotoOrder) {
-        const QList<Photo> &before = previous.photoOrders[order];
-        QList<Photo> refreshed;
         QList<qsizetype> places;
-        refreshed.reserve(before.size());
-        places.reserve(before.size());
-        for (const Photo &old : before) {
-            const qsizetype *place = photos.placeOf(old.id);
-            if (!place)
-                continue;
-            refreshed.append(*photos.find(old.id));
-            places.append(*place);
+        places.reserve(previous.m_orderPlaces[order].size());
+        for (const qsizetype old : previous.m_orderPlaces[order]) {
+            if (const qsizetype *place = photos.placeOf(before[old].id))
+                places.append(*place);
         }
-        photoOrders[order] = refreshed;
         m_orderPlaces[order] = places;
-        fillOrderIDs(order);
+        fillOrderIDs(photos.list(), order);
     }
 }
 

@@ -12,11 +12,15 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 // Everything the views look up in a catalog without searching its lists: tables by id, the people
-// shown and their order, the face tables, the photos pre-sorted in the four orders of the grid, and
-// the search texts of photos and people.
+// shown and their order, the face tables, the places and ids of the photos in the four orders of the
+// grid (and the photos themselves in the order the grid shows), and the search texts of photos and
+// people.
 //
 // Built in one go from a catalog and, optionally, the index of the catalog before it: the costly
 // parts (four sorts of every photo, normalising every search text) are taken over from `previous`
@@ -39,7 +43,6 @@ public:
     // The names offered when a face is named.
     QList<QString> nameChoices;
     QList<Person> namedPeople;
-    PerPhotoOrder<QList<Photo>> photoOrders;
     // Person id to name in search normal form, for every person.
     IdMap<QString> personSearch;
     // The catalog's photo list by id.
@@ -62,9 +65,16 @@ public:
     const qsizetype *placeOf(const QString &id) const { return photos.placeOf(id); }
     // The places of the photos of one order, in that order.
     const QList<qsizetype> &orderPlaces(PhotoOrder order) const { return m_orderPlaces[order]; }
-    // The ids of `photoOrders[order]`, taken off the main thread; the very list of the previous index
+    // The ids of `photoOrder(order)`, taken off the main thread; the very list of the previous index
     // while the order's ids did not change, so that comparing them costs nothing.
     const QStringList &orderIDs(PhotoOrder order) const { return m_orderIDs[order]; }
+
+    // The photos in one order. Each order is a list of copies of every photo (some 28 MB at 100 000
+    // photos), so an order is made on first use and kept by this index and its copies; the build
+    // makes beforehand only the order the previous index was last asked for, which is the one the
+    // grid shows. Safe to call from any thread.
+    QList<Photo> photoOrder(PhotoOrder order) const;
+    bool photoOrderMade(PhotoOrder order) const;
 
 private:
     // `samePhotos`: the photo list equals the previous one, so every id stands where it stood.
@@ -78,8 +88,13 @@ private:
     // those photos replaced, and the orders with those whose sort keys changed taken out and put back in.
     void patchPhotos(const Catalog &catalog, const CatalogIndex &previous,
                      const std::vector<qsizetype> &changedPlaces);
-    void fillPhotoOrder(const Catalog &catalog, PhotoOrder order);
-    void fillOrderIDs(PhotoOrder order);
+    // The order `previous` was last asked for, made again here while the build is off the main
+    // thread; taken over from `sameRecords` (the previous index, when its photos are this one's to
+    // the last code unit) where that one made it.
+    void makeAskedOrder(const CatalogIndex *sameRecords, const CatalogIndex *previous);
+    QList<Photo> madePhotoOrder(PhotoOrder order) const;
+    // The ids of an order from its places in `source`, the catalog's photo list.
+    void fillOrderIDs(const QList<Photo> &source, PhotoOrder order);
     void buildPeopleSearch(const Catalog &catalog);
     void buildPeopleLists(const Catalog &catalog);
 
@@ -87,4 +102,13 @@ private:
     PhotoSearchTexts m_searchTexts;
     PerPhotoOrder<QList<qsizetype>> m_orderPlaces;
     PerPhotoOrder<QStringList> m_orderIDs;
+
+    // Shared by the copies of this index, which may ask from several threads.
+    struct MadeOrders
+    {
+        std::mutex mutex;
+        PerPhotoOrder<std::optional<QList<Photo>>> lists;
+        std::optional<PhotoOrder> lastAsked;
+    };
+    std::shared_ptr<MadeOrders> m_madeOrders = std::make_shared<MadeOrders>();
 };

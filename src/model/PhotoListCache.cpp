@@ -27,7 +27,7 @@ QList<Photo> PhotoListCache::yearPhotos(const CatalogIndex &index, const QString
     FilterKey key = filterKey(index, search, root, people, album);
     if (m_yearKey == key)
         return m_yearValue;
-    m_yearValue = matches(index, search, root, people, album, std::nullopt, PhotoOrder::DateAscending);
+    m_yearValue = matches(index, search, root, people, album, std::nullopt, std::nullopt);
     m_yearKey = std::move(key);
     return m_yearValue;
 }
@@ -45,9 +45,9 @@ PhotoListCache::FilterKey PhotoListCache::filterKey(const CatalogIndex &index, c
 QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &search,
                                      const std::optional<QString> &root, const QSet<QString> &people,
                                      const std::optional<Album> &album, const std::optional<QString> &year,
-                                     PhotoOrder order)
+                                     std::optional<PhotoOrder> order)
 {
-    const QList<Photo> ordered = index.photoOrders[order];
+    const QList<Photo> ordered = order ? index.photoOrder(*order) : index.sourcePhotos();
     if (search.isEmpty() && !root && people.isEmpty() && !album && !year)
         return ordered;
 
@@ -114,8 +114,11 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
         }
     }
 
-    // Few finds are put in order by themselves: the same rule on the same keys gives the list's order.
+    // Few finds are put in order by themselves: the same rule on the same keys gives the list's order;
+    // catalog order is the order of their places.
     if (qsizetype(found.size()) * 4 < ordered.size()) {
+        if (!order)
+            std::sort(found.begin(), found.end());
         QList<Photo> candidates;
         QList<SortPhoto> keys;
         for (const qsizetype place : found) {
@@ -125,16 +128,25 @@ QList<Photo> PhotoListCache::matches(const CatalogIndex &index, const QString &s
             candidates.append(photo);
             keys.append({photo.id, SortPhoto::fileName(photo.rel), photo.shotDate});
         }
+        if (!order)
+            return candidates;
         QList<Photo> result;
         result.reserve(candidates.size());
-        for (const qsizetype i : PhotoOrdering::sortedPositions(keys, order))
+        for (const qsizetype i : PhotoOrdering::sortedPositions(keys, *order))
             result.append(candidates[i]);
         return result;
     }
 
-    const QList<qsizetype> &places = index.orderPlaces(order);
     QList<Photo> result;
     result.reserve(qsizetype(found.size()));
+    if (!order) {
+        for (qsizetype i = 0; i < ordered.size(); ++i) {
+            if (marked[i] && kept(ordered[i]))
+                result.append(ordered[i]);
+        }
+        return result;
+    }
+    const QList<qsizetype> &places = index.orderPlaces(*order);
     for (qsizetype i = 0; i < ordered.size(); ++i) {
         if (marked[places[i]] && kept(ordered[i]))
             result.append(ordered[i]);

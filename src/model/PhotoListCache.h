@@ -13,7 +13,7 @@
 
 // The grid's photo list and the list the strip of shooting years counts, filtered by folder, joint
 // people, album, year and search text, each remembered under all of its inputs and the index's
-// revision. The filter is one pass over a list the index has already sorted.
+// revision. The filter is one pass over a list the index has already sorted (or the catalog's own).
 //
 // The memo keys hold their inputs field by field; joined into one text they could collide (an id or a
 // search text holding the separator would pass for another filter).
@@ -23,7 +23,8 @@ public:
     QList<Photo> photos(const CatalogIndex &index, const QString &search, const std::optional<QString> &root,
                         PhotoOrder order, const QSet<QString> &people, const std::optional<Album> &album,
                         const std::optional<QString> &year);
-    // The same filters without year and order, always by date ascending.
+    // The same filters without year and order, in the catalog's order: the year strip only counts them,
+    // and no sorted copy of every photo is made for it.
     QList<Photo> yearPhotos(const CatalogIndex &index, const QString &search,
                             const std::optional<QString> &root, const QSet<QString> &people,
                             const std::optional<Album> &album);
@@ -54,7 +55,7 @@ private:
     static QList<Photo> matches(const CatalogIndex &index, const QString &search,
                                 const std::optional<QString> &root, const QSet<QString> &people,
                                 const std::optional<Album> &album, const std::optional<QString> &year,
-                                PhotoOrder order);
+                                std::optional<PhotoOrder> order);
 
     std::optional<Key> m_key;
     QList<Photo> m_value;

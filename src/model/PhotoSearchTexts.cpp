@@ -34,7 +34,6 @@ PhotoSearchTexts::PhotoSearchTexts(const QList<Photo> &photos,
 {
     joinPlaceTexts(locations, previous);
     if (previous && samePhotos && previous->m_placeTexts == m_placeTexts) {
-        m_byPhoto = previous->m_byPhoto;
         m_texts = previous->m_texts;
         m_starts = previous->m_starts;
         m_ids = previous->m_ids;
@@ -54,7 +53,6 @@ PhotoSearchTexts::PhotoSearchTexts(const QList<Photo> &photos,
         layOut(photos);
         return;
     }
-    m_byPhoto = previous.m_byPhoto;
     m_ids = previous.m_ids;
     m_starts = previous.m_starts;
     // The texts stand in list order: the changed ones are spliced in, the others moved along.
@@ -64,7 +62,6 @@ PhotoSearchTexts::PhotoSearchTexts(const QList<Photo> &photos,
     qsizetype next = 0;
     for (const qsizetype place : changedPlaces) {
         const QString text = textOf(photos[place], joined);
-        m_byPhoto.insert(photos[place].id, text);
         const qsizetype start = previous.m_starts[place];
         const qsizetype end = previous.m_starts[place + 1];
         m_texts.append(QStringView(previous.m_texts).sliced(copiedTo, start - copiedTo));
@@ -115,18 +112,20 @@ void PhotoSearchTexts::layOut(const QList<Photo> &photos)
         for (qsizetype i = first; i < second; ++i)
             texts[i] = textOf(photos[i], joined);
     });
-    m_byPhoto.reserve(count);
+    // Of a repeated id the last text counts.
+    IdMap<qsizetype> lastOf;
+    lastOf.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        m_byPhoto.insert(photos[i].id, texts[i]);
+        lastOf.insert(photos[i].id, i);
 
     // Laid out in list order, unless a repeated id made a later text replace an earlier one.
-    const bool unique = m_byPhoto.size() == count;
+    const bool unique = lastOf.size() == count;
     qsizetype length = 0;
-    for (const QString &text : m_byPhoto)
-        length += text.size() + 1;
+    for (const qsizetype i : lastOf)
+        length += texts[i].size() + 1;
     m_texts.reserve(length);
-    m_starts.reserve(m_byPhoto.size() + 1);
-    m_ids.reserve(m_byPhoto.size());
+    m_starts.reserve(lastOf.size() + 1);
+    m_ids.reserve(lastOf.size());
     const auto append = [this](const QString &id, const QString &text) {
         m_starts.append(m_texts.size());
         m_ids.append(id);
@@ -136,10 +135,19 @@ void PhotoSearchTexts::layOut(const QList<Photo> &photos)
         for (qsizetype i = 0; i < count; ++i)
             append(CanonicalText::key(photos[i].id), texts[i]);
     } else {
-        for (auto it = m_byPhoto.begin(); it != m_byPhoto.end(); ++it)
-            append(it.key(), it.value());
+        for (auto it = lastOf.begin(); it != lastOf.end(); ++it)
+            append(it.key(), texts[it.value()]);
     }
     m_starts.append(m_texts.size());
+}
+
+IdMap<QString> PhotoSearchTexts::byPhoto() const
+{
+    IdMap<QString> texts;
+    texts.reserve(m_ids.size());
+    for (qsizetype i = 0; i < m_ids.size(); ++i)
+        texts.insert(m_ids[i], m_texts.sliced(m_starts[i], m_starts[i + 1] - m_starts[i] - 1));
+    return texts;
 }
 
 template <typename Found> void PhotoSearchTexts::forEachTextMatching(const QString &needle, Found found) const

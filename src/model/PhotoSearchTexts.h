@@ -30,8 +30,9 @@ public:
     PhotoSearchTexts(const QList<Photo> &photos, const std::optional<QList<PhotoLocation>> &locations,
                      const PhotoSearchTexts &previous, const std::vector<qsizetype> &changedPlaces);
 
-    // Photo id to its text; of a repeated id the last photo's.
-    const IdMap<QString> &byPhoto() const { return m_byPhoto; }
+    // Photo id to its text; of a repeated id the last photo's. Made on each call from the laid-out
+    // texts, which are all the texts kept: for a look at a few texts, not for every search.
+    IdMap<QString> byPhoto() const;
     // The ids of the photos whose text holds `needle` (in search normal form).
     IdSet photosMatching(const QString &needle) const;
     // The places in the photo list of the photos whose text holds `needle`, ascending. Valid only while
@@ -45,7 +46,6 @@ private:
     QString textOf(const Photo &photo, QString &joined) const;
     template <typename Found> void forEachTextMatching(const QString &needle, Found found) const;
 
-    IdMap<QString> m_byPhoto;
     // What the next build compares against: the location list, and photo id to its place texts joined
     // by line feeds.
     std::optional<QList<PhotoLocation>> m_locations;

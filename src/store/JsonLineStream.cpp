@@ -29,6 +29,12 @@ void JsonLineStream::giveBack(QByteArray &&line)
         keptBuffer = std::move(line);
 }
 
+void JsonLineStream::releaseKept()
+{
+    // Freed outside the lock.
+    const QByteArray released = takeKept();
+}
+
 QList<QByteArray> JsonLineStream::append(const QByteArray &chunk)
 {
     QList<QByteArray> lines;

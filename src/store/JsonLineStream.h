@@ -17,6 +17,9 @@ public:
     // another, is written into it. A whole catalog is tens of megabytes, and on some machines touching
     // that many fresh pages costs more than reading the line.
     static void giveBack(QByteArray &&line);
+    // Lets the kept buffer go, once no line is expected for a while: the next long line is written
+    // into fresh pages.
+    static void releaseKept();
 
 private:
     QByteArray m_pending;

@@ -38,12 +38,14 @@ void StoreState::setData(Catalog catalog)
     // pool thread, the implicitly shared lists being safe to release there.
     // The pool thread takes the contents out, so whichever copy of the handle goes last, the freeing
     // itself happens there.
+    // Started after the announcement: the views drop their lists of the replaced catalog while they
+    // react to it, so the last reference, and the freeing, is the pool thread's.
     auto replaced =
         std::make_shared<std::pair<Catalog, CatalogIndex>>(std::move(previous), std::move(previousIndex));
+    Q_EMIT dataChanged();
     QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {
         const std::pair<Catalog, CatalogIndex> contents = std::move(*replaced);
     });
-    Q_EMIT dataChanged();
 }
 
 #define KESTRELA_STORE_SETTER(Setter, Type, field, signal)                                                   \

@@ -55,11 +55,12 @@ QStringList PhotosSection::shownPhotoIDs() const
     const QList<Photo> photos = shownPhotos();
     // The unfiltered list is the index's order, whose ids the index took off the main thread.
     const PhotoOrder order = photoOrderOf(m_view.photosByDate(), m_view.photosAscending());
-    if (photos.isSharedWith(m_store.index().photoOrders[order])) {
+    const CatalogIndex &index = m_store.index();
+    if (index.photoOrderMade(order) && photos.isSharedWith(index.photoOrder(order))) {
         // Nothing of an earlier catalog is kept alive by a list taken before.
         m_idsSource = {};
         m_ids = {};
-        return m_store.index().orderIDs(order);
+        return index.orderIDs(order);
     }
     // The cache hands back the very same list while nothing changed, so the ids are taken once.
     if (photos.size() == m_idsSource.size() && photos.constData() == m_idsSource.constData())

@@ -4,6 +4,7 @@
 #include "support/CatalogFixtures.h"
 #include "support/QtPrinters.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,15 @@ QList<QString> list(std::initializer_list<const char *> texts)
     return fixture::texts(texts);
 }
 
+// Every order of the index, each made if it was not.
+PerPhotoOrder<QList<Photo>> everyOrder(const CatalogIndex &index)
+{
+    PerPhotoOrder<QList<Photo>> orders;
+    for (const PhotoOrder order : everyPhotoOrder)
+        orders[order] = index.photoOrder(order);
+    return orders;
+}
+
 Catalog photoCatalog()
 {
     Catalog catalog;
@@ -38,7 +48,7 @@ TEST(CatalogIndex, EmptyCatalog)
 {
     const CatalogIndex index;
     for (const PhotoOrder order : everyPhotoOrder) {
-        EXPECT_TRUE(index.photoOrders[order].isEmpty());
+        EXPECT_TRUE(index.photoOrder(order).isEmpty());
         EXPECT_TRUE(index.orderPlaces(order).isEmpty());
     }
     EXPECT_TRUE(index.roots.isEmpty());
@@ -55,17 +65,17 @@ TEST(CatalogIndex, EmptyCatalog)
 TEST(CatalogIndex, PhotoOrders)
 {
     const CatalogIndex index(photoCatalog());
-    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameAscending]), list({"p3", "p2", "p4", "p1"}));
-    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameDescending]), list({"p1", "p2", "p4", "p3"}));
+    EXPECT_EQ(ids(index.photoOrder(PhotoOrder::NameAscending)), list({"p3", "p2", "p4", "p1"}));
+    EXPECT_EQ(ids(index.photoOrder(PhotoOrder::NameDescending)), list({"p1", "p2", "p4", "p3"}));
     // Equal dates fall to the names, ascending in both directions.
-    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::DateAscending]), list({"p3", "p4", "p1", "p2"}));
-    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::DateDescending]), list({"p4", "p1", "p3", "p2"}));
+    EXPECT_EQ(ids(index.photoOrder(PhotoOrder::DateAscending)), list({"p3", "p4", "p1", "p2"}));
+    EXPECT_EQ(ids(index.photoOrder(PhotoOrder::DateDescending)), list({"p4", "p1", "p3", "p2"}));
     // Each order's places name the same photos in the catalog's list.
     for (const PhotoOrder order : everyPhotoOrder) {
         QList<QString> placed;
         for (const qsizetype place : index.orderPlaces(order))
             placed.append(index.photoAt(place).id);
-        EXPECT_EQ(placed, ids(index.photoOrders[order])) << int(order);
+        EXPECT_EQ(placed, ids(index.photoOrder(order))) << int(order);
     }
 }
 
@@ -78,10 +88,10 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
     for (const Catalog &same : {base, photoCatalog()}) {
         const CatalogIndex again(same, &previous);
         EXPECT_NE(again.revision, previous.revision);
-        EXPECT_EQ(again.photoOrders, previous.photoOrders);
+        EXPECT_EQ(everyOrder(again), everyOrder(previous));
         EXPECT_EQ(again.searchTexts().byPhoto(), previous.searchTexts().byPhoto());
         EXPECT_EQ(again.photos.size(), 4);
-        EXPECT_EQ(ids(again.photoOrders[PhotoOrder::NameAscending]), list({"p3", "p2", "p4", "p1"}));
+        EXPECT_EQ(ids(again.photoOrder(PhotoOrder::NameAscending)), list({"p3", "p2", "p4", "p1"}));
     }
 
     struct Case
@@ -107,9 +117,9 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
         Catalog changed = base;
         c.change(changed);
         const CatalogIndex index(changed, &previous);
-        EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameAscending]), c.byNameAscending) << c.what;
+        EXPECT_EQ(ids(index.photoOrder(PhotoOrder::NameAscending)), c.byNameAscending) << c.what;
         for (const PhotoOrder order : everyPhotoOrder) {
-            for (const Photo &p : index.photoOrders[order])
+            for (const Photo &p : index.photoOrder(order))
                 EXPECT_TRUE(p == *index.photos.find(p.id)) << c.what;
         }
     }
@@ -117,7 +127,7 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
     // A changed date re-sorts by date too.
     Catalog redated = base;
     redated.photos[1].shotDate = t("2019-01-01");
-    EXPECT_EQ(ids(CatalogIndex(redated, &previous).photoOrders[PhotoOrder::DateAscending]),
+    EXPECT_EQ(ids(CatalogIndex(redated, &previous).photoOrder(PhotoOrder::DateAscending)),
               list({"p2", "p3", "p4", "p1"}));
 
     // Only places changed: orders kept, search texts rebuilt.
@@ -125,9 +135,65 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
     placed.locations =
         QList<PhotoLocation>{{.photo = t("p2"), .location = {.country = t("Россия"), .city = t("Казань")}}};
     const CatalogIndex withPlaces(placed, &previous);
-    EXPECT_EQ(withPlaces.photoOrders, previous.photoOrders);
+    EXPECT_EQ(everyOrder(withPlaces), everyOrder(previous));
     EXPECT_EQ(withPlaces.searchTexts().byPhoto().value(t("p2")), t("b/img2.jpg\n\nроссия\n\nказань\n"));
     EXPECT_EQ(withPlaces.searchTexts().byPhoto().value(t("p1")), t("a/img10.jpg\n\n"));
+}
+
+TEST(CatalogIndex, OnlyTheOrderLastAskedForIsMadeBeforeUse)
+{
+    const auto accented = [] {
+        Catalog catalog = photoCatalog();
+        catalog.photos[1].rel = t("b/\u00e9t\u00e9.jpg");
+        return catalog;
+    };
+    const Catalog base = accented();
+    const CatalogIndex first(base);
+    for (const PhotoOrder order : everyPhotoOrder)
+        EXPECT_FALSE(first.photoOrderMade(order)) << int(order);
+    const CatalogIndex copy = first;
+    copy.photoOrder(PhotoOrder::DateDescending);
+    EXPECT_TRUE(first.photoOrderMade(PhotoOrder::DateDescending)) << "copies share what is made";
+
+    Catalog stamped = base;
+    stamped.photos[1].stamp = t("s2");
+    Catalog renamed = base;
+    renamed.photos[0].rel = t("a/img0.jpg");
+    Catalog reversed = base;
+    std::reverse(reversed.photos.begin(), reversed.photos.end());
+    Catalog added = base;
+    added.photos.append(photo("p0", "img0.jpg", "2020-01-01"));
+    Catalog recoded = base;
+    recoded.photos[1].rel = base.photos[1].rel.normalized(QString::NormalizationForm_D);
+    struct Case
+    {
+        const char *what;
+        Catalog catalog;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"the same photos: the order taken over", base, true},
+        {"the same photos decoded anew", accented(), true},
+        {"the same photos, a text in other code units", recoded, false},
+        {"a stamp changed in place", stamped, false},
+        {"a file renamed in place", renamed, false},
+        {"the same photos listed the other way round", reversed, false},
+        {"a photo added", added, false},
+    };
+    for (const Case &c : cases) {
+        const CatalogIndex next(c.catalog, &first);
+        EXPECT_TRUE(next.photoOrderMade(PhotoOrder::DateDescending)) << c.what;
+        for (const PhotoOrder order : {PhotoOrder::NameAscending, PhotoOrder::NameDescending,
+                                       PhotoOrder::DateAscending})
+            EXPECT_FALSE(next.photoOrderMade(order)) << c.what << int(order);
+        const QList<Photo> made = next.photoOrder(PhotoOrder::DateDescending);
+        EXPECT_EQ(made.isSharedWith(first.photoOrder(PhotoOrder::DateDescending)), c.shared) << c.what;
+        // What was made beforehand is what a fresh index makes, record for record.
+        const QList<Photo> fresh = CatalogIndex(c.catalog).photoOrder(PhotoOrder::DateDescending);
+        ASSERT_EQ(ids(made), ids(fresh)) << c.what;
+        for (qsizetype i = 0; i < made.size(); ++i)
+            EXPECT_TRUE(made[i].rel == fresh[i].rel && made[i].stamp == fresh[i].stamp) << c.what << i;
+    }
 }
 
 TEST(CatalogIndex, PersonSearchTexts)
@@ -190,7 +256,7 @@ TEST(CatalogIndex, RepeatedIdsLastWinsInTablesListsKeepAll)
     EXPECT_EQ(index.roots.value(t("r")).path, t("/b"));
     EXPECT_EQ(index.photos.value(t("p")).rel, t("a.jpg"));
     // The last record's name sorts both, and its search text is the one found.
-    EXPECT_EQ(ids(index.photoOrders[PhotoOrder::NameAscending]), list({"p", "p", "q"}));
+    EXPECT_EQ(ids(index.photoOrder(PhotoOrder::NameAscending)), list({"p", "p", "q"}));
     EXPECT_EQ(index.searchTexts().photosMatching(t("a.jpg")), IdSet{t("p")});
     EXPECT_TRUE(index.searchTexts().photosMatching(t("b.jpg")).isEmpty());
 }

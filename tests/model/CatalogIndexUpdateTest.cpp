@@ -85,7 +85,7 @@ QStringList photoTablesText(const CatalogIndex &index)
     QStringList text = faceFixture::tableText(photoMap(index.photos), describe);
     for (const PhotoOrder order : everyPhotoOrder) {
         QStringList photos;
-        for (const Photo &photo : index.photoOrders[order])
+        for (const Photo &photo : index.photoOrder(order))
             photos.append(describe(photo));
         text.append(photos.join(u' '));
     }
@@ -155,7 +155,7 @@ QStringList indexText(const CatalogIndex &index)
         text.append(places.join(u','));
         // The ids the grid's heading and selection take must be those of the order's photos.
         QStringList ids;
-        for (const Photo &photo : index.photoOrders[order])
+        for (const Photo &photo : index.photoOrder(order))
             ids.append(photo.id);
         text.append(ids == index.orderIDs(order) ? ids.join(u',') : QStringLiteral("ids differ"));
     }

@@ -84,15 +84,19 @@ TEST(PhotoListCache, NoFilterGivesTheIndexOrderItself)
     const CatalogIndex index(photosCatalog());
     PhotoListCache cache;
     EXPECT_TRUE(cache.photos(index, {}, {}, PhotoOrder::DateDescending, {}, {}, {})
-                    .isSharedWith(index.photoOrders[PhotoOrder::DateDescending]));
+                    .isSharedWith(index.photoOrder(PhotoOrder::DateDescending)));
 }
 
-TEST(PhotoListCache, YearPhotosAreByDateAscendingWithoutYearFilter)
+TEST(PhotoListCache, YearPhotosAreInCatalogOrderWithoutYearFilterAndMakeNoOrder)
 {
     const CatalogIndex index(photosCatalog());
     PhotoListCache cache;
-    EXPECT_EQ(ids(cache.yearPhotos(index, {}, {}, {}, {})), texts({"p2", "p4", "p1", "p3"}));
-    EXPECT_EQ(ids(cache.yearPhotos(index, text("img"), {}, {}, {})), texts({"p2", "p1"}));
+    EXPECT_EQ(ids(cache.yearPhotos(index, {}, {}, {}, {})), texts({"p1", "p2", "p3", "p4"}));
+    EXPECT_EQ(ids(cache.yearPhotos(index, text("img"), {}, {}, {})), texts({"p1", "p2"}));
+    EXPECT_EQ(ids(cache.yearPhotos(index, text("Ницц"), {}, {}, {})), texts({"p3"}));
+    EXPECT_EQ(ids(cache.yearPhotos(index, text("анн"), text("r1"), {}, {})), texts({"p1", "p2"}));
+    for (const PhotoOrder order : everyPhotoOrder)
+        EXPECT_FALSE(index.photoOrderMade(order)) << int(order);
 }
 
 TEST(PhotoListCache, MemoisesByInputsAndRevision)
@@ -149,7 +153,7 @@ TEST(PhotoListCache, FewFoundPhotosComeInTheListOrder)
         for (const PhotoOrder order : everyPhotoOrder) {
             for (const std::optional<QString> &root : {std::optional<QString>(), std::optional(text("r1"))}) {
                 QList<QString> expected;
-                for (const Photo &p : index.photoOrders[order]) {
+                for (const Photo &p : index.photoOrder(order)) {
                     if (p.rel.toLower().contains(text(query)) && (!root || p.root == *root))
                         expected.append(p.id);
                 }

@@ -548,6 +548,8 @@ TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPre
     first.photos = {fixture::photo("p1", "b.jpg", "2020-01-01"), fixture::photo("p2", "a.jpg", "2019-01-01")};
     store().setData(first);
     const CatalogIndex firstIndex = store().index();
+    // As the grid asks for the order it shows; the next index makes that one beforehand.
+    firstIndex.photoOrder(PhotoOrder::DateAscending);
 
     Catalog second;
     second.photos = {fixture::photo("p1", "b.jpg", "2020-01-01"),
@@ -555,8 +557,8 @@ TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPre
     second.message = QStringLiteral("second");
     store().setData(second);
     EXPECT_NE(store().index().revision, firstIndex.revision);
-    EXPECT_TRUE(store().index().photoOrders[PhotoOrder::DateAscending].isSharedWith(
-        firstIndex.photoOrders[PhotoOrder::DateAscending]))
+    EXPECT_TRUE(store().index().photoOrder(PhotoOrder::DateAscending).isSharedWith(
+        firstIndex.photoOrder(PhotoOrder::DateAscending)))
         << "the second index is built with the first as previous";
 
     Catalog arrived;
@@ -569,15 +571,16 @@ TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPre
 
     Catalog changed = arrived;
     changed.message = QStringLiteral("changed");
+    prepared.photoOrder(PhotoOrder::NameAscending);
     store().setData(changed);
     EXPECT_NE(store().index().revision, prepared.revision);
-    EXPECT_TRUE(store().index().photoOrders[PhotoOrder::NameAscending].isSharedWith(
-        prepared.photoOrders[PhotoOrder::NameAscending]));
+    EXPECT_TRUE(store().index().photoOrder(PhotoOrder::NameAscending).isSharedWith(
+        prepared.photoOrder(PhotoOrder::NameAscending)));
 
     changed.photos.append(fixture::photo("p4", "d.jpg"));
     store().setData(changed);
     EXPECT_TRUE(store().index().photos.find(QStringLiteral("p4")));
-    EXPECT_EQ(store().index().photoOrders[PhotoOrder::NameAscending].size(), 2);
+    EXPECT_EQ(store().index().photoOrder(PhotoOrder::NameAscending).size(), 2);
 }
 
 TEST_F(StoreFixture, ACommandQueuedBeforeTheSynchronisationStartedStillAsksItToYield)
