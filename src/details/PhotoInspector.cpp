@@ -5,6 +5,7 @@
 #include "details/InspectorTagsSection.h"
 #include "details/MetadataSummary.h"
 #include "kit/ClassicPalette.h"
+#include "kit/HairlineDivider.h"
 #include "kit/PlainLabel.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/ShootingMap.h"
@@ -36,15 +37,6 @@ QLabel *textLabel(const QString &text, QWidget *parent, bool secondary = false, 
     QLabel *label = plainLabel(text, parent, points, weight, secondary);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 QPushButton *smallButton(const QString &text, QWidget *parent)
@@ -112,7 +104,7 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
     connect(close, &QToolButton::clicked, this, [this] { m_actions.close(); });
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(hairlineDivider(this));
 
     m_choosePhoto = textLabel(QStringLiteral("Выбери фотографию"), this, true);
     m_choosePhoto->setAlignment(Qt::AlignCenter);
@@ -227,9 +219,9 @@ void PhotoInspector::rebuildBody()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
     addFileSummary(*column);
-    column->addWidget(divider(m_body));
+    column->addWidget(hairlineDivider(m_body));
     addFaces(*column);
-    column->addWidget(divider(m_body));
+    column->addWidget(hairlineDivider(m_body));
     addMetadata(*column);
     m_scrollColumn->insertWidget(0, m_body);
     m_body->show();
