@@ -18,6 +18,9 @@ from .xmp_packet import XmpNames, XmpProperties, packet_of
 
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
+# exiftool spends seconds to minutes on an XMP packet nested hundreds or thousands deep (no editor
+# writes one); the quick reading has read such a packet already, so exiftool is not asked.
+EXIFTOOL_XMP_DEPTH = 64
 
 
 def _tag_text(value):
@@ -103,12 +106,12 @@ def _exif_description(value):
     return value
 
 
-def read_metadata(photo_id, path, stamp):
-    """The FileMetadata record of one file; raises OSError when the file cannot be read. It holds
-    everything the editors load (the XMP keywords, description, names and place included), so
-    the quick reading and exiftool's agree on what a save starts from."""
+def read_metadata(photo_id, path, stamp, header=None):
+    """The FileMetadata record of one file (whose FileHeader may be given); raises OSError when the
+    file cannot be read. It holds everything the editors load (the XMP keywords, description, names
+    and place included), so the quick reading and exiftool's agree on what a save starts from."""
     status = os.stat(path)
-    header = FileHeader(path)
+    header = header or FileHeader(path)
     exif, xmp, size, file_format = header.exif, XmpProperties(header.xmp), header.size, header.format
     tags = {}
     tags["File:Format"] = file_format
@@ -194,8 +197,9 @@ def metadata(context):
         context.output.emit(unavailable)
         return
     try:
-        record = read_metadata(photo_id, path, current_revision(path))
-        if context.arguments.command == "metadata":
+        header = FileHeader(path)
+        record = read_metadata(photo_id, path, current_revision(path), header)
+        if context.arguments.command == "metadata" and XmpProperties(header.xmp).depth <= EXIFTOOL_XMP_DEPTH:
             record = with_exiftool_tags(record)
         record = _named_location(context.database, photo_id, record)
     except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):

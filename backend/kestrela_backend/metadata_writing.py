@@ -3,12 +3,13 @@ edited and then replaces it in one rename, so the picture's bytes are never re-e
 failure leaves the file as it was; the catalog's record follows in the same transaction."""
 
 import datetime
-import json
 import os
 import re
 import shutil
 import stat
 
+from . import bounded_json
+from .arguments import ARGUMENT_LIMIT
 from .errors import CommandError
 from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool
@@ -46,7 +47,7 @@ def read_changes(arguments, index):
 
 def parse_changes(text):
     try:
-        changes = json.loads(text)
+        changes = bounded_json.loads(text, ARGUMENT_LIMIT)
     except ValueError as error:
         raise CommandError("Изменения метаданных переданы не как JSON.") from error
     return checked_changes(changes)
@@ -254,7 +255,7 @@ def write_change(context, tool, photo, changes, revision=None):
     return not exif_description
 
 
-WRITE_ACTION = "записать метаданные в"
+WRITE_ACTION = ("записать метаданные", "записать метаданные в")
 
 
 def write_metadata(context):

@@ -113,6 +113,11 @@ def test_refused_changes_leave_the_file_and_record_alone(backend, photos, change
     assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == photo["stamp"]
 
 
+def test_a_photo_the_catalog_no_longer_holds_is_refused_in_a_whole_sentence(backend, photos):
+    answer = backend.run("write-metadata", "p999", json.dumps({"description": "x"}), "r")
+    assert answer.error == "Нельзя записать метаданные: фотографии нет в каталоге. Обнови список и повтори."
+
+
 def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos):
     folder, by_name = photos
     os.unlink(folder / "b.jpg")

@@ -83,10 +83,7 @@ void BackendMessageApplier::operator()(const FolderImportNoticeMessage &notice)
 void BackendMessageApplier::operator()(const ErrorMessage &error)
 {
     if (m_command.background) {
-        const QString prefix = commandIs(u"refresh-suggestions")
-                                   ? QStringLiteral("Подбор совпадений отложен: ")
-                                   : QStringLiteral("Синхронизация отложена: ");
-        m_store.setStatus(prefix + error.text);
+        m_store.setStatus(BackendCommand(m_command.arguments).backgroundFailurePrefix() + error.text);
     } else {
         m_store.setError(error.text);
         m_store.setStatus(QStringLiteral("Операция не завершена"));

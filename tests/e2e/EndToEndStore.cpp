@@ -48,9 +48,12 @@ StoreSetup EndToEndStore::setup()
     setup.environment.remove(QStringLiteral("KESTRELA_NODE"));
     if (!findFaces)
         setup.environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
-    setup.environment.insert(QStringLiteral("KESTRELA_TEST_HOLD"), holdFile());
-    setup.configureCatalogue = [folder = catalogFolder()](QProcessEnvironment &environment) {
+    // The launch leaves the tests' hooks out of the environment the backend inherits; the hold comes
+    // with the catalog folder instead, and the stand-in honours it only beside that folder.
+    setup.configureCatalogue = [folder = catalogFolder(),
+                                hold = holdFile()](QProcessEnvironment &environment) {
         environment.insert(QStringLiteral("KESTRELA_CATALOG"), folder);
+        environment.insert(QStringLiteral("KESTRELA_TEST_HOLD"), hold);
     };
     setup.syncPreferences = m_preferences;
     setup.invalidateImage = [this](const QString &path) { invalidated.append(path); };
@@ -243,6 +246,25 @@ bool writeCopyAndLookAlike(const QString &folder)
 bool writeCorruptJpeg(const QString &path)
 {
     return writeText(path, QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4000, '\x5A'));
+}
+
+bool writeJpegWithNestedXmp(const QString &path, int levels)
+{
+    const QByteArray packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' photoshop:City='" +
+        QStringLiteral("Казань").toUtf8() + "'>" + QByteArray("<dc:n>").repeated(levels) + "x" +
+        QByteArray("</dc:n>").repeated(levels) + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QByteArray segment = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
+    if (segment.size() + 2 > 0xFFFF)
+        return false;
+    QByteArray length(2, '\0');
+    qToBigEndian(quint16(segment.size() + 2), length.data());
+    const QByteArray picture = TestImages::jpeg(TestImages::quadrantPicture(320, 160));
+    return QDir().mkpath(QFileInfo(path).path()) &&
+           TestImages::writeFile(path, picture.left(2) + "\xFF\xE1" + length + segment + picture.mid(2));
 }
 
 bool writeText(const QString &path, const QByteArray &text)

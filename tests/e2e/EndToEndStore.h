@@ -103,6 +103,8 @@ bool writePng(const QString &path, int width = 120, int height = 90);
 bool writeCopyAndLookAlike(const QString &folder);
 // A file that starts like a JPEG and then holds nothing a decoder can read.
 bool writeCorruptJpeg(const QString &path);
+// A JPEG whose XMP packet names the city "Казань" beside one property nested `levels` deep.
+bool writeJpegWithNestedXmp(const QString &path, int levels);
 bool writeText(const QString &path, const QByteArray &text);
 // `count` different JPEG files made from one encoded picture: a comment segment numbers each copy, so
 // every file has its own content and signature while costing no encoding.
