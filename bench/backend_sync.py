@@ -178,6 +178,8 @@ def main():
             if not answered_message(run.output)[0].endswith(UNCHANGED):
                 print("the synchronisation found changes", file=sys.stderr)
                 return 1
+            if "Восстанавливаю миниатюры".encode("utf-8") in run.output:
+                print("the synchronisation tried to make thumbnails again", file=sys.stderr)
             syncs.append(run.seconds)
             sync_cpus.append(run.cpu_seconds)
             lists.append(timed_command(options.resources, catalog, "list").seconds)

@@ -169,7 +169,7 @@ class NamedPictures:
                 status = os.stat(path)
                 self.identities.add((status.st_dev, status.st_ino))
 
-    def names(self, folder, name):
+    def holds(self, folder, name):
         """Whether the file name in the folder (a path as listed) is a named picture."""
         if (os.path.basename(folder), name) in self.places:
             return True
@@ -189,7 +189,7 @@ def storage_optimize(context):
     for parent, folders, names in os.walk(database.thumbnail_folder):
         folders[:] = [name for name in folders if not name.startswith(".")]
         for name in names:
-            if not named.names(parent, name):
+            if not named.holds(parent, name):
                 removed += remove_thumbnail(database.thumbnail_folder, os.path.join(parent, name))
     after = _database_bytes(database.path)
     send_storage_info(

@@ -8,6 +8,7 @@ import functools
 import json
 import os
 import secrets
+import sqlite3
 import time
 
 from .photo_import import remove_thumbnail
@@ -200,9 +201,15 @@ class ThumbnailRepair:
         return row[0] if row else None
 
     def _remember(self, stamp):
-        if stamp is not None:
+        """Keeps the folders' stamp for the next check: only a shortcut, so a catalog that cannot be
+        written (a full disk) leaves the next check to look again rather than failing this one."""
+        if stamp is None:
+            return
+        try:
             with self.database.transaction() as connection:
                 connection.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (STAMP_NAME, stamp))
+        except sqlite3.Error:
+            pass
 
     def _save(self, batch):
         """Writes the pictures made, and remembers the photos whose pictures failed with their

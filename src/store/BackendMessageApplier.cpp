@@ -2,6 +2,7 @@
 
 #include "model/CanonicalText.h"
 #include "store/AutomaticFileSync.h"
+#include "store/BackendCommand.h"
 #include "store/CatalogChanges.h"
 #include "store/SelectionCommands.h"
 #include "store/StorageTrashGuard.h"
