@@ -182,6 +182,8 @@ def keyword_values(changes, tags):
     typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
     lists = {tag: text_list(tags.get(tag)) for tag in KEYWORD_TAGS if tag in tags}
     if changes.get("keywordsMode") == "add":
+        if not typed:
+            return {}
         values = {tag: merged(items, typed) for tag, items in {XMP_KEYWORDS: [], **lists}.items()}
         return {tag: items for tag, items in values.items() if items != lists.get(tag)}
     if not typed:
