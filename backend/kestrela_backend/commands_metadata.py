@@ -176,7 +176,7 @@ def read_metadata(photo_id, path, stamp):
     return metadata
 
 
-def _named_location(database, photo_id, record):
+def named_location(database, photo_id, record):
     """The place in effect named as the catalog names it where the file gives a point alone: the
     catalog's settlement for that point, else the gazetteer's. Such names are a guess the file does
     not hold, and the record says so: the editors write them only when the user takes them."""
@@ -214,7 +214,7 @@ def metadata(context):
         record = read_metadata(photo_id, path, current_revision(path))
         if context.arguments.command == "metadata":
             record = with_exiftool_tags(record)
-        record = _named_location(context.database, photo_id, record)
+        record = named_location(context.database, photo_id, record)
     except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
         context.output.emit(unavailable)
         return

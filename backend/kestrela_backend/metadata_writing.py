@@ -12,7 +12,7 @@ import stat
 from .errors import CommandError
 from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool
-from .commands_metadata import read_metadata
+from .commands_metadata import named_location, read_metadata
 from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS,
                             XMP_DESCRIPTION, XMP_KEYWORDS, current_revision, merged, mode_allows_writing,
                             read_with_exiftool, text_list)
@@ -331,7 +331,8 @@ def write_metadata(context):
     with ExifTool() as tool:
         xmp_only = write_change(context, tool, photo, changes, revision)
         record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
-        context.output.emit({"metadata": read_with_exiftool(tool, record)})
+        # Named as every reading is, so the editor and the inspector keep the place they showed.
+        context.output.emit({"metadata": named_location(context.database, photo.photo_id, read_with_exiftool(tool, record))})
         # The catalog comes last: its message, what was written and where, is the status that stays.
         note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
         context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».{note}")

@@ -258,6 +258,9 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     view->placeEditor()->spotField()->setFocus();
     typeText(view->placeEditor()->spotField(), u"Набережная"_s);
     save(inspector, view);
+    ASSERT_TRUE(store().metadata());
+    EXPECT_EQ(store().metadata()->locationNamedFromCoordinates.value_or(false), named)
+        << "the answer to the write names the place as the reading did";
 
     const ExiftoolListing::Listing after = ExiftoolListing::of(otherPath);
     EXPECT_EQ(ExiftoolListing::changedTags(before, after), QStringList{u"XMP-iptcCore:Location"_s});
