@@ -57,8 +57,11 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     column->setSpacing(14);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(
-        SheetText::label(QStringLiteral("Редактировать метаданные"), 24, this, QFont::DemiBold));
+    QLabel *title = SheetText::label(QStringLiteral("Редактировать метаданные"), 24, this, QFont::DemiBold);
+    // A wrapping label takes less than its line beside the stretch and the count, and wraps.
+    title->setWordWrap(false);
+    title->setObjectName(QStringLiteral("title"));
+    titleRow->addWidget(title);
     titleRow->addStretch(1);
     m_count = SheetText::label(QStringLiteral("Файлов: ") + QString::number(m_draft.photos.size()), 17, this);
     m_count->setWordWrap(false);

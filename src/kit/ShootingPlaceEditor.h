@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class CityGazetteer;
 class CitySuggestions;
-class QListWidget;
+class CityProposalList;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -49,7 +49,7 @@ public:
     QPushButton *mapButton() const { return m_mapButton; }
     QLabel *coordinateLine() const { return m_coordinates; }
     QToolButton *citiesButton() const { return m_chevron; }
-    QListWidget *proposalList() const { return m_proposals; }
+    CityProposalList *proposalList() const { return m_proposals; }
     QLabel *failureLine() const { return m_failure; }
     QLabel *derivedNote() const { return m_derivedNote; }
     QCheckBox *confirmNamesBox() const { return m_confirmNames; }
@@ -71,7 +71,7 @@ private:
     CitySuggestions *m_suggestions;
     bool m_showCities = false;
     QToolButton *m_chevron = nullptr;
-    QListWidget *m_proposals = nullptr;
+    CityProposalList *m_proposals = nullptr;
     QProgressBar *m_resolving = nullptr;
     QLabel *m_failure = nullptr;
     ShootingLocation m_value;

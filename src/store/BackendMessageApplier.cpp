@@ -1,6 +1,7 @@
 #include "store/BackendMessageApplier.h"
 
 #include "model/CanonicalText.h"
+#include "model/DuplicateGroupsInCatalog.h"
 #include "store/AutomaticFileSync.h"
 #include "store/BackendCommand.h"
 #include "store/CatalogChanges.h"
@@ -141,10 +142,7 @@ void BackendMessageApplier::operator()(const DecisionMessage &decision)
 void BackendMessageApplier::operator()(const DuplicateReportMessage &report)
 {
     m_store.setDuplicateReport(report.report);
-    m_store.setStatus(QStringLiteral("Поиск дублей: групп %1, проверено фотографий %2, ошибок %3")
-                          .arg(report.report.groups.size())
-                          .arg(report.report.checked)
-                          .arg(report.report.errors));
+    m_store.setStatus(DuplicateGroupsInCatalog::statusText(report.report, m_store.index().photos));
 }
 
 void BackendMessageApplier::operator()(const StorageInfoMessage &info)
