@@ -169,6 +169,10 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
         m_draft.location = value;
         refresh();
     });
+    connect(m_place, &ShootingPlaceEditor::derivedNamesEdited, this, [this](const DerivedPlaceNames &names) {
+        m_draft.derivedNames = names;
+        refresh();
+    });
     MetadataTextField::followEdits(*m_description, *m_keywords, m_draft.textEdits, *this,
                                    [this] { refresh(); });
     for (auto signal :
@@ -201,7 +205,7 @@ void FileMetadataView::showDraft()
 {
     m_date->setText(m_draft.date);
     m_time->setText(m_draft.time);
-    m_place->setValue(m_draft.location);
+    m_place->setValue(m_draft.location, m_draft.derivedNames);
     MetadataTextField::showEdits(*m_description, *m_keywords, m_draft.textEdits);
 }
 

@@ -174,6 +174,8 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     connect(m_time, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.time = text; });
     connect(m_place, &ShootingPlaceEditor::valueEdited, this,
             [this](const ShootingLocation &value) { m_form.location = value; });
+    connect(m_place, &ShootingPlaceEditor::derivedNamesEdited, this,
+            [this](const DerivedPlaceNames &names) { m_form.derivedNames = names; });
     MetadataTextField::followEdits(*m_description, *m_keywords, m_form.textEdits, *this,
                                    [this] { refresh(); });
 
@@ -233,7 +235,7 @@ void BatchMetadataView::showEntries()
     m_locationMode->setCurrentIndex(int(m_form.locationMode));
     m_date->setText(m_form.date);
     m_time->setText(m_form.time);
-    m_place->setValue(m_form.location);
+    m_place->setValue(m_form.location, m_form.derivedNames);
     MetadataTextField::showEdits(*m_description, *m_keywords, m_form.textEdits);
     refresh();
 }

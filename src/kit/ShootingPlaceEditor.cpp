@@ -8,6 +8,7 @@
 #include "model/ShootingPlaceEdits.h"
 #include "platform/RegionNames.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,7 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
     column->addWidget(m_mapButton);
     column->addWidget(m_region);
     column->addWidget(m_spot);
+    column->addWidget(derivedNamesNote());
     m_coordinates->setTextFormat(Qt::PlainText);
     m_coordinates->setForegroundRole(QPalette::PlaceholderText);
     QFont small = m_coordinates->font();
@@ -130,10 +132,33 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
     showValue();
 }
 
-void ShootingPlaceEditor::setValue(const ShootingLocation &value)
+void ShootingPlaceEditor::setValue(const ShootingLocation &value,
+                                   const std::optional<DerivedPlaceNames> &derived)
 {
     m_value = value;
+    m_derived = derived;
     showValue();
+}
+
+QWidget *ShootingPlaceEditor::derivedNamesNote()
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_derivedNote =
+        plainLabel(QStringLiteral("Страна, город и регион подобраны по координатам, в файле их нет."), box,
+                   13, QFont::Normal, true);
+    column->addWidget(m_derivedNote);
+    m_confirmNames = new QCheckBox(QStringLiteral("Записать их в файл"), box);
+    column->addWidget(m_confirmNames);
+    connect(m_confirmNames, &QCheckBox::clicked, this, [this](bool checked) {
+        if (!m_derived)
+            return;
+        m_derived->confirmed = checked;
+        Q_EMIT derivedNamesEdited(*m_derived);
+    });
+    return box;
 }
 
 void ShootingPlaceEditor::pickProposal(int row)
@@ -188,5 +213,8 @@ void ShootingPlaceEditor::showValue()
     const std::optional<QString> coordinates = ShootingPlaceEdits::coordinateText(m_value);
     m_coordinates->setText(coordinates.value_or(QString()));
     m_coordinates->setVisible(coordinates.has_value());
+    const bool derived = m_derived && m_derived->shownIn(m_value);
+    m_derivedNote->parentWidget()->setVisible(derived);
+    m_confirmNames->setChecked(derived && m_derived->confirmed);
     showSuggestions();
 }

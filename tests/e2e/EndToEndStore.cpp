@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThreadPool>
 #include <QtEndian>
 #include <cerrno>
@@ -276,3 +279,72 @@ QImage readUpright(const QString &path)
 }
 
 } // namespace EndToEndPhotos
+
+namespace ExiftoolListing {
+
+namespace {
+
+QStringList utf8Options()
+{
+    return {QStringLiteral("-charset"), QStringLiteral("utf8"), QStringLiteral("-charset"),
+            QStringLiteral("iptc=utf8")};
+}
+
+} // namespace
+
+bool write(const QString &path, const QStringList &assignments)
+{
+    return QProcess::execute(QStringLiteral("exiftool"),
+                             utf8Options() +
+                                 QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} +
+                                 assignments + QStringList{path}) == 0;
+}
+
+Listing of(const QString &path)
+{
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"),
+                   utf8Options() +
+                       QStringList{QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), path});
+    exiftool.waitForFinished();
+    static const QRegularExpression line(QStringLiteral(R"(^\[([^\]]+)\]\s+(\S+)\s*: ?(.*)$)"));
+    Listing out;
+    for (const QString &text : QString::fromUtf8(exiftool.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            out.append({match.captured(1) + u':' + match.captured(2), match.captured(3)});
+    }
+    return out;
+}
+
+QStringList changedTags(const Listing &before, const Listing &after)
+{
+    static const QSet<QString> bookkeeping{QStringLiteral("System:FileSize"),
+                                           QStringLiteral("System:FileModifyDate"),
+                                           QStringLiteral("System:FileAccessDate"),
+                                           QStringLiteral("System:FileInodeChangeDate"),
+                                           QStringLiteral("File:CurrentIPTCDigest"),
+                                           QStringLiteral("Photoshop:IPTCDigest"),
+                                           QStringLiteral("IPTC:ApplicationRecordVersion"),
+                                           QStringLiteral("XMP-x:XMPToolkit")};
+    QStringList changed;
+    const auto note = [&](const Listing &from, const Listing &in) {
+        for (const auto &entry : from)
+            if (!in.contains(entry) && !bookkeeping.contains(entry.first) && !changed.contains(entry.first))
+                changed.append(entry.first);
+    };
+    note(before, after);
+    note(after, before);
+    changed.sort();
+    return changed;
+}
+
+QString value(const Listing &listing, const QString &key)
+{
+    for (const auto &entry : listing)
+        if (entry.first == key)
+            return entry.second;
+    return {};
+}
+
+} // namespace ExiftoolListing

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QImage>
+#include <QList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class MountWatcher;
 
@@ -110,3 +112,19 @@ bool writeNumberedJpegs(const QString &folder, int count, int width, int height)
 // The image stored at `path`, turned upright by its orientation.
 QImage readUpright(const QString &path);
 } // namespace EndToEndPhotos
+
+// Photo files as exiftool writes and lists them, for tests on files another program wrote and of
+// what a write changed in them.
+namespace ExiftoolListing {
+using Listing = QList<std::pair<QString, QString>>;
+// Writes the assignments ("-XMP-dc:Subject=лето") into the file in place, as another program would.
+bool write(const QString &path, const QStringList &assignments);
+// The file as `exiftool -a -G1 -s` lists it: ("group:tag", value) pairs in its order; a line break in
+// a value reads ".".
+Listing of(const QString &path);
+// The tags whose values differ, without what any write changes beside them: the file's size and
+// dates, and the digests, record version and tool name exiftool keeps.
+QStringList changedTags(const Listing &before, const Listing &after);
+// The value listed for a tag; empty when it is not there.
+QString value(const Listing &listing, const QString &key);
+} // namespace ExiftoolListing

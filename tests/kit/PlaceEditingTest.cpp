@@ -7,9 +7,11 @@
 #include "kit/ShootingPlaceEditor.h"
 #include "platform/SettingsSuite.h"
 #include "support/TypedText.h"
+#include "support/Utf8Text.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +22,6 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
-#include "support/Utf8Text.h"
 
 namespace {
 
@@ -213,6 +214,34 @@ TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)
     EXPECT_EQ(editor.coordinateLine()->text(), t("43.10000, 131.90000 · отмечено на карте"));
     EXPECT_TRUE(editor.countryField()->text().isEmpty());
     EXPECT_TRUE(editor.countryField()->completion().allNames().contains(t("Россия")));
+}
+
+// A place named from the photo's point alone: the note says so while the names stand, and its box
+// confirms them.
+TEST_F(PlaceEditingTest, EditorMarksNamesGuessedFromThePointUntilTheUserChangesThem)
+{
+    ShootingPlaceEditor editor;
+    editor.show();
+    QSignalSpy confirmations(&editor, &ShootingPlaceEditor::derivedNamesEdited);
+    const ShootingLocation guessed{
+        .country = t("Россия"), .city = t("Казань"), .latitude = 55.79, .longitude = 49.12};
+    editor.setValue(guessed, DerivedPlaceNames{.country = t("Россия"), .city = t("Казань")});
+    EXPECT_TRUE(editor.derivedNote()->isVisible());
+    EXPECT_FALSE(editor.confirmNamesBox()->isChecked());
+
+    editor.confirmNamesBox()->click();
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_TRUE(confirmations.last().first().value<DerivedPlaceNames>().confirmed);
+
+    editor.spotField()->setFocus();
+    typeText(editor.spotField(), t("Кремль"));
+    EXPECT_TRUE(editor.derivedNote()->isVisible()) << "the spot is the user's, the names still guessed";
+    editor.cityField()->selectAll();
+    typeText(editor.cityField(), t("Зеленодольск"));
+    EXPECT_FALSE(editor.derivedNote()->isVisible());
+
+    editor.setValue(guessed);
+    EXPECT_FALSE(editor.derivedNote()->isVisible()) << "names the file holds";
 }
 
 namespace {
