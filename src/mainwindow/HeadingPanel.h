@@ -49,7 +49,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void paintSymbols();
     void keepRowsWhole();
     void remeasureLater();
     QLabel *addGroupTitle(const QString &text, bool startsGroup = true);

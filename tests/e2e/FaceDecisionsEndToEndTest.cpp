@@ -354,6 +354,40 @@ TEST_F(FaceDecisionsEndToEndTest, RejectingAllPendingAfterAMergeReturnsProposedA
     EXPECT_TRUE(inOneUnnamedGroup(borisPhotos));
 }
 
+// "Добавить лицо": a box drawn over a person's face and named is kept with its box, name and picture,
+// but a drawn box is often part of a face and never a sample: the refresh after it proposes that name
+// for no other face, and the faces found stay grouped as they were.
+TEST_F(FaceDecisionsEndToEndTest, AFaceDrawnAndNamedByHandIsProposedForNoOtherFace)
+{
+    const Face found = faceOn(annaPhotos[0]);
+    ASSERT_EQ(found.box.size(), 4);
+    // Inside the found face, as a user draws it; compact JSON, as the face editor sends it.
+    const QList<double> box = {found.box[0] + found.box[2] * 0.1, found.box[1] + found.box[3] * 0.1,
+                               found.box[2] * 0.8, found.box[3] * 0.8};
+    QJsonArray numbers;
+    for (double value : box)
+        numbers.append(value);
+    decide({u"add-face"_s, found.photo, QString::fromUtf8(QJsonDocument(numbers).toJson(QJsonDocument::Compact)),
+            u"Незнакомец "_s});
+    ASSERT_TRUE(store().savedManualFaceID());
+    refresh();
+
+    const QString stranger = personNamed(u"Незнакомец"_s);
+    ASSERT_FALSE(stranger.isEmpty());
+    EXPECT_EQ(confirmedOf(stranger), QStringList{annaPhotos[0]});
+    EXPECT_EQ(proposedFor(stranger), QStringList());
+    EXPECT_EQ(awaitingOf(stranger), QStringList());
+    EXPECT_TRUE(inOneUnnamedGroup(annaPhotos));
+    const Face *drawn = nullptr;
+    for (const Face &face : store().data().faces)
+        if (face.id == *store().savedManualFaceID())
+            drawn = &face;
+    ASSERT_TRUE(drawn);
+    for (qsizetype i = 0; i < 4; ++i)
+        EXPECT_NEAR(drawn->box[i], box[i], 1e-9);
+    EXPECT_TRUE(QFile::exists(drawn->thumb));
+}
+
 TEST_F(FaceDecisionsEndToEndTest, AMergeWithAutomaticBackupsOnCopiesTheCatalogFirst)
 {
     decide({u"assign"_s, faceOn(annaPhotos[0]).id, u"Анна"_s});
