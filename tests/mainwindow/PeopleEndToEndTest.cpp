@@ -204,13 +204,20 @@ protected:
         return std::move(*SettingsSuite::open(name, scratch(u"window"_s)));
     }
 
-    // Everything the last action started has ended and the window shows its result.
+    // Everything the last action started has ended and the window shows its result. Showing an
+    // answer may start the next command (the inspector reads the photo's metadata), so this waits
+    // until a turn of the event loop leaves the store idle.
     void settle()
     {
-        ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(waitPoolResults());
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        for (int round = 0; round < 20; ++round) {
+            ASSERT_TRUE(waitIdle());
+            ASSERT_TRUE(waitPoolResults());
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            if (!store().process() && !store().busy())
+                return;
+        }
+        FAIL() << "the store never stayed idle";
     }
     // The user leaves the window alone after a decision: the store's own refresh of the proposals
     // comes due, runs and its answer is shown.
