@@ -1,11 +1,12 @@
 """The user's decisions about faces and people. Each is one transaction with its undo step,
 and answers "decision" with the faces and people it changed."""
 
-import json
 import math
 import os
 import sqlite3
 
+from . import bounded_json
+from .arguments import ARGUMENT_LIMIT
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import FACE, PERSON, FaceChanges, drop_unused_groups, face_id_text, give_orphans_groups, restore
@@ -489,7 +490,7 @@ def _backup_before_merge(context):
 
 def _box(text):
     try:
-        value = json.loads(text)
+        value = bounded_json.loads(text, ARGUMENT_LIMIT)
     except ValueError as error:
         raise CommandError("Рамка лица задана неверно.") from error
     if (

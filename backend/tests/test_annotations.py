@@ -180,6 +180,7 @@ DAMAGES = [
     ("без версии", "[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; Анна\n", "нет строки «version»"),
     ("за краем", "version = 1\n[a.jpg]\nface = 0.9, 0.2, 0.5, 0.1; Анна\n", "строка 3: рамка лица выходит"),
     ("не число", "version = 1\n[a.jpg]\nface = nan, 0.2, 0.1, 0.1; Анна\n", "строка 3: рамка лица должна быть четырьмя числами"),
+    ("бесконечность", "version = 1\n[a.jpg]\nface = 1e400, 0.2, 0.1, 0.1; Анна\n", "строка 3: рамка лица выходит"),
     ("длинное число", f"version = 1\n[a.jpg]\nface = 0.{'1' * 5000}, 0.2, 0.1, 0.1\n", "строка 3: рамка лица должна быть четырьмя числами"),
     ("длинная версия", f"version = {'9' * 5000}\n[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1\n", "более новой версией"),
     ("чужой путь", "version = 1\n[../a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; Анна\n", "строка 2: раздел должен называть файл"),
@@ -401,4 +402,4 @@ def test_a_stopped_or_killed_restore_leaves_a_whole_catalog(backend, tmp_path, s
     else:
         assert process.returncode == -signal.SIGKILL and faces_by_photo == {}
     assert len(face_thumbnails(backend)) == len(catalog["faces"])
-    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".face-thumbnails-")]
+    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".thumbnails-")]

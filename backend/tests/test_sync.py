@@ -7,6 +7,8 @@ import shutil
 import sqlite3
 import time
 
+import pytest
+
 from conftest import Answer, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import folder_stamps, folder_walk
 from kestrela_backend.arguments import Arguments
@@ -20,6 +22,13 @@ def added_folder(backend, folder, names=("a.jpg", "b.jpg", "c.jpg")):
     for index, name in enumerate(names):
         write_jpeg(folder / name, color=(40 * index, 100, 200 - 40 * index))
     return backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+
+
+def numbered_photos(folder, count):
+    """count JPEG files of one encoded picture, each with its own bytes (a numbered comment)."""
+    data = write_jpeg(folder / "0.jpg", size=(64, 48)).read_bytes()
+    for index in range(1, count):
+        (folder / f"{index}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
 
 
 def test_sync_finds_new_changed_moved_and_missing_files(backend, tmp_path):
@@ -91,10 +100,7 @@ def test_yield_request_ends_sync_early(backend, tmp_path):
     (folder / "a.jpg").unlink()
     # More new files than the readers hold at once, so a check that steps aside stops short.
     added = 40
-    source = write_jpeg(folder / "new" / "0.jpg", size=(64, 48))
-    data = source.read_bytes()
-    for index in range(1, added):
-        (folder / "new" / f"{index}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
+    numbered_photos(folder / "new", added)
     # The check holds after its first file until the request is there.
     hold = tmp_path / "hold"
     hold.write_bytes(b"")
@@ -113,6 +119,37 @@ def test_yield_request_ends_sync_early(backend, tmp_path):
     assert catalog["missingPhotos"] == []
     finished = backend.ok("sync-files", "auto").catalog
     assert len(finished["photos"]) == 2 + added and len(finished["missingPhotos"]) == 1
+
+
+@pytest.mark.parametrize("work", ["import", "remake"])
+def test_a_kill_during_an_uncommitted_batch_leaves_no_picture_the_catalog_does_not_name(backend, tmp_path, work):
+    folder, thumbnails = tmp_path / "photos", tmp_path / "catalog" / "thumbnails"
+    numbered_photos(folder, 24)
+    if work == "remake":
+        for photo in backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"]:
+            os.remove(photo["thumb"])
+        command = ("sync-files", "auto")
+    else:
+        command = ("scan-folders", backend.selection([str(folder)]))
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start(*command, environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
+    # The batch holds the first picture at least, written before its photo is committed.
+    assert list(thumbnails.rglob("*.jpg"))
+    process.kill()
+    process.wait()
+    hold.unlink()
+
+    named = set(pictures(backend.ok("list").catalog))
+    assert {str(path) for path in thumbnails.rglob("*.jpg")} <= named
+    finished = backend.ok("sync-files", "auto").catalog
+    assert len(finished["photos"]) == 24 and all(os.path.isfile(path) for path in pictures(finished))
+    assert {str(path) for path in thumbnails.rglob("*.jpg")} == set(pictures(finished))
+
+
+def pictures(catalog):
+    return [photo["thumb"] for photo in catalog["photos"]]
 
 
 def test_missing_file_that_comes_back_is_found_again(backend, tmp_path):
@@ -330,7 +367,7 @@ def test_every_table_a_catalog_shows_clears_its_name(backend, tmp_path):
     }
     # What no catalog answer shows; a new table belongs here or among the watched ones.
     unseen = {"sqlite_sequence", "catalog_state", "record_blocks", "stored_answers", "undo_steps", "photo_hashes",
-              "refused_proposals", "annotation_files"}
+              "refused_proposals", "annotation_files", "thumbnail_failures"}
     assert watched == set(CATALOG_CONTENT_TABLES) == tables - unseen
     database.execute("UPDATE catalog_state SET token = 'named'")
     database.execute("INSERT INTO albums (name) VALUES ('Лето')")

@@ -395,6 +395,8 @@ void PhotoInspector::addPlaceBlock(QVBoxLayout &column, const FileMetadata &meta
     auto *line = new QHBoxLayout;
     QLabel *coordinates = textLabel(block->coordinates, m_body, true, 11);
     coordinates->setObjectName(QStringLiteral("placeCoordinates"));
+    // Two numbers read as one: a wrapping label would break them at the comma.
+    coordinates->setWordWrap(false);
     line->addWidget(coordinates);
     if (!block->note.isEmpty())
         line->addWidget(textLabel(block->note, m_body, true, 11));

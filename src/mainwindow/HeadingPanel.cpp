@@ -144,9 +144,6 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_toolbar->addWidget(m_placeSymbol, true, true);
     m_placeLabel = toolbarLabel(this);
     m_toolbar->addWidget(m_placeLabel, false, true);
-    m_placeSymbol->setPixmap(
-        SymbolPainter::mapPinIcon(symbolSize, m_placeLabel->palette().color(QPalette::WindowText))
-            .pixmap(symbolSize, symbolSize));
     m_resetPlace = addButton(QStringLiteral("Сбросить фильтр места"), [&commands] { commands.resetPlace(); });
 
     m_jointLabel = toolbarLabel(this);
@@ -183,11 +180,11 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
 
     for (QPushButton *button : {m_photoSlideshow, m_personSlideshow}) {
         button->setObjectName(QStringLiteral("slideshowButton"));
-        button->setIcon(SymbolPainter::playIcon(symbolSize, button->palette().color(QPalette::ButtonText)));
         connect(button, &QPushButton::clicked, this,
                 [this] { m_window.dispatcher().dispatch(KestrelaMenuAction::slideshow); });
         m_slideshowButtons.append(button);
     }
+    paintSymbols();
 
     // 3. The year strip, as wide as the column.
     m_yearStrip = new YearStrip(window, this);
@@ -247,7 +244,25 @@ bool HeadingPanel::event(QEvent *event)
     // A toolbar item shown, hidden or relabelled asks the heading itself for a new layout.
     if (event->type() == QEvent::LayoutRequest)
         remeasureLater();
+    // The symbols are pictures in the text's colour: drawn again when the appearance changes it.
+    if (event->type() == QEvent::PaletteChange)
+        paintSymbols();
     return QWidget::event(event);
+}
+
+void HeadingPanel::paintSymbols()
+{
+    if (!m_placeSymbol)
+        return; // not built yet
+    // The panel's own active colours: it hears of a new palette before its labels and buttons take
+    // it, and a disabled button's icon is greyed by its own mode.
+    const QPalette colours = palette();
+    m_placeSymbol->setPixmap(
+        SymbolPainter::mapPinIcon(symbolSize, colours.color(QPalette::Active, QPalette::WindowText))
+            .pixmap(symbolSize, symbolSize));
+    for (QPushButton *button : std::as_const(m_slideshowButtons))
+        button->setIcon(
+            SymbolPainter::playIcon(symbolSize, colours.color(QPalette::Active, QPalette::ButtonText)));
 }
 
 bool HeadingPanel::eventFilter(QObject *watched, QEvent *event)

@@ -49,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintSymbols();
     void keepRowsWhole();
     void remeasureLater();
     QLabel *addGroupTitle(const QString &text, bool startsGroup = true);
@@ -82,7 +83,7 @@ private:
     QPushButton *m_places;
     QPushButton *m_duplicates;
     QPushButton *m_photoSlideshow;
-    QLabel *m_placeSymbol;
+    QLabel *m_placeSymbol = nullptr;
     QLabel *m_placeLabel;
     QPushButton *m_resetPlace;
     QLabel *m_jointLabel;

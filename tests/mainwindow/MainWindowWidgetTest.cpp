@@ -5,6 +5,7 @@
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
 #include "kit/AlertTitleWidth.h"
+#include "kit/ClassicPalette.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/FaceDrawingOverlay.h"
 #include "kit/GearMenu.h"
@@ -141,7 +142,7 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
 }
 
 // A status longer than the strip is cut to one line, whole in its tooltip: neither the strip nor the
-// window grows with it.
+// window grows with it, and a file it names stays in sight.
 TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
 {
     store().setData(catalog());
@@ -168,6 +169,21 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
     tip.setHtml(bar->statusLabel()->toolTip());
     EXPECT_EQ(tip.toPlainText(), longStatus) << "the cut text is whole in the tooltip";
     EXPECT_TRUE(bar->statusLabel()->text().endsWith(QChar(0x2026)));
+
+    // A status that names an unreadable file keeps the file's name in sight: its folders go first.
+    const QString unreadable =
+        QStringLiteral("Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0. "
+                       "Не удалось прочитать: 1 файл — «/home/anna/Архив семьи/2019 Лето на даче у бабушки в "
+                       "деревне/Плёнка/повреждённый снимок.jpg».");
+    store().setStatus(unreadable);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), barHeight);
+    const QString shown = bar->statusLabel()->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("повреждённый снимок.jpg»."))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Проверка файлов завершена."))) << shown.toStdString();
+    EXPECT_LE(bar->statusLabel()->fontMetrics().horizontalAdvance(shown), bar->statusLabel()->width());
+    tip.setHtml(bar->statusLabel()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), unreadable);
 
     store().setStatus(QStringLiteral("Готово"));
     QApplication::processEvents();
@@ -742,6 +758,44 @@ TEST_F(MainWindowWidgetTest, ControlsCarryTheirDesignedNamesAndDrawnSymbols)
     }
 }
 
+// The place filter's pin and the slideshow's triangle are drawn in the text's colour of the
+// appearance on show, also when it changes while the window is open.
+TEST_F(MainWindowWidgetTest, HeadingSymbolsFollowTheAppearance)
+{
+    const QPalette before = QApplication::palette();
+    content->show();
+    QLabel *pin = content->heading()->findChild<QLabel *>(QStringLiteral("placeSymbol"));
+    ASSERT_TRUE(pin);
+    // The colour of the most opaque pixel: the symbols are thin strokes, their edges antialiased.
+    const auto inkOf = [](const QImage &picture) {
+        QColor ink(Qt::transparent);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QColor c = picture.pixelColor(x, y); c.alpha() > ink.alpha())
+                    ink = c;
+        return ink;
+    };
+    // Within a few steps per channel: an antialiased pixel's colour is rounded.
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 &&
+               std::abs(a.blue() - b.blue()) <= 4;
+    };
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(ClassicPalette::applicationPalette(dark));
+        QApplication::processEvents();
+        EXPECT_EQ(ClassicPalette::isDark(pin->palette()), dark);
+        const QColor pinInk = inkOf(pin->pixmap().toImage());
+        ASSERT_GT(pinInk.alpha(), 200);
+        EXPECT_TRUE(near(pinInk, pin->palette().color(QPalette::Active, QPalette::WindowText)));
+        for (QPushButton *button :
+             content->heading()->findChildren<QPushButton *>(QStringLiteral("slideshowButton")))
+            EXPECT_TRUE(near(inkOf(button->icon().pixmap(HeadingPanel::symbolSize).toImage()),
+                             button->palette().color(QPalette::Active, QPalette::ButtonText)));
+    }
+    QApplication::setPalette(before);
+}
+
 // At the smallest window, with the inspector shown and the heading's rows wrapped, no control of the
 // heading is cut and the grid keeps room.
 TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
@@ -820,5 +874,19 @@ TEST_F(MainWindowWidgetTest, ASearchThatFindsNothingSaysWhyOverTheGrid)
     EXPECT_TRUE(
         pane->searchHint()->text().startsWith(QStringLiteral("По запросу «нет такого» ничего не найдено.")));
     view().setSearch(QString());
+    EXPECT_FALSE(pane->searchHint()->isVisible());
+
+    // A year chosen earlier, with the strip put away, hides the one match: the hint says so.
+    Catalog dated = catalog();
+    dated.photos = {fixture::photo("p1", "a.jpg", "2019-05-01"), fixture::photo("p2", "b.jpg", "2021-05-01")};
+    store().setData(dated);
+    view().setSelectedYear(QStringLiteral("2021"));
+    view().setShowYears(false);
+    view().setSearch(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(pane->searchHint()->isVisible());
+    EXPECT_EQ(pane->searchHint()->text(),
+              QStringLiteral("По запросу «a.jpg» за 2021 год ничего не найдено. Без этого фильтра найдено "
+                             "фотографий: 1 — нажми «Сбросить год»."));
+    view().setSelectedYear(std::nullopt);
     EXPECT_FALSE(pane->searchHint()->isVisible());
 }
