@@ -1,9 +1,9 @@
 """A pause that makes the tests' races exact, honoured only when the tests ask for it.
 
 With KESTRELA_TEST_HOLD naming a file beside the catalog folder: when an import or a remake of
-thumbnails has recorded its first file while that file exists, the backend writes
-"<file>.reached" and waits until the file is gone, so a test acts at that moment rather than
-hoping a large folder leaves it time to. A generous ceiling keeps a test that never lets go from
+thumbnails has recorded its first file, or a restore of annotations its first photo, while that
+file exists, the backend writes "<file>.reached" and waits until the file is gone, so a test acts
+at that moment rather than hoping a large folder leaves it time to. A generous ceiling keeps a test that never lets go from
 holding the backend forever.
 
 The application never passes the variable on, and the tests give every backend a catalog folder of

@@ -8,7 +8,7 @@ import sqlite3
 
 import pytest
 
-from conftest import Backend, by_rel, write_jpeg
+from conftest import Backend, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import annotation_files
 from kestrela_backend.annotation_files import parse, render
 
@@ -374,15 +374,17 @@ def test_a_stopped_or_killed_restore_leaves_a_whole_catalog(backend, tmp_path, s
     """SIGTERM keeps the photos finished; a kill keeps nothing, and its face thumbnails are swept
     when the catalog is next opened."""
     import signal
-    import time
 
     root = tmp_path / "общая"
     marked_folder(root, 120, 40)
     backend.ok("scan-folders", backend.selection([str(root)]))
-    process = backend.start("annotations-restore", str(root))
-    assert b"progress" in process.stdout.readline()
-    time.sleep(0.5)
+    # The restore waits after its first photo while the hold file exists: the signal comes midway.
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start("annotations-restore", str(root), environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
     process.send_signal(getattr(signal, signal_name))
+    hold.unlink()
     stdout, _ = process.communicate(timeout=60)
     catalog = backend.ok("list").catalog
     assert len(catalog["photos"]) == 120
@@ -394,7 +396,7 @@ def test_a_stopped_or_killed_restore_leaves_a_whole_catalog(backend, tmp_path, s
 
         report = result(Answer(process.returncode, stdout))
         assert process.returncode == 0 and report["cancelled"] is True
-        assert 0 < report["restored"] < 120
+        assert report["restored"] == 1
         # Each photo whole or not begun.
         assert sorted(faces_by_photo.values()) == [40] * report["restored"]
     else:

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import Answer, by_rel, write_jpeg
+from conftest import Answer, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import folder_stamps, folder_walk
 from kestrela_backend.arguments import Arguments
 from kestrela_backend.catalog_db import CATALOG_CONTENT_TABLES
@@ -37,8 +37,11 @@ def test_sync_finds_new_changed_moved_and_missing_files(backend, tmp_path):
     (folder / "a.jpg").unlink()
     os.makedirs(folder / "moved")
     os.rename(folder / "b.jpg", folder / "moved" / "b.jpg")
-    time.sleep(0.01)
+    read_at = os.stat(folder / "c.jpg").st_mtime_ns
     write_jpeg(folder / "c.jpg", size=(800, 400), color=(1, 2, 3))
+    # Rewritten later than the scan read it, however coarse the file system's clock.
+    later = read_at + 2_000_000_000
+    os.utime(folder / "c.jpg", ns=(later, later))
     write_jpeg(folder / "new.jpg", color=(9, 9, 9))
 
     answer = backend.ok("sync-files")
@@ -102,10 +105,7 @@ def test_yield_request_ends_sync_early(backend, tmp_path):
     hold = tmp_path / "hold"
     hold.write_bytes(b"")
     process = backend.start("sync-files", "auto", environment={"KESTRELA_TEST_HOLD": str(hold)})
-    deadline = time.monotonic() + 60
-    while not (tmp_path / "hold.reached").exists():
-        assert time.monotonic() < deadline and process.poll() is None
-        time.sleep(0.01)
+    wait_until_held(hold, process)
     (tmp_path / "catalog" / f".sync-yield-{process.pid}.request").write_bytes(b"")
     hold.unlink()
     stdout, _ = process.communicate(timeout=120)
@@ -134,10 +134,7 @@ def test_a_kill_during_an_uncommitted_batch_leaves_no_picture_the_catalog_does_n
     hold = tmp_path / "hold"
     hold.write_bytes(b"")
     process = backend.start(*command, environment={"KESTRELA_TEST_HOLD": str(hold)})
-    deadline = time.monotonic() + 60
-    while not (tmp_path / "hold.reached").exists():
-        assert time.monotonic() < deadline and process.poll() is None
-        time.sleep(0.01)
+    wait_until_held(hold, process)
     # The batch holds the first picture at least, written before its photo is committed.
     assert list(thumbnails.rglob("*.jpg"))
     process.kill()

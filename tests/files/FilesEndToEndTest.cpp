@@ -10,17 +10,20 @@
 #include "files/RenamePhotoSheet.h"
 #include "kit/MetadataTextField.h"
 #include "model/JsonWriter.h"
+#include "platform/SettingsSuite.h"
 #include "store/StorePanels.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
+#include "window/MainWindowController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -231,8 +234,23 @@ TEST_F(FilesEndToEndTest, ARemovedFolderIsBroughtBackFromTheRemovedFoldersWindow
     EXPECT_EQ(rels().size(), 3);
 }
 
-TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgrees)
+TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgreesAndTheSearchFindsItsText)
 {
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    // Another program describes a photo after the scan; the search knows nothing of it yet.
+    ASSERT_EQ(QProcess::execute(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-charset"_s, u"utf8"_s,
+                                                u"-XMP-dc:Description=Закат над рекой"_s,
+                                                u"-XMP-dc:Subject=Волга"_s, photo(u"два.jpg"_s)->path}),
+              0);
+    MainWindowController window(store(), *SettingsSuite::open(u"standard"_s, scratch(u"window"_s)),
+                                *SettingsSuite::open(u"run"_s, scratch(u"window"_s)), WindowServices());
+    const auto found = [&](const QString &typed) {
+        window.view().setSearch(typed);
+        return window.photos().shownPhotoIDs();
+    };
+    ASSERT_EQ(found(u"закат"_s), QStringList());
+
     QString informative;
     PhotoTextIndexing::run(store(), [&](const QString &, const QString &text) {
         informative = text;
@@ -243,6 +261,10 @@ TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgrees)
     EXPECT_TRUE(informative.contains(u"(в каталоге: 3)"_s)) << informative.toStdString();
     EXPECT_TRUE(store().status().startsWith(u"Поисковый индекс дополнен: фотографий 3."_s))
         << store().status().toStdString();
+    const QStringList described{photo(u"два.jpg"_s)->id};
+    EXPECT_EQ(found(u"закат"_s), described);
+    EXPECT_EQ(found(u"волга"_s), described);
+    EXPECT_EQ(found(u"рассвет"_s), QStringList());
 }
 
 TEST_F(FilesEndToEndTest, TheBatchEditorWritesADateAndKeywordsIntoEveryPhotoOfTheSheet)
