@@ -1,9 +1,9 @@
 #include "mainwindow/DuplicatesHosting.h"
 
 #include "mainwindow/SheetHost.h"
+#include "mainwindow/ViewerHosting.h"
 #include "platform/FileManagerReveal.h"
 #include "store/Images.h"
-#include "viewer/PhotoPreviewView.h"
 #include "window/MainWindowController.h"
 
 #include <QDialog>
@@ -17,11 +17,9 @@ DuplicateBrowserServices DuplicatesHosting::services(MainWindowController &windo
     services.reveal = reveal;
     services.images = &Images::shared();
     services.viewerSize = PhotoPreviewView::sheetSize;
-    services.viewer = [&window, reveal](const PhotoSelection &selection, const QList<Photo> &photos,
-                                        std::function<void()> close, QWidget *parent) -> QWidget * {
-        PhotoPreviewServices viewerServices;
-        viewerServices.reveal = reveal;
-        viewerServices.rename = [&window](const Photo &photo) { window.view().setRenamePhoto(photo); };
+    services.viewer = [&window](const PhotoSelection &selection, const QList<Photo> &photos,
+                                std::function<void()> close, QWidget *parent) -> QWidget * {
+        PhotoPreviewServices viewerServices = ViewerHosting::services(window);
         viewerServices.dismiss = std::move(close);
         // The finder's viewer selects no face first.
         return new PhotoPreviewView(

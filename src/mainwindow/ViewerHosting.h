@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/PhotoPreviewView.h"
+
 class MainWindowController;
 class PhotosPane;
 class SheetHost;
@@ -10,4 +12,6 @@ class ViewerHosting
 {
 public:
     static void install(MainWindowController &window, PhotosPane &pane, SheetHost &sheets);
+    // What every viewer of the window is given: the file manager, its rename and metadata sheets.
+    static PhotoPreviewServices services(MainWindowController &window);
 };

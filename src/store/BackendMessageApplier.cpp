@@ -1,7 +1,9 @@
 #include "store/BackendMessageApplier.h"
 
 #include "model/CanonicalText.h"
+#include "model/DuplicateGroupsInCatalog.h"
 #include "store/AutomaticFileSync.h"
+#include "store/BackendCommand.h"
 #include "store/CatalogChanges.h"
 #include "store/SelectionCommands.h"
 #include "store/StorageTrashGuard.h"
@@ -83,10 +85,7 @@ void BackendMessageApplier::operator()(const FolderImportNoticeMessage &notice)
 void BackendMessageApplier::operator()(const ErrorMessage &error)
 {
     if (m_command.background) {
-        const QString prefix = commandIs(u"refresh-suggestions")
-                                   ? QStringLiteral("Подбор совпадений отложен: ")
-                                   : QStringLiteral("Синхронизация отложена: ");
-        m_store.setStatus(prefix + error.text);
+        m_store.setStatus(BackendCommand(m_command.arguments).backgroundFailurePrefix() + error.text);
     } else {
         m_store.setError(error.text);
         m_store.setStatus(QStringLiteral("Операция не завершена"));
@@ -143,10 +142,7 @@ void BackendMessageApplier::operator()(const DecisionMessage &decision)
 void BackendMessageApplier::operator()(const DuplicateReportMessage &report)
 {
     m_store.setDuplicateReport(report.report);
-    m_store.setStatus(QStringLiteral("Поиск дублей: групп %1, проверено фотографий %2, ошибок %3")
-                          .arg(report.report.groups.size())
-                          .arg(report.report.checked)
-                          .arg(report.report.errors));
+    m_store.setStatus(DuplicateGroupsInCatalog::statusText(report.report, m_store.index().photos));
 }
 
 void BackendMessageApplier::operator()(const StorageInfoMessage &info)
