@@ -16,6 +16,26 @@ QString cut(const QString &line)
     return line.left(end) + QChar(0x2026);
 }
 
+// A label wraps only where the line may break, so a long name without spaces (a path, a file name
+// of many words joined by underscores) runs past the alert's edge and is cut there; a zero-width space
+// every few characters of such a run lets it wrap instead.
+QString breakable(const QString &line)
+{
+    QString result;
+    result.reserve(line.size() + line.size() / AlertMessage::unbrokenCharacters);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > AlertMessage::unbrokenCharacters && !c.isLowSurrogate()) {
+            result.append(QChar(0x200B));
+            run = 1;
+        }
+        result.append(c);
+    }
+    return result;
+}
+
 } // namespace
 
 AlertMessage::Bounded AlertMessage::bounded(const QString &message)
@@ -25,8 +45,8 @@ AlertMessage::Bounded AlertMessage::bounded(const QString &message)
     QStringList shown;
     bool shortened = kept < lines.size();
     for (qsizetype i = 0; i < kept; ++i) {
-        shown.append(cut(lines.at(i)));
-        shortened = shortened || shown.constLast().size() != lines.at(i).size();
+        shown.append(breakable(cut(lines.at(i))));
+        shortened = shortened || shown.constLast() != lines.at(i);
     }
     if (kept < lines.size())
         shown.append(QStringLiteral("…и ещё %1").arg(lines.size() - kept));

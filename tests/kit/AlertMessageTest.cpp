@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -17,10 +18,30 @@ QString lines(int count)
     return result.join(u'\n');
 }
 
+// The text as the user reads it, without the places it may wrap at.
+QString read(QString shown)
+{
+    return shown.remove(QChar(0x200B));
+}
+
+// The longest run of characters the label could not wrap inside.
+qsizetype longestUnbroken(const QString &shown)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : shown) {
+        run = c.isSpace() || c == QChar(0x200B) ? 0 : run + (c.isLowSurrogate() ? 0 : 1);
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 } // namespace
 
 TEST(AlertMessage, ShowsAFewLinesCutToALengthAndTheRestInTheDetails)
 {
+    const QString joinedName =
+        u"Поездка_на_дачу_летом_с_друзьями_и_родственниками.jpg: Копируется только обычный файл."_s;
     const QString longLine = QString(300, u'ж');
     // A character outside the basic plane straddling the cut goes whole or not at all.
     const QString straddling = QString(AlertMessage::lineCharacters - 2, u'a') + u"😀😀"_s;
@@ -39,13 +60,16 @@ TEST(AlertMessage, ShowsAFewLinesCutToALengthAndTheRestInTheDetails)
          QStringList(lines(200).split(u'\n').mid(0, 5)).join(u'\n') + u"\n…и ещё 195"_s, true},
         {"a line too long", longLine, QString(AlertMessage::lineCharacters - 1, u'ж') + u"…"_s, true},
         {"a line of exactly the length", QString(AlertMessage::lineCharacters, u'ж'),
-         QString(AlertMessage::lineCharacters, u'ж'), false},
+         QString(AlertMessage::lineCharacters, u'ж'), true},
+        // Whole, but free to wrap inside the name, so nothing runs past the alert's edge.
+        {"a long name without spaces", joinedName, joinedName, true},
         {"a pair at the cut", straddling, straddling.left(AlertMessage::lineCharacters - 2) + u"…"_s, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const AlertMessage::Bounded bounded = AlertMessage::bounded(c.message);
-        EXPECT_EQ(bounded.shown, c.shown);
+        EXPECT_EQ(read(bounded.shown), c.shown);
+        EXPECT_LE(longestUnbroken(bounded.shown), AlertMessage::unbrokenCharacters);
         EXPECT_EQ(bounded.details, c.details ? c.message : QString());
     }
 }

@@ -760,6 +760,10 @@ TEST_F(MainWindowWidgetTest, AnErrorOfManyLinesGivesAnAlertThatFitsASmallScreen)
         EXPECT_LE(alert->width(), screen.width());
         const QRect button(alert->escapeButton()->mapTo(alert, QPoint(0, 0)), alert->escapeButton()->size());
         EXPECT_TRUE(alert->rect().contains(button)) << button.y() << " in " << alert->height();
+        // The long line wraps inside the alert instead of running past its edge.
+        const auto *message = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_TRUE(message);
+        EXPECT_LE(message->minimumSizeHint().width(), message->width());
     }
     alert->escapeButton()->click();
     EXPECT_FALSE(store().error());
