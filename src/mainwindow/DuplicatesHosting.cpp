@@ -1,7 +1,7 @@
 #include "mainwindow/DuplicatesHosting.h"
 
 #include "mainwindow/SheetHost.h"
-#include "platform/FileManagerReveal.h"
+#include "mainwindow/ViewerHosting.h"
 #include "store/Images.h"
 #include "viewer/PhotoPreviewView.h"
 #include "window/MainWindowController.h"
@@ -11,17 +11,15 @@
 
 DuplicateBrowserServices DuplicatesHosting::services(MainWindowController &window, QDialog &sheet)
 {
-    const auto reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
     DuplicateBrowserServices services;
     services.dismiss = [&sheet] { sheet.reject(); };
-    services.reveal = reveal;
+    // The finder shows files in the file manager as its viewer does.
+    services.reveal = ViewerHosting::services(window).reveal;
     services.images = &Images::shared();
     services.viewerSize = PhotoPreviewView::sheetSize;
-    services.viewer = [&window, reveal](const PhotoSelection &selection, const QList<Photo> &photos,
-                                        std::function<void()> close, QWidget *parent) -> QWidget * {
-        PhotoPreviewServices viewerServices;
-        viewerServices.reveal = reveal;
-        viewerServices.rename = [&window](const Photo &photo) { window.view().setRenamePhoto(photo); };
+    services.viewer = [&window](const PhotoSelection &selection, const QList<Photo> &photos,
+                                std::function<void()> close, QWidget *parent) -> QWidget * {
+        PhotoPreviewServices viewerServices = ViewerHosting::services(window);
         viewerServices.dismiss = std::move(close);
         // The finder's viewer selects no face first.
         return new PhotoPreviewView(

@@ -15,9 +15,7 @@
 #include <QDialog>
 #include <QLayout>
 
-namespace {
-
-PhotoPreviewServices services(MainWindowController &window)
+PhotoPreviewServices ViewerHosting::services(MainWindowController &window)
 {
     PhotoPreviewServices services;
     services.reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
@@ -29,8 +27,6 @@ PhotoPreviewServices services(MainWindowController &window)
     };
     return services;
 }
-
-} // namespace
 
 void ViewerHosting::install(MainWindowController &window, PhotosPane &pane, SheetHost &sheets)
 {

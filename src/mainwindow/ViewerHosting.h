@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/PhotoPreviewView.h"
+
 class MainWindowController;
 class PhotosPane;
 class SheetHost;
@@ -10,4 +12,7 @@ class ViewerHosting
 {
 public:
     static void install(MainWindowController &window, PhotosPane &pane, SheetHost &sheets);
+    // What every viewer of the window gets, wherever it is shown: the file manager, the rename sheet
+    // and the metadata editor. A viewer shown as a sheet adds its own `dismiss`.
+    static PhotoPreviewServices services(MainWindowController &window);
 };
