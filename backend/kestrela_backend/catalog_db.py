@@ -280,6 +280,10 @@ MIGRATIONS.append(
     )
 )
 
+# The mount point that held a folder when it was added (volumes.VolumeTable.is_online); folders of
+# earlier catalogs get theirs from the first synchronisation that finds their photos.
+MIGRATIONS.append("ALTER TABLE roots ADD COLUMN mount TEXT;")
+
 
 def _statements(script):
     """The statements of script one by one; a trigger's body keeps its semicolons."""
