@@ -10,10 +10,12 @@ one warm run: "sync-files" through the launcher as the application starts it, na
 holds (the walk, the comparison, the place pass and the answer that the catalog is unchanged; with
 --whole, as before the application named its catalog, the whole catalog answer), "list" alone (that answer),
 `find ROOT -printf '%P %s %T@\\n'`, and the synchronisation's place pass alone in this process (every
-place read already, as after the scan; a third of the photos with a place). Not run by ctest; needs
+place read already, as after the scan; a third of the photos with a place). With --gone the photos'
+thumbnails are gone and their files (empty) cannot be made into new ones: the warm run tries every
+one, and the timed runs show what an unchanged check costs after that. Not run by ctest; needs
 /usr/bin/python3.
 
-    /usr/bin/python3 bench/backend_sync.py [--photos 100000] [--repeat 5] [--keep] [--whole]
+    /usr/bin/python3 bench/backend_sync.py [--photos 100000] [--repeat 5] [--keep] [--whole] [--gone]
 """
 
 import argparse
@@ -85,6 +87,20 @@ def make_thumbnails(catalog):
         os.utime(folder, (time.time() - 60, time.time() - 60))
 
 
+def remove_photo_thumbnails(catalog):
+    """Deletes the photos' thumbnails (the face pictures stay), their folders dated back again."""
+    import sqlite3
+
+    thumbnails = os.path.join(catalog, "thumbnails")
+    database = sqlite3.connect(os.path.join(catalog, "catalog.sqlite"))
+    for (path,) in database.execute("SELECT thumb FROM photos"):
+        os.remove(path)
+    database.close()
+    past = time.time() - 60
+    for folder in [thumbnails, *(entry.path for entry in os.scandir(thumbnails) if entry.is_dir())]:
+        os.utime(folder, (past, past))
+
+
 def mark_places_read(database_path):
     """As the scan leaves a catalog: every place read, a third of the photos with one."""
     import sqlite3
@@ -134,6 +150,7 @@ def main():
     parser = argparse.ArgumentParser()
     catalog_arguments(parser)
     parser.add_argument("--whole", action="store_true", help="the synchronisation names no catalog and gets it whole")
+    parser.add_argument("--gone", action="store_true", help="the photos' thumbnails are gone and cannot be made again")
     options = parser.parse_args()
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")
@@ -144,8 +161,13 @@ def main():
         make_tree(os.path.join(catalog, "catalog.sqlite"), root)
         mark_places_read(os.path.join(catalog, "catalog.sqlite"))
         make_thumbnails(catalog)
+        if options.gone:
+            remove_photo_thumbnails(catalog)
         print(f"{options.photos} files; load {os.getloadavg()[0]:.1f}")
-        message, state = answered_message(timed_command(options.resources, catalog, "sync-files").output)  # warms the caches
+        warm = timed_command(options.resources, catalog, "sync-files")  # warms the caches
+        if options.gone:
+            print(f"first check, every thumbnail tried: {warm.seconds:.1f} s")
+        message, state = answered_message(warm.output)
         named = [] if options.whole or not state else [f"--catalog-state={state}"]
         if not message.endswith(UNCHANGED):
             print(f"the synchronisation found changes: {message}", file=sys.stderr)
@@ -156,6 +178,8 @@ def main():
             if not answered_message(run.output)[0].endswith(UNCHANGED):
                 print("the synchronisation found changes", file=sys.stderr)
                 return 1
+            if "Восстанавливаю миниатюры".encode("utf-8") in run.output:
+                print("the synchronisation tried to make thumbnails again", file=sys.stderr)
             syncs.append(run.seconds)
             sync_cpus.append(run.cpu_seconds)
             lists.append(timed_command(options.resources, catalog, "list").seconds)

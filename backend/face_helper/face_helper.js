@@ -1,9 +1,8 @@
 'use strict';
 // Finds faces and computes their descriptors for the backend, one image at a time.
 //
-// Request on standard input: one JSON line {"width", "height", "mode"} followed by
-// width * height * 3 bytes of RGB pixels, rows top to bottom. Mode "detect" finds every
-// face; mode "describe" takes the whole image as one face (a box the user drew).
+// Request on standard input: one JSON line {"width", "height"} followed by
+// width * height * 3 bytes of RGB pixels, rows top to bottom; every face is found.
 // Answer on standard output: one JSON line {"faces": [{"box": [x, y, w, h], "score",
 // "descriptor"}]} with the box in fractions of the image and the descriptor as base64 of
 // 128 little-endian float32 values; or {"error": text} for a request it could not do.
@@ -14,7 +13,6 @@ const path = require('path');
 const MIN_CONFIDENCE = 0.6;
 // Every box the SSD detector has an anchor for: no limit of our own below what it can return.
 const MAX_FACES = 5118;
-const DESCRIPTOR_INPUT = 150;
 
 function quietly(load) {
   // The libraries greet on the console; standard output belongs to the answers.
@@ -79,30 +77,11 @@ async function detect(image, width, height) {
   return results.map((result) => faceRecord(result, width, height));
 }
 
-async function describe(image, width, height) {
-  // A drawn box is taken as it is; the detector, run on it, only centres the face better.
-  const found = await detect(image, width, height);
-  if (found.length > 0) {
-    found.sort((a, b) => b.box[2] * b.box[3] - a.box[2] * a.box[3]);
-    return [{ ...found[0], box: [0, 0, 1, 1] }];
-  }
-  const descriptor = tf.tidy(() => {
-    const resized = tf.image.resizeBilinear(image.toFloat(), [DESCRIPTOR_INPUT, DESCRIPTOR_INPUT]);
-    return resized;
-  });
-  try {
-    const values = await faceapi.nets.faceRecognitionNet.computeFaceDescriptor(descriptor);
-    return [{ box: [0, 0, 1, 1], score: 0, descriptor: encodeDescriptor(values) }];
-  } finally {
-    descriptor.dispose();
-  }
-}
-
 async function answer(header, pixels) {
-  const { width, height, mode } = header;
+  const { width, height } = header;
   const image = tf.tensor3d(pixels, [height, width, 3], 'int32');
   try {
-    const faces = mode === 'describe' ? await describe(image, width, height) : await detect(image, width, height);
+    const faces = await detect(image, width, height);
     return { faces };
   } finally {
     image.dispose();

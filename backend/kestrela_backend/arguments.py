@@ -1,13 +1,15 @@
-import json
 import os
 import re
 
+from . import bounded_json
 from .errors import CommandError
 from .os_errors import reason
 
 SELECTION_LIMIT = 64 * 1024 * 1024
-# The application writes a new file for every command and never removes it; once read it
-# is spent. Only files named the way the application names them are removed.
+# A JSON text in one argument is bounded by the command line's own limit for one argument.
+ARGUMENT_LIMIT = 128 * 1024
+# The application writes a new file for every command and never removes it; it is spent once the
+# command ends, whatever its end. Only files named the way the application names them are removed.
 SPENT_SELECTION_NAME = re.compile(r"vantory-selection-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\.json")
 
 
@@ -49,30 +51,30 @@ class Arguments:
         if not os.path.isabs(path):
             raise CommandError("Путь к файлу выбора должен быть полным.")
         try:
-            with open(path, "rb") as handle:
-                data = handle.read(SELECTION_LIMIT + 1)
+            value = bounded_json.load_file(path, SELECTION_LIMIT)
         except OSError as error:
             raise CommandError(f"Не удалось прочитать файл выбора: {reason(error)}.") from error
-        if len(data) > SELECTION_LIMIT:
-            raise CommandError("Файл выбора слишком велик.")
-        try:
-            value = json.loads(data.decode("utf-8"))
-        except (UnicodeDecodeError, ValueError) as error:
-            raise CommandError("Файл выбора повреждён: это не JSON.") from error
-        ensure_unicode(value, "Файл выбора повреждён: в нём есть одиночный суррогатный символ.")
-        if SPENT_SELECTION_NAME.fullmatch(os.path.basename(path)):
-            try:
-                os.unlink(path)
-            except OSError:
-                pass
-        return value
+        except bounded_json.JsonRefused as error:
+            raise CommandError(f"Файл выбора не прочитан: {error.reason}.") from error
+        return ensure_unicode(value, "Файл выбора повреждён: в нём есть одиночный суррогатный символ.")
+
+    def remove_spent_selections(self):
+        """Removes the selection files the application wrote for this command, read or not: a
+        refused command spends its file as well."""
+        for value in self.values:
+            path = value[1:] if value.startswith("@") else ""
+            if os.path.isabs(path) and SPENT_SELECTION_NAME.fullmatch(os.path.basename(path)):
+                try:
+                    os.unlink(path)
+                except OSError:
+                    pass
 
     def text_list(self, index):
         return ensure_text_list(self.selection(index), "Файл выбора должен содержать список строк.")
 
     def json_text_list(self, index):
         try:
-            value = json.loads(self.text(index))
+            value = bounded_json.loads(self.text(index), ARGUMENT_LIMIT)
         except ValueError as error:
             raise CommandError("Список должен быть передан как JSON.") from error
         ensure_unicode(value, "Список содержит одиночный суррогатный символ.")

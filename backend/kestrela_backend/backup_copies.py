@@ -2,11 +2,11 @@
 `PRAGMA integrity_check` passed on the copy, and the automatic ones pruned by the policy."""
 
 import contextlib
-import json
 import os
 import sqlite3
 import time
 
+from . import bounded_json
 from .catalog_db import DATABASE_NAME, MIGRATIONS, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
@@ -21,6 +21,11 @@ REPLACED_PREFIX = "replaced-"
 SETTINGS_NAME = "storage.json"
 BACKUP_INFO_NAME = "kestrela-backup.json"
 DEFAULT_POLICY = {"enabled": True, "maxCopies": 3, "maxBytes": 512 * 1024 * 1024}
+SETTINGS_LIMIT = 16 * 1024 * 1024
+INFO_LIMIT = 64 * 1024
+# Times of backups are seconds since 1970 up to the last day of year 9999, which every reader of
+# local time (this backend's messages, the application's storage window) can still write out.
+LATEST_TIME = 253402214400
 DAILY = 24 * 60 * 60
 # Pages copied per step: small enough for steady progress, large enough to cost nothing.
 PAGES_PER_STEP = 4096
@@ -74,7 +79,7 @@ def check_copy(path):
     except sqlite3.DatabaseError as error:
         if is_disk_full(error):
             raise
-        raise CommandError(f"Резервная копия повреждена: {reason(error)}.") from error
+        raise CommandError(unfinished_copy_text(path) if unfinished(error) else f"Резервная копия повреждена: {reason(error)}.") from error
     if result != [("ok",)]:
         raise CommandError("Резервная копия повреждена: проверка целостности нашла ошибки.")
     if version == 0:
@@ -87,12 +92,25 @@ def check_copy(path):
         raise CommandError(f"Это не резервная копия каталога Kestrela: {named}{more}.")
 
 
+def unfinished(error):
+    """Whether a copy opened read-only was refused for the journal of a write that never finished
+    beside it: SQLite must roll that write back first, which it may not do to a backup."""
+    return getattr(error, "sqlite_errorcode", None) == sqlite3.SQLITE_READONLY_ROLLBACK
+
+
+def unfinished_copy_text(path):
+    return (
+        f"Резервная копия не закончена: рядом с ней лежит журнал незавершённой записи «{os.path.basename(path)}-journal» "
+        "(запись копии прервалась или идёт сейчас)."
+    )
+
+
 def writing_failed(error):
     """Whether an SQLite error of a copy came from writing the target rather than reading the source."""
     return database_error_code(error) in (sqlite3.SQLITE_FULL, sqlite3.SQLITE_CANTOPEN, sqlite3.SQLITE_READONLY)
 
 
-def restore_copy_failure(error, catalog_folder):
+def restore_copy_failure(error, source, catalog_folder):
     """The refusal for a backup that could not be copied beside the catalog to be checked: a full or
     closed catalog disk is said as such, so that a sound backup is not taken for a damaged one."""
     if is_disk_full(error):
@@ -100,6 +118,8 @@ def restore_copy_failure(error, catalog_folder):
             f"Не удалось восстановить каталог: {reason(error)} (папка каталога «{catalog_folder}»). "
             "Резервная копия не проверялась. Освободи место на диске каталога и повтори. Каталог не изменён."
         )
+    if unfinished(error):
+        return CommandError(f"{unfinished_copy_text(source)} Каталог не изменён.")
     if isinstance(error, OSError) or writing_failed(error):
         return CommandError(f"Не удалось подготовить восстановление: {reason(error)}. Каталог не изменён.")
     return CommandError(f"Резервная копия повреждена: {reason(error)}. Каталог не изменён.")
@@ -112,21 +132,23 @@ class StorageSettings:
     def __init__(self, catalog_folder):
         self.path = os.path.join(catalog_folder, SETTINGS_NAME)
         try:
-            with open(self.path, "rb") as handle:
-                values = json.loads(handle.read().decode("utf-8"))
-        except (OSError, UnicodeDecodeError, ValueError):
+            # A record holding a number out of range (an older build wrote Infinity) is dropped alone.
+            values = bounded_json.load_file(self.path, SETTINGS_LIMIT, numbers_out_of_range_as_text=True)
+        except (OSError, ValueError):
             values = {}
-        policy = values.get("policy") if isinstance(values, dict) else None
+        if not isinstance(values, dict):
+            values = {}
+        policy = values.get("policy")
         self.policy = policy if valid_policy(policy) else dict(DEFAULT_POLICY)
-        manual = values.get("manualBackups") if isinstance(values, dict) else None
-        self.manual = [entry for entry in manual or [] if isinstance(entry, dict) and isinstance(entry.get("path"), str)]
-        self.next_id = values.get("nextManualId", 1) if isinstance(values, dict) else 1
-        if not isinstance(self.next_id, int):
+        manual = values.get("manualBackups")
+        self.manual = [entry for entry in manual if _valid_manual_backup(entry)] if isinstance(manual, list) else []
+        self.next_id = values.get("nextManualId", 1)
+        if not _whole_number(self.next_id) or not 1 <= self.next_id < 1 << 53:
             self.next_id = 1
 
     def save(self):
         values = {"policy": self.policy, "manualBackups": self.manual, "nextManualId": self.next_id}
-        write_atomically(self.path, json.dumps(values, ensure_ascii=False, indent=1).encode("utf-8"))
+        write_atomically(self.path, bounded_json.dumps(values, indent=1).encode("utf-8"))
 
     def register(self, path, created, verified, size):
         for entry in self.manual:
@@ -140,14 +162,53 @@ class StorageSettings:
         return entry
 
 
+def _whole_number(value):
+    return isinstance(value, int) and not isinstance(value, bool)
+
+
+def valid_time(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool) and 0 <= value <= LATEST_TIME
+
+
+def _valid_manual_backup(entry):
+    """Whether a record of storage.json holds what a storage report sends of it, each field of the
+    type and range the application reads."""
+    return (
+        isinstance(entry, dict)
+        and isinstance(entry.get("id"), str)
+        and isinstance(entry.get("path"), str)
+        and isinstance(entry.get("name", ""), str)
+        and _whole_number(entry.get("bytes", 0)) and entry.get("bytes", 0) >= 0
+        and valid_time(entry.get("created", 0))
+        and valid_time(entry.get("verified", 0))
+    )
+
+
 def valid_policy(policy):
     return (
         isinstance(policy, dict)
         and isinstance(policy.get("enabled"), bool)
-        and all(isinstance(policy.get(key), int) and not isinstance(policy.get(key), bool) for key in ("maxCopies", "maxBytes"))
-        and policy["maxCopies"] >= 1
-        and policy["maxBytes"] >= 1
+        and all(_whole_number(policy.get(key)) and policy[key] >= 1 for key in ("maxCopies", "maxBytes"))
     )
+
+
+def backup_created(path):
+    """When the backup at path was made: the time its description gives, or its database file's
+    time where it has none (a copy made by hand, a file named alone). A description that is there
+    but cannot be believed is refused: the backup may be as damaged as it is."""
+    description = os.path.join(path, BACKUP_INFO_NAME)
+    try:
+        info = bounded_json.load_file(description, INFO_LIMIT)
+    except (FileNotFoundError, NotADirectoryError):
+        return os.path.getmtime(database_file(path))
+    except OSError as error:
+        raise CommandError(f"Описание резервной копии «{description}» не читается: {reason(error)}.") from error
+    except bounded_json.JsonRefused as error:
+        raise CommandError(f"Описание резервной копии «{description}» повреждено: {error.reason}.") from error
+    created = info.get("created") if isinstance(info, dict) else None
+    if not valid_time(created):
+        raise CommandError(f"Описание резервной копии «{description}» повреждено: в нём нет верного времени создания.")
+    return float(created)
 
 
 class AutomaticCopy:

@@ -285,6 +285,20 @@ MIGRATIONS.append(
 MIGRATIONS.append("ALTER TABLE roots ADD COLUMN mount TEXT;")
 
 
+# Photos whose pictures could not be made again, with the size and time the catalog had for their
+# file then: a check tries again only once the file changed, so a file that no longer decodes is not
+# decoded again at every check.
+MIGRATIONS.append(
+    """
+    CREATE TABLE thumbnail_failures (
+        photo INTEGER PRIMARY KEY REFERENCES photos(id) ON DELETE CASCADE,
+        size INTEGER NOT NULL,
+        mtime_ns INTEGER NOT NULL
+    );
+    """
+)
+
+
 def _statements(script):
     """The statements of script one by one; a trigger's body keeps its semicolons."""
     pending = ""

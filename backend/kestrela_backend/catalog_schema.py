@@ -1,6 +1,8 @@
-"""Whether a database file holds this program's catalog: every table, column and trigger that its
-schema version brings, as the migrations would have built them. A file of another program that
-happens to have a "photos" table and a small user_version is not one."""
+"""Whether a database file holds this program's catalog: every table and column that its schema
+version brings, and exactly its triggers and indexes, as the migrations would have built them. A file
+of another program that happens to have a "photos" table and a small user_version is not one, nor
+is a catalog whose triggers or indexes were changed (a trigger runs whenever the catalog is
+written)."""
 
 import functools
 import sqlite3
@@ -8,17 +10,32 @@ import sqlite3
 from .catalog_db import MIGRATIONS, _statements
 
 
+def _text(sql):
+    """SQL as stored, its layout aside: the same statement indented otherwise is the same."""
+    return " ".join(sql.split()) if sql else None
+
+
 def _schema(connection):
-    """{table: set of columns} and the set of trigger names of an open database."""
-    tables, triggers = {}, set()
-    for name, kind in connection.execute(
-        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'trigger') AND name NOT LIKE 'sqlite_%'"
+    """{table: set of columns}, {trigger: SQL} and {table: {index: what it is}} of an open database.
+    An index is its SQL, its columns and whether it is unique, so that one made by a table's own
+    UNIQUE or PRIMARY KEY, which has no SQL of its own, is compared as well."""
+    tables, triggers, indexes = {}, {}, {}
+    index_sql = dict(connection.execute("SELECT name, sql FROM sqlite_master WHERE type = 'index'"))
+    for name, kind, sql in connection.execute(
+        "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table', 'trigger') AND name NOT LIKE 'sqlite_%'"
     ):
         if kind == "trigger":
-            triggers.add(name)
-        else:
-            tables[name] = {row[0] for row in connection.execute("SELECT name FROM pragma_table_info(?)", (name,))}
-    return tables, triggers
+            triggers[name] = _text(sql)
+            continue
+        tables[name] = {row[0] for row in connection.execute("SELECT name FROM pragma_table_info(?)", (name,))}
+        indexes[name] = {
+            index: (
+                _text(index_sql.get(index)), unique, origin, partial,
+                tuple(row[0] for row in connection.execute("SELECT name FROM pragma_index_info(?) ORDER BY seqno", (index,))),
+            )
+            for _position, index, unique, origin, partial in connection.execute("SELECT * FROM pragma_index_list(?)", (name,))
+        }
+    return tables, triggers, indexes
 
 
 @functools.lru_cache(maxsize=None)
@@ -34,16 +51,26 @@ def expected_schema(version):
         connection.close()
 
 
+def _differences(kind, expected, actual):
+    """Russian phrases for the members of kind (a trigger, an index) that are missing, other or extra."""
+    faults = [f"нет {kind[0]} «{name}»" for name in sorted(expected.keys() - actual.keys())]
+    faults += [f"{kind[1]} «{name}» изменён" for name in sorted(expected.keys() & actual.keys()) if expected[name] != actual[name]]
+    faults += [f"лишний {kind[1]} «{name}»" for name in sorted(actual.keys() - expected.keys())]
+    return faults
+
+
 def schema_faults(connection, version):
-    """What the open database lacks of the catalog schema of version, as Russian phrases; empty
-    when it has everything (more is allowed: it is never read)."""
-    tables, triggers = _schema(connection)
-    expected_tables, expected_triggers = expected_schema(version)
+    """What the open database lacks of, or has otherwise than, the catalog schema of version, as
+    Russian phrases; empty when it is that schema (more tables and columns are allowed: they are
+    never read)."""
+    tables, triggers, indexes = _schema(connection)
+    expected_tables, expected_triggers, expected_indexes = expected_schema(version)
     faults = []
     for table, columns in sorted(expected_tables.items()):
         if table not in tables:
             faults.append(f"нет таблицы «{table}»")
             continue
         faults += [f"в таблице «{table}» нет столбца «{column}»" for column in sorted(columns - tables[table])]
-    faults += [f"нет триггера «{trigger}»" for trigger in sorted(expected_triggers - triggers)]
+        faults += _differences(("индекса", "индекс"), expected_indexes[table], indexes[table])
+    faults += _differences(("триггера", "триггер"), expected_triggers, triggers)
     return faults

@@ -20,6 +20,7 @@ from .errors import CommandError
 from .face_detection import FOUND, PENDING, StopRequest, face_thumbnail, unreadable_reason, upright_image
 from .face_records import FaceChanges, drop_unused_groups, give_orphans_groups
 from .root_paths import normalized_folder
+from .test_hold import hold_after_first_file
 
 # A frame in the file and a face of the catalog are one face when they overlap this much.
 SAME_FACE_OVERLAP = 0.5
@@ -372,6 +373,8 @@ def annotations_restore(context):
                 conflicts += merge.conflict
                 if merge.restored:
                     looked_at.append(photo_id)
+                    if len(looked_at) == 1:
+                        hold_after_first_file()
             if cap.refused:
                 errors.append({"path": file_path, "error": cap.note()})
         give_orphans_groups(connection, changes)

@@ -1,11 +1,13 @@
 """The user's decisions about faces and people. Each is one transaction with its undo step,
 and answers "decision" with the faces and people it changed."""
 
-import json
 import math
 import os
 import sqlite3
+import unicodedata
 
+from . import bounded_json
+from .arguments import ARGUMENT_LIMIT
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import FACE, PERSON, FaceChanges, drop_unused_groups, face_id_text, give_orphans_groups, restore
@@ -71,14 +73,22 @@ def _reachable_face(context, text):
     return face
 
 
+def person_name(text):
+    """A name as people are kept under it: "Анна " and a decomposed "Анна" are the one "Анна", never a
+    second person who looks the same."""
+    return unicodedata.normalize("NFC", text.strip())
+
+
 def named_person(connection, changes, name):
-    """The person called exactly name, made when there is none."""
+    """The person called name, made when there is none."""
+    name = person_name(name)
     row = connection.execute("SELECT id FROM people WHERE name = ? ORDER BY id LIMIT 1", (name,)).fetchone()
     return row[0] if row else changes.create_person(name)
 
 
-def _require_name(name):
-    if not name.strip():
+def _require_name(text):
+    name = person_name(text)
+    if not name:
         raise CommandError(EMPTY_NAME)
     return name
 
@@ -418,7 +428,7 @@ def remove_person(context):
 def merge_people(context):
     connection = context.database.connection
     texts = context.arguments.json_text_list(0)
-    name = context.arguments.text(1)
+    name = person_name(context.arguments.text(1))
     people = []
     for text in texts:
         person = _person(connection, text)
@@ -489,7 +499,7 @@ def _backup_before_merge(context):
 
 def _box(text):
     try:
-        value = json.loads(text)
+        value = bounded_json.loads(text, ARGUMENT_LIMIT)
     except ValueError as error:
         raise CommandError("Рамка лица задана неверно.") from error
     if (
@@ -509,27 +519,28 @@ def _box(text):
 
 
 def add_face(context):
-    from .face_detection import describe_drawn_face
+    from .face_detection import drawn_face_thumbnail
 
     photo_id = _row_id(RecordIds.PHOTO, context.arguments.text(0), NO_PHOTO)
     box = _box(context.arguments.text(1))
-    name = context.arguments.text(2)
+    name = person_name(context.arguments.text(2))
     _require_reachable(context, photo_id)
-    thumb, descriptor = describe_drawn_face(context, photo_id, box)
+    thumb = drawn_face_thumbnail(context, photo_id, box)
 
     def work(connection, changes):
         context.database.on_rollback(lambda: _remove_file(thumb))
-        if name.strip():
+        if name:
             person_id, confirmed = named_person(connection, changes, name), 1
         else:
             person_id, confirmed = changes.create_person(""), 0
+        # A drawn box is often a part of a face: it gets no descriptor, so it is never a sample for
+        # grouping or proposals.
         face_id = connection.execute(
-            "INSERT INTO faces (photo, person, confirmed, x, y, w, h, manual, thumb, descriptor) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
-            (photo_id, person_id, confirmed, *box, thumb, descriptor),
+            "INSERT INTO faces (photo, person, confirmed, x, y, w, h, manual, thumb) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)",
+            (photo_id, person_id, confirmed, *box, thumb),
         ).lastrowid
         changes.created_face(face_id)
-        message = f"Лицо добавлено: {name}." if name.strip() else "Лицо добавлено."
+        message = f"Лицо добавлено: {name}." if name else "Лицо добавлено."
         return message, {"savedFaceID": face_id_text(face_id)}
 
     _decide(context, "добавление лица", work, photo_id=photo_id)

@@ -10,14 +10,17 @@ from PIL import ExifTags, Image, IptcImagePlugin
 from .catalog_db import RecordIds
 from .heif_reader import is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
-from .file_metadata import WRITABLE_FORMATS, current_revision, merged, with_exiftool_tags
-from .file_places import PLACE_KEYS, FilePlaces
+from .file_metadata import WRITABLE_FORMATS, current_revision, merged, with_exiftool_tags, writable
+from .file_places import SETTLEMENT_KEYS, FilePlaces
 from .gazetteer import gazetteer
 from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
 from .xmp_packet import XmpNames, XmpProperties, packet_of
 
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
+# exiftool spends seconds to minutes on an XMP packet nested hundreds or thousands deep (no editor
+# writes one); the quick reading has read such a packet already, so exiftool is not asked.
+EXIFTOOL_XMP_DEPTH = 64
 
 
 def _tag_text(value):
@@ -44,6 +47,13 @@ def _tag_text(value):
     return text[:LONG_VALUE] if text.isprintable() else None
 
 
+# Pillow's names of the tags the inspector's summary reads, where exiftool names them otherwise: both
+# readings give the summary the same values.
+EXIFTOOL_NAMES = {"ExifIFD:ISOSpeedRatings": "ExifIFD:ISO"}
+# The XMP values the summary reads, by exiftool's names.
+XMP_SUMMARY_TAGS = {"XMP-dc:Creator": XmpNames.CREATOR, "XMP-xmp:CreatorTool": XmpNames.CREATOR_TOOL}
+
+
 def _iptc_texts(value):
     values = value if isinstance(value, list) else [value]
     texts = [item.decode("utf-8", "replace").strip() for item in values if isinstance(item, bytes)]
@@ -51,13 +61,14 @@ def _iptc_texts(value):
 
 
 def iptc_fields(image):
-    """Keywords and caption of the file's IPTC block, where cameras and older editors put them."""
+    """Keywords, caption and authors of the file's IPTC block, where cameras and older editors put
+    them."""
     try:
         info = IptcImagePlugin.getiptcinfo(image) or {}
     except Exception:  # a malformed IPTC block only costs its keywords
-        return [], None
+        return [], None, []
     captions = _iptc_texts(info.get((2, 120), []))
-    return _iptc_texts(info.get((2, 25), [])), captions[0] if captions else None
+    return _iptc_texts(info.get((2, 25), [])), captions[0] if captions else None, _iptc_texts(info.get((2, 80), []))
 
 
 class FileHeader:
@@ -65,7 +76,7 @@ class FileHeader:
     which may follow them, excepted)."""
 
     def __init__(self, path):
-        self.keywords, self.caption = [], None
+        self.keywords, self.caption, self.authors = [], None, []
         if is_heif(read_head(path)):
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
             self.format = "HEIF"
@@ -80,7 +91,7 @@ class FileHeader:
             with default_guard().admit(*self.size, cost) if decoding else contextlib.nullcontext():
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
-            self.keywords, self.caption = iptc_fields(image)
+            self.keywords, self.caption, self.authors = iptc_fields(image)
             self.xmp = packet_of(image)
 
 def read_places(path):
@@ -103,12 +114,12 @@ def _exif_description(value):
     return value
 
 
-def read_metadata(photo_id, path, stamp):
-    """The FileMetadata record of one file; raises OSError when the file cannot be read. It holds
-    everything the editors load (the XMP keywords, description, names and place included), so
-    the quick reading and exiftool's agree on what a save starts from."""
+def read_metadata(photo_id, path, stamp, header=None):
+    """The FileMetadata record of one file (whose FileHeader may be given); raises OSError when the
+    file cannot be read. It holds everything the editors load (the XMP keywords, description, names
+    and place included), so the quick reading and exiftool's agree on what a save starts from."""
     status = os.stat(path)
-    header = FileHeader(path)
+    header = header or FileHeader(path)
     exif, xmp, size, file_format = header.exif, XmpProperties(header.xmp), header.size, header.format
     tags = {}
     tags["File:Format"] = file_format
@@ -131,7 +142,13 @@ def read_metadata(photo_id, path, stamp):
             text = _tag_text(value)
             if text is not None:
                 name = tag if isinstance(tag, str) else names.get(tag, f"0x{tag:04X}")
-                tags[f"{group}:{name}"] = text
+                key = f"{group}:{name}"
+                tags[EXIFTOOL_NAMES.get(key, key)] = text
+    for key, name in XMP_SUMMARY_TAGS.items():
+        if xmp.all(name):
+            tags[key] = ", ".join(xmp.all(name))
+    if header.authors:
+        tags["IPTC:By-line"] = ", ".join(header.authors)
     metadata = {
         "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
         "names": xmp.all(XmpNames.PERSON_IN_IMAGE),
@@ -151,7 +168,7 @@ def read_metadata(photo_id, path, stamp):
     metadata["readToken"] = uuid.uuid4().hex
     # The preview answers whether the editor may open without asking exiftool: the same rule as the
     # full reading, by the decoder's name of the format.
-    metadata["canEdit"] = file_format.upper() in WRITABLE_FORMATS and os.access(path, os.W_OK)
+    metadata["canEdit"] = file_format.upper() in WRITABLE_FORMATS and writable(path)
     metadata["allTags"] = [{"key": key, "value": value} for key, value in tags.items()]
     metadata["fileSize"] = status.st_size
     metadata["fileModified"] = local_date_text(status.st_mtime)
@@ -162,24 +179,27 @@ def read_metadata(photo_id, path, stamp):
     return metadata
 
 
-def _named_location(database, photo_id, record):
+def named_location(database, photo_id, record):
     """The place in effect named as the catalog names it where the file gives a point alone: the
-    catalog's settlement for that point, else the gazetteer's."""
+    catalog's settlement for that point, else the gazetteer's. Such names are a guess the file does
+    not hold, and the record says so: the editors write them only when the user takes them."""
     place = record.get("location")
-    if not place or any(place[key] for key in PLACE_KEYS) or "latitude" not in place:
+    if not place or any(place[key] for key in SETTLEMENT_KEYS) or "latitude" not in place:
         return record
     row = database.execute(
-        "SELECT country, city, region, place, latitude, longitude FROM photo_places WHERE photo = ?", (photo_id,)
+        "SELECT country, city, region, latitude, longitude FROM photo_places WHERE photo = ?", (photo_id,)
     ).fetchone()
     point = (place["latitude"], place["longitude"])
-    if row and row[4] is not None and (round(row[4], 6), round(row[5], 6)) == tuple(round(value, 6) for value in point):
-        names = row[:4]
+    if row and row[3] is not None and (round(row[3], 6), round(row[4], 6)) == tuple(round(value, 6) for value in point):
+        names = row[:3]
     else:
         settlement = gazetteer().nearest(*point)
         if settlement is None:
             return record
-        names = (settlement.country, settlement.name, settlement.region, "")
-    return {**record, "location": {**place, **dict(zip(PLACE_KEYS, names))}}
+        names = (settlement.country, settlement.name, settlement.region)
+    if not any(names):
+        return record
+    return {**record, "location": {**place, **dict(zip(SETTLEMENT_KEYS, names))}, "locationNamedFromCoordinates": True}
 
 
 def metadata(context):
@@ -194,10 +214,11 @@ def metadata(context):
         context.output.emit(unavailable)
         return
     try:
-        record = read_metadata(photo_id, path, current_revision(path))
-        if context.arguments.command == "metadata":
+        header = FileHeader(path)
+        record = read_metadata(photo_id, path, current_revision(path), header)
+        if context.arguments.command == "metadata" and XmpProperties(header.xmp).depth <= EXIFTOOL_XMP_DEPTH:
             record = with_exiftool_tags(record)
-        record = _named_location(context.database, photo_id, record)
+        record = named_location(context.database, photo_id, record)
     except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
         context.output.emit(unavailable)
         return

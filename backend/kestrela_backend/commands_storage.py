@@ -3,13 +3,14 @@
 import contextlib
 import datetime
 import hashlib
-import json
 import os
 import sqlite3
 import time
 
+from . import bounded_json
+from .arguments import ARGUMENT_LIMIT
 from .backup_copies import (
-    BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, check_copy, copy_database,
+    BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database,
     database_file, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy, writing_failed,
 )
 from .catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalog_folder
@@ -139,7 +140,7 @@ def backup_policy(context):
 
 def storage_policy(context):
     try:
-        policy = json.loads(context.arguments.text(0))
+        policy = bounded_json.loads(context.arguments.text(0), ARGUMENT_LIMIT)
     except ValueError as error:
         raise CommandError("Ограничения резервных копий переданы не как JSON.") from error
     if not valid_policy(policy):
@@ -152,19 +153,44 @@ def storage_policy(context):
     send_storage_info(context, "Ограничения резервных копий сохранены.", settings)
 
 
+class NamedPictures:
+    """The pictures the catalog names, however their paths were spelled when they were stored (the
+    catalog folder reached through a link, another spelling of the data folder): a file is one of
+    them when it is the same file as a named path (device and inode), or has a named path's
+    subfolder and name in the thumbnail folder, which is how pictures are laid out there."""
+
+    def __init__(self, database):
+        self.identities, self.places = set(), set()
+        for (path,) in database.execute("SELECT thumb FROM photos UNION SELECT thumb FROM faces"):
+            if not path:
+                continue
+            self.places.add(tuple(path.rsplit("/", 2)[-2:]))
+            with contextlib.suppress(OSError):
+                status = os.stat(path)
+                self.identities.add((status.st_dev, status.st_ino))
+
+    def holds(self, folder, name):
+        """Whether the file name in the folder (a path as listed) is a named picture."""
+        if (os.path.basename(folder), name) in self.places:
+            return True
+        try:
+            status = os.lstat(os.path.join(folder, name))
+        except OSError:
+            return True  # gone already, or not ours to judge
+        return (status.st_dev, status.st_ino) in self.identities
+
+
 def storage_optimize(context):
     database = context.database
     before = _database_bytes(database.path)
     database.execute("VACUUM")
-    used = {row[0] for row in database.execute("SELECT thumb FROM photos UNION SELECT thumb FROM faces")}
+    named = NamedPictures(database)
     removed = 0
     for parent, folders, names in os.walk(database.thumbnail_folder):
         folders[:] = [name for name in folders if not name.startswith(".")]
         for name in names:
-            path = os.path.join(parent, name)
-            if path not in used:
-                remove_thumbnail(database.thumbnail_folder, path)
-                removed += 1
+            if not named.holds(parent, name):
+                removed += remove_thumbnail(database.thumbnail_folder, os.path.join(parent, name))
     after = _database_bytes(database.path)
     send_storage_info(
         context, f"База уменьшена: {_megabytes(before)} → {_megabytes(after)}. Удалено лишних миниатюр: {removed}."
@@ -211,7 +237,7 @@ def save_backup(context):
             created = time.time()
             photos = database.execute("SELECT COUNT(*) FROM photos").fetchone()[0]
             info = {"created": created, "photos": photos, "catalog": database.path}
-            write_atomically(os.path.join(building, BACKUP_INFO_NAME), json.dumps(info, ensure_ascii=False).encode("utf-8"))
+            write_atomically(os.path.join(building, BACKUP_INFO_NAME), bounded_json.dumps(info).encode("utf-8"))
             rename_without_replacing(building, target)
         except BaseException:
             with contextlib.suppress(OSError):
@@ -232,23 +258,15 @@ def save_backup(context):
     send_storage_info(context, f"Резервная копия базы сохранена: {target}", settings)
 
 
-def _backup_created(path):
-    with contextlib.suppress(OSError, ValueError, UnicodeDecodeError, TypeError):
-        with open(os.path.join(path, BACKUP_INFO_NAME), "rb") as handle:
-            created = json.loads(handle.read().decode("utf-8"))["created"]
-            if isinstance(created, (int, float)):
-                return float(created)
-    return os.path.getmtime(database_file(path))
-
-
 def register_backup(context):
     path = os.path.abspath(context.arguments.text(0))
     source = database_file(path)
     if not os.path.isfile(source):
         raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}).")
+    created = backup_created(path)
     check_copy(source)
     settings = StorageSettings(catalog_folder())
-    settings.register(path, _backup_created(path), time.time(), os.path.getsize(source))
+    settings.register(path, created, time.time(), os.path.getsize(source))
     settings.save()
     send_storage_info(context, "Резервная копия добавлена в список.", settings)
 
@@ -301,6 +319,10 @@ def restore(context):
     if not os.path.isfile(source):
         raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}); каталог не изменён.")
     context.output.emit({"restoreCanCancel": True})
+    try:
+        when = datetime.datetime.fromtimestamp(backup_created(path)).strftime("%d.%m.%Y %H:%M")
+    except CommandError as error:
+        raise CommandError(f"{error.message} Каталог не изменён.") from error
     folder = catalog_folder()
     catalog = os.path.join(folder, DATABASE_NAME)
     remove_stale_partials(folder)
@@ -315,7 +337,7 @@ def restore(context):
     except CommandError as error:
         raise CommandError(f"{error.message} Каталог не изменён.") from error
     except (OSError, sqlite3.DatabaseError) as error:
-        raise restore_copy_failure(error, folder) from error
+        raise restore_copy_failure(error, source, folder) from error
     context.output.emit({"restoreCanCancel": False})
     try:
         _keep_current_catalog(folder)
@@ -328,5 +350,4 @@ def restore(context):
             os.unlink(checked)
         raise
     context.reopen_catalog()
-    when = datetime.datetime.fromtimestamp(_backup_created(path)).strftime("%d.%m.%Y %H:%M")
     context.send_catalog(f"Каталог восстановлен из резервной копии от {when}.")

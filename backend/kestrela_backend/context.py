@@ -4,7 +4,7 @@ import os
 import sqlite3
 
 from .catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folder
-from .leftovers import close_face_journal, remove_leftovers
+from .leftovers import close_thumbnail_journal, remove_leftovers
 from .catalog_view import CatalogView
 from .errors import CommandError
 from .folder_stamps import FolderStamps
@@ -30,10 +30,10 @@ class CommandContext:
         return database
 
     def finish(self):
-        """After the command, whatever its end: its face thumbnails that no face uses are removed."""
+        """After the command, whatever its end: its pictures that no photo or face uses are removed."""
         if "database" in self.__dict__:
             with contextlib.suppress(OSError, sqlite3.Error):
-                close_face_journal(self.database)
+                close_thumbnail_journal(self.database)
 
     def reopen_catalog(self):
         """Forgets the open catalog and what was built on it, after its file was replaced."""

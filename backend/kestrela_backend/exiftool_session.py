@@ -1,14 +1,16 @@
 """One long-lived exiftool process (-stay_open) that a command sends all its reads and writes to."""
 
-import json
 import os
 import shutil
 import subprocess
 
+from . import bounded_json
 from .errors import CommandError
 
 READY = b"{ready}"
 TIMEOUT_SECONDS = 120
+# One file's tags; more is no answer this backend reads.
+ANSWER_LIMIT = 16 * 1024 * 1024
 
 
 def exiftool_path():
@@ -56,8 +58,8 @@ class ExifTool:
         """The file's tags as {"Group:Name": value}, in exiftool's order."""
         output, _ = self.execute("-json", "-G1", "-a", "-struct", *tags, path)
         try:
-            values = json.loads(output.decode("utf-8") or "[]")
-        except (UnicodeDecodeError, ValueError):
+            values = bounded_json.loads(output or b"[]", ANSWER_LIMIT, numbers_out_of_range_as_text=True)
+        except ValueError:
             return {}
         return values[0] if values and isinstance(values[0], dict) else {}
 

@@ -25,8 +25,6 @@ from .face_thumbnails import DETECTION_SIZE, face_thumbnail
 from .image_probe import decoded_thumbnail, looks_like_image, read_head
 from .os_errors import picture_failure
 
-# A drawn box is widened before the helper looks at it, so the face is not cut at its edge.
-DRAWN_BOX_MARGIN = 1.3
 # A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python).
 HELPER_MEMORY = 512 * 1024 * 1024
 MAX_WORKERS = 8
@@ -81,9 +79,9 @@ class FaceHelper:
         except ValueError as error:
             raise HelperFailed("непонятный ответ помощника поиска лиц") from error
 
-    def faces(self, image, mode="detect"):
+    def faces(self, image):
         """[(box, score, descriptor blob)] of an RGB image."""
-        header = json.dumps({"width": image.width, "height": image.height, "mode": mode}).encode() + b"\n"
+        header = json.dumps({"width": image.width, "height": image.height}).encode() + b"\n"
         try:
             self.process.stdin.write(header + image.tobytes())
             self.process.stdin.flush()
@@ -329,8 +327,8 @@ def unreadable_reason(error):
     return picture_failure(error)
 
 
-def describe_drawn_face(context, photo_id, box):
-    """(thumbnail path, descriptor blob or None) of a box the user drew on a photo."""
+def drawn_face_thumbnail(context, photo_id, box):
+    """The thumbnail path of a box the user drew on a photo."""
     root_path, rel = context.database.execute(
         "SELECT r.path, p.rel FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
     ).fetchone()
@@ -338,24 +336,4 @@ def describe_drawn_face(context, photo_id, box):
         image = upright_image(os.path.join(root_path, rel), DecodeGuard())
     except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
         raise CommandError(f"Не удалось прочитать фотографию: {unreadable_reason(error)}.") from error
-    thumb = face_thumbnail(image, box, context.database.thumbnail_folder)
-    if helper_unavailable():
-        return thumb, None
-    x, y, width, height = box[0] * image.width, box[1] * image.height, box[2] * image.width, box[3] * image.height
-    grow_x, grow_y = width * (DRAWN_BOX_MARGIN - 1) / 2, height * (DRAWN_BOX_MARGIN - 1) / 2
-    crop = image.crop((
-        max(0, round(x - grow_x)), max(0, round(y - grow_y)),
-        min(image.width, round(x + width + grow_x)), min(image.height, round(y + height + grow_y)),
-    ))
-    if crop.width < 1 or crop.height < 1:
-        return thumb, None
-    try:
-        helper = FaceHelper()
-        try:
-            found = helper.faces(crop, "describe")
-        finally:
-            helper.close()
-    except HelperFailed:
-        return thumb, None
-    return thumb, (found[0][2] if found else None)
-
+    return face_thumbnail(image, box, context.database.thumbnail_folder)

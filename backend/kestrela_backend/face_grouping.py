@@ -26,8 +26,10 @@ PAIR_SLICE = 1 << 18
 # Beyond this many unnamed faces the grouping is kept and only faces alone are placed.
 FULL_GROUPING_LIMIT = 20000
 
-# Faces that take part in recognition: not ignored, not marked as no person.
-_ACTIVE = "f.ignored = 0 AND f.not_person = 0 AND f.descriptor IS NOT NULL"
+# Faces that take part in recognition: not ignored, not marked as no person, and found by the
+# detector. A box the user drew is often part of a face and never a sample (catalogs of earlier
+# versions gave drawn boxes descriptors).
+_ACTIVE = "f.ignored = 0 AND f.not_person = 0 AND f.manual = 0 AND f.descriptor IS NOT NULL"
 
 
 def descriptor_blob(values):

@@ -6,7 +6,6 @@ import secrets
 from PIL import Image
 
 from .image_probe import write_thumbnail
-from .leftovers import journal_face_thumbnail
 
 # Faces are found, and their pictures cut, on the photo at this size.
 DETECTION_SIZE = 1024
@@ -26,7 +25,5 @@ def face_thumbnail(image, box, thumbnail_folder):
     crop = image.crop((round(left), round(top), round(left + side), round(top + side)))
     crop = crop.resize((FACE_THUMBNAIL_SIZE, FACE_THUMBNAIL_SIZE), Image.Resampling.BILINEAR)
     target = os.path.join(thumbnail_folder, FACE_FOLDER, secrets.token_hex(12) + ".jpg")
-    # Journalled first, so a command killed before its commit leaves nothing the next open cannot sweep.
-    journal_face_thumbnail(thumbnail_folder, target)
     write_thumbnail(crop, target, thumbnail_folder)
     return target

@@ -3,6 +3,7 @@ keywords, description, people and place, and whether the file can be written. Pi
 (commands_metadata.read_metadata) takes the same values from the XMP packet itself."""
 
 import os
+import stat
 
 from .exiftool_session import ExifTool, exiftool_path
 from .file_places import MANUAL, FilePlaces, method_text
@@ -16,6 +17,10 @@ PLACE_TAGS = {
     "place": "XMP-iptcCore:Location",
 }
 HIDDEN_GROUPS = ("SourceFile", "ExifTool:")
+# Where other programs keep a description and keywords; a reading takes the first that holds text.
+DESCRIPTION_TAGS = XMP_DESCRIPTION, EXIF_DESCRIPTION, IPTC_CAPTION = (
+    "XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract")
+KEYWORD_TAGS = XMP_KEYWORDS, IPTC_KEYWORDS = ("XMP-dc:Subject", "IPTC:Keywords")
 
 
 def current_revision(path):
@@ -23,6 +28,15 @@ def current_revision(path):
     from the one the user's reading had."""
     status = os.stat(path)
     return change_stamp(status.st_size, status.st_mtime_ns, content_signature(path, status.st_size))
+
+
+# Tags the summary shows with a unit of its own ("35 мм"), kept as plain numbers as the quick
+# reading has them instead of exiftool's "35.0 mm".
+PLAIN_NUMBER_TAGS = ("ExifIFD:FocalLength", "XMP-exif:FocalLength")
+
+
+def _plain_number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
 
 
 def text_list(value):
@@ -39,8 +53,23 @@ def _text(value):
     return str(value)
 
 
+def mode_allows_writing(status):
+    """Whether a file's mode lets it be written by whoever may write it: root may write any file, yet
+    one whose owner may not write it (0444) is meant to stay as it is."""
+    return os.geteuid() != 0 or bool(status.st_mode & stat.S_IWUSR)
+
+
+def writable(path):
+    """Whether the metadata of the file may be written: by its mode and owner and by the system."""
+    try:
+        status = os.stat(path)
+    except OSError:
+        return False
+    return mode_allows_writing(status) and os.access(path, os.W_OK)
+
+
 def existing_description(tags):
-    for key in ("XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract"):
+    for key in DESCRIPTION_TAGS:
         value = tags.get(key)
         if isinstance(value, str) and value.strip():
             return value
@@ -62,8 +91,10 @@ def _structure_fields(structure, list_name, field):
 
 
 def overlay_tags(record, tags, numbers, path):
-    """record with what exiftool read: its tags (`read_tags`) and the XMP coordinates in numbers."""
+    """record with what exiftool read: its tags (`read_tags`), and in numbers the XMP coordinates and
+    the values `PLAIN_NUMBER_TAGS` lists."""
     record = dict(record)
+    tags = {**tags, **{key: f"{numbers[key]:g}" for key in PLAIN_NUMBER_TAGS if _plain_number(numbers.get(key))}}
     record["allTags"] = [
         {"key": key, "value": _text(value)} for key, value in tags.items() if not key.startswith(HIDDEN_GROUPS)
     ]
@@ -80,7 +111,7 @@ def overlay_tags(record, tags, numbers, path):
     if not record.get("shotDate") and created:
         record["shotDate"] = created
     file_type = str(tags.get("File:FileType", "")).upper()
-    record["canEdit"] = file_type in WRITABLE_FORMATS and os.access(path, os.W_OK)
+    record["canEdit"] = file_type in WRITABLE_FORMATS and writable(path)
     # The EXIF point is Pillow's reading; exiftool adds the XMP names, point and its origin.
     exif = record.get("exifLocation")
     latitude, longitude = numbers.get("XMP-exif:GPSLatitude"), numbers.get("XMP-exif:GPSLongitude")
@@ -101,7 +132,8 @@ def overlay_tags(record, tags, numbers, path):
 def read_with_exiftool(tool, record):
     path = record["path"]
     tags = tool.read_tags(path)
-    numbers = tool.read_tags(path, "-n", "-XMP-exif:GPSLatitude", "-XMP-exif:GPSLongitude")
+    numbers = tool.read_tags(path, "-n", "-XMP-exif:GPSLatitude", "-XMP-exif:GPSLongitude",
+                             *(f"-{key}" for key in PLAIN_NUMBER_TAGS))
     return overlay_tags(record, tags, numbers, path)
 
 

@@ -13,6 +13,8 @@ from .xmp_packet import XmpNames, XmpProperties
 MANUAL = "MANUAL"
 SETTLEMENT_CENTRE = "SETTLEMENT CENTRE"
 PLACE_KEYS = ("country", "city", "region", "place")
+# The names a point's settlement gives; the spot is the file's alone.
+SETTLEMENT_KEYS = PLACE_KEYS[:3]
 XMP_PLACE_NAMES = {
     "country": XmpNames.COUNTRY,
     "city": XmpNames.CITY,
@@ -131,14 +133,14 @@ class FilePlaces:
 
 
 def named_place(row, settlements=None):
-    """A catalog row of a point without names given the names of the settlement nearest to it
-    (from `settlements`, by default the process's gazetteer, loaded only here)."""
-    if row is None or any(row[:4]) or row[4] is None:
+    """A catalog row of a point without a country, city or region given those of the settlement
+    that names it (from `settlements`, by default the process's gazetteer, loaded only here)."""
+    if row is None or any(row[:3]) or row[4] is None:
         return row
     settlement = (settlements or gazetteer()).nearest(row[4], row[5])
     if settlement is None:
         return row
-    return (settlement.country, settlement.name, settlement.region, "", *row[4:])
+    return (settlement.country, settlement.name, settlement.region, *row[3:])
 
 
 PLACE_COLUMNS = "photo, country, city, region, place, latitude, longitude, approximate, manual"

@@ -13,7 +13,7 @@ from PIL import Image, ImageFile
 from .file_places import FilePlaces
 from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
 from .heif_reader import is_heif, read_heif
-from .leftovers import partial_thumbnail
+from .leftovers import journal_thumbnail, partial_thumbnail
 from .os_errors import reason
 from .xmp_packet import date_created, packet_of
 
@@ -160,7 +160,9 @@ def _upright_rgb(image, orientation):
 
 def write_thumbnail(image, target, thumbnail_folder):
     """Writes the thumbnail as JPEG through a partial file, so that no half-written thumbnail
-    ever has its final name."""
+    ever has its final name. Journalled first, so one whose photo or face a killed command never
+    committed is swept by the next."""
+    journal_thumbnail(thumbnail_folder, target)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     temporary = partial_thumbnail(thumbnail_folder)
     try:
@@ -201,6 +203,20 @@ def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
         return thumbnail, exif, packet_of(image), orientation, width, height
 
 
+def file_readings(exif, xmp):
+    """(shooting date, place row) of a decoded file. Metadata that cannot be read costs only itself:
+    the photo is catalogued with what could be read."""
+    try:
+        date_taken = shooting_date(exif, xmp)
+    except Exception:
+        date_taken = None
+    try:
+        place = FilePlaces.of_file(gps_block(exif), xmp).catalog_row()
+    except Exception:
+        place = None
+    return date_taken, place
+
+
 _process_guard = None
 
 
@@ -227,12 +243,11 @@ def probe_photo(path, thumbnail_folder, guard=None):
         stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
         target = thumbnail_path(thumbnail_folder, path, stamp)
         thumbnail, exif, xmp, orientation, width, height = decoded_thumbnail(path, head, guard or default_guard())
-        date_taken = shooting_date(exif, xmp)
-        place = FilePlaces.of_file(gps_block(exif), xmp).catalog_row()
     except (ImageTooLarge, Image.DecompressionBombError) as error:
         return {"tooLarge": str(error)}
-    except (OSError, ValueError, SyntaxError, MemoryError) as error:
+    except Exception as error:  # whatever a decoder makes of a hostile file, that file is unreadable, not the scan
         return {"error": str(error) or type(error).__name__}
+    date_taken, place = file_readings(exif, xmp)
     try:
         write_thumbnail(thumbnail, target, thumbnail_folder)
     except OSError as error:

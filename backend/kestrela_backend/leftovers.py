@@ -1,7 +1,7 @@
 """Files that a command writes before they take their place: thumbnails being written, the
-private working folder of a rotation, and face thumbnails whose faces may never be committed. A
-command that is stopped or killed leaves them behind; the next command removes those of
-processes that no longer run."""
+private working folder of a rotation, and thumbnails and face pictures whose photos and faces may
+never be committed. A command that is stopped or killed leaves them behind; the next command
+removes those of processes that no longer run."""
 
 import contextlib
 import itertools
@@ -15,13 +15,14 @@ ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
 # Database copies being made or checked (a backup, a restore's copy), "<prefix><pid>-…".
 PARTIAL_PREFIX = ".partial-"
 BACKUP_FOLDER = "backups"
-# "<prefix><command's pid>-<writer's pid>": the face thumbnails a process cut, one path a line,
-# written before the file is. The command's pid decides when it is stale: the face pass's
-# workers cut thumbnails that the command commits later.
-FACE_JOURNAL_PREFIX = ".face-thumbnails-"
+# "<prefix><command's pid>-<writer's pid>": the thumbnails and face pictures a process wrote, one
+# path a line, written before the file is. The command's pid decides when it is stale: the decoder
+# and face pass workers write pictures that the command commits later. Earlier builds journalled
+# face pictures alone, under the second name.
+JOURNAL_PREFIXES = (".thumbnails-", ".face-thumbnails-")
 # Imported by the command's own process before any worker is forked, so workers inherit it.
 _COMMAND_PID = os.getpid()
-_face_journal = None
+_journal = None
 
 _partial_numbers = itertools.count()
 
@@ -84,25 +85,33 @@ def _remove_folder(path):
         pass
 
 
-def journal_face_thumbnail(thumbnail_folder, path):
-    """Notes a face thumbnail about to be written, so that it is removed should its face never be
-    committed (a failure, a kill)."""
-    global _face_journal
-    if _face_journal is None or _face_journal[0] != os.getpid():
+def journal_thumbnail(thumbnail_folder, path):
+    """Notes a thumbnail or face picture about to be written, so that it is removed should its photo
+    or face never be committed (a failure, a kill)."""
+    global _journal
+    if _journal is None or _journal[0] != os.getpid():
         catalog_folder = os.path.dirname(thumbnail_folder)
-        name = f"{FACE_JOURNAL_PREFIX}{_COMMAND_PID}-{os.getpid()}"
+        name = f"{JOURNAL_PREFIXES[0]}{_COMMAND_PID}-{os.getpid()}"
         descriptor = os.open(os.path.join(catalog_folder, name), os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_CLOEXEC, 0o600)
-        _face_journal = (os.getpid(), descriptor)
-    os.write(_face_journal[1], os.fsencode(path) + b"\n")
+        _journal = (os.getpid(), descriptor)
+    os.write(_journal[1], os.fsencode(path) + b"\n")
 
 
-def sweep_face_thumbnails(database, ended=None):
-    """Removes the face thumbnails that journals name and no face uses, and the journals: those of
+def _journal_owner(name):
+    for prefix in JOURNAL_PREFIXES:
+        owner = _pid_of(name, prefix)
+        if owner is not None:
+            return owner
+    return None
+
+
+def sweep_thumbnails(database, ended=None):
+    """Removes the pictures that journals name and no photo or face uses, and the journals: those of
     commands that ended (the journals of this command too when ended is "self", once all its
     transactions are over)."""
     journals = []
     for name in os.listdir(database.folder):
-        owner = _pid_of(name, FACE_JOURNAL_PREFIX)
+        owner = _journal_owner(name)
         if owner is None:
             continue
         if (owner == os.getpid()) if ended == "self" else not _runs(owner):
@@ -114,10 +123,10 @@ def sweep_face_thumbnails(database, ended=None):
         with contextlib.suppress(OSError):
             with open(journal, "rb") as handle:
                 named.update(os.fsdecode(line) for line in handle.read().split(b"\n") if line)
-    used = {row[0] for row in database.execute("SELECT thumb FROM faces")} if named else set()
-    faces_folder = os.path.join(database.thumbnail_folder, "faces")
+    used = {row[0] for row in database.execute("SELECT thumb FROM photos UNION ALL SELECT thumb FROM faces")} if named else set()
     for path in named - used:
-        if os.path.dirname(path) == faces_folder:
+        # Only a picture of the thumbnail folder's own layout ("ab/…" or "faces/…").
+        if os.path.dirname(os.path.dirname(path)) == database.thumbnail_folder:
             with contextlib.suppress(OSError):
                 os.unlink(path)
     for journal in journals:
@@ -125,15 +134,15 @@ def sweep_face_thumbnails(database, ended=None):
             os.unlink(journal)
 
 
-def close_face_journal(database):
-    """At the end of a command: its face thumbnails that no face uses go, and its journals."""
-    global _face_journal
-    if _face_journal is not None:
+def close_thumbnail_journal(database):
+    """At the end of a command: its pictures that no photo or face uses go, and its journals."""
+    global _journal
+    if _journal is not None:
         with contextlib.suppress(OSError):
-            os.close(_face_journal[1])
-        _face_journal = None
+            os.close(_journal[1])
+        _journal = None
     # Also the journals of this command's workers, which end before it does.
-    sweep_face_thumbnails(database, ended="self")
+    sweep_thumbnails(database, ended="self")
 
 
 def remove_stale_partials(folder):
@@ -150,8 +159,8 @@ def remove_stale_partials(folder):
 
 
 def remove_leftovers(database):
-    """Removes the partial thumbnails, rotation folders and uncommitted face thumbnails of
-    processes that have ended."""
+    """Removes the partial thumbnails, rotation folders and uncommitted pictures of processes that
+    have ended."""
     partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
     try:
         names = os.listdir(partial)
@@ -177,4 +186,4 @@ def remove_leftovers(database):
     remove_stale_partials(database.folder)
     remove_stale_partials(os.path.join(database.folder, BACKUP_FOLDER))
     with contextlib.suppress(OSError, sqlite3.Error):
-        sweep_face_thumbnails(database)
+        sweep_thumbnails(database)

@@ -1,5 +1,6 @@
 import importlib
 import sqlite3
+import traceback
 
 from .arguments import Arguments
 from .catalog_db import catalog_failure
@@ -91,11 +92,18 @@ def handler_of(name):
     return getattr(importlib.import_module(f".{module}", __package__), function)
 
 
+def unexpected_failure(name, error):
+    """The Russian text of a failure no handler foresaw, so the window says that the command failed
+    (a background check that ended silently would leave its progress on screen for good)."""
+    what = reason(error) if isinstance(error, (OSError, sqlite3.Error)) else f"непредвиденная ошибка ({type(error).__name__})"
+    return f"Команда «{name}» не выполнена: {what}."
+
+
 def main(argv):
     """Runs one command; 0 on success, 1 after an "error" answer.
 
-    Anything unexpected is left to raise: the interpreter prints the traceback, whose
-    tail the application shows, and exits non-zero."""
+    Anything unexpected is answered as an error as well, and its traceback printed for the
+    output's tail."""
     output = Output()
     if not argv:
         output.emit({"error": "Не указана команда."})
@@ -119,6 +127,11 @@ def main(argv):
     except CommandError as error:
         output.emit({"error": error.message})
         return 1
+    except Exception as error:
+        traceback.print_exc()
+        output.emit({"error": unexpected_failure(name, error)})
+        return 1
     finally:
         context.finish()
+        context.arguments.remove_spent_selections()
     return 0

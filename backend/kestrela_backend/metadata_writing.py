@@ -3,17 +3,20 @@ edited and then replaces it in one rename, so the picture's bytes are never re-e
 failure leaves the file as it was; the catalog's record follows in the same transaction."""
 
 import datetime
-import json
 import os
 import re
 import shutil
 import stat
 
+from . import bounded_json
+from .arguments import ARGUMENT_LIMIT
 from .errors import CommandError
 from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool
-from .commands_metadata import read_metadata
-from .file_metadata import PLACE_TAGS, WRITABLE_FORMATS, current_revision, existing_description, read_with_exiftool, text_list
+from .commands_metadata import named_location, read_metadata
+from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS,
+                            XMP_DESCRIPTION, XMP_KEYWORDS, current_revision, merged, mode_allows_writing,
+                            read_with_exiftool, text_list)
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
 from .leftovers import rotation_folder
@@ -46,7 +49,7 @@ def read_changes(arguments, index):
 
 def parse_changes(text):
     try:
-        changes = json.loads(text)
+        changes = bounded_json.loads(text, ARGUMENT_LIMIT)
     except ValueError as error:
         raise CommandError("Изменения метаданных переданы не как JSON.") from error
     return checked_changes(changes)
@@ -117,7 +120,10 @@ def _location_arguments(location, tags):
         value = location.get(key, "")
         if not isinstance(value, str):
             raise CommandError("Место съёмки передано в неверном виде.")
-        arguments.append(_assign(tag, value.strip()))
+        # Only the names that change are written: a spot added to a place leaves the city, country
+        # and region the file holds as they are.
+        if value.strip() != str(tags.get(tag, "")).strip():
+            arguments.append(_assign(tag, value.strip()))
     latitude, longitude = location.get("latitude"), location.get("longitude")
     has_point = _number(latitude) and _number(longitude)
     if has_point and not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
@@ -144,44 +150,75 @@ def _location_arguments(location, tags):
     return arguments
 
 
-def description_text(changes, tags):
-    """The description the change leaves in the file, or None when it leaves it alone."""
+def _held_text(tags, tag):
+    value = tags.get(tag)
+    return value if isinstance(value, str) and value.strip() else ""
+
+
+def description_values(changes, tags):
+    """The description tags the change writes, as {tag: new text}; an empty text removes the tag.
+    An addition goes at the end of every description the file holds, each keeping its own text (an
+    agency's IPTC caption may differ from the XMP one); a file without any gets it in XMP and EXIF.
+    A new description replaces every one the file holds."""
     if "description" not in changes:
-        return None
+        return {}
     text = changes["description"]
+    held = {tag: _held_text(tags, tag) for tag in DESCRIPTION_TAGS if _held_text(tags, tag)}
     if changes.get("descriptionMode") == "add":
-        before = existing_description(tags)
-        text = f"{before}\n{text}" if before else text
-    return text
+        if not text.strip():
+            return {}
+        if held:
+            return {tag: f"{before}\n{text}" for tag, before in held.items()}
+        return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text}
+    if not text:
+        return {tag: "" for tag in DESCRIPTION_TAGS if tag in tags}
+    return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text, **({IPTC_CAPTION: text} if IPTC_CAPTION in held else {})}
+
+
+def keyword_values(changes, tags):
+    """The keyword lists the change writes, as {tag: items}; an empty list removes the tag. Added
+    keywords join each list the file holds (XMP's always) after its own items, each item once."""
+    if "keywords" not in changes:
+        return {}
+    typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
+    lists = {tag: text_list(tags.get(tag)) for tag in KEYWORD_TAGS if tag in tags}
+    if changes.get("keywordsMode") == "add":
+        if not typed:
+            return {}
+        values = {tag: merged(items, typed) for tag, items in {XMP_KEYWORDS: [], **lists}.items()}
+        return {tag: items for tag, items in values.items() if items != lists.get(tag)}
+    if not typed:
+        return {tag: [] for tag in lists}
+    return {tag: typed for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+
+
+def _list_arguments(tag, items):
+    # One assignment per item: in one command exiftool's first "=" of a list replaces it and the
+    # others add to it, while "+=" after an emptying "=" would add to the old items instead.
+    return [_assign(tag, item) for item in items] or [_assign(tag)]
 
 
 XMP_ONLY_NOTE = "Описание не помещается в EXIF, поэтому записано только в XMP."
 
 
 def change_arguments(changes, tags, exif_description=True):
-    """exiftool's assignments for a change object, given the file's current tags; without
-    exif_description the description goes to XMP alone (EXIF's is cleared, not left stale)."""
+    """exiftool's assignments for a change object, given the file's current tags. Without
+    exif_description a new description goes to XMP alone (EXIF's is cleared, not left stale), while
+    an addition leaves EXIF's own text as it was and reaches XMP."""
     arguments = []
     if "shotDate" in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
         arguments += _date_arguments(" ".join(changes["shotDate"].split()))
-    text = description_text(changes, tags)
-    if text is not None:
-        arguments += [
-            _assign("XMP-dc:Description", text), _assign("IFD0:ImageDescription", text if exif_description else ""),
-            _assign("IPTC:Caption-Abstract"),
-        ]
-    if "keywords" in changes:
-        keywords = [keyword.strip() for keyword in changes["keywords"] if keyword.strip()]
-        if changes.get("keywordsMode") == "add":
-            existing = text_list(tags.get("XMP-dc:Subject")) + text_list(tags.get("IPTC:Keywords"))
-            keywords = existing + [keyword for keyword in keywords if keyword not in existing]
-        arguments += [_assign("XMP-dc:Subject"), _assign("IPTC:Keywords")]
-        seen = []
-        for keyword in keywords:
-            if keyword not in seen:
-                seen.append(keyword)
-                arguments.append(f"-XMP-dc:Subject+={_escaped(keyword)}")
+    descriptions = description_values(changes, tags)
+    if not exif_description and EXIF_DESCRIPTION in descriptions:
+        if changes.get("descriptionMode") != "add":
+            descriptions[EXIF_DESCRIPTION] = ""
+        else:
+            exif_text = descriptions.pop(EXIF_DESCRIPTION)
+            descriptions.setdefault(XMP_DESCRIPTION, exif_text)
+    arguments += [_assign(tag, text) for tag, text in descriptions.items()]
+    for tag, items in keyword_values(changes, tags).items():
+        arguments += _list_arguments(tag, items)
     if "location" in changes:
         arguments += _location_arguments(changes["location"], tags)
     return arguments
@@ -192,9 +229,37 @@ def _writable(path, name):
         status = os.lstat(path)
     except OSError as error:
         raise CommandError(f"«{name}»: {reason(error)}.") from error
-    if not status.st_mode & 0o222 or not os.access(path, os.W_OK):
+    if not mode_allows_writing(status) or not os.access(path, os.W_OK):
         raise CommandError(f"«{name}»: файл только для чтения, метаданные не записаны.")
     return status
+
+
+# exiftool's refusals as the user is told them; its own words stay only where none of these fits.
+_REFUSALS = (
+    (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
+     "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
+    (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
+     "exiftool не умеет записывать метаданные в такие файлы"),
+    (re.compile(r"corrupt|format error|not a valid|truncated|bad \w+ (segment|header|directory)|error reading",
+                re.IGNORECASE), "файл повреждён"),
+    (re.compile(r"no space|disk full", re.IGNORECASE), "диск заполнен"),
+)
+
+
+def exiftool_refusal(name, errors, working_path):
+    """A Russian sentence for exiftool's refusal to write the copy at working_path, naming the
+    user's file instead of the copy."""
+    lines = [line.strip() for line in errors.splitlines() if line.strip()]
+    message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
+    message = re.sub(r"^Error:\s*", "", message)
+    message = re.sub(rf"\s+-\s+{re.escape(working_path)}$", "", message).replace(working_path, name)
+    message = message.replace(os.path.dirname(working_path), "…")
+    for pattern, text in _REFUSALS:
+        match = pattern.search(message)
+        if match:
+            return f"«{name}»: метаданные не записаны — {text.format(*(match.groups() or ()))}."
+    said = f": «{message}»" if message else ""
+    return f"«{name}»: метаданные не записаны — exiftool отказался менять файл{said}."
 
 
 def write_change(context, tool, photo, changes, revision=None):
@@ -208,12 +273,14 @@ def write_change(context, tool, photo, changes, revision=None):
     tags = tool.read_tags(path)
     if str(tags.get("File:FileType", "")).upper() not in WRITABLE_FORMATS:
         raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")
-    text = description_text(changes, tags)
-    old = tags.get("IFD0:ImageDescription")
-    exif_description = text is None or str(tags.get("File:FileType", "")).upper() != "JPEG" or fits_in_exif(
-        path, text, old if isinstance(old, str) else ""
+    exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
+    old = tags.get(EXIF_DESCRIPTION)
+    exif_description = exif_text is None or str(tags.get("File:FileType", "")).upper() != "JPEG" or fits_in_exif(
+        path, exif_text, old if isinstance(old, str) else ""
     )
     arguments = change_arguments(changes, tags, exif_description)
+    if not arguments:
+        return False  # the file already holds what the change asks for
     database = context.database
     try:
         with rotation_folder(database.folder, os.path.dirname(path)) as working:
@@ -222,7 +289,7 @@ def write_change(context, tool, photo, changes, revision=None):
             shutil.copyfile(path, edited)
             output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
             if b"1 image files updated" not in output and b"1 image files unchanged" not in output:
-                raise CommandError(f"«{name}»: exiftool не записал метаданные ({errors or 'без объяснения'}).")
+                raise CommandError(exiftool_refusal(name, errors, edited))
             os.chmod(edited, stat.S_IMODE(original.st_mode))
             try:
                 os.chown(edited, original.st_uid, original.st_gid)
@@ -254,7 +321,7 @@ def write_change(context, tool, photo, changes, revision=None):
     return not exif_description
 
 
-WRITE_ACTION = "записать метаданные в"
+WRITE_ACTION = ("записать метаданные", "записать метаданные в")
 
 
 def write_metadata(context):
@@ -265,7 +332,8 @@ def write_metadata(context):
     with ExifTool() as tool:
         xmp_only = write_change(context, tool, photo, changes, revision)
         record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
-        context.output.emit({"metadata": read_with_exiftool(tool, record)})
+        # Named as every reading is, so the editor and the inspector keep the place they showed.
+        context.output.emit({"metadata": named_location(context.database, photo.photo_id, read_with_exiftool(tool, record))})
         # The catalog comes last: its message, what was written and where, is the status that stays.
         note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
         context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».{note}")

@@ -1,9 +1,10 @@
 import errno
 import fcntl
-import json
 import os
 import sys
 import time
+
+from . import bounded_json
 
 
 class RawJson:
@@ -83,7 +84,7 @@ class Output:
             raw[f'"{token}"'] = value
             return token
 
-        line = json.dumps(message, ensure_ascii=False, separators=(",", ":"), default=place)
+        line = bounded_json.dumps(message, separators=(",", ":"), default=place)
         # Written piece by piece: the raw texts can be tens of megabytes, too large to copy around.
         start = 0
         for token, value in raw.items():

@@ -68,7 +68,9 @@ def requested_photo_files(context, id_texts, action):
     """PhotoFile of each photo id asked for, in the order asked, each once; a refusal naming
     the first photo that is unknown, offline, missing or not a plain file of its folder.
 
-    action completes "Нельзя …" in the refusal, e.g. "переместить в Корзину"."""
+    action completes "Нельзя …" in the refusal, e.g. "переместить в Корзину"; a pair gives it alone
+    and before a file's name ("записать метаданные", "записать метаданные в")."""
+    action, action_before_name = (action, action) if isinstance(action, str) else action
     availability = context.view.root_availability()
     files, seen = [], set()
     for text in id_texts:
@@ -88,11 +90,11 @@ def requested_photo_files(context, id_texts, action):
         photo = PhotoFile(*row[:-2])
         name = os.path.basename(photo.rel)
         if row[-2]:
-            raise CommandError(f"Нельзя {action} «{name}»: файл отмечен как пропавший.")
+            raise CommandError(f"Нельзя {action_before_name} «{name}»: файл отмечен как пропавший.")
         if not availability.get(photo.root_id, False):
-            raise CommandError(f"Нельзя {action} «{name}»: папка с ним сейчас недоступна.")
+            raise CommandError(f"Нельзя {action_before_name} «{name}»: папка с ним сейчас недоступна.")
         problem = photo.problem()
         if problem:
-            raise CommandError(f"Нельзя {action} «{name}»: {problem}.")
+            raise CommandError(f"Нельзя {action_before_name} «{name}»: {problem}.")
         files.append(photo)
     return files

@@ -30,12 +30,14 @@ class ImportCounts:
 
 
 def remove_thumbnail(thumbnail_folder, path):
-    """Deletes a thumbnail file, but only one inside our own thumbnail folder."""
+    """Deletes a thumbnail file, but only one inside our own thumbnail folder; whether it did."""
     if path and os.path.dirname(os.path.dirname(path)) == thumbnail_folder:
         try:
             os.unlink(path)
+            return True
         except OSError:
             pass
+    return False
 
 
 class PhotoImport:

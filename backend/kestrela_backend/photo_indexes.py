@@ -6,7 +6,6 @@ from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, has_place, photo_record, place_records
 from .exiftool_session import ExifTool
 from .commands_metadata import read_places
-from .decode_budget import ImageTooLarge
 from .file_metadata import PLACE_TAGS, existing_description, text_list
 from .file_places import place_statements
 from .photo_files import available_photo_files
@@ -53,9 +52,11 @@ def _place_readings(context, photos, progress):
 
 
 def read_place_row(path):
+    """The catalog's place row of a file; None when the file has none or its metadata cannot be read,
+    which never ends a synchronisation's place pass."""
     try:
         return read_places(path).catalog_row()
-    except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
+    except Exception:
         return None
 
 

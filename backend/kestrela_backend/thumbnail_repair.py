@@ -1,15 +1,18 @@
 """Makes again the thumbnails of photos and faces whose files are gone: a restored backup names
 thumbnails that a purge or a compaction has deleted since, and a catalog folder may lose them
 any other way. Only photos whose file is there are looked at; the others keep their placeholder
-until their drive returns and the next check comes by."""
+until their drive returns and the next check comes by. A photo whose pictures could not be made is
+remembered with its file's size and time, and tried again only once the file changed."""
 
 import functools
 import json
 import os
 import secrets
+import sqlite3
 import time
 
 from .photo_import import remove_thumbnail
+from .test_hold import hold_after_first_file
 
 PROGRESS_TEXT = "Восстанавливаю миниатюры"
 # Results are written in batches, so a check that steps aside keeps what it has made.
@@ -34,9 +37,6 @@ class Remake:
 def remake_thumbnails(remake, guard, thumbnail_folder):
     """{"thumb": path, "faces": {face id: path}} for one photo, or {"error": text}. Every picture
     gets a new name, so the application, which may have found the old path empty, asks again."""
-    from PIL import Image
-
-    from .decode_budget import ImageTooLarge
     from .face_thumbnails import DETECTION_SIZE, face_thumbnail
     from .image_probe import decoded_thumbnail, looks_like_image, read_head, write_thumbnail
 
@@ -56,7 +56,7 @@ def remake_thumbnails(remake, guard, thumbnail_folder):
             for face_id, box in remake.faces:
                 made["faces"][face_id] = face_thumbnail(image, box, thumbnail_folder)
         return made
-    except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
+    except Exception as error:  # whatever a decoder makes of a hostile file costs that photo alone
         return {"error": str(error) or type(error).__name__}
 
 
@@ -127,17 +127,22 @@ class ThumbnailRepair:
 
     def wanted(self, online_roots):
         """{photo id: Remake} for the photos of online folders whose file was found at the last
-        check and whose thumbnail or face pictures are gone, newest first as the grid shows them."""
+        check and whose thumbnail or face pictures are gone, newest first as the grid shows them;
+        not those whose pictures failed for the file as it still is."""
         if not online_roots:
             return {}
         gone = self.gone_pictures(online_roots)
         if not gone:
             return {}
         marks = ",".join("?" * len(online_roots))
+        # The photos whose file is as it was when its pictures could not be made.
+        hopeless = (
+            "NOT EXISTS (SELECT 1 FROM thumbnail_failures t WHERE t.photo = p.id AND t.size = p.size AND t.mtime_ns = p.mtime_ns)"
+        )
         wanted = {}
         for photo_id, root_path, rel, thumb in self.database.execute(
             f"SELECT p.id, r.path, p.rel, p.thumb FROM photos p JOIN roots r ON r.id = p.root "
-            f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) ORDER BY p.date DESC, p.id DESC",
+            f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) AND {hopeless} ORDER BY p.date DESC, p.id DESC",
             list(online_roots),
         ):
             if thumb in gone:
@@ -145,7 +150,7 @@ class ThumbnailRepair:
         for face_id, photo_id, root_path, rel, thumb, x, y, w, h in self.database.execute(
             f"SELECT f.id, p.id, r.path, p.rel, f.thumb, f.x, f.y, f.w, f.h FROM faces f "
             f"JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
-            f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks})",
+            f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) AND {hopeless}",
             list(online_roots),
         ):
             if thumb in gone:
@@ -155,18 +160,14 @@ class ThumbnailRepair:
 
     def run(self, online_roots, catalog_unchanged=False):
         """Makes what is missing; answers how many pictures were made. When the check changed no
-        photo and the thumbnail folders are as the last check that found everything left them,
+        photo and the thumbnail folders are as the last check that found nothing to make left them,
         nothing can be missing and no photo is looked at."""
         stamp = folder_stamp(self.database.thumbnail_folder, online_roots)
         if stamp is not None and catalog_unchanged and stamp == self._stored_stamp():
             return 0
         wanted = self.wanted(online_roots)
         if not wanted:
-            if stamp is not None:
-                with self.database.transaction() as connection:
-                    connection.execute(
-                        "INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (STAMP_NAME, stamp)
-                    )
+            self._remember(stamp)
             return 0
         # Pillow and the decoder processes only when there is something to make: an unchanged
         # check loads no image library.
@@ -175,31 +176,58 @@ class ThumbnailRepair:
         total = len(wanted)
         self.output.progress(f"{PROGRESS_TEXT}…", 0, total, force=True)
         task = functools.partial(remake_thumbnails, thumbnail_folder=self.database.thumbnail_folder)
-        made = 0
+        made = done = 0
         batch = []
         pool = DecoderPool(task)
         for done, (photo_id, result) in enumerate(
             pool.run(((photo_id, remake) for photo_id, remake in wanted.items()), self.should_stop), start=1
         ):
-            if "error" not in result:
-                batch.append((photo_id, result))
+            batch.append((photo_id, result))
             if len(batch) >= BATCH:
                 made += self._save(batch)
                 batch = []
             self.output.progress(f"{PROGRESS_TEXT}: {done} из {total}", done, total)
-        return made + self._save(batch)
+            if done == 1:
+                hold_after_first_file()
+        made += self._save(batch)
+        # Every photo was tried and none got a picture: the folders are as they were, and until a
+        # file changes (which changes a photo) there is nothing to make.
+        if done == total and not made:
+            self._remember(stamp)
+        return made
 
     def _stored_stamp(self):
         row = self.database.execute("SELECT value FROM stored_answers WHERE name = ?", (STAMP_NAME,)).fetchone()
         return row[0] if row else None
 
+    def _remember(self, stamp):
+        """Keeps the folders' stamp for the next check: only a shortcut, so a catalog that cannot be
+        written (a full disk) leaves the next check to look again rather than failing this one."""
+        if stamp is None:
+            return
+        try:
+            with self.database.transaction() as connection:
+                connection.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (STAMP_NAME, stamp))
+        except sqlite3.Error:
+            pass
+
     def _save(self, batch):
+        """Writes the pictures made, and remembers the photos whose pictures failed with their
+        file's size and time as the catalog has them; answers how many pictures were made."""
         if not batch:
             return 0
-        made = [path for _photo_id, result in batch for path in [result.get("thumb"), *result["faces"].values()] if path]
+        made = [path for _photo_id, result in batch for path in [result.get("thumb"), *result.get("faces", {}).values()] if path]
         try:
             with self.database.transaction() as connection:
                 for photo_id, result in batch:
+                    if "error" in result:
+                        connection.execute(
+                            "INSERT OR REPLACE INTO thumbnail_failures (photo, size, mtime_ns) "
+                            "SELECT id, size, mtime_ns FROM photos WHERE id = ?",
+                            (photo_id,),
+                        )
+                        continue
+                    connection.execute("DELETE FROM thumbnail_failures WHERE photo = ?", (photo_id,))
                     if "thumb" in result:
                         connection.execute("UPDATE photos SET thumb = ? WHERE id = ?", (result["thumb"], photo_id))
                     connection.executemany(

@@ -5,12 +5,12 @@ is when the plan is made, and afterwards believes only receipts whose file reall
 place and lies in the Trash with the same content."""
 
 import contextlib
-import json
 import os
 import re
 import time
 import uuid
 
+from . import bounded_json
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .file_digest import sha256_file, write_atomically
@@ -21,6 +21,9 @@ from .photo_import import remove_thumbnail
 PLAN_FOLDER = "trash-plans"
 TOKEN = re.compile(r"[0-9a-f]{32}")
 TRASH_ACTION = "переместить в Корзину"
+# A plan names at most the whole catalog; a receipt is one line the application wrote.
+PLAN_LIMIT = 256 * 1024 * 1024
+RECEIPT_LIMIT = 64 * 1024
 
 
 STALE_SECONDS = 7 * 24 * 60 * 60
@@ -67,7 +70,7 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
     try:
         descriptor = os.open(receipts, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
         os.close(descriptor)
-        write_atomically(journal, json.dumps(plan, ensure_ascii=False, separators=(",", ":")).encode("utf-8"))
+        write_atomically(journal, bounded_json.dumps(plan, separators=(",", ":")).encode("utf-8"))
     except OSError as error:
         for path in (receipts, journal):
             if os.path.lexists(path):
@@ -94,8 +97,8 @@ def _read_receipts(plan, receipts_path):
         if not line.strip():
             continue
         try:
-            receipt = json.loads(line.decode("utf-8"))
-        except (UnicodeDecodeError, ValueError):
+            receipt = bounded_json.loads(line, RECEIPT_LIMIT)
+        except ValueError:
             continue
         if isinstance(receipt, dict):
             receipts.append(receipt)
@@ -120,7 +123,7 @@ def photo_trash_finish(context):
     journal, receipts_path = plan_paths(context.database, token)
     try:
         with open(journal, "rb") as handle:
-            plan = json.loads(handle.read().decode("utf-8"))
+            plan = bounded_json.loads(handle.read(), PLAN_LIMIT)
         items = {item["id"]: item for item in plan["items"]}
     except FileNotFoundError as error:
         raise CommandError("План перемещения в Корзину не найден: он уже выполнен или устарел.") from error

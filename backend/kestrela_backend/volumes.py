@@ -6,10 +6,10 @@ point that held it when it was added: a drive may be mounted anywhere (an fstab 
 at /data, a folder under home), and once it is unmounted its folder, or the empty
 mount point left behind, lies on another mount."""
 
-import json
 import os
 import re
-import stat
+
+from . import bounded_json
 
 MARKER_NAME = ".kestrela-volume.json"
 MARKER_PREFIX = "kestrela:"
@@ -113,12 +113,10 @@ class VolumeTable:
 
 
 def read_marker(path):
-    """The identity in a volume marker file, or None when it is absent or not valid."""
+    """The identity in a volume marker file, or None when it is absent or not valid (a link, a pipe,
+    anything but a small JSON file a drive's owner or a stranger may have put there)."""
     try:
-        if stat.S_ISLNK(os.lstat(path).st_mode):
-            return None
-        with open(path, "rb") as handle:
-            data = json.loads(handle.read(MARKER_LIMIT).decode("utf-8"))
+        data = bounded_json.load_file(path, MARKER_LIMIT)
     except (OSError, ValueError):
         return None
     if not isinstance(data, dict) or data.get("format") != "KestrelaVolume":

@@ -2,12 +2,15 @@
 
 Pillow parses XMP only with defusedxml, which the backend does without; the packet is small
 RDF/XML that the standard library reads safely (expat neither fetches external entities nor
-expands nested ones without limit)."""
+expands nested ones without limit). The packet comes from any file, so its size is bounded and
+its elements are walked without recursion, however deep they nest."""
 
 import xml.etree.ElementTree as ElementTree
 
 _JPEG_MARKER = b"http://ns.adobe.com/xap/1.0/\x00"
 _TIFF_XMP_TAG = 700
+# Far beyond any editor's packet (a JPEG's holds 64 KiB); a larger one is read as none.
+PACKET_LIMIT = 4 * 1024 * 1024
 
 
 def _as_bytes(value):
@@ -40,6 +43,7 @@ class XmpNames:
     IPTC_EXT = "{http://iptc.org/std/Iptc4xmpExt/2008-02-29/}"
     EXIF = "{http://ns.adobe.com/exif/1.0/}"
     DC = "{http://purl.org/dc/elements/1.1/}"
+    XMP_BASIC = "{http://ns.adobe.com/xap/1.0/}"
     REGIONS = "{http://www.metadataworkinggroup.com/schemas/regions/}"
     MS_REGION = "{http://ns.microsoft.com/photo/1.2/t/Region#}"
     RDF = "{http://www.w3.org/1999/02/22-rdf-syntax-ns#}"
@@ -54,6 +58,8 @@ class XmpNames:
     GPS_METHOD = EXIF + "GPSProcessingMethod"
     SUBJECT = DC + "subject"
     DESCRIPTION = DC + "description"
+    CREATOR = DC + "creator"
+    CREATOR_TOOL = XMP_BASIC + "CreatorTool"
     PERSON_IN_IMAGE = IPTC_EXT + "PersonInImage"
     REGION_NAME = REGIONS + "Name"
     REGION_PERSON = MS_REGION + "PersonDisplayName"
@@ -66,7 +72,9 @@ class XmpProperties:
 
     def __init__(self, packet):
         self._values = {}
-        if not packet:
+        # How deep the packet's elements nest (0 without a packet).
+        self.depth = 0
+        if not packet or len(packet) > PACKET_LIMIT:
             return
         try:
             root = ElementTree.fromstring(packet.strip(b"\0 \t\r\n"))
@@ -77,22 +85,34 @@ class XmpProperties:
     def _add(self, name, value):
         self._values.setdefault(name, []).append(value)
 
-    def _collect(self, element):
+    def _add_attributes(self, element):
         for name, value in element.attrib.items():
             if not name.startswith(XmpNames.RDF) and name != "{http://www.w3.org/XML/1998/namespace}lang":
                 self._add(name, value)
-        for child in element:
-            if child.tag.startswith(XmpNames.RDF):
-                self._collect(child)
+
+    def _collect(self, root):
+        """Every property below root in document order: the elements still open are kept on a
+        stack of their children, so a packet nested thousands deep costs no recursion."""
+        self._add_attributes(root)
+        open_elements = [iter(root)]
+        self.depth = 1
+        while open_elements:
+            child = next(open_elements[-1], None)
+            if child is None:
+                open_elements.pop()
                 continue
-            items = self._list_items(child)
-            if items is not None:
-                for item in items:
-                    self._add(child.tag, item)
-            elif len(child) == 0 and not any(not key.startswith(XmpNames.RDF) for key in child.attrib):
-                self._add(child.tag, child.text or "")
-            else:
-                self._collect(child)
+            if not child.tag.startswith(XmpNames.RDF):
+                items = self._list_items(child)
+                if items is not None:
+                    for item in items:
+                        self._add(child.tag, item)
+                    continue
+                if len(child) == 0 and not any(not key.startswith(XmpNames.RDF) for key in child.attrib):
+                    self._add(child.tag, child.text or "")
+                    continue
+            self._add_attributes(child)
+            open_elements.append(iter(child))
+            self.depth = max(self.depth, len(open_elements) + 1)
 
     @staticmethod
     def _list_items(element):

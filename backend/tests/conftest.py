@@ -4,6 +4,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 import pytest
 from PIL import Image
@@ -105,6 +106,16 @@ class Backend:
         path = self.temporary / f"selection-{self.selections}.json"
         path.write_text(json.dumps(value), encoding="utf-8")
         return f"@{path}"
+
+
+def wait_until_held(hold, process):
+    """Waits until the backend held by the file `hold` has written its ".reached" companion; fails
+    when the process ends first or never gets there."""
+    reached = hold.parent / (hold.name + ".reached")
+    deadline = time.monotonic() + 60
+    while not reached.exists():
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.01)
 
 
 DAC_CAPABILITIES = "-dac_override,-dac_read_search"

@@ -8,7 +8,7 @@ import sqlite3
 
 import pytest
 
-from conftest import Backend, by_rel, write_jpeg
+from conftest import Backend, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import annotation_files
 from kestrela_backend.annotation_files import parse, render
 
@@ -180,6 +180,7 @@ DAMAGES = [
     ("без версии", "[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; Анна\n", "нет строки «version»"),
     ("за краем", "version = 1\n[a.jpg]\nface = 0.9, 0.2, 0.5, 0.1; Анна\n", "строка 3: рамка лица выходит"),
     ("не число", "version = 1\n[a.jpg]\nface = nan, 0.2, 0.1, 0.1; Анна\n", "строка 3: рамка лица должна быть четырьмя числами"),
+    ("бесконечность", "version = 1\n[a.jpg]\nface = 1e400, 0.2, 0.1, 0.1; Анна\n", "строка 3: рамка лица выходит"),
     ("длинное число", f"version = 1\n[a.jpg]\nface = 0.{'1' * 5000}, 0.2, 0.1, 0.1\n", "строка 3: рамка лица должна быть четырьмя числами"),
     ("длинная версия", f"version = {'9' * 5000}\n[a.jpg]\nface = 0.1, 0.2, 0.1, 0.1\n", "более новой версией"),
     ("чужой путь", "version = 1\n[../a.jpg]\nface = 0.1, 0.2, 0.1, 0.1; Анна\n", "строка 2: раздел должен называть файл"),
@@ -373,15 +374,17 @@ def test_a_stopped_or_killed_restore_leaves_a_whole_catalog(backend, tmp_path, s
     """SIGTERM keeps the photos finished; a kill keeps nothing, and its face thumbnails are swept
     when the catalog is next opened."""
     import signal
-    import time
 
     root = tmp_path / "общая"
     marked_folder(root, 120, 40)
     backend.ok("scan-folders", backend.selection([str(root)]))
-    process = backend.start("annotations-restore", str(root))
-    assert b"progress" in process.stdout.readline()
-    time.sleep(0.5)
+    # The restore waits after its first photo while the hold file exists: the signal comes midway.
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start("annotations-restore", str(root), environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
     process.send_signal(getattr(signal, signal_name))
+    hold.unlink()
     stdout, _ = process.communicate(timeout=60)
     catalog = backend.ok("list").catalog
     assert len(catalog["photos"]) == 120
@@ -393,10 +396,10 @@ def test_a_stopped_or_killed_restore_leaves_a_whole_catalog(backend, tmp_path, s
 
         report = result(Answer(process.returncode, stdout))
         assert process.returncode == 0 and report["cancelled"] is True
-        assert 0 < report["restored"] < 120
+        assert report["restored"] == 1
         # Each photo whole or not begun.
         assert sorted(faces_by_photo.values()) == [40] * report["restored"]
     else:
         assert process.returncode == -signal.SIGKILL and faces_by_photo == {}
     assert len(face_thumbnails(backend)) == len(catalog["faces"])
-    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".face-thumbnails-")]
+    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".thumbnails-")]

@@ -4,6 +4,7 @@ import json
 import os
 import shutil
 import sqlite3
+import unicodedata
 
 import numpy
 import pytest
@@ -36,8 +37,9 @@ class Faces:
         self.database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"), isolation_level=None)
         self.photo_ids = {row[1]: row[0] for row in self.database.execute("SELECT id, rel FROM photos")}
 
-    def add(self, rel, vector, name=None, box=(0.1, 0.1, 0.2, 0.2)):
-        """A found face; confirmed as the person called name when a name is given."""
+    def add(self, rel, vector, name=None, box=(0.1, 0.1, 0.2, 0.2), manual=0):
+        """A found face (drawn by the user when manual); confirmed as the person called name when a
+        name is given."""
         person = None
         if name is not None:
             row = self.database.execute("SELECT id FROM people WHERE name = ?", (name,)).fetchone()
@@ -45,8 +47,9 @@ class Faces:
         else:
             person = self.database.execute("INSERT INTO people (name) VALUES ('')").lastrowid
         face_id = self.database.execute(
-            "INSERT INTO faces (photo, person, confirmed, x, y, w, h, thumb, descriptor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            (self.photo_ids[rel], person, 1 if name else 0, *box, f"/thumbs/{rel}.jpg",
+            "INSERT INTO faces (photo, person, confirmed, x, y, w, h, manual, thumb, descriptor) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            (self.photo_ids[rel], person, 1 if name else 0, *box, manual, f"/thumbs/{rel}.jpg",
              None if vector is None else numpy.asarray(vector, "<f4").tobytes()),
         ).lastrowid
         return f"f{face_id}"
@@ -122,6 +125,54 @@ def test_naming_one_face_proposes_the_name_for_that_persons_other_faces_only(fac
         "anna0": None, "anna1": named["id"], "anna2": named["id"], "anna3": named["id"],
         "boris0": None, "boris1": None,
     }
+
+
+def test_a_face_drawn_by_the_user_is_never_a_sample_for_proposals_or_grouping(faces, anna_and_boris):
+    # Boxes drawn over Anna, with the descriptors earlier versions gave drawn boxes: one named, one
+    # not named yet.
+    stranger = faces.add("0.jpg", descriptor(ANNA, 50), name="Незнакомец", box=(0.5, 0.5, 0.2, 0.2), manual=1)
+    unnamed = faces.add("1.jpg", descriptor(ANNA, 51), box=(0.5, 0.5, 0.2, 0.2), manual=1)
+    catalog = faces.refresh()
+    by_id, people = faces_by_id(catalog), people_by_id(catalog)
+    named = by_id[stranger]["person"]
+    assert people[named]["name"] == "Незнакомец"
+    assert [face["id"] for face in catalog["faces"] if face.get("suggestedPerson") == named] == []
+    # The unnamed box stays a group of its own, apart from Anna's faces.
+    anna_group = by_id[anna_and_boris["anna0"]]["person"]
+    assert {by_id[anna_and_boris[f"anna{index}"]]["person"] for index in range(4)} == {anna_group}
+    assert by_id[unnamed]["person"] not in (anna_group, named)
+    # Naming Anna proposes her for her found faces, not for the drawn box.
+    decide(faces.backend, "assign", anna_and_boris["anna0"], "Анна")
+    by_id = faces_by_id(faces.refresh())
+    assert by_id[anna_and_boris["anna1"]].get("suggestedPerson") and not by_id[unnamed].get("suggestedPerson")
+
+
+# The one name "Анна" with blanks around it, as a name field may send it.
+SAME_NAME = ["Анна ", " Анна", "Анна\n", "\tАнна  "]
+
+
+@pytest.mark.parametrize("typed", SAME_NAME)
+def test_a_name_with_blanks_around_it_is_the_person_of_that_name(faces, anna_and_boris, typed):
+    backend = faces.backend
+    decide(backend, "assign", anna_and_boris["anna0"], "Анна")
+    faces.refresh()
+    boris_group = faces_by_id(faces.catalog())[anna_and_boris["boris0"]]["person"]
+    decide(backend, "assign", anna_and_boris["anna1"], typed)
+    decide(backend, "add-face", f"p{faces.photo_ids['2.jpg']}", "[0.5, 0.5, 0.2, 0.2]", typed)
+    decide(backend, "assign-single", faces_by_id(faces.catalog())[anna_and_boris["boris1"]]["person"],
+           anna_and_boris["boris1"], typed)
+    catalog = faces.catalog()
+    assert [person["name"] for person in catalog["people"] if person["name"].strip() == "Анна"] == ["Анна"]
+    answer = backend.run("rename-person", boris_group, typed)
+    assert "Человек с именем «Анна» уже есть" in answer.error
+
+
+def test_a_decomposed_name_is_the_person_of_the_composed_one(faces, anna_and_boris):
+    decomposed = unicodedata.normalize("NFD", "Андрей")
+    assert decomposed != "Андрей"
+    decide(faces.backend, "assign", anna_and_boris["anna0"], decomposed)
+    decide(faces.backend, "assign", anna_and_boris["anna1"], "Андрей")
+    assert [person["name"] for person in faces.catalog()["people"] if person["name"]] == ["Андрей"]
 
 
 def test_a_rejected_proposal_never_returns_and_ignored_or_non_person_faces_are_never_proposed(faces, anna_and_boris):
@@ -315,7 +366,7 @@ def test_people_commands_rename_portrait_merge_and_remove(faces, anna_and_boris)
     boris = next(p["id"] for p in decide(backend, "assign", boris_face, "Борис").value("decision")["people"] if p["name"] == "Борис")
 
     decision = decide(backend, "rename-person", anna, "  Анна Петровна ").value("decision")
-    assert decision["people"] == [{"id": anna, "name": "  Анна Петровна "}]  # kept exactly as sent
+    assert decision["people"] == [{"id": anna, "name": "Анна Петровна"}]  # without the blanks around it
 
     decision = decide(backend, "set-portrait", anna, anna_and_boris["anna0"]).value("decision")
     assert decision["people"][0]["portraitFace"] == anna_and_boris["anna0"]

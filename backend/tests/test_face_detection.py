@@ -134,7 +134,7 @@ def test_naming_one_face_proposes_the_name_for_the_copies_and_not_for_the_other_
     assert proposals == {rel: person if who == "astronaut" else None for rel, (who, _) in expected.items() if rel != "astronaut.png"}
 
 
-def test_a_drawn_box_is_saved_with_a_descriptor_and_its_thumbnail(copy_of_found):
+def test_a_drawn_box_is_saved_with_its_thumbnail_and_no_descriptor(copy_of_found):
     backend, _, catalog = copy_of_found
     photo = next(photo["id"] for photo in catalog["photos"] if photo["rel"] == "camera.png")
     answer = backend.ok("add-face", photo, "[0.36, 0.2, 0.17, 0.22]", "Оператор")
@@ -145,7 +145,7 @@ def test_a_drawn_box_is_saved_with_a_descriptor_and_its_thumbnail(copy_of_found)
     assert os.path.isfile(saved["thumb"])
     assert len(decision["faces"]) == 2  # the photo's whole face list
     stored = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
-    assert stored.execute("SELECT LENGTH(descriptor), manual FROM faces WHERE id = ?", (int(saved["id"][1:]),)).fetchone() == (512, 1)
+    assert stored.execute("SELECT LENGTH(descriptor), manual FROM faces WHERE id = ?", (int(saved["id"][1:]),)).fetchone() == (None, 1)
     assert backend.ok("undo").catalog["message"] == "Отменено: добавление лица."
     assert not os.path.exists(saved["thumb"])
 

@@ -1,10 +1,13 @@
 """Metadata written into photo files through exiftool and read back: pixels untouched, stale
 readings refused, the catalog's record following the file."""
 
+import collections
 import hashlib
 import json
 import os
+import re
 import shutil
+import subprocess
 
 import pytest
 from PIL import Image
@@ -35,12 +38,15 @@ def read(backend, photo_id):
 
 @pytest.mark.parametrize("command", ["metadata", "metadata-preview"])
 def test_a_writable_photo_can_be_edited_and_a_read_only_one_cannot(backend, photos, command):
+    """Also for root, who may write whatever the mode says: a file made read-only is not offered."""
     folder, by_name = photos
     os.chmod(folder / "b.jpg", 0o444)
     try:
         assert backend.ok(command, by_name["a.jpg"]["id"]).value("metadata")["canEdit"] is True
-        if os.geteuid() != 0:  # root writes whatever the mode says
-            assert backend.ok(command, by_name["b.jpg"]["id"]).value("metadata")["canEdit"] is False
+        reading = backend.ok(command, by_name["b.jpg"]["id"]).value("metadata")
+        assert reading["canEdit"] is False
+        refused = backend.run("write-metadata", by_name["b.jpg"]["id"], json.dumps({"description": "x"}), reading["revision"])
+        assert refused.error == "«b.jpg»: файл только для чтения, метаданные не записаны."
     finally:
         os.chmod(folder / "b.jpg", 0o644)
 
@@ -111,6 +117,11 @@ def test_refused_changes_leave_the_file_and_record_alone(backend, photos, change
     assert answer.returncode == 1 and words in answer.error
     assert (folder / "a.jpg").read_bytes() == content
     assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == photo["stamp"]
+
+
+def test_a_photo_the_catalog_no_longer_holds_is_refused_in_a_whole_sentence(backend, photos):
+    answer = backend.run("write-metadata", "p999", json.dumps({"description": "x"}), "r")
+    assert answer.error == "Нельзя записать метаданные: фотографии нет в каталоге. Обнови список и повтори."
 
 
 def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos):
@@ -213,3 +224,186 @@ def test_a_description_too_long_for_exif_goes_to_xmp_alone(backend, photos, leng
     assert tags.get("IFD0:ImageDescription", "") == (text if in_exif else "")
     assert exif_segments(folder / "a.jpg") == 1
     assert len(by_rel(backend.ok("list").catalog["photos"])) == 2
+
+
+# Files as other programs leave them, each with tags of every kind around the ones a test changes.
+OTHER_PROGRAMS = ["-IFD0:Make=Canon", "-IFD0:Model=Canon EOS R6", "-IFD0:Artist=Test Author",
+                  "-XMP-dc:Creator=Иван Петров", "-ExifIFD:FocalLength=35", "-ExifIFD:ISO=200"]
+FILES_OF_OTHER_PROGRAMS = {
+    "keywords.jpg": ["-XMP-dc:Subject=альфа", "-XMP-dc:Subject=бета", "-IPTC:Keywords=бета", "-IPTC:Keywords=гамма"],
+    "descriptions.jpg": ["-XMP-dc:Description=Описание XMP", "-IFD0:ImageDescription=Described in EXIF",
+                         "-IPTC:Caption-Abstract=Подпись IPTC от агентства"],
+    "caption.jpg": ["-IPTC:Caption-Abstract=Подпись IPTC от агентства"],
+    "place.jpg": ["-XMP-photoshop:Country=Россия", "-XMP-photoshop:City=Самара", "-XMP-photoshop:State=Самарская область",
+                  "-XMP-iptcCore:Location=Набережная"],
+    "gps.jpg": ["-GPS:GPSLatitude=55.7916667", "-GPS:GPSLatitudeRef=N", "-GPS:GPSLongitude=49.1166667", "-GPS:GPSLongitudeRef=E"],
+    # Ivangorod, across the river from Narva.
+    "border.jpg": ["-GPS:GPSLatitude=59.37", "-GPS:GPSLatitudeRef=N", "-GPS:GPSLongitude=28.23", "-GPS:GPSLongitudeRef=E"],
+}
+EXIFTOOL = ["exiftool", "-charset", "utf8", "-charset", "iptc=utf8"]
+# What any write may change besides the tags it is about: the file's own size and dates, and the
+# digest, record version and tool name exiftool keeps beside what it wrote (the IPTC record's version
+# goes with its last item).
+BOOKKEEPING = {"System:FileSize", "System:FileModifyDate", "System:FileAccessDate", "System:FileInodeChangeDate",
+               "File:CurrentIPTCDigest", "Photoshop:IPTCDigest", "IPTC:ApplicationRecordVersion", "XMP-x:XMPToolkit"}
+_LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
+
+
+@pytest.fixture(scope="module")
+def other_programs_files(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("written by others")
+    for index, (name, tags) in enumerate(FILES_OF_OTHER_PROGRAMS.items()):
+        write_jpeg(folder / name, color=(40 * index, 90, 160), shot="2020:01:02 03:04:05")
+        subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_PROGRAMS, *tags, str(folder / name)], check=True)
+    return folder
+
+
+def listings(folder):
+    """Each file of the folder as `exiftool -a -G1 -s` lists it: (group:tag, value) pairs in its order."""
+    output = subprocess.run([*EXIFTOOL, "-a", "-G1", "-s", str(folder)], check=True, capture_output=True, text=True).stdout
+    files = {}
+    for line in output.splitlines():
+        if line.startswith("======== "):
+            pairs = files.setdefault(os.path.basename(line[9:]), [])
+        elif match := _LISTED.fullmatch(line):
+            pairs.append((f"{match[1]}:{match[2]}", match[3]))
+    return files
+
+
+def changed_tags(before, after):
+    """The tags whose listed values differ, bookkeeping aside."""
+    was, now = collections.Counter(before), collections.Counter(after)
+    return {key for key, _ in (was - now) + (now - was)} - BOOKKEEPING
+
+
+def gps_tags(before):
+    return {key: None for key, _ in before if key.startswith(("GPS:", "Composite:GPS"))}
+
+
+# Each mode of each field, sent for every file above: the change object (or, for the spot, the change
+# each file's own editor sends) and the tags it is to leave, by file and its listing before (None: the
+# tag is gone). Every other tag must read as it did; "." stands for a line break in the listing.
+WRITE_CASES = {
+    "keywords added": (
+        {"keywords": ["бета", "пакет", " пакет "], "keywordsMode": "add"},
+        lambda name, before: {"XMP-dc:Subject": "альфа, бета, пакет", "IPTC:Keywords": "бета, гамма, пакет"}
+        if name == "keywords.jpg" else {"XMP-dc:Subject": "бета, пакет"}),
+    "keywords set": (
+        {"keywords": ["пакет"]},
+        lambda name, before: {"XMP-dc:Subject": "пакет", **({"IPTC:Keywords": "пакет"} if name == "keywords.jpg" else {})}),
+    "keywords cleared": (
+        {"keywords": []},
+        lambda name, before: {"XMP-dc:Subject": None, "IPTC:Keywords": None} if name == "keywords.jpg" else {}),
+    "description added": (
+        {"description": "Добавка", "descriptionMode": "add"},
+        lambda name, before: {
+            "descriptions.jpg": {"XMP-dc:Description": "Описание XMP.Добавка", "IFD0:ImageDescription": "Described in EXIF.Добавка",
+                                 "IPTC:Caption-Abstract": "Подпись IPTC от агентства.Добавка"},
+            "caption.jpg": {"IPTC:Caption-Abstract": "Подпись IPTC от агентства.Добавка"},
+        }.get(name, {"XMP-dc:Description": "Добавка", "IFD0:ImageDescription": "Добавка"})),
+    "description set": (
+        {"description": "Новое"},
+        lambda name, before: {"XMP-dc:Description": "Новое", "IFD0:ImageDescription": "Новое",
+                              **({"IPTC:Caption-Abstract": "Новое"} if name in ("descriptions.jpg", "caption.jpg") else {})}),
+    "description cleared": (
+        {"description": ""},
+        lambda name, before: {key: None for key, _ in before
+                              if key in ("XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract")}),
+    "date set": (
+        {"shotDate": "04.07.2021 10:22:33"},
+        lambda name, before: {"ExifIFD:DateTimeOriginal": "2021:07:04 10:22:33", "ExifIFD:CreateDate": "2021:07:04 10:22:33"}),
+    "year set": (
+        {"shotDate": "1987"},
+        lambda name, before: {"ExifIFD:DateTimeOriginal": None, "XMP-photoshop:DateCreated": "1987"}),
+    "date cleared": (
+        {"shotDate": ""},
+        lambda name, before: {"ExifIFD:DateTimeOriginal": None}),
+    "place set": (
+        {"location": {"country": "Россия", "city": "Казань", "region": "Республика Татарстан", "place": "Кремль",
+                      "approximate": False}},
+        lambda name, before: {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Казань",
+                              "XMP-photoshop:State": "Республика Татарстан", "XMP-iptcCore:Location": "Кремль"}),
+    "spot set": (
+        None,
+        lambda name, before: {"XMP-iptcCore:Location": "Пристань"}),
+    "place cleared": (
+        {"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False, "replaceCoordinates": True}},
+        lambda name, before: {**gps_tags(before), **{key: None for key, _ in before if key.startswith(("XMP-photoshop:", "XMP-iptcCore:"))}}),
+}
+
+
+def spot_change(reading):
+    """What an editor opened on the reading sends when the user types a spot alone: the place as
+    loaded with the spot, the names the reading guessed from the coordinates left out."""
+    place = dict(reading.get("location") or {"country": "", "city": "", "region": "", "place": "", "approximate": False})
+    if reading.get("locationNamedFromCoordinates"):
+        place.update(country="", city="", region="")
+    return {"location": {**place, "place": "Пристань"}}
+
+
+@pytest.mark.parametrize("case", list(WRITE_CASES))
+def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(backend, tmp_path, other_programs_files, case):
+    changes, expected = WRITE_CASES[case]
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    before = listings(folder)
+    if changes is None:
+        for photo in photos.values():
+            reading = read(backend, photo["id"])
+            backend.ok("write-metadata", photo["id"], json.dumps(spot_change(reading)), reading["revision"])
+    else:
+        answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in photos.values()]), json.dumps(changes))
+        assert answer.value("batchResult") == {"written": len(photos), "errors": []}
+    for name, after in listings(folder).items():
+        intended = expected(name, before[name])
+        assert changed_tags(before[name], after) <= set(intended), name
+        values = dict(after)
+        assert {key: values.get(key) for key in intended} == intended, name
+        for key, value in after:
+            if key in ("XMP-dc:Subject", "IPTC:Keywords"):
+                assert len(value.split(", ")) == len(set(value.split(", "))), (name, key, value)
+
+
+def test_keywords_and_descriptions_added_twice_are_there_once_each(backend, tmp_path, other_programs_files):
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["descriptions.jpg"]
+    for text in ("первая", "вторая"):
+        reading = read(backend, photo["id"])
+        changes = {"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"}
+        backend.ok("write-metadata", photo["id"], json.dumps(changes), reading["revision"])
+    values = dict(listings(folder)["descriptions.jpg"])
+    assert values["XMP-dc:Subject"] == "пакет"
+    assert values["IPTC:Caption-Abstract"] == "Подпись IPTC от агентства.первая.вторая"
+    assert read(backend, photo["id"])["description"] == "Описание XMP\nпервая\nвторая"
+
+
+def test_the_quick_and_the_full_reading_give_the_summary_the_same_values(backend, tmp_path, other_programs_files):
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", "-IPTC:By-line=Агентство", "-XMP-dc:Creator=",
+                    "-IFD0:Artist=", "-XMP-xmp:CreatorTool=Фоторедактор", str(folder / "caption.jpg")], check=True)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    summary_keys = ("XMP-dc:Creator", "IFD0:Artist", "IPTC:By-line", "ExifIFD:ISO", "ExifIFD:FocalLength", "XMP-xmp:CreatorTool")
+    for name, expected in {
+        "keywords.jpg": {"XMP-dc:Creator": "Иван Петров", "IFD0:Artist": "Test Author", "ExifIFD:ISO": "200", "ExifIFD:FocalLength": "35"},
+        "caption.jpg": {"IPTC:By-line": "Агентство", "ExifIFD:ISO": "200", "ExifIFD:FocalLength": "35",
+                        "XMP-xmp:CreatorTool": "Фоторедактор"},
+    }.items():
+        for command in ("metadata-preview", "metadata"):
+            tags = {item["key"]: item["value"] for item in backend.ok(command, photos[name]["id"]).value("metadata")["allTags"]}
+            assert {key: tags[key] for key in summary_keys if key in tags} == expected, (name, command)
+
+
+def test_a_refusal_of_exiftool_names_the_users_file_in_russian(backend, tmp_path):
+    folder = tmp_path / "photos"
+    folder.mkdir()
+    # A PNG under a JPEG's name: the catalog reads it, exiftool will not write it under that name.
+    Image.new("RGB", (64, 48), (20, 160, 60)).save(folder / "снимок.jpg", "PNG")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    content = (folder / "снимок.jpg").read_bytes()
+    answer = backend.run("write-metadata", photo["id"], json.dumps({"description": "x"}), read(backend, photo["id"])["revision"])
+    assert answer.returncode == 1
+    assert answer.error == "«снимок.jpg»: метаданные не записаны — внутри не JPG, а PNG: расширение имени не совпадает с содержимым."
+    assert (folder / "снимок.jpg").read_bytes() == content

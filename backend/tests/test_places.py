@@ -10,16 +10,18 @@ import subprocess
 
 import pytest
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, resources_folder, write_jpeg
+from kestrela_backend.country_shapes import CountryShapes, Ring
 from kestrela_backend.file_places import xmp_coordinate
-from kestrela_backend.gazetteer import Gazetteer, Settlement
+from kestrela_backend.gazetteer import Gazetteer, Settlement, named_settlements
 from kestrela_backend.xmp_packet import XmpNames, XmpProperties
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
 KAZAN_GPS = {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}  # 55.791 N, 49.117 E
 SEA_GPS = {1: "N", 2: (40.0, 0.0, 0.0), 3: "W", 4: (40.0, 0.0, 0.0)}  # the middle of the Atlantic
-EDITOR_FIELDS = ("names", "keywords", "regionNames", "shotDate", "description", "location", "exifLocation", "xmpLocation")
+EDITOR_FIELDS = ("names", "keywords", "regionNames", "shotDate", "description", "location", "exifLocation", "xmpLocation",
+                 "locationNamedFromCoordinates")
 
 
 def have_gazetteer():
@@ -28,6 +30,8 @@ def have_gazetteer():
 
 
 needs_gazetteer = pytest.mark.skipif(not have_gazetteer(), reason="libgeonames is not installed")
+needs_country_shapes = pytest.mark.skipif(not os.path.exists(os.path.join(resources_folder(), "map", "countries.bin")),
+                                          reason="the country shapes are made by the build")
 
 
 def exiftool(*arguments):
@@ -81,6 +85,60 @@ SETTLEMENTS = Gazetteer([
 def test_the_settlement_of_a_point_is_the_one_whose_edge_is_nearest_within_reach(point, name):
     settlement = SETTLEMENTS.nearest(*point)
     assert (settlement.name if settlement else None) == name
+
+
+def rectangle(west, south, east, north):
+    return Ring([west, south, east, south, east, north, west, north])
+
+
+# Outlines as coarse as a map's: the line between Estonia and Russia drawn a kilometre west of the
+# river, so the western edge of Narva falls on Russia's side.
+BORDER = Gazetteer(
+    [Settlement("Нарва", "Ида-Вирумаа", "Эстония", 59.3772, 28.1903, 57_130, "EE"),
+     Settlement("Кингисепп", "Ленинградская область", "Россия", 59.3733, 28.6134, 46_000, "RU"),
+     Settlement("Йыхви", "Ида-Вирумаа", "Эстония", 59.3592, 27.4211, 10_000, "EE")],
+    CountryShapes([("EE", [rectangle(21.0, 57.0, 28.18, 60.0)]),
+                   ("RU", [rectangle(28.18, 57.0, 40.0, 60.0), rectangle(28.2, 59.3, 28.4, 59.34)]),
+                   ("SG", [rectangle(103.6, 1.2, 104.0, 1.5)])]),
+    lambda code: {"SG": "Сингапур"}.get(code, ""),
+)
+
+
+@pytest.mark.parametrize("point, named", [
+    ((59.37, 28.23), ("Кингисепп", "Россия")),  # Ivangorod: Narva's centre is nearer, but across the border
+    ((59.377, 28.185), ("Нарва", "Эстония")),  # inside Narva, on the outline's wrong side
+    ((59.36, 27.9), ("Нарва", "Эстония")),
+    ((59.32, 28.3), ("Нарва", "Эстония")),  # a hole in Russia's outline: no country holds it
+    ((59.5, 26.0), ("Йыхви", "Эстония")),
+    ((59.9, 30.9), ("", "Россия")),  # Russia's, with none of its settlements within reach
+    ((1.29, 103.85), ("", "Сингапур")),  # a country the gazetteer has no settlement of
+    ((59.8, 27.0), ("Йыхви", "Эстония")),
+])
+def test_a_point_is_named_by_a_settlement_of_the_country_whose_outline_holds_it(point, named):
+    settlement = BORDER.nearest(*point)
+    assert (settlement.name, settlement.country) == named
+
+
+def test_settlements_and_regions_get_their_russian_names_and_a_latin_region_none():
+    # (id, name, region code, region, country code, country, zone, population, latitude, longitude)
+    entries = [
+        ("1", "Paris", "11", "Île-de-France Region", "FR", "France", "", 2_138_551, 48.85, 2.35),
+        ("2", "Marseille", "93", "Provence-Alpes-Côte d'Azur", "FR", "France", "", 870_731, 43.3, 5.4),
+        ("3", "Sevilla", "51", "Andalusia", "ES", "Spain", "", 684_234, 37.38, -5.97),
+        ("4", "Seville", "SE", "Sevilla", "ES", "Spain", "", 10, 37.4, -6.0),
+        ("5", "Luxembourg", "LU", "Luxembourg", "LU", "Luxembourg", "", 76_684, 49.61, 6.13),
+        ("6", "Esch-sur-Alzette", "ES", "Esch-sur-Alzette", "LU", "Luxembourg", "", 28_228, 49.49, 5.98),
+    ]
+    russian = {"1": "Париж", "2": "Марсель", "3": "Севилья", "FR.93": "Прованс — Альпы — Лазурный Берег"}.get
+    settlements = named_settlements(entries, lambda key: russian(key, ""), {"FR": "Франция", "LU": "Люксембург"}.get)
+    assert [(place.name, place.region, place.country) for place in settlements] == [
+        ("Париж", "", "Франция"),
+        ("Марсель", "Прованс — Альпы — Лазурный Берег", "Франция"),
+        ("Севилья", "", "Spain"),
+        ("Seville", "Севилья", "Spain"),  # a region named after its capital
+        ("Luxembourg", "Люксембург", "Люксембург"),  # a region named after its country
+        ("Esch-sur-Alzette", "", "Люксембург"),
+    ]
 
 
 def test_xmp_values_read_as_attributes_elements_and_lists():
@@ -180,11 +238,25 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
     # Nothing within reach at sea: the pin stays without a name. A file's own names win.
     assert (places["sea.jpg"]["city"], places["sea.jpg"]["country"]) == ("", "")
     assert (places["named.jpg"]["city"], places["named.jpg"]["country"]) == ("Свияжск", "")
-    # The inspector's reading names it the same way.
-    photo_id = by_rel(catalog["photos"])["kazan.jpg"]["id"]
+    # The inspector's reading names it the same way, and says the names are not the file's.
+    photos = by_rel(catalog["photos"])
     for command in ("metadata-preview", "metadata"):
-        location = backend.ok(command, photo_id).value("metadata")["location"]
-        assert (location["city"], location["country"]) == ("Казань", "Россия"), command
+        reading = backend.ok(command, photos["kazan.jpg"]["id"]).value("metadata")
+        assert (reading["location"]["city"], reading["location"]["country"]) == ("Казань", "Россия"), command
+        assert reading["locationNamedFromCoordinates"] is True
+        assert "locationNamedFromCoordinates" not in backend.ok(command, photos["named.jpg"]["id"]).value("metadata")
+
+
+@needs_gazetteer
+@needs_country_shapes
+def test_a_point_across_a_border_river_is_named_in_its_own_country(backend, tmp_path):
+    folder = tmp_path / "photos"
+    ivangorod = {1: "N", 2: (59.0, 22.0, 12.0), 3: "E", 4: (28.0, 13.0, 48.0)}  # 59.37 N, 28.23 E
+    write_jpeg(folder / "ivangorod.jpg", gps=ivangorod)
+    catalog = scan(backend, folder)
+    assert places_by_rel(catalog)["ivangorod.jpg"]["country"] == "Россия"
+    location = backend.ok("metadata", catalog["photos"][0]["id"]).value("metadata")["location"]
+    assert (location["country"], location["region"]) == ("Россия", "Ленинградская область")
 
 
 @needs_gazetteer

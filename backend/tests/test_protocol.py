@@ -79,13 +79,14 @@ def test_catalog_of_a_newer_version_is_not_touched(backend):
     assert sqlite3.connect(database).execute("PRAGMA user_version").fetchone()[0] == 999
 
 
-def test_unexpected_failure_prints_traceback_and_exits_nonzero(backend):
+def test_unexpected_failure_answers_in_russian_with_its_traceback_beside(backend):
     backend.ok("list")
     connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
     connection.execute("DROP TABLE undo_steps")
     connection.close()
     answer = backend.run("list")
-    assert answer.returncode != 0
+    assert answer.returncode == 1
+    assert answer.error == "Команда «list» не выполнена: ошибка базы данных."
     assert any("Traceback" in line for line in answer.other)
 
 

@@ -4,6 +4,8 @@ import hashlib
 import json
 import os
 import sqlite3
+import subprocess
+import sys
 import time
 
 import pytest
@@ -104,6 +106,43 @@ def parts_lost(path):
     connection.close()
 
 
+def changed(*statements):
+    """Our own catalog changed by statements: a trigger or an index that is not the catalog's would
+    run, or be missed, whenever the restored catalog is written."""
+
+    def change(path):
+        connection = sqlite3.connect(path, isolation_level=None)
+        for statement in statements:
+            connection.execute(statement)
+        connection.close()
+
+    return change
+
+
+def unfinished_write(path):
+    """A copy taken while it was being written: the journal of the unfinished write lies beside it."""
+    script = (
+        "import os, sqlite3, sys\n"
+        "connection = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+        "connection.execute('PRAGMA cache_size = 5')\n"
+        "connection.execute('BEGIN')\n"
+        "for number in range(200):\n"
+        "    connection.execute('INSERT INTO stored_answers (name, value) VALUES (?, randomblob(4000))', (str(number),))\n"
+        "os._exit(0)\n"
+    )
+    subprocess.run([sys.executable, "-c", script, str(path)], check=True)
+    assert os.path.getsize(f"{path}-journal") > 0
+
+
+def described(text):
+    """The backup's description replaced by text."""
+
+    def describe(path):
+        (path.parent / "kestrela-backup.json").write_text(text, encoding="utf-8")
+
+    return describe
+
+
 @pytest.mark.parametrize(
     "damage, words",
     [
@@ -113,6 +152,18 @@ def parts_lost(path):
         (not_a_database, "повреждена"),
         (another_programs_photos, "не резервная копия каталога Kestrela: нет таблицы «album_photos»"),
         (parts_lost, "нет таблицы «refused_proposals»; нет триггера «face_block_removed»"),
+        (changed("DROP TRIGGER photo_block_removed",
+                 "CREATE TRIGGER photo_block_removed AFTER DELETE ON photos BEGIN DELETE FROM roots; END"),
+         "не резервная копия каталога Kestrela: триггер «photo_block_removed» изменён"),
+        (changed("CREATE TRIGGER quiet AFTER INSERT ON albums BEGIN DELETE FROM photos; END"), "лишний триггер «quiet»"),
+        (changed("DROP TABLE record_blocks",
+                 "CREATE TABLE record_blocks (list INTEGER NOT NULL, block INTEGER NOT NULL, file TEXT NOT NULL, length INTEGER NOT NULL)"),
+         "нет индекса «sqlite_autoindex_record_blocks_1»"),
+        (changed("CREATE UNIQUE INDEX one_name ON albums(name)"), "лишний индекс «one_name»"),
+        (unfinished_write, "Резервная копия не закончена: рядом с ней лежит журнал незавершённой записи «catalog.sqlite-journal»"),
+        (described('{"created": 1e400}'), "kestrela-backup.json» повреждено: число 1e400 вне допустимых пределов"),
+        (described('{"created": -1e300, "photos": 2}'), "kestrela-backup.json» повреждено: в нём нет верного времени"),
+        (described('{"created": ' + "[" * 5000 + "]" * 5000 + "}"), "kestrela-backup.json» повреждено: слишком глубокая"),
     ],
 )
 def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, library, tmp_path, damage, words):
@@ -392,3 +443,53 @@ def test_optimize_keeps_the_pictures_of_faces(backend, library):
     picture = add_face(library, "b.jpg")
     backend.ok("storage-optimize")
     assert picture.exists()
+
+
+@pytest.mark.parametrize("stored_through_link", [True, False])
+def test_optimize_through_another_spelling_of_the_catalog_folder_keeps_every_named_picture(backend, tmp_path, stored_through_link):
+    real, link = tmp_path / "catalog", tmp_path / "link"
+    real.mkdir(mode=0o700)
+    os.symlink(real, link)
+    stored, compacted = (link, real) if stored_through_link else (real, link)
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
+    write_jpeg(folder / "b.jpg", color=(0, 200, 0))
+    backend.ok("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_CATALOG": str(stored)})
+    add_face(stored, "b.jpg")
+    named = sorted((real / "thumbnails").rglob("*.jpg"))
+    assert len(named) == 3
+    stray = real / "thumbnails" / "ff" / "stray.jpg"
+    stray.parent.mkdir(exist_ok=True)
+    stray.write_bytes(b"x")
+
+    answer = backend.ok("storage-optimize", environment={"KESTRELA_CATALOG": str(compacted)})
+    assert "Удалено лишних миниатюр: 1." in answer.value("storageInfo")["message"]
+    assert sorted((real / "thumbnails").rglob("*.jpg")) == named
+    catalog = backend.ok("list", environment={"KESTRELA_CATALOG": str(stored)}).catalog
+    assert all(os.path.isfile(path) for path in pictures(catalog))
+
+
+def test_a_thumbnail_that_cannot_be_made_is_tried_again_only_once_its_file_changed(backend, library, tmp_path):
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    path = tmp_path / "photos" / "a.jpg"
+    status = path.stat()
+    # Bytes that no longer decode, of the same size and time: no check sees the file change.
+    path.write_bytes(b"\xff\xd8\xff\xe0" + b"\x5a" * (status.st_size - 4))
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+    os.remove(photos["a.jpg"]["thumb"])
+
+    def remakes(answer):
+        return [message for message in answer.messages if message.get("progress", "").startswith("Восстанавливаю миниатюры")]
+
+    settle(library / "thumbnails")
+    assert remakes(backend.ok("sync-files", "auto"))
+    assert not remakes(backend.ok("sync-files", "auto"))
+    # Another picture gone: only that one is made, the file that does not decode is not read again.
+    os.remove(photos["b.jpg"]["thumb"])
+    answer = backend.ok("sync-files", "auto")
+    assert (remakes(answer)[-1]["progressDone"], remakes(answer)[-1]["progressTotal"]) == (1, 1)
+    assert "Восстановлено миниатюр: 1." in answer.catalog["message"]
+
+    write_jpeg(path, color=(20, 20, 20))
+    checked = by_rel(backend.ok("sync-files", "auto").catalog["photos"])
+    assert all(os.path.isfile(photo["thumb"]) for photo in checked.values())

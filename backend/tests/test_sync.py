@@ -7,7 +7,9 @@ import shutil
 import sqlite3
 import time
 
-from conftest import Answer, by_rel, write_jpeg
+import pytest
+
+from conftest import Answer, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import folder_stamps, folder_walk
 from kestrela_backend.arguments import Arguments
 from kestrela_backend.catalog_db import CATALOG_CONTENT_TABLES
@@ -22,14 +24,24 @@ def added_folder(backend, folder, names=("a.jpg", "b.jpg", "c.jpg")):
     return backend.ok("scan-folders", backend.selection([str(folder)])).catalog
 
 
+def numbered_photos(folder, count):
+    """count JPEG files of one encoded picture, each with its own bytes (a numbered comment)."""
+    data = write_jpeg(folder / "0.jpg", size=(64, 48)).read_bytes()
+    for index in range(1, count):
+        (folder / f"{index}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
+
+
 def test_sync_finds_new_changed_moved_and_missing_files(backend, tmp_path):
     folder = tmp_path / "photos"
     before = by_rel(added_folder(backend, folder)["photos"])
     (folder / "a.jpg").unlink()
     os.makedirs(folder / "moved")
     os.rename(folder / "b.jpg", folder / "moved" / "b.jpg")
-    time.sleep(0.01)
+    read_at = os.stat(folder / "c.jpg").st_mtime_ns
     write_jpeg(folder / "c.jpg", size=(800, 400), color=(1, 2, 3))
+    # Rewritten later than the scan read it, however coarse the file system's clock.
+    later = read_at + 2_000_000_000
+    os.utime(folder / "c.jpg", ns=(later, later))
     write_jpeg(folder / "new.jpg", color=(9, 9, 9))
 
     answer = backend.ok("sync-files")
@@ -88,18 +100,12 @@ def test_yield_request_ends_sync_early(backend, tmp_path):
     (folder / "a.jpg").unlink()
     # More new files than the readers hold at once, so a check that steps aside stops short.
     added = 40
-    source = write_jpeg(folder / "new" / "0.jpg", size=(64, 48))
-    data = source.read_bytes()
-    for index in range(1, added):
-        (folder / "new" / f"{index}.jpg").write_bytes(data[:2] + b"\xff\xfe\x00\x06" + index.to_bytes(4, "big") + data[2:])
+    numbered_photos(folder / "new", added)
     # The check holds after its first file until the request is there.
     hold = tmp_path / "hold"
     hold.write_bytes(b"")
     process = backend.start("sync-files", "auto", environment={"KESTRELA_TEST_HOLD": str(hold)})
-    deadline = time.monotonic() + 60
-    while not (tmp_path / "hold.reached").exists():
-        assert time.monotonic() < deadline and process.poll() is None
-        time.sleep(0.01)
+    wait_until_held(hold, process)
     (tmp_path / "catalog" / f".sync-yield-{process.pid}.request").write_bytes(b"")
     hold.unlink()
     stdout, _ = process.communicate(timeout=120)
@@ -113,6 +119,37 @@ def test_yield_request_ends_sync_early(backend, tmp_path):
     assert catalog["missingPhotos"] == []
     finished = backend.ok("sync-files", "auto").catalog
     assert len(finished["photos"]) == 2 + added and len(finished["missingPhotos"]) == 1
+
+
+@pytest.mark.parametrize("work", ["import", "remake"])
+def test_a_kill_during_an_uncommitted_batch_leaves_no_picture_the_catalog_does_not_name(backend, tmp_path, work):
+    folder, thumbnails = tmp_path / "photos", tmp_path / "catalog" / "thumbnails"
+    numbered_photos(folder, 24)
+    if work == "remake":
+        for photo in backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"]:
+            os.remove(photo["thumb"])
+        command = ("sync-files", "auto")
+    else:
+        command = ("scan-folders", backend.selection([str(folder)]))
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start(*command, environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
+    # The batch holds the first picture at least, written before its photo is committed.
+    assert list(thumbnails.rglob("*.jpg"))
+    process.kill()
+    process.wait()
+    hold.unlink()
+
+    named = set(pictures(backend.ok("list").catalog))
+    assert {str(path) for path in thumbnails.rglob("*.jpg")} <= named
+    finished = backend.ok("sync-files", "auto").catalog
+    assert len(finished["photos"]) == 24 and all(os.path.isfile(path) for path in pictures(finished))
+    assert {str(path) for path in thumbnails.rglob("*.jpg")} == set(pictures(finished))
+
+
+def pictures(catalog):
+    return [photo["thumb"] for photo in catalog["photos"]]
 
 
 def test_missing_file_that_comes_back_is_found_again(backend, tmp_path):
@@ -352,7 +389,7 @@ def test_every_table_a_catalog_shows_clears_its_name(backend, tmp_path):
     }
     # What no catalog answer shows; a new table belongs here or among the watched ones.
     unseen = {"sqlite_sequence", "catalog_state", "record_blocks", "stored_answers", "undo_steps", "photo_hashes",
-              "refused_proposals", "annotation_files"}
+              "refused_proposals", "annotation_files", "thumbnail_failures"}
     assert watched == set(CATALOG_CONTENT_TABLES) == tables - unseen
     database.execute("UPDATE catalog_state SET token = 'named'")
     database.execute("INSERT INTO albums (name) VALUES ('Лето')")

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 AboutAndHelp::AboutAndHelp(BundleManifest manifest, QString resourcesFolder,
-                           std::function<void(const QUrl &)> openUrl,
+                           std::function<bool(const QUrl &)> openUrl,
                            std::function<void(QMessageBox &)> runAlert)
     : m_manifest(std::move(manifest)), m_resourcesFolder(std::move(resourcesFolder)),
       m_openUrl(std::move(openUrl)), m_runAlert(std::move(runAlert))
@@ -44,7 +44,17 @@ QString AboutAndHelp::helpPagePath() const
     return HelpPage::path(m_resourcesFolder);
 }
 
-void AboutAndHelp::openHelpPage() const
+void AboutAndHelp::openHelpPage(QWidget *parent) const
 {
-    HelpPage::open(helpPagePath(), m_openUrl);
+    if (HelpPage::open(helpPagePath(), m_openUrl) != HelpPage::Outcome::refused)
+        return;
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Справка Kestrela"),
+                      QStringLiteral("Справка Kestrela"), QMessageBox::NoButton, parent);
+    alert.setTextFormat(Qt::PlainText);
+    alert.setInformativeText(HelpPage::refusal(helpPagePath()));
+    alert.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton *done = alert.addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
+    alert.setDefaultButton(done);
+    alert.setEscapeButton(done);
+    m_runAlert(alert);
 }

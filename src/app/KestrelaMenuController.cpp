@@ -25,7 +25,7 @@ ApplicationSetup withDefaults(ApplicationSetup setup)
     if (!setup.runtime)
         setup.runtime = [] { return AppRuntime::current(); };
     if (!setup.openUrl)
-        setup.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        setup.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     if (!setup.runAlert)
         setup.runAlert = [](QMessageBox &alert) { alert.exec(); };
     if (!setup.quitApplication)
@@ -190,7 +190,7 @@ void KestrelaMenuController::about()
 
 void KestrelaMenuController::guide()
 {
-    m_aboutAndHelp.openHelpPage();
+    m_aboutAndHelp.openHelpPage(mainWindow());
 }
 
 void KestrelaMenuController::requestQuit()

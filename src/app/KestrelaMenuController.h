@@ -46,7 +46,7 @@ struct ApplicationSetup
     // The main window's content; empty: the window opens with an empty centre.
     std::function<QWidget *(Store &)> makeMainContent;
     // Hands a file to the desktop to open with its default application.
-    std::function<void(const QUrl &)> openUrl;
+    std::function<bool(const QUrl &)> openUrl;
     // Runs a modal alert and answers the button that ended it.
     std::function<void(QMessageBox &)> runAlert;
     // Ends the event loop; QCoreApplication::exit(0) by default.

@@ -15,6 +15,7 @@ bool FileMetadataDraft::load(const FileMetadata &metadata)
     time = ShotDateText::time(shotDate);
     location = metadata.location.value_or(ShootingLocation());
     originalLocation = location;
+    derivedNames = DerivedPlaceNames::of(metadata);
     textEdits = MetadataTextEdits();
     originalDate = date;
     originalTime = time;
@@ -24,7 +25,7 @@ bool FileMetadataDraft::load(const FileMetadata &metadata)
 bool FileMetadataDraft::dirty() const
 {
     return date != originalDate || time != originalTime || textEdits.changed() ||
-           !(location == originalLocation);
+           !(location == originalLocation) || (derivedNames && derivedNames->writtenAsConfirmed(location));
 }
 
 MetadataChanges FileMetadataDraft::changes() const
@@ -41,8 +42,8 @@ MetadataChanges FileMetadataDraft::changes() const
             out.shotDate = ShotDateText::value(trimmedDate, time);
         }
     }
-    if (!(location == originalLocation))
-        out.location = location;
+    if (!(location == originalLocation) || (derivedNames && derivedNames->writtenAsConfirmed(location)))
+        out.location = derivedNames ? derivedNames->written(location) : location;
     return out;
 }
 

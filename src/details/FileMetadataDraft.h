@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DerivedPlaceNames.h"
 #include "model/FileMetadata.h"
 #include "model/MetadataChanges.h"
 #include "model/MetadataTextEdits.h"
@@ -20,6 +21,8 @@ struct FileMetadataDraft
     QString originalTime = {};
     ShootingLocation location = {};
     ShootingLocation originalLocation = {};
+    // The names of the loaded place that the reading guessed from its coordinates.
+    std::optional<DerivedPlaceNames> derivedNames = {};
 
     // Follows a reading of the file; metadata without a revision leaves the draft as it is, since
     // nothing could be saved against it.

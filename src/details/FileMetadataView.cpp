@@ -24,7 +24,10 @@ QWidget *labelledField(const QString &label, QLineEdit *field, QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    column->addWidget(plainLabel(label, box));
+    // One line each, so that both fields of the row stand at the same height.
+    QLabel *title = plainLabel(label, box);
+    title->setWordWrap(false);
+    column->addWidget(title);
     column->addWidget(field);
     field->setAccessibleName(label);
     return box;
@@ -36,12 +39,14 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet)
 {
     sheet.setFixedSize(650, 650);
+    // The sheet's texts are sized in pixels like its frame: 17 for every text that sets no size.
+    setFont(pixelFont(font(), 17));
     // While the store works the sheet stays, whichever way the user tries to close it.
     new SheetCloseLock(sheet, [&store] { return store.busy(); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->addWidget(plainLabel(QStringLiteral("Сведения и метаданные"), this, 20, QFont::DemiBold));
+    column->addWidget(plainPixelLabel(QStringLiteral("Сведения и метаданные"), this, 23, QFont::DemiBold));
 
     m_body = new QStackedWidget(this);
     // Page 0: the file and its editors.
@@ -49,10 +54,10 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     auto *pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(16);
-    m_fileName = plainLabel(QString(), page, 16, QFont::Medium);
+    m_fileName = plainPixelLabel(QString(), page, 19, QFont::Medium);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     pageColumn->addWidget(m_fileName);
-    m_path = plainLabel(QString(), page, 0, QFont::Normal, true);
+    m_path = plainPixelLabel(QString(), page, 13, QFont::Normal, true);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_path->setMaximumHeight(m_path->fontMetrics().lineSpacing() * 2 + 2);
     pageColumn->addWidget(m_path);
@@ -83,9 +88,9 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     dateRow->addStretch(1);
     editors->addLayout(dateRow);
     editors->addWidget(
-        plainLabel(QStringLiteral("Можно указать только год, без дня и месяца. Для полной даты при "
-                                  "пустом времени запишется 00:00:00. Очистка удалит дату съёмки."),
-                   m_editors, 0, QFont::Normal, true));
+        plainPixelLabel(QStringLiteral("Можно указать только год, без дня и месяца. Для полной даты при "
+                                       "пустом времени запишется 00:00:00. Очистка удалит дату съёмки."),
+                        m_editors, 14, QFont::Normal, true));
     editors->addWidget(plainLabel(QStringLiteral("Место съёмки"), m_editors));
     m_place = new ShootingPlaceEditor(1, m_editors);
     editors->addWidget(m_place);
@@ -101,18 +106,18 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(5);
     names->addWidget(
-        plainLabel(QStringLiteral("Уже записанные имена в файле"), m_namesSection, 0, QFont::DemiBold));
-    m_names = plainLabel(QString(), m_namesSection);
+        plainPixelLabel(QStringLiteral("Уже записанные имена в файле"), m_namesSection, 16, QFont::DemiBold));
+    m_names = plainPixelLabel(QString(), m_namesSection, 15);
     m_names->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(m_names);
     names->addWidget(
-        plainLabel(QStringLiteral("Имена и рамки из каталога автоматически в файл не записываются."),
-                   m_namesSection, 0, QFont::Normal, true));
+        plainPixelLabel(QStringLiteral("Имена и рамки из каталога автоматически в файл не записываются."),
+                        m_namesSection, 14, QFont::Normal, true));
     scrolledColumn->addWidget(m_namesSection);
     scrolledColumn->addStretch(1);
     scroll->setWidget(scrolled);
     pageColumn->addWidget(scroll, 1);
-    m_note = plainLabel(QString(), page, 0, QFont::Normal, true);
+    m_note = plainPixelLabel(QString(), page, 15, QFont::Normal, true);
     pageColumn->addWidget(m_note);
     m_body->addWidget(page);
 
@@ -133,7 +138,7 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     auto *progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->addWidget(busyIndicator(m_progressRow, 40));
-    m_status = plainLabel(QString(), m_progressRow, 0, QFont::Normal, true);
+    m_status = plainPixelLabel(QString(), m_progressRow, 14, QFont::Normal, true);
     progress->addWidget(m_status, 1);
     column->addWidget(m_progressRow);
 
@@ -169,6 +174,10 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
         m_draft.location = value;
         refresh();
     });
+    connect(m_place, &ShootingPlaceEditor::derivedNamesEdited, this, [this](const DerivedPlaceNames &names) {
+        m_draft.derivedNames = names;
+        refresh();
+    });
     MetadataTextField::followEdits(*m_description, *m_keywords, m_draft.textEdits, *this,
                                    [this] { refresh(); });
     for (auto signal :
@@ -201,7 +210,7 @@ void FileMetadataView::showDraft()
 {
     m_date->setText(m_draft.date);
     m_time->setText(m_draft.time);
-    m_place->setValue(m_draft.location);
+    m_place->setValue(m_draft.location, m_draft.derivedNames);
     MetadataTextField::showEdits(*m_description, *m_keywords, m_draft.textEdits);
 }
 

@@ -1,5 +1,6 @@
 #include "details/MetadataSummary.h"
 
+#include "model/DerivedPlaceNames.h"
 #include "model/JoinedTexts.h"
 
 #include <QJsonArray>
@@ -163,7 +164,7 @@ QList<MetadataSummaryRow> MetadataSummary::rows(const FileMetadata &metadata, co
     const QString parameters = shootingParameters(tags);
     if (!parameters.isEmpty())
         rows.append({QStringLiteral("Параметры съёмки"), parameters});
-    rows.append({QStringLiteral("Место съёмки"), metadata.location ? metadata.location->title() : QString()});
+    rows.append({QStringLiteral("Место съёмки"), DerivedPlaceNames::placeTitle(metadata)});
     rows.append({QStringLiteral("ПО"), tags.tag(softwareKeys)});
     rows.append({QStringLiteral("Автор"), tags.tag(authorKeys)});
     rows.append({QStringLiteral("Описание"), metadata.description.value_or(QString())});

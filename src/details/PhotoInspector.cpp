@@ -6,6 +6,7 @@
 #include "details/MetadataSummary.h"
 #include "kit/ClassicPalette.h"
 #include "kit/HairlineDivider.h"
+#include "kit/PaletteSymbols.h"
 #include "kit/PlainLabel.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/ShootingMap.h"
@@ -86,9 +87,12 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
     // The column has no spacing of its own to pass down: the symbol keeps a gap from the title.
     header->setSpacing(6);
     auto *icon = new QLabel(this);
-    icon->setPixmap(
-        InspectorIcons::icon(InspectorIcons::Symbol::info, 18, palette().color(QPalette::WindowText))
-            .pixmap(18, 18));
+    icon->setObjectName(QStringLiteral("Сведения"));
+    PaletteSymbols::follow(*icon, [icon] {
+        icon->setPixmap(InspectorIcons::icon(InspectorIcons::Symbol::info, 18,
+                                             PaletteSymbols::ink(*icon, QPalette::WindowText))
+                            .pixmap(18, 18));
+    });
     header->addWidget(icon);
     auto *title = textLabel(QStringLiteral("Сведения"), this, false, 16, QFont::DemiBold);
     title->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -96,8 +100,10 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
     header->addStretch(1);
     auto *close = new QToolButton(this);
     close->setAutoRaise(true);
-    close->setIcon(
-        InspectorIcons::icon(InspectorIcons::Symbol::close, 16, palette().color(QPalette::WindowText)));
+    PaletteSymbols::follow(*close, [close] {
+        close->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::close, 16,
+                                            PaletteSymbols::ink(*close, QPalette::WindowText)));
+    });
     close->setToolTip(QStringLiteral("Закрыть сведения"));
     close->setAccessibleName(QStringLiteral("Закрыть сведения"));
     close->setObjectName(QStringLiteral("Закрыть сведения"));
@@ -317,8 +323,10 @@ void PhotoInspector::addFaces(QVBoxLayout &column)
         auto *pencil = new QToolButton(m_body);
         pencil->setAutoRaise(true);
         pencil->setFixedSize(28, 28);
-        pencil->setIcon(
-            InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16, palette().color(QPalette::WindowText)));
+        PaletteSymbols::follow(*pencil, [pencil] {
+            pencil->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16,
+                                                 PaletteSymbols::ink(*pencil, QPalette::WindowText)));
+        });
         pencil->setToolTip(QStringLiteral("Изменить имя"));
         pencil->setAccessibleName(row.renameAccessibleName);
         pencil->setEnabled(m_content.renameEnabled);
@@ -395,6 +403,8 @@ void PhotoInspector::addPlaceBlock(QVBoxLayout &column, const FileMetadata &meta
     auto *line = new QHBoxLayout;
     QLabel *coordinates = textLabel(block->coordinates, m_body, true, 11);
     coordinates->setObjectName(QStringLiteral("placeCoordinates"));
+    // Two numbers read as one: a wrapping label would break them at the comma.
+    coordinates->setWordWrap(false);
     line->addWidget(coordinates);
     if (!block->note.isEmpty())
         line->addWidget(textLabel(block->note, m_body, true, 11));

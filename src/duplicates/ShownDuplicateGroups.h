@@ -6,15 +6,12 @@
 #include <QList>
 #include <QUuid>
 
-// The groups of a report the finder shows: in each group the members whose photos the catalog still
-// holds, in the report's order, and only the groups left with two or more. The result is kept for the
-// report's group list and the catalog index it was filtered against, so a change of the window filters
-// the report once however often the result is read.
+// The groups of a report the finder shows (`DuplicateGroupsInCatalog`), kept for the report's group
+// list and the catalog index it was filtered against, so a change of the window filters the report
+// once however often the result is read.
 class ShownDuplicateGroups
 {
 public:
-    static QList<DuplicateGroup> filter(const QList<DuplicateGroup> &groups, const PhotoTable &photos);
-
     QList<DuplicateGroup> of(const QList<DuplicateGroup> &groups, const CatalogIndex &index);
 
 private:

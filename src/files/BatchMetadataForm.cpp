@@ -49,6 +49,7 @@ bool BatchMetadataForm::prefill(const BatchMetadataDraft &draft, const std::opti
     date = ShotDateText::date(shotDate);
     time = ShotDateText::time(shotDate);
     location = metadata->location.value_or(ShootingLocation());
+    derivedNames = DerivedPlaceNames::of(*metadata);
     return true;
 }
 
@@ -81,7 +82,7 @@ BatchMetadataForm::Outcome BatchMetadataForm::save() const
             out.changes = {};
             return out;
         }
-        out.changes.location = location;
+        out.changes.location = derivedNames ? derivedNames->written(location) : location;
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DerivedPlaceNames.h"
 #include "model/FileMetadata.h"
 #include "model/MetadataChanges.h"
 #include "model/MetadataTextEdits.h"
@@ -35,6 +36,8 @@ struct BatchMetadataForm
     QString date = {};
     QString time = {};
     ShootingLocation location = {};
+    // The names of a single photo's place that its reading guessed from the coordinates.
+    std::optional<DerivedPlaceNames> derivedNames = {};
     // Whether a single photo's current values have been filled in; they are, at most once.
     bool loaded = false;
 

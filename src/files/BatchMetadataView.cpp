@@ -57,8 +57,11 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     column->setSpacing(14);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(
-        SheetText::label(QStringLiteral("Редактировать метаданные"), 24, this, QFont::DemiBold));
+    QLabel *title = SheetText::label(QStringLiteral("Редактировать метаданные"), 24, this, QFont::DemiBold);
+    // A wrapping label takes less than its line beside the stretch and the count, and wraps.
+    title->setWordWrap(false);
+    title->setObjectName(QStringLiteral("title"));
+    titleRow->addWidget(title);
     titleRow->addStretch(1);
     m_count = SheetText::label(QStringLiteral("Файлов: ") + QString::number(m_draft.photos.size()), 17, this);
     m_count->setWordWrap(false);
@@ -174,6 +177,8 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     connect(m_time, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.time = text; });
     connect(m_place, &ShootingPlaceEditor::valueEdited, this,
             [this](const ShootingLocation &value) { m_form.location = value; });
+    connect(m_place, &ShootingPlaceEditor::derivedNamesEdited, this,
+            [this](const DerivedPlaceNames &names) { m_form.derivedNames = names; });
     MetadataTextField::followEdits(*m_description, *m_keywords, m_form.textEdits, *this,
                                    [this] { refresh(); });
 
@@ -233,7 +238,7 @@ void BatchMetadataView::showEntries()
     m_locationMode->setCurrentIndex(int(m_form.locationMode));
     m_date->setText(m_form.date);
     m_time->setText(m_form.time);
-    m_place->setValue(m_form.location);
+    m_place->setValue(m_form.location, m_form.derivedNames);
     MetadataTextField::showEdits(*m_description, *m_keywords, m_form.textEdits);
     refresh();
 }

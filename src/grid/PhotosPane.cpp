@@ -129,10 +129,19 @@ void PhotosPane::refresh()
         m_pages->setCurrentWidget(m_workspace);
     }
     const bool searching = m_pages->currentWidget() == m_workspace && !m_view.search().trimmed().isEmpty();
-    const std::optional<QString> hint =
-        searching
-            ? EmptySearchHint::text(m_view.search(), m_section.shownPhotos().size(), m_store.data().photos)
-            : std::nullopt;
+    std::optional<QString> hint;
+    if (searching) {
+        EmptySearchHint::Search search{.text = m_view.search(), .shownCount = m_section.shownPhotos().size()};
+        if (search.shownCount == 0) {
+            search.year = m_view.selectedYear();
+            search.yearStripShown = m_view.showYears();
+            if (const auto &place = m_view.placeFilter())
+                search.place = place->title;
+            if (search.year || search.place)
+                search.foundWithoutYearAndPlace = m_section.yearSourcePhotos().size();
+        }
+        hint = EmptySearchHint::text(search, m_store.data().photos);
+    }
     m_searchHint->setText(hint.value_or(QString()));
     m_searchHint->setVisible(hint.has_value());
     updateGeometry();

@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         setup.mainWindow = [&mainWindow]() -> QWidget * {
             return mainWindow ? mainWindow->window() : nullptr;
         };
-        setup.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        setup.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
         return std::make_unique<UpdaterHooks>(BundleManifest::main(), std::move(setup));
     };
     if (updateHooks.runInstallHelperIfRequested(argc, argv))

@@ -84,7 +84,9 @@ void CitySuggestions::run()
     m_waiting = false;
     m_results.clear();
     if (m_gazetteer.failed()) {
-        m_error = QStringLiteral("Поиск мест недоступен. Проверь интернет; название можно ввести вручную.");
+        m_error = QStringLiteral(
+            "Поиск мест недоступен: справочник населённых пунктов не найден на этом компьютере. Название "
+            "можно ввести вручную.");
         Q_EMIT changed();
         return;
     }

@@ -121,6 +121,15 @@ void ClassicButtonStyle::drawControl(ControlElement element, const QStyleOption 
 {
     if (element != CE_PushButton || !isPlainPushButton(option)) {
         QProxyStyle::drawControl(element, option, painter, widget);
+        // A flat button (a link in a sidebar or sheet) has no face to ring: the ring goes round its label.
+        if (element == CE_PushButton && option->state & State_HasFocus &&
+            option->state & State_KeyboardFocusChange) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            strokeInside(painter, QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5),
+                         ClassicButtonFace::cornerRadius, 1.5, option->palette.color(QPalette::Highlight));
+            painter->restore();
+        }
         return;
     }
     const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);

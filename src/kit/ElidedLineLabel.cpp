@@ -1,6 +1,7 @@
 #include "kit/ElidedLineLabel.h"
 
 #include "kit/PlainToolTip.h"
+#include "kit/StatusTextFit.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,6 +16,12 @@ ElidedLineLabel::ElidedLineLabel(QWidget *parent, Qt::TextElideMode mode) : QLab
 void ElidedLineLabel::setFullText(const QString &text)
 {
     m_fullText = text;
+    elide();
+}
+
+void ElidedLineLabel::setKeepsQuotedFileNames(bool keeps)
+{
+    m_keepsQuotedFileNames = keeps;
     elide();
 }
 
@@ -46,7 +53,18 @@ void ElidedLineLabel::changeEvent(QEvent *event)
 
 void ElidedLineLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(m_fullText, m_mode, contentsRect().width());
+    const QFontMetrics metrics = fontMetrics();
+    const int width = contentsRect().width();
+    QString shown;
+    if (m_keepsQuotedFileNames) {
+        const StatusTextFit::Fitted fitted = StatusTextFit::fit(
+            m_fullText, [&](const QString &text) { return metrics.horizontalAdvance(text) <= width; });
+        shown = fitted.fits
+                    ? fitted.text
+                    : metrics.elidedText(fitted.text, fitted.namesPaths ? Qt::ElideMiddle : m_mode, width);
+    } else {
+        shown = metrics.elidedText(m_fullText, m_mode, width);
+    }
     // Only a cut text needs its whole form elsewhere; a stale tooltip would repeat the label.
     setToolTip(shown == m_fullText ? QString() : plainToolTip(m_fullText));
     if (text() != shown)

@@ -13,6 +13,9 @@ public:
     explicit ElidedLineLabel(QWidget *parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
 
     void setFullText(const QString &text);
+    // A status that names files by their quoted paths is shortened by their folders first, so the
+    // file names stay in sight (`StatusTextFit`).
+    void setKeepsQuotedFileNames(bool keeps);
     const QString &fullText() const { return m_fullText; }
 
     QSize sizeHint() const override;
@@ -27,4 +30,5 @@ private:
 
     Qt::TextElideMode m_mode;
     QString m_fullText;
+    bool m_keepsQuotedFileNames = false;
 };

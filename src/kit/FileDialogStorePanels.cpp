@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTreeView>
 
 namespace {
 
@@ -33,6 +36,39 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+// Qt sizes the detail list for an English desktop and a name column of 26 letters "w": Russian
+// titles and dates run past the panel's right edge. The size, type and date columns take what their
+// titles and usual entries need; the name column takes the rest of the panel's width.
+void fitDetailColumns(QFileDialog &dialog, FileDialogStorePanels::Choice choice)
+{
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!list || !list->header()->model())
+        return;
+    QHeaderView *header = list->header();
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QStringList samples[] = {
+        {},
+        {QLocale().formattedDataSize(999'900'000)},
+        {QStringLiteral("Папка"),
+         choice == FileDialogStorePanels::Choice::imageFile ? QStringLiteral("изображение JPEG") : QString()},
+        {russian.toString(QDateTime(QDate(2025, 12, 31), QTime(23, 59)), QLocale::ShortFormat)},
+    };
+    const QFontMetrics titles(header->font());
+    const QFontMetrics entries(list->font());
+    const int titleMargin = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    const int entryMargin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
+    for (int column = 1; column < header->count() && column < 4; ++column) {
+        int width = titles.horizontalAdvance(header->model()->headerData(column, Qt::Horizontal).toString()) +
+                    titleMargin;
+        for (const QString &sample : samples[column])
+            width = std::max(width, entries.horizontalAdvance(sample) + entryMargin);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, width);
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
 
 } // namespace
 
@@ -79,6 +115,7 @@ void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Cho
         for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>())
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
+    fitDetailColumns(dialog, choice);
     if (!texts.message.isEmpty()) {
         auto *message = new QLabel(texts.message, &dialog);
         message->setObjectName(QStringLiteral("panelMessage"));

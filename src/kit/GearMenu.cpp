@@ -1,8 +1,8 @@
 #include "kit/GearMenu.h"
 
+#include "kit/PaletteSymbols.h"
 #include "kit/SymbolPainter.h"
 
-#include <QEvent>
 #include <QMenu>
 
 GearMenu::GearMenu(QWidget *parent) : QToolButton(parent)
@@ -13,8 +13,12 @@ GearMenu::GearMenu(QWidget *parent) : QToolButton(parent)
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Настройки и команды каталога"));
     setToolTip(QStringLiteral("Настройки и команды каталога"));
-    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    paintSymbol();
+    PaletteSymbols::follow(*this, [this] {
+        // The secondary label colour: the text colour at half strength.
+        QColor color = PaletteSymbols::ink(*this, QPalette::WindowText);
+        color.setAlphaF(0.55f);
+        setIcon(SymbolPainter::gearIcon(symbolSize, color));
+    });
     connect(this, &QToolButton::clicked, this, [this] { openMenu(); });
 }
 
@@ -72,19 +76,4 @@ QPoint GearMenu::popupLocation(const QRect &buttonBounds, int menuWidth)
 {
     return {buttonBounds.x() + buttonBounds.width() - menuWidth,
             buttonBounds.y() + buttonBounds.height() + 4};
-}
-
-void GearMenu::changeEvent(QEvent *event)
-{
-    QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        paintSymbol();
-}
-
-void GearMenu::paintSymbol()
-{
-    // The secondary label colour: the text colour at half strength.
-    QColor color = palette().color(QPalette::WindowText);
-    color.setAlphaF(0.55f);
-    setIcon(SymbolPainter::gearIcon(symbolSize, color));
 }

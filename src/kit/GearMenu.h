@@ -34,12 +34,7 @@ public:
     static constexpr int symbolSize = 23;
     static constexpr int menuFontSize = 15;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void paintSymbol();
-
     QList<GearMenuEntry> m_entries;
     QPointer<QMenu> m_menu;
 };

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,7 +92,7 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
 }
 
 QDialog *ManualFaceEditor::makeSheet(Store &store, const Photo &photo, const QList<double> &box,
-                                     QWidget *parent)
+                                     QWidget *parent, const std::optional<QRect> &drawnOnScreen)
 {
     auto *sheet = new QDialog(parent);
     sheet->setWindowTitle(QStringLiteral("Добавить лицо"));
@@ -100,6 +101,12 @@ QDialog *ManualFaceEditor::makeSheet(Store &store, const Photo &photo, const QLi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new ManualFaceEditor(store, photo, box, *sheet));
+    if (drawnOnScreen && parent && parent->screen()) {
+        sheet->adjustSize();
+        if (const auto at = ManualFaceRules::sheetPosition(*drawnOnScreen, sheet->size(),
+                                                           parent->screen()->availableGeometry()))
+            sheet->move(*at);
+    }
     return sheet;
 }
 

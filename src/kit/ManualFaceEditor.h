@@ -20,8 +20,10 @@ class ManualFaceEditor : public QWidget
     Q_OBJECT
 public:
     ManualFaceEditor(Store &store, const Photo &photo, const QList<double> &box, QDialog &sheet);
-    // A window-modal sheet over parent holding a new editor; the caller opens it.
-    static QDialog *makeSheet(Store &store, const Photo &photo, const QList<double> &box, QWidget *parent);
+    // A window-modal sheet over parent holding a new editor; the caller opens it. Given where the box
+    // was drawn on the screen, the sheet stands beside it, leaving the photo and the box in sight.
+    static QDialog *makeSheet(Store &store, const Photo &photo, const QList<double> &box, QWidget *parent,
+                              const std::optional<QRect> &drawnOnScreen = std::nullopt);
     static ManualFaceEditor *of(const QDialog &sheet) { return sheet.findChild<ManualFaceEditor *>(); }
 
     NameAutocomplete *nameField() const { return m_name; }

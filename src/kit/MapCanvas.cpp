@@ -78,7 +78,8 @@ void MapCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_base->paint(painter, m_viewport, satellite(), devicePixelRatioF());
-    paintOverlays(painter, m_viewport, satellite(), MapSettlements::shared(), keptClear());
+    paintOverlays(painter, m_viewport, satellite(), MapSettlements::shared(), keptClear(),
+                  featuredSettlement());
     paintMarks(painter);
 }
 
@@ -98,11 +99,11 @@ void MapCanvas::paintMap(QPainter &painter, const MapViewport &viewport, bool da
 }
 
 void MapCanvas::paintOverlays(QPainter &painter, const MapViewport &viewport, bool dark,
-                              const MapSettlements *settlements, const QList<QRectF> &marks)
+                              const MapSettlements *settlements, const QList<QRectF> &marks, int featured)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (settlements)
-        settlements->paint(painter, viewport, dark, marks);
+        settlements->paint(painter, viewport, dark, marks, featured);
 }
 
 void MapCanvas::resizeEvent(QResizeEvent *event)
@@ -166,6 +167,11 @@ void MapCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 
 void MapCanvas::wheelEvent(QWheelEvent *event)
 {
+    if (m_wheelZoomsOnlyWhenAsked && !hasFocus() && !event->modifiers().testFlag(Qt::ControlModifier)) {
+        // Passed on to the scrolling column around the map.
+        event->ignore();
+        return;
+    }
     // One notch of a wheel is one step of zoom; a touchpad's smaller deltas zoom in proportion.
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0)

@@ -33,8 +33,13 @@ public:
     void setViewport(const MapViewport &viewport);
     // Zooms by whole steps about the middle of the view, as the map's buttons do.
     void zoomBy(double steps);
+    // A map inside a scrolling column leaves the wheel to the column: it zooms by the wheel only
+    // while it has the keyboard focus (after a click on it) or with Ctrl held.
+    void setWheelZoomsOnlyWhenAsked(bool onlyWhenAsked) { m_wheelZoomsOnlyWhenAsked = onlyWhenAsked; }
     // The screen areas the settlements' names keep clear of: the marks and the zoom buttons.
     QList<QRectF> keptClear() const;
+    // A settlement shown whatever its size and named first (`MapSettlements`); -1 for none.
+    virtual int featuredSettlement() const { return -1; }
 
 Q_SIGNALS:
     // The user moved the map: a drag, the wheel, a button or a double click.
@@ -68,7 +73,8 @@ protected:
 private:
     // What is drawn over the base layer in every frame: the settlements and their names.
     static void paintOverlays(QPainter &painter, const MapViewport &viewport, bool dark,
-                              const MapSettlements *settlements, const QList<QRectF> &marks);
+                              const MapSettlements *settlements, const QList<QRectF> &marks,
+                              int featured = -1);
 
     QString m_style = QStringLiteral("map");
     MapViewport m_viewport;
@@ -77,6 +83,7 @@ private:
     bool m_pressed = false;
     bool m_dragged = false;
     bool m_draggingMark = false;
+    bool m_wheelZoomsOnlyWhenAsked = false;
     QToolButton *m_zoomIn;
     QToolButton *m_zoomOut;
     MapBaseLayer *m_base;

@@ -45,15 +45,24 @@ QSizeF MapSettlements::labelSize(int place) const
     return {width, height};
 }
 
-MapSettlements::Frame MapSettlements::frame(const MapViewport &view, const QList<QRectF> &marks) const
+int MapSettlements::placeOf(const City &city) const
+{
+    const QPointF world = MapViewport::worldPoint(city.coordinate);
+    for (int i = 0; i < m_places.size(); ++i)
+        if (m_places[i].world == world && m_places[i].name == city.name)
+            return i;
+    return -1;
+}
+
+MapSettlements::Frame MapSettlements::frame(const MapViewport &view, const QList<QRectF> &marks,
+                                            int featured) const
 {
     Frame frame;
     const quint32 smallest = SettlementLabels::minimumPopulation(view.zoom);
     const double scale = std::exp2(view.zoom);
     const QPointF middle = MapViewport::worldPoint(view.centre);
     const double halfWidth = view.size.width() / 2 / scale, halfHeight = view.size.height() / 2 / scale;
-    // Sorted by population, so the smaller places are never looked at.
-    for (int i = 0; i < m_places.size() && m_places[i].population >= smallest; ++i) {
+    const auto consider = [&](int i) {
         double dx = m_places[i].world.x() - middle.x();
         // The nearer copy of a world that wraps around.
         if (dx > MapViewport::tileSize / 2)
@@ -62,19 +71,25 @@ MapSettlements::Frame MapSettlements::frame(const MapViewport &view, const QList
             dx += MapViewport::tileSize;
         const double dy = m_places[i].world.y() - middle.y();
         if (std::abs(dx) > halfWidth || std::abs(dy) > halfHeight)
-            continue;
+            return;
         frame.candidates.append(
             {{view.size.width() / 2 + dx * scale, view.size.height() / 2 + dy * scale}, labelSize(i)});
         frame.places.append(i);
-    }
+    };
+    if (featured >= 0 && featured < m_places.size())
+        consider(featured);
+    // Sorted by population, so the smaller places are never looked at.
+    for (int i = 0; i < m_places.size() && m_places[i].population >= smallest; ++i)
+        if (i != featured)
+            consider(i);
     frame.placed = SettlementLabels::place(frame.candidates, view.size, marks);
     return frame;
 }
 
-void MapSettlements::paint(QPainter &painter, const MapViewport &view, bool dark,
-                           const QList<QRectF> &marks) const
+void MapSettlements::paint(QPainter &painter, const MapViewport &view, bool dark, const QList<QRectF> &marks,
+                           int featured) const
 {
-    const Frame shown = frame(view, marks);
+    const Frame shown = frame(view, marks, featured);
     if (shown.placed.isEmpty())
         return;
     painter.save();

@@ -29,10 +29,14 @@ public:
         QList<SettlementLabels::Placed> placed;
     };
 
-    // `marks`: the screen areas of the map's own marks, which settlements keep clear of.
-    Frame frame(const MapViewport &view, const QList<QRectF> &marks = {}) const;
-    void paint(QPainter &painter, const MapViewport &view, bool dark, const QList<QRectF> &marks = {}) const;
+    // `marks`: the screen areas of the map's own marks, which settlements keep clear of. `featured`:
+    // a place shown whatever its size, ahead of the others (the town a small map is about); -1 for none.
+    Frame frame(const MapViewport &view, const QList<QRectF> &marks = {}, int featured = -1) const;
+    void paint(QPainter &painter, const MapViewport &view, bool dark, const QList<QRectF> &marks = {},
+               int featured = -1) const;
     const QString &name(int place) const { return m_places[place].name; }
+    // The place of one of the gazetteer's cities; -1 when it is not among them.
+    int placeOf(const City &city) const;
 
 private:
     struct Place

@@ -11,8 +11,8 @@
 
 MetadataTextField::MetadataTextField(const QString &title, const QString &hint, QWidget *parent)
     : QWidget(parent), m_menu(new QComboBox(this)),
-      m_current(plainLabel(QString(), this, 14, QFont::Normal, true)),
-      m_hint(plainLabel(QString(), this, 13, QFont::Normal, true)), m_editor(new QPlainTextEdit(this))
+      m_current(plainPixelLabel(QString(), this, 14, QFont::Normal, true)),
+      m_hint(plainPixelLabel(QString(), this, 13, QFont::Normal, true)), m_editor(new QPlainTextEdit(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -112,8 +112,14 @@ void NameAutocomplete::pick(const QString &name)
 
 bool NameAutocomplete::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit)
+    if (watched != m_edit) {
+        // The field or a widget around it moved (a scrolled grid, a resized window): a floating list
+        // goes with the field, or away while the field is cut off.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+            event->type() == QEvent::Hide || event->type() == QEvent::Show)
+            followField();
         return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         // A click on the list takes the focus for a moment; the list must stay for that click.
         const bool toList = event->type() == QEvent::FocusOut && m_list && m_list->hasFocus();
@@ -163,7 +169,7 @@ bool NameAutocomplete::eventFilter(QObject *watched, QEvent *event)
 
 void NameAutocomplete::syncList()
 {
-    const bool shown = m_completion.showsList();
+    const bool shown = m_completion.showsList() && (m_inline || wholeInView());
     m_chevron->setArrowType(m_completion.showsAll() ? Qt::UpArrow : Qt::DownArrow);
     if (!shown) {
         if (m_list)
@@ -180,8 +186,13 @@ void NameAutocomplete::syncList()
         m_list->setUniformItemSizes(true);
         m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_list->setFrameShape(QFrame::StyledPanel);
-        if (m_inline)
+        if (m_inline) {
             static_cast<QVBoxLayout *>(layout())->addWidget(m_list);
+        } else {
+            for (QWidget *around = parentWidget(); around && around != m_list->parentWidget();
+                 around = around->parentWidget())
+                around->installEventFilter(this);
+        }
         connect(m_list, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem *item) { pick(item->text()); });
     }
@@ -216,6 +227,54 @@ void NameAutocomplete::placeFloatingList()
         return;
     const QPoint origin = mapTo(m_list->parentWidget(), QPoint(0, 36));
     m_list->setGeometry(origin.x(), origin.y(), width(), m_list->height());
+}
+
+void NameAutocomplete::followField()
+{
+    if (m_inline || !m_list)
+        return;
+    if (m_list->isHidden())
+        syncList(); // back in view
+    else if (!m_completion.showsList() || !wholeInView())
+        m_list->hide();
+    else
+        placeFloatingList();
+}
+
+void NameAutocomplete::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    followField();
+}
+
+void NameAutocomplete::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    followField();
+}
+
+void NameAutocomplete::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followField();
+}
+
+void NameAutocomplete::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    followField();
+}
+
+bool NameAutocomplete::wholeInView() const
+{
+    if (!isVisible())
+        return false;
+    // The field's rectangle as the widgets around it clip it, in the window.
+    const QWidget *top = window();
+    QRect shown(mapTo(top, QPoint(0, 0)), size());
+    for (const QWidget *around = parentWidget(); around && around != top; around = around->parentWidget())
+        shown &= QRect(around->mapTo(top, QPoint(0, 0)), around->size());
+    return shown.size() == size();
 }
 
 void NameAutocomplete::changeEvent(QEvent *event)

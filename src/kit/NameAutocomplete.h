@@ -43,12 +43,20 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void edited(const QString &text);
     void pick(const QString &name);
     void syncList();
     void placeFloatingList();
+    // Keeps a floating list at its field as the field or the widgets around it move.
+    void followField();
+    // Whether none of the field is cut off by the widgets around it (a grid scrolled it partly away).
+    bool wholeInView() const;
 
     NameCompletion m_completion;
     bool m_inline;

@@ -18,6 +18,21 @@ QLabel *plainLabel(const QString &text, QWidget *parent, qreal points, QFont::We
     return label;
 }
 
+QLabel *plainPixelLabel(const QString &text, QWidget *parent, int pixels, QFont::Weight weight,
+                        bool secondary)
+{
+    QLabel *label = plainLabel(text, parent, 0, weight, secondary);
+    label->setFont(pixelFont(label->font(), pixels, weight));
+    return label;
+}
+
+QFont pixelFont(QFont font, int pixels, QFont::Weight weight)
+{
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
 QProgressBar *busyIndicator(QWidget *parent, int width)
 {
     auto *bar = new QProgressBar(parent);

@@ -1,5 +1,7 @@
 #include "kit/ShootingMap.h"
 
+#include "kit/CitySuggestions.h"
+#include "kit/MapSettlements.h"
 #include "kit/SymbolPainter.h"
 
 #include <QPainter>
@@ -16,7 +18,23 @@ constexpr double fitMargin = pinRadius + 26;
 ShootingMap::ShootingMap(bool compact, QWidget *parent) : MapCanvas(parent), m_compact(compact)
 {
     setAccessibleName(QStringLiteral("Карта мест съёмки"));
+    setWheelZoomsOnlyWhenAsked(compact);
     connect(this, &MapCanvas::moved, this, [this] { m_followsFit = false; });
+}
+
+int ShootingMap::featuredSettlement() const
+{
+    if (!m_compact || m_pins.isEmpty())
+        return -1;
+    if (!m_featured) {
+        const MapSettlements *settlements = MapSettlements::shared();
+        const CityIndex *cities = CityGazetteer::shared().index();
+        if (!settlements || !cities)
+            return -1;
+        const std::optional<City> nearest = cities->nearest(m_pins.first().coordinate);
+        m_featured = nearest ? settlements->placeOf(*nearest) : -1;
+    }
+    return *m_featured;
 }
 
 void ShootingMap::keepViewport(const MapViewport &viewport)
@@ -33,6 +51,7 @@ void ShootingMap::setPlaces(const QList<PhotoLocation> &places)
         return;
     m_key = key.isNull() ? QStringLiteral("") : key;
     m_pins = PlacePins::build(places);
+    m_featured.reset();
     fitPins();
     viewportChanged();
     update();

@@ -4,10 +4,13 @@
 #include "model/PlacePins.h"
 
 #include <QList>
+#include <optional>
 
 // Shooting places as pins on the map. Places at the same point to five decimals share a pin; pins
 // close together on screen are drawn as one cluster that splits as the map zooms in. A click on a
-// pin or a cluster reports the places behind it. The compact form shows one photo's place closely.
+// pin or a cluster reports the places behind it. The compact form shows one photo's place with the
+// country around it, names the settlement nearest to the place however small, and leaves the wheel
+// to the column it stands in.
 class ShootingMap : public MapCanvas
 {
     Q_OBJECT
@@ -24,6 +27,7 @@ public:
     const QList<PlacePin> &pins() const { return m_pins; }
     const QList<PinCluster> &clusters() const { return m_clusters; }
     bool compact() const { return m_compact; }
+    int featuredSettlement() const override;
 
 Q_SIGNALS:
     void chosen(const QList<PhotoLocation> &places);
@@ -46,4 +50,6 @@ private:
     bool m_fitPending = false;
     // The view is the pins' fit, to be made again as the map's size changes, until the user moves it.
     bool m_followsFit = false;
+    // The compact map names the settlement nearest its place, found once the gazetteer is there.
+    mutable std::optional<int> m_featured;
 };

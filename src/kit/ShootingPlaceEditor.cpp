@@ -1,17 +1,17 @@
 #include "kit/ShootingPlaceEditor.h"
 
+#include "kit/CityProposalList.h"
 #include "kit/CitySuggestions.h"
 #include "kit/MapLocationPicker.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PlainLabel.h"
-#include "kit/PlainToolTip.h"
 #include "model/ShootingPlaceEdits.h"
 #include "platform/RegionNames.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -60,24 +60,22 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
     m_chevron->setAccessibleName(QStringLiteral("Найти населённый пункт"));
     cityRow->addWidget(m_chevron);
     column->addLayout(cityRow);
-    m_proposals = new QListWidget(this);
+    m_proposals = new CityProposalList(this);
     m_proposals->setAccessibleName(QStringLiteral("Населённые пункты"));
-    m_proposals->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(m_proposals);
     m_mapButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     column->addWidget(m_mapButton);
     column->addWidget(m_region);
     column->addWidget(m_spot);
+    column->addWidget(derivedNamesNote());
     m_coordinates->setTextFormat(Qt::PlainText);
     m_coordinates->setForegroundRole(QPalette::PlaceholderText);
-    QFont small = m_coordinates->font();
-    small.setPointSizeF(13);
-    m_coordinates->setFont(small);
+    m_coordinates->setFont(pixelFont(m_coordinates->font(), 13));
     m_coordinates->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_coordinates);
     m_resolving = busyIndicator(this);
     column->addWidget(m_resolving);
-    m_failure = plainLabel(QString(), this, 13);
+    m_failure = plainPixelLabel(QString(), this, 13);
     QPalette orange = m_failure->palette();
     orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
     m_failure->setPalette(orange);
@@ -130,10 +128,33 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
     showValue();
 }
 
-void ShootingPlaceEditor::setValue(const ShootingLocation &value)
+void ShootingPlaceEditor::setValue(const ShootingLocation &value,
+                                   const std::optional<DerivedPlaceNames> &derived)
 {
     m_value = value;
+    m_derived = derived;
     showValue();
+}
+
+QWidget *ShootingPlaceEditor::derivedNamesNote()
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_derivedNote =
+        plainPixelLabel(QStringLiteral("Страна, город и регион подобраны по координатам, в файле их нет."),
+                        box, 13, QFont::Normal, true);
+    column->addWidget(m_derivedNote);
+    m_confirmNames = new QCheckBox(QStringLiteral("Записать их в файл"), box);
+    column->addWidget(m_confirmNames);
+    connect(m_confirmNames, &QCheckBox::clicked, this, [this](bool checked) {
+        if (!m_derived)
+            return;
+        m_derived->confirmed = checked;
+        Q_EMIT derivedNamesEdited(*m_derived);
+    });
+    return box;
 }
 
 void ShootingPlaceEditor::pickProposal(int row)
@@ -156,17 +177,14 @@ void ShootingPlaceEditor::pickProposal(int row)
 void ShootingPlaceEditor::showSuggestions()
 {
     const QList<CitySuggestions::Proposal> &results = m_suggestions->results();
-    m_proposals->clear();
-    for (const CitySuggestions::Proposal &proposal : results) {
-        auto *item = new QListWidgetItem(
-            proposal.subtitle.isEmpty() ? proposal.title : proposal.title + u'\n' + proposal.subtitle);
-        item->setToolTip(plainToolTip(proposal.subtitle));
-        m_proposals->addItem(item);
-    }
+    QList<std::pair<QString, QString>> rows;
+    for (const CitySuggestions::Proposal &proposal : results)
+        rows.append({proposal.title, proposal.subtitle});
+    m_proposals->setProposals(rows);
     const bool shown = m_showCities && !results.isEmpty();
     m_proposals->setVisible(shown);
     if (shown)
-        m_proposals->setFixedHeight(m_proposals->sizeHintForRow(0) * int(results.size()) + 4);
+        m_proposals->setFixedHeight(m_proposals->fittedHeight());
     m_resolving->setVisible(m_suggestions->resolving());
     m_failure->setText(m_suggestions->error());
     m_failure->setVisible(!m_suggestions->error().isEmpty());
@@ -188,5 +206,8 @@ void ShootingPlaceEditor::showValue()
     const std::optional<QString> coordinates = ShootingPlaceEdits::coordinateText(m_value);
     m_coordinates->setText(coordinates.value_or(QString()));
     m_coordinates->setVisible(coordinates.has_value());
+    const bool derived = m_derived && m_derived->shownIn(m_value);
+    m_derivedNote->parentWidget()->setVisible(derived);
+    m_confirmNames->setChecked(derived && m_derived->confirmed);
     showSuggestions();
 }

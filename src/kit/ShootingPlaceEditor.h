@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/MapLocationPicker.h"
+#include "model/DerivedPlaceNames.h"
 #include "model/ShootingLocation.h"
 
 #include <QPointer>
@@ -8,11 +9,12 @@
 #include <functional>
 
 class NameAutocomplete;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class CityGazetteer;
 class CitySuggestions;
-class QListWidget;
+class CityProposalList;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -31,8 +33,10 @@ public:
                                  CityGazetteer *gazetteer = nullptr);
 
     const ShootingLocation &value() const { return m_value; }
-    // Shows a value from the owner; nothing is reported.
-    void setValue(const ShootingLocation &value);
+    // Shows a value from the owner, with the names its reading guessed from the coordinates, which
+    // a note marks while they stand; nothing is reported.
+    void setValue(const ShootingLocation &value,
+                  const std::optional<DerivedPlaceNames> &derived = std::nullopt);
     // Where the map picker keeps its style ("places.style"); none keeps it only while it is open.
     void setPlacesSettings(SettingsSuite *settings) { m_settings = settings; }
     // The map picker while it is open.
@@ -45,24 +49,29 @@ public:
     QPushButton *mapButton() const { return m_mapButton; }
     QLabel *coordinateLine() const { return m_coordinates; }
     QToolButton *citiesButton() const { return m_chevron; }
-    QListWidget *proposalList() const { return m_proposals; }
+    CityProposalList *proposalList() const { return m_proposals; }
     QLabel *failureLine() const { return m_failure; }
+    QLabel *derivedNote() const { return m_derivedNote; }
+    QCheckBox *confirmNamesBox() const { return m_confirmNames; }
     CitySuggestions *suggestions() const { return m_suggestions; }
     void pickProposal(int row);
 
 Q_SIGNALS:
     void valueEdited(const ShootingLocation &value);
+    // The user confirmed the guessed names, or took the confirmation back.
+    void derivedNamesEdited(const DerivedPlaceNames &names);
 
 private:
     void edited();
     void showValue();
     void showSuggestions();
+    QWidget *derivedNamesNote();
 
     int m_count;
     CitySuggestions *m_suggestions;
     bool m_showCities = false;
     QToolButton *m_chevron = nullptr;
-    QListWidget *m_proposals = nullptr;
+    CityProposalList *m_proposals = nullptr;
     QProgressBar *m_resolving = nullptr;
     QLabel *m_failure = nullptr;
     ShootingLocation m_value;
@@ -74,4 +83,7 @@ private:
     QLineEdit *m_spot;
     QPushButton *m_mapButton;
     QLabel *m_coordinates;
+    std::optional<DerivedPlaceNames> m_derived;
+    QLabel *m_derivedNote = nullptr;
+    QCheckBox *m_confirmNames = nullptr;
 };

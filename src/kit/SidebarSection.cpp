@@ -44,6 +44,8 @@ constexpr int kHeaderPadding = 6;
 SidebarSectionHeader::SidebarSectionHeader(const QString &title, QWidget *parent) : QAbstractButton(parent)
 {
     setText(title);
+    // Reached with Tab, where it shows its ring; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     setExpanded(true);
@@ -76,6 +78,12 @@ void SidebarSectionHeader::paintEvent(QPaintEvent *)
     painter.drawText(
         QRect(kChevronWidth + kHeaderSpacing, 0, width() - kChevronWidth - kHeaderSpacing, height()),
         Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ClassicPalette::of(*this).accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
 }
 
 SidebarSection::SidebarSection(const QString &title, Getter expanded, Setter setExpanded, QWidget *parent)
@@ -94,6 +102,8 @@ SidebarSection::SidebarSection(const QString &title, Getter expanded, Setter set
     bodyLayout->setContentsMargins(1, 1, 1, 1);
     m_scroll = new QScrollArea(m_body);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The rows inside take the keyboard and scroll themselves into view; the area is no stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     // A bar only when the rows overflow: an always-shown bar on a short section reads as a spin box.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

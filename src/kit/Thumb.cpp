@@ -3,6 +3,8 @@
 #include "store/Images.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 
 Thumb::Thumb(QWidget *parent) : QWidget(parent), m_images(&Images::shared()) {}
 
@@ -87,10 +89,25 @@ QColor Thumb::placeholderColor()
     return grey;
 }
 
+void Thumb::setCircular(bool circular)
+{
+    m_circular = circular;
+    update();
+}
+
 void Thumb::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF frame = rect();
+    if (m_circular) {
+        QPainterPath circle;
+        const double side = std::min(frame.width(), frame.height());
+        circle.addEllipse(QRectF(0, 0, side, side).translated(frame.center() - QPointF(side, side) / 2));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(circle);
+    } else {
+        painter.setClipRect(frame);
+    }
     const QImage image = shownImage();
     if (image.isNull()) {
         painter.fillRect(frame, placeholderColor());
@@ -101,7 +118,6 @@ void Thumb::paintEvent(QPaintEvent *)
         m_pixmap = QPixmap::fromImage(image);
         m_pixmapKey = image.cacheKey();
     }
-    painter.setClipRect(frame);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(imageRect(image.size(), frame, m_fill), m_pixmap, QRectF(m_pixmap.rect()));
 }

@@ -29,6 +29,8 @@ public:
     void setPath(const QString &path);
     bool fill() const { return m_fill; }
     void setFill(bool fill);
+    // Clips the picture (and its placeholder) to the circle its frame holds, as a face is shown.
+    void setCircular(bool circular);
 
     // The picture loaded for the current path; null while loading or when the file cannot be read.
     const QImage &image() const { return m_image; }
@@ -50,6 +52,7 @@ private:
     Images *m_images;
     QString m_path;
     bool m_fill = false;
+    bool m_circular = false;
     QImage m_image;
     mutable QPixmap m_pixmap;
     mutable qint64 m_pixmapKey = 0;

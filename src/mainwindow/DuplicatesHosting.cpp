@@ -2,8 +2,8 @@
 
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/ViewerHosting.h"
+#include "platform/FileManagerReveal.h"
 #include "store/Images.h"
-#include "viewer/PhotoPreviewView.h"
 #include "window/MainWindowController.h"
 
 #include <QDialog>
@@ -11,10 +11,10 @@
 
 DuplicateBrowserServices DuplicatesHosting::services(MainWindowController &window, QDialog &sheet)
 {
+    const auto reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
     DuplicateBrowserServices services;
     services.dismiss = [&sheet] { sheet.reject(); };
-    // The finder shows files in the file manager as its viewer does.
-    services.reveal = ViewerHosting::services(window).reveal;
+    services.reveal = reveal;
     services.images = &Images::shared();
     services.viewerSize = PhotoPreviewView::sheetSize;
     services.viewer = [&window](const PhotoSelection &selection, const QList<Photo> &photos,

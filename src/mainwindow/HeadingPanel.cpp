@@ -2,6 +2,7 @@
 
 #include "kit/GroupedActionFlow.h"
 #include "kit/NameAutocomplete.h"
+#include "kit/PaletteSymbols.h"
 #include "kit/PhotoSortButtons.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/WindowFonts.h"
@@ -144,9 +145,11 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_toolbar->addWidget(m_placeSymbol, true, true);
     m_placeLabel = toolbarLabel(this);
     m_toolbar->addWidget(m_placeLabel, false, true);
-    m_placeSymbol->setPixmap(
-        SymbolPainter::mapPinIcon(symbolSize, m_placeLabel->palette().color(QPalette::WindowText))
-            .pixmap(symbolSize, symbolSize));
+    PaletteSymbols::follow(*m_placeSymbol, [this] {
+        m_placeSymbol->setPixmap(
+            SymbolPainter::mapPinIcon(symbolSize, PaletteSymbols::ink(*m_placeSymbol, QPalette::WindowText))
+                .pixmap(symbolSize, symbolSize));
+    });
     m_resetPlace = addButton(QStringLiteral("Сбросить фильтр места"), [&commands] { commands.resetPlace(); });
 
     m_jointLabel = toolbarLabel(this);
@@ -183,7 +186,10 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
 
     for (QPushButton *button : {m_photoSlideshow, m_personSlideshow}) {
         button->setObjectName(QStringLiteral("slideshowButton"));
-        button->setIcon(SymbolPainter::playIcon(symbolSize, button->palette().color(QPalette::ButtonText)));
+        PaletteSymbols::follow(*button, [button] {
+            button->setIcon(
+                SymbolPainter::playIcon(symbolSize, PaletteSymbols::ink(*button, QPalette::ButtonText)));
+        });
         connect(button, &QPushButton::clicked, this,
                 [this] { m_window.dispatcher().dispatch(KestrelaMenuAction::slideshow); });
         m_slideshowButtons.append(button);

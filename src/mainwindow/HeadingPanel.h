@@ -82,7 +82,7 @@ private:
     QPushButton *m_places;
     QPushButton *m_duplicates;
     QPushButton *m_photoSlideshow;
-    QLabel *m_placeSymbol;
+    QLabel *m_placeSymbol = nullptr;
     QLabel *m_placeLabel;
     QPushButton *m_resetPlace;
     QLabel *m_jointLabel;

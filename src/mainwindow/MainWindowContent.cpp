@@ -196,7 +196,7 @@ WindowServices MainWindowContent::desktopServices(const QString &resourcesFolder
         FileDialogStorePanels panels([dialogParent]() -> QWidget * { return *dialogParent; });
         return panels.chooseFolder({title, prompt, QString()});
     };
-    services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    services.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     services.openSettings = [] { KestrelaNotifications::instance().postOpenSettings(); };
     services.helpPagePath = HelpPage::path(resourcesFolder);
     return services;

@@ -40,6 +40,7 @@ StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &serv
     m_stop->setCursor(Qt::PointingHandCursor);
     styleStop();
     m_status->setFont(WindowFonts::sized(font(), 15));
+    m_status->setKeepsQuotedFileNames(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_sizeLabel->setFont(WindowFonts::sized(font(), 15));
     // Hundredths of a point, so a drag changes the size smoothly rather than in whole points.

@@ -3,13 +3,13 @@
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicPalette.h"
 #include "kit/GearMenu.h"
+#include "kit/PaletteSymbols.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,8 +93,10 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
         clear->defaultAction()->setToolTip(clearSearchName);
         clear->setAccessibleName(clearSearchName);
     }
-    m_search->addAction(magnifierIcon(palette().color(QPalette::PlaceholderText)),
-                        QLineEdit::LeadingPosition);
+    m_searchSymbol = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    PaletteSymbols::follow(*m_search, [this] {
+        m_searchSymbol->setIcon(magnifierIcon(PaletteSymbols::ink(*m_search, QPalette::PlaceholderText)));
+    });
     m_search->setMinimumWidth(220);
     m_search->setMaximumWidth(350);
     m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -130,7 +132,7 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
     });
     connect(&m_window.store(), &Store::busyChanged, this, &TopBar::updateFromState);
     updateFromState();
-    updateInspectorButton();
+    PaletteSymbols::follow(*m_inspector, [this] { updateInspectorButton(); });
 }
 
 QToolButton *TopBar::clearSearchButton() const
@@ -157,8 +159,9 @@ void TopBar::updateFromState()
 void TopBar::updateInspectorButton()
 {
     const bool shown = m_window.view().showInspector();
-    const ClassicPalette palette = ClassicPalette::of(*this);
-    const QColor colour = shown ? palette.accent() : this->palette().color(QPalette::PlaceholderText);
+    const ClassicPalette palette = ClassicPalette::of(*m_inspector);
+    const QColor colour =
+        shown ? palette.accent() : PaletteSymbols::ink(*m_inspector, QPalette::PlaceholderText);
     QPixmap pixmap(46, 46);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
@@ -177,13 +180,6 @@ void TopBar::updateInspectorButton()
     painter.drawPoint(QPointF(11.5, 6.8));
     painter.end();
     m_inspector->setIcon(QIcon(pixmap));
-}
-
-void TopBar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        updateInspectorButton();
 }
 
 void TopBar::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class GearMenu;
+class QAction;
 class MainWindowController;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +23,8 @@ public:
     QPushButton *photosButton() const { return m_photos; }
     QPushButton *peopleButton() const { return m_people; }
     QLineEdit *searchField() const { return m_search; }
+    // The magnifier at the start of the search field.
+    QAction *searchSymbol() const { return m_searchSymbol; }
     QToolButton *inspectorButton() const { return m_inspector; }
     GearMenu *gearMenu() const { return m_gear; }
     // The search field's clear button.
@@ -29,7 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void updateFromState();
@@ -40,6 +42,7 @@ private:
     QPushButton *m_photos;
     QPushButton *m_people;
     QLineEdit *m_search;
+    QAction *m_searchSymbol = nullptr;
     QToolButton *m_inspector;
     GearMenu *m_gear;
 };

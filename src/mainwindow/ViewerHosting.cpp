@@ -1,6 +1,7 @@
 #include "mainwindow/ViewerHosting.h"
 
 #include "details/FileMetadataView.h"
+#include "files/RenamePhotoSheet.h"
 #include "grid/PhotoViewerLists.h"
 #include "grid/PhotosPane.h"
 #include "mainwindow/SheetHost.h"
@@ -8,7 +9,6 @@
 #include "platform/FileManagerReveal.h"
 #include "store/Images.h"
 #include "store/TimerSource.h"
-#include "viewer/PhotoPreviewView.h"
 #include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
 
@@ -19,7 +19,9 @@ PhotoPreviewServices ViewerHosting::services(MainWindowController &window)
 {
     PhotoPreviewServices services;
     services.reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
-    services.rename = [&window](const Photo &photo) { window.view().setRenamePhoto(photo); };
+    services.renameEditor = [&window](const Photo &photo, QDialog &sheet) -> QWidget * {
+        return new RenamePhotoSheet(window.store(), photo, sheet);
+    };
     services.metadataEditor = [&window](const QString &photoID, QDialog &sheet) -> QWidget * {
         auto *view = new FileMetadataView(window.store(), photoID, sheet);
         view->setPlacesSettings(&window.view().runSettings());

@@ -12,7 +12,6 @@ class ViewerHosting
 {
 public:
     static void install(MainWindowController &window, PhotosPane &pane, SheetHost &sheets);
-    // What every viewer of the window gets, wherever it is shown: the file manager, the rename sheet
-    // and the metadata editor. A viewer shown as a sheet adds its own `dismiss`.
+    // What every viewer of the window is given: the file manager, its rename and metadata sheets.
     static PhotoPreviewServices services(MainWindowController &window);
 };

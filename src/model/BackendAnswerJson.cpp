@@ -30,6 +30,7 @@ constexpr auto fileMetadataFields = std::tuple{
     field("location", &FileMetadata::location),
     field("exifLocation", &FileMetadata::exifLocation),
     field("xmpLocation", &FileMetadata::xmpLocation),
+    field("locationNamedFromCoordinates", &FileMetadata::locationNamedFromCoordinates),
 };
 
 constexpr auto decisionUpdateFields = std::tuple{

@@ -32,4 +32,7 @@ struct FileMetadata
     std::optional<ShootingLocation> location = {};
     std::optional<ShootingLocation> exifLocation = {};
     std::optional<ShootingLocation> xmpLocation = {};
+    // The country, city and region of `location` were named from its coordinates, not read from the
+    // file (see DerivedPlaceNames).
+    std::optional<bool> locationNamedFromCoordinates = {};
 };

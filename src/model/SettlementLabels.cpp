@@ -107,7 +107,16 @@ QList<SettlementLabels::Placed> SettlementLabels::place(const QList<Candidate> &
         const QRectF left(candidate.dot.x() - labelGap - candidate.label.width(), top,
                           candidate.label.width(), candidate.label.height());
         Placed mark{.candidate = i};
-        for (const QRectF &label : {right, left}) {
+        // A place under one of the map's marks (the photo's own town under its pin) is named beside
+        // the mark, where the name can be read, once neither side of the dot is free.
+        QList<QRectF> labels{right, left};
+        for (const QRectF &cover : marks)
+            if (cover.contains(candidate.dot))
+                labels +=
+                    {QRectF(cover.right() + labelGap, top, candidate.label.width(), candidate.label.height()),
+                     QRectF(cover.left() - labelGap - candidate.label.width(), top, candidate.label.width(),
+                            candidate.label.height())};
+        for (const QRectF &label : std::as_const(labels)) {
             if (bounds.contains(label) && !names.overlaps(label) && !dots.overlaps(label) &&
                 !marked.overlaps(label)) {
                 mark.label = label;

@@ -39,7 +39,7 @@ quint32 minimumPopulation(double zoom);
 
 // The candidates' dots and names within a view of `view` pixels, in candidate order. `marks` are
 // the map's own marks (pins, a marker), drawn over the settlements: no name goes under one (a dot
-// may, and the place is still named beside the mark where there is room).
+// may, and the place is then named beside the mark, right of it or else left, where there is room).
 QList<Placed> place(const QList<Candidate> &candidates, QSizeF view, const QList<QRectF> &marks = {});
 
 } // namespace SettlementLabels

@@ -9,6 +9,9 @@ class CardColumn
 public:
     static constexpr double buttonHeight = 24;
     static constexpr double fieldHeight = 28;
+    // A tick's label starts after its box; a label too long for one line goes on over more.
+    static constexpr double tickHeight = 28;
+    static constexpr double tickLabelInset = 30;
 
     CardColumn(double width, double spacing) : m_width(width), m_spacing(spacing) {}
 

@@ -1,6 +1,7 @@
 #include "people/CardPartPainter.h"
 
 #include "kit/Thumb.h"
+#include "people/CardColumn.h"
 #include "people/CardText.h"
 #include "store/Images.h"
 
@@ -101,9 +102,8 @@ void CardPartPainter::paint(QPainter &painter, Images &images, const CardPart &p
         }
         painter.setFont(CardText::font(part.points));
         painter.setPen(pal.color(QPalette::WindowText));
-        const QRectF label = rect.adjusted(30, 0, 0, 0);
-        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(part.text, Qt::ElideRight, int(label.width())));
+        const QRectF label = rect.adjusted(CardColumn::tickLabelInset, 0, 0, 0);
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, part.text);
         break;
     }
     case CardPart::Kind::button: {

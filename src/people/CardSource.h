@@ -41,6 +41,13 @@ public:
 
 protected:
     void forgetTypedTexts() { m_typedTexts.clear(); }
+    // Forgets what was typed for the owners gone(owner) picks.
+    template <typename Gone> void forgetTypedTexts(Gone gone)
+    {
+        m_typedTexts.removeIf([&gone](QHash<QString, QString>::iterator typed) {
+            return gone(typed.key().left(typed.key().lastIndexOf(QLatin1Char('#'))));
+        });
+    }
 
 private:
     static QString typedKey(const QString &owner, CardAction action)

@@ -7,6 +7,7 @@
 #include "store/Store.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -103,7 +104,8 @@ CardContent FaceCardRules::content(const State &s, double width, double size)
                 .points = 15,
                 .accessibleName = s.unticked ? QStringLiteral("Вернуть галочку для лица")
                                              : QStringLiteral("Убрать галочку с лица")},
-               28);
+               std::max(CardColumn::tickHeight,
+                        CardText::wrappedHeight(tickText, width - CardColumn::tickLabelInset, 15) + 6));
     if (s.unticked) {
         column.add(
             {.kind = Kind::field, .action = CardAction::assignFace, .text = QStringLiteral("Введите имя…")},

@@ -12,10 +12,13 @@ PersonFacesSource::PersonFacesSource(MainWindowController &window, PeopleDecisio
 
 void PersonFacesSource::reload(const Person &person)
 {
+    ContentView &view = m_window.view();
     if (person.id != m_person.id)
         forgetTypedTexts();
+    // A face ticked again drops the name typed for it: unticked anew, its field starts empty.
+    const QSet<QString> &unticked = view.excludedFaceIDs();
+    forgetTypedTexts([&unticked](const QString &face) { return !unticked.contains(face); });
     m_person = person;
-    ContentView &view = m_window.view();
     const CatalogIndex &index = m_window.store().index();
     const PhotoOrder order = photoOrderOf(view.personByDate(), view.personAscending());
     m_items.clear();

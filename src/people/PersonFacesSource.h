@@ -15,7 +15,7 @@ class PersonFacesSource : public CardSource
 public:
     PersonFacesSource(MainWindowController &window, PeopleDecisions &decisions);
 
-    // Names typed on the cards are kept while the same person stays open.
+    // Names typed on the cards are kept while the same person stays open and the face unticked.
     void reload(const Person &person);
     const Person &person() const { return m_person; }
     // The place of the header in the items, when there is one.

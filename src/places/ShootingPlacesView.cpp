@@ -73,9 +73,9 @@ ShootingPlacesView::ShootingPlacesView(Store &store, QList<Photo> photos, Settin
     buttons->addWidget(m_status);
     column->addLayout(buttons);
     column->addWidget(
-        plainLabel(QStringLiteral("Карта и поиск населённых пунктов используют интернет. При ручном "
-                                  "выборе города точка обозначает его центр; точные GPS-координаты "
-                                  "сохраняются."),
+        plainLabel(QStringLiteral("Карта и поиск населённых пунктов работают без интернета, по данным на "
+                                  "этом компьютере. При ручном выборе города точка обозначает его центр; "
+                                  "точные GPS-координаты сохраняются."),
                    this, 10, QFont::Normal, true));
 
     connect(m_done, &QPushButton::clicked, &sheet, &QDialog::reject);

@@ -5,12 +5,66 @@
 #include "sidebar/EditorSheetParts.h"
 #include "store/Store.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+// A folder's row: its name, and under it, smaller and in the secondary colour, the group it is in.
+class FolderRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QFont lineFont(const QFont &base)
+    {
+        QFont font = base;
+        font.setPixelSize(14);
+        return font;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!index.data(FolderGroupEditor::groupLineRole).toString().isEmpty())
+            size.rheight() += QFontMetrics(lineFont(option.font)).height() + 3;
+        return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString line = index.data(FolderGroupEditor::groupLineRole).toString();
+        QStyleOptionViewItem name = option;
+        if (!line.isEmpty())
+            name.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+        QStyledItemDelegate::paint(painter, name, index);
+        if (line.isEmpty())
+            return;
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &shown, view);
+        const QFont font = lineFont(option.font);
+        const int lineHeight = QFontMetrics(font).height();
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        const QRect below(text.left() + 4, text.bottom() - lineHeight, text.width() - 8, lineHeight);
+        painter->drawText(below, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(font).elidedText(line, Qt::ElideRight, below.width()));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 FolderGroupEditor::FolderGroupEditor(FolderGroupDraft draft, Store &store, QDialog &sheet)
     : m_model(std::move(draft)), m_store(store), m_sheet(sheet)
@@ -36,6 +90,7 @@ FolderGroupEditor::FolderGroupEditor(FolderGroupDraft draft, Store &store, QDial
     m_folders->setMaximumHeight(360);
     m_folders->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_folders->setSpacing(5);
+    m_folders->setItemDelegate(new FolderRowDelegate(m_folders));
     connect(m_folders, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         m_model.setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
         update();
@@ -59,10 +114,12 @@ void FolderGroupEditor::fillFolders()
     m_folders->clear();
     const Catalog &catalog = m_store.data();
     for (const Root &root : catalog.roots) {
-        QString text = DisplayedFileName::lastComponent(root.path);
-        if (const auto line = FolderGroupEditorModel::groupLine(catalog, root.id))
-            text += QLatin1Char('\n') + *line;
-        auto *item = new QListWidgetItem(text, m_folders);
+        const QString name = DisplayedFileName::lastComponent(root.path);
+        auto *item = new QListWidgetItem(name, m_folders);
+        if (const auto line = FolderGroupEditorModel::groupLine(catalog, root.id)) {
+            item->setData(groupLineRole, *line);
+            item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + *line);
+        }
         item->setData(Qt::UserRole, root.id);
         item->setToolTip(plainToolTip(root.path));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -16,6 +16,9 @@ class FolderGroupEditor : public QWidget
 {
     Q_OBJECT
 public:
+    // A folder row's data: the line naming the group the folder is already in, drawn under its name.
+    static constexpr int groupLineRole = Qt::UserRole + 1;
+
     FolderGroupEditor(FolderGroupDraft draft, Store &store, QDialog &sheet);
 
     const FolderGroupEditorModel &model() const { return m_model; }

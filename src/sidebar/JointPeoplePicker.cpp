@@ -1,5 +1,6 @@
 #include "sidebar/JointPeoplePicker.h"
 
+#include "kit/PaletteSymbols.h"
 #include "sidebar/EditorSheetParts.h"
 #include "sidebar/JointPeopleRules.h"
 #include "sidebar/SidebarSymbols.h"
@@ -262,7 +263,10 @@ void JointPeoplePicker::fillChips()
         line->addWidget(name);
         line->addStretch(1);
         auto *remove = new QPushButton(QStringLiteral("Убрать"), chip);
-        remove->setIcon(SidebarSymbols::removeIcon(16, palette().color(QPalette::WindowText)));
+        PaletteSymbols::follow(*remove, [remove] {
+            remove->setIcon(
+                SidebarSymbols::removeIcon(16, PaletteSymbols::ink(*remove, QPalette::WindowText)));
+        });
         remove->setFlat(true);
         remove->setAutoDefault(false);
         remove->setAccessibleName(QStringLiteral("Убрать из выбранных: ") + person.name);

@@ -71,6 +71,9 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
     m_createGroup = new QPushButton(QStringLiteral("Создать группу папок…"), m_folderSection);
     m_createGroup->setObjectName(QStringLiteral("createFolderGroup"));
     m_createGroup->setFlat(true);
+    // The sidebar's buttons take the keyboard by Tab only: a click leaves it where it was, so it does
+    // not fall onto the next list when the button is disabled while the editor it opened saves.
+    m_createGroup->setFocusPolicy(Qt::TabFocus);
     m_createGroup->setCursor(Qt::PointingHandCursor);
     m_createGroup->setForegroundRole(QPalette::Link);
     connect(m_createGroup, &QPushButton::clicked, this, [this] { m_sidebar.folders().createGroup(); });
@@ -86,6 +89,7 @@ SidebarView::SidebarView(MainWindowController &window, SidebarNavigation &naviga
         [&view](bool expanded) { view.setAlbumsExpanded(expanded); }, this);
     m_createAlbum = new QPushButton(QStringLiteral("Создать альбом…"), m_albumSection);
     m_createAlbum->setObjectName(QStringLiteral("createAlbum"));
+    m_createAlbum->setFocusPolicy(Qt::TabFocus);
     m_createAlbumMenu = new QMenu(m_createAlbum);
     connect(m_createAlbumMenu, &QMenu::aboutToShow, this, [this] {
         m_createAlbumMenu->clear();

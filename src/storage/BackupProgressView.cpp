@@ -1,6 +1,7 @@
 #include "storage/BackupProgressView.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/PaletteSymbols.h"
 #include "storage/BackupProgressContent.h"
 #include "store/Store.h"
 
@@ -66,6 +67,10 @@ BackupProgressView::BackupProgressView(Store &store, QWidget *parent) : QWidget(
 
     auto *row = new QHBoxLayout;
     m_icon = new QLabel(this);
+    PaletteSymbols::follow(*m_icon, [this] {
+        m_icon->setPixmap(
+            driveWithTick(PaletteSymbols::ink(*m_icon, QPalette::WindowText), devicePixelRatioF()));
+    });
     row->addWidget(m_icon);
     m_title = new QLabel(this);
     QFont titleFont = font();
@@ -134,7 +139,6 @@ void BackupProgressView::refresh()
     m_bar->setAccessibleName(content.title);
     m_fullStatus = content.status;
     fitStatus();
-    m_icon->setPixmap(driveWithTick(palette().color(QPalette::WindowText), devicePixelRatioF()));
 }
 
 void BackupProgressView::paintEvent(QPaintEvent *)

@@ -41,6 +41,9 @@ StorageEntriesTab::StorageEntriesTab(StorageWindowModel &model, PathAction revea
     });
     header->addWidget(none);
     header->addStretch(1);
+    column->addLayout(header);
+    // On a line of its own: beside the title, the counts and the buttons it would widen the sheet
+    // past its designed width.
     m_showOriginals = new QCheckBox(QStringLiteral("Показать исходники до правок"), this);
     connect(m_showOriginals, &QCheckBox::toggled, this, [this](bool shown) {
         if (m_rendering)
@@ -48,8 +51,7 @@ StorageEntriesTab::StorageEntriesTab(StorageWindowModel &model, PathAction revea
         m_model.setShowOriginals(shown);
         Q_EMIT edited();
     });
-    header->addWidget(m_showOriginals);
-    column->addLayout(header);
+    column->addWidget(m_showOriginals);
 
     column->addWidget(StorageRows::scrollingList(9, this, m_rows), 1);
 

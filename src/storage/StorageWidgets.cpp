@@ -1,15 +1,13 @@
 #include "storage/StorageWidgets.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/PlainLabel.h"
 
 #include <QLabel>
 
 QFont StorageWidgets::sized(const QFont &base, int pixels, QFont::Weight weight)
 {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+    return pixelFont(base, pixels, weight);
 }
 
 QLabel *StorageWidgets::label(const QString &text, QWidget *parent, int pixels, bool secondary,

@@ -35,6 +35,12 @@ bool BackendCommand::runsAtUtilityPriority() const
     return is(u"refresh-suggestions") || is(u"annotations-flush");
 }
 
+QString BackendCommand::backgroundFailurePrefix() const
+{
+    return is(u"refresh-suggestions") ? QStringLiteral("Подбор совпадений отложен: ")
+                                      : QStringLiteral("Синхронизация отложена: ");
+}
+
 std::optional<QString> BackendCommand::startStatus() const
 {
     if (is(u"refresh-suggestions"))

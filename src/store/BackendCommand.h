@@ -37,6 +37,8 @@ public:
 
     // The status line shown when the command starts, or none when the command leaves it alone.
     std::optional<QString> startStatus() const;
+    // The start of the status line of a background command that did not finish; its reason follows.
+    QString backgroundFailurePrefix() const;
 
 private:
     QStringList m_arguments;

@@ -20,7 +20,9 @@ BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &i
     const QStringList names = inputs.environment.keys();
     for (const QString &name : names) {
         // The update channel's credentials are for the application alone; no backend command needs them.
-        if (!name.startsWith(u"PYTHON") && name != u"KESTRELA_PREVIEW_HTTP_BASIC")
+        // The tests' hooks never reach a user's backend, whatever the shell that started the program holds.
+        if (!name.startsWith(u"PYTHON") && !name.startsWith(u"KESTRELA_TEST_") &&
+            name != u"KESTRELA_PREVIEW_HTTP_BASIC")
             environment.insert(name, inputs.environment.value(name));
     }
     if (inputs.configureCatalogue)

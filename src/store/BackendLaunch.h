@@ -9,7 +9,7 @@
 
 // How one backend process is started: the interpreter in the resources folder, its options, the
 // launcher script and the command, with the application's environment minus the interpreter's own
-// variables. Built on the main thread, used by the reader's thread.
+// variables and the tests' hooks. Built on the main thread, used by the reader's thread.
 struct BackendLaunch
 {
     QString program;

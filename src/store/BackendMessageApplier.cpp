@@ -1,6 +1,7 @@
 #include "store/BackendMessageApplier.h"
 
 #include "model/CanonicalText.h"
+#include "model/DuplicateGroupsInCatalog.h"
 #include "store/AutomaticFileSync.h"
 #include "store/BackendCommand.h"
 #include "store/CatalogChanges.h"
@@ -91,10 +92,7 @@ void BackendMessageApplier::operator()(const FolderImportNoticeMessage &notice)
 void BackendMessageApplier::operator()(const ErrorMessage &error)
 {
     if (m_command.background) {
-        const QString prefix = commandIs(u"refresh-suggestions")
-                                   ? QStringLiteral("Подбор совпадений отложен: ")
-                                   : QStringLiteral("Синхронизация отложена: ");
-        showStatus(prefix + error.text);
+        showStatus(BackendCommand(m_command.arguments).backgroundFailurePrefix() + error.text);
     } else {
         m_store.setError(error.text);
         showStatus(QStringLiteral("Операция не завершена"));
@@ -152,10 +150,7 @@ void BackendMessageApplier::operator()(const DecisionMessage &decision)
 void BackendMessageApplier::operator()(const DuplicateReportMessage &report)
 {
     m_store.setDuplicateReport(report.report);
-    showStatus(QStringLiteral("Поиск дублей: групп %1, проверено фотографий %2, ошибок %3")
-                   .arg(report.report.groups.size())
-                   .arg(report.report.checked)
-                   .arg(report.report.errors));
+    showStatus(DuplicateGroupsInCatalog::statusText(report.report, m_store.index().photos));
 }
 
 void BackendMessageApplier::operator()(const StorageInfoMessage &info)

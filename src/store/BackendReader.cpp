@@ -122,6 +122,7 @@ void BackendReader::processFinished(int exitCode, QProcess::ExitStatus status)
     end.command = m_command;
     end.answered = m_decoder->answered();
     end.reportedAnnotations = m_decoder->reportedAnnotations();
+    end.reportedError = m_decoder->reportedError();
     end.exitStatus = exitCode;
     end.killedBySignal = status == QProcess::CrashExit;
     end.outputTail = m_decoder->outputTail();

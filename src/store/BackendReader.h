@@ -19,6 +19,8 @@ struct CommandEnd
     bool answered = false;
     // An "annotationsResult" arrived; a flush that ends without one leaves its work pending.
     bool reportedAnnotations = false;
+    // An "error" arrived: the failure has been said.
+    bool reportedError = false;
     // The exit status, or the number of the signal that ended the child.
     int exitStatus = 0;
     bool killedBySignal = false;

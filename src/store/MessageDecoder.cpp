@@ -283,8 +283,10 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
             out.append(FolderImportNoticeMessage{std::move(*text)});
     }
     if (const auto value = member(object, "error")) {
-        if (auto text = textOf(*value))
+        if (auto text = textOf(*value)) {
             out.append(ErrorMessage{std::move(*text)});
+            m_reportedError = true;
+        }
     }
     decodeRecord<FileMetadata, MetadataMessage>(object, "metadata", out);
     if (!out.isEmpty())

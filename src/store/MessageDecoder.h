@@ -33,6 +33,8 @@ public:
     bool answered() const { return m_answered; }
     // An "annotationsResult" has been handed over.
     bool reportedAnnotations() const { return m_reportedAnnotations; }
+    // An "error" has been handed over.
+    bool reportedError() const { return m_reportedError; }
 
 private:
     void appendOtherOutput(const QByteArray &line);
@@ -50,6 +52,7 @@ private:
     OutputTail m_tail{tailLimit};
     bool m_answered = false;
     bool m_reportedAnnotations = false;
+    bool m_reportedError = false;
 };
 
 // The annotation result texts composed from an "annotationsResult" object.

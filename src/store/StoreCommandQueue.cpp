@@ -161,6 +161,14 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
             false);
     } else if (!end.command.background && !end.answered && end.exitStatus != 0 && !m_store.error()) {
         reportFailure(end, stoppedByStore);
+    } else if (end.command.background && !stoppedByStore && !end.answered && !end.reportedError &&
+               (end.killedBySignal || end.exitStatus != 0)) {
+        // Background failures raise no alert, but the status must not go on showing their progress.
+        m_store.setStatus(command.backgroundFailurePrefix() +
+                          (end.killedBySignal
+                               ? QStringLiteral("фоновая программа аварийно завершилась (сигнал %1).")
+                               : QStringLiteral("фоновая программа завершилась с ошибкой (код %1)."))
+                              .arg(end.exitStatus));
     }
 
     if ((command.is(u"list") || command.is(u"restore")) && !end.killedBySignal && end.exitStatus == 0)

@@ -67,6 +67,7 @@ void FaceChipStrip::rebuild()
         auto *thumb = new Thumb(face.thumb, true, chip);
         thumb->setImages(m_model.images());
         thumb->setFixedSize(54, 54);
+        thumb->setCircular(true);
         thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(thumb);
         auto *label = new QLabel(name, chip);

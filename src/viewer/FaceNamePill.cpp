@@ -12,6 +12,11 @@ namespace {
 QPushButton *answerButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
+    // Both answers in the button style's font: a style sheet (the green "Да") would otherwise take the
+    // application's smaller font instead of the one the window gives "Нет".
+    QFont font = button->font();
+    font.setPixelSize(16);
+    button->setFont(font);
     button->setMinimumSize(48, 34);
     button->setFocusPolicy(Qt::NoFocus);
     return button;

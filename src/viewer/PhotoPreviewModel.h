@@ -122,7 +122,7 @@ public:
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     QSet<int> keys() const;
     // The viewer's keys are live.
-    bool keyboardEnabled() const { return !m_faces.editing() && !m_showMetadata; }
+    bool keyboardEnabled() const { return !m_faces.editing() && !m_showMetadata && !m_showRename; }
     void requestKeyboardFocus();
 
     void changeZoom(double scale);

@@ -2,7 +2,9 @@
 
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
+#include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/SheetHeightFit.h"
 #include "kit/StoreErrorAlert.h"
 #include "model/CanonicalText.h"
 #include "store/Images.h"
@@ -16,6 +18,7 @@
 #include "viewer/PhotoPreviewLoader.h"
 #include "viewer/PreviewMetadataSheet.h"
 #include "viewer/ViewerIcons.h"
+#include "window/WindowSheets.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -85,6 +88,7 @@ PhotoPreviewView::~PhotoPreviewView()
         m_popover->removeEventFilter(this);
     delete m_popover;
     delete m_manualSheet;
+    delete m_renameSheet;
     delete m_metadataSheet;
     delete m_errorAlert;
     // Its face boxes tell the model when they lose the focus; they go while the model is still there.
@@ -105,7 +109,10 @@ QToolButton *PhotoPreviewView::iconButton(int symbol, const QString &help,
                                           const std::function<void()> &action)
 {
     auto *button = new QToolButton(this);
-    button->setIcon(ViewerIcons::icon(ViewerIcons::Symbol(symbol), palette().color(QPalette::ButtonText)));
+    PaletteSymbols::follow(*button, [button, symbol] {
+        button->setIcon(ViewerIcons::icon(ViewerIcons::Symbol(symbol),
+                                          PaletteSymbols::ink(*button, QPalette::ButtonText)));
+    });
     button->setIconSize(QSize(20, 20));
     button->setToolTip(help);
     button->setAccessibleName(help);
@@ -205,8 +212,8 @@ void PhotoPreviewView::buildSheet()
     top->addWidget(
         iconButton(int(Symbol::next), QStringLiteral("Следующее фото →"), [&model] { model.move(1); }));
     top->addWidget(textButton(QStringLiteral("Переименовать…"), [this] {
-        if (m_services.rename)
-            m_services.rename(m_model->photo());
+        if (PhotoPreviewControls::of(*m_model).renameEnabled)
+            m_model->setShowRename(true);
     }));
     QPushButton *faceButton =
         textButton(QStringLiteral("Добавить лицо"), [&model] { model.toggleDrawing(); });
@@ -221,6 +228,7 @@ void PhotoPreviewView::buildSheet()
     column->addLayout(top);
 
     m_hint = secondaryLabel(12, this);
+    m_hint->setWordWrap(true);
     column->addWidget(m_hint);
 
     auto *unknownRow = new QHBoxLayout;
@@ -228,6 +236,11 @@ void PhotoPreviewView::buildSheet()
                                      [&model] { model.ignoreUnknownFaces(); });
     ignore->setToolTip(QStringLiteral("Скрыть на этом снимке все лица без подтверждённого имени, включая "
                                       "предположения. Подписанные лица останутся."));
+    PaletteSymbols::follow(*ignore, [ignore] {
+        ignore->setIcon(ViewerIcons::icon(ViewerIcons::Symbol::personCrossed,
+                                          PaletteSymbols::ink(*ignore, QPalette::ButtonText)));
+    });
+    ignore->setIconSize(QSize(20, 20));
     unknownRow->addWidget(ignore);
     m_unknown = secondaryLabel(11, this);
     unknownRow->addWidget(m_unknown);
@@ -336,6 +349,7 @@ void PhotoPreviewView::refresh()
     m_canvas->refresh();
     syncNamingPopover();
     syncManualFaceSheet();
+    syncRenameSheet();
     m_metadataSheet->sync();
     syncErrorAlert();
     m_refreshing = false;
@@ -398,7 +412,11 @@ void PhotoPreviewView::syncManualFaceSheet()
     }
     if (!box || m_manualSheet)
         return;
-    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this);
+    // Beside the drawn box, so the photo and the box stay in sight while the name is asked for.
+    const ViewRect drawn = FaceOverlayContent::of(*m_model).manualBox;
+    const QRect onScreen(m_canvas->mapToGlobal(QPoint(int(drawn.x), int(drawn.y))),
+                         QSize(int(drawn.width), int(drawn.height)));
+    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this, onScreen);
     m_manualSheet = sheet;
     connect(ManualFaceEditor::of(*sheet), &ManualFaceEditor::saved, this,
             [this](const QString &id) { m_model->manualFaceSaved(id); });
@@ -410,11 +428,43 @@ void PhotoPreviewView::syncManualFaceSheet()
     sheet->open();
 }
 
+void PhotoPreviewView::syncRenameSheet()
+{
+    if (m_renameSheet && !m_model->showRename()) {
+        m_renameSheet->disconnect(this);
+        m_renameSheet->close();
+        m_renameSheet->deleteLater();
+        m_renameSheet = nullptr;
+    }
+    if (!m_model->showRename() || m_renameSheet || !m_services.renameEditor)
+        return;
+    // Over the viewer, not the main window: closing it gives the keyboard back to the viewer.
+    const WindowSheets::Description &description = WindowSheets::describe(WindowSheets::Sheet::renamePhoto);
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("renameSheet"));
+    sheet->setWindowTitle(description.title);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setMinimumWidth(description.width);
+    SheetHeightFit::install(*sheet);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->addWidget(m_services.renameEditor(m_model->photo(), *sheet));
+    m_renameSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        m_renameSheet = nullptr;
+        sheet->deleteLater();
+        window()->activateWindow();
+        m_model->setShowRename(false);
+        m_model->requestKeyboardFocus();
+    });
+    sheet->open();
+}
+
 void PhotoPreviewView::syncErrorAlert()
 {
     // Inline, the main window shows the store's errors. As a sheet, the alert waits until the sheet
     // is on screen, and from then on follows the store's error itself.
     if (m_model->isInline() || m_errorAlert || !isVisible())
         return;
-    m_errorAlert = new StoreErrorAlert(m_model->store(), *this, QStringLiteral("Не удалось выполнить действие"));
+    m_errorAlert =
+        new StoreErrorAlert(m_model->store(), *this, QStringLiteral("Не удалось выполнить действие"));
 }

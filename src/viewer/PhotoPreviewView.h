@@ -27,8 +27,8 @@ class StoreErrorAlert;
 struct PhotoPreviewServices
 {
     std::function<void(const QString &path)> reveal = {};
-    // The rename sheet for a photo.
-    std::function<void(const Photo &photo)> rename = {};
+    // The rename sheet's content for a photo, in the sheet the viewer presents over itself.
+    std::function<QWidget *(const Photo &photo, QDialog &sheet)> renameEditor = {};
     // Closes the viewer shown as a sheet.
     std::function<void()> dismiss = {};
     // The metadata editor of a photo, as the content of the given sheet; without it the sheet only
@@ -72,6 +72,7 @@ private:
     void refresh();
     void syncNamingPopover();
     void syncManualFaceSheet();
+    void syncRenameSheet();
     void syncErrorAlert();
 
     std::unique_ptr<PhotoPreviewModel> m_model;
@@ -91,6 +92,7 @@ private:
     QPointer<QFrame> m_popover;
     QString m_popoverFace;
     QPointer<QDialog> m_manualSheet;
+    QPointer<QDialog> m_renameSheet;
     PreviewMetadataSheet *m_metadataSheet = nullptr;
     QPointer<StoreErrorAlert> m_errorAlert;
     bool m_refreshing = false;

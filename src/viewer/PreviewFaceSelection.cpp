@@ -73,8 +73,6 @@ void PreviewFaceSelection::clear()
     m_editing.reset();
     m_focused.reset();
     m_keyboard.reset();
-    m_seenFocused.reset();
-    m_seenEditing.reset();
 }
 
 void PreviewFaceSelection::drawingStarted()

@@ -37,7 +37,8 @@ public:
     void closeNaming() { m_editing.reset(); }
     // A face drawn by hand and named is the selected one.
     void selectSaved(const QString &faceID);
-    // Forgets every mark (a new photo); a naming form's promise to hand the keys back stays.
+    // Forgets every mark (a new photo). The marks that went count as changes for `react()`, so a
+    // naming form that Return opened still hands the keys back as it goes.
     void clear();
     // Face drawing began: it owns the pointer and the keys.
     void drawingStarted();

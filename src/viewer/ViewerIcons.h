@@ -17,6 +17,8 @@ public:
         pause,
         backwardEnd,
         forwardEnd,
+        // A person in a circle with a cross beside it: faces kept out of recognition.
+        personCrossed,
     };
 
     static QIcon icon(Symbol symbol, const QColor &colour, int size = 20);

@@ -8,9 +8,16 @@ QString HelpPage::path(const QString &resourcesFolder)
     return QDir(resourcesFolder).filePath(fileName);
 }
 
-void HelpPage::open(const QString &path, const std::function<void(const QUrl &)> &openUrl)
+HelpPage::Outcome HelpPage::open(const QString &path, const std::function<bool(const QUrl &)> &openUrl)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile() || !openUrl)
-        return;
-    openUrl(QUrl::fromLocalFile(path));
+        return Outcome::missing;
+    return openUrl(QUrl::fromLocalFile(path)) ? Outcome::opened : Outcome::refused;
+}
+
+QString HelpPage::refusal(const QString &path)
+{
+    return QStringLiteral("Не удалось открыть справку: на компьютере не выбрана программа для HTML-страниц. "
+                          "Справку можно открыть в браузере из файла ") +
+           QDir::toNativeSeparators(path) + u'.';
 }

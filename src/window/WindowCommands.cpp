@@ -121,7 +121,8 @@ void WindowCommands::openCatalogFolder()
 
 void WindowCommands::openHelp()
 {
-    HelpPage::open(m_services.helpPagePath, m_services.openUrl);
+    if (HelpPage::open(m_services.helpPagePath, m_services.openUrl) == HelpPage::Outcome::refused)
+        m_store.setError(HelpPage::refusal(m_services.helpPagePath));
 }
 
 void WindowCommands::showMergePeople()

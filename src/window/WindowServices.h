@@ -13,8 +13,9 @@ struct WindowServices
     // Runs the modal folder panel with a title and a confirm-button title; the chosen folder's path,
     // or none when cancelled.
     std::function<std::optional<QString>(const QString &title, const QString &prompt)> chooseFolder;
-    // Opens a file or folder with the desktop (the file manager, the default browser).
-    std::function<void(const QUrl &)> openUrl;
+    // Opens a file or folder with the desktop (the file manager, the default browser); false when the
+    // desktop has nothing to open it with.
+    std::function<bool(const QUrl &)> openUrl;
     // Asks the application delegate for the settings window ("Kestrela.OpenSettings").
     std::function<void()> openSettings;
     // Asks whether to index the text of every photo and then sends "index-photo-text"; supplied by

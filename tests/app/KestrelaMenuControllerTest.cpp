@@ -141,7 +141,10 @@ protected:
             store.syncPreferences = std::make_shared<SyncPreferences>(runtime().defaults());
             return std::make_unique<Store>(std::move(store));
         };
-        setup.openUrl = [this](const QUrl &url) { m_opened << url; };
+        setup.openUrl = [this](const QUrl &url) {
+            m_opened << url;
+            return m_desktopOpens;
+        };
         setup.runAlert = [this](QMessageBox &alert) {
             m_alertText = alert.text() + u'|' + alert.informativeText();
             for (QAbstractButton *button : alert.buttons()) {
@@ -191,6 +194,7 @@ protected:
     QPalette m_originalPalette;
     QStringList m_updateCalls;
     QList<QUrl> m_opened;
+    bool m_desktopOpens = true;
     QString m_alertText;
     QMessageBox::ButtonRole m_alertAnswer = QMessageBox::AcceptRole;
     int m_quits = 0;
@@ -283,7 +287,7 @@ TEST_F(KestrelaMenuControllerTest, UndoSendsTheCommandOnlyWhenThereIsAStepToUndo
     ASSERT_TRUE(waitUntil([&] { return !m_controller->store()->process(); }));
 }
 
-TEST_F(KestrelaMenuControllerTest, HelpPageOpensOnlyWhenItExists)
+TEST_F(KestrelaMenuControllerTest, HelpPageOpensOnlyWhenItExistsAndARefusalIsTold)
 {
     launch();
     m_controller->guide();
@@ -298,6 +302,16 @@ TEST_F(KestrelaMenuControllerTest, HelpPageOpensOnlyWhenItExists)
     ASSERT_EQ(m_opened.size(), 1);
     EXPECT_EQ(m_opened.first().toLocalFile(), m_controller->helpPagePath());
     EXPECT_TRUE(m_opened.first().toLocalFile().endsWith(QStringLiteral("/Начало работы.html")));
+    EXPECT_TRUE(m_alertText.isEmpty()) << "a page that opened needs no word";
+
+    // A desktop with nothing to open the page with: the user is told where the page is.
+    m_desktopOpens = false;
+    m_controller->guide();
+    EXPECT_EQ(m_opened.size(), 2);
+    EXPECT_EQ(m_alertText,
+              QStringLiteral("Справка Kestrela|Не удалось открыть справку: на компьютере не выбрана "
+                             "программа для HTML-страниц. Справку можно открыть в браузере из файла ") +
+                  m_controller->helpPagePath() + u'.');
 }
 
 TEST_F(KestrelaMenuControllerTest, AboutAlertShowsTheVersionAndCanAskForAnUpdateCheck)

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -42,14 +43,24 @@ protected:
         photoID = photo(u"закат.jpg"_s)->id;
     }
 
-    // The inspector column on the photo, as the main window shows it.
-    std::unique_ptr<PhotoInspector> shownInspector()
+    // A photo another program wrote its tags into, in a folder of its own, added to the catalog;
+    // its id, or empty when that failed.
+    QString addPhotoOfAnotherProgram(const QString &name, const QStringList &assignments)
     {
-        auto inspector = std::make_unique<PhotoInspector>(store(), PhotoInspectorActions{});
-        inspector->resize(310, 900);
-        inspector->show();
-        inspector->setPhotoID(photoID);
-        return inspector;
+        const QString folder = scratch(u"Чужие"_s);
+        otherPath = QDir(folder).filePath(name);
+        if (!writeJpeg(otherPath, 320, 160, 1) || !ExiftoolListing::write(otherPath, assignments))
+            return {};
+        scanFolders({folder});
+        return photo(name) ? photo(name)->id : QString();
+    }
+
+    // The inspector column at its width, showing the test's photo.
+    void showPhoto(PhotoInspector &inspector)
+    {
+        inspector.resize(310, 900);
+        inspector.show();
+        inspector.setPhotoID(photoID);
     }
 
     // The grid's reading on every selection, then the inspector's button, which opens the editor at
@@ -88,16 +99,28 @@ protected:
     }
 
     QString photoID;
+    QString otherPath;
 };
+
+void addText(MetadataTextField *field, const QString &text)
+{
+    field->modeMenu()->setCurrentIndex(1);
+    Q_EMIT field->modeMenu()->activated(1);
+    field->editor()->setFocus();
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(field->editor(), Qt::Key_Return);
+        typeText(field->editor(), lines[i]);
+    }
+}
 
 } // namespace
 
 TEST_F(DetailsEndToEndTest, TheInspectorShowsTheFileAndItsEditorWritesIntoIt)
 {
     PhotoInspector inspector(store(), {});
-    inspector.resize(310, 900);
-    inspector.show();
-    inspector.setPhotoID(photoID);
+    showPhoto(inspector);
     EXPECT_EQ(inspector.content().metadataState, InspectorContent::MetadataState::unavailable);
 
     auto *reread = qobject_cast<QPushButton *>(inspector.control(u"Перечитать из файла"_s));
@@ -118,10 +141,7 @@ TEST_F(DetailsEndToEndTest, TheInspectorShowsTheFileAndItsEditorWritesIntoIt)
     ASSERT_TRUE(view);
     view->dateField()->setFocus();
     typeText(view->dateField(), u"04.07.2021"_s);
-    MetadataTextField *description = view->descriptionField();
-    description->modeMenu()->setCurrentIndex(1);
-    Q_EMIT description->modeMenu()->activated(1);
-    typeText(description->editor(), u"Вечер у моря"_s);
+    addText(view->descriptionField(), u"Вечер у моря"_s);
     ASSERT_TRUE(view->saveButton()->isEnabled());
     view->saveButton()->click();
     ASSERT_TRUE(waitIdle());
@@ -143,8 +163,8 @@ TEST_F(DetailsEndToEndTest, AnEditorOpenedOnTheQuickReadingChangesOnlyWhatTheUse
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
         GTEST_SKIP() << "exiftool is not installed";
-    const std::unique_ptr<PhotoInspector> shown = shownInspector();
-    PhotoInspector &inspector = *shown;
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
 
     FileMetadataView *view = openEditor(inspector);
     ASSERT_TRUE(view);
@@ -152,10 +172,7 @@ TEST_F(DetailsEndToEndTest, AnEditorOpenedOnTheQuickReadingChangesOnlyWhatTheUse
     typeText(place->countryField()->lineEdit(), u"Россия"_s);
     typeText(place->cityField(), u"Казань"_s);
     typeText(place->regionField(), u"Республика Татарстан"_s);
-    MetadataTextField *keywords = view->keywordsField();
-    keywords->modeMenu()->setCurrentIndex(1);
-    Q_EMIT keywords->modeMenu()->activated(1);
-    typeText(keywords->editor(), u"лето"_s);
+    addText(view->keywordsField(), u"лето"_s);
     save(inspector, view);
 
     // Selected again: the quick reading already holds the place and keywords the editor wrote, and the
@@ -183,8 +200,8 @@ TEST_F(DetailsEndToEndTest, AfterTheWindowWritesTheShownPhotoTheInspectorAndTheE
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
         GTEST_SKIP() << "exiftool is not installed";
-    const std::unique_ptr<PhotoInspector> shown = shownInspector();
-    PhotoInspector &inspector = *shown;
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
     runAndWait({u"metadata-preview"_s, photoID});
 
     struct Write
@@ -227,16 +244,92 @@ TEST_F(DetailsEndToEndTest, AfterTheWindowWritesTheShownPhotoTheInspectorAndTheE
         ASSERT_TRUE(inspector.editorSheet() && waitIdle());
         auto *view = inspector.editorSheet()->findChild<FileMetadataView *>();
         ASSERT_TRUE(view);
-        MetadataTextField *field = view->descriptionField();
-        field->modeMenu()->setCurrentIndex(1);
-        Q_EMIT field->modeMenu()->activated(1);
-        typeText(field->editor(), u"Берег %1"_s.arg(++saved));
+        addText(view->descriptionField(), u"Берег %1"_s.arg(++saved));
         save(inspector, view);
         description += u"\nБерег %1"_s.arg(saved);
         ASSERT_TRUE(store().metadata());
         EXPECT_EQ(store().metadata()->description, description);
     }
     EXPECT_TRUE(fileTag(u"XMP-dc:Description"_s).endsWith(u"Берег 3"_s));
+}
+
+// Keywords and a description added twice in a row to a file whose XMP, EXIF and IPTC texts differ:
+// each keyword once in each list, each text keeps its own words, nothing else in the file changes.
+TEST_F(DetailsEndToEndTest, AdditionsInTheEditorKeepEveryTextOfTheFileOnceAndTouchNothingElse)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    photoID = addPhotoOfAnotherProgram(
+        u"агентство.jpg"_s,
+        {u"-XMP-dc:Subject=альфа"_s, u"-XMP-dc:Subject=бета"_s, u"-IPTC:Keywords=бета"_s,
+         u"-IPTC:Keywords=гамма"_s, u"-XMP-dc:Description=Описание XMP"_s,
+         u"-IFD0:ImageDescription=Described in EXIF"_s, u"-IPTC:Caption-Abstract=Подпись IPTC от агентства"_s,
+         u"-IFD0:Artist=Test Author"_s, u"-XMP-dc:Creator=Иван Петров"_s, u"-ExifIFD:FocalLength=35"_s});
+    ASSERT_FALSE(photoID.isEmpty());
+    const ExiftoolListing::Listing before = ExiftoolListing::of(otherPath);
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
+
+    for (const auto &[keywords, description] :
+         {std::pair(u"пакет\nбета"_s, u"Добавка"_s), std::pair(u"пакет"_s, u"Ещё"_s)}) {
+        FileMetadataView *view = openEditor(inspector);
+        ASSERT_TRUE(view);
+        addText(view->keywordsField(), keywords);
+        addText(view->descriptionField(), description);
+        save(inspector, view);
+    }
+
+    const ExiftoolListing::Listing after = ExiftoolListing::of(otherPath);
+    EXPECT_EQ(ExiftoolListing::changedTags(before, after),
+              (QStringList{u"IFD0:ImageDescription"_s, u"IPTC:Caption-Abstract"_s, u"IPTC:Keywords"_s,
+                           u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
+    EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Subject"_s), u"альфа, бета, пакет"_s);
+    EXPECT_EQ(ExiftoolListing::value(after, u"IPTC:Keywords"_s), u"бета, гамма, пакет"_s);
+    EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Description"_s), u"Описание XMP.Добавка.Ещё"_s);
+    EXPECT_EQ(ExiftoolListing::value(after, u"IFD0:ImageDescription"_s), u"Described in EXIF.Добавка.Ещё"_s);
+    EXPECT_EQ(ExiftoolListing::value(after, u"IPTC:Caption-Abstract"_s),
+              u"Подпись IPTC от агентства.Добавка.Ещё"_s);
+    inspector.refreshNow();
+    ASSERT_TRUE(inspector.control(u"Автор"_s));
+    EXPECT_EQ(inspector.control(u"Автор"_s)->accessibleName(), u"Автор: Иван Петров"_s);
+}
+
+// A photo with GPS alone: the inspector and the editor say its place was named from the point, and a
+// spot typed alone writes the spot and nothing else.
+TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUserDidNotGive)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    photoID = addPhotoOfAnotherProgram(u"gps.jpg"_s,
+                                       {u"-GPS:GPSLatitude=55.7916667"_s, u"-GPS:GPSLatitudeRef=N"_s,
+                                        u"-GPS:GPSLongitude=49.1166667"_s, u"-GPS:GPSLongitudeRef=E"_s});
+    ASSERT_FALSE(photoID.isEmpty());
+    const ExiftoolListing::Listing before = ExiftoolListing::of(otherPath);
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
+
+    FileMetadataView *view = openEditor(inspector);
+    ASSERT_TRUE(view);
+    const bool named = !view->placeEditor()->value().city.isEmpty();
+    if (named) {
+        EXPECT_TRUE(view->placeEditor()->derivedNote()->isVisible());
+        EXPECT_TRUE(inspector.control(u"Место съёмки"_s)->accessibleName().endsWith(u"(по координатам)"_s));
+    }
+    view->placeEditor()->spotField()->setFocus();
+    typeText(view->placeEditor()->spotField(), u"Набережная"_s);
+    save(inspector, view);
+    ASSERT_TRUE(store().metadata());
+    EXPECT_EQ(store().metadata()->locationNamedFromCoordinates.value_or(false), named)
+        << "the answer to the write names the place as the reading did";
+
+    const ExiftoolListing::Listing after = ExiftoolListing::of(otherPath);
+    EXPECT_EQ(ExiftoolListing::changedTags(before, after), QStringList{u"XMP-iptcCore:Location"_s});
+    EXPECT_EQ(ExiftoolListing::value(after, u"XMP-iptcCore:Location"_s), u"Набережная"_s);
+    view = openEditor(inspector);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->placeEditor()->value().place, u"Набережная"_s);
+    EXPECT_EQ(view->placeEditor()->derivedNote()->isVisible(), named) << "the names are still a guess";
+    inspector.editorSheet()->reject();
 }
 
 // "Не распознавать неопознанные лица" in the inspector: the photo's faces without a confirmed name leave
@@ -247,9 +340,7 @@ TEST_F(DetailsEndToEndTest, TheInspectorStopsRecognisingThePhotosUnnamedFacesOnl
     runAndWait({u"add-face"_s, photoID, u"[0.6,0.2,0.3,0.5]"_s, QString()});
     ASSERT_EQ(errorText(), "");
     PhotoInspector inspector(store(), {});
-    inspector.resize(310, 900);
-    inspector.show();
-    inspector.setPhotoID(photoID);
+    showPhoto(inspector);
     inspector.refreshNow();
     auto *ignore = qobject_cast<QPushButton *>(inspector.control(u"Не распознавать неопознанные лица"_s));
     ASSERT_TRUE(ignore && ignore->isEnabled());

@@ -1,7 +1,9 @@
 #include "details/FileMetadataDraft.h"
 
-#include <gtest/gtest.h>
 #include "support/Utf8Text.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -81,6 +83,56 @@ TEST(FileMetadataDraft, PlaceChangedBackIsNotDirty)
     draft.location.editCity(t("Казань"));
     EXPECT_FALSE(draft.dirty());
     EXPECT_TRUE(draft.changes().isEmpty());
+}
+
+// A photo with GPS alone: the reading named its place after the settlement the point lies in.
+TEST(FileMetadataDraft, NamesGuessedFromCoordinatesAreWrittenOnlyOnceTheUserTookThem)
+{
+    FileMetadata gpsOnly = reading(std::nullopt);
+    gpsOnly.location = ShootingLocation{.country = t("Россия"),
+                                        .city = t("Кингисепп"),
+                                        .region = t("Ленинградская область"),
+                                        .latitude = 59.37,
+                                        .longitude = 28.23};
+    gpsOnly.locationNamedFromCoordinates = true;
+    const struct
+    {
+        const char *what;
+        std::function<void(FileMetadataDraft &)> edit;
+        std::optional<ShootingLocation> sent;
+    } cases[] = {
+        {"untouched", [](FileMetadataDraft &) {}, std::nullopt},
+        {"the spot alone", [](FileMetadataDraft &draft) { draft.location.place = t("Пристань"); },
+         ShootingLocation{.place = t("Пристань"), .latitude = 59.37, .longitude = 28.23}},
+        {"the description alone",
+         [](FileMetadataDraft &draft) {
+             draft.textEdits.descriptionMode = MetadataTextMode::add;
+             draft.textEdits.description = t("Крепость");
+         },
+         std::nullopt},
+        {"confirmed as they stand", [](FileMetadataDraft &draft) { draft.derivedNames->confirmed = true; },
+         gpsOnly.location},
+        {"the city corrected", [](FileMetadataDraft &draft) { draft.location.city = t("Ивангород"); },
+         ShootingLocation{.country = t("Россия"),
+                          .city = t("Ивангород"),
+                          .region = t("Ленинградская область"),
+                          .latitude = 59.37,
+                          .longitude = 28.23}},
+    };
+    for (const auto &c : cases) {
+        FileMetadataDraft draft;
+        ASSERT_TRUE(draft.load(gpsOnly));
+        ASSERT_TRUE(draft.derivedNames);
+        c.edit(draft);
+        EXPECT_EQ(draft.changes().location, c.sent) << c.what;
+        EXPECT_EQ(draft.dirty(), !draft.changes().isEmpty()) << c.what;
+    }
+
+    // Names the file holds itself go back as they were loaded.
+    FileMetadataDraft own = loaded(t("2021"));
+    EXPECT_FALSE(own.derivedNames);
+    own.location.place = t("Пристань");
+    EXPECT_EQ(own.changes().location->city, t("Казань"));
 }
 
 TEST(FileMetadataDraft, MetadataWithoutRevisionDoesNotLoad)

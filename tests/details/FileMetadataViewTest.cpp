@@ -5,17 +5,18 @@
 #include "kit/ShootingPlaceEditor.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"
+#include "support/Utf8Text.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFontInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include "support/Utf8Text.h"
 
 namespace {
 
@@ -164,4 +165,41 @@ TEST_F(FileMetadataViewTest, StaysOpenWhileTheStoreWorks)
     store().setBusy(false);
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// The sheet is a window of its own: its texts are sized from a 17-pixel base, whatever the
+// application's font, the file's current texts under their titles are smaller than the titles, and
+// the date and time fields stand side by side at one height, their titles on one line.
+TEST_F(FileMetadataViewTest, TextsFollowTheSheetsBaseSizeAndTheDateRowIsLevel)
+{
+    store().setMetadata(metadata("t1"));
+    QDialog sheet;
+    QFont desktop = sheet.font();
+    desktop.setPixelSize(12);
+    sheet.setFont(desktop);
+    auto *view = new FileMetadataView(store(), t("p1"), sheet, &sheet);
+    sheet.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(view->font().pixelSize(), 17);
+    EXPECT_EQ(view->dateField()->font().pixelSize(), 17);
+
+    for (MetadataTextField *field : {view->descriptionField(), view->keywordsField()}) {
+        QLabel *title = nullptr;
+        for (QLabel *label : field->findChildren<QLabel *>())
+            if (label->text() == t("Описание") || label->text() == t("Ключевые слова"))
+                title = label;
+        ASSERT_TRUE(title);
+        SCOPED_TRACE(title->text().toStdString());
+        EXPECT_LT(QFontInfo(field->currentLabel()->font()).pixelSize(), QFontInfo(title->font()).pixelSize());
+    }
+
+    EXPECT_EQ(view->dateField()->mapTo(view, QPoint()).y(), view->timeField()->mapTo(view, QPoint()).y());
+    for (const QString &text : {t("Дата съёмки"), t("Время, если известно")}) {
+        QLabel *title = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>())
+            if (label->text() == text)
+                title = label;
+        ASSERT_TRUE(title);
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
 }

@@ -1,7 +1,8 @@
 #include "details/MetadataSummary.h"
 
-#include <gtest/gtest.h>
 #include "support/Utf8Text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -121,6 +122,12 @@ TEST(MetadataSummary, RowsForFilesOfEveryShape)
         {"GPS only",
          {.location = placeAt(55.79, 49.12), .exifLocation = placeAt(55.79, 49.12)},
          {"Камера: —", t("Место съёмки: Россия, Казань"), "ПО: —", "Автор: —", "Описание: —",
+          "Ключевые слова: —"}},
+        {"GPS only, named from the point",
+         {.location = placeAt(55.79, 49.12),
+          .exifLocation = placeAt(55.79, 49.12),
+          .locationNamedFromCoordinates = true},
+         {"Камера: —", t("Место съёмки: Россия, Казань (по координатам)"), "ПО: —", "Автор: —", "Описание: —",
           "Ключевые слова: —"}},
         {"XMP only",
          {.keywords = {t("море"), t("лето")},

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace fixture;
 
@@ -153,6 +154,53 @@ TEST_F(PhotoInspectorTest, TheSmallMapKeepsWhereTheUserMovedIt)
     QTest::qWait(0);
     EXPECT_EQ(map()->viewport().centre, (GeoCoordinate{55.8, 49.2}));
     EXPECT_NEAR(map()->viewport().zoom, opened.zoom, 1e-9);
+}
+
+// The small map stands in a scrolling column: the wheel over it scrolls the column, as over any other
+// row, and zooms the map only with Ctrl held or once the user has clicked the map. Its coordinates
+// read on one line at every width of the column.
+TEST_F(PhotoInspectorTest, TheSmallMapLeavesTheWheelToTheColumnAndItsCoordinatesStayOnOneLine)
+{
+    QFont windowFont = inspector->font();
+    windowFont.setPixelSize(16);
+    inspector->setFont(windowFont);
+    store().setMetadata(metadataOf("p1"));
+    inspector->setPhotoID(text("p1"));
+    QTest::qWait(0);
+    for (const int width : {270, 310, 360}) {
+        SCOPED_TRACE(width);
+        inspector->resize(width, 900);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *coordinates = qobject_cast<QLabel *>(inspector->control(text("placeCoordinates")));
+        ASSERT_TRUE(coordinates);
+        EXPECT_LT(coordinates->height(), 2 * coordinates->fontMetrics().lineSpacing());
+        EXPECT_GE(coordinates->width(), coordinates->sizeHint().width());
+        EXPECT_LE(coordinates->mapTo(inspector.get(), QPoint(coordinates->width(), 0)).x(), width);
+    }
+
+    auto *map = qobject_cast<ShootingMap *>(inspector->control(text("placeMap")));
+    ASSERT_TRUE(map);
+    // Sent straight to the map: Qt hands a wheel event the map leaves on to the column only when it
+    // comes from the desktop, so what is checked here is that the map leaves it.
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        const QPointF at(map->width() / 2.0, map->height() / 2.0);
+        QWheelEvent event(at, map->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(map, &event);
+        return event.isAccepted();
+    };
+    const double opened = map->viewport().zoom;
+    EXPECT_FALSE(wheel(Qt::NoModifier)) << "left to the column";
+    EXPECT_EQ(map->viewport().zoom, opened);
+
+    EXPECT_TRUE(wheel(Qt::ControlModifier));
+    EXPECT_NEAR(map->viewport().zoom, opened - 1, 1e-9);
+
+    inspector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(inspector.get()));
+    map->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(wheel(Qt::NoModifier)) << "a map the user clicked takes the wheel";
+    EXPECT_NEAR(map->viewport().zoom, opened - 2, 1e-9);
 }
 
 TEST_F(PhotoInspectorTest, TagListFiltersAndStartsClosedForEachPhoto)

@@ -145,6 +145,7 @@ TEST_F(DuplicateFinderEndToEndTest, TheFinderOpenedAfterARestartShowsTheLastSear
     finder.appear();
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(finder.groups().isEmpty()) << "nothing was searched yet";
+    EXPECT_EQ(store().status(), u"Поиск дублей ещё не выполнялся"_s);
     finder.setLevel(u"exact"_s);
     finder.search();
     ASSERT_TRUE(waitIdle());
@@ -160,4 +161,5 @@ TEST_F(DuplicateFinderEndToEndTest, TheFinderOpenedAfterARestartShowsTheLastSear
     ASSERT_TRUE(reopened.visibleReport());
     EXPECT_EQ(shownFiles(reopened), QStringList({u"exact: Копии/копия.jpg, оригинал.jpg"_s}));
     EXPECT_EQ(reopened.visibleReport()->checked, 3);
+    EXPECT_EQ(again->status(), u"Поиск дублей: групп 1, проверено фотографий 3, ошибок 0"_s);
 }

@@ -307,11 +307,14 @@ TEST_F(DuplicateViewsTest, ComparisonSidesZoomApartAndAGroupOfOneLeavesTheRightP
     EXPECT_EQ(comparison.image(1)->member().id, u"c"_s);
     EXPECT_EQ(comparison.image(1)->zoom().scale, 1);
     EXPECT_EQ(comparison.image(1)->zoom().pan, QPointF());
-    EXPECT_EQ(comparison.image(0), left);
-    EXPECT_EQ(left->zoom().pan, QPointF(50, 20));
-    QTest::mouseDClick(left, Qt::LeftButton, {}, {5, 5});
-    EXPECT_EQ(left->zoom().scale, 1);
-    EXPECT_EQ(left->zoom().pan, QPointF());
+    ComparisonImageView *leftNow = comparison.image(0);
+    ASSERT_TRUE(leftNow);
+    EXPECT_EQ(leftNow->member().id, u"a"_s);
+    EXPECT_DOUBLE_EQ(leftNow->zoom().scale, 1.5625);
+    EXPECT_EQ(leftNow->zoom().pan, QPointF(50, 20));
+    QTest::mouseDClick(leftNow, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(leftNow->zoom().scale, 1);
+    EXPECT_EQ(leftNow->zoom().pan, QPointF());
 }
 
 // The finder never asks for it, but a group of fewer than two files must not read past its members: a

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThreadPool>
 #include <QtEndian>
 #include <cerrno>
@@ -48,9 +51,12 @@ StoreSetup EndToEndStore::setup()
     setup.environment.remove(QStringLiteral("KESTRELA_NODE"));
     if (!findFaces)
         setup.environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
-    setup.environment.insert(QStringLiteral("KESTRELA_TEST_HOLD"), holdFile());
-    setup.configureCatalogue = [folder = catalogFolder()](QProcessEnvironment &environment) {
+    // The launch leaves the tests' hooks out of the environment the backend inherits; the hold comes
+    // with the catalog folder instead, and the stand-in honours it only beside that folder.
+    setup.configureCatalogue = [folder = catalogFolder(),
+                                hold = holdFile()](QProcessEnvironment &environment) {
         environment.insert(QStringLiteral("KESTRELA_CATALOG"), folder);
+        environment.insert(QStringLiteral("KESTRELA_TEST_HOLD"), hold);
     };
     setup.syncPreferences = m_preferences;
     setup.invalidateImage = [this](const QString &path) { invalidated.append(path); };
@@ -245,6 +251,25 @@ bool writeCorruptJpeg(const QString &path)
     return writeText(path, QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4000, '\x5A'));
 }
 
+bool writeJpegWithNestedXmp(const QString &path, int levels)
+{
+    const QByteArray packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' photoshop:City='" +
+        QStringLiteral("Казань").toUtf8() + "'>" + QByteArray("<dc:n>").repeated(levels) + "x" +
+        QByteArray("</dc:n>").repeated(levels) + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QByteArray segment = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
+    if (segment.size() + 2 > 0xFFFF)
+        return false;
+    QByteArray length(2, '\0');
+    qToBigEndian(quint16(segment.size() + 2), length.data());
+    const QByteArray picture = TestImages::jpeg(TestImages::quadrantPicture(320, 160));
+    return QDir().mkpath(QFileInfo(path).path()) &&
+           TestImages::writeFile(path, picture.left(2) + "\xFF\xE1" + length + segment + picture.mid(2));
+}
+
 bool writeText(const QString &path, const QByteArray &text)
 {
     return QDir().mkpath(QFileInfo(path).path()) && TestImages::writeFile(path, text);
@@ -276,3 +301,72 @@ QImage readUpright(const QString &path)
 }
 
 } // namespace EndToEndPhotos
+
+namespace ExiftoolListing {
+
+namespace {
+
+QStringList utf8Options()
+{
+    return {QStringLiteral("-charset"), QStringLiteral("utf8"), QStringLiteral("-charset"),
+            QStringLiteral("iptc=utf8")};
+}
+
+} // namespace
+
+bool write(const QString &path, const QStringList &assignments)
+{
+    return QProcess::execute(QStringLiteral("exiftool"),
+                             utf8Options() +
+                                 QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} +
+                                 assignments + QStringList{path}) == 0;
+}
+
+Listing of(const QString &path)
+{
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"),
+                   utf8Options() +
+                       QStringList{QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), path});
+    exiftool.waitForFinished();
+    static const QRegularExpression line(QStringLiteral(R"(^\[([^\]]+)\]\s+(\S+)\s*: ?(.*)$)"));
+    Listing out;
+    for (const QString &text : QString::fromUtf8(exiftool.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            out.append({match.captured(1) + u':' + match.captured(2), match.captured(3)});
+    }
+    return out;
+}
+
+QStringList changedTags(const Listing &before, const Listing &after)
+{
+    static const QSet<QString> bookkeeping{QStringLiteral("System:FileSize"),
+                                           QStringLiteral("System:FileModifyDate"),
+                                           QStringLiteral("System:FileAccessDate"),
+                                           QStringLiteral("System:FileInodeChangeDate"),
+                                           QStringLiteral("File:CurrentIPTCDigest"),
+                                           QStringLiteral("Photoshop:IPTCDigest"),
+                                           QStringLiteral("IPTC:ApplicationRecordVersion"),
+                                           QStringLiteral("XMP-x:XMPToolkit")};
+    QStringList changed;
+    const auto note = [&](const Listing &from, const Listing &in) {
+        for (const auto &entry : from)
+            if (!in.contains(entry) && !bookkeeping.contains(entry.first) && !changed.contains(entry.first))
+                changed.append(entry.first);
+    };
+    note(before, after);
+    note(after, before);
+    changed.sort();
+    return changed;
+}
+
+QString value(const Listing &listing, const QString &key)
+{
+    for (const auto &entry : listing)
+        if (entry.first == key)
+            return entry.second;
+    return {};
+}
+
+} // namespace ExiftoolListing

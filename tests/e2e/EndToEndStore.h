@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QImage>
+#include <QList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class MountWatcher;
 
@@ -103,6 +105,8 @@ bool writePng(const QString &path, int width = 120, int height = 90);
 bool writeCopyAndLookAlike(const QString &folder);
 // A file that starts like a JPEG and then holds nothing a decoder can read.
 bool writeCorruptJpeg(const QString &path);
+// A JPEG whose XMP packet names the city "Казань" beside one property nested `levels` deep.
+bool writeJpegWithNestedXmp(const QString &path, int levels);
 bool writeText(const QString &path, const QByteArray &text);
 // `count` different JPEG files made from one encoded picture: a comment segment numbers each copy, so
 // every file has its own content and signature while costing no encoding.
@@ -110,3 +114,19 @@ bool writeNumberedJpegs(const QString &folder, int count, int width, int height)
 // The image stored at `path`, turned upright by its orientation.
 QImage readUpright(const QString &path);
 } // namespace EndToEndPhotos
+
+// Photo files as exiftool writes and lists them, for tests on files another program wrote and of
+// what a write changed in them.
+namespace ExiftoolListing {
+using Listing = QList<std::pair<QString, QString>>;
+// Writes the assignments ("-XMP-dc:Subject=лето") into the file in place, as another program would.
+bool write(const QString &path, const QStringList &assignments);
+// The file as `exiftool -a -G1 -s` lists it: ("group:tag", value) pairs in its order; a line break in
+// a value reads ".".
+Listing of(const QString &path);
+// The tags whose values differ, without what any write changes beside them: the file's size and
+// dates, and the digests, record version and tool name exiftool keeps.
+QStringList changedTags(const Listing &before, const Listing &after);
+// The value listed for a tag; empty when it is not there.
+QString value(const Listing &listing, const QString &key);
+} // namespace ExiftoolListing

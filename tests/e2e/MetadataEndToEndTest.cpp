@@ -3,7 +3,7 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
-#include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -46,6 +46,15 @@ protected:
         ASSERT_TRUE(selection);
         runAndWait({u"write-metadata"_s, photoID, *selection, *before.revision});
         ASSERT_EQ(errorText(), "");
+    }
+
+    // The place the catalog holds for a photo, as the places sheet pins it.
+    std::optional<PhotoLocation> placeOf(const QString &id)
+    {
+        for (const PhotoLocation &place : store().data().locations.value_or(QList<PhotoLocation>()))
+            if (place.photo == id)
+                return place;
+        return std::nullopt;
     }
 
     QString photoID;
@@ -111,7 +120,7 @@ TEST_F(MetadataEndToEndTest, AYearAloneIsWrittenAndReadAsAYear)
     EXPECT_EQ(read().shotDate, u"1987"_s);
 }
 
-TEST_F(MetadataEndToEndTest, PhotosWithCoordinatesArriveWithTheirSettlementAndACityChosenByHandIsItsCentre)
+TEST_F(MetadataEndToEndTest, APhotoWithCoordinatesArrivesWithItsSettlement)
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
         GTEST_SKIP() << "exiftool is not installed";
@@ -125,20 +134,21 @@ TEST_F(MetadataEndToEndTest, PhotosWithCoordinatesArriveWithTheirSettlementAndAC
         0);
     scanFolders({folder});
     ASSERT_EQ(errorText(), "");
-    const auto placeOf = [this](const QString &id) {
-        for (const PhotoLocation &place : store().data().locations.value_or(QList<PhotoLocation>()))
-            if (place.photo == id)
-                return std::optional(place);
-        return std::optional<PhotoLocation>();
-    };
     // The scan read the point and named it: the places sheet has its pin with no button pressed.
     const std::optional<PhotoLocation> kremlin = placeOf(photo(u"кремль.jpg"_s)->id);
     ASSERT_TRUE(kremlin && kremlin->coordinate());
-    if (QFile::exists(u"/usr/lib/x86_64-linux-gnu/libgeonames.so.0"_s)) {
-        EXPECT_EQ(kremlin->title(), u"Казань, Россия"_s);
-    }
+    EXPECT_NEAR(kremlin->coordinate()->latitude, 55.7986, 1e-4);
+    // The backend loads the gazetteer by the same name; without it no point is named.
+    if (!QLibrary(u"geonames"_s, 0).load())
+        GTEST_SKIP() << "libgeonames.so.0 cannot be loaded here, so the backend names no settlement";
+    EXPECT_EQ(kremlin->title(), u"Казань, Россия"_s);
+}
 
-    // A city picked from the proposals on the photo without coordinates: its centre, approximate.
+// A city picked from the proposals on the photo without coordinates: its centre, approximate.
+TEST_F(MetadataEndToEndTest, ACityChosenByHandIsItsCentre)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
     write(MetadataChanges{.location = ShootingLocation{.country = u"Россия"_s,
                                                        .city = u"Казань"_s,
                                                        .latitude = 55.78874,
@@ -160,12 +170,6 @@ TEST_F(MetadataEndToEndTest, ReadingPlacesOnRequestFindsAPointWrittenIntoTheFile
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
         GTEST_SKIP() << "exiftool is not installed";
-    const auto placeOf = [this](const QString &id) {
-        for (const PhotoLocation &place : store().data().locations.value_or(QList<PhotoLocation>()))
-            if (place.photo == id)
-                return std::optional(place);
-        return std::optional<PhotoLocation>();
-    };
     // Read by the scan and found without a place: its record is empty.
     ASSERT_TRUE(placeOf(photoID));
     ASSERT_FALSE(placeOf(photoID)->coordinate());

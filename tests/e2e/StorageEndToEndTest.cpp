@@ -231,3 +231,61 @@ TEST_F(StorageEndToEndTest, AnotherProgramsFileIsRefusedAndADamagedCatalogStillL
     ASSERT_EQ(errorText(), "");
     EXPECT_EQ(rels().size(), 3);
 }
+
+TEST_F(StorageEndToEndTest, ABackupWhoseDescriptionIsOutOfRangeIsRefusedBeforeTheCatalogIsReplaced)
+{
+    const QString copy = scratch(u"копии/KestrelaLocal-2026-03-04-050607"_s);
+    ASSERT_TRUE(QDir().mkpath(scratch(u"копии"_s)));
+    runAndWait({u"save-backup"_s, copy});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"другое.png"_s)));
+    runAndWait({u"sync-files"_s});
+    ASSERT_EQ(rels().size(), 2);
+    ASSERT_TRUE(
+        writeText(QDir(copy).filePath(u"kestrela-backup.json"_s), R"({"created": 1e400, "photos": 3})"));
+
+    runAndWait({u"restore"_s, copy});
+    EXPECT_NE(errorText().find("число 1e400 вне допустимых пределов"), std::string::npos) << errorText();
+    EXPECT_NE(errorText().find("Каталог не изменён"), std::string::npos) << errorText();
+    EXPECT_EQ(rels().size(), 2);
+    dismissError();
+    // The catalog on disk is the one on show.
+    runAndWait({u"list"_s});
+    EXPECT_EQ(rels().size(), 2);
+
+    runAndWait({u"register-backup"_s, copy});
+    EXPECT_NE(errorText().find("повреждено"), std::string::npos) << errorText();
+    dismissError();
+    store().setStorageInfo(std::nullopt);
+    runAndWait({u"storage-info"_s});
+    ASSERT_TRUE(store().storageInfo());
+    ASSERT_TRUE(store().storageInfo()->manualBackups);
+    EXPECT_EQ(store().storageInfo()->manualBackups->size(), 1);
+}
+
+TEST_F(StorageEndToEndTest, CompactingThroughALinkToTheCatalogFolderKeepsEveryPicture)
+{
+    const QString link = scratch(u"ссылка на каталог"_s);
+    ASSERT_TRUE(QFile::link(catalogFolder(), link));
+    const auto allPicturesThere = [this] {
+        for (const Photo &photo : store().data().photos) {
+            if (!QFileInfo::exists(photo.thumb))
+                return false;
+        }
+        return !store().data().photos.isEmpty();
+    };
+    ASSERT_TRUE(allPicturesThere());
+
+    std::unique_ptr<Store> linked = storeOn(link);
+    linked->run({u"storage-optimize"_s});
+    ASSERT_TRUE(waitStoreIdle(*linked, 60000));
+    EXPECT_FALSE(linked->error()) << linked->error().value_or(QString()).toStdString();
+    ASSERT_TRUE(linked->storageInfo());
+    EXPECT_TRUE(linked->storageInfo()->message.contains(u"Удалено лишних миниатюр: 0."_s))
+        << linked->storageInfo()->message.toStdString();
+    linked.reset();
+
+    runAndWait({u"list"_s});
+    EXPECT_EQ(rels().size(), 3);
+    EXPECT_TRUE(allPicturesThere());
+}

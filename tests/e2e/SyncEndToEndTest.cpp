@@ -321,3 +321,25 @@ TEST_F(SyncEndToEndTest, AScanStoppedByTheUserKeepsTheFolderAndACheckCompletesIt
     EXPECT_EQ(store().data().photos.size(), count);
     EXPECT_TRUE(missing().isEmpty());
 }
+
+TEST_F(SyncEndToEndTest, PhotosWhoseMetadataNestsThousandsDeepAreCataloguedAndTheCheckListsTheOthers)
+{
+    const QString folder = scratch(u"Фото"_s);
+    addFolder(folder, {u"ёлка.jpg"_s});
+    ASSERT_TRUE(writeJpegWithNestedXmp(QDir(folder).filePath(u"глубже.jpg"_s), 400));
+    ASSERT_TRUE(writeJpegWithNestedXmp(QDir(folder).filePath(u"глубоко.jpg"_s), 5000));
+    ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"кот.jpg"_s)));
+
+    runAndWait({u"sync-files"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(),
+              u"Проверка файлов завершена. Новых: 3, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
+    EXPECT_EQ(rels(), (QStringList{u"глубже.jpg"_s, u"глубоко.jpg"_s, u"кот.jpg"_s, u"ёлка.jpg"_s}));
+
+    // The inspector reads what the file holds beside the deep property.
+    runAndWait({u"metadata"_s, photo(u"глубоко.jpg"_s)->id});
+    EXPECT_EQ(errorText(), "");
+    ASSERT_TRUE(store().metadata());
+    ASSERT_TRUE(store().metadata()->location);
+    EXPECT_EQ(store().metadata()->location->city, u"Казань"_s);
+}

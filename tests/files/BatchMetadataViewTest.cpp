@@ -206,3 +206,19 @@ TEST_F(BatchMetadataViewTest, TheWindowsSheetForTheDraftIsTheBatchEditor)
         registered = registered || sheet == WindowSheets::Sheet::batchMetadata;
     EXPECT_TRUE(registered);
 }
+
+// At the sheet's size the title keeps its one line beside the count of files.
+TEST_F(BatchMetadataViewTest, TheTitleStaysOnOneLineBesideTheCount)
+{
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s, u"p2"_s, u"p3"_s}), sheet);
+    sheet.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *title = view->findChild<QLabel *>(u"title"_s);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(view->countLabel()->text(), u"Файлов: 3"_s);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
+    EXPECT_LT(title->geometry().right(), view->countLabel()->geometry().left());
+    EXPECT_GE(view->countLabel()->width(), view->countLabel()->sizeHint().width());
+}

@@ -10,18 +10,22 @@
 #include "files/RenamePhotoSheet.h"
 #include "kit/MetadataTextField.h"
 #include "model/JsonWriter.h"
+#include "platform/SettingsSuite.h"
 #include "store/StorePanels.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
+#include "window/MainWindowController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -230,8 +234,23 @@ TEST_F(FilesEndToEndTest, ARemovedFolderIsBroughtBackFromTheRemovedFoldersWindow
     EXPECT_EQ(rels().size(), 3);
 }
 
-TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgrees)
+TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgreesAndTheSearchFindsItsText)
 {
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    // Another program describes a photo after the scan; the search knows nothing of it yet.
+    ASSERT_EQ(QProcess::execute(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-charset"_s, u"utf8"_s,
+                                                u"-XMP-dc:Description=Закат над рекой"_s,
+                                                u"-XMP-dc:Subject=Волга"_s, photo(u"два.jpg"_s)->path}),
+              0);
+    MainWindowController window(store(), *SettingsSuite::open(u"standard"_s, scratch(u"window"_s)),
+                                *SettingsSuite::open(u"run"_s, scratch(u"window"_s)), WindowServices());
+    const auto found = [&](const QString &typed) {
+        window.view().setSearch(typed);
+        return window.photos().shownPhotoIDs();
+    };
+    ASSERT_EQ(found(u"закат"_s), QStringList());
+
     QString informative;
     PhotoTextIndexing::run(store(), [&](const QString &, const QString &text) {
         informative = text;
@@ -242,6 +261,10 @@ TEST_F(FilesEndToEndTest, TheSearchIndexIsFilledForEveryPhotoAfterTheUserAgrees)
     EXPECT_TRUE(informative.contains(u"(в каталоге: 3)"_s)) << informative.toStdString();
     EXPECT_TRUE(store().status().startsWith(u"Поисковый индекс дополнен: фотографий 3."_s))
         << store().status().toStdString();
+    const QStringList described{photo(u"два.jpg"_s)->id};
+    EXPECT_EQ(found(u"закат"_s), described);
+    EXPECT_EQ(found(u"волга"_s), described);
+    EXPECT_EQ(found(u"рассвет"_s), QStringList());
 }
 
 TEST_F(FilesEndToEndTest, TheBatchEditorWritesADateAndKeywordsIntoEveryPhotoOfTheSheet)
@@ -272,6 +295,64 @@ TEST_F(FilesEndToEndTest, TheBatchEditorWritesADateAndKeywordsIntoEveryPhotoOfTh
     runAndWait({u"metadata"_s, photo(u"два.jpg"_s)->id});
     EXPECT_FALSE(store().metadata()->shotDate) << "a photo outside the sheet keeps its metadata";
     EXPECT_TRUE(store().metadata()->keywords.isEmpty());
+}
+
+// The batch editor's additions, twice, on files whose texts other programs wrote: each list holds
+// every keyword once, every caption keeps its own words, nothing else in the files changes.
+TEST_F(FilesEndToEndTest, TheBatchEditorsAdditionsKeepEveryTextOfOtherProgramsOnce)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const QString others = scratch(u"Чужие"_s);
+    const QString agency = QDir(others).filePath(u"агентство.jpg"_s);
+    const QString caption = QDir(others).filePath(u"подпись.jpg"_s);
+    ASSERT_TRUE(writeJpeg(agency) && writeJpeg(caption, 200, 100));
+    ASSERT_TRUE(ExiftoolListing::write(agency, {u"-XMP-dc:Subject=альфа"_s, u"-XMP-dc:Subject=бета"_s,
+                                                u"-IPTC:Keywords=бета"_s, u"-IPTC:Keywords=гамма"_s,
+                                                u"-XMP-dc:Description=Описание XMP"_s,
+                                                u"-IFD0:ImageDescription=Described in EXIF"_s,
+                                                u"-IPTC:Caption-Abstract=Подпись агентства"_s}));
+    ASSERT_TRUE(
+        ExiftoolListing::write(caption, {u"-IPTC:Caption-Abstract=Только IPTC"_s, u"-IFD0:Artist=Автор"_s}));
+    scanFolders({others});
+    ASSERT_EQ(errorText(), "");
+    const ExiftoolListing::Listing agencyBefore = ExiftoolListing::of(agency);
+    const ExiftoolListing::Listing captionBefore = ExiftoolListing::of(caption);
+
+    for (const auto &[keywords, description] :
+         {std::pair(u"пакет\nбета"_s, u"Добавка"_s), std::pair(u"пакет"_s, u"Ещё"_s)}) {
+        QDialog dialog;
+        auto *sheet = new BatchMetadataView(
+            store(), BatchMetadataDraft{.photos = {*photo(u"агентство.jpg"_s), *photo(u"подпись.jpg"_s)}},
+            dialog);
+        for (MetadataTextField *field : {sheet->keywordsField(), sheet->descriptionField()}) {
+            field->modeMenu()->setCurrentIndex(1);
+            Q_EMIT field->modeMenu()->activated(1);
+        }
+        sheet->keywordsField()->editor()->setPlainText(keywords);
+        sheet->descriptionField()->editor()->setPlainText(description);
+        ASSERT_TRUE(sheet->saveButton()->isEnabled());
+        sheet->saveButton()->click();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "");
+        EXPECT_EQ(store().status(), u"Метаданные записаны в файлы: 2. Ошибок: 0."_s);
+    }
+
+    const ExiftoolListing::Listing agencyAfter = ExiftoolListing::of(agency);
+    EXPECT_EQ(ExiftoolListing::changedTags(agencyBefore, agencyAfter),
+              (QStringList{u"IFD0:ImageDescription"_s, u"IPTC:Caption-Abstract"_s, u"IPTC:Keywords"_s,
+                           u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
+    EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"XMP-dc:Subject"_s), u"альфа, бета, пакет"_s);
+    EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"IPTC:Keywords"_s), u"бета, гамма, пакет"_s);
+    EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"IFD0:ImageDescription"_s),
+              u"Described in EXIF.Добавка.Ещё"_s);
+    EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"IPTC:Caption-Abstract"_s),
+              u"Подпись агентства.Добавка.Ещё"_s);
+    const ExiftoolListing::Listing captionAfter = ExiftoolListing::of(caption);
+    EXPECT_EQ(ExiftoolListing::changedTags(captionBefore, captionAfter),
+              (QStringList{u"IPTC:Caption-Abstract"_s, u"XMP-dc:Subject"_s}));
+    EXPECT_EQ(ExiftoolListing::value(captionAfter, u"IPTC:Caption-Abstract"_s), u"Только IPTC.Добавка.Ещё"_s);
+    EXPECT_EQ(ExiftoolListing::value(captionAfter, u"XMP-dc:Subject"_s), u"пакет, бета"_s);
 }
 
 TEST_F(FilesEndToEndTest, SelectedMissingFilesAreAcknowledgedTogetherAndOneReminderComesBack)

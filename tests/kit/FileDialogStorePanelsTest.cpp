@@ -4,16 +4,19 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 TEST(FileDialogStorePanels, FolderChoiceAllowsSeveralFoldersAndShowsTheMessage)
@@ -126,4 +129,38 @@ TEST(FileDialogStorePanels, DatesInThePanelAreRussian)
     const QDateTime modified = QFileInfo(root.filePath(QStringLiteral("Лето"))).lastModified();
     EXPECT_EQ(shown->index(0, 3, parent).data().toString(),
               QLocale(QLocale::Russian, QLocale::Russia).toString(modified, QLocale::ShortFormat));
+}
+
+// At the size the panel opens with, every column of the folder list shows whole: the Russian
+// titles and dates fit, and the name column takes what is left rather than pushing the date out.
+TEST(FileDialogStorePanels, TheDetailColumnsFitThePanelAsItOpens)
+{
+    widgetTestApplication();
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Лето на даче")));
+    for (const auto choice :
+         {FileDialogStorePanels::Choice::folders, FileDialogStorePanels::Choice::imageFile}) {
+        SCOPED_TRACE(int(choice));
+        QFileDialog dialog;
+        FileDialogStorePanels::prepare(dialog, {QStringLiteral("Выбери папки"), {}, {}, root.path()}, choice);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        QApplication::processEvents();
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->isVisible());
+        QHeaderView *header = list->header();
+        ASSERT_GE(header->count(), 4);
+        const QString date =
+            QLocale(QLocale::Russian, QLocale::Russia)
+                .toString(QDateTime(QDate(2025, 12, 31), QTime(23, 59)), QLocale::ShortFormat);
+        EXPECT_GT(header->sectionSize(3), list->fontMetrics().horizontalAdvance(date));
+        for (int column = 0; column < 4; ++column) {
+            SCOPED_TRACE(column);
+            const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GT(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title));
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                      header->viewport()->width());
+        }
+    }
 }

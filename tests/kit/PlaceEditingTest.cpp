@@ -1,3 +1,4 @@
+#include "kit/CityProposalList.h"
 #include "kit/CitySuggestions.h"
 #include "kit/MapLocationPicker.h"
 #include "kit/MapSettlements.h"
@@ -7,9 +8,11 @@
 #include "kit/ShootingPlaceEditor.h"
 #include "platform/SettingsSuite.h"
 #include "support/TypedText.h"
+#include "support/Utf8Text.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +23,6 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
-#include "support/Utf8Text.h"
 
 namespace {
 
@@ -179,6 +181,41 @@ TEST_F(PlaceEditingTest, PickerOpensOnTheCountryZoomsOutAndInToANamedTown)
     EXPECT_EQ(namesUnderButtons(map->keptClear()), QStringList());
 }
 
+// The inspector's small map opens on the country around the photo's place and names the settlement
+// the photo was taken in, however small, beside the pin that covers it.
+TEST_F(PlaceEditingTest, TheSmallMapNamesTheSettlementOfItsPlace)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return MapSettlements::shared() != nullptr; }, 20'000));
+    const struct
+    {
+        GeoCoordinate point;
+        QString settlement;
+    } cases[] = {
+        {{59.3772, 28.1903}, t("Нарва")},
+        {{55.7522, 37.6156}, t("Москва")},
+        {{64.5401, 40.5433}, t("Архангельск")},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.settlement.toStdString());
+        ShootingMap map(true);
+        map.resize(290, 150);
+        map.show();
+        map.setPlaces({PhotoLocation{
+            .photo = t("p1"),
+            .location = {.latitude = test.point.latitude, .longitude = test.point.longitude}}});
+        QTest::qWait(0);
+        const MapSettlements::Frame frame =
+            MapSettlements::shared()->frame(map.viewport(), map.keptClear(), map.featuredSettlement());
+        QStringList named;
+        for (const SettlementLabels::Placed &mark : frame.placed)
+            if (!mark.label.isEmpty()) {
+                named.append(MapSettlements::shared()->name(frame.places[mark.candidate]));
+                EXPECT_TRUE(QRectF(map.rect()).contains(mark.label));
+            }
+        EXPECT_TRUE(named.contains(test.settlement)) << named.join(u", ").toStdString();
+    }
+}
+
 TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)
 {
     ShootingPlaceEditor editor;
@@ -215,6 +252,34 @@ TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)
     EXPECT_TRUE(editor.countryField()->completion().allNames().contains(t("Россия")));
 }
 
+// A place named from the photo's point alone: the note says so while the names stand, and its box
+// confirms them.
+TEST_F(PlaceEditingTest, EditorMarksNamesGuessedFromThePointUntilTheUserChangesThem)
+{
+    ShootingPlaceEditor editor;
+    editor.show();
+    QSignalSpy confirmations(&editor, &ShootingPlaceEditor::derivedNamesEdited);
+    const ShootingLocation guessed{
+        .country = t("Россия"), .city = t("Казань"), .latitude = 55.79, .longitude = 49.12};
+    editor.setValue(guessed, DerivedPlaceNames{.country = t("Россия"), .city = t("Казань")});
+    EXPECT_TRUE(editor.derivedNote()->isVisible());
+    EXPECT_FALSE(editor.confirmNamesBox()->isChecked());
+
+    editor.confirmNamesBox()->click();
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_TRUE(confirmations.last().first().value<DerivedPlaceNames>().confirmed);
+
+    editor.spotField()->setFocus();
+    typeText(editor.spotField(), t("Кремль"));
+    EXPECT_TRUE(editor.derivedNote()->isVisible()) << "the spot is the user's, the names still guessed";
+    editor.cityField()->selectAll();
+    typeText(editor.cityField(), t("Зеленодольск"));
+    EXPECT_FALSE(editor.derivedNote()->isVisible());
+
+    editor.setValue(guessed);
+    EXPECT_FALSE(editor.derivedNote()->isVisible()) << "names the file holds";
+}
+
 namespace {
 
 QList<City> testCities()
@@ -246,7 +311,9 @@ TEST_F(PlaceEditingTest, CityProposalsFillThePlaceAndKeepThePhotosOwnPosition)
     typeText(editor.cityField(), t("аз"));
     ASSERT_TRUE(editor.proposalList()->isVisible());
     ASSERT_EQ(editor.proposalList()->count(), 2);
-    EXPECT_EQ(editor.proposalList()->item(0)->text(), t("Казань\nТатарстан, Россия"));
+    EXPECT_EQ(editor.proposalList()->item(0)->text(), t("Казань"));
+    EXPECT_EQ(editor.proposalList()->item(0)->data(CityProposalList::subtitleRole).toString(),
+              t("Татарстан, Россия"));
 
     editor.pickProposal(0);
     EXPECT_FALSE(editor.proposalList()->isVisible());
@@ -266,6 +333,82 @@ TEST_F(PlaceEditingTest, CityProposalsFillThePlaceAndKeepThePhotosOwnPosition)
     EXPECT_FALSE(editor.value().approximate);
     EXPECT_TRUE(editor.value().place.isEmpty());
     EXPECT_EQ(editor.coordinateLine()->text(), t("55.80000, 49.20000 · GPS фотографии"));
+}
+
+// Each proposal reads as its name over its region and country, the second line smaller and in the
+// secondary colour, 8 pixels inside its row; the rows touch and the list shows all of them whole.
+TEST_F(PlaceEditingTest, CityProposalsShowTheirRegionUnderTheNameInTheSecondaryColour)
+{
+    const struct
+    {
+        CityProposalList::Row row;
+        CityProposalList::Row expected;
+    } layouts[] = {
+        {CityProposalList::Row::of(QRect(0, 0, 300, 60), 22, 17),
+         {QRect(8, 8, 284, 22), QRect(8, 30, 284, 17)}},
+        {CityProposalList::Row::of(QRect(0, 60, 300, 38), 22, 0), {QRect(8, 68, 284, 22), QRect()}},
+        {CityProposalList::Row::of(QRect(10, 0, 12, 40), 22, 17),
+         {QRect(18, 8, 0, 22), QRect(18, 30, 0, 17)}},
+    };
+    for (const auto &layout : layouts) {
+        EXPECT_EQ(layout.row.title, layout.expected.title);
+        EXPECT_EQ(layout.row.subtitle, layout.expected.subtitle);
+    }
+    EXPECT_EQ(CityProposalList::Row::height(22, 17), 55);
+
+    CityGazetteer gazetteer(testCities());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ShootingPlaceEditor editor(1, nullptr, &gazetteer);
+        QPalette palette = editor.palette();
+        palette.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(255, 255, 255));
+        palette.setColor(QPalette::Text, dark ? QColor(240, 240, 240) : QColor(20, 20, 20));
+        palette.setColor(QPalette::PlaceholderText, dark ? QColor(150, 150, 150) : QColor(120, 120, 120));
+        editor.setPalette(palette);
+        QFont font = editor.font();
+        font.setPixelSize(17);
+        editor.setFont(font);
+        editor.resize(400, 500);
+        editor.show();
+        editor.cityField()->setFocus();
+        typeText(editor.cityField(), t("каз"));
+        CityProposalList *list = editor.proposalList();
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_EQ(list->count(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_GE(list->height(), list->fittedHeight()) << "every proposal shows without scrolling";
+        const QRect first = list->visualItemRect(list->item(0));
+        const QRect second = list->visualItemRect(list->item(1));
+        EXPECT_EQ(second.top(), first.bottom() + 1) << "the rows touch";
+
+        const QImage picture = list->grab().toImage();
+        const QPoint offset = list->viewport()->pos();
+        const int base = qGray(palette.color(QPalette::Base).rgb());
+        // The ink farthest from the background within an area of a row (viewport coordinates).
+        const auto ink = [&](const QRect &area) {
+            int farthest = base;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const int gray = qGray(picture.pixel(QPoint(x, y) + offset));
+                    if (std::abs(gray - base) > std::abs(farthest - base))
+                        farthest = gray;
+                }
+            return farthest;
+        };
+        const QFontMetrics titleMetrics(list->font());
+        const QFontMetrics subtitleMetrics(CityProposalDelegate::subtitleFont(list->font()));
+        EXPECT_LT(subtitleMetrics.height(), titleMetrics.height());
+        const auto row = CityProposalList::Row::of(first, titleMetrics.height(), subtitleMetrics.height());
+        EXPECT_NEAR(ink(row.title), qGray(palette.color(QPalette::Text).rgb()), 30);
+        EXPECT_NEAR(ink(row.subtitle), qGray(palette.color(QPalette::PlaceholderText).rgb()), 30);
+        // The padding above the name holds no ink (the border's rounded corners left aside).
+        constexpr int padding = CityProposalList::Row::padding;
+        EXPECT_EQ(ink(QRect(first.left() + padding, first.top(), first.width() - 2 * padding, padding)),
+                  base);
+        // Both lines are whole: the name and the region fit their rows.
+        EXPECT_GE(row.title.width(), titleMetrics.horizontalAdvance(t("Казань")));
+        EXPECT_GE(row.subtitle.width(), subtitleMetrics.horizontalAdvance(t("Татарстан, Россия")));
+    }
 }
 
 TEST_F(PlaceEditingTest, ASettlementInAnotherCountryIsRefused)
@@ -290,6 +433,7 @@ TEST_F(PlaceEditingTest, ASettlementInAnotherCountryIsRefused)
     CitySuggestions unavailable(empty);
     unavailable.query(t("Ка"), QString());
     EXPECT_EQ(unavailable.error(),
-              t("Поиск мест недоступен. Проверь интернет; название можно ввести вручную."));
+              t("Поиск мест недоступен: справочник населённых пунктов не найден на этом компьютере. "
+                "Название можно ввести вручную."));
     EXPECT_TRUE(unavailable.results().isEmpty());
 }

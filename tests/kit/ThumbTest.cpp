@@ -114,6 +114,23 @@ TEST_F(ThumbTest, APictureAlreadyCachedShowsAtOnce)
     EXPECT_FALSE(TestImages::cornerShowsMarker(thumb->grab().toImage(), 2));
 }
 
+// A face is shown in a circle: the picture's corners are cut away, its middle is the same.
+TEST_F(ThumbTest, ACircularThumbShowsThePictureInTheCircleOnly)
+{
+    const QString path = picture(QStringLiteral("face.jpg"), {400, 400});
+    m_images.load(path, Thumb::pictureSize);
+    auto square = shownThumb(path, true);
+    auto round = shownThumb(path, true);
+    round->setCircular(true);
+    const QImage squareShown = square->grab().toImage();
+    const QImage roundShown = round->grab().toImage();
+    for (const QPoint corner : {QPoint(3, 3), QPoint(96, 3), QPoint(3, 96), QPoint(96, 96)})
+        EXPECT_NE(roundShown.pixelColor(corner), squareShown.pixelColor(corner))
+            << corner.x() << "," << corner.y();
+    for (const QPoint inside : {QPoint(30, 30), QPoint(70, 30), QPoint(30, 70), QPoint(70, 70)})
+        EXPECT_EQ(roundShown.pixelColor(inside), squareShown.pixelColor(inside));
+}
+
 TEST_F(ThumbTest, OnlyAThumbOnShowWaitsForItsPicture)
 {
     HeldImages held;

@@ -5,6 +5,8 @@
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
 #include "kit/AlertTitleWidth.h"
+#include "kit/AppearanceController.h"
+#include "kit/ClassicPalette.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/FaceDrawingOverlay.h"
 #include "kit/GearMenu.h"
@@ -23,6 +25,7 @@
 #include "support/QtPrinters.h"
 #include "support/ShownButtons.h"
 #include "support/StoreFixture.h"
+#include "support/TestImages.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
@@ -38,6 +41,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -108,6 +112,85 @@ private:
     QTemporaryDir m_settings;
 };
 
+namespace {
+
+// The colour a drawn symbol is painted in: that of its most opaque pixel.
+QColor symbolInk(const QImage &picture)
+{
+    QColor ink;
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (const QColor colour = pixels.pixelColor(x, y); !ink.isValid() || colour.alpha() > ink.alpha())
+                ink = colour;
+    return ink;
+}
+
+bool sameRgb(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+// Switching the appearance in the settings repaints every symbol the window draws itself in the new
+// palette's colours at once, light to dark and back; a symbol painted once, or one appearance behind,
+// keeps the old colours (near black on dark grey, pale on light).
+TEST_F(MainWindowWidgetTest, DrawnSymbolsFollowTheAppearanceAtOnceBothWays)
+{
+    const QString startStyle = QApplication::style()->name();
+    const QPalette startPalette = QApplication::palette();
+    {
+        AppearanceController appearance([] { return std::optional<DesktopColorScheme>(); });
+        store().setData(catalog());
+        view().setShowInspector(true);
+        view().setSelectedPhotoID(QStringLiteral("p1"));
+        content->show();
+        QApplication::processEvents();
+        TopBar *top = content->topBar();
+        QPushButton *slideshow = content->heading()->button(HeadingPanel::slideshowText);
+        ASSERT_TRUE(slideshow);
+        auto *pin = content->heading()->findChild<QLabel *>(QStringLiteral("placeSymbol"));
+        ASSERT_TRUE(pin);
+        auto *info = content->inspector()->findChild<QLabel *>(QStringLiteral("Сведения"));
+        auto *close = content->inspector()->findChild<QToolButton *>(QStringLiteral("Закрыть сведения"));
+        ASSERT_TRUE(info && close);
+        for (const KestrelaAppearance scheme :
+             {KestrelaAppearance::light, KestrelaAppearance::dark, KestrelaAppearance::light}) {
+            appearance.apply(scheme);
+            QApplication::processEvents();
+            const bool dark = scheme == KestrelaAppearance::dark;
+            const QPalette palette = ClassicPalette::applicationPalette(dark);
+            const struct
+            {
+                const char *what;
+                QImage picture;
+                QColor expected;
+            } symbols[] = {
+                {"gear", top->gearMenu()->icon().pixmap(23).toImage(), palette.color(QPalette::WindowText)},
+                {"magnifier", top->searchSymbol()->icon().pixmap(16).toImage(),
+                 palette.color(QPalette::PlaceholderText)},
+                {"inspector toggle", top->inspectorButton()->icon().pixmap(23).toImage(),
+                 ClassicPalette(dark).accent()},
+                {"slideshow", slideshow->icon().pixmap(HeadingPanel::symbolSize).toImage(),
+                 palette.color(QPalette::ButtonText)},
+                {"place pin", pin->pixmap().toImage(), palette.color(QPalette::WindowText)},
+                {"inspector's mark", info->pixmap().toImage(), palette.color(QPalette::WindowText)},
+                {"inspector's close", close->icon().pixmap(16).toImage(),
+                 palette.color(QPalette::WindowText)},
+            };
+            for (const auto &symbol : symbols)
+                EXPECT_TRUE(sameRgb(symbolInk(symbol.picture), symbol.expected))
+                    << symbol.what << (dark ? " dark: " : " light: ")
+                    << symbolInk(symbol.picture).name().toStdString() << " for "
+                    << symbol.expected.name().toStdString();
+        }
+    }
+    QApplication::setStyle(QStyleFactory::create(startStyle));
+    QApplication::setPalette(startPalette);
+}
+
 TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
 {
     StatusBar *bar = content->statusBar();
@@ -141,7 +224,7 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
 }
 
 // A status longer than the strip is cut to one line, whole in its tooltip: neither the strip nor the
-// window grows with it.
+// window grows with it, and a file it names stays in sight.
 TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
 {
     store().setData(catalog());
@@ -168,6 +251,21 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
     tip.setHtml(bar->statusLabel()->toolTip());
     EXPECT_EQ(tip.toPlainText(), longStatus) << "the cut text is whole in the tooltip";
     EXPECT_TRUE(bar->statusLabel()->text().endsWith(QChar(0x2026)));
+
+    // A status that names an unreadable file keeps the file's name in sight: its folders go first.
+    const QString unreadable =
+        QStringLiteral("Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0. "
+                       "Не удалось прочитать: 1 файл — «/home/anna/Архив семьи/2019 Лето на даче у бабушки в "
+                       "деревне/Плёнка/повреждённый снимок.jpg».");
+    store().setStatus(unreadable);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), barHeight);
+    const QString shown = bar->statusLabel()->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("повреждённый снимок.jpg»."))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Проверка файлов завершена."))) << shown.toStdString();
+    EXPECT_LE(bar->statusLabel()->fontMetrics().horizontalAdvance(shown), bar->statusLabel()->width());
+    tip.setHtml(bar->statusLabel()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), unreadable);
 
     store().setStatus(QStringLiteral("Готово"));
     QApplication::processEvents();
@@ -277,6 +375,45 @@ TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlidesh
     EXPECT_EQ(sheet->size(), PhotoPreviewView::sheetSize);
     qobject_cast<QPushButton *>(sheetViewer->control(QStringLiteral("Закрыть")))->click();
     EXPECT_FALSE(view().preview());
+}
+
+// "Переименовать…" in the viewer sheet opens the rename sheet over the viewer, not over the blocked
+// main window; Escape closes it and the viewer has the keyboard again.
+TEST_F(MainWindowWidgetTest, TheViewerSheetPresentsItsRenameSheetAndTakesTheKeysBackAfterIt)
+{
+    // A photo whose file is there, so it can be renamed.
+    QTemporaryDir folder;
+    Catalog shown = catalog();
+    shown.photos[1].path = QDir(folder.path()).filePath(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(
+        TestImages::writeFile(shown.photos[1].path, TestImages::jpeg(TestImages::quadrantPicture(60, 40))));
+    store().setData(shown);
+    content->show();
+    view().setPreview(PhotoSelection{shown.photos[1]});
+    QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::preview);
+    ASSERT_TRUE(sheet);
+    QApplication::setActiveWindow(sheet);
+    auto *viewer = sheet->findChild<PhotoPreviewView *>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntil([&] { return viewer->model().originalAvailable(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewer->keyboard()->keyView()->hasFocus(); }));
+    auto *rename = qobject_cast<QPushButton *>(viewer->control(QStringLiteral("Переименовать…")));
+    ASSERT_TRUE(rename && rename->isEnabled());
+    rename->click();
+
+    auto *renameSheet = viewer->findChild<QDialog *>(QStringLiteral("renameSheet"));
+    ASSERT_TRUE(renameSheet && renameSheet->isVisible());
+    EXPECT_EQ(renameSheet->parentWidget(), viewer);
+    EXPECT_FALSE(view().renamePhoto());
+    auto *field = renameSheet->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("b.jpg"));
+    QApplication::setActiveWindow(renameSheet);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(renameSheet->isVisible());
+    EXPECT_FALSE(viewer->model().showRename());
+    EXPECT_TRUE(waitUntil([&] { return viewer->keyboard()->keyView()->hasFocus(); }));
+    EXPECT_TRUE(viewer->model().keyboardEnabled());
 }
 
 TEST_F(MainWindowWidgetTest, TheInspectorsAddFaceStartsDrawingInTheInlineViewerAtOnce)
@@ -742,6 +879,8 @@ TEST_F(MainWindowWidgetTest, ControlsCarryTheirDesignedNamesAndDrawnSymbols)
     }
 }
 
+// The place filter's pin and the slideshow's triangle are drawn in the text's colour of the
+// appearance on show, also when it changes while the window is open.
 // At the smallest window, with the inspector shown and the heading's rows wrapped, no control of the
 // heading is cut and the grid keeps room.
 TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
@@ -820,5 +959,19 @@ TEST_F(MainWindowWidgetTest, ASearchThatFindsNothingSaysWhyOverTheGrid)
     EXPECT_TRUE(
         pane->searchHint()->text().startsWith(QStringLiteral("По запросу «нет такого» ничего не найдено.")));
     view().setSearch(QString());
+    EXPECT_FALSE(pane->searchHint()->isVisible());
+
+    // A year chosen earlier, with the strip put away, hides the one match: the hint says so.
+    Catalog dated = catalog();
+    dated.photos = {fixture::photo("p1", "a.jpg", "2019-05-01"), fixture::photo("p2", "b.jpg", "2021-05-01")};
+    store().setData(dated);
+    view().setSelectedYear(QStringLiteral("2021"));
+    view().setShowYears(false);
+    view().setSearch(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(pane->searchHint()->isVisible());
+    EXPECT_EQ(pane->searchHint()->text(),
+              QStringLiteral("По запросу «a.jpg» за 2021 год ничего не найдено. Без этого фильтра найдено "
+                             "фотографий: 1 — нажми «Сбросить год»."));
+    view().setSelectedYear(std::nullopt);
     EXPECT_FALSE(pane->searchHint()->isVisible());
 }

@@ -158,11 +158,31 @@ TEST(SettlementLabels, LargerPlacesFirstNamesNeverOverlap)
     for (const auto &test : cases)
         EXPECT_EQ(SettlementLabels::place(test.candidates, view), test.placed) << test.what;
 
-    // The map's own marks (a pin's disc) are drawn over the settlements: names keep clear of them.
+    // The map's own marks (a pin's disc) are drawn over the settlements: names keep clear of them,
+    // and a place under the pin is named beside the pin instead.
     const QList<QRectF> pin{QRectF(110, 86, 28, 28)};
-    EXPECT_EQ(
-        SettlementLabels::place({{{100, 100}, name}, {{124, 100}, name}, {{150, 130}, name}}, view, pin),
-        (QList<Placed>{{0, left({100, 100})}, {1, {}}, {2, right({150, 130})}}));
+    const auto rightOfPin = QRectF(142, 93, 60, 14);
+    const auto leftOfPin = QRectF(46, 93, 60, 14);
+    const struct
+    {
+        const char *what;
+        QList<Candidate> candidates;
+        QList<Placed> placed;
+    } marked[] = {
+        {"a place near the pin is named on its free side", {{{100, 100}, name}}, {{0, left({100, 100})}}},
+        {"the place under the pin is named right of it", {{{124, 100}, name}}, {{0, rightOfPin}}},
+        {"then left of it when a larger place's name holds the right",
+         {{{146, 100}, name}, {{124, 100}, name}},
+         {{0, right({146, 100})}, {1, leftOfPin}}},
+        {"with neither side free its dot stands alone",
+         {{{146, 100}, name}, {{80, 100}, name}, {{124, 100}, name}},
+         {{0, right({146, 100})}, {1, left({80, 100})}, {2, {}}}},
+        {"smaller places keep clear of the name beside the pin",
+         {{{124, 100}, name}, {{150, 130}, name}, {{160, 100}, name}},
+         {{0, rightOfPin}, {1, right({150, 130})}}},
+    };
+    for (const auto &test : marked)
+        EXPECT_EQ(SettlementLabels::place(test.candidates, view, pin), test.placed) << test.what;
 }
 
 TEST(SettlementLabels, SmallerPlacesAppearAsTheMapZoomsIn)

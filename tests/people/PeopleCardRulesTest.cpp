@@ -1,3 +1,4 @@
+#include "people/CardColumn.h"
 #include "people/CardText.h"
 #include "people/FaceCardRules.h"
 #include "people/IgnoredFaceRules.h"
@@ -103,6 +104,29 @@ TEST(FaceCardRulesTest, TheProposalAsksByNameAndPartsStayInsideTheCard)
     // Without a photo in the catalog there are no file lines.
     state.fileName.reset();
     EXPECT_FALSE(FaceCardRules::content(state, 190, 190).find(text("a.jpg")));
+}
+
+// A tick's label is never cut: at the default card width "Указать другого человека" and a long name go
+// on over a second line, and the card grows for it.
+TEST(FaceCardRulesTest, ATicksLabelGoesOnOverLinesRatherThanBeingCut)
+{
+    FaceCardRules::State unticked = faceState("Анна", 1);
+    unticked.unticked = true;
+    const FaceCardRules::State longName = faceState("Анна-Мария Константинопольская", 1);
+    for (const FaceCardRules::State &state : {unticked, faceState("Анна", 1), longName}) {
+        const CardContent content = FaceCardRules::content(state, 190, 190);
+        const CardPart *tick = content.find(CardAction::toggleTick, Kind::tick);
+        ASSERT_TRUE(tick);
+        const double room = tick->rect.width - CardColumn::tickLabelInset;
+        EXPECT_GE(tick->rect.height, CardText::wrappedHeight(tick->text, room, tick->points))
+            << tick->text.toStdString();
+        EXPECT_LE(tick->rect.y + tick->rect.height, content.height);
+    }
+    const auto tickHeight = [](const FaceCardRules::State &state) {
+        return FaceCardRules::content(state, 190, 190).find(CardAction::toggleTick, Kind::tick)->rect.height;
+    };
+    EXPECT_EQ(tickHeight(faceState("Анна", 1)), CardColumn::tickHeight);
+    EXPECT_GT(tickHeight(unticked), CardColumn::tickHeight);
 }
 
 TEST(FaceCardRulesTest, TheMenuKeepsItsEntriesAndDisablesThemByRule)

@@ -7,7 +7,9 @@
 #include "support/WidgetTestApplication.h"
 #include "window/WindowCommands.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -147,6 +149,62 @@ TEST_F(PeoplePaneTest, ANameTypedOnAFaceCardSurvivesScrollingAndIsForgottenWithT
     settle();
     ASSERT_TRUE(grid.field(indexOf(typedOn), CardAction::assignFace));
     EXPECT_EQ(grid.field(indexOf(typedOn), CardAction::assignFace)->text(), QString());
+}
+
+TEST_F(PeoplePaneTest, ANameTypedForAFaceIsGoneOnceTheFaceIsTickedAgain)
+{
+    openWithFaces("h1", 3, 0);
+    const QString face = pane->personFaces().faceAt(0)->id;
+    CardGridView &grid = *pane->facesGrid();
+    view().setExcludedFaceIDs({face});
+    settle();
+    ASSERT_TRUE(grid.field(0, CardAction::assignFace));
+    typeText(grid.field(0, CardAction::assignFace)->lineEdit(), QStringLiteral("Ве"));
+    view().setExcludedFaceIDs({});
+    settle();
+    EXPECT_FALSE(grid.field(0, CardAction::assignFace));
+    view().setExcludedFaceIDs({face});
+    settle();
+    ASSERT_TRUE(grid.field(0, CardAction::assignFace));
+    EXPECT_EQ(grid.field(0, CardAction::assignFace)->text(), QString());
+}
+
+// A card's name list floats over the cards below. It goes with its card as the grid scrolls or the pane
+// changes size, and away while the card's field is cut off, so a name picked there is always for the
+// face of that card, never for a card it was left over.
+TEST_F(PeoplePaneTest, ACardsNameListFollowsItsCardAndGoesWhileTheFieldIsCutOff)
+{
+    openWithFaces("h1", 40, 0);
+    view().setExcludedFaceIDs({pane->personFaces().faceAt(0)->id});
+    settle();
+    CardGridView &grid = *pane->facesGrid();
+    NameAutocomplete *field = grid.field(0, CardAction::assignFace);
+    ASSERT_TRUE(field);
+    QApplication::setActiveWindow(pane.get());
+    field->lineEdit()->setFocus();
+    typeText(field->lineEdit(), QStringLiteral("Ан"));
+    const auto underItsField = [&] {
+        const QListWidget *list = field->list();
+        return list && list->geometry().topLeft() == field->mapTo(list->parentWidget(), QPoint(0, 36));
+    };
+    ASSERT_TRUE(underItsField());
+
+    grid.verticalScrollBar()->setValue(30);
+    settle();
+    EXPECT_TRUE(underItsField());
+    pane->resize(700, 640);
+    settle();
+    EXPECT_TRUE(underItsField());
+
+    // Scrolled until the field's top is cut off: no list; back in view, the list again.
+    const int fieldTop = field->mapTo(grid.viewport(), QPoint(0, 0)).y() + grid.verticalScrollBar()->value();
+    grid.verticalScrollBar()->setValue(fieldTop + 4);
+    settle();
+    ASSERT_EQ(grid.field(0, CardAction::assignFace), field);
+    EXPECT_FALSE(field->list());
+    grid.verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_TRUE(underItsField());
 }
 
 TEST_F(PeoplePaneTest, AOneFaceGroupIsNamedInPlaceFromTheUnnamedList)

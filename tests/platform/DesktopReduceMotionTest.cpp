@@ -46,24 +46,28 @@ TEST_F(DesktopReduceMotionTest, EitherGsettingsOrGtkSettingsAskingIsEnoughAndOth
     const QString noSchema = program("noschema", "echo 'No such schema' >&2; exit 1");
     const QString hung = program("hung", "exec sleep 30");
     const QString missing = folder.filePath("absent");
+    // A program that answers is given all the time a busy machine may need to start it; only the
+    // hung one meets the time-out, and its answer does not depend on when that comes.
+    const int answers = 60000;
     const struct
     {
         const char *name;
         QString gsettings;
         QStringList ini;
+        int timeoutMs;
         bool reduce;
     } cases[] = {
-        {"animations off", animationsOff, {motionIni}, true},
-        {"animations on, GTK asks", animationsOn, {reduceIni}, true},
-        {"animations on, GTK allows", animationsOn, {motionIni, reduceIni}, false},
-        {"no schema, GTK asks", noSchema, {silentIni, reduceIni}, true},
-        {"no gsettings, GTK allows", missing, {motionIni, reduceIni}, false},
-        {"hung gsettings", hung, {reduceIni}, true},
-        {"nothing says", missing, {folder.filePath("none.ini"), silentIni}, false},
+        {"animations off", animationsOff, {motionIni}, answers, true},
+        {"animations on, GTK asks", animationsOn, {reduceIni}, answers, true},
+        {"animations on, GTK allows", animationsOn, {motionIni, reduceIni}, answers, false},
+        {"no schema, GTK asks", noSchema, {silentIni, reduceIni}, answers, true},
+        {"no gsettings, GTK allows", missing, {motionIni, reduceIni}, answers, false},
+        {"hung gsettings", hung, {reduceIni}, 200, true},
+        {"nothing says", missing, {folder.filePath("none.ini"), silentIni}, answers, false},
     };
     for (const auto &c : cases) {
         const DesktopReduceMotion::Sources sources{
-            .gsettings = c.gsettings, .gtkSettingsFiles = c.ini, .timeoutMs = 200};
+            .gsettings = c.gsettings, .gtkSettingsFiles = c.ini, .timeoutMs = c.timeoutMs};
         EXPECT_EQ(DesktopReduceMotion::read(sources), c.reduce) << c.name;
     }
 }

@@ -1,4 +1,5 @@
 #include "SidebarTestSupport.h"
+#include "kit/ClassicButtonStyle.h"
 #include "kit/SidebarSection.h"
 #include "sidebar/AlbumEditor.h"
 #include "sidebar/FolderGroupEditor.h"
@@ -20,6 +21,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
@@ -255,6 +259,66 @@ TEST_F(SidebarWidgetTest, RowsTakeTheKeyboardAndNameThemselvesToScreenReaders)
     EXPECT_EQ(QToolTip::text(), u"Нужно подтвердить лиц: "_s + QString::number(waiting->pending));
 }
 
+// Every stop the Tab key makes in the sidebar shows that the keyboard is there (it looks other with
+// the focus than without); the sections' scroll areas, which would show nothing, are no stops.
+TEST_F(SidebarWidgetTest, EveryTabStopShowsItsFocus)
+{
+    // In the application's button style, as the window is drawn.
+    const QString startStyle = QApplication::style()->name();
+    QApplication::setStyle(new ClassicButtonStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(startStyle)); });
+    QApplication::setActiveWindow(sidebar.get());
+    QWidget *first = sidebar->navigationList();
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    QList<QWidget *> stops{first};
+    for (QWidget *current = first;;) {
+        QTest::keyClick(current, Qt::Key_Tab);
+        current = QApplication::focusWidget();
+        if (!current || current == first || stops.contains(current))
+            break;
+        stops.append(current);
+    }
+    auto *createGroup = sidebar->findChild<QPushButton *>(u"createFolderGroup"_s);
+    ASSERT_TRUE(createGroup->isEnabled());
+    for (QWidget *expected : std::initializer_list<QWidget *>{
+             sidebar->folderSection()->header(), createGroup, sidebar->folderList(),
+             sidebar->albumSection()->header(), sidebar->peopleSection()->header()})
+        EXPECT_TRUE(stops.contains(expected)) << expected->objectName().toStdString();
+    for (SidebarSection *section :
+         {sidebar->folderSection(), sidebar->albumSection(), sidebar->peopleSection()})
+        EXPECT_FALSE(stops.contains(static_cast<QWidget *>(section->scrollArea())));
+
+    for (QWidget *stop : std::as_const(stops)) {
+        stop->setFocus(Qt::TabFocusReason);
+        const QImage focused = stop->grab().toImage();
+        stop->clearFocus();
+        const QImage plain = stop->grab().toImage();
+        const auto *button = qobject_cast<QAbstractButton *>(stop);
+        EXPECT_NE(focused, plain) << stop->metaObject()->className() << " "
+                                  << (button ? button->text() : stop->objectName()).toStdString();
+    }
+}
+
+// The editor a sidebar button opens saves with the store busy, which disables the button: a click on it
+// left the keyboard where it was, so the keyboard is not moved on to the first row of a list.
+TEST_F(SidebarWidgetTest, AClickOnASidebarButtonLeavesTheKeyboardWhereItWas)
+{
+    QApplication::setActiveWindow(sidebar.get());
+    SidebarList *people = sidebar->peopleList();
+    people->setFocus(Qt::TabFocusReason);
+    const int row = people->currentRow();
+    auto *createGroup = sidebar->findChild<QPushButton *>(u"createFolderGroup"_s);
+    QTest::mouseClick(createGroup, Qt::LeftButton);
+    EXPECT_TRUE(view().groupDraft().has_value());
+    store().setBusy(true);
+    EXPECT_FALSE(createGroup->isEnabled());
+    EXPECT_TRUE(people->hasFocus());
+    EXPECT_EQ(people->currentRow(), row);
+    for (auto *button : sidebar->findChildren<QPushButton *>())
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << button->text().toStdString();
+}
+
 TEST_F(SidebarWidgetTest, CreatingAFolderGroupSaysWhyItWaitsForASecondFolder)
 {
     auto *create = sidebar->findChild<QPushButton *>(u"createFolderGroup"_s);
@@ -351,7 +415,9 @@ TEST_F(SidebarWidgetTest, FolderGroupEditorTicksFoldersAndCountsThem)
     draft.roots = {u"r1"_s};
     FolderGroupEditor editor(draft, store(), sheet);
     ASSERT_EQ(editor.folderList()->count(), 2);
-    EXPECT_EQ(editor.folderList()->item(0)->text(), u"Отпуск\nГруппа: Все диски"_s);
+    // The group a folder is in is a line of its own under the folder's name.
+    EXPECT_EQ(editor.folderList()->item(0)->text(), u"Отпуск"_s);
+    EXPECT_EQ(editor.folderList()->item(0)->data(FolderGroupEditor::groupLineRole), u"Группа: Все диски"_s);
     EXPECT_EQ(editor.countLabel()->text(), u"Выбрано папок: 1"_s);
     editor.folderList()->item(1)->setCheckState(Qt::Checked);
     EXPECT_EQ(editor.countLabel()->text(), u"Выбрано папок: 2"_s);

@@ -1,15 +1,22 @@
 #include "EndToEndStore.h"
 #include "StorageTestSupport.h"
+#include "kit/ManualFaceEditor.h"
+#include "kit/NameAutocomplete.h"
 #include "storage/BackupProgressView.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWindowModel.h"
+#include "storage/SyncSettingsModel.h"
 #include "store/Images.h"
+#include "store/SyncPreferences.h"
 #include "support/QtPrinters.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QDialog>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -73,12 +80,55 @@ protected:
             .entryList({u"catalog-*.sqlite"_s}, QDir::Files, QDir::Name);
     }
 
+    // Three automatic copies: the daily one at start, and one of the catalog each restore replaces.
+    void makeThreeAutomaticCopies()
+    {
+        runAndWait({u"list"_s});
+        const QString saved = scratch(u"KestrelaLocal-manual"_s);
+        runAndWait({u"save-backup"_s, saved});
+        runAndWait({u"restore"_s, saved});
+        runAndWait({u"restore"_s, saved});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_EQ(automaticCopies().size(), 3);
+    }
+    // A face drawn on a photo and named in the sheet the viewer opens for it.
+    void drawFace(const QString &rel, const QList<double> &box, const QString &name)
+    {
+        std::unique_ptr<QDialog> sheet(ManualFaceEditor::makeSheet(store(), *photo(rel), box, nullptr));
+        typeText(ManualFaceEditor::of(*sheet)->nameField()->lineEdit(), name);
+        ManualFaceEditor::of(*sheet)->saveButton()->click();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "");
+    }
+
     std::shared_ptr<ScriptedStoragePanels> panels = std::make_shared<ScriptedStoragePanels>();
     QString photos;
     std::unique_ptr<QDialog> sheet;
     StorageView *view = nullptr;
     QByteArray savedDataHome;
 };
+
+// Each face of a catalog as "photo: person [box]", sorted: what a restore must bring back.
+QStringList facesByPhoto(const Store &shown)
+{
+    QStringList faces;
+    for (const Face &face : shown.data().faces) {
+        QString rel, name;
+        for (const Photo &photo : shown.data().photos)
+            if (photo.id == face.photo)
+                rel = photo.rel;
+        for (const Person &person : shown.data().people)
+            if (person.id == face.person)
+                name = person.name;
+        QStringList box;
+        for (const double side : face.box)
+            box.append(QString::number(side));
+        faces.append(rel + u": "_s + name + (face.confirmed ? u" ✓"_s : QString()) + u" ["_s +
+                     box.join(u", "_s) + u']');
+    }
+    faces.sort();
+    return faces;
+}
 
 struct StripShown
 {
@@ -149,15 +199,8 @@ TEST_F(StorageWindowEndToEnd, BackupIsSavedWithTheStripListedInTheWindowAndResto
 TEST_F(StorageWindowEndToEnd, CleanUpMovesOnlyTheChosenCopyToTheTrash)
 {
     const QString trash = useOwnTrash();
-    // Three automatic copies: the daily one at start, and one of the catalog each restore replaces.
-    runAndWait({u"list"_s});
-    const QString saved = scratch(u"KestrelaLocal-manual"_s);
-    runAndWait({u"save-backup"_s, saved});
-    runAndWait({u"restore"_s, saved});
-    runAndWait({u"restore"_s, saved});
-    ASSERT_EQ(errorText(), "");
+    ASSERT_NO_FATAL_FAILURE(makeThreeAutomaticCopies());
     const QStringList copies = automaticCopies();
-    ASSERT_EQ(copies.size(), 3);
 
     StorageView &storage = openStorage();
     StorageWindowModel &model = storage.model();
@@ -310,4 +353,123 @@ TEST_F(StorageWindowEndToEnd, ThumbnailsPurgedAfterABackupAreMadeAgainWhenItIsRe
         EXPECT_TRUE(QFileInfo(photo.thumb).isFile()) << photo.rel.toStdString();
         EXPECT_FALSE(images.load(photo.thumb, Images::defaultMaximum).isNull()) << photo.rel.toStdString();
     }
+}
+
+// Limits saved in the window drop exactly the oldest automatic copies beyond them, and the newest
+// stays whatever the limit.
+TEST_F(StorageWindowEndToEnd, BackupLimitsDropExactlyTheOldestAutomaticCopiesAndKeepTheNewest)
+{
+    // As many as the first limit keeps.
+    ASSERT_NO_FATAL_FAILURE(makeThreeAutomaticCopies());
+    const QStringList copies = automaticCopies();
+
+    StorageView &storage = openStorage();
+    auto *limit = storage.findChild<QSpinBox *>();
+    ASSERT_TRUE(limit);
+    const auto saveLimit = [&](int copiesKept) {
+        limit->setValue(copiesKept);
+        QAbstractButton *save = buttonNamed(storage, u"Сохранить ограничения"_s);
+        ASSERT_TRUE(save && save->isEnabled());
+        save->click();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "");
+        EXPECT_EQ(store().status(), u"Ограничения резервных копий сохранены."_s);
+        EXPECT_EQ(store().storageInfo()->policy.maxCopies, copiesKept);
+    };
+    saveLimit(2);
+    EXPECT_EQ(automaticCopies(), copies.mid(1));
+    EXPECT_EQ(storage.model().rows().size(), 2);
+    saveLimit(1);
+    EXPECT_EQ(automaticCopies(), copies.mid(2));
+    ASSERT_EQ(storage.model().rows().size(), 1);
+    EXPECT_TRUE(storage.model().rows().first().isProtected);
+    EXPECT_EQ(limit->minimum(), 1);
+}
+
+// Compacting the catalog drops only the pictures no record names: every photo's thumbnail and every
+// face's picture is there after it and after a restart.
+TEST_F(StorageWindowEndToEnd, CompactingKeepsEveryPictureTheCatalogNamesAndDropsOnlyStrayOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(drawFace(u"a.jpg"_s, {0.25, 0.125, 0.5, 0.5}, u"Анна"_s));
+    ASSERT_EQ(store().data().faces.size(), 1);
+    QStringList pictures;
+    for (const Photo &photo : store().data().photos)
+        pictures.append(photo.thumb);
+    pictures.append(store().data().faces.first().thumb);
+    for (const QString &picture : pictures)
+        ASSERT_TRUE(QFileInfo(picture).isFile()) << picture.toStdString();
+    // A picture left behind by an earlier catalog beside the others.
+    const QString stray = QFileInfo(pictures.first()).dir().filePath(u"stray.jpg"_s);
+    ASSERT_TRUE(QFile::copy(pictures.first(), stray));
+
+    StorageView &storage = openStorage();
+    QAbstractButton *compact = buttonNamed(storage, u"Уменьшить размер базы"_s);
+    ASSERT_TRUE(compact && compact->isEnabled());
+    compact->click();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    EXPECT_TRUE(store().status().endsWith(u"Удалено лишних миниатюр: 1."_s))
+        << store().status().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stray));
+
+    std::unique_ptr<Store> again = restartedStore();
+    again->startup();
+    ASSERT_TRUE(waitStoreIdle(*again, 60000));
+    QStringList named;
+    for (const Photo &photo : again->data().photos)
+        named.append(photo.thumb);
+    for (const Face &face : again->data().faces)
+        named.append(face.thumb);
+    EXPECT_EQ(named, pictures);
+    Images images(Images::costLimit, 1);
+    for (const QString &picture : named)
+        EXPECT_FALSE(images.load(picture, Images::defaultMaximum).isNull()) << picture.toStdString();
+}
+
+// Names and face boxes written to the folders' annotation files come back in a fresh catalog of the
+// same folders through the settings window's "Восстановить…"; a second restore finds nothing to do.
+TEST_F(StorageWindowEndToEnd, AnnotationFilesRestoreTheSamePeopleFacesAndBoxesIntoAFreshCatalogOnce)
+{
+    const QList<std::pair<QString, QList<double>>> drawn = {{u"Анна"_s, {0.25, 0.125, 0.5, 0.5}},
+                                                            {u"Борис"_s, {0.5, 0.25, 0.25, 0.5}}};
+    const QStringList rels = {u"a.jpg"_s, u"b.png"_s};
+    for (qsizetype i = 0; i < rels.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(drawFace(rels[i], drawn[i].second, drawn[i].first));
+    SyncSettingsModel settings(store(), store().syncPreferences(), [](KestrelaAppearance) {});
+    settings.exportAnnotations();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(store().annotationsMessage(), u"Записано папок: 1. Без изменений: 0. Ошибок: 0."_s);
+    const QStringList before = facesByPhoto(store());
+
+    // The same folder added to a catalog of its own, which knows no faces yet.
+    const QString fresh = scratch(u"другой каталог"_s);
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    std::unique_ptr<Store> other = storeOn(fresh);
+    other->runIDs(u"scan-folders"_s, {photos});
+    ASSERT_TRUE(waitStoreIdle(*other, 60000));
+    ASSERT_EQ(other->error(), std::nullopt);
+    ASSERT_EQ(facesByPhoto(*other), QStringList());
+
+    SyncSettingsModel restoring(*other, other->syncPreferences(), [](KestrelaAppearance) {});
+    panels->folder = photos;
+    restoring.chooseRestore();
+    ASSERT_TRUE(waitStoreIdle(*other, 60000));
+    ASSERT_EQ(other->error(), std::nullopt);
+    EXPECT_EQ(other->annotationsMessage(),
+              u"Восстановлено фото: 2. Сохранена локальная разметка: 0. Ошибок: 0."_s);
+    EXPECT_EQ(facesByPhoto(*other), before);
+    QStringList faceIDs;
+    for (const Face &face : other->data().faces)
+        faceIDs.append(face.id);
+
+    restoring.chooseRestore();
+    ASSERT_TRUE(waitStoreIdle(*other, 60000));
+    ASSERT_EQ(other->error(), std::nullopt);
+    EXPECT_EQ(other->annotationsMessage(),
+              u"Восстановлено фото: 0. Сохранена локальная разметка: 0. Ошибок: 0."_s);
+    EXPECT_EQ(facesByPhoto(*other), before);
+    QStringList again;
+    for (const Face &face : other->data().faces)
+        again.append(face.id);
+    EXPECT_EQ(again, faceIDs);
 }

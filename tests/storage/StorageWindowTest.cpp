@@ -9,10 +9,12 @@
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -61,6 +63,16 @@ protected:
             return arguments;
         }
         return {u"<not run>"_s};
+    }
+    // The storage view in a sheet of its designed size, shown; its report is asked for and not answered.
+    StorageView *openSheet(QDialog &sheet)
+    {
+        auto *view = new StorageView(store(), sheet, [](const QString &) {});
+        (new QVBoxLayout(&sheet))->addWidget(view);
+        sheet.resize(1030, 790);
+        backend.script(u"storage-info"_s, {u"exit 0"_s});
+        sheet.show();
+        return view;
     }
     bool runAndWait(const std::function<void()> &action)
     {
@@ -181,11 +193,7 @@ TEST_F(StorageWindowFixture, ManualBackupsAreRegisteredFromAChosenFolderAndForgo
 TEST_F(StorageWindowFixture, TheSheetShowsTheReportAndItsControlsActThroughTheStore)
 {
     QDialog sheet;
-    auto *view = new StorageView(store(), sheet, [](const QString &) {});
-    (new QVBoxLayout(&sheet))->addWidget(view);
-    sheet.resize(1030, 790);
-    backend.script(u"storage-info"_s, {u"exit 0"_s});
-    sheet.show();
+    StorageView *view = openSheet(sheet);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(showsText(*view, u"Подсчитываю размер базы и копий…"_s));
 
@@ -244,6 +252,36 @@ TEST_F(StorageWindowFixture, TheSheetShowsTheReportAndItsControlsActThroughTheSt
 
     buttonNamed(*view, u"Готово"_s)->click();
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// The sheet opens at its designed width, as the window's sheet host makes it, and on both tabs
+// every control shows whole within it.
+TEST_F(StorageWindowFixture, TheSheetKeepsItsDesignedWidthWithNothingCut)
+{
+    QDialog sheet;
+    StorageView *view = openSheet(sheet);
+    ASSERT_TRUE(waitIdle());
+    store().setStorageInfo(sampleReport());
+    auto *tabs = view->findChild<QTabWidget *>();
+    ASSERT_TRUE(tabs);
+    for (const int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_LE(sheet.minimumSizeHint().width(), 1030);
+        EXPECT_EQ(sheet.width(), 1030);
+        for (QWidget *control : view->findChildren<QWidget *>()) {
+            if (!control->isVisible() ||
+                (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QLabel *>(control)))
+                continue;
+            const auto *label = qobject_cast<QLabel *>(control);
+            if (label && label->wordWrap())
+                continue;
+            SCOPED_TRACE(control->property("text").toString().toStdString());
+            EXPECT_GE(control->width(), control->minimumSizeHint().width());
+            EXPECT_LE(control->mapTo(&sheet, QPoint(control->width(), 0)).x(), sheet.width());
+        }
+    }
 }
 
 TEST_F(StorageWindowFixture, ManualListShowsEachRecordAndRemovalAsksFirst)

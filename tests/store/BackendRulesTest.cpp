@@ -140,6 +140,7 @@ TEST(BackendLaunch, BuildsTheInterpreterCommandLineAndEnvironment)
     environment.insert(QStringLiteral("PYTHONHOME"), QStringLiteral("/evil"));
     environment.insert(QStringLiteral("OMBRISK_CATALOG"), QStringLiteral("/old"));
     environment.insert(QStringLiteral("KESTRELA_PREVIEW_HTTP_BASIC"), QStringLiteral("user:secret"));
+    environment.insert(QStringLiteral("KESTRELA_TEST_HOLD"), QStringLiteral("/tmp/hold"));
     const auto configure = [](QProcessEnvironment &e) {
         e.remove(QStringLiteral("OMBRISK_CATALOG"));
         e.insert(QStringLiteral("KESTRELA_CATALOG"), QStringLiteral("/cat"));
@@ -154,6 +155,7 @@ TEST(BackendLaunch, BuildsTheInterpreterCommandLineAndEnvironment)
     EXPECT_FALSE(sync.environment.contains(QStringLiteral("PYTHONHOME")));
     EXPECT_FALSE(sync.environment.contains(QStringLiteral("OMBRISK_CATALOG")));
     EXPECT_FALSE(sync.environment.contains(QStringLiteral("KESTRELA_PREVIEW_HTTP_BASIC")));
+    EXPECT_FALSE(sync.environment.contains(QStringLiteral("KESTRELA_TEST_HOLD")));
     EXPECT_EQ(sync.environment.value(QStringLiteral("KESTRELA_CATALOG")), QStringLiteral("/cat"));
     EXPECT_EQ(sync.environment.value(QStringLiteral("HOME")), QStringLiteral("/home/u"));
     EXPECT_FALSE(sync.utilityPriority);

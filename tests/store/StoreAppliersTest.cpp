@@ -60,10 +60,7 @@ TEST_F(StoreFixture, StatusAndErrorTextsOfTheAppliers)
          foreground,
          "Метаданные прочитаны из исходного файла",
          {}},
-        {DuplicateReportMessage{report},
-         foreground,
-         "Поиск дублей: групп 2, проверено фотографий 40, ошибок 3",
-         {}},
+        {DuplicateReportMessage{report}, foreground, "Поиск дублей ещё не выполнялся", {}},
         {StorageInfoMessage{emptyInfo}, foreground, "Размер базы и резервных копий обновлён", {}},
         {StorageInfoMessage{info}, foreground, "Освобождено 2 ГБ", {}},
         {BackupPolicyMessage{StoragePolicy{.enabled = true}},
@@ -173,6 +170,27 @@ TEST_F(StoreFixture, CanonicallyEquivalentIdsNameTheSamePhotoAndFolder)
 
     store().applyMessage(RootAvailabilityMessage{{{decomposed, false}}}, foreground);
     EXPECT_FALSE(store().data().roots[0].online);
+}
+
+// The stored report outlives copies moved to the Trash: the status counts the groups the finder shows.
+TEST_F(StoreFixture, DuplicateStatusCountsTheGroupsTheCatalogStillHolds)
+{
+    Catalog catalog;
+    catalog.photos = {stampedPhoto("a"), stampedPhoto("b"), stampedPhoto("c")};
+    store().setData(catalog);
+    const auto group = [](const QString &id, const QStringList &members) {
+        DuplicateGroup group{.id = id, .kind = "exact"};
+        for (const QString &member : members)
+            group.members.append(DuplicateMember{.id = member});
+        return group;
+    };
+    DuplicateReport report{.groups = {group("g1", {"a", "b"}), group("g2", {"c", "trashed"}),
+                                      group("g3", {"a", "c", "trashed"})},
+                           .checked = 40,
+                           .errors = 1,
+                           .created = "02.03.2026 10:00"};
+    store().applyMessage(DuplicateReportMessage{report}, foreground);
+    EXPECT_EQ(store().status(), "Поиск дублей: групп 2, проверено фотографий 40, ошибок 1");
 }
 
 TEST_F(StoreFixture, BatchResultNamesPhotosByTheirPathInTheFolder)

@@ -153,6 +153,32 @@ TEST_F(StoreFixture, FailuresOfForegroundCommands)
     }
 }
 
+TEST_F(StoreFixture, ABackgroundCheckThatFailsSaysSoInTheStatusLineWithoutAnAlert)
+{
+    struct Case
+    {
+        QStringList directives;
+        QString status;
+    };
+    const QString progress = QStringLiteral("print {\"progress\":\"Проверяю файлы: 1 из 2\"}");
+    const QList<Case> cases = {
+        {{progress, "print Traceback (most recent call last):", "exit 1"},
+         "Синхронизация отложена: фоновая программа завершилась с ошибкой (код 1)."},
+        {{progress, "signal 11"},
+         "Синхронизация отложена: фоновая программа аварийно завершилась (сигнал 11)."},
+        {{progress, "print {\"error\":\"Команда «sync-files» не выполнена: непредвиденная ошибка.\"}",
+          "exit 1"},
+         "Синхронизация отложена: Команда «sync-files» не выполнена: непредвиденная ошибка."},
+    };
+    for (const Case &c : cases) {
+        backend.script(QStringLiteral("sync-files"), c.directives);
+        store().run({QStringLiteral("sync-files"), QStringLiteral("auto")});
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(store().status(), c.status) << c.directives.join(" | ").toStdString();
+        EXPECT_FALSE(store().error());
+    }
+}
+
 TEST_F(StoreFixture, ASuccessfulSilentCommandKeepsItsStartStatus)
 {
     backend.script(QStringLiteral("save-backup"), {QStringLiteral("exit 0")});

@@ -19,6 +19,8 @@ protected:
         QStringList folderPanels;
         std::optional<QString> chosenFolder;
         QList<QUrl> openedUrls;
+        // What the desktop answers when asked to open something.
+        bool desktopOpens = true;
         int openSettings = 0;
         int indexPhotoText = 0;
         int cancelledCopies = 0;
@@ -51,7 +53,10 @@ protected:
             recorded.folderPanels.append(title + QStringLiteral(" / ") + prompt);
             return recorded.chosenFolder;
         };
-        services.openUrl = [this](const QUrl &url) { recorded.openedUrls.append(url); };
+        services.openUrl = [this](const QUrl &url) {
+            recorded.openedUrls.append(url);
+            return recorded.desktopOpens;
+        };
         services.openSettings = [this] { ++recorded.openSettings; };
         services.indexPhotoText = [this] { ++recorded.indexPhotoText; };
         services.cancelPhotoCopy = [this] { ++recorded.cancelledCopies; };

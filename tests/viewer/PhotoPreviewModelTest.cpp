@@ -179,6 +179,28 @@ TEST_F(PhotoPreviewModelTest, OptionArrowsWalkTheFacesWrappingAndReturnOpensTheN
     EXPECT_EQ(model->keyboardFaceID(), text("f3"));
 }
 
+// The photo changes under a naming form that Return opened (a step, the photo gone from the catalog):
+// the form goes with the old photo's faces and the keys come back to the viewer then, once.
+TEST_F(PhotoPreviewModelTest, ANewPhotoUnderAFormReturnOpenedHandsTheKeysBackOnce)
+{
+    auto model = open("p1", {.navigationPhotos = photos()});
+    model->handleKey(Qt::Key_Right, PhotoKeys::option);
+    ASSERT_TRUE(model->handleKey(Qt::Key_Return, {}));
+    ASSERT_TRUE(model->editingFaceID());
+    const qint64 token = model->keyboardFocusToken();
+    model->move(1);
+    EXPECT_EQ(model->editingFaceID(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return model->keyboardFocusToken() > token; }));
+    EXPECT_TRUE(model->keyboardEnabled());
+
+    // A form opened by a click later hands nothing back: the promise was kept already.
+    const qint64 after = model->keyboardFocusToken();
+    model->openNaming(model->photoFaces().value(0).id);
+    model->namingClosed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->keyboardFocusToken(), after);
+}
+
 TEST_F(PhotoPreviewModelTest, AFaceReachedOutsideTheZoomedViewResetsTheZoom)
 {
     auto model = open("p1", {.initialFaceID = text("f1")});

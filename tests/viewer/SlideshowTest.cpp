@@ -32,11 +32,12 @@ private:
     double m_now = 1000;
 };
 
+// Made in place: GCC 12 at -O3 takes a moved Photo's empty optional texts for uninitialized.
 QList<Photo> numbered(int count)
 {
-    QList<Photo> photos;
-    for (int i = 1; i <= count; ++i)
-        photos.append(Photo{.id = QStringLiteral("p%1").arg(i)});
+    QList<Photo> photos(count);
+    for (int i = 0; i < count; ++i)
+        photos[i].id = QStringLiteral("p%1").arg(i + 1);
     return photos;
 }
 

@@ -145,7 +145,7 @@ TEST_F(ControlsTest, CatalogFolderOpensOnlyWhenItIsAnExistingFolder)
     EXPECT_EQ(recorded.openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
 }
 
-TEST_F(ControlsTest, HelpOpensOnlyAnExistingPage)
+TEST_F(ControlsTest, HelpOpensOnlyAnExistingPageAndSaysWhenTheDesktopCannot)
 {
     QTemporaryDir folder;
     helpPage = folder.filePath(QStringLiteral("Начало работы.html"));
@@ -158,6 +158,15 @@ TEST_F(ControlsTest, HelpOpensOnlyAnExistingPage)
     page.close();
     commands().openHelp();
     EXPECT_EQ(recorded.openedUrls, QList<QUrl>{QUrl::fromLocalFile(helpPage)});
+    EXPECT_FALSE(store().error()) << "nothing was missing and nothing failed";
+
+    // The desktop has no program for the page: the window's alert says so and where the page is.
+    recorded.desktopOpens = false;
+    commands().openHelp();
+    EXPECT_EQ(recorded.openedUrls.size(), 2);
+    ASSERT_TRUE(store().error());
+    EXPECT_TRUE(store().error()->startsWith(QStringLiteral("Не удалось открыть справку")));
+    EXPECT_TRUE(store().error()->endsWith(helpPage + u'.'));
 }
 
 TEST_F(ControlsTest, YearsButtonTurnsOnDateOrderButHidingKeepsIt)

@@ -1,0 +1,102 @@
+"""JSON read from outside this process (arguments, selection files, the files beside the catalog and
+on the user's drives, exiftool's answers) and JSON this backend writes (answers and files).
+
+What is read is bounded: its size, its nesting (a value nested past the interpreter's recursion
+limit raises RecursionError, which is no ValueError, so nothing would catch it) and its numbers
+(finite, and whole numbers within the 64 bits the application reads them into). What is written
+never holds NaN or Infinity, which JSON does not have and the application's parser refuses."""
+
+import json
+import math
+import os
+import stat
+
+DEPTH_LIMIT = 32
+_INT_LIMIT = 1 << 63
+
+
+class JsonRefused(ValueError):
+    """Text that is no JSON this backend takes; `reason` says why in Russian."""
+
+    def __init__(self, reason):
+        super().__init__(reason)
+        self.reason = reason
+
+
+def _out_of_range(text):
+    raise JsonRefused(f"число {text[:40]} вне допустимых пределов")
+
+
+def _number_readers(out_of_range):
+    """parse_float and parse_int that hand a number beyond the finite doubles or 64 bits to
+    out_of_range(text)."""
+
+    def real(text):
+        value = float(text)
+        return value if math.isfinite(value) else out_of_range(text)
+
+    def whole(text):
+        value = int(text)
+        return value if -_INT_LIMIT <= value < _INT_LIMIT else out_of_range(text)
+
+    return real, whole
+
+
+def _depth(value):
+    """The nesting of value: 0 for a scalar, 1 for a list of scalars. Iterative, since value came
+    from outside."""
+    deepest = 0
+    pending = [(value, 1)]
+    while pending:
+        item, depth = pending.pop()
+        children = item.values() if isinstance(item, dict) else item if isinstance(item, list) else None
+        if children is None:
+            continue
+        deepest = max(deepest, depth)
+        if deepest > DEPTH_LIMIT:
+            break
+        pending.extend((child, depth + 1) for child in children if isinstance(child, (list, dict)))
+    return deepest
+
+
+def loads(data, limit, numbers_out_of_range_as_text=False):
+    """The value of data (bytes in UTF-8, or text) of at most limit bytes or characters; JsonRefused
+    for anything else. A number out of range (NaN and Infinity included) refuses the whole text, or
+    with numbers_out_of_range_as_text is kept as the text it was written as, for the reader to refuse
+    the one value that holds it (a tag a file gives, one record of a file)."""
+    if len(data) > limit:
+        raise JsonRefused("слишком велик")
+    try:
+        text = data.decode("utf-8") if isinstance(data, (bytes, bytearray)) else data
+    except UnicodeDecodeError:
+        raise JsonRefused("не в кодировке UTF-8") from None
+    try:
+        out_of_range = str if numbers_out_of_range_as_text else _out_of_range
+        real, whole = _number_readers(out_of_range)
+        value = json.loads(text, parse_constant=out_of_range, parse_float=real, parse_int=whole)
+    except JsonRefused:
+        raise
+    except RecursionError:
+        raise JsonRefused("слишком глубокая вложенность") from None
+    except ValueError:
+        raise JsonRefused("это не JSON") from None
+    if _depth(value) > DEPTH_LIMIT:
+        raise JsonRefused("слишком глубокая вложенность")
+    return value
+
+
+def load_file(path, limit, numbers_out_of_range_as_text=False):
+    """The value of the JSON file at path (as loads reads it): a regular file only, so that a pipe or
+    a device in its place cannot stall the command, and never through a link. OSError when it cannot
+    be opened."""
+    descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
+    with os.fdopen(descriptor, "rb") as handle:
+        if not stat.S_ISREG(os.fstat(descriptor).st_mode):
+            raise JsonRefused("это не обычный файл")
+        data = handle.read(limit + 1)
+    return loads(data, limit, numbers_out_of_range_as_text)
+
+
+def dumps(value, **options):
+    """JSON text of value; ValueError for a number JSON cannot hold rather than a token no reader takes."""
+    return json.dumps(value, ensure_ascii=False, allow_nan=False, **options)

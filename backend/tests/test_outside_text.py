@@ -1,0 +1,165 @@
+"""Text from outside the backend, made hostile: nested past any limit, numbers out of range, pipes
+where files belong. Each reader refuses or skips what it cannot take and answers in Russian; no
+photo's metadata ends a scan or a check."""
+
+import json
+import os
+import time
+
+import pytest
+
+from conftest import by_rel, write_jpeg
+from test_scan import with_xmp
+
+NESTED_JSON = "[" * 5000 + "]" * 5000
+XMP_NAMESPACES = (
+    "xmlns:x='adobe:ns:meta/'",
+    "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'",
+    "xmlns:dc='http://purl.org/dc/elements/1.1/'",
+    "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'",
+)
+
+
+def nested_xmp(levels):
+    """A packet whose one property nests `levels` deep, after a city that is read all the same."""
+    return (
+        f"<x:xmpmeta {XMP_NAMESPACES[0]}><rdf:RDF {XMP_NAMESPACES[1]}>"
+        f"<rdf:Description rdf:about='' {XMP_NAMESPACES[2]} {XMP_NAMESPACES[3]} photoshop:City='Казань'>"
+        + "<dc:n>" * levels + "x" + "</dc:n>" * levels
+        + "</rdf:Description></rdf:RDF></x:xmpmeta>"
+    ).encode("utf-8")
+
+
+def test_photos_whose_xmp_nests_thousands_deep_are_catalogued_and_never_stop_a_check(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    for levels in (400, 5000):
+        with_xmp(write_jpeg(folder / f"{levels}.jpg", color=(levels % 256, 90, 20)), nested_xmp(levels))
+    write_jpeg(folder / "b.jpg", color=(10, 10, 200))
+
+    checked = backend.ok("sync-files", "auto").catalog
+    assert sorted(by_rel(checked["photos"])) == ["400.jpg", "5000.jpg", "a.jpg", "b.jpg"]
+    assert "Новых: 3" in checked["message"] and "Не удалось" not in checked["message"]
+    # What could be read of the packet is catalogued: the city beside the deep property.
+    places = {place["photo"]: place["city"] for place in checked["locations"]}
+    photos = by_rel(checked["photos"])
+    assert places == {photos["400.jpg"]["id"]: "Казань", photos["5000.jpg"]["id"]: "Казань"}
+
+    for command in ("metadata-preview", "metadata"):
+        started = time.monotonic()
+        metadata = backend.ok(command, photos["5000.jpg"]["id"]).value("metadata")
+        assert metadata["location"]["city"] == "Казань"
+        # exiftool alone spends some 25 s on such a packet; it is not asked.
+        assert time.monotonic() - started < 15, command
+
+
+def planted(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text, encoding="utf-8")
+    return path
+
+
+def storage_policy(backend, text):
+    return backend.run("storage-policy", text)
+
+
+def selection_file(backend, text):
+    return backend.run("scan-folders", "@" + str(planted(backend.temporary / "chosen.json", text)))
+
+
+def merge_list(backend, text):
+    return backend.run("merge-people", text, "Анна")
+
+
+def face_box(backend, text):
+    return backend.run("add-face", "p1", text, "Анна")
+
+
+def metadata_changes(backend, text):
+    return backend.run("photo-batch-metadata", backend.selection(["p1"]), text)
+
+
+@pytest.mark.parametrize("hostile", [NESTED_JSON, '{"enabled": true, "maxCopies": 1e400, "maxBytes": 10}',
+                                     '{"enabled": true, "maxCopies": 3, "maxBytes": 99999999999999999999}',
+                                     '[NaN, Infinity]'])
+@pytest.mark.parametrize("reader, words", [
+    (storage_policy, "Ограничения резервных копий"),
+    (selection_file, "Файл выбора"),
+    (merge_list, "JSON"),
+    (face_box, "Рамка лица"),
+    (metadata_changes, "Изменения метаданных"),
+])
+def test_every_json_argument_refuses_deep_nesting_and_numbers_out_of_range_in_russian(backend, reader, words, hostile):
+    backend.ok("list")
+    answer = reader(backend, hostile)
+    assert answer.returncode == 1 and words in answer.error
+    assert not any("Traceback" in line for line in answer.other)
+
+
+def test_files_beside_the_catalog_and_on_drives_that_cannot_be_read_are_passed_over(backend, tmp_path):
+    catalog = tmp_path / "catalog"
+    backend.ok("storage-policy", json.dumps({"enabled": True, "maxCopies": 4, "maxBytes": 1 << 30}))
+    settings = json.loads((catalog / "storage.json").read_text(encoding="utf-8"))
+    # A record an older build wrote with Infinity, one out of every range, one sound.
+    settings["manualBackups"] = [
+        {"id": "m1", "name": "бесконечность", "path": "/x/1", "created": "__INFINITY__", "verified": 0, "bytes": 1},
+        {"id": "m2", "name": "далеко", "path": "/x/2", "created": -1e300, "verified": 0, "bytes": 1},
+        {"id": "m3", "name": "целая", "path": "/x/3", "created": 1700000000.5, "verified": 1700000001, "bytes": 10},
+    ]
+    planted(catalog / "storage.json", json.dumps(settings).replace('"__INFINITY__"', "Infinity"))
+    answer = backend.ok("storage-info")
+    assert b"Infinity" not in answer.stdout and b"NaN" not in answer.stdout
+    assert [entry["name"] for entry in answer.value("storageInfo")["manualBackups"]] == ["целая"]
+    assert answer.value("backupPolicy")["maxCopies"] == 4
+
+    planted(catalog / "storage.json", '{"policy": ' + NESTED_JSON + "}")
+    assert backend.ok("storage-info").value("backupPolicy")["maxCopies"] == 3
+
+
+@pytest.mark.parametrize("content", [
+    NESTED_JSON,
+    '{"format": "KestrelaVolume", "version": 1e400, "id": "0F8FAD5B-D9CB-469F-A165-70867728950E"}',
+    '{"format": "KestrelaVolume", "version": 1, "id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "x": '
+    + "[" * 900 + "]" * 900 + "}",
+    None,  # a pipe
+])
+def test_volume_markers_that_are_no_small_json_files_are_not_markers(tmp_path, content):
+    from kestrela_backend.volumes import read_marker
+
+    marker = tmp_path / ".kestrela-volume.json"
+    if content is None:
+        os.mkfifo(marker)
+    else:
+        marker.write_text(content, encoding="utf-8")
+    assert read_marker(str(marker)) is None
+
+
+def test_a_pipe_named_as_a_selection_is_refused_at_once_and_spent_selections_go_whatever_the_end(backend, tmp_path):
+    backend.ok("list")
+    pipe = tmp_path / "vantory-selection-0F8FAD5B-D9CB-469F-A165-70867728950E.json"
+    os.mkfifo(pipe)
+    answer = backend.run("scan-folders", f"@{pipe}")
+    assert answer.returncode == 1 and "Файл выбора" in answer.error
+
+    spent = [tmp_path / f"vantory-selection-0F8FAD5B-D9CB-469F-A165-7086772895{number:02X}.json" for number in range(3)]
+    refusals = [
+        ("scan-folders", "@" + str(planted(spent[0], NESTED_JSON))),  # refused while it is read
+        ("save-album", "x", "Отпуск", "@" + str(planted(spent[1], "[]"))),  # refused after
+        ("remove-album-photos", "a999", "@" + str(planted(spent[2], '["p1"]'))),  # refused before
+    ]
+    for arguments in refusals:
+        assert backend.run(*arguments).returncode == 1, arguments
+    assert [path for path in [pipe, *spent] if os.path.lexists(path)] == []
+
+
+def test_a_hold_named_anywhere_but_beside_the_catalog_is_ignored(backend, tmp_path):
+    folder = tmp_path / "photos"
+    for index in range(3):
+        write_jpeg(folder / f"{index}.jpg", color=(index * 40, 0, 0))
+    elsewhere = planted(tmp_path / "elsewhere" / "hold", "")
+    started = time.monotonic()
+    answer = backend.ok("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_TEST_HOLD": str(elsewhere)})
+    assert len(answer.catalog["photos"]) == 3
+    assert not (tmp_path / "elsewhere" / "hold.reached").exists()
+    assert time.monotonic() - started < 60

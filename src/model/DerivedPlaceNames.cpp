@@ -1,0 +1,34 @@
+#include "model/DerivedPlaceNames.h"
+
+std::optional<DerivedPlaceNames> DerivedPlaceNames::of(const FileMetadata &metadata)
+{
+    if (!metadata.location || !metadata.locationNamedFromCoordinates.value_or(false))
+        return std::nullopt;
+    return DerivedPlaceNames{.country = metadata.location->country,
+                             .city = metadata.location->city,
+                             .region = metadata.location->region};
+}
+
+bool DerivedPlaceNames::shownIn(const ShootingLocation &value) const
+{
+    return value.country == country && value.city == city && value.region == region;
+}
+
+ShootingLocation DerivedPlaceNames::written(const ShootingLocation &value) const
+{
+    if (confirmed || !shownIn(value))
+        return value;
+    ShootingLocation out = value;
+    out.country.clear();
+    out.city.clear();
+    out.region.clear();
+    return out;
+}
+
+QString DerivedPlaceNames::placeTitle(const FileMetadata &metadata)
+{
+    const QString title = metadata.location ? metadata.location->title() : QString();
+    if (title.isEmpty() || !of(metadata))
+        return title;
+    return title + QStringLiteral(" (по координатам)");
+}
