@@ -381,9 +381,11 @@ TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlidesh
 // main window; Escape closes it and the viewer has the keyboard again.
 TEST_F(MainWindowWidgetTest, TheViewerSheetPresentsItsRenameSheetAndTakesTheKeysBackAfterIt)
 {
-    // A photo whose file is there, so it can be renamed.
+    // A photo whose file and folder are there (the store checks that its folder is online), so it can
+    // be renamed.
     QTemporaryDir folder;
     Catalog shown = catalog();
+    shown.roots[0].path = folder.path();
     shown.photos[1].path = QDir(folder.path()).filePath(QStringLiteral("b.jpg"));
     ASSERT_TRUE(
         TestImages::writeFile(shown.photos[1].path, TestImages::jpeg(TestImages::quadrantPicture(60, 40))));
