@@ -400,7 +400,9 @@ TEST_F(MainWindowWidgetTest, TheViewerSheetPresentsItsRenameSheetAndTakesTheKeys
     ASSERT_TRUE(waitUntil([&] { return viewer->model().originalAvailable(); }));
     ASSERT_TRUE(waitUntil([&] { return viewer->keyboard()->keyView()->hasFocus(); }));
     auto *rename = qobject_cast<QPushButton *>(viewer->control(QStringLiteral("Переименовать…")));
-    ASSERT_TRUE(rename && rename->isEnabled());
+    ASSERT_TRUE(rename);
+    // Enabled once the folder check and the original's load have both ended.
+    ASSERT_TRUE(waitUntil([&] { return rename->isEnabled(); }));
     rename->click();
 
     auto *renameSheet = viewer->findChild<QDialog *>(QStringLiteral("renameSheet"));
