@@ -429,9 +429,14 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
                                  const IdMap<QList<qsizetype>> &incoming, bool confirmedFirst) {
         IdMap<QList<qsizetype>> table = old.places();
         if (!placesStand) {
+            // Read first: a group whose faces all stand before the first one taken out keeps its list.
             for (auto it = table.begin(); it != table.end(); ++it) {
-                for (qsizetype &place : it.value())
-                    place = moved(place);
+                const QList<qsizetype> &places = std::as_const(it.value());
+                if (std::any_of(places.cbegin(), places.cend(),
+                                [&](qsizetype place) { return moved(place) != place; })) {
+                    for (qsizetype &place : it.value())
+                        place = moved(place);
+                }
             }
         }
         for (const QString &key : keys) {
