@@ -339,7 +339,9 @@ TEST_F(StorageWindowEndToEnd, ThumbnailsPurgedAfterABackupAreMadeAgainWhenItIsRe
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(errorText(), "");
     ASSERT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
-    EXPECT_TRUE(store().status().contains(u"Восстановлено миниатюр: 2."_s)) << store().status().toStdString();
+    // The check's result follows the restore's once that has been read.
+    EXPECT_TRUE(waitUntil([&] { return store().status().contains(u"Восстановлено миниатюр: 2."_s); }))
+        << store().status().toStdString();
 
     // After a restart every tile finds its picture where the catalog says.
     std::unique_ptr<Store> again = restartedStore();
