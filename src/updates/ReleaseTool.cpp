@@ -103,8 +103,10 @@ int make(const QStringList &arguments)
         return fail("cannot write into the out folder: it is not a folder");
 
     // Whatever every application would refuse is never signed: the package keeps the rules by which
-    // they unpack it and check the folder it holds.
-    const QString package = QDir(arguments[4]).filePath(packageName);
+    // they unpack it and check the folder it holds. It is packed under a hidden name and put in place
+    // only once signed, so a refusal leaves an earlier package of the same name as it was.
+    const QDir out(arguments[4]);
+    const QString package = out.filePath(u'.' + packageName + QStringLiteral(".packing"));
     const UpdateArchive::Packed packed = UpdateArchive::pack(arguments[1], package);
     if (!packed.refused.isEmpty())
         return fail(packed.refused + QStringLiteral(": the application refuses a package holding it"));
@@ -143,10 +145,17 @@ int make(const QStringList &arguments)
     const std::optional<QByteArray> body =
         digest.error == 0 ? ReleaseRecordWriter::envelope(ReleaseRecordWriter::payload(release), *key)
                           : std::nullopt;
-    if (!body || !writeFile(QDir(arguments[4]).filePath(QStringLiteral("release.json")), *body)) {
+    if (!body) {
         QFile::remove(package);
-        return fail("cannot write the release record");
+        return fail("cannot sign the release record");
     }
+    if (::rename(QFile::encodeName(package).constData(),
+                 QFile::encodeName(out.filePath(packageName)).constData()) != 0) {
+        QFile::remove(package);
+        return fail("cannot put the package in place");
+    }
+    if (!writeFile(out.filePath(QStringLiteral("release.json")), *body))
+        return fail("cannot write the release record");
     return 0;
 }
 

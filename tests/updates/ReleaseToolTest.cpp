@@ -342,3 +342,32 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
         EXPECT_TRUE(refused) << "the application takes what the tool refused";
     }
 }
+
+// A release made earlier into the same out folder stays whole when the next one is refused while
+// packing, and is replaced only by a release that is signed.
+TEST_F(ReleaseTool, ARefusedReleaseLeavesTheEarlierPackageOfItsNameAsItWas)
+{
+    ASSERT_EQ(make(url).status, 0);
+    const QByteArray package = read(root + "/out/Kestrela-1.1.tar.xz");
+    const QByteArray record = read(root + "/out/release.json");
+    ASSERT_FALSE(package.isEmpty());
+
+    QFile zeros(root + "/build/Kestrela/zeros");
+    ASSERT_TRUE(zeros.open(QIODevice::WriteOnly) && zeros.write(QByteArray(8 << 20, '\0')) == 8 << 20);
+    zeros.close();
+    const Run refused = make(url);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.error.contains("packs too well")) << refused.error.toStdString();
+    EXPECT_EQ(read(root + "/out/Kestrela-1.1.tar.xz"), package);
+    EXPECT_EQ(read(root + "/out/release.json"), record);
+    EXPECT_EQ(QDir(root + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Kestrela-1.1.tar.xz", "release.json"}));
+
+    ASSERT_TRUE(zeros.open(QIODevice::WriteOnly) && zeros.write("a few bytes more") > 0);
+    zeros.close();
+    ASSERT_EQ(make(url).status, 0);
+    EXPECT_NE(read(root + "/out/Kestrela-1.1.tar.xz"), package);
+    EXPECT_NE(read(root + "/out/release.json"), record);
+    EXPECT_EQ(QDir(root + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Kestrela-1.1.tar.xz", "release.json"}));
+}
