@@ -9,6 +9,7 @@ import stat
 import pytest
 
 from conftest import by_rel, write_jpeg
+from kestrela_backend.catalog_db import MIGRATIONS, _statements
 from kestrela_backend.main import COMMANDS, handler_of
 
 
@@ -77,6 +78,28 @@ def test_catalog_of_a_newer_version_is_not_touched(backend):
     answer = backend.run("list")
     assert answer.returncode == 1 and "новой версией" in answer.error
     assert sqlite3.connect(database).execute("PRAGMA user_version").fetchone()[0] == 999
+
+
+# What a catalog of each version holds on users' disks: a version's step never changes or moves, so a
+# catalog of any earlier version opens and is brought up to date.
+STEP_OF_VERSION = {9: "CREATE TABLE thumbnail_failures", 10: "ALTER TABLE roots ADD COLUMN mount"}
+
+
+@pytest.mark.parametrize("version", range(1, len(MIGRATIONS)))
+def test_a_catalog_of_an_earlier_version_opens_and_is_brought_up_to_date(backend, version):
+    for known, step in STEP_OF_VERSION.items():
+        assert step in MIGRATIONS[known - 1]
+    os.makedirs(backend.catalog, exist_ok=True)
+    database = os.path.join(backend.catalog, "catalog.sqlite")
+    connection = sqlite3.connect(database)
+    for script in MIGRATIONS[:version]:
+        for statement in _statements(script):
+            connection.execute(statement)
+    connection.execute(f"PRAGMA user_version = {version}")
+    connection.commit()
+    connection.close()
+    backend.ok("list")
+    assert sqlite3.connect(database).execute("PRAGMA user_version").fetchone()[0] == len(MIGRATIONS)
 
 
 def test_unexpected_failure_answers_in_russian_with_its_traceback_beside(backend):
