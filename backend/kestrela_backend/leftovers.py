@@ -41,7 +41,13 @@ def _runs(pid):
         return False
     except OSError:
         return True
-    return True
+    # A killed command's workers wait as zombies until whoever adopted them reaps them, which
+    # may be never in a container whose first process does not.
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as handle:
+            return handle.read().rsplit(b")", 1)[1].split()[0] != b"Z"
+    except (OSError, IndexError):
+        return True
 
 
 def partial_thumbnail(thumbnail_folder):

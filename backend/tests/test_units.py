@@ -15,6 +15,7 @@ from kestrela_backend.errors import CommandError
 from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text, xmp_date_text
+from kestrela_backend.leftovers import partial_thumbnail, remove_leftovers
 from kestrela_backend.output import Output, RawJson, copy_file
 from kestrela_backend.record_blocks import RecordBlocks
 from kestrela_backend.skipped_report import FOLDERS, counted
@@ -303,3 +304,23 @@ def test_a_file_is_copied_whole_after_what_was_written_before(tmp_path, target):
         "memory": lambda: _through_memory(write),
     }[target]()
     assert received == b"head," + content + b",tail"
+
+
+def test_pictures_of_a_worker_that_ended_unreaped_are_removed(tmp_path):
+    """A killed command's workers stay zombies where nothing reaps them; their half-written
+    pictures are still theirs to remove."""
+    database = CatalogDatabase(str(tmp_path))
+    partial = os.path.join(database.thumbnail_folder, ".partial")
+    os.makedirs(partial)
+    pid = os.fork()
+    if pid == 0:
+        with open(partial_thumbnail(database.thumbnail_folder), "wb") as handle:
+            handle.write(b"half a picture")
+        os._exit(0)
+    try:
+        while not os.listdir(partial) or open(f"/proc/{pid}/stat", "rb").read().rsplit(b")", 1)[1].split()[0] != b"Z":
+            threading.Event().wait(0.01)
+        remove_leftovers(database)
+        assert os.listdir(partial) == []
+    finally:
+        os.waitpid(pid, 0)
