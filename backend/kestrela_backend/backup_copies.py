@@ -240,7 +240,7 @@ class AutomaticBackups:
 
     def make(self, database, policy):
         """A new verified copy of the catalog, then the oldest dropped by the policy (none: all
-        kept)."""
+        kept). This is the only place copies are dropped: a copy that fails its check drops none."""
         os.makedirs(self.folder, mode=0o700, exist_ok=True)
         remove_stale_partials(self.folder)
         stamp = _stamp()

@@ -280,6 +280,10 @@ MIGRATIONS.append(
     )
 )
 
+# The mount point that held a folder when it was added (volumes.VolumeTable.is_online); folders of
+# earlier catalogs get theirs from the first synchronisation that finds their photos.
+MIGRATIONS.append("ALTER TABLE roots ADD COLUMN mount TEXT;")
+
 
 # Photos whose pictures could not be made again, with the size and time the catalog had for their
 # file then: a check tries again only once the file changed, so a file that no longer decodes is not

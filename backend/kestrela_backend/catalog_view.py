@@ -33,15 +33,18 @@ def photo_record(row):
 
 
 def place_records(database, condition="1", parameters=()):
-    """The PhotoLocation records of the photos whose files gave a place."""
+    """The PhotoLocation records of the photos whose files were read for a place: the place found,
+    or an empty one for a file that holds none, so "Место не указано" can list it. A photo never
+    read has no record. `condition` may name the photo's id as p.id."""
     records = []
     for photo_id, country, city, region, place, latitude, longitude, approximate, manual in database.execute(
-        "SELECT photo, country, city, region, place, latitude, longitude, approximate, manual "
-        f"FROM photo_places WHERE {condition} ORDER BY photo",
+        "SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude, pp.approximate, pp.manual "
+        "FROM photos p LEFT JOIN photo_places pp ON pp.photo = p.id "
+        f"WHERE (pp.photo IS NOT NULL OR p.places_read = 1) AND {condition} ORDER BY p.id",
         parameters,
     ):
-        record = {"photo": RecordIds.make(RecordIds.PHOTO, photo_id), "country": country, "city": city,
-                  "region": region, "place": place}
+        record = {"photo": RecordIds.make(RecordIds.PHOTO, photo_id), "country": country or "", "city": city or "",
+                  "region": region or "", "place": place or ""}
         if latitude is not None and longitude is not None:
             record.update(latitude=latitude, longitude=longitude)
         record["approximate"] = bool(approximate)
@@ -49,6 +52,12 @@ def place_records(database, condition="1", parameters=()):
             record["manual"] = bool(manual)
         records.append(record)
     return records
+
+
+def has_place(record):
+    """Whether a PhotoLocation record holds anything of a place, rather than standing for a file
+    read and found without one."""
+    return "latitude" in record or any(record[key] for key in ("country", "city", "region", "place"))
 
 
 class CatalogView:
@@ -59,8 +68,8 @@ class CatalogView:
         self.volumes = volumes
 
     def root_availability(self):
-        rows = self.database.execute("SELECT id, path, volume FROM roots WHERE archived = 0 ORDER BY id").fetchall()
-        return {row[0]: self.volumes.is_online(row[1], row[2]) for row in rows}
+        rows = self.database.execute("SELECT id, path, volume, mount FROM roots WHERE archived = 0 ORDER BY id").fetchall()
+        return {row[0]: self.volumes.is_online(*row[1:]) for row in rows}
 
     def build(self, message="", availability=None):
         if availability is None:
@@ -72,8 +81,11 @@ class CatalogView:
                 "path": path,
                 "volume": volume,
                 "online": bool(availability.get(root_id, False)),
+                **({"mount": mount} if mount else {}),
             }
-            for root_id, path, volume in execute("SELECT id, path, volume FROM roots WHERE archived = 0 ORDER BY id")
+            for root_id, path, volume, mount in execute(
+                "SELECT id, path, volume, mount FROM roots WHERE archived = 0 ORDER BY id"
+            )
         ]
         blocks = RecordBlocks(self.database)
         blocks.refresh()

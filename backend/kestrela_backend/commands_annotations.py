@@ -74,8 +74,10 @@ def _digest(content):
 def _online_roots(context):
     return {
         root_id: path
-        for root_id, path, volume in context.database.execute("SELECT id, path, volume FROM roots WHERE archived = 0")
-        if context.volumes.is_online(path, volume)
+        for root_id, path, volume, mount in context.database.execute(
+            "SELECT id, path, volume, mount FROM roots WHERE archived = 0"
+        )
+        if context.volumes.is_online(path, volume, mount)
     }
 
 

@@ -55,13 +55,13 @@ def _require_reachable(context, photo_id):
     """Faces are changed only on photos whose file is there: their names go into the
     photo's folder too."""
     row = context.database.execute(
-        "SELECT p.missing, r.path, r.volume, r.archived FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?",
+        "SELECT p.missing, r.path, r.volume, r.mount, r.archived FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?",
         (photo_id,),
     ).fetchone()
     if row is None:
         raise CommandError(NO_PHOTO)
-    missing, root_path, volume, archived = row
-    if archived or not context.volumes.is_online(root_path, volume):
+    missing, root_path, volume, mount, archived = row
+    if archived or not context.volumes.is_online(root_path, volume, mount):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
     if missing:
         raise CommandError("Файл этой фотографии не найден; найди его, прежде чем менять лица на ней.")

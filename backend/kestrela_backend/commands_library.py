@@ -51,8 +51,8 @@ def scan_folders(context):
         if conflict:
             notices.append(f"{path}: {conflict}")
             continue
-        row = database.execute("SELECT id, volume FROM roots WHERE path = ?", (path,)).fetchone()
-        if row is not None and not context.volumes.is_online(path, row[1]):
+        row = database.execute("SELECT id, volume, mount FROM roots WHERE path = ?", (path,)).fetchone()
+        if row is not None and not context.volumes.is_online(path, row[1], row[2]):
             # Another drive mounted at the same place must not fill this folder.
             notices.append(f"{path}: папка уже добавлена, но сейчас на этом месте другой диск")
             continue
@@ -61,7 +61,8 @@ def scan_folders(context):
             # that the next check completes.
             with database.transaction() as connection:
                 cursor = connection.execute(
-                    "INSERT INTO roots (path, volume) VALUES (?, ?)", (path, context.volumes.identity(path))
+                    "INSERT INTO roots (path, volume, mount) VALUES (?, ?, ?)",
+                    (path, context.volumes.identity(path), context.volumes.mount_point(path)),
                 )
                 row = (cursor.lastrowid,)
         if all(target[0] != row[0] for target in targets):
@@ -84,11 +85,11 @@ def scan_folders(context):
 def scan_new(context):
     path = normalized_folder(context.arguments.text(0))
     row = context.database.execute(
-        "SELECT id, path, volume FROM roots WHERE path = ? AND archived = 0", (path,)
+        "SELECT id, path, volume, mount FROM roots WHERE path = ? AND archived = 0", (path,)
     ).fetchone()
     if row is None:
         raise CommandError("Эта папка не добавлена в программу.")
-    if not context.volumes.is_online(row[1], row[2]):
+    if not context.volumes.is_online(*row[1:]):
         raise CommandError("Папка недоступна: диск отключён или папка перемещена.")
     counts = _importer(context).run(
         _new_file_tasks(context, row[0], row[1]), f"Ищу новые фотографии в «{_folder_name(path)}»"

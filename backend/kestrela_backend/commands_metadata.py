@@ -224,10 +224,10 @@ def metadata(context):
     unavailable rather than as an error, since the grid asks for it in passing."""
     photo = context.photo(context.arguments.text(0))
     photo_id, root_id, root_path, rel, missing, archived = photo
-    volume = context.database.execute("SELECT volume FROM roots WHERE id = ?", (root_id,)).fetchone()[0]
+    volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     path = os.path.join(root_path, rel)
     unavailable = {"metadataPreviewUnavailable": RecordIds.make(RecordIds.PHOTO, photo_id)}
-    if missing or archived or not context.volumes.is_online(root_path, volume):
+    if missing or archived or not context.volumes.is_online(root_path, volume, mount):
         context.output.emit(unavailable)
         return
     try:

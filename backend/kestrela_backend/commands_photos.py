@@ -18,8 +18,8 @@ from .skipped_report import SkippedReport
 def _present_file(context, photo):
     """The full path of a photo whose file is reachable now, or a refusal."""
     photo_id, root_id, root_path, rel, missing, archived = photo
-    volume = context.database.execute("SELECT volume FROM roots WHERE id = ?", (root_id,)).fetchone()[0]
-    if archived or not context.volumes.is_online(root_path, volume):
+    volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
+    if archived or not context.volumes.is_online(root_path, volume, mount):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
     path = os.path.join(root_path, rel)
     name = os.path.basename(rel)

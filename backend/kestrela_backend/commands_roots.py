@@ -68,10 +68,10 @@ def purge_root(context):
     context.send_catalog(f"Папка «{_name(path)}» удалена из каталога вместе с записями фотографий: {len(photo_ids)}.")
 
 
-def _file_is_absent(context, root_path, volume, rel):
+def _file_is_absent(context, root_path, volume, mount, rel):
     """Whether the photo's file is not there now: its folder is reachable and the file
     itself does not exist. A file that cannot be read, or an offline folder, is not absent."""
-    if not context.volumes.is_online(root_path, volume):
+    if not context.volumes.is_online(root_path, volume, mount):
         return False
     try:
         os.lstat(os.path.join(root_path, rel))
@@ -88,7 +88,7 @@ def purge_missing(context):
         candidates = []
         for photo_id in wanted:
             row = connection.execute(
-                "SELECT r.path, r.volume, p.rel FROM photos p JOIN roots r ON r.id = p.root "
+                "SELECT r.path, r.volume, r.mount, p.rel FROM photos p JOIN roots r ON r.id = p.root "
                 "WHERE p.id = ? AND p.missing = 1", (photo_id,)
             ).fetchone()
             if row is not None:
@@ -116,7 +116,8 @@ def relink(context):
         raise CommandError(f"Нельзя указать эту папку: {conflict or 'она уже добавлена'}.")
     with context.database.transaction() as connection:
         connection.execute(
-            "UPDATE roots SET path = ?, volume = ? WHERE id = ?", (path, context.volumes.identity(path), root_id)
+            "UPDATE roots SET path = ?, volume = ?, mount = ? WHERE id = ?",
+            (path, context.volumes.identity(path), context.volumes.mount_point(path), root_id),
         )
     availability, counts, missing = FileSync(context, only_root=root_id).run()
     context.send_catalog(

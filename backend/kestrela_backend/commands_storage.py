@@ -148,8 +148,8 @@ def storage_policy(context):
     settings = StorageSettings(catalog_folder())
     settings.policy = {"enabled": policy["enabled"], "maxCopies": policy["maxCopies"], "maxBytes": policy["maxBytes"]}
     settings.save()
-    if settings.policy["enabled"]:
-        AutomaticBackups(catalog_folder()).prune(settings.policy)
+    # Nothing is deleted here: the limits drop the oldest copies only once the next automatic copy
+    # has been made and checked, as the storage window tells the user.
     send_storage_info(context, "Ограничения резервных копий сохранены.", settings)
 
 

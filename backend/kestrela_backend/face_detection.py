@@ -221,15 +221,15 @@ class PassResult:
 
 def pending_photos(context):
     rows = context.database.execute(
-        "SELECT p.id, r.path, p.rel, r.id, r.volume FROM photos p JOIN roots r ON r.id = p.root "
+        "SELECT p.id, r.path, p.rel, r.id, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root "
         "WHERE p.faces_found = ? AND p.missing = 0 AND r.archived = 0 ORDER BY p.id",
         (PENDING,),
     ).fetchall()
     online = {}
     tasks = []
-    for photo_id, root_path, rel, root_id, volume in rows:
+    for photo_id, root_path, rel, root_id, volume, mount in rows:
         if root_id not in online:
-            online[root_id] = context.volumes.is_online(root_path, volume)
+            online[root_id] = context.volumes.is_online(root_path, volume, mount)
         if online[root_id]:
             tasks.append((photo_id, os.path.join(root_path, rel)))
     return tasks

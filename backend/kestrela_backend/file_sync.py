@@ -34,8 +34,8 @@ class FileSync:
         importer = PhotoImport(self.database, self.context.output, self.context.skipped)
         tasks = []
         vanished = []
-        for root_id, root_path in self.database.execute(
-            "SELECT id, path FROM roots WHERE archived = 0 ORDER BY id"
+        for root_id, root_path, mount in self.database.execute(
+            "SELECT id, path, mount FROM roots WHERE archived = 0 ORDER BY id"
         ).fetchall():
             if self.only_root is not None and root_id != self.only_root:
                 continue
@@ -56,6 +56,8 @@ class FileSync:
             if walk.root_unreadable or emptied:
                 availability[root_id] = False
                 continue
+            if mount is None and found:
+                self._record_mount(root_id, root_path)
             differing, unmatched = differences(found, catalogued)
             changed = []
             for rel, _size, _mtime_ns in differing:
@@ -90,6 +92,13 @@ class FileSync:
                 )
             counts.places = read_unread_places(self.database, self.context.output, availability, self.yield_requested)
         return availability, counts, len(missing)
+
+    def _record_mount(self, root_id, root_path):
+        """A folder added before mounts were recorded gets the one that holds its photos now."""
+        mount = self.context.volumes.mount_point(root_path)
+        if mount is not None:
+            with self.database.transaction() as connection:
+                connection.execute("UPDATE roots SET mount = ? WHERE id = ?", (mount, root_id))
 
     def _photo_id(self, root_id, rel):
         row = self.database.execute("SELECT id FROM photos WHERE root = ? AND rel = ?", (root_id, rel)).fetchone()

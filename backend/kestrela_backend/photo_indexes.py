@@ -3,7 +3,7 @@ people, place) read into the catalog, answered as a photo update. Texts are read
 places as the scan reads them, a point alone named by the gazetteer."""
 
 from .catalog_db import RecordIds
-from .catalog_view import PHOTO_COLUMNS, photo_record, place_records
+from .catalog_view import PHOTO_COLUMNS, has_place, photo_record, place_records
 from .exiftool_session import ExifTool
 from .commands_metadata import UNREADABLE, read_metadata, read_places, too_deep_for_exiftool, xmp_packet
 from .file_metadata import PLACE_TAGS, existing_description, text_list
@@ -94,7 +94,7 @@ def _index(context, progress, write, read=_exiftool_readings):
             f"SELECT {PHOTO_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root WHERE p.id IN ({marks}) ORDER BY p.id", ids
         )
     ]
-    return records, place_records(context.database, f"photo IN ({marks})", ids), asked - len(photos)
+    return records, place_records(context.database, f"p.id IN ({marks})", ids), asked - len(photos)
 
 
 def _skipped_note(skipped):
@@ -117,5 +117,6 @@ def index_places(context):
         connection.execute("UPDATE photos SET places_read = 1 WHERE id = ?", (photo.photo_id,))
 
     photos, locations, skipped = _index(context, "Читаю места съёмки", write, _place_readings)
-    message = f"Места съёмки найдены у фотографий: {len(locations)} из {len(photos)}." + _skipped_note(skipped)
+    found = sum(1 for record in locations if has_place(record))
+    message = f"Места съёмки найдены у фотографий: {found} из {len(photos)}." + _skipped_note(skipped)
     context.output.emit({"photoUpdate": {"photos": photos, "removedPhotos": [], "locations": locations, "message": message}})

@@ -1,7 +1,10 @@
 """Volume identity of a photo folder and whether the folder is reachable.
 
 The identity is the ".kestrela-volume.json" marker's id when the volume carries a
-valid one, else the filesystem UUID, else empty."""
+valid one, else the filesystem UUID, else empty. Besides it a folder keeps the mount
+point that held it when it was added: a drive may be mounted anywhere (an fstab entry
+at /data, a folder under home), and once it is unmounted its folder, or the empty
+mount point left behind, lies on another mount."""
 
 import os
 import re
@@ -66,6 +69,12 @@ class VolumeTable:
                 best = (mount_point, device)
         return best
 
+    def mount_point(self, path):
+        """The mount point holding path now, recorded with a newly added folder; None when the
+        mount table cannot be read."""
+        mount = self.mount_of(os.path.realpath(path))
+        return mount[0] if mount else None
+
     def identity(self, path):
         """The identity recorded for a newly added folder at path."""
         mount = self.mount_of(os.path.realpath(path))
@@ -86,12 +95,15 @@ class VolumeTable:
                 return marker
         return self.uuids.get(mount[1], "")
 
-    def is_online(self, path, volume):
+    def is_online(self, path, volume, mount=None):
         """A folder is online when it is a directory on the volume it was added from.
 
-        Removable mounts can hold another drive at the same path, so there the identity
-        must match; a folder on a fixed disk only has to exist."""
+        A folder recorded with its mount must lie on that mount still. Removable mounts can
+        hold another drive at the same path, so there the identity must match; elsewhere a
+        folder only has to exist (a fixed disk may have been re-formatted)."""
         if not os.path.isdir(path):
+            return False
+        if mount and self.mount_point(path) not in (None, mount):
             return False
         if not volume:
             return True

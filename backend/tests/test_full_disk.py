@@ -1,11 +1,14 @@
 """A full disk: said plainly, and the files and the catalog never disagree."""
 
+import json
 import os
+from pathlib import Path
 
 from PIL import Image
 
 from conftest import by_rel, write_jpeg
 from test_photos import needs_quillet
+from test_storage import daily_copies
 
 
 def orientation(path):
@@ -83,3 +86,20 @@ def test_full_disks_during_backups_name_the_disk_that_is_full(backend, private_m
     assert "Каталог не изменён" in answer.error
     os.unlink(private_mounts.inside(os.path.join(catalog_disk, "filler")))
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+def test_limits_drop_no_copy_while_the_next_automatic_copy_cannot_be_made(backend, private_mounts, tmp_path):
+    """The limits drop the oldest copies only once a new one is made and checked: on a full catalog
+    disk every copy stays."""
+    private_mounts.mount_tmpfs(backend.catalog, "8m")
+    backend.wrapper = private_mounts.enter()
+    write_jpeg(tmp_path / "photos" / "a.jpg")
+    backend.ok("scan-folders", backend.selection([str(tmp_path / "photos")]))
+    backups = Path(private_mounts.inside(os.path.join(backend.catalog, "backups")))
+    made = daily_copies(backend, backups, 2)
+    backend.ok("storage-policy", json.dumps({"enabled": True, "maxCopies": 1, "maxBytes": 1}))
+
+    private_mounts.fill(backend.catalog)
+    answer = backend.ok("list")
+    assert any("Автоматическая резервная копия базы не сделана" in text for text in answer.values("progress"))
+    assert sorted(os.listdir(backups)) == made

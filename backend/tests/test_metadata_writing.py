@@ -151,8 +151,12 @@ def test_text_and_place_indexes_answer_photo_updates_kept_in_the_catalog(backend
 
     places = backend.ok("index-places", backend.selection(ids)).value("photoUpdate")
     assert places["removedPhotos"] == [] and len(places["photos"]) == 2
+    # b.jpg was read and holds no place: its record is empty, and the count leaves it out.
     assert places["locations"] == [{"photo": photo["id"], "country": "Россия", "city": "Сочи", "region": "", "place": "",
-                                    "latitude": -33.5, "longitude": 151.25, "approximate": False}]
+                                    "latitude": -33.5, "longitude": 151.25, "approximate": False},
+                                   {"photo": by_name["b.jpg"]["id"], "country": "", "city": "", "region": "", "place": "",
+                                    "approximate": False}]
+    assert places["message"].startswith("Места съёмки найдены у фотографий: 1 из 2.")
     catalog = backend.ok("list").catalog
     assert catalog["locations"] == places["locations"]
     assert by_rel(catalog["photos"])["a.jpg"]["searchText"] == "Закат море Россия Сочи"

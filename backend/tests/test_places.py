@@ -226,7 +226,11 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
     exiftool("-overwrite_original", "-XMP-photoshop:City=Свияжск", str(folder / "named.jpg"))
     catalog = scan(backend, folder)
     places = places_by_rel(catalog)
-    assert set(places) == {"kazan.jpg", "sea.jpg", "named.jpg"}
+    assert set(places) == {"kazan.jpg", "sea.jpg", "named.jpg", "nothing.jpg"}
+    # A file read and found without a place has an empty record, which "Место не указано" lists.
+    nothing = places["nothing.jpg"]
+    assert (nothing["country"], nothing["city"], nothing["region"], nothing["place"]) == ("", "", "", "")
+    assert "latitude" not in nothing and nothing["approximate"] is False
     kazan = places["kazan.jpg"]
     assert (kazan["city"], kazan["country"], kazan["region"], kazan["place"]) == ("Казань", "Россия", "Республика Татарстан", "")
     assert kazan["approximate"] is False and "manual" not in kazan

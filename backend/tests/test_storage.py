@@ -226,6 +226,14 @@ def age(path, days):
     os.utime(path, (past, past))
 
 
+def daily_copies(backend, backups, days):
+    """The automatic copies that starts of the program a day apart make, oldest first."""
+    for day in range(days):
+        backend.ok("list")
+        age(backups / sorted(os.listdir(backups))[-1], days - day)
+    return sorted(os.listdir(backups))
+
+
 def test_automatic_backups_are_daily_verified_and_pruned_by_policy(backend, library):
     backups = library / "backups"
     backend.ok("storage-policy", json.dumps({"enabled": True, "maxCopies": 2, "maxBytes": 1 << 30}))
@@ -239,12 +247,26 @@ def test_automatic_backups_are_daily_verified_and_pruned_by_policy(backend, libr
         age(backups / newest, 3 - day)
     assert sorted(os.listdir(backups)) == made[1:]
 
+
+@pytest.mark.parametrize("max_copies, copies_of_room, kept", [
+    (1, 10, 1),  # by count
+    (5, 2.5, 2),  # by size
+    (5, 0, 1),  # the newest stays even beyond the size
+])
+def test_saved_limits_drop_nothing_until_the_next_automatic_copy(backend, library, max_copies, copies_of_room, kept):
+    backups = library / "backups"
+    made = daily_copies(backend, backups, 3)
     size = os.path.getsize(backups / made[-1])
-    answer = backend.ok("storage-policy", json.dumps({"enabled": True, "maxCopies": 5, "maxBytes": size + 1}))
-    assert os.listdir(backups) == [made[-1]]
+    policy = {"enabled": True, "maxCopies": max_copies, "maxBytes": max(1, int(size * copies_of_room))}
+    answer = backend.ok("storage-policy", json.dumps(policy))
+    assert sorted(os.listdir(backups)) == made
     info = answer.value("storageInfo")
-    assert info["policy"] == answer.value("backupPolicy") == {"enabled": True, "maxCopies": 5, "maxBytes": size + 1}
-    assert info["backupBytes"] == size and info["estimatedSnapshotBytes"] == size
+    assert info["policy"] == answer.value("backupPolicy") == policy and len(info["entries"]) == 3
+    assert info["backupBytes"] == 3 * size and info["estimatedSnapshotBytes"] == size
+
+    backend.ok("list")  # the next automatic copy, a day after the last
+    now = sorted(os.listdir(backups))
+    assert now[-1] not in made and now == (made + now[-1:])[-kept:]
 
 
 def test_no_automatic_backup_while_the_policy_is_off(backend, library):

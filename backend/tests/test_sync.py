@@ -182,6 +182,28 @@ def test_folder_recorded_on_another_volume_is_offline(backend, tmp_path):
     assert rescan.catalog["photos"] == before["photos"]
 
 
+def test_folder_now_on_another_mount_is_offline_and_older_folders_learn_their_mount(backend, tmp_path):
+    folder = tmp_path / "drive"
+    before = added_folder(backend, folder)
+    assert before["roots"][0]["mount"] == "/" or str(folder).startswith(before["roots"][0]["mount"] + "/")
+    connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    # As after the drive it was added from is unmounted: the folder lies on the mount below it now.
+    with connection:
+        connection.execute("UPDATE roots SET mount = '/a drive no longer mounted'")
+    answer = backend.ok("sync-files")
+    assert answer.value("rootAvailability") == {before["roots"][0]["id"]: False}
+    assert answer.catalog["photos"] == before["photos"] and answer.catalog["missingPhotos"] == []
+    # A folder of a catalog made before mounts were recorded: the synchronisation that finds its
+    # photos records the mount holding them.
+    with connection:
+        connection.execute("UPDATE roots SET mount = NULL")
+    assert "mount" not in backend.ok("list").catalog["roots"][0]
+    answer = backend.ok("sync-files")
+    assert answer.value("rootAvailability") == {before["roots"][0]["id"]: True}
+    assert answer.catalog["roots"][0]["mount"] == before["roots"][0]["mount"]
+    connection.close()
+
+
 def test_what_cannot_be_read_keeps_its_photos_and_is_named(backend, tmp_path, closed):
     folder = tmp_path / "photos"
     for index, rel in enumerate(["open/a.jpg", "closed/b.jpg", "unlisted/c.jpg", "gone.jpg", "later/d.jpg"]):

@@ -91,6 +91,26 @@ def test_mount_table_and_online_rule(tmp_path):
     assert not table.is_online(str(drive / "absent"), "")
 
 
+def test_a_folder_stays_on_the_mount_it_was_added_from_wherever_that_is(tmp_path):
+    # A drive in fstab under home: its mount point stays behind as an empty folder once unmounted.
+    disk = tmp_path / "home" / "user" / "disk"
+    (disk / "Фото").mkdir(parents=True)
+    root_line = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+    mounted = tmp_path / "mounted"
+    mounted.write_text(root_line + f"41 28 7:0 / {disk} rw,relatime - ext4 /dev/loop0 rw\n")
+    unmounted = tmp_path / "unmounted"
+    unmounted.write_text(root_line)
+    with_drive, without_drive = VolumeTable(str(mounted), str(tmp_path)), VolumeTable(str(unmounted), str(tmp_path))
+    assert with_drive.mount_point(str(disk / "Фото")) == str(disk)
+    for folder in (disk, disk / "Фото"):
+        assert with_drive.is_online(str(folder), "", str(disk)), folder
+        assert not without_drive.is_online(str(folder), "", str(disk)), folder
+        # Folders added before mounts were recorded keep the rule they had: a directory is enough.
+        assert without_drive.is_online(str(folder), "", None), folder
+    # A folder added from the system disk is not online on a drive mounted over it later.
+    assert not with_drive.is_online(str(disk / "Фото"), "", "/")
+
+
 @pytest.mark.parametrize("value, expected", [
     ("2021:07:14 18:03:22", "2021-07-14T18:03:22"),
     ("2021:07:14", "2021-07-14"),

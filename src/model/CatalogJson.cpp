@@ -6,10 +6,8 @@
 namespace {
 
 constexpr auto rootFields = std::tuple{
-    field("id", &Root::id),
-    field("path", &Root::path),
-    field("volume", &Root::volume),
-    field("online", &Root::online),
+    field("id", &Root::id),         field("path", &Root::path),   field("volume", &Root::volume),
+    field("online", &Root::online), field("mount", &Root::mount),
 };
 
 constexpr auto photoFields = std::tuple{

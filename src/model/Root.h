@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // A photo folder added to the program.
 struct Root
@@ -11,4 +12,7 @@ struct Root
     QString volume = {};
     // The backend's view of reachability; the store lays its own availability findings over it.
     bool online = false;
+    // The mount point that held the folder when it was added; a folder found on another mount is not
+    // on its drive. Absent for folders added before mounts were recorded.
+    std::optional<QString> mount = {};
 };

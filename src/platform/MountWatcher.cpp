@@ -9,11 +9,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool MountWatcher::isRemovableMountPoint(const QString &mountPoint)
+bool MountWatcher::isDriveMountPoint(const QString &mountPoint)
 {
-    const QStringList &roots = MountTable::removableRoots();
-    return std::any_of(roots.begin(), roots.end(), [&](const QString &root) {
-        return mountPoint.size() > root.size() && mountPoint.startsWith(root);
+    static const QStringList kernelTrees = {QStringLiteral("/proc"), QStringLiteral("/sys"),
+                                            QStringLiteral("/dev")};
+    if (!mountPoint.startsWith(QLatin1Char('/')) || mountPoint == QStringLiteral("/"))
+        return false;
+    return std::none_of(kernelTrees.begin(), kernelTrees.end(), [&](const QString &tree) {
+        return mountPoint == tree || mountPoint.startsWith(tree + QLatin1Char('/'));
     });
 }
 
@@ -46,19 +49,19 @@ bool MountWatcher::start()
     m_descriptor = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (m_descriptor < 0)
         return false;
-    m_known = readRemovableMountPoints();
+    m_known = readDriveMountPoints();
     // mountinfo signals a change as an exceptional condition (POLLPRI), not as readable data.
     m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Exception, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &MountWatcher::rescan);
     return true;
 }
 
-QSet<QString> MountWatcher::readRemovableMountPoints() const
+QSet<QString> MountWatcher::readDriveMountPoints() const
 {
     QSet<QString> points;
     const MountTable table = MountTable::read(m_path);
     for (const MountEntry &entry : table.entries()) {
-        if (isRemovableMountPoint(entry.mountPoint))
+        if (isDriveMountPoint(entry.mountPoint))
             points.insert(entry.mountPoint);
     }
     return points;
@@ -66,7 +69,7 @@ QSet<QString> MountWatcher::readRemovableMountPoints() const
 
 void MountWatcher::rescan()
 {
-    QSet<QString> current = readRemovableMountPoints();
+    QSet<QString> current = readDriveMountPoints();
     QStringList gone = QSet<QString>(m_known).subtract(current).values();
     QStringList added = QSet<QString>(current).subtract(m_known).values();
     m_known = current;

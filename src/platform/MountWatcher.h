@@ -8,16 +8,18 @@
 
 class QSocketNotifier;
 
-// Reports removable volumes being mounted and unmounted. The kernel flags the mount table file with
-// POLLPRI whenever the namespace's mounts change; each change is compared with the last table read and
-// only mount points under the removable roots are reported.
+// Reports drives being mounted and unmounted. The kernel flags the mount table file with POLLPRI
+// whenever the namespace's mounts change; each change is compared with the last table read and the
+// mount points that came or went are reported, wherever they are: a drive may be mounted under
+// /media as well as at /data or in a folder under home.
 class MountWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    // Whether `mountPoint` lies strictly inside /media, /run/media or /mnt.
-    static bool isRemovableMountPoint(const QString &mountPoint);
+    // Whether a mount at `mountPoint` may be a drive: anything but the root file system and the
+    // kernel's own trees (/proc, /sys, /dev), which never hold photos.
+    static bool isDriveMountPoint(const QString &mountPoint);
 
     explicit MountWatcher(const QString &mountInfoPath = QStringLiteral("/proc/self/mountinfo"),
                           QObject *parent = nullptr);
@@ -37,7 +39,7 @@ Q_SIGNALS:
     void volumeUnmounted(const QString &mountPoint);
 
 private:
-    QSet<QString> readRemovableMountPoints() const;
+    QSet<QString> readDriveMountPoints() const;
 
     QString m_path;
     int m_descriptor = -1;

@@ -74,6 +74,13 @@ StorageEntriesTab::StorageEntriesTab(StorageWindowModel &model, PathAction revea
         this, 13));
 }
 
+void StorageEntriesTab::setRestore(PathAction restore)
+{
+    m_restore = std::move(restore);
+    m_rowIDs.clear();
+    render();
+}
+
 void StorageEntriesTab::rebuildRows()
 {
     const QList<StorageEntry> rows = m_model.rows();

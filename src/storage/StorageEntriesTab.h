@@ -23,8 +23,9 @@ public:
 
     StorageEntriesTab(StorageWindowModel &model, PathAction reveal, QWidget *parent = nullptr);
 
-    // Rows made after this offer each copy for a restore; none do without it.
-    void setRestore(PathAction restore) { m_restore = std::move(restore); }
+    // Every row offers its copy for a restore; none do without it. Rows already made (a sheet opened
+    // over a report from earlier in the run) are made again.
+    void setRestore(PathAction restore);
     // Brings the rows, ticks and buttons in line with the model; rows are made anew only when the
     // listed entries changed.
     void render();

@@ -23,6 +23,13 @@ bool BackendCommand::isBackground() const
     return is(u"sync-files") || is(u"refresh-suggestions") || is(u"annotations-flush");
 }
 
+bool BackendCommand::isFollowUp() const
+{
+    const bool automatic = m_arguments.size() > 1 && m_arguments[1] == u"auto";
+    return is(u"metadata") || is(u"metadata-preview") || is(u"annotations-flush") ||
+           ((is(u"sync-files") || is(u"refresh-suggestions")) && automatic);
+}
+
 bool BackendCommand::runsAtUtilityPriority() const
 {
     return is(u"refresh-suggestions") || is(u"annotations-flush");

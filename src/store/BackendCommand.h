@@ -27,6 +27,11 @@ public:
     // other command, the empty one included, is a foreground command.
     bool isBackground() const;
 
+    // Work the store starts by itself (a file check or name proposals asked for with "auto", the
+    // annotation flush) and readings of a file's metadata: what they report follows the result of the
+    // last command on the status line rather than replacing it at once (`StatusHold`).
+    bool isFollowUp() const;
+
     // Background commands that run at a lower CPU priority so the user's machine stays responsive.
     bool runsAtUtilityPriority() const;
 

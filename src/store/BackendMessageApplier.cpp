@@ -26,6 +26,14 @@ bool BackendMessageApplier::commandIs(QStringView name) const
     return !m_command.arguments.isEmpty() && m_command.arguments.first() == name;
 }
 
+void BackendMessageApplier::showStatus(const QString &text)
+{
+    if (BackendCommand(m_command.arguments).isFollowUp())
+        m_store.showFollowUpStatus(text);
+    else
+        m_store.setStatus(text);
+}
+
 void BackendMessageApplier::invalidateImage(const QString &path)
 {
     m_services.setup.invalidateImage(path);
@@ -39,15 +47,14 @@ void BackendMessageApplier::operator()(const AnnotationsPendingMessage &)
 void BackendMessageApplier::operator()(const AnnotationsResultMessage &result)
 {
     m_store.setAnnotationsMessage(result.text);
-    m_store.setStatus(
-        result.errors.isEmpty()
-            ? result.summary
-            : QStringLiteral("Переносимая копия сохранена не полностью. Подробности — в настройках."));
+    showStatus(result.errors.isEmpty()
+                   ? result.summary
+                   : QStringLiteral("Переносимая копия сохранена не полностью. Подробности — в настройках."));
 }
 
 void BackendMessageApplier::operator()(const ProgressMessage &progress)
 {
-    m_store.setStatus(progress.text);
+    showStatus(progress.text);
     if (progress.done && progress.total && *progress.total > 0) {
         const double fraction = *progress.done / *progress.total;
         m_store.setProgressFraction(std::isnan(fraction) || fraction < 0 ? 0.0 : std::min(fraction, 1.0));
@@ -69,7 +76,7 @@ void BackendMessageApplier::operator()(const RootAvailabilityMessage &availabili
 void BackendMessageApplier::operator()(const SyncYieldedMessage &)
 {
     m_services.automaticSync.remember(AutomaticSyncReason::resumed);
-    m_store.setStatus(QStringLiteral("Проверка файлов приостановлена для твоего действия."));
+    showStatus(QStringLiteral("Проверка файлов приостановлена для твоего действия."));
 }
 
 void BackendMessageApplier::operator()(const NeedsSuggestionsMessage &)
@@ -85,17 +92,18 @@ void BackendMessageApplier::operator()(const FolderImportNoticeMessage &notice)
 void BackendMessageApplier::operator()(const ErrorMessage &error)
 {
     if (m_command.background) {
-        m_store.setStatus(BackendCommand(m_command.arguments).backgroundFailurePrefix() + error.text);
+        showStatus(BackendCommand(m_command.arguments).backgroundFailurePrefix() + error.text);
     } else {
         m_store.setError(error.text);
-        m_store.setStatus(QStringLiteral("Операция не завершена"));
+        showStatus(QStringLiteral("Операция не завершена"));
     }
 }
 
 void BackendMessageApplier::operator()(const MetadataMessage &metadata)
 {
     m_store.setMetadata(metadata.metadata);
-    m_store.setStatus(QStringLiteral("Метаданные прочитаны из исходного файла"));
+    m_store.setRunningCommandReadMetadata(true);
+    showStatus(QStringLiteral("Метаданные прочитаны из исходного файла"));
 }
 
 void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &unavailable)
@@ -103,7 +111,7 @@ void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &
     const std::optional<FileMetadata> &shown = m_store.metadata();
     if (shown && CanonicalText::equal(shown->photoID, unavailable.photoID))
         m_store.setMetadata(std::nullopt);
-    m_store.setStatus(QStringLiteral("Сведения об оригинале недоступны."));
+    showStatus(QStringLiteral("Сведения об оригинале недоступны."));
 }
 
 void BackendMessageApplier::operator()(const PhotoTrashReadyMessage &ready)
@@ -133,7 +141,7 @@ void BackendMessageApplier::operator()(const DecisionMessage &decision)
     const DecisionUpdate &update = decision.update;
     m_store.setData(CatalogChanges::withDecision(m_store.data(), update));
     m_store.setCatalogState({});
-    m_store.setStatus(update.message);
+    showStatus(update.message);
     if (update.savedFaceID)
         m_store.setSavedManualFaceID(update.savedFaceID);
     m_store.setSuggestionsNeedRefresh(true);
@@ -142,14 +150,14 @@ void BackendMessageApplier::operator()(const DecisionMessage &decision)
 void BackendMessageApplier::operator()(const DuplicateReportMessage &report)
 {
     m_store.setDuplicateReport(report.report);
-    m_store.setStatus(DuplicateGroupsInCatalog::statusText(report.report, m_store.index().photos));
+    showStatus(DuplicateGroupsInCatalog::statusText(report.report, m_store.index().photos));
 }
 
 void BackendMessageApplier::operator()(const StorageInfoMessage &info)
 {
     m_store.setStorageInfo(info.info);
-    m_store.setStatus(info.info.message.isEmpty() ? QStringLiteral("Размер базы и резервных копий обновлён")
-                                                  : info.info.message);
+    showStatus(info.info.message.isEmpty() ? QStringLiteral("Размер базы и резервных копий обновлён")
+                                           : info.info.message);
 }
 
 void BackendMessageApplier::operator()(const UndoTitleMessage &undo)
@@ -160,9 +168,8 @@ void BackendMessageApplier::operator()(const UndoTitleMessage &undo)
 void BackendMessageApplier::operator()(const BackupPolicyMessage &policy)
 {
     m_store.setBackupPolicy(policy.policy);
-    m_store.setStatus(policy.policy.enabled
-                          ? QStringLiteral("Автоматическая резервная копия базы включена.")
-                          : QStringLiteral("Автоматическая резервная копия базы выключена."));
+    showStatus(policy.policy.enabled ? QStringLiteral("Автоматическая резервная копия базы включена.")
+                                     : QStringLiteral("Автоматическая резервная копия базы выключена."));
 }
 
 void BackendMessageApplier::operator()(const StorageTrashReadyMessage &ready)
@@ -218,7 +225,7 @@ void BackendMessageApplier::operator()(const PhotoUpdateMessage &message)
     }
     m_store.setData(CatalogChanges::withPhotoUpdate(m_store.data(), update));
     m_store.setCatalogState({});
-    m_store.setStatus(update.message);
+    showStatus(update.message);
     if (!m_store.metadata())
         return;
     const QString photoID = m_store.metadata()->photoID;
@@ -237,9 +244,37 @@ void BackendMessageApplier::operator()(const CatalogMessage &message)
 {
     for (const QString &path : message.changedImagePaths)
         invalidateImage(path);
+    const std::optional<Photo> readFile = shownReadingsPhoto();
     m_store.acceptCatalog(message.catalog, message.index);
     m_store.setCatalogState(message.state);
     showCatalogStatus(message.catalog.message);
+    followChangedFile(readFile);
+}
+
+std::optional<Photo> BackendMessageApplier::shownReadingsPhoto() const
+{
+    if (!m_store.metadata())
+        return std::nullopt;
+    const Photo *photo = m_store.index().photos.find(m_store.metadata()->photoID);
+    return photo ? std::optional(*photo) : std::nullopt;
+}
+
+void BackendMessageApplier::followChangedFile(const std::optional<Photo> &before)
+{
+    if (!before || !m_store.metadata() || !CanonicalText::equal(m_store.metadata()->photoID, before->id))
+        return;
+    const Photo *now = m_store.index().photos.find(before->id);
+    if (!now) {
+        m_store.setMetadata(std::nullopt);
+        return;
+    }
+    const bool fileChanged = now->stamp != before->stamp || now->path != before->path;
+    // A background check is not asked to yield for it: the user's next look at the photo reads it.
+    if (!fileChanged || m_store.runningCommandReadMetadata() || m_command.background)
+        return;
+    // What was read is of the file as it was: nothing is shown of it while the file is read again.
+    m_store.setMetadata(std::nullopt);
+    m_store.run({QStringLiteral("metadata"), before->id});
 }
 
 void BackendMessageApplier::operator()(const CatalogUnchangedMessage &message)
@@ -254,8 +289,8 @@ void BackendMessageApplier::showCatalogStatus(const QString &text)
         return;
     if (m_command.background && text.isEmpty() && !commandIs(u"sync-files"))
         return;
-    m_store.setStatus(!text.isEmpty() ? text
-                                      : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом компьютере")
-                                            .arg(m_store.data().photos.size())
-                                            .arg(m_store.data().faces.size()));
+    showStatus(!text.isEmpty() ? text
+                               : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом компьютере")
+                                     .arg(m_store.data().photos.size())
+                                     .arg(m_store.data().faces.size()));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/Photo.h"
 #include "store/BackendMessage.h"
+
+#include <optional>
 
 class AutomaticFileSync;
 class SelectionCommands;
@@ -55,7 +58,15 @@ public:
 
 private:
     bool commandIs(QStringView name) const;
+    // The status line of what the command reports; a follow-up's waits behind a result on show.
+    void showStatus(const QString &text);
     void invalidateImage(const QString &path);
+    // The catalog's record of the photo whose file metadata is on show.
+    std::optional<Photo> shownReadingsPhoto() const;
+    // After a catalog of a foreground command: a reading of a file the catalog now records otherwise
+    // (written, turned, renamed) is read again, unless the same answer brought a new one; a photo gone
+    // from the catalog takes its reading along.
+    void followChangedFile(const std::optional<Photo> &before);
     // The status a catalog answer leaves: its text, else (where the command shows one) the counts.
     void showCatalogStatus(const QString &text);
 

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Whether a result was had for the folder as it is recorded now: the same path, identity and mount.
+bool sameFolder(const RootAvailabilityResult &result, const Root &root)
+{
+    return result.path == root.path && result.volume == root.volume && result.mount == root.mount;
+}
+
 const Root *findRoot(const QList<Root> &roots, const QString &id)
 {
     auto found = std::find_if(roots.begin(), roots.end(),
@@ -19,9 +25,8 @@ const Root *findRoot(const QList<Root> &roots, const QString &id)
 } // namespace
 
 FolderAvailability::FolderAvailability(RootsSource roots, QObject *parent)
-    : QObject(parent), m_roots(std::move(roots)), m_check([](const QString &path, const QString &volume) {
-          return RootAvailabilityResult::check(path, volume);
-      })
+    : QObject(parent), m_roots(std::move(roots)),
+      m_check([](const Root &root) { return RootAvailabilityResult::check(root); })
 {
 }
 
@@ -56,8 +61,7 @@ bool FolderAvailability::liesOnOfflineVolume(const QString &folderPath) const
 std::optional<bool> FolderAvailability::verifiedFor(const Root &root) const
 {
     auto verified = m_verifiedAvailability.constFind(CanonicalText::key(root.id));
-    if (verified == m_verifiedAvailability.constEnd() || verified->path != root.path ||
-        verified->volume != root.volume)
+    if (verified == m_verifiedAvailability.constEnd() || !sameFolder(*verified, root))
         return std::nullopt;
     return verified->online;
 }
@@ -79,7 +83,7 @@ void FolderAvailability::refresh(const std::optional<QString> &volume)
         *QThreadPool::globalInstance(),
         [checks, check = m_check]() mutable {
             for (PendingCheck &pending : checks)
-                pending.result = check(pending.root.path, pending.root.volume);
+                pending.result = check(pending.root);
             return checks;
         },
         [this](const QList<PendingCheck> &done) { applyChecks(done); });
@@ -93,9 +97,11 @@ void FolderAvailability::applyChecks(const QList<PendingCheck> &checks)
         if (m_availabilityChecks.value(CanonicalText::key(pending.root.id)) != pending.token)
             continue;
         const Root *root = findRoot(current, pending.root.id);
-        if (!root || root->path != pending.root.path || root->volume != pending.root.volume)
+        if (!root || root->path != pending.root.path || root->volume != pending.root.volume ||
+            root->mount != pending.root.mount)
             continue;
         RootAvailabilityResult result = pending.result;
+        result.mount = root->mount;
         if (result.online) {
             // The mount point of an unmounted drive often stays behind as an empty folder, so a folder
             // found there proves the drive is back only when it lies on a mount at or inside the volume.
@@ -159,7 +165,7 @@ QHash<QString, bool> FolderAvailability::volumeUnmounted(const QString &volume)
             continue;
         const QString id = CanonicalText::key(root.id);
         m_availabilityChecks.insert(id, QUuid::createUuid());
-        m_verifiedAvailability.insert(id, {root.path, root.volume, false});
+        m_verifiedAvailability.insert(id, {root.path, root.volume, false, std::nullopt, root.mount});
         updates.insert(root.id, false);
     }
     return updates;

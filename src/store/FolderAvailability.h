@@ -26,7 +26,7 @@ public:
     // The folders of the catalog the store holds at the moment of asking.
     using RootsSource = std::function<QList<Root>()>;
     // Examines one folder; runs on a background thread.
-    using Check = std::function<RootAvailabilityResult(const QString &path, const QString &volume)>;
+    using Check = std::function<RootAvailabilityResult(const Root &root)>;
 
     explicit FolderAvailability(RootsSource roots, QObject *parent = nullptr);
 
@@ -51,7 +51,7 @@ public:
     void refresh(const std::optional<QString> &volume = std::nullopt);
 
     // Lays `updates` (folder id → online, in any canonically equivalent spelling) over `roots`: a
-    // verified result for the same path and identity wins, and folders on unmounted volumes stay
+    // verified result for the same path, identity and mount wins, and folders on unmounted volumes stay
     // offline. Answers whether any folder changed.
     bool overlay(QList<Root> &roots, const QHash<QString, bool> &updates) const;
     // The same two rules for every folder of a newly accepted catalog, whatever the backend reported.

@@ -6,27 +6,32 @@
 
 #include <algorithm>
 
-RootAvailabilityResult RootAvailabilityResult::check(const QString &path, const QString &volume)
+RootAvailabilityResult RootAvailabilityResult::check(const Root &root)
 {
-    return check(path, volume, VolumeLookup());
+    return check(root, VolumeLookup());
 }
 
-RootAvailabilityResult RootAvailabilityResult::check(const QString &path, const QString &volume,
-                                                     const VolumeLookup &lookup)
+RootAvailabilityResult RootAvailabilityResult::check(const Root &root, const VolumeLookup &lookup)
 {
-    PathVolume facts = lookup.examine(path);
+    PathVolume facts = lookup.examine(root.path);
     QString actual = facts.volumeUuid.value_or(QString());
-    if (volume.startsWith(VolumeMarker::identityPrefix) && facts.volumePath) {
+    if (root.volume.startsWith(VolumeMarker::identityPrefix) && facts.volumePath) {
         if (std::optional<QString> marker = VolumeMarker::read(*facts.volumePath))
             actual = *marker;
     }
-    return {path, volume, decide(path, volume, facts.isDirectory, actual), facts.volumePath};
+    return {root.path, root.volume,
+            decide(root.path, root.volume, facts.isDirectory, actual, root.mount, facts.volumePath),
+            facts.volumePath, root.mount};
 }
 
 bool RootAvailabilityResult::decide(const QString &path, const QString &volume, bool isDirectory,
-                                    const QString &actualIdentity)
+                                    const QString &actualIdentity,
+                                    const std::optional<QString> &recordedMount,
+                                    const std::optional<QString> &currentMount)
 {
     if (!isDirectory)
+        return false;
+    if (recordedMount && currentMount && *recordedMount != *currentMount)
         return false;
     if (volume.isEmpty())
         return true;

@@ -4,6 +4,7 @@
 
 Store::Store(StoreSetup setup, QObject *parent)
     : StoreState(parent), m_setup(std::move(setup).completed()), m_schedules(*this, m_setup),
+      m_statusHold(*this, *m_setup.timers, m_setup.resultHold),
       m_availability(*this, m_setup.availabilityCheck), m_automaticSync(*this, m_setup),
       m_commands(*this, m_setup, m_schedules, m_automaticSync, m_yield),
       m_selections(*this, m_setup.selectionFolder), m_panels(*this, m_setup)

@@ -13,6 +13,7 @@
 #include "store/PanelCommands.h"
 #include "store/PhotoTrashHandoff.h"
 #include "store/SelectionCommands.h"
+#include "store/StatusHold.h"
 #include "store/StoreCommandQueue.h"
 #include "store/StoreSchedules.h"
 #include "store/StoreSetup.h"
@@ -117,6 +118,15 @@ public:
     void startup();
     void requestFileSyncYield() { m_commands.requestFileSyncYield(); }
     void finishFileSyncYield() { m_commands.finishFileSyncYield(); }
+    // The status on show is the result of a command: what automatic work and readings report waits
+    // a while (`StatusHold`).
+    void holdStatus() { m_statusHold.hold(); }
+    // A status of automatic work or of a reading of file metadata.
+    void showFollowUpStatus(const QString &text) { m_statusHold.showFollowUp(text); }
+    // Whether the running command has answered with a reading of file metadata, so that a catalog it
+    // sends after it needs no new reading of a file it changed.
+    bool runningCommandReadMetadata() const { return m_runningCommandReadMetadata; }
+    void setRunningCommandReadMetadata(bool read) { m_runningCommandReadMetadata = read; }
     void scheduleAnnotations() { m_schedules.scheduleAnnotations(); }
     void scheduleSuggestions() { m_schedules.scheduleSuggestions(); }
     void finishPersonReview() { m_schedules.finishPersonReview(); }
@@ -176,7 +186,9 @@ protected:
 private:
     StoreSetup m_setup;
     bool m_started = false;
+    bool m_runningCommandReadMetadata = false;
     StoreSchedules m_schedules;
+    StatusHold m_statusHold;
     FileSyncYield m_yield;
     CatalogAvailability m_availability;
     // After the availability: the coordinator it holds goes first, as nothing may reach a part gone.

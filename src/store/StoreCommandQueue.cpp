@@ -69,6 +69,7 @@ void StoreCommandQueue::start(const QStringList &arguments)
     m_runningFileSync = command.is(u"sync-files");
     m_runningCommand = arguments.value(0);
     m_store.setRefreshingSuggestions(command.is(u"refresh-suggestions"));
+    m_store.setRunningCommandReadMetadata(false);
     if (key)
         m_store.insertPendingDecision(*key);
     m_store.setBusy(!background);
@@ -79,7 +80,7 @@ void StoreCommandQueue::start(const QStringList &arguments)
     m_store.setRestoringCopy(command.is(u"restore"));
     m_store.setRestoreCanCancel(true);
     if (const std::optional<QString> status = command.startStatus())
-        m_store.setStatus(*status);
+        showStatus(command, *status);
     if (flush)
         m_schedules.setAnnotationsPending(false);
 
@@ -144,9 +145,9 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
 
     if (command.is(u"refresh-suggestions")) {
         if (end.answered && !end.killedBySignal && end.exitStatus == 0)
-            m_store.setStatus(QStringLiteral("Предложения имён обновлены."));
+            showStatus(command, QStringLiteral("Предложения имён обновлены."));
         else if (end.killedBySignal)
-            m_store.setStatus(QStringLiteral("Подбор совпадений остановлен."));
+            showStatus(command, QStringLiteral("Подбор совпадений остановлен."));
     }
     if (command.is(u"annotations-flush") && end.killedBySignal && !end.reportedAnnotations)
         m_schedules.setAnnotationsPending(true);
@@ -172,10 +173,21 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
 
     if ((command.is(u"list") || command.is(u"restore")) && !end.killedBySignal && end.exitStatus == 0)
         m_automaticSync.checkThumbnails(m_store.data());
+    // What the command ended with stays readable while the work that follows it begins.
+    if (!command.isFollowUp())
+        m_store.holdStatus();
 
     runDeferred();
     if (!command.is(u"annotations-flush"))
         m_schedules.scheduleAnnotations();
+}
+
+void StoreCommandQueue::showStatus(const BackendCommand &command, const QString &text)
+{
+    if (command.isFollowUp())
+        m_store.showFollowUpStatus(text);
+    else
+        m_store.setStatus(text);
 }
 
 void StoreCommandQueue::reportFailure(const CommandEnd &end, bool stoppedByStore)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AutomaticFileSync;
+class BackendCommand;
 class FileSyncYield;
 class Store;
 class StoreSchedules;
@@ -50,6 +51,8 @@ private:
     void commandEnded(const std::optional<QString> &decisionKey, const CommandEnd &end);
     void endRunningProcess(const std::optional<QString> &decisionKey);
     void reportFailure(const CommandEnd &end, bool stoppedByStore);
+    // A status of `command`: a follow-up's waits behind a result on show.
+    void showStatus(const BackendCommand &command, const QString &text);
 
     Store &m_store;
     const StoreSetup &m_setup;

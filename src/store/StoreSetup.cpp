@@ -50,9 +50,7 @@ StoreSetup StoreSetup::completed() &&
         };
     }
     if (!setup.availabilityCheck) {
-        setup.availabilityCheck = [](const QString &path, const QString &volume) {
-            return RootAvailabilityResult::check(path, volume);
-        };
+        setup.availabilityCheck = [](const Root &root) { return RootAvailabilityResult::check(root); };
     }
     if (!setup.thumbnailsMissing)
         setup.thumbnailsMissing = [](const Catalog &catalog) { return MissingThumbnails::any(catalog); };

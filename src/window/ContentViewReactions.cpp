@@ -62,6 +62,11 @@ ContentViewReactions::ContentViewReactions(ContentView &view, Store &store, Phot
     m_engine.watch<bool>(
         QStringLiteral("showInspector"), [this] { return m_view.showInspector(); },
         [this] { m_photos.readInspector(); });
+    // A drive unplugged takes its reading away (nothing of the file can be edited or read again), and
+    // plugged in again gives it back.
+    m_engine.watch<bool>(
+        QStringLiteral("selectedPhotoFolderOnline"), [this] { return selectedPhotoFolderOnline(); },
+        [this] { m_photos.readInspector(); });
     m_engine.watch<Ids>(
         QStringLiteral("shownPhotos"), [this] { return m_photos.shownPhotoIDs(); },
         [this](const Ids &, const Ids &shown) { shownPhotosChanged(shown); });
@@ -80,6 +85,14 @@ ContentViewReactions::ContentViewReactions(ContentView &view, Store &store, Phot
         catalogChanged();
         m_engine.settle();
     });
+}
+
+bool ContentViewReactions::selectedPhotoFolderOnline() const
+{
+    const auto &id = m_view.selectedPhotoID();
+    const Photo *photo = id ? m_store.index().photos.find(*id) : nullptr;
+    const Root *root = photo ? m_store.index().roots.find(photo->root) : nullptr;
+    return root && root->online;
 }
 
 void ContentViewReactions::appear()

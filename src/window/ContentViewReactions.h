@@ -47,6 +47,8 @@ public:
 
 private:
     void catalogChanged();
+    // Whether the selected photo's folder is known and online.
+    bool selectedPhotoFolderOnline() const;
 
     ContentView &m_view;
     Store &m_store;

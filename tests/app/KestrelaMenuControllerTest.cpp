@@ -597,6 +597,9 @@ TEST_F(KestrelaMenuControllerTest, MenusOpenedOverASheetOfferOnlyQuitUntilTheyCl
     auto *content = qobject_cast<MainWindowContent *>(m_controller->mainWindow()->centralWidget());
     ASSERT_NE(content, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_controller->mainWindow()));
+    // Items that wait for the check at launch would change state while the test runs.
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_controller->store()->syncing() && !m_controller->store()->busy(); }));
     QMenuBar *bar = m_controller->menuBar();
     const QAction *quit = m_controller->actionFor(MenuCommand::quit);
     QList<QAction *> titles;
@@ -614,6 +617,9 @@ TEST_F(KestrelaMenuControllerTest, MenusOpenedOverASheetOfferOnlyQuitUntilTheyCl
 
     content->controller().view().setShowDuplicates(true);
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    // The finder loads its saved groups as it opens; the window is busy until they arrive.
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_controller->store()->syncing() && !m_controller->store()->busy(); }));
     for (QAction *title : titles) {
         SCOPED_TRACE(title->text().toStdString());
         QMenu *menu = title->menu();

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -92,7 +93,7 @@ protected:
     {
         QProcess exiftool;
         exiftool.start(u"exiftool"_s,
-                       {u"-charset"_s, u"utf8"_s, u"-s3"_s, u"-"_s + tag, photo(u"закат.jpg"_s)->path});
+                       {u"-charset"_s, u"utf8"_s, u"-s3"_s, u"-"_s + tag, photoById(photoID)->path});
         exiftool.waitForFinished();
         return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
     }
@@ -191,6 +192,65 @@ TEST_F(DetailsEndToEndTest, AnEditorOpenedOnTheQuickReadingChangesOnlyWhatTheUse
     EXPECT_EQ(fileTag(u"XMP-photoshop:Country"_s), u"Россия"_s);
     EXPECT_EQ(fileTag(u"XMP-photoshop:State"_s), u"Республика Татарстан"_s);
     EXPECT_EQ(fileTag(u"XMP-dc:Subject"_s), u"лето"_s);
+}
+
+// What the window writes into the shown photo's file (the batch editor, a rotation, a rename) is what
+// the inspector shows next, and the editor then saves over it instead of being refused as out of date.
+TEST_F(DetailsEndToEndTest, AfterTheWindowWritesTheShownPhotoTheInspectorAndTheEditorFollowTheFile)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
+    runAndWait({u"metadata-preview"_s, photoID});
+
+    struct Write
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    const Write writes[] = {
+        {"batch editor",
+         [&] {
+             const std::optional<QString> changes = store().selectionArgument(
+                 R"({"description":"Берег","keywords":["море","лето"],"keywordsMode":"add"})");
+             ASSERT_TRUE(changes);
+             photoCommand(u"photo-batch-metadata"_s, {photoID}, {*changes});
+         }},
+        {"rotation", [&] { photoCommand(u"photo-rotate"_s, {photoID}, {u"clockwise"_s}); }},
+        {"rename",
+         [&] {
+             runAndWait({u"rename-photo"_s, photoID, u"берег.jpg"_s});
+         }},
+    };
+    // Each save adds a line to the description, which the file keeps.
+    QString description = u"Берег"_s;
+    int saved = 0;
+    for (const Write &write : writes) {
+        SCOPED_TRACE(write.name);
+        write.write();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "");
+        inspector.refreshNow();
+        ASSERT_EQ(inspector.content().metadataState, InspectorContent::MetadataState::shown);
+        const FileMetadata &shown = *inspector.content().metadata;
+        EXPECT_EQ(shown.path, photoById(photoID)->path);
+        EXPECT_EQ(shown.description, description);
+        EXPECT_EQ(shown.keywords, (QList<QString>{u"море"_s, u"лето"_s}));
+
+        auto *edit = qobject_cast<QPushButton *>(inspector.control(u"Редактировать метаданные"_s));
+        ASSERT_TRUE(edit && edit->isEnabled());
+        edit->click();
+        ASSERT_TRUE(inspector.editorSheet() && waitIdle());
+        auto *view = inspector.editorSheet()->findChild<FileMetadataView *>();
+        ASSERT_TRUE(view);
+        addText(view->descriptionField(), u"Берег %1"_s.arg(++saved));
+        save(inspector, view);
+        description += u"\nБерег %1"_s.arg(saved);
+        ASSERT_TRUE(store().metadata());
+        EXPECT_EQ(store().metadata()->description, description);
+    }
+    EXPECT_TRUE(fileTag(u"XMP-dc:Description"_s).endsWith(u"Берег 3"_s));
 }
 
 // Keywords and a description added twice in a row to a file whose XMP, EXIF and IPTC texts differ:

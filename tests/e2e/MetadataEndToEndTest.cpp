@@ -170,7 +170,9 @@ TEST_F(MetadataEndToEndTest, ReadingPlacesOnRequestFindsAPointWrittenIntoTheFile
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
         GTEST_SKIP() << "exiftool is not installed";
-    ASSERT_FALSE(placeOf(photoID));
+    // Read by the scan and found without a place: its record is empty.
+    ASSERT_TRUE(placeOf(photoID));
+    ASSERT_FALSE(placeOf(photoID)->coordinate());
     ASSERT_EQ(
         QProcess::execute(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-GPS:GPSLatitude=55.7986"_s,
                                           u"-GPS:GPSLatitudeRef=N"_s, u"-GPS:GPSLongitude=49.1055"_s,

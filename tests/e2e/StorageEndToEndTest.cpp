@@ -1,10 +1,12 @@
 #include "EndToEndStore.h"
 #include "model/DuplicateJson.h"
 #include "model/JsonWriter.h"
+#include "support/ManualTimerSource.h"
 #include "support/QtPrinters.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace EndToEndPhotos;
@@ -140,6 +142,48 @@ TEST_F(StorageEndToEndTest, BackupIsSavedListedAndRestoredOverALaterCatalog)
     runAndWait({u"restore"_s, copy});
     EXPECT_NE(errorText().find("Каталог не изменён"), std::string::npos) << errorText();
     EXPECT_EQ(rels().size(), 3);
+}
+
+// The check a restore starts by itself (the restored catalog names thumbnails no longer on disk) runs
+// while the restore's result stays on the status line; what the check says follows it.
+TEST_F(StorageEndToEndTest, TheRestoredCopyStaysNamedWhileTheCheckItStartsRunsAndThenTheCheckSpeaks)
+{
+    // The program again on the same catalog, with its delays in the test's hand.
+    ManualTimerSource clock;
+    timers = &clock;
+    std::unique_ptr<Store> program = restartedStore();
+    const auto runAndWaitIn = [&](const QStringList &command) {
+        program->run(command);
+        ASSERT_TRUE(waitStoreIdle(*program, 60000)) << command.join(u' ').toStdString();
+        ASSERT_FALSE(program->error()) << program->error()->toStdString();
+    };
+    runAndWaitIn({u"list"_s});
+    const QString copy = scratch(u"KestrelaLocal-2026-03-04-050607"_s);
+    runAndWaitIn({u"save-backup"_s, copy});
+    // The folder purged from the catalog takes its thumbnails along; the copy still names them.
+    runAndWaitIn({u"purge-root"_s, program->data().roots.at(0).id});
+    ASSERT_TRUE(program->data().photos.isEmpty());
+
+    QStringList shown;
+    QObject::connect(program.get(), &Store::statusChanged, program.get(),
+                     [&] { shown.append(program->status()); });
+    runAndWaitIn({u"restore"_s, copy});
+    ASSERT_EQ(program->data().photos.size(), 3);
+    const QString restored = program->status();
+    ASSERT_TRUE(restored.startsWith(u"Каталог восстановлен из резервной копии от "_s))
+        << restored.toStdString();
+    const auto thumbnailsBack = [&] {
+        return std::all_of(program->data().photos.cbegin(), program->data().photos.cend(),
+                           [](const Photo &photo) { return QFileInfo::exists(photo.thumb); });
+    };
+    ASSERT_TRUE(waitUntil(thumbnailsBack, 60000) && waitStoreIdle(*program, 60000))
+        << "the automatic check makes the thumbnails again";
+    EXPECT_EQ(program->status(), restored) << shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(shown.last(), restored) << "nothing of the check replaced it meanwhile";
+
+    clock.advance(std::chrono::seconds(4));
+    EXPECT_TRUE(program->status().contains(u"Восстановлено миниатюр: 3."_s))
+        << program->status().toStdString();
 }
 
 TEST_F(StorageEndToEndTest, AnotherProgramsFileIsRefusedAndADamagedCatalogStillListsItsBackups)

@@ -36,6 +36,73 @@ protected:
     QList<Photo> missing() { return store().data().missingPhotos.value_or(QList<Photo>()); }
     QList<Photo> acknowledged() { return store().data().acknowledgedMissingPhotos.value_or(QList<Photo>()); }
 
+    // The program hears of mounts and unmounts as it does when it runs; its delays wait for the test.
+    void hearMounts()
+    {
+        ASSERT_TRUE(watcher.start());
+        mountWatcher = &watcher;
+        timers = &manualTimers;
+        store().syncCoordinator().start();
+    }
+
+    // One folder inside a drive and one that is a drive's mount point itself, both drives mounted in
+    // `place`: after the unmount the first is gone, the second is an empty folder of the disk below.
+    // Neither drive has a filesystem UUID.
+    void unplugAndReplugDrivesIn(const QString &place)
+    {
+        const QString disk = place + u"/Фотодиск"_s;
+        const QString folder = disk + u"/2021"_s;
+        const QString card = place + u"/Карта памяти"_s;
+        const auto plugIn = [&](const QString &drive, const QString &photoFolder) {
+            ASSERT_TRUE(mountTmpfs(drive));
+            for (const QString &name : {u"море.jpg"_s, u"горы.jpg"_s})
+                ASSERT_TRUE(writeJpeg(QDir(photoFolder).filePath(name)));
+        };
+        plugIn(disk, folder);
+        plugIn(card, card);
+        scanFolders({folder, card});
+        ASSERT_TRUE(root(folder) && root(card));
+        EXPECT_EQ(root(folder)->mount, disk) << "a folder is recorded with the mount holding it";
+        EXPECT_EQ(root(card)->mount, card);
+        const QStringList before = ids(store().data().photos);
+        ASSERT_EQ(before.size(), 4);
+        ASSERT_TRUE(waitFoldersChecked());
+        ASSERT_TRUE(online(folder) && online(card));
+
+        ASSERT_TRUE(unmount(disk));
+        ASSERT_TRUE(unmount(card));
+        ASSERT_TRUE(waitUntil([&] { return !online(folder) && !online(card); }))
+            << "the unmount notices take the folders offline";
+        runAndWait({u"sync-files"_s});
+        EXPECT_EQ(errorText(), "");
+        EXPECT_EQ(store().status(),
+                  u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
+        ASSERT_TRUE(waitFoldersChecked());
+        EXPECT_FALSE(online(folder));
+        EXPECT_FALSE(online(card)) << "the empty mount point left behind is not the card";
+        EXPECT_EQ(ids(store().data().photos), before);
+        EXPECT_TRUE(missing().isEmpty());
+
+        // Photos put into the mount point left behind lie on the disk below: still not the card's.
+        ASSERT_TRUE(writeJpeg(QDir(card).filePath(u"чужое.jpg"_s), 200, 200));
+        store().refreshRootAvailability();
+        ASSERT_TRUE(waitFoldersChecked());
+        EXPECT_FALSE(online(card));
+        runAndWait({u"sync-files"_s});
+        EXPECT_EQ(ids(store().data().photos), before) << "nothing of another disk comes into the folder";
+        ASSERT_TRUE(QFile::remove(QDir(card).filePath(u"чужое.jpg"_s)));
+
+        // The drive comes back with its files: the same photos, online again; the card stays away.
+        plugIn(disk, folder);
+        ASSERT_TRUE(waitUntil([&] { return online(folder); })) << "the mount notice brings the folder back";
+        runAndWait({u"sync-files"_s, u"auto"_s});
+        EXPECT_EQ(ids(store().data().photos), before);
+        EXPECT_TRUE(missing().isEmpty());
+        EXPECT_FALSE(online(card));
+        plugIn(card, card);
+        ASSERT_TRUE(waitUntil([&] { return online(card); }));
+    }
+
     MountWatcher watcher;
     ManualTimerSource manualTimers;
 
@@ -54,9 +121,12 @@ TEST_F(SyncEndToEndTest, ADeletedFileBecomesMissingWhileMovedAndChangedFilesKeep
     const Photo deleted = *photo(u"ёлка.jpg"_s);
     const Photo moved = *photo(u"дача.jpg"_s);
 
-    // Nothing changed: an automatic check says nothing of its own, the status shows the counts.
+    // Nothing changed: an automatic check says nothing of its own, the status shows the counts once
+    // the scan's result has been read.
     runAndWait({u"sync-files"_s, u"auto"_s});
-    EXPECT_EQ(store().status(), u"Фотографий: 3 · Лиц: 0 · База на этом компьютере"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return store().status() == u"Фотографий: 3 · Лиц: 0 · База на этом компьютере"_s;
+    })) << store().status().toStdString();
     EXPECT_TRUE(missing().isEmpty());
 
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"ёлка.jpg"_s)));
@@ -124,54 +194,20 @@ TEST_F(SyncEndToEndTest, AFolderThatIsGoneGoesOfflineWithNothingMissingAndComesB
     EXPECT_TRUE(missing().isEmpty());
 }
 
+// Drives are known by the mount that held their folders when they were added, wherever they are
+// mounted: under /mnt as in a folder under home, as an fstab entry or a user's mount puts them.
 TEST_F(SyncEndToEndTest, AnUnmountedDriveGoesOfflineWithNothingMissing)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-    // One folder inside a drive and one that is a drive's mount point itself: after the unmount the
-    // first is gone, the second is an empty folder. Neither drive has a filesystem UUID.
-    const QString disk = u"/mnt/Фотодиск"_s;
-    const QString folder = disk + u"/2021"_s;
-    const QString card = u"/mnt/Карта памяти"_s;
-    ASSERT_TRUE(mountTmpfs(disk));
-    ASSERT_TRUE(mountTmpfs(card));
-    // The program hears of mounts and unmounts as it does when it runs.
-    ASSERT_TRUE(watcher.start());
-    mountWatcher = &watcher;
-    timers = &manualTimers;
-    store().syncCoordinator().start();
+    hearMounts();
+    ASSERT_NO_FATAL_FAILURE(unplugAndReplugDrivesIn(u"/mnt"_s));
+}
 
-    const QStringList diskPhotos = {u"море.jpg"_s, u"горы.jpg"_s};
-    addFolder(folder, diskPhotos);
-    addFolder(card, {u"DSC_0001.jpg"_s});
-    const QStringList before = ids(store().data().photos);
-    ASSERT_EQ(before.size(), 3);
-    ASSERT_TRUE(waitFoldersChecked());
-    ASSERT_TRUE(online(folder));
-    ASSERT_TRUE(online(card));
-
-    ASSERT_TRUE(unmount(disk));
-    ASSERT_TRUE(unmount(card));
-    ASSERT_TRUE(waitUntil([&] { return !online(folder) && !online(card); }))
-        << "the unmount notices take the folders offline";
-    runAndWait({u"sync-files"_s});
-    EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(store().status(),
-              u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
-    ASSERT_TRUE(waitFoldersChecked());
-    EXPECT_FALSE(online(folder));
-    EXPECT_FALSE(online(card)) << "the empty mount point left behind is not the card";
-    EXPECT_EQ(ids(store().data().photos), before);
-    EXPECT_TRUE(missing().isEmpty());
-
-    // The drive comes back with its files: the same photos, online again.
-    ASSERT_TRUE(mountTmpfs(disk));
-    for (const QString &name : diskPhotos)
-        ASSERT_TRUE(writeJpeg(QDir(folder).filePath(name)));
-    ASSERT_TRUE(waitUntil([&] { return online(folder); }));
-    runAndWait({u"sync-files"_s, u"auto"_s});
-    EXPECT_EQ(ids(store().data().photos), before);
-    EXPECT_TRUE(missing().isEmpty());
-    EXPECT_FALSE(online(card));
+TEST_F(SyncEndToEndTest, ADriveMountedUnderAHomeFolderGoesOfflineWithNothingMissing)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    hearMounts();
+    ASSERT_NO_FATAL_FAILURE(unplugAndReplugDrivesIn(scratch(u"home/anna"_s)));
 }
 
 TEST_F(SyncEndToEndTest, AFolderThatCannotBeReadKeepsItsPhotosIsNamedAndIsNeverPurged)
@@ -252,7 +288,8 @@ TEST_F(SyncEndToEndTest, ACommandDuringALongSynchronisationMakesItYieldAndTheSyn
     // The check started again by itself and finished: every new file, the missing one reported.
     EXPECT_EQ(store().data().photos.size(), 1 + added);
     EXPECT_EQ(missing().size(), 1);
-    EXPECT_TRUE(shown.last().startsWith(u"Проверка файлов завершена. Новых: "_s))
+    // Its result follows the rename's once that has been read.
+    EXPECT_TRUE(waitUntil([&] { return shown.last().startsWith(u"Проверка файлов завершена. Новых: "_s); }))
         << shown.last().toStdString();
     EXPECT_FALSE(QFileInfo::exists(*requestFile));
     EXPECT_TRUE(yieldRequestFiles().isEmpty());

@@ -1,20 +1,27 @@
 #include "EndToEndStore.h"
+#include "details/FileMetadataView.h"
 #include "duplicates/DuplicateBrowserView.h"
 #include "duplicates/DuplicateFinder.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
+#include "kit/MetadataTextField.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/SheetHost.h"
 #include "platform/SettingsSuite.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
+#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/PhotoPreviewView.h"
 #include "window/MainWindowController.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +51,26 @@ protected:
         return std::move(*SettingsSuite::open(name, m_windowSettings.path()));
     }
 
+    // The window with its finder open on the exact copies of the folder.
+    DuplicateBrowserView *openFinderOnCopies()
+    {
+        content = std::make_unique<MainWindowContent>(store(), suite(u"standard"_s), suite(u"run"_s),
+                                                      WindowServices());
+        content->show();
+        if (!waitIdle())
+            return nullptr;
+        content->controller().view().setShowDuplicates(true);
+        QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::duplicates);
+        auto *finder = sheet ? sheet->findChild<DuplicateBrowserView *>() : nullptr;
+        if (!finder || !waitIdle())
+            return nullptr;
+        finder->finder().setLevel(u"exact"_s);
+        finder->searchButton()->click();
+        if (!waitIdle() || !waitUntil([&] { return finder->memberStrip()->cards().size() == 2; }))
+            return nullptr;
+        return finder;
+    }
+
     QString folder;
     std::unique_ptr<MainWindowContent> content;
 
@@ -53,26 +80,58 @@ private:
 
 } // namespace
 
+// The finder's "Крупно" opens the same viewer as the main window's, metadata editor included: the
+// description typed there is in the file.
+TEST_F(DuplicatesEndToEndTest, TheFindersViewerEditsAFilesDescriptionLikeTheMainWindowsViewer)
+{
+    DuplicateBrowserView *finder = openFinderOnCopies();
+    ASSERT_TRUE(finder);
+    const DuplicateMember member = finder->finder().current()->members[0];
+    QPushButton *large = nullptr;
+    for (QPushButton *button : finder->memberStrip()->cards()[0]->findChildren<QPushButton *>())
+        if (button->text() == u"Крупно"_s)
+            large = button;
+    ASSERT_TRUE(large);
+    large->click();
+    ASSERT_TRUE(finder->previewSheet());
+    auto *viewer = finder->previewSheet()->findChild<PhotoPreviewView *>();
+    ASSERT_TRUE(viewer);
+    QPushButton *details = nullptr;
+    for (QPushButton *button : viewer->findChildren<QPushButton *>())
+        if (button->text() == u"Сведения и метаданные…"_s)
+            details = button;
+    ASSERT_TRUE(details);
+    // Once the viewer has found the original on disk.
+    ASSERT_TRUE(waitUntil([&] { return details->isEnabled(); }));
+    details->click();
+    ASSERT_TRUE(waitIdle());
+
+    auto *editor = viewer->findChild<FileMetadataView *>();
+    ASSERT_TRUE(editor) << "the finder's viewer opens the metadata editor, not a bare list of tags";
+    ASSERT_TRUE(waitUntil([&] { return editor->descriptionField()->isEnabled(); }));
+    MetadataTextField *description = editor->descriptionField();
+    description->modeMenu()->setCurrentIndex(1);
+    Q_EMIT description->modeMenu()->activated(1);
+    typeText(description->editor(), u"Копия с карты памяти"_s);
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+
+    QProcess exiftool;
+    exiftool.start(u"exiftool"_s,
+                   {u"-charset"_s, u"utf8"_s, u"-s3"_s, u"-XMP-dc:Description"_s, member.path});
+    ASSERT_TRUE(exiftool.waitForFinished());
+    EXPECT_EQ(QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed(), u"Копия с карты памяти"_s);
+}
+
 // The whole way of a copy in the program as it is put together: found by the finder, marked, reviewed,
 // checked by the backend, moved by the file operations to the Trash with a receipt, and gone from the
 // disk, the catalog and the finder.
 TEST_F(DuplicatesEndToEndTest, AMarkedExactCopyGoesToTheTrashAndLeavesTheDiskTheCatalogAndTheFinder)
 {
-    content =
-        std::make_unique<MainWindowContent>(store(), suite(u"standard"_s), suite(u"run"_s), WindowServices());
-    content->show();
-    ASSERT_TRUE(waitIdle());
-    content->controller().view().setShowDuplicates(true);
-    QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::duplicates);
-    ASSERT_TRUE(sheet);
-    auto *finder = sheet->findChild<DuplicateBrowserView *>();
+    DuplicateBrowserView *finder = openFinderOnCopies();
     ASSERT_TRUE(finder);
-    ASSERT_TRUE(waitIdle());
-
-    finder->finder().setLevel(u"exact"_s);
-    finder->searchButton()->click();
-    ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(waitUntil([&] { return finder->memberStrip()->cards().size() == 2; }));
     EXPECT_EQ(finder->groupList()->groups().size(), 1);
 
     const QString copyId = photo(u"Копии/копия.jpg"_s)->id;

@@ -388,9 +388,11 @@ TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlidesh
 // main window; Escape closes it and the viewer has the keyboard again.
 TEST_F(MainWindowWidgetTest, TheViewerSheetPresentsItsRenameSheetAndTakesTheKeysBackAfterIt)
 {
-    // A photo whose file is there, so it can be renamed.
+    // A photo whose file and folder are there (the store checks that its folder is online), so it can
+    // be renamed.
     QTemporaryDir folder;
     Catalog shown = catalog();
+    shown.roots[0].path = folder.path();
     shown.photos[1].path = QDir(folder.path()).filePath(QStringLiteral("b.jpg"));
     ASSERT_TRUE(
         TestImages::writeFile(shown.photos[1].path, TestImages::jpeg(TestImages::quadrantPicture(60, 40))));
@@ -405,7 +407,9 @@ TEST_F(MainWindowWidgetTest, TheViewerSheetPresentsItsRenameSheetAndTakesTheKeys
     ASSERT_TRUE(waitUntil([&] { return viewer->model().originalAvailable(); }));
     ASSERT_TRUE(waitUntil([&] { return viewer->keyboard()->keyView()->hasFocus(); }));
     auto *rename = qobject_cast<QPushButton *>(viewer->control(QStringLiteral("Переименовать…")));
-    ASSERT_TRUE(rename && rename->isEnabled());
+    ASSERT_TRUE(rename);
+    // Enabled once the folder check and the original's load have both ended.
+    ASSERT_TRUE(waitUntil([&] { return rename->isEnabled(); }));
     rename->click();
 
     auto *renameSheet = viewer->findChild<QDialog *>(QStringLiteral("renameSheet"));

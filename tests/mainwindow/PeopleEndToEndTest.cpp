@@ -437,6 +437,46 @@ protected:
         ASSERT_NO_FATAL_FAILURE(settle());
         ASSERT_NO_FATAL_FAILURE(closeViewer());
     }
+    // The photo of that file name chosen among all photos, the inspector's "Добавить лицо", a drag on
+    // the viewer's drawing overlay over `area` (fractions of the picture) and `name` saved in the sheet
+    // the drag opens; then the viewer is left. `dragged` gets the box the drag made.
+    void drawFaceInViewer(const QString &rel, const QRectF &area, const QString &name,
+                          QList<double> *dragged = nullptr)
+    {
+        navigate(u"Все фотографии"_s);
+        content->controller().photos().selectPhoto(*photo(rel));
+        ASSERT_NO_FATAL_FAILURE(settle());
+        ASSERT_NO_FATAL_FAILURE(clickInInspector(u"Добавить лицо"_s));
+        viewer = qobject_cast<PhotoPreviewView *>(content->photosPane()->viewer());
+        ASSERT_TRUE(viewer);
+        ASSERT_TRUE(waitUntil([&] { return viewer->model().originalAvailable(); }));
+        ASSERT_NO_FATAL_FAILURE(settle());
+        FaceDrawingOverlay *overlay = viewer->canvas()->drawingOverlay();
+        ASSERT_TRUE(overlay && overlay->isVisible());
+        const QRectF picture = viewer->canvas()->pictureRect();
+        const QPoint from =
+            (picture.topLeft() + QPointF(area.x() * picture.width(), area.y() * picture.height())).toPoint();
+        const QPoint to =
+            from + QPoint(int(area.width() * picture.width()), int(area.height() * picture.height()));
+        QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+        QTest::mouseMove(overlay, to);
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, to);
+        ASSERT_NO_FATAL_FAILURE(settle());
+        if (dragged)
+            *dragged = {(from.x() - picture.x()) / picture.width(),
+                        (from.y() - picture.y()) / picture.height(), (to.x() - from.x()) / picture.width(),
+                        (to.y() - from.y()) / picture.height()};
+        ManualFaceEditor *drawn = nullptr;
+        for (QDialog *dialog : viewer->findChildren<QDialog *>())
+            if (ManualFaceEditor *editor = ManualFaceEditor::of(*dialog); editor && dialog->isVisible())
+                drawn = editor;
+        ASSERT_TRUE(drawn);
+        typeText(drawn->nameField()->lineEdit(), name);
+        drawn->saveButton()->click();
+        ASSERT_NO_FATAL_FAILURE(settle());
+        ASSERT_EQ(errorText(), "");
+        ASSERT_NO_FATAL_FAILURE(closeViewer());
+    }
     // The viewer as the user leaves it for the people section again.
     void closeViewer()
     {
@@ -745,8 +785,9 @@ TEST_F(PeopleEndToEndTest, RejectingAllWaitingFacesAfterAReviewReturnsTheNewProp
 }
 
 // One person's life in the window: a face named on its card, a proposal answered in the viewer, a
-// portrait chosen, the person renamed in the rename sheet, a face taken from them in the viewer and
-// a face drawn by hand in the viewer; what is left is there after a restart.
+// portrait chosen, the person renamed in the rename sheet, a face taken from them in the viewer, and
+// faces drawn by hand in the viewer, one inside a found face, which is proposed for no other face;
+// what is left is there after a restart.
 TEST_F(PeopleEndToEndTest, NamingAnsweringRenamingDetachingAndDrawingAFace)
 {
     openGroupOf(u"mirror.jpg"_s);
@@ -795,41 +836,42 @@ TEST_F(PeopleEndToEndTest, NamingAnsweringRenamingDetachingAndDrawingAFace)
     navigate(u"Люди без имени"_s);
     EXPECT_TRUE(unnamedGroups().contains(QStringList{u"mirror.jpg"_s}));
 
-    // A face the detector missed, drawn in the viewer on the wide photo's empty left edge after the
-    // inspector's "Добавить лицо".
-    navigate(u"Все фотографии"_s);
-    content->controller().photos().selectPhoto(*photo(u"wide.jpg"_s));
-    ASSERT_NO_FATAL_FAILURE(settle());
-    ASSERT_NO_FATAL_FAILURE(clickInInspector(u"Добавить лицо"_s));
-    viewer = qobject_cast<PhotoPreviewView *>(content->photosPane()->viewer());
-    ASSERT_TRUE(viewer);
-    ASSERT_TRUE(waitUntil([&] { return viewer->model().originalAvailable(); }));
-    ASSERT_NO_FATAL_FAILURE(settle());
-    FaceDrawingOverlay *overlay = viewer->canvas()->drawingOverlay();
-    ASSERT_TRUE(overlay && overlay->isVisible());
-    const QRectF picture = viewer->canvas()->pictureRect();
-    const QPoint from = (picture.topLeft() + QPointF(picture.width() / 40, picture.height() / 4)).toPoint();
-    const QPoint to = from + QPoint(int(picture.width() / 8), int(picture.height() / 4));
-    QTest::mousePress(overlay, Qt::LeftButton, {}, from);
-    QTest::mouseMove(overlay, to);
-    QTest::mouseRelease(overlay, Qt::LeftButton, {}, to);
-    ASSERT_NO_FATAL_FAILURE(settle());
-    ManualFaceEditor *drawn = nullptr;
-    for (QDialog *dialog : viewer->findChildren<QDialog *>())
-        if (ManualFaceEditor *editor = ManualFaceEditor::of(*dialog); editor && dialog->isVisible())
-            drawn = editor;
-    ASSERT_TRUE(drawn);
-    typeText(drawn->nameField()->lineEdit(), u"Гость"_s);
-    drawn->saveButton()->click();
-    ASSERT_NO_FATAL_FAILURE(settle());
-    ASSERT_EQ(errorText(), "");
-    ASSERT_NO_FATAL_FAILURE(closeViewer());
-    navigate(u"Люди"_s);
-    EXPECT_EQ(peopleCards(),
-              (QStringList{u"Вера Павловна · Лиц: 4 · Нужно подтвердить лиц: 3"_s, u"Гость · Лиц: 1"_s}));
+    // A face the detector missed, drawn in the viewer on the wide photo's empty left edge.
+    ASSERT_NO_FATAL_FAILURE(
+        drawFaceInViewer(u"wide.jpg"_s, {1.0 / 40, 1.0 / 4, 1.0 / 8, 1.0 / 4}, u"Гость"_s));
 
-    EXPECT_EQ(namedPeopleAfterRestart(),
-              (QStringList{u"Вера Павловна: astronaut.jpg"_s, u"Гость: wide.jpg"_s}));
+    // A box drawn inside the cameraman's found face is a part of a face: named (with a blank after
+    // the name), it is that person's one face, never proposed as them for another face, and the group
+    // of the found faces stays whole.
+    const QList<double> found = faceOn(u"camera.jpg"_s).box;
+    ASSERT_EQ(found.size(), 4);
+    QList<double> dragged;
+    ASSERT_NO_FATAL_FAILURE(drawFaceInViewer(
+        u"camera.jpg"_s,
+        {found[0] + found[2] * 0.1, found[1] + found[3] * 0.1, found[2] * 0.8, found[3] * 0.8},
+        u"Незнакомец "_s, &dragged));
+    ASSERT_NO_FATAL_FAILURE(waitForProposals());
+    openPerson(u"Незнакомец"_s);
+    EXPECT_EQ(confirmedOnPage(), QStringList{u"camera.jpg"_s});
+    EXPECT_EQ(waitingOnPage(), QStringList());
+    const qsizetype card = faceCardOf(u"camera.jpg"_s);
+    ASSERT_GE(card, 0);
+    const Face drawnFace = *pane->personFaces().faceAt(card);
+    ASSERT_EQ(drawnFace.box.size(), 4);
+    for (qsizetype i = 0; i < 4; ++i)
+        EXPECT_NEAR(drawnFace.box[i], dragged[i], 1e-6) << "side " << i;
+    EXPECT_TRUE(QFile::exists(drawnFace.thumb));
+    navigate(u"Подтвердить имена"_s);
+    EXPECT_EQ(peopleCards(), QStringList{u"Вера Павловна · Лиц: 4 · Нужно подтвердить лиц: 3"_s});
+    navigate(u"Люди без имени"_s);
+    EXPECT_TRUE(unnamedGroups().contains(sorted(borisPhotos)));
+
+    navigate(u"Люди"_s);
+    EXPECT_EQ(peopleCards(), (QStringList{u"Вера Павловна · Лиц: 4 · Нужно подтвердить лиц: 3"_s,
+                                          u"Гость · Лиц: 1"_s, u"Незнакомец · Лиц: 1"_s}));
+
+    EXPECT_EQ(namedPeopleAfterRestart(), (QStringList{u"Вера Павловна: astronaut.jpg"_s, u"Гость: wide.jpg"_s,
+                                                      u"Незнакомец: camera.jpg"_s}));
 }
 
 // Faces kept out of recognition from a card, brought back from the page of ignored faces, a one-face

@@ -65,9 +65,9 @@ const QList<RecordCase> &recordCases()
     static const QList<RecordCase> cases = {
         {"Root",
          reencodeAs<Root>,
-         R"({"id":"r1","path":"/p","volume":"dev:42","online":false})",
+         R"({"id":"r1","path":"/p","volume":"dev:42","online":false,"mount":"/home/u/Диск"})",
          {"id", "path", "volume", "online"},
-         {}},
+         {"mount"}},
         {"Photo",
          reencodeAs<Photo>,
          photoSample,

@@ -55,12 +55,24 @@ TEST(MountTableTest, TheContainingMountIsTheLongestWholeComponentMatch)
     EXPECT_EQ(MountTable().containing(QStringLiteral("/x")), nullptr);
 }
 
-TEST(MountTableTest, OnlyMountsInsideTheRemovableRootsAreRemovable)
+TEST(MountTableTest, DrivesAreMountedAnywhereButTheRootAndTheKernelsOwnTrees)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"/media/anna/Photo", true}, {"/run/media/anna/Disk", true}, {"/mnt/backup", true}, {"/mnt", false},
-        {"/media/", false},          {"/home/anna", false},          {"/mntx/disk", false}, {"/", false},
+        {"/media/anna/Photo", true},
+        {"/run/media/anna/Disk", true},
+        {"/mnt/backup", true},
+        {"/mnt", true},
+        {"/data", true},
+        {"/srv/photos", true},
+        {"/home/anna/Диск", true},
+        {"/", false},
+        {"/proc", false},
+        {"/proc/sys/fs/binfmt_misc", false},
+        {"/sys/fs/cgroup", false},
+        {"/dev/shm", false},
+        {"/devices", true},
+        {"relative", false},
     };
-    for (auto [path, removable] : cases)
-        EXPECT_EQ(MountWatcher::isRemovableMountPoint(QString::fromUtf8(path)), removable) << path;
+    for (auto [path, drive] : cases)
+        EXPECT_EQ(MountWatcher::isDriveMountPoint(QString::fromUtf8(path)), drive) << path;
 }

@@ -3,9 +3,10 @@
 #include "support/EventLoopWait.h"
 #include "support/MountNamespace.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(MountWatcherTest, ReportsRemovableMountsAndUnmountsAsTheKernelAnnouncesThem)
+TEST(MountWatcherTest, ReportsDrivesMountedAndUnmountedWhereverTheKernelAnnouncesThem)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
     ensureQtApplication();
@@ -25,9 +26,13 @@ TEST(MountWatcherTest, ReportsRemovableMountsAndUnmountsAsTheKernelAnnouncesThem
     ASSERT_TRUE(waitUntil([&] { return !unmounted.isEmpty(); }));
     EXPECT_EQ(unmounted, QStringList{QStringLiteral("/mnt/Photo Archive")});
 
-    // /mnt itself is not inside a removable root, so a mount there is no volume.
-    ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt")));
-    waitUntil([] { return false; }, 200);
-    EXPECT_EQ(mounted.size(), 1);
-    EXPECT_EQ(unmounted.size(), 1);
+    // A drive in a folder under home, as an fstab entry puts it, is as much a drive.
+    QTemporaryDir home;
+    const QString disk = home.filePath(QStringLiteral("anna/Диск"));
+    ASSERT_TRUE(mountTmpfs(disk));
+    ASSERT_TRUE(waitUntil([&] { return mounted.size() == 2; }));
+    EXPECT_EQ(mounted.last(), disk);
+    ASSERT_TRUE(unmount(disk));
+    ASSERT_TRUE(waitUntil([&] { return unmounted.size() == 2; }));
+    EXPECT_EQ(unmounted.last(), disk);
 }

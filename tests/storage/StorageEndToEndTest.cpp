@@ -2,6 +2,8 @@
 #include "StorageTestSupport.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
+#include "people/MergePeopleSheet.h"
+#include "platform/SettingsSuite.h"
 #include "storage/BackupProgressView.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWindowModel.h"
@@ -11,13 +13,16 @@
 #include "support/QtPrinters.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
+#include "window/MainWindowController.h"
 
 #include <QDialog>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -99,6 +104,43 @@ protected:
         ManualFaceEditor::of(*sheet)->saveButton()->click();
         ASSERT_TRUE(waitIdle());
         ASSERT_EQ(errorText(), "");
+    }
+
+    // The merge sheet as a person's card opens it, the other person marked in its list and
+    // "Объединить" pressed; the sheet closes once the people are one.
+    void mergeInSheet(const QString &survivor, const QString &other)
+    {
+        const auto suite = [&](const QString &name) {
+            return std::move(*SettingsSuite::open(name, scratch(u"window"_s)));
+        };
+        MainWindowController window(store(), suite(u"standard"_s), suite(u"run"_s), WindowServices());
+        window.view().setSelectedPerson(personNamed(survivor));
+        QDialog dialog;
+        auto *merge = new MergePeopleSheet(window, dialog);
+        (new QVBoxLayout(&dialog))->addWidget(merge);
+        dialog.show();
+        ASSERT_TRUE(waitIdle());
+        QListWidgetItem *marked = nullptr;
+        for (int row = 0; row < merge->list()->count(); ++row)
+            if (merge->list()->item(row)->data(Qt::UserRole).toString() == personNamed(other))
+                marked = merge->list()->item(row);
+        ASSERT_TRUE(marked);
+        QTest::mouseClick(merge->list()->viewport(), Qt::LeftButton, {},
+                          merge->list()->visualItemRect(marked).center());
+        ASSERT_TRUE(merge->mergeButton()->isEnabled());
+        merge->mergeButton()->click();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(personNamed(other), QString());
+        EXPECT_FALSE(personNamed(survivor).isEmpty());
+    }
+    QString personNamed(const QString &name)
+    {
+        for (const Person &person : store().data().people)
+            if (person.name == name)
+                return person.id;
+        return {};
     }
 
     std::shared_ptr<ScriptedStoragePanels> panels = std::make_shared<ScriptedStoragePanels>();
@@ -339,7 +381,9 @@ TEST_F(StorageWindowEndToEnd, ThumbnailsPurgedAfterABackupAreMadeAgainWhenItIsRe
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(errorText(), "");
     ASSERT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
-    EXPECT_TRUE(store().status().contains(u"Восстановлено миниатюр: 2."_s)) << store().status().toStdString();
+    // The check's result follows the restore's once that has been read.
+    EXPECT_TRUE(waitUntil([&] { return store().status().contains(u"Восстановлено миниатюр: 2."_s); }))
+        << store().status().toStdString();
 
     // After a restart every tile finds its picture where the catalog says.
     std::unique_ptr<Store> again = restartedStore();
@@ -353,35 +397,50 @@ TEST_F(StorageWindowEndToEnd, ThumbnailsPurgedAfterABackupAreMadeAgainWhenItIsRe
     }
 }
 
-// Limits saved in the window drop exactly the oldest automatic copies beyond them, and the newest
-// stays whatever the limit.
+// Limits saved in the window delete no copy; the next automatic copy, the one a merge of people
+// makes first, drops exactly the oldest automatic copies beyond them and keeps the newest, and the
+// manual backup stays.
 TEST_F(StorageWindowEndToEnd, BackupLimitsDropExactlyTheOldestAutomaticCopiesAndKeepTheNewest)
 {
-    // As many as the first limit keeps.
     ASSERT_NO_FATAL_FAILURE(makeThreeAutomaticCopies());
     const QStringList copies = automaticCopies();
+    ASSERT_NO_FATAL_FAILURE(drawFace(u"a.jpg"_s, {0.25, 0.125, 0.5, 0.5}, u"Анна"_s));
+    ASSERT_NO_FATAL_FAILURE(drawFace(u"b.png"_s, {0.25, 0.125, 0.5, 0.5}, u"Борис"_s));
 
     StorageView &storage = openStorage();
     auto *limit = storage.findChild<QSpinBox *>();
     ASSERT_TRUE(limit);
-    const auto saveLimit = [&](int copiesKept) {
-        limit->setValue(copiesKept);
-        QAbstractButton *save = buttonNamed(storage, u"Сохранить ограничения"_s);
-        ASSERT_TRUE(save && save->isEnabled());
-        save->click();
-        ASSERT_TRUE(waitIdle());
-        ASSERT_EQ(errorText(), "");
-        EXPECT_EQ(store().status(), u"Ограничения резервных копий сохранены."_s);
-        EXPECT_EQ(store().storageInfo()->policy.maxCopies, copiesKept);
-    };
-    saveLimit(2);
-    EXPECT_EQ(automaticCopies(), copies.mid(1));
-    EXPECT_EQ(storage.model().rows().size(), 2);
-    saveLimit(1);
-    EXPECT_EQ(automaticCopies(), copies.mid(2));
-    ASSERT_EQ(storage.model().rows().size(), 1);
-    EXPECT_TRUE(storage.model().rows().first().isProtected);
     EXPECT_EQ(limit->minimum(), 1);
+    limit->setValue(2);
+    QAbstractButton *save = buttonNamed(storage, u"Сохранить ограничения"_s);
+    ASSERT_TRUE(save && save->isEnabled());
+    save->click();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Ограничения резервных копий сохранены."_s);
+    EXPECT_EQ(store().storageInfo()->policy.maxCopies, 2);
+    EXPECT_EQ(automaticCopies(), copies);
+    EXPECT_EQ(storage.model().rows().size(), 3);
+
+    ASSERT_NO_FATAL_FAILURE(mergeInSheet(u"Анна"_s, u"Борис"_s));
+    const QStringList kept = automaticCopies();
+    ASSERT_EQ(kept.size(), 2) << kept.join(u", "_s).toStdString();
+    EXPECT_EQ(kept.first(), copies.last());
+    EXPECT_FALSE(copies.contains(kept.last()));
+
+    QAbstractButton *refresh = buttonNamed(storage, u"Обновить"_s);
+    ASSERT_TRUE(refresh && refresh->isEnabled());
+    refresh->click();
+    ASSERT_TRUE(waitIdle());
+    const QList<StorageEntry> rows = storage.model().rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].name, kept.last());
+    EXPECT_TRUE(rows[0].isProtected);
+    EXPECT_EQ(rows[1].name, kept.first());
+    const QList<ManualBackup> manual = store().storageInfo()->manualBackups.value_or(QList<ManualBackup>());
+    ASSERT_EQ(manual.size(), 1);
+    EXPECT_TRUE(manual.first().available);
+    EXPECT_TRUE(QFileInfo::exists(QDir(manual.first().path).filePath(u"catalog.sqlite"_s)));
 }
 
 // Compacting the catalog drops only the pictures no record names: every photo's thumbnail and every

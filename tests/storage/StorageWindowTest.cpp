@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -282,6 +283,22 @@ TEST_F(StorageWindowFixture, TheSheetKeepsItsDesignedWidthWithNothingCut)
             EXPECT_LE(control->mapTo(&sheet, QPoint(control->width(), 0)).x(), sheet.width());
         }
     }
+}
+
+// The main window hands the restore over once the sheet is made; opened a second time in a run the
+// sheet has its rows already, and each of them still offers its copy.
+TEST_F(StorageWindowFixture, EveryListedCopyOffersARestoreAlsoWhenTheReportCameBeforeTheSheet)
+{
+    store().setStorageInfo(sampleReport());
+    QDialog sheet;
+    QStringList offered;
+    StorageView *view = openSheet(sheet);
+    view->setRestore([&](const QString &path) { offered.append(path); });
+    ASSERT_TRUE(waitIdle());
+    for (QPushButton *button : view->findChildren<QPushButton *>())
+        if (button->text() == u"Восстановить…"_s && button->isVisible())
+            button->click();
+    EXPECT_EQ(offered, (QStringList{u"/c/backups/b3"_s, u"/c/backups/b2"_s, u"/c/backups/b1"_s}));
 }
 
 TEST_F(StorageWindowFixture, ManualListShowsEachRecordAndRemovalAsksFirst)

@@ -25,11 +25,11 @@ protected:
     FolderAvailabilityTest()
     {
         ensureQtApplication();
-        m_availability.setCheck([this](const QString &path, const QString &volume) {
+        m_availability.setCheck([this](const Root &checked) {
             if (m_holdChecks)
                 m_release.acquire();
             QMutexLocker lock(&m_mutex);
-            return RootAvailabilityResult{path, volume, m_onlinePaths.contains(path)};
+            return RootAvailabilityResult{checked.path, checked.volume, m_onlinePaths.contains(checked.path)};
         });
         QObject::connect(&m_availability, &FolderAvailability::availabilityChecked,
                          [this](const QHash<QString, bool> &updates) {
@@ -79,7 +79,7 @@ TEST(FolderAvailabilityBelongsTest, AFolderLiesOnAVolumeByWholePathComponents)
             << c.folder << " on " << c.volume;
 }
 
-TEST(RootAvailabilityDecisionTest, TheRecordedIdentityDecidesWhereItMatters)
+TEST(RootAvailabilityDecisionTest, TheRecordedIdentityAndMountDecideWhereTheyMatter)
 {
     struct Case
     {
@@ -87,6 +87,8 @@ TEST(RootAvailabilityDecisionTest, TheRecordedIdentityDecidesWhereItMatters)
         bool isDirectory;
         const char *actual;
         bool online;
+        // The mount recorded when the folder was added and the one holding it now; null: none known.
+        const char *recordedMount = nullptr, *currentMount = nullptr;
     };
     const Case cases[] = {
         {"uuid case differs", "/media/anna/Photo/2020", "ABCD-1234", true, "abcd-1234", true},
@@ -101,10 +103,22 @@ TEST(RootAvailabilityDecisionTest, TheRecordedIdentityDecidesWhereItMatters)
          true, "kestrela:3f2504e0-4f89-11d3-9a0c-0305e82c3301", true},
         {"marker missing", "/home/anna/x", "kestrela:3f2504e0-4f89-11d3-9a0c-0305e82c3301", true, "ABCD-1234",
          false},
+        {"on its mount under home", "/home/anna/Диск/Фото", "", true, "", true, "/home/anna/Диск",
+         "/home/anna/Диск"},
+        {"its drive unmounted under home", "/home/anna/Диск", "", true, "", false, "/home/anna/Диск", "/"},
+        {"its drive unmounted at /data", "/data/Фото", "ABCD-1234", true, "", false, "/data", "/"},
+        {"another drive mounted over it", "/srv/Фото", "", true, "", false, "/", "/srv"},
+        {"mount recorded, none known now", "/data/Фото", "", true, "", true, "/data", nullptr},
+        {"recorded before mounts were", "/home/anna/Диск", "", true, "", true, nullptr, "/"},
+        {"on its mount, not a directory", "/data/Фото", "", false, "", false, "/data", "/data"},
+    };
+    const auto mountOf = [](const char *mount) {
+        return mount ? std::optional(QString::fromUtf8(mount)) : std::nullopt;
     };
     for (const Case &c : cases)
         EXPECT_EQ(RootAvailabilityResult::decide(QString::fromUtf8(c.path), QString::fromUtf8(c.volume),
-                                                 c.isDirectory, QString::fromUtf8(c.actual)),
+                                                 c.isDirectory, QString::fromUtf8(c.actual),
+                                                 mountOf(c.recordedMount), mountOf(c.currentMount)),
                   c.online)
             << c.name;
 }
@@ -199,8 +213,8 @@ TEST_F(FolderAvailabilityTest, AFolderLeftBehindAtAnUnmountedDrivesMountPointSta
     m_roots = {root("card", photoVolume)};
     m_availability.overlay(m_roots, m_availability.volumeUnmounted(photoVolume));
     QString holder = QStringLiteral("/");
-    m_availability.setCheck([&](const QString &path, const QString &volume) {
-        return RootAvailabilityResult{path, volume, true, holder};
+    m_availability.setCheck([&](const Root &checked) {
+        return RootAvailabilityResult{checked.path, checked.volume, true, holder};
     });
     m_availability.refresh();
     ASSERT_TRUE(waitUntil([&] { return m_reports.size() == 1; }));

@@ -256,6 +256,73 @@ TEST_F(StoreFixture, PhotoUpdateDropsPicturesAndReadsShownMetadataAgain)
     EXPECT_EQ(store().index().photos.size(), 1);
 }
 
+// The window's writes (the batch editor, a rotation, a rename) answer with a whole catalog: the file
+// metadata on show follows the file it was read from.
+TEST_F(StoreFixture, ACatalogThatChangesTheShownFileReadsItAgainUnlessItsAnswerDid)
+{
+    backend.script(QStringLiteral("metadata"), {});
+    struct Case
+    {
+        const char *name;
+        CommandContext command;
+        // The answer brought a reading before its catalog.
+        bool answerRead;
+        QList<Photo> photos;
+        bool readAgain;
+        // The reading is still on show afterwards (a file read again shows nothing until it is read).
+        bool shownAfter;
+    };
+    Photo renamed = stampedPhoto("p1");
+    renamed.path = QStringLiteral("/p/другое имя.jpg");
+    const Case cases[] = {
+        {"written by the batch editor",
+         command({"photo-batch-metadata", "@/s", "@/c"}),
+         false,
+         {stampedPhoto("p1", "2"), stampedPhoto("p2")},
+         true,
+         false},
+        {"renamed", command({"rename-photo", "p1", "другое имя.jpg"}), false, {renamed}, true, false},
+        {"written by the editor, whose answer read it",
+         command({"write-metadata", "p1", "{}", "1"}),
+         true,
+         {stampedPhoto("p1", "2")},
+         false,
+         true},
+        {"another photo written",
+         command({"photo-rotate", "@/s", "clockwise"}),
+         false,
+         {stampedPhoto("p1"), stampedPhoto("p2", "2")},
+         false,
+         true},
+        {"changed under a background check",
+         command({"sync-files", "auto"}, true),
+         false,
+         {stampedPhoto("p1", "2")},
+         false,
+         true},
+        {"gone", command({"purge-missing", "@/s"}), false, {stampedPhoto("p2")}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Catalog before;
+        before.photos = {stampedPhoto("p1"), stampedPhoto("p2")};
+        store().setData(before);
+        store().setMetadata(FileMetadata{.photoID = "p1"});
+        const qsizetype runs = backend.runs().size();
+        store().setRunningCommandReadMetadata(c.answerRead);
+
+        Catalog after;
+        after.photos = c.photos;
+        store().applyMessage(CatalogMessage{after, CatalogIndex(after), {}}, c.command);
+        EXPECT_EQ(store().metadata().has_value(), c.shownAfter);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(backend.runs().size(), runs + (c.readAgain ? 1 : 0));
+        if (c.readAgain) {
+            EXPECT_EQ(backend.runs().last().arguments, (QStringList{"metadata", "p1"}));
+        }
+    }
+}
+
 TEST_F(StoreFixture, CatalogStatusDependsOnTheCommand)
 {
     struct Case

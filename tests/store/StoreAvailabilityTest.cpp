@@ -16,8 +16,8 @@ class StoreAvailabilityTest : public StoreFixture
 protected:
     void adjustSetup(StoreSetup &setup) override
     {
-        setup.availabilityCheck = [this](const QString &path, const QString &recorded) {
-            return RootAvailabilityResult{path, recorded, reachable.contains(path)};
+        setup.availabilityCheck = [this](const Root &root) {
+            return RootAvailabilityResult{root.path, root.volume, reachable.contains(root.path)};
         };
         setup.mountWatcher = &watcher;
         setup.timers = &timers;

@@ -32,6 +32,19 @@ protected:
     ManualTimerSource timers;
 };
 
+// A store that holds results as the application does, on a clock the test moves.
+class StoreResultHoldTest : public StoreFixture
+{
+protected:
+    void adjustSetup(StoreSetup &setup) override
+    {
+        setup.resultHold = StoreSetup().resultHold;
+        setup.timers = &timers;
+    }
+
+    ManualTimerSource timers;
+};
+
 // Counts the store's hand-backs of free memory; its delays run only when the test moves the clock.
 class StoreMemoryReleaseTest : public StoreFixture
 {
@@ -534,6 +547,49 @@ TEST_F(StoreManualTimersTest, TheFlushAndTheRefreshWaitTheirFullDelay)
     }
 }
 
+// A result stays on the status line while automatic work and readings that follow it report, and the
+// last of what they said follows it; the user's next command shows at once and drops what waited.
+TEST_F(StoreResultHoldTest, AResultStaysReadableAndWhatAutomaticWorkSaidFollowsIt)
+{
+    const QString checked = QStringLiteral("Фотографий: 0 · Лиц: 0 · База на этом компьютере");
+    backend.script(QStringLiteral("restore"), {catalogLine(QStringLiteral("Каталог восстановлен."))});
+    backend.script(QStringLiteral("sync-files"),
+                   {QStringLiteral(R"(print {"progress":"Проверяю папку «Фото»…"})"), catalogLine()});
+    backend.script(QStringLiteral("metadata-preview"),
+                   {QStringLiteral(R"(print {"metadataPreviewUnavailable":"p1"})")});
+    backend.script(QStringLiteral("undo"), {catalogLine(QStringLiteral("Отменено."))});
+    QStringList &shown = recordStatuses();
+
+    store().run({QStringLiteral("restore"), QStringLiteral("/b")});
+    ASSERT_TRUE(waitIdle());
+    store().run({QStringLiteral("sync-files"), QStringLiteral("auto")});
+    ASSERT_TRUE(waitIdle());
+    store().run({QStringLiteral("metadata-preview"), QStringLiteral("p1")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(shown.last(), QStringLiteral("Каталог восстановлен."));
+    timers.advance(std::chrono::milliseconds(3999));
+    EXPECT_EQ(store().status(), QStringLiteral("Каталог восстановлен."));
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(store().status(), QStringLiteral("Сведения об оригинале недоступны."));
+    // Nothing is held after what followed: the next check speaks at once.
+    store().run({QStringLiteral("sync-files"), QStringLiteral("auto")});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(store().status(), checked);
+
+    // The user's command during the hold shows at once; what waited before it is dropped.
+    shown.clear();
+    store().run({QStringLiteral("restore"), QStringLiteral("/b")});
+    ASSERT_TRUE(waitIdle());
+    store().run({QStringLiteral("sync-files"), QStringLiteral("auto")});
+    ASSERT_TRUE(waitIdle());
+    store().run({QStringLiteral("undo")});
+    EXPECT_EQ(store().status(), QStringLiteral("Обработка…"));
+    ASSERT_TRUE(waitIdle());
+    timers.advance(std::chrono::seconds(5));
+    EXPECT_EQ(store().status(), QStringLiteral("Отменено."));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Проверяю папку «Фото»…")));
+}
+
 TEST_F(StoreFixture, AutomaticSynchronisationRequests)
 {
     loadCatalog();
@@ -583,8 +639,10 @@ TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPre
     second.message = QStringLiteral("second");
     store().setData(second);
     EXPECT_NE(store().index().revision, firstIndex.revision);
-    EXPECT_TRUE(store().index().photoOrder(PhotoOrder::DateAscending).isSharedWith(
-        firstIndex.photoOrder(PhotoOrder::DateAscending)))
+    EXPECT_TRUE(store()
+                    .index()
+                    .photoOrder(PhotoOrder::DateAscending)
+                    .isSharedWith(firstIndex.photoOrder(PhotoOrder::DateAscending)))
         << "the second index is built with the first as previous";
 
     Catalog arrived;
@@ -600,8 +658,10 @@ TEST_F(StoreFixture, SettingTheCatalogIndexesItFromTheCurrentIndexUnlessOneIsPre
     prepared.photoOrder(PhotoOrder::NameAscending);
     store().setData(changed);
     EXPECT_NE(store().index().revision, prepared.revision);
-    EXPECT_TRUE(store().index().photoOrder(PhotoOrder::NameAscending).isSharedWith(
-        prepared.photoOrder(PhotoOrder::NameAscending)));
+    EXPECT_TRUE(store()
+                    .index()
+                    .photoOrder(PhotoOrder::NameAscending)
+                    .isSharedWith(prepared.photoOrder(PhotoOrder::NameAscending)));
 
     changed.photos.append(fixture::photo("p4", "d.jpg"));
     store().setData(changed);

@@ -54,6 +54,8 @@ protected:
             setup.thumbnailsMissing = [](const Catalog &) { return false; };
             setup.annotationFlushDelay = std::chrono::milliseconds(20);
             setup.suggestionsRefreshDelay = std::chrono::milliseconds(40);
+            // Each status is read as it comes; holding a result has tests of its own.
+            setup.resultHold = std::chrono::milliseconds(0);
             adjustSetup(setup);
             m_store = std::make_unique<Store>(std::move(setup));
         }

@@ -201,6 +201,31 @@ TEST_F(ReactionsTest, InspectorReadsOnlyWhatItShows)
               (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));
 }
 
+// The drive of the shown photo unplugged: its reading goes (nothing of the file can be edited or read
+// again until it is back); plugged in again, the photo is read again.
+TEST_F(ReactionsTest, TheShownPhotosDriveGoingAwayAndComingBackFollowsTheInspector)
+{
+    backend.script(QStringLiteral("metadata-preview"), {QStringLiteral("print {\"status\":\"ok\"}")});
+    view().setSelectedPhotoID(QStringLiteral("p2"));
+    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive() && !store().process(); }));
+    store().setMetadata(FileMetadata{.photoID = QStringLiteral("p2")});
+    const auto setFoldersOnline = [&](bool online) {
+        Catalog catalog = store().data();
+        for (Root &root : catalog.roots)
+            root.online = online;
+        store().setData(catalog);
+    };
+
+    setFoldersOnline(false);
+    EXPECT_FALSE(store().metadata());
+    EXPECT_FALSE(view().inspectorReadTask().isActive());
+    setFoldersOnline(true);
+    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive(); }));
+    EXPECT_EQ(sentCommands(),
+              (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")},
+                                  {QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));
+}
+
 TEST_F(ReactionsTest, FirstAppearanceStartsTheStoreOnceAndActivationRechecksFolders)
 {
     backend.script(QStringLiteral("list"), {catalogLine(QStringLiteral("Готово"))});

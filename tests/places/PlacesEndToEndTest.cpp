@@ -1,0 +1,97 @@
+#include "EndToEndStore.h"
+#include "places/ShootingPlacesView.h"
+#include "platform/SettingsSuite.h"
+#include "support/QtPrinters.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+using namespace EndToEndPhotos;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The places sheet on the real store and the stand-in backend, over a folder of photos with and
+// without places in their files.
+class PlacesEndToEndTest : public EndToEndStore
+{
+protected:
+    void SetUp() override
+    {
+        widgetTestApplication();
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+            GTEST_SKIP() << "exiftool is not installed";
+        settings = SettingsSuite::open(u"places"_s, m_settings.path());
+        ASSERT_TRUE(settings);
+    }
+
+    static bool tag(const QString &path, const QStringList &assignments)
+    {
+        return QProcess::execute(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + assignments +
+                                                    QStringList{path}) == 0;
+    }
+
+    // What the sheet hands the main window when "Место не указано" is pressed over all photos.
+    QSet<QString> withoutPlace()
+    {
+        QDialog sheet;
+        QList<PlacePhotoFilter> chosen;
+        auto *view = new ShootingPlacesView(
+            store(), store().data().photos, *settings,
+            [&](const PlacePhotoFilter &filter) { chosen.append(filter); }, sheet, &sheet);
+        (new QVBoxLayout(&sheet))->addWidget(view);
+        sheet.show();
+        view->withoutPlaceButton()->click();
+        if (chosen.size() != 1 || chosen[0].title != u"Место не указано"_s)
+            return {u"no filter titled «Место не указано»"_s};
+        QSet<QString> rels;
+        for (const QString &id : chosen[0].ids)
+            rels.insert(photoById(id) ? photoById(id)->rel : id);
+        return rels;
+    }
+
+    std::optional<SettingsSuite> settings;
+
+private:
+    QTemporaryDir m_settings;
+};
+
+} // namespace
+
+TEST_F(PlacesEndToEndTest, PhotosReadAndFoundWithoutAPlaceAreTheOnesWithoutAPlace)
+{
+    const QString folder = scratch(u"Поездка"_s);
+    const auto file = [&](const QString &name) { return QDir(folder).filePath(name); };
+    ASSERT_TRUE(writeJpeg(file(u"кремль.jpg"_s)));
+    ASSERT_TRUE(tag(file(u"кремль.jpg"_s), {u"-GPS:GPSLatitude=55.7986"_s, u"-GPS:GPSLatitudeRef=N"_s,
+                                            u"-GPS:GPSLongitude=49.1055"_s, u"-GPS:GPSLongitudeRef=E"_s}));
+    ASSERT_TRUE(writeJpeg(file(u"свияжск.jpg"_s), 200, 100));
+    ASSERT_TRUE(tag(file(u"свияжск.jpg"_s), {u"-XMP-photoshop:City=Свияжск"_s}));
+    // A country alone names no place.
+    ASSERT_TRUE(writeJpeg(file(u"страна.jpg"_s), 100, 200));
+    ASSERT_TRUE(tag(file(u"страна.jpg"_s), {u"-XMP-photoshop:Country=Россия"_s}));
+    ASSERT_TRUE(writeJpeg(file(u"без места.jpg"_s), 240, 120));
+    ASSERT_TRUE(writePng(file(u"схема.png"_s)));
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_EQ(rels().size(), 5);
+
+    const QSet<QString> expected{u"страна.jpg"_s, u"без места.jpg"_s, u"схема.png"_s};
+    EXPECT_EQ(withoutPlace(), expected);
+
+    // Read again on request, and in the whole catalog the next list brings: the same photos.
+    runIDs(u"index-places"_s, ids(store().data().photos));
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Места съёмки найдены у фотографий: 3 из 5."_s);
+    EXPECT_EQ(withoutPlace(), expected);
+    runAndWait({u"list"_s});
+    EXPECT_EQ(withoutPlace(), expected);
+}
