@@ -43,8 +43,9 @@ def test_photos_whose_xmp_nests_thousands_deep_are_catalogued_and_never_stop_a_c
     checked = backend.ok("sync-files", "auto").catalog
     assert sorted(by_rel(checked["photos"])) == ["400.jpg", "5000.jpg", "a.jpg", "b.jpg"]
     assert "Новых: 3" in checked["message"] and "Не удалось" not in checked["message"]
-    # What could be read of the packet is catalogued: the city beside the deep property.
-    places = {place["photo"]: place["city"] for place in checked["locations"]}
+    # What could be read of the packet is catalogued: the city beside the deep property (the photos
+    # read without a place have an empty record).
+    places = {place["photo"]: place["city"] for place in checked["locations"] if place["city"]}
     photos = by_rel(checked["photos"])
     assert places == {photos["400.jpg"]["id"]: "Казань", photos["5000.jpg"]["id"]: "Казань"}
 
