@@ -45,6 +45,11 @@ QString PhotoCardPainter::dateLine(const Photo &photo)
     return PhotoOrdering::dateLabel(photo.shotDate);
 }
 
+bool PhotoCardPainter::drawnAlike(const Photo &a, const Photo &b)
+{
+    return a.id == b.id && a.rel == b.rel && a.shotDate == b.shotDate && a.thumb == b.thumb && a == b;
+}
+
 QColor PhotoCardPainter::checkedBackground() const
 {
     return m_palette.color(QColor::fromRgbF(1.0f, 0.93f, 0.80f), 0x3B3026);

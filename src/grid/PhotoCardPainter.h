@@ -18,6 +18,9 @@ class PhotoCardPainter
 {
 public:
     static inline const QString warningText = QStringLiteral("Файл изменён — проверить");
+    // How far a card's drawing reaches past its frame: the outline drawn outside it, its pen and
+    // antialiasing, and the shadow below.
+    static constexpr double reachBeyondFrame = 3;
 
     PhotoCardPainter(const ClassicPalette &palette, const QWidget *widget);
 
@@ -27,6 +30,9 @@ public:
     // The card's second line: the date label when there is a shooting date, else a space.
     static QString dateLine(const Photo &photo);
     QColor checkedBackground() const;
+    // Whether two photos' cards are drawn alike: equal records whose texts a card shows, and the file
+    // of its picture, are the same to the last code unit (canonically equal names may be drawn apart).
+    static bool drawnAlike(const Photo &a, const Photo &b);
 
     // `thumbnail` is null while the picture is loading or when it cannot be read.
     void paint(QPainter &painter, const PhotoCardGeometry &card, const Photo &photo, bool checked,

@@ -53,15 +53,27 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos)
     // The shown list comes from a memo that hands back the same list while nothing changed.
     if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size())
         return;
-    m_photos = photos;
+    const QList<Photo> previous = std::exchange(m_photos, photos);
     // A new list is the moment to try unreadable thumbnails again (their files may have been made).
-    m_unreadable.clear();
+    // Those of the cards in view are remembered, so a second failure leaves their cards as drawn.
+    m_retryUnreadable = true;
+    QSet<QString> unreadableInView;
+    const auto [viewFirst, viewEnd] = cardsInView();
+    for (qsizetype i = viewFirst; i < std::min(viewEnd, m_photos.size()); ++i)
+        if (m_unreadable.contains(m_photos.at(i).thumb))
+            unreadableInView.insert(m_photos.at(i).thumb);
+    m_unreadable = std::move(unreadableInView);
     // Frames are found from the layout by place, so a list whose cards fill the same frames (a
     // filtered copy, new photo values, another photo in a place) is not laid out again.
     PhotoGridLayout layout = PhotoGridLayout::of(viewport()->width(), m_cardSize, m_photos);
     if (m_layoutWidth >= 0 && layout == m_layout) {
         requestThumbnails(true);
-        viewport()->update();
+        // A command's catalog changes a few photos, and drawing a screenful of cards again takes
+        // longer than a frame: only the cards in view whose photo changed are drawn.
+        const auto [first, end] = cardsInView();
+        for (qsizetype i = first; i < end; ++i)
+            if (!PhotoCardPainter::drawnAlike(previous.at(i), m_photos.at(i)))
+                updateCard(i);
         return;
     }
     relayout(std::move(layout));
@@ -213,6 +225,7 @@ void PhotoGridView::requestThumbnails(bool again)
         this, thumbnailsToLoad(request.shown), thumbnailsToLoad(request.ahead), Images::defaultMaximum,
         [this](const QString &path, const QImage &image) { thumbnailArrived(path, image); });
     m_loading = QSet<QString>(loading.cbegin(), loading.cend());
+    m_retryUnreadable = false;
 }
 
 QStringList PhotoGridView::thumbnailsToLoad(std::pair<qsizetype, qsizetype> cards) const
@@ -220,7 +233,7 @@ QStringList PhotoGridView::thumbnailsToLoad(std::pair<qsizetype, qsizetype> card
     QStringList paths;
     for (qsizetype i = cards.first; i < cards.second; ++i) {
         const QString &path = m_photos[i].thumb;
-        if (path.isEmpty() || m_unreadable.contains(path))
+        if (path.isEmpty() || (!m_retryUnreadable && m_unreadable.contains(path)))
             continue;
         const ViewRect frame = card(i).thumbnail();
         // A card whose scaled picture is still at hand needs no load, even when the cache let go of it.
@@ -233,9 +246,39 @@ QStringList PhotoGridView::thumbnailsToLoad(std::pair<qsizetype, qsizetype> card
 void PhotoGridView::thumbnailArrived(const QString &path, const QImage &image)
 {
     m_loading.remove(path);
-    if (image.isNull())
+    if (image.isNull()) {
+        // Its cards were drawn with the placeholder when it failed before, and still are.
+        if (m_unreadable.contains(path))
+            return;
         m_unreadable.insert(path);
-    viewport()->update();
+    } else {
+        m_unreadable.remove(path);
+    }
+    const auto [first, end] = cardsInView();
+    for (qsizetype i = first; i < end; ++i)
+        if (m_photos.at(i).thumb == path)
+            updateCard(i);
+}
+
+std::pair<qsizetype, qsizetype> PhotoGridView::cardsInView() const
+{
+    const ViewRect visible = visibleContent();
+    return m_layout.cardsBetween(visible.y, visible.y + visible.height);
+}
+
+QRect PhotoGridView::paintedRect(qsizetype index) const
+{
+    const ViewRect frame = m_layout.cardFrame(index);
+    const ViewRect visible = visibleContent();
+    const double reach = PhotoCardPainter::reachBeyondFrame;
+    return QRectF(frame.x - visible.x - reach, frame.y - visible.y - reach, frame.width + 2 * reach,
+                  frame.height + 2 * reach)
+        .toAlignedRect();
+}
+
+void PhotoGridView::updateCard(qsizetype index)
+{
+    viewport()->update(paintedRect(index));
 }
 
 PhotoCardGeometry PhotoGridView::card(qsizetype index) const
@@ -276,8 +319,9 @@ QPixmap PhotoGridView::thumbnail(const Photo &photo, const QSizeF &frame)
     return result;
 }
 
-void PhotoGridView::paintContent(QPainter &painter, const QRect &viewportRect)
+void PhotoGridView::paintContent(QPainter &painter, const QRegion &region)
 {
+    const QRect viewportRect = region.boundingRect();
     const ClassicPalette palette = ClassicPalette::of(*this);
     painter.fillRect(viewportRect, palette.grid());
     const ViewRect visible = visibleContent();
@@ -288,6 +332,9 @@ void PhotoGridView::paintContent(QPainter &painter, const QRect &viewportRect)
     const PhotoCardPainter cards(palette, this);
     m_thumbnailMissing = false;
     for (qsizetype i = first; i < end; ++i) {
+        // Cards updated alone leave the rest of their rows as they are on screen.
+        if (!region.intersects(paintedRect(i)))
+            continue;
         const Photo &photo = m_photos.at(i);
         const PhotoCardGeometry geometry = card(i);
         const ViewRect thumb = geometry.thumbnail();
@@ -313,7 +360,7 @@ void PhotoGridView::paintContent(QPainter &painter, const QRect &viewportRect)
 void PhotoGridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    paintContent(painter, event->rect());
+    paintContent(painter, event->region());
     // The start-up benchmark reads when the first screen of photos was on show.
     static bool firstCardsPainted = false;
     if (!firstCardsPainted && m_layout.count() > 0) {

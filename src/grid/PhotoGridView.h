@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QRegion>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -73,8 +74,9 @@ public:
     bool autoscroll(ViewPoint pointer) override;
     ViewPoint toContent(ViewPoint pointer) const override;
 
-    // Paints the visible cards into `painter` as the viewport would; for benchmarks and screenshots.
-    void paintContent(QPainter &painter, const QRect &viewportRect);
+    // Paints the cards that reach into `region` of the viewport into `painter` as the viewport would;
+    // for benchmarks and screenshots.
+    void paintContent(QPainter &painter, const QRegion &region);
 
 Q_SIGNALS:
     // The grid's width or card size changed, or a new photo list was laid out.
@@ -120,6 +122,10 @@ private:
     void requestThumbnails(bool again);
     QStringList thumbnailsToLoad(std::pair<qsizetype, qsizetype> cards) const;
     void thumbnailArrived(const QString &path, const QImage &image);
+    std::pair<qsizetype, qsizetype> cardsInView() const;
+    // The viewport's pixels a card's drawing covers.
+    QRect paintedRect(qsizetype index) const;
+    void updateCard(qsizetype index);
     PhotoCardGeometry card(qsizetype index) const;
     QString pixmapKey(const QString &path, const QSizeF &frame) const;
     QPixmap thumbnail(const Photo &photo, const QSizeF &frame);
@@ -138,10 +144,11 @@ private:
     QCache<QString, QPixmap> m_pixmaps;
     std::optional<ThumbnailRequest> m_thumbnailRequest;
     bool m_scrollingUp = false;
-    // Thumbnail files being loaded for the cards asked for, and those that gave no picture (asked for
-    // again with the next photo list, not on every repaint).
+    // Thumbnail files being loaded for the cards asked for, and those that gave no picture when last
+    // loaded (asked for again with the next photo list, not on every repaint).
     QSet<QString> m_loading;
     QSet<QString> m_unreadable;
+    bool m_retryUnreadable = false;
     // A card painted without its picture that nobody is loading.
     bool m_thumbnailMissing = false;
 

@@ -50,6 +50,17 @@ QList<Face> patched(const QList<Face> &list, const IdSet &removed, const QList<F
     return result;
 }
 
+// Each group's members, which are places in the list the groups were made of.
+IdMap<QList<qsizetype>> placesOf(const KeyGroups &groups)
+{
+    IdMap<QList<qsizetype>> places;
+    places.reserve(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        places.insert(groups.keys[g], QList<qsizetype>(groups.members.begin() + groups.start[g],
+                                                       groups.members.begin() + groups.start[g + 1]));
+    return places;
+}
+
 // A face that takes the place of an old one; `place` is that old face's place in the old list.
 struct PlacedFace
 {
@@ -142,11 +153,13 @@ void FaceTables::build(const QList<Face> &faces)
 
 void FaceTables::buildFaceMap(const QList<Face> &faces)
 {
-    m_faces.reserve(faces.size());
-    for (const Face &face : faces) {
-        if (counted(face))
-            m_faces.insert(face.id, face);
+    IdMap<qsizetype> places;
+    places.reserve(faces.size());
+    for (qsizetype place = 0; place < faces.size(); ++place) {
+        if (counted(faces.at(place)))
+            places.insert(faces.at(place).id, place);
     }
+    m_faces = RecordTable<Face>(faces, std::move(places));
 }
 
 void FaceTables::buildPhotoFaces(const QList<Face> &faces)
@@ -154,10 +167,7 @@ void FaceTables::buildPhotoFaces(const QList<Face> &faces)
     const KeyGroups groups = KeyGroups::of(faces.size(), [&](qsizetype i) {
         return counted(faces[i]) ? CanonicalText::key(faces[i].photo) : QString();
     });
-    std::vector<QList<Face>> lists = groups.gather(faces);
-    m_photoFaces.reserve(groups.size());
-    for (qsizetype g = 0; g < groups.size(); ++g)
-        m_photoFaces.insert(groups.keys[g], std::move(lists[g]));
+    m_photoFaces = FaceGroups(faces, placesOf(groups));
 }
 
 void FaceTables::buildStateTables(const QList<Face> &faces)
@@ -205,10 +215,7 @@ void FaceTables::buildOwnerFaces(const QList<Face> &faces)
                          owners.members.begin() + owners.start[g + 1],
                          [&](qsizetype a, qsizetype b) { return faces[a].confirmed > faces[b].confirmed; });
     }
-    std::vector<QList<Face>> lists = owners.gather(faces);
-    m_ownerFaces.reserve(owners.size());
-    for (qsizetype g = 0; g < owners.size(); ++g)
-        m_ownerFaces.insert(owners.keys[g], std::move(lists[g]));
+    m_ownerFaces = FaceGroups(faces, placesOf(owners));
 }
 
 bool FaceTables::update(const QList<Face> &after, const FaceTables &previous)
@@ -300,6 +307,8 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
         return true;
     };
     QList<PlacedFace> changed;
+    // Where the changed and the added faces stand in the new list.
+    QList<qsizetype> changedAt;
     for (const auto &[oldPlace, newPlace] : change.replaced) {
         const Face &face = after[newPlace];
         if (!counted(face))
@@ -307,8 +316,10 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
         if (!isNew(face))
             return false;
         changed.append({oldPlace, face});
+        changedAt.append(newPlace);
     }
     QList<Face> added;
+    QList<qsizetype> addedAt;
     for (qsizetype i = change.appendedFrom; i < after.size(); ++i) {
         const Face &face = after[i];
         if (!counted(face))
@@ -316,6 +327,7 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
         if (!isNew(face))
             return false;
         added.append(face);
+        addedAt.append(i);
     }
 
     const auto isIgnored = [](const Face &face) { return face.ignored == 1; };
@@ -331,8 +343,9 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
     };
     Incoming toIgnored;
     Incoming toSuggested;
-    IdMap<Incoming> toPhoto;
-    IdMap<Incoming> toOwner;
+    // The places in the new list of the faces that come into a photo's or an owner's group.
+    IdMap<QList<qsizetype>> toPhoto;
+    IdMap<QList<qsizetype>> toOwner;
     bool touchesIgnored = std::any_of(gone.begin(), gone.end(), isIgnored);
     bool touchesSuggested = std::any_of(gone.begin(), gone.end(), isSuggested);
     IdSet touchedPhotos;
@@ -349,22 +362,22 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
         if (face.confirmed == 0 && face.suggestedPerson)
             touchedSuggestions.insert(*face.suggestedPerson);
     };
-    const auto file = [&](const Face &face, auto fileInto) {
+    const auto file = [&](const Face &face, qsizetype place, auto fileInto) {
         touch(face);
-        fileInto(toPhoto[face.photo]);
+        toPhoto[face.photo].append(place);
         if (isIgnored(face))
             fileInto(toIgnored);
         if (isSuggested(face))
             fileInto(toSuggested);
         if (face.ignored == 0)
-            fileInto(toOwner[ownerOf(face)]);
+            toOwner[ownerOf(face)].append(place);
     };
     for (const Face &face : gone)
         touch(face);
-    for (const PlacedFace &item : changed)
-        file(item.face, [&](Incoming &in) { in.changed.append(item); });
-    for (const Face &face : added)
-        file(face, [&](Incoming &in) { in.added.append(face); });
+    for (qsizetype c = 0; c < changed.size(); ++c)
+        file(changed[c].face, changedAt[c], [&](Incoming &in) { in.changed.append(changed[c]); });
+    for (qsizetype a = 0; a < added.size(); ++a)
+        file(added[a], addedAt[a], [&](Incoming &in) { in.added.append(added[a]); });
     touchesIgnored = touchesIgnored || !toIgnored.changed.isEmpty() || !toIgnored.added.isEmpty();
     touchesSuggested = touchesSuggested || !toSuggested.changed.isEmpty() || !toSuggested.added.isEmpty();
 
@@ -375,14 +388,6 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
             places.addFaces(previous.m_ignoredFaces);
         if (!toSuggested.changed.isEmpty())
             places.addFaces(previous.m_suggestedFaces);
-        for (auto it = toPhoto.begin(); it != toPhoto.end(); ++it) {
-            if (!it.value().changed.isEmpty())
-                places.addFaces(previous.m_photoFaces.value(it.key()));
-        }
-        for (auto it = toOwner.begin(); it != toOwner.end(); ++it) {
-            if (!it.value().changed.isEmpty())
-                places.addFaces(previous.m_ownerFaces.value(it.key()));
-        }
         places.locate(before);
     }
     // Added faces come after every kept one in the list, so without faces changed in place a stable
@@ -398,30 +403,82 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
         }
         return result;
     };
-    const auto patchTable = [&](IdMap<QList<Face>> &table, const IdMap<QList<Face>> &old, const IdSet &keys,
-                                const IdMap<Incoming> &incoming, bool confirmedFirst) {
-        table = old;
+
+    // The tables by place follow the faces into the new list: a face kept stands where it stood,
+    // moved up by the faces taken out before it; the faces that left have no place.
+    std::vector<qsizetype> placeAfter(size_t(before.size()));
+    {
+        std::vector<bool> left(size_t(before.size()), false);
+        for (const qsizetype i : change.removed)
+            left[size_t(i)] = true;
+        qsizetype takenOut = 0;
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            placeAfter[size_t(i)] = left[size_t(i)] ? -1 : i - takenOut;
+            takenOut += left[size_t(i)] ? 1 : 0;
+        }
+        for (const auto &[oldPlace, newPlace] : change.replaced)
+            placeAfter[size_t(oldPlace)] = -1;
+    }
+    const bool placesStand = change.removed.empty() || change.removed.front() >= change.appendedFrom;
+    const auto moved = [&](qsizetype oldPlace) {
+        return placesStand ? oldPlace : placeAfter[size_t(oldPlace)];
+    };
+    // The groups of the keys the change touches are made again from the places they keep and those
+    // that come in, in the order of a full build; the other groups only move with the list.
+    const auto patchGroups = [&](const FaceGroups &old, const IdSet &keys,
+                                 const IdMap<QList<qsizetype>> &incoming, bool confirmedFirst) {
+        IdMap<QList<qsizetype>> table = old.places();
+        if (!placesStand) {
+            // Read first: a group whose faces all stand before the first one taken out keeps its list.
+            for (auto it = table.begin(); it != table.end(); ++it) {
+                const QList<qsizetype> &places = std::as_const(it.value());
+                if (std::any_of(places.cbegin(), places.cend(),
+                                [&](qsizetype place) { return moved(place) != place; })) {
+                    for (qsizetype &place : it.value())
+                        place = moved(place);
+                }
+            }
+        }
         for (const QString &key : keys) {
-            const Incoming *in = incoming.find(key);
-            const QList<Face> list = patchedList(old.value(key), in ? *in : Incoming(), confirmedFirst);
-            if (list.isEmpty())
+            QList<qsizetype> group;
+            if (const QList<qsizetype> *kept = old.placesOf(key)) {
+                for (const qsizetype place : *kept) {
+                    if (placeAfter[size_t(place)] >= 0)
+                        group.append(moved(place));
+                }
+            }
+            if (const QList<qsizetype> *in = incoming.find(key))
+                group.append(*in);
+            std::sort(group.begin(), group.end());
+            if (confirmedFirst) {
+                std::stable_sort(group.begin(), group.end(), [&](qsizetype a, qsizetype b) {
+                    return after[a].confirmed > after[b].confirmed;
+                });
+            }
+            if (group.isEmpty())
                 table.remove(key);
             else
-                table.insert(key, list);
+                table.insert(key, group);
         }
+        return FaceGroups(after, std::move(table));
     };
     // Copying the large tables before changing them is most of the work: they are patched at once.
     ParallelTasks::run({
         [&] {
-            m_faces = previous.m_faces;
+            IdMap<qsizetype> byID = previous.m_faces.places();
+            if (!placesStand) {
+                for (auto it = byID.begin(); it != byID.end(); ++it)
+                    it.value() = moved(it.value());
+            }
             for (const Face &face : gone)
-                m_faces.remove(face.id);
-            for (const PlacedFace &item : changed)
-                m_faces.insert(item.face.id, item.face);
-            for (const Face &face : added)
-                m_faces.insert(face.id, face);
+                byID.remove(face.id);
+            for (qsizetype c = 0; c < changed.size(); ++c)
+                byID.insert(changed[c].face.id, changedAt[c]);
+            for (qsizetype a = 0; a < added.size(); ++a)
+                byID.insert(added[a].id, addedAt[a]);
+            m_faces = RecordTable<Face>(after, std::move(byID));
         },
-        [&] { patchTable(m_photoFaces, previous.m_photoFaces, touchedPhotos, toPhoto, false); },
+        [&] { m_photoFaces = patchGroups(previous.m_photoFaces, touchedPhotos, toPhoto, false); },
         [&] {
             m_ignoredFaces = touchesIgnored ? patchedList(previous.m_ignoredFaces, toIgnored, false)
                                             : previous.m_ignoredFaces;
@@ -429,10 +486,10 @@ bool FaceTables::patch(const FaceTables &previous, const ListChange &change, con
                                                 : previous.m_suggestedFaces;
         },
         [&] {
-            patchTable(m_ownerFaces, previous.m_ownerFaces, touchedOwners, toOwner, true);
+            m_ownerFaces = patchGroups(previous.m_ownerFaces, touchedOwners, toOwner, true);
 
             // A person's confirmed faces all count for that person, so both tables follow from the
-            // owners' lists.
+            // owners' groups.
             m_confirmedPhotos = previous.m_confirmedPhotos;
             for (const QString &person : touchedPeople) {
                 IdSet photoIDs;

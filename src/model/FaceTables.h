@@ -1,8 +1,10 @@
 #pragma once
 
 #include "model/Face.h"
+#include "model/FaceGroups.h"
 #include "model/IdMap.h"
 #include "model/IdSet.h"
+#include "model/RecordTable.h"
 
 #include <QList>
 #include <QString>
@@ -24,11 +26,12 @@ public:
     FaceTables() = default;
     explicit FaceTables(const QList<Face> &faces, const FaceTables *previous = nullptr);
 
-    const IdMap<Face> &faces() const { return m_faces; }
+    // The faces that count by id: places in the face list, so no face is copied.
+    const RecordTable<Face> &faces() const { return m_faces; }
     // Photo id to its faces; list order.
-    const IdMap<QList<Face>> &photoFaces() const { return m_photoFaces; }
+    const FaceGroups &photoFaces() const { return m_photoFaces; }
     // Owner id to the faces that count for it (not ignored), confirmed first, then list order.
-    const IdMap<QList<Face>> &ownerFaces() const { return m_ownerFaces; }
+    const FaceGroups &ownerFaces() const { return m_ownerFaces; }
     // Person id to the photos where a face is confirmed as that person and not ignored.
     const IdMap<IdSet> &confirmedPhotos() const { return m_confirmedPhotos; }
     // Neither ignored nor confirmed, with a suggested person; list order.
@@ -63,9 +66,9 @@ private:
                                                     qsizetype limit);
     bool patch(const FaceTables &previous, const ListChange &change, const QList<Face> &after);
 
-    IdMap<Face> m_faces;
-    IdMap<QList<Face>> m_photoFaces;
-    IdMap<QList<Face>> m_ownerFaces;
+    RecordTable<Face> m_faces;
+    FaceGroups m_photoFaces;
+    FaceGroups m_ownerFaces;
     IdMap<IdSet> m_confirmedPhotos;
     QList<Face> m_suggestedFaces;
     QList<Face> m_ignoredFaces;

@@ -12,9 +12,8 @@ JointPeopleRules::people(const CatalogIndex &index, const QString &search, const
         if (!search.isEmpty() && !person.name.contains(search, Qt::CaseInsensitive))
             continue;
         PersonEntry entry{person, std::nullopt, 0, selection.contains(person.id)};
-        if (const QList<Face> *faces = owners.find(person.id);
-            faces && !faces->isEmpty() && !faces->constFirst().thumb.isEmpty())
-            entry.thumb = faces->constFirst().thumb;
+        if (const Face *first = owners.first(person.id); first && !first->thumb.isEmpty())
+            entry.thumb = first->thumb;
         if (const IdSet *photos = confirmed.find(person.id))
             entry.photoCount = photos->size();
         entries.append(entry);

@@ -114,8 +114,7 @@ QList<SidebarRow> SidebarCatalogRows::personRows(const CatalogIndex &index)
         row.id = person.id;
         row.title = person.name;
         row.symbol = SidebarSymbol::person;
-        const QList<Face> *faces = owners.find(person.id);
-        row.count = faces ? faces->size() : 0;
+        row.count = owners.count(person.id);
         row.pending = pending.value(person.id);
         rows.append(row);
     }

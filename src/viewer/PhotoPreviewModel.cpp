@@ -70,10 +70,7 @@ ViewRect PhotoPreviewModel::overlayArea() const
 QList<Face> PhotoPreviewModel::photoFaces() const
 {
     QList<Face> shown;
-    const QList<Face> *faces = m_store.index().faceTables().photoFaces().find(photo().id);
-    if (!faces)
-        return shown;
-    for (const Face &face : *faces) {
+    for (const Face &face : m_store.index().faceTables().photoFaces().value(photo().id)) {
         if (m_faces.lists(face))
             shown.append(face);
     }
@@ -82,10 +79,8 @@ QList<Face> PhotoPreviewModel::photoFaces() const
 
 int PhotoPreviewModel::unknownCount() const
 {
-    const QList<Face> *faces = m_store.index().faceTables().photoFaces().find(photo().id);
-    if (!faces)
-        return 0;
-    return int(std::count_if(faces->begin(), faces->end(), &FaceLabelRules::unknown));
+    const QList<Face> faces = m_store.index().faceTables().photoFaces().value(photo().id);
+    return int(std::count_if(faces.begin(), faces.end(), &FaceLabelRules::unknown));
 }
 
 QString PhotoPreviewModel::name(const Face &face) const

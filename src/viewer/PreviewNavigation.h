@@ -1,12 +1,11 @@
 #pragma once
 
 #include "model/Photo.h"
+#include "model/PhotoTable.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
-
-class PhotoTable;
 
 // The photo a viewer shows among the list it steps through: the one it was opened on until a step
 // chooses another. The catalog's record of it comes first, so a renamed or changed photo shows as it

@@ -22,9 +22,8 @@ std::optional<Person> PeopleSection::person() const
     if (!id)
         return std::nullopt;
     const CatalogIndex &index = m_store.index();
-    const QList<Face> *faces = index.faceTables().ownerFaces().find(*id);
     const Person *found = index.people.find(*id);
-    if (!faces || faces->isEmpty() || !found)
+    if (index.faceTables().ownerFaces().count(*id) == 0 || !found)
         return std::nullopt;
     return *found;
 }
@@ -135,7 +134,7 @@ void PeopleSection::rejectPending(const QString &personID) const
 QList<Person> PeopleSection::shownPeople() const
 {
     const CatalogIndex &index = m_store.index();
-    const IdMap<QList<Face>> &owners = index.faceTables().ownerFaces();
+    const FaceGroups &owners = index.faceTables().ownerFaces();
     const QString &mode = m_view.peopleMode();
     QList<Person> people;
     if (mode == ContentView::unnamedMode) {

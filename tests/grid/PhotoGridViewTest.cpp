@@ -10,14 +10,18 @@
 #include "support/WidgetTestApplication.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +40,72 @@ QPoint viewportPoint(const PhotoGridView &view, const ViewRect &contentRect)
     const ViewRect visible = view.visibleContent();
     return QPoint(int(contentRect.x + contentRect.width / 2 - visible.x),
                   int(contentRect.y + contentRect.height / 2 - visible.y));
+}
+
+// The parts of a widget it was asked to paint, from the moment this watch was put on it.
+class PaintedRegions : public QObject
+{
+public:
+    explicit PaintedRegions(QWidget *surface) : m_surface(surface) { surface->installEventFilter(this); }
+    QRegion painted;
+
+    // Delivers what was posted and waits until every update asked for so far has been painted: one
+    // pixel of the grid's padding, updated last, is painted with or after all of them. That pixel is
+    // then left out of `painted`.
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        const QRect sentinel(0, 0, 1, 1);
+        m_surface->update(sentinel);
+        EXPECT_TRUE(waitUntil([&] { return painted.contains(sentinel.topLeft()); }));
+        painted -= sentinel;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget *m_surface;
+};
+
+void paintPending(QWidget *surface)
+{
+    PaintedRegions(surface).settle();
+}
+
+// What the screen shows of the grid, against the grid painted whole just now.
+QImage gridOnScreen(PhotoGridView &view)
+{
+    const QPoint at = view.viewport()->mapTo(view.window(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(view.window()->winId(), at.x(), at.y(), view.viewport()->width(),
+                     view.viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage gridPaintedWhole(PhotoGridView &view)
+{
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The cards' frames in viewport coordinates, widened by `margin`.
+QRegion cardFrames(const PhotoGridView &view, std::pair<qsizetype, qsizetype> cards, double margin)
+{
+    const ViewRect visible = view.visibleContent();
+    QRegion frames;
+    for (qsizetype i = cards.first; i < cards.second; ++i) {
+        const ViewRect frame = view.layout().cardFrame(i);
+        frames += QRectF(frame.x - visible.x - margin, frame.y - visible.y - margin, frame.width + 2 * margin,
+                         frame.height + 2 * margin)
+                      .toAlignedRect();
+    }
+    return frames;
 }
 
 struct Grid
@@ -86,6 +156,68 @@ TEST(PhotoGridViewTest, LaysOutEveryCardAndOnlyAgainWhenAFrameMoves)
     EXPECT_EQ(laidOut.size(), 2);
     grid.view.setPhotos(copy.mid(1));
     EXPECT_EQ(laidOut.size(), 3);
+}
+
+// A command's new catalog changes a few photos; the grid draws again only the cards in view whose
+// photo changed, and the screen then shows what drawing the whole grid would.
+TEST(PhotoGridViewTest, ANewListDrawsAgainOnlyTheCardsInViewWhosePhotoChanged)
+{
+    using Change = std::function<void(QList<Photo> &)>;
+    struct Case
+    {
+        const char *name;
+        Change change;
+        QList<qsizetype> redrawn;
+        Change before = [](QList<Photo> &) {};
+    };
+    const Case cases[] = {
+        {"a photo out of view renamed",
+         [](QList<Photo> &list) { list[40].rel += QStringLiteral(" (2)"); },
+         {}},
+        {"the same photos in a new list", [](QList<Photo> &) {}, {}},
+        {"a photo in view renamed",
+         [](QList<Photo> &list) { list[1].rel = QStringLiteral("trip/Переименована.jpg"); },
+         {1}},
+        {"a date and a picture in view",
+         [](QList<Photo> &list) {
+             list[0].shotDate = QStringLiteral("2019-07-03 10:00:00");
+             list[4].thumb = QStringLiteral("/nowhere/p4.jpg");
+         },
+         {0, 4}},
+        {"two photos in view swapped", [](QList<Photo> &list) { list.swapItemsAt(2, 3); }, {2, 3}},
+        {"a name spelled in another canonical form",
+         [](QList<Photo> &list) { list[2].rel = QStringLiteral("trip/Мои\u0306.jpg"); },
+         {2},
+         [](QList<Photo> &list) { list[2].rel = QStringLiteral("trip/Мой.jpg"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        grid.view.setCardSize(120);
+        QList<Photo> first = grid.view.photos();
+        c.before(first);
+        grid.view.setPhotos(first);
+        paintPending(grid.surface());
+        const auto inView =
+            grid.view.layout().cardsBetween(grid.view.visibleContent().y, grid.view.visibleContent().y + 400);
+        ASSERT_GT(inView.second, 5);
+        ASSERT_LT(inView.second, 40);
+        PaintedRegions paints(grid.surface());
+        QList<Photo> list = grid.view.photos();
+        list.detach();
+        c.change(list);
+        grid.view.setPhotos(list);
+        paints.settle();
+        QRegion frames;
+        for (const qsizetype card : c.redrawn)
+            frames += cardFrames(grid.view, {card, card + 1}, 0);
+        EXPECT_TRUE((frames - paints.painted).isEmpty()) << "a changed card left as it was";
+        QRegion reach;
+        for (const qsizetype card : c.redrawn)
+            reach += cardFrames(grid.view, {card, card + 1}, 4);
+        EXPECT_TRUE((paints.painted - reach).isEmpty()) << "more than the changed cards drawn";
+        EXPECT_EQ(gridOnScreen(grid.view), gridPaintedWhole(grid.view));
+    }
 }
 
 TEST(PhotoGridViewTest, ClicksGoToThePartOfTheCardOrToEmptySpace)
@@ -278,6 +410,30 @@ TEST(PhotoGridViewThumbnailTest, AFlingLoadsTheCardsInViewFirstAndNeverTheCardsS
         EXPECT_TRUE(below.contains(path) && !shown.contains(path)) << path.toStdString();
 }
 
+TEST(PhotoGridViewThumbnailTest, AnArrivingPictureDrawsAgainOnlyTheCardsThatShowIt)
+{
+    ThumbnailGrid grid(40);
+    grid.list[2].thumb = grid.list[1].thumb;
+    grid.held.hold();
+    grid.show();
+    ASSERT_TRUE(grid.held.waitForDecodes(1));
+    paintPending(grid.view.viewport());
+    PaintedRegions paints(grid.view.viewport());
+    grid.held.release();
+    const auto inView = grid.cardsInView();
+    const QStringList shown = grid.thumbs(inView);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(shown.cbegin(), shown.cend(),
+                           [&](const QString &path) { return grid.held.images.cached(path).has_value(); });
+    }));
+    grid.held.images.drain();
+    paints.settle();
+    EXPECT_FALSE(paints.painted.isEmpty());
+    EXPECT_TRUE((paints.painted - cardFrames(grid.view, inView, 4)).isEmpty())
+        << "the space between the cards drawn again";
+    EXPECT_EQ(gridOnScreen(grid.view), gridPaintedWhole(grid.view));
+}
+
 TEST(PhotoGridViewThumbnailTest, AHiddenGridWaitsForNoPicture)
 {
     ThumbnailGrid grid(40);
@@ -313,10 +469,16 @@ TEST(PhotoGridViewThumbnailTest, AThumbnailThatCannotBeReadIsTriedOncePerPhotoLi
     grid.held.images.drain();
     EXPECT_EQ(grid.held.decoded().count(missing), 1);
 
+    // Tried again with the next list, it fails again: its card already shows the placeholder.
+    paintPending(grid.view.viewport());
+    PaintedRegions paints(grid.view.viewport());
     QList<Photo> again = grid.list;
     again.detach();
     grid.view.setPhotos(again);
     ASSERT_TRUE(waitUntil([&] { return grid.held.decoded().count(missing) == 2; }));
+    grid.held.images.drain();
+    paints.settle();
+    EXPECT_TRUE(paints.painted.isEmpty());
 }
 
 TEST(PhotoCardPainterTest, NamesAndDateLines)

@@ -83,6 +83,7 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
 {
     const Catalog base = photoCatalog();
     const CatalogIndex previous(base);
+    EXPECT_TRUE(previous.sourcePhotos().isSharedWith(base.photos));
 
     // The same catalog again, shared or decoded anew: same content, new revision.
     for (const Catalog &same : {base, photoCatalog()}) {
@@ -118,6 +119,8 @@ TEST(CatalogIndex, ReuseOfOrdersAndSearchTexts)
         c.change(changed);
         const CatalogIndex index(changed, &previous);
         EXPECT_EQ(ids(index.photoOrder(PhotoOrder::NameAscending)), c.byNameAscending) << c.what;
+        // The catalog's own list, not a copy of its 100 000 records.
+        EXPECT_TRUE(index.sourcePhotos().isSharedWith(changed.photos)) << c.what;
         for (const PhotoOrder order : everyPhotoOrder) {
             for (const Photo &p : index.photoOrder(order))
                 EXPECT_TRUE(p == *index.photos.find(p.id)) << c.what;
@@ -183,8 +186,8 @@ TEST(CatalogIndex, OnlyTheOrderLastAskedForIsMadeBeforeUse)
     for (const Case &c : cases) {
         const CatalogIndex next(c.catalog, &first);
         EXPECT_TRUE(next.photoOrderMade(PhotoOrder::DateDescending)) << c.what;
-        for (const PhotoOrder order : {PhotoOrder::NameAscending, PhotoOrder::NameDescending,
-                                       PhotoOrder::DateAscending})
+        for (const PhotoOrder order :
+             {PhotoOrder::NameAscending, PhotoOrder::NameDescending, PhotoOrder::DateAscending})
             EXPECT_FALSE(next.photoOrderMade(order)) << c.what << int(order);
         const QList<Photo> made = next.photoOrder(PhotoOrder::DateDescending);
         EXPECT_EQ(made.isSharedWith(first.photoOrder(PhotoOrder::DateDescending)), c.shared) << c.what;

@@ -34,13 +34,14 @@ TEST(CatalogIndexUpdate, AFaceDecisionPatchesTheFaceTablesAndTheLists)
     Catalog catalog;
     catalog.photos = {photo("p1", "1.jpg"), photo("p2", "2.jpg"), photo("quiet", "3.jpg")};
     catalog.people = {person("a", "Анна"), person("b", "Борис"), person("g", "")};
-    catalog.faces = {face("f1", "p1", "g", 0, 0, "b"), face("f2", "p2", "a", 1), face("f3", "quiet", "a", 1),
+    // The quiet photo's face comes first, so it keeps its place when the decided face leaves the list.
+    catalog.faces = {face("f3", "quiet", "a", 1), face("f1", "p1", "g", 0, 0, "b"), face("f2", "p2", "a", 1),
                      face("f4", "p1", "b", 1)};
     const CatalogIndex previous(catalog);
     ASSERT_EQ(ids(previous.activePeople), QList<QString>({text("b"), text("a")})) << "pending first";
 
     Catalog decided = catalog;
-    Face confirmed = decided.faces.takeAt(0);
+    Face confirmed = decided.faces.takeAt(1);
     confirmed.person = text("b");
     confirmed.confirmed = 1;
     confirmed.suggestedPerson.reset();
@@ -53,8 +54,8 @@ TEST(CatalogIndexUpdate, AFaceDecisionPatchesTheFaceTablesAndTheLists)
     EXPECT_EQ(ids(next.activePeople), QList<QString>({text("a"), text("b")}));
     EXPECT_TRUE(next.faceTables()
                     .photoFaces()
-                    .value(text("quiet"))
-                    .isSharedWith(previous.faceTables().photoFaces().value(text("quiet"))))
+                    .placesOf(text("quiet"))
+                    ->isSharedWith(*previous.faceTables().photoFaces().placesOf(text("quiet"))))
         << "the tables were patched, not built anew";
 }
 

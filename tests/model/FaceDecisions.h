@@ -84,6 +84,24 @@ template <typename T, typename Describe> QStringList tableText(const IdMap<T> &m
     return lines;
 }
 
+template <typename T, typename Describe> QStringList tableText(const RecordTable<T> &table, Describe describe)
+{
+    QStringList lines;
+    for (auto it = table.places().begin(); it != table.places().end(); ++it)
+        lines.append(it.key() + QStringLiteral(": ") + describe(table.list().at(it.value())));
+    lines.sort();
+    return lines;
+}
+
+template <typename Describe> QStringList tableText(const FaceGroups &groups, Describe describe)
+{
+    QStringList lines;
+    for (auto it = groups.places().begin(); it != groups.places().end(); ++it)
+        lines.append(it.key() + QStringLiteral(": ") + describe(groups.value(it.key())));
+    lines.sort();
+    return lines;
+}
+
 // Every table as sorted lines, so that two builds compare as a whole and a difference shows.
 inline QStringList tablesText(const FaceTables &tables)
 {

@@ -69,8 +69,8 @@ QList<Face> manyFaces()
             f.suggestedPerson = QStringLiteral("h%1").arg((i + 1) % 5);
         faces.append(f);
     }
-    faces.insert(40, face("q1", "quiet", "loner", 1));
-    faces.insert(90, face("q2", "quiet", "loner", 1));
+    faces.insert(0, face("q1", "quiet", "loner", 1));
+    faces.insert(1, face("q2", "quiet", "loner", 1));
     return faces;
 }
 
@@ -83,8 +83,9 @@ QList<Face> anew(const QList<Face> &faces)
 
 } // namespace
 
-// A change of a few faces copies the old tables and patches what it touches, so an untouched list is
-// still the old one; any other change builds anew. Either way the tables are a fresh build's.
+// A change of a few faces copies the old tables and patches what it touches, so a group it does not
+// touch is still the old one (the quiet photo's faces come first, so no face before them is taken out
+// and their places stand); any other change builds anew. Either way the tables are a fresh build's.
 TEST(FaceTables, AChangeOfAFewFacesPatchesTheOldTables)
 {
     const QList<Face> before = manyFaces();
@@ -156,8 +157,11 @@ TEST(FaceTables, AChangeOfAFewFacesPatchesTheOldTables)
         const QList<Face> after = c.change(before);
         const FaceTables next(after, &previous);
         EXPECT_EQ(tablesText(next), tablesText(FaceTables(after))) << c.what;
-        const QList<Face> quiet = next.photoFaces().value(text("quiet"));
-        EXPECT_EQ(quiet.size(), 2) << c.what;
-        EXPECT_EQ(quiet.isSharedWith(previous.photoFaces().value(text("quiet"))), c.patched) << c.what;
+        EXPECT_EQ(next.photoFaces().count(text("quiet")), 2) << c.what;
+        EXPECT_EQ(next.photoFaces()
+                      .placesOf(text("quiet"))
+                      ->isSharedWith(*previous.photoFaces().placesOf(text("quiet"))),
+                  c.patched)
+            << c.what;
     }
 }
