@@ -8,6 +8,7 @@
 #include "duplicates/DuplicateWidgets.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
+#include "kit/AlertMessage.h"
 #include "kit/AlertTitleWidth.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/PhotoKeyboard.h"
@@ -335,14 +336,16 @@ void DuplicateBrowserView::syncErrorAlert()
         return;
     }
     if (m_errorAlert) {
-        m_errorAlert->setText(*error);
+        AlertMessage::set(*m_errorAlert, *error);
         return;
     }
     // The viewer over the finder shows the error in its own alert.
     if (m_previewSheet)
         return;
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Не удалось завершить"), *error,
-                                  QMessageBox::NoButton, window());
+    const QString title = QStringLiteral("Не удалось завершить");
+    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+    alert->setTextFormat(Qt::PlainText);
+    AlertMessage::set(*alert, *error);
     alert->setWindowModality(Qt::WindowModal);
     QPushButton *understood = alert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
     alert->setDefaultButton(understood);

@@ -1,10 +1,10 @@
 #include "files/PhotoCopy.h"
 
+#include "files/CopyLeftovers.h"
 #include "files/FileIdentity.h"
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -151,54 +151,89 @@ private:
 class OpenFile
 {
 public:
-    explicit OpenFile(int descriptor = -1) : m_descriptor(descriptor) {}
+    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
     OpenFile(const OpenFile &) = delete;
     OpenFile &operator=(const OpenFile &) = delete;
-    ~OpenFile() { close(); }
-    int get() const { return m_descriptor; }
-    void reset(int descriptor)
-    {
-        close();
-        m_descriptor = descriptor;
-    }
-    void close()
+    ~OpenFile()
     {
         if (m_descriptor >= 0)
             ::close(m_descriptor);
-        m_descriptor = -1;
     }
-    // 0 or the error the close reports, which may be the first news of a failed write.
-    int closeReporting()
-    {
-        const int descriptor = std::exchange(m_descriptor, -1);
-        return descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR ? errno : 0;
-    }
+    int get() const { return m_descriptor; }
 
 private:
     int m_descriptor;
 };
 
-// The hidden temporary file while it is written: removed on every exit unless handed over to a
-// staged copy.
+// Where the copy is written until it is named: an unnamed file of the destination folder
+// (`O_TMPFILE`), which a crash cannot leave behind, or, where the file system has none, a hidden
+// ".kestrela-copy-" file held locked for the sweep of leftovers.
+struct CopyFile
+{
+    int descriptor = -1;
+    // Empty for an unnamed file.
+    QString temporary;
+};
+
+// Errors of a file system or kernel without unnamed files.
+bool unnamedRefused(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+std::optional<CopyFile> createCopyFile(const QString &folder, PhotoCopy::CopyFiles files)
+{
+    if (files == PhotoCopy::CopyFiles::unnamedWherePossible) {
+        const int unnamed = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (unnamed >= 0) {
+            CopyLeftovers::hold(unnamed);
+            return CopyFile{unnamed, {}};
+        }
+        if (!unnamedRefused(errno))
+            return std::nullopt;
+    }
+    const QString path = QDir(folder).filePath(CopyLeftovers::temporaryName());
+    const int named =
+        ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (named < 0)
+        return std::nullopt;
+    CopyLeftovers::hold(named);
+    return CopyFile{named, path};
+}
+
+// Gives an unnamed file the name `target`, failing with EEXIST when the name is taken.
+int linkUnnamed(int descriptor, const QString &target)
+{
+    const QByteArray name = encoded(target);
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(descriptor);
+    if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    // Without /proc, the descriptor itself (which needs a privilege on older kernels).
+    if (error == ENOENT && ::linkat(descriptor, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return error;
+}
+
+// The copy while it is written: removed on every exit unless handed over to a staged copy.
 class TemporaryCopy
 {
 public:
-    explicit TemporaryCopy(QString path) : m_path(std::move(path)) {}
+    explicit TemporaryCopy(CopyFile file) : m_file(std::move(file)) {}
     TemporaryCopy(const TemporaryCopy &) = delete;
     TemporaryCopy &operator=(const TemporaryCopy &) = delete;
     ~TemporaryCopy()
     {
-        file.close();
-        if (!m_handedOver)
-            ::unlink(encoded(m_path).constData());
+        if (!m_file.temporary.isEmpty())
+            ::unlink(encoded(m_file.temporary).constData());
+        if (m_file.descriptor >= 0)
+            ::close(m_file.descriptor);
     }
-    const QString &path() const { return m_path; }
-    void handOver() { m_handedOver = true; }
-    OpenFile file;
+    int descriptor() const { return m_file.descriptor; }
+    CopyFile handOver() { return std::exchange(m_file, CopyFile{}); }
 
 private:
-    QString m_path;
-    bool m_handedOver = false;
+    CopyFile m_file;
 };
 
 using Outcome = PhotoCopy::Outcome;
@@ -257,14 +292,16 @@ int syncThrough(const QString &path, int (*sync)(int))
 
 } // namespace
 
-PhotoCopy::Staged::Staged(QString source, QString folder, QString temporary, Conflict policy, qint64 size)
-    : m_source(std::move(source)), m_folder(std::move(folder)), m_temporary(std::move(temporary)),
-      m_policy(policy), m_size(size)
+PhotoCopy::Staged::Staged(QString source, QString folder, int descriptor, QString temporary, Conflict policy,
+                          qint64 size)
+    : m_source(std::move(source)), m_folder(std::move(folder)), m_descriptor(descriptor),
+      m_temporary(std::move(temporary)), m_policy(policy), m_size(size)
 {
 }
 
 PhotoCopy::Staged::Staged(Staged &&other) noexcept
     : m_source(std::move(other.m_source)), m_folder(std::move(other.m_folder)),
+      m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_temporary(std::exchange(other.m_temporary, QString())), m_policy(other.m_policy), m_size(other.m_size)
 {
 }
@@ -275,6 +312,7 @@ PhotoCopy::Staged &PhotoCopy::Staged::operator=(Staged &&other) noexcept
         discard();
         m_source = std::move(other.m_source);
         m_folder = std::move(other.m_folder);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
         m_temporary = std::exchange(other.m_temporary, QString());
         m_policy = other.m_policy;
         m_size = other.m_size;
@@ -289,9 +327,35 @@ PhotoCopy::Staged::~Staged()
 
 void PhotoCopy::Staged::discard()
 {
+    // The name goes while the lock still shows the file in use.
     if (!m_temporary.isEmpty())
         ::unlink(encoded(m_temporary).constData());
     m_temporary.clear();
+    release();
+}
+
+void PhotoCopy::Staged::release()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+int PhotoCopy::Staged::name(const QString &candidate, bool replacing)
+{
+    const QByteArray target = encoded(candidate);
+    if (m_temporary.isEmpty()) {
+        if (!replacing)
+            return linkUnnamed(m_descriptor, candidate);
+        // A rename is the one step that replaces a file, and it needs a name to move.
+        const QString hidden = QDir(m_folder).filePath(CopyLeftovers::temporaryName());
+        if (const int error = linkUnnamed(m_descriptor, hidden))
+            return error;
+        m_temporary = hidden;
+    }
+    if (!replacing)
+        return renameWithoutReplacing(m_temporary, candidate);
+    return ::rename(encoded(m_temporary).constData(), target.constData()) == 0 ? 0 : errno;
 }
 
 FileOperationError PhotoCopy::cancelled()
@@ -354,7 +418,7 @@ int PhotoCopy::syncFolder(const QString &folder)
 
 PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder, Conflict conflict,
                                     CopyCancellation &progress, const ResolveConflict &resolveConflict,
-                                    const std::function<void(double)> &update)
+                                    const std::function<void(double)> &update, CopyFiles files)
 {
     const auto ended = [](Outcome outcome) { return Staging{std::nullopt, std::move(outcome)}; };
     const auto sourceFacts = lstatOf(source);
@@ -374,12 +438,10 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder
             return ended(*answer);
     }
 
-    TemporaryCopy temporary(QDir(folder).filePath(
-        QStringLiteral(".kestrela-copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
-    temporary.file.reset(::open(encoded(temporary.path()).constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (temporary.file.get() < 0)
+    std::optional<CopyFile> created = createCopyFile(folder, files);
+    if (!created)
         return ended(system(errno));
+    TemporaryCopy temporary(std::move(*created));
     const OpenFile input(::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (input.get() < 0)
         return ended(system(errno));
@@ -394,7 +456,7 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder
     off_t copied = 0;
     const double size = initial.size < 1 ? 1.0 : double(initial.size);
     for (;;) {
-        const ssize_t count = mover.next(input.get(), temporary.file.get());
+        const ssize_t count = mover.next(input.get(), temporary.descriptor());
         if (count < 0) {
             if (count == -EINTR)
                 continue;
@@ -415,19 +477,15 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder
         after->size != initial.size || copied != initial.size || !(*after == initial))
         return ended(failed(FileOperationError::fileChanged(changedWhileCopying())));
 
-    if (const int error = copyMetadata(input.get(), temporary.file.get(), initialFacts))
+    if (const int error = copyMetadata(input.get(), temporary.descriptor(), initialFacts))
         return ended(system(error));
     const auto again = FileIdentity::ofPathNoFollow(encoded(source).constData());
     if (!again || !(*again == initial))
         return ended(failed(FileOperationError::fileChanged(changedWhileCopyingMetadata())));
     if (progress.isCancelled())
         return ended(failed(cancelled()));
-    // Without a synchronisation per file, a close may be the first to report a failed write (on
-    // network file systems above all).
-    if (const int error = temporary.file.closeReporting())
-        return ended(system(error));
-    temporary.handOver();
-    return Staging{Staged(source, folder, temporary.path(), policy, qint64(copied)), {}};
+    CopyFile file = temporary.handOver();
+    return Staging{Staged(source, folder, file.descriptor, file.temporary, policy, qint64(copied)), {}};
 }
 
 PhotoCopy::Outcome PhotoCopy::place(Staged &staged, CopyCancellation &progress,
@@ -443,18 +501,16 @@ PhotoCopy::Outcome PhotoCopy::place(Staged &staged, CopyCancellation &progress,
             if (auto answer = answerTaken(policy, candidate, staged.m_source, progress, resolveConflict))
                 return *answer;
         }
-        int error = 0;
-        if (policy == Conflict::replace) {
-            if (::rename(encoded(staged.m_temporary).constData(), encoded(candidate).constData()) != 0)
-                error = errno;
-        } else if (policy == Conflict::rename && isTaken) {
+        if (policy == Conflict::rename && isTaken) {
             candidate = QDir(staged.m_folder).filePath(keepBothName(name, k++));
             continue;
-        } else {
-            error = renameWithoutReplacing(staged.m_temporary, candidate);
         }
+        const int error = staged.name(candidate, policy == Conflict::replace);
         if (error == 0) {
+            // Its data was written out before it was named (a failed write-back is the file system's
+            // synchronisation's error), so the close has nothing left to report.
             staged.m_temporary.clear();
+            staged.release();
             return {Result::copied, std::nullopt};
         }
         if (error == EEXIST && policy == Conflict::skip)

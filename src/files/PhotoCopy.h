@@ -8,13 +8,15 @@
 #include <optional>
 
 // Copies one photo file into a folder so that the folder never holds a partial or inconsistent copy
-// under the final name: the data goes into a hidden temporary file there (mode 0600), the source is
-// checked not to have changed while it was read, mode, times, ownership and extended attributes are
-// copied, the source is checked again, the data is synchronised, and only then does the copy take its
-// name in one rename that never replaces a file unless the policy says so. Blocking; for a worker
+// under the final name: the data goes into an unnamed file of the folder (mode 0600; a hidden
+// ".kestrela-copy-" file where the file system has no unnamed files), the source is checked not to
+// have changed while it was read, mode, times, ownership and extended attributes are copied, the
+// source is checked again, the data is synchronised, and only then does the copy take its name in one
+// step that never replaces a file unless the policy says so. A crash leaves nothing but, at worst, a
+// hidden file that the next copy into the folder sweeps (`CopyLeftovers`). Blocking; for a worker
 // thread.
 //
-// The steps are open to a run of many files: `stage` leaves the copy in its temporary file, one
+// The steps are open to a run of many files: `stage` leaves the copy open and unnamed, one
 // `syncFileSystem` makes every staged copy of the folder's file system durable at once (a
 // synchronisation per file would cost more than the copying itself), and `place` names each.
 class PhotoCopy
@@ -43,12 +45,14 @@ public:
 
     using ResolveConflict = std::function<Conflict(const QString &existing)>;
 
-    // A copy complete in its hidden temporary file but not yet known to be on the disk nor named.
-    // The temporary file is removed with the last owner unless the copy was placed.
+    // A copy complete but not yet known to be on the disk nor named, held open. It goes with its last
+    // owner unless it was placed.
     class Staged
     {
     public:
-        Staged(QString source, QString folder, QString temporary, Conflict policy, qint64 size);
+        // `descriptor` is the open copy, `temporary` its hidden name (empty for an unnamed file).
+        Staged(QString source, QString folder, int descriptor, QString temporary, Conflict policy,
+               qint64 size);
         Staged(Staged &&other) noexcept;
         Staged &operator=(Staged &&other) noexcept;
         Staged(const Staged &) = delete;
@@ -60,9 +64,13 @@ public:
     private:
         friend class PhotoCopy;
         void discard();
+        void release();
+        // Names the copy `candidate`, replacing a file there only when asked; 0 or the error number.
+        int name(const QString &candidate, bool replacing);
 
         QString m_source;
         QString m_folder;
+        int m_descriptor;
         QString m_temporary;
         Conflict m_policy;
         qint64 m_size;
@@ -79,9 +87,17 @@ public:
                         CopyCancellation &progress, const ResolveConflict &resolveConflict,
                         const std::function<void(double fraction)> &update);
 
+    // Where the copy waits to be named: an unnamed file where the file system has them, or always a
+    // hidden named one (what file systems without them get, open to tests on any file system).
+    enum class CopyFiles
+    {
+        unnamedWherePossible,
+        hiddenNamed,
+    };
     static Staging stage(const QString &source, const QString &folder, Conflict conflict,
                          CopyCancellation &progress, const ResolveConflict &resolveConflict,
-                         const std::function<void(double fraction)> &update);
+                         const std::function<void(double fraction)> &update,
+                         CopyFiles files = CopyFiles::unnamedWherePossible);
     // Writes out everything waiting for the file system that holds `folder`; 0 or the error number.
     static int syncFileSystem(const QString &folder);
     // Gives a staged copy, whose data is on the disk, its name, even after a cancellation (the copy

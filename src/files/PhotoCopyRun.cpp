@@ -1,6 +1,165 @@
 #include "files/PhotoCopyRun.h"
 
+#include "files/CopyLeftovers.h"
 #include "files/MonotonicClock.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool noRoom(const FileOperationError &error)
+{
+    return error.kind == FileOperationError::Kind::system && (error.code == ENOSPC || error.code == EDQUOT);
+}
+
+// What became of each photo, by its place in the list, so the lines keep the photos' order whichever
+// thread settled them. Each photo is settled by one thread only.
+class Ledger
+{
+public:
+    Ledger(qsizetype count, const CopyCancellation &progress)
+        : m_outcomes(std::size_t(count)), m_progress(progress)
+    {
+    }
+
+    void settle(qsizetype index, PhotoCopy::Outcome outcome)
+    {
+        if (outcome.error && noRoom(*outcome.error))
+            m_full = true;
+        // A stopped copy reports nothing for the file in hand.
+        if (outcome.error && m_progress.isCancelled())
+            outcome.error.reset();
+        m_outcomes[std::size_t(index)] = std::move(outcome);
+    }
+    bool full() const { return m_full; }
+
+    PhotoCopyRun::Summary summary(const QList<Photo> &photos) const
+    {
+        PhotoCopyRun::Summary summary;
+        for (std::size_t i = 0; i < m_outcomes.size(); ++i) {
+            const PhotoCopy::Outcome &outcome = m_outcomes[i];
+            if (outcome.result == PhotoCopy::Result::copied)
+                ++summary.copied;
+            else if (outcome.result == PhotoCopy::Result::skipped)
+                ++summary.skipped;
+            else if (outcome.error && !noRoom(*outcome.error))
+                summary.errors.append(photos.at(qsizetype(i)).rel + QStringLiteral(": ") +
+                                      outcome.error->description);
+        }
+        if (m_full)
+            summary.errors.append(PhotoCopyRun::noRoomLeft(summary.copied, photos.size()));
+        summary.cancelled = m_progress.isCancelled();
+        return summary;
+    }
+
+private:
+    std::vector<PhotoCopy::Outcome> m_outcomes;
+    const CopyCancellation &m_progress;
+    std::atomic<bool> m_full = false;
+};
+
+struct Pending
+{
+    qsizetype index;
+    PhotoCopy::Staged staged;
+};
+using Batch = std::vector<Pending>;
+
+// Writes out and names the batches handed over, on a thread of its own; at most one batch waits
+// while another is written out.
+class WriteBack
+{
+public:
+    WriteBack(const QString &folder, CopyCancellation &progress,
+              const PhotoCopy::ResolveConflict &resolveConflict, Ledger &ledger)
+        : m_folder(folder), m_progress(progress), m_resolveConflict(resolveConflict), m_ledger(ledger),
+          m_thread([this] { loop(); })
+    {
+    }
+    WriteBack(const WriteBack &) = delete;
+    WriteBack &operator=(const WriteBack &) = delete;
+    // Settles what was handed over.
+    ~WriteBack()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    void handOver(Batch batch)
+    {
+        if (batch.empty())
+            return;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_waiting; });
+        m_waiting = std::move(batch);
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_waiting || m_finished; });
+            if (!m_waiting)
+                return;
+            Batch batch = std::move(*m_waiting);
+            m_waiting.reset();
+            lock.unlock();
+            m_changed.notify_all();
+            settle(batch);
+        }
+    }
+
+    void settle(Batch &batch)
+    {
+        if (const int error = PhotoCopy::syncFileSystem(m_folder)) {
+            for (Pending &pending : batch)
+                m_ledger.settle(pending.index, {std::nullopt, FileOperationError::system(error)});
+            return;
+        }
+        std::vector<qsizetype> placed;
+        for (Pending &pending : batch) {
+            PhotoCopy::Outcome outcome = PhotoCopy::place(pending.staged, m_progress, m_resolveConflict);
+            if (outcome.result == PhotoCopy::Result::copied) {
+                placed.push_back(pending.index);
+                continue;
+            }
+            const bool noRoomForName = outcome.error && noRoom(*outcome.error);
+            m_ledger.settle(pending.index, std::move(outcome));
+            // Without room for one name there is none for the next.
+            if (noRoomForName)
+                break;
+        }
+        // The names must be on the disk as well before the copies count.
+        const int named = placed.empty() ? 0 : PhotoCopy::syncFolder(m_folder);
+        for (const qsizetype index : placed)
+            m_ledger.settle(index, named ? PhotoCopy::Outcome{std::nullopt, FileOperationError::system(named)}
+                                         : PhotoCopy::Outcome{PhotoCopy::Result::copied, std::nullopt});
+    }
+
+    const QString &m_folder;
+    CopyCancellation &m_progress;
+    const PhotoCopy::ResolveConflict &m_resolveConflict;
+    Ledger &m_ledger;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<Batch> m_waiting;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+} // namespace
 
 QString PhotoCopyRun::Summary::status() const
 {
@@ -13,77 +172,58 @@ QString PhotoCopyRun::Summary::status() const
     return text;
 }
 
+QString PhotoCopyRun::noRoomLeft(int copied, qsizetype total)
+{
+    return QStringLiteral(
+               "На диске назначения не осталось места, копирование остановлено. Скопировано: %1 из %2.")
+        .arg(copied)
+        .arg(total);
+}
+
 PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QString &folder,
                                         CopyCancellation &progress, const Hooks &hooks)
 {
+    CopyLeftovers::sweep(folder);
     const auto uptime = hooks.uptime ? hooks.uptime : monotonicSeconds;
-    Summary summary;
-    const auto account = [&](const Photo &photo, const PhotoCopy::Outcome &outcome) {
-        if (outcome.result == PhotoCopy::Result::copied)
-            ++summary.copied;
-        else if (outcome.result == PhotoCopy::Result::skipped)
-            ++summary.skipped;
-        else if (outcome.error && !progress.isCancelled())
-            summary.errors.append(photo.rel + QStringLiteral(": ") + outcome.error->description);
-    };
-
-    struct Pending
+    // Both threads may find a name taken; the user answers one question at a time.
+    std::mutex questions;
+    const PhotoCopy::ResolveConflict resolveConflict =
+        hooks.resolveConflict ? PhotoCopy::ResolveConflict([&](const QString &existing) {
+            const std::lock_guard lock(questions);
+            return hooks.resolveConflict(existing);
+        })
+                              : PhotoCopy::ResolveConflict();
+    Ledger ledger(photos.size(), progress);
     {
-        const Photo *photo;
-        PhotoCopy::Staged staged;
-    };
-    std::vector<Pending> batch;
-    qint64 stagedBytes = 0;
-    const auto placeBatch = [&] {
-        if (batch.empty())
-            return;
-        const int synced = PhotoCopy::syncFileSystem(folder);
-        QList<const Photo *> placed;
-        for (Pending &pending : batch) {
-            const PhotoCopy::Outcome outcome =
-                synced ? PhotoCopy::Outcome{std::nullopt, FileOperationError::system(synced)}
-                       : PhotoCopy::place(pending.staged, progress, hooks.resolveConflict);
-            if (outcome.result == PhotoCopy::Result::copied)
-                placed.append(pending.photo);
-            else
-                account(*pending.photo, outcome);
+        WriteBack writeBack(folder, progress, resolveConflict, ledger);
+        Batch batch;
+        qint64 stagedBytes = 0;
+        double lastReport = 0;
+        const qsizetype count = photos.size();
+        for (qsizetype i = 0; i < count && !progress.isCancelled() && !ledger.full(); ++i) {
+            const auto update = [&](double fraction) {
+                const double now = uptime();
+                if (now - lastReport <= progressInterval)
+                    return;
+                lastReport = now;
+                if (hooks.progress)
+                    hooks.progress(QStringLiteral("Копирую: %1 из %2").arg(i + 1).arg(count),
+                                   (double(i) + fraction) / double(count));
+            };
+            PhotoCopy::Staging staging = PhotoCopy::stage(photos.at(i).path, folder, PhotoCopy::Conflict::ask,
+                                                          progress, resolveConflict, update, hooks.copyFiles);
+            if (!staging.staged) {
+                ledger.settle(i, std::move(staging.outcome));
+                continue;
+            }
+            stagedBytes += staging.staged->size();
+            batch.push_back(Pending{i, std::move(*staging.staged)});
+            if (stagedBytes >= batchBytes || qsizetype(batch.size()) >= batchFiles) {
+                writeBack.handOver(std::exchange(batch, {}));
+                stagedBytes = 0;
+            }
         }
-        // The names must be on the disk as well before the copies count.
-        const int named = placed.isEmpty() ? 0 : PhotoCopy::syncFolder(folder);
-        for (const Photo *photo : placed)
-            account(*photo, named ? PhotoCopy::Outcome{std::nullopt, FileOperationError::system(named)}
-                                  : PhotoCopy::Outcome{PhotoCopy::Result::copied, std::nullopt});
-        batch.clear();
-        stagedBytes = 0;
-    };
-
-    double lastReport = 0;
-    const qsizetype count = photos.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (progress.isCancelled())
-            break;
-        const Photo &photo = photos.at(i);
-        const auto update = [&](double fraction) {
-            const double now = uptime();
-            if (now - lastReport <= progressInterval)
-                return;
-            lastReport = now;
-            if (hooks.progress)
-                hooks.progress(QStringLiteral("Копирую: %1 из %2").arg(i + 1).arg(count),
-                               (double(i) + fraction) / double(count));
-        };
-        PhotoCopy::Staging staging = PhotoCopy::stage(photo.path, folder, PhotoCopy::Conflict::ask, progress,
-                                                      hooks.resolveConflict, update);
-        if (!staging.staged) {
-            account(photo, staging.outcome);
-            continue;
-        }
-        stagedBytes += staging.staged->size();
-        batch.push_back(Pending{&photo, std::move(*staging.staged)});
-        if (stagedBytes >= batchBytes || qsizetype(batch.size()) >= batchFiles)
-            placeBatch();
+        writeBack.handOver(std::move(batch));
     }
-    placeBatch();
-    summary.cancelled = progress.isCancelled();
-    return summary;
+    return ledger.summary(photos);
 }

@@ -7,22 +7,28 @@
 #include <QStringList>
 #include <functional>
 
-// The copy of chosen photos' files into one folder, without threads or the store: one single-file copy
-// per photo in the given order, a question for every taken name, progress at most every 0.12 s over
-// the whole copy, one line per failed photo ("rel: reason"). Copies are staged in batches, each batch
-// written out to the disk with one synchronisation of the file system and only then named, so a
-// photo is counted as copied only once it is on the disk. A cancellation stops before the next photo:
-// the photo in hand reports nothing and leaves nothing behind, while the copies finished before it
-// are still written out and named, as if each had been placed at once.
+// The copy of chosen photos' files into one folder, without the store: one single-file copy per
+// photo in the given order, a question for every taken name, progress at most every 0.12 s over the
+// whole copy, one line per failed photo ("rel: reason") in the photos' order. Copies are staged in
+// batches; a thread of the run's own writes each batch out to the disk with one synchronisation of
+// the file system and only then names its copies, while the next batch is being copied, so a photo
+// counts as copied only once it is on the disk and the disk never waits for the copying. A
+// cancellation stops before the next photo: the photo in hand reports nothing and leaves nothing
+// behind, while the copies finished before it are still written out and named. A destination that
+// has no room left ends the copy at once with one line for all the photos it did not take.
+// Leftovers of earlier copies that a crash left in the folder are swept first.
 class PhotoCopyRun
 {
 public:
     struct Hooks
     {
+        // Called on the copying thread.
         std::function<void(const QString &status, double fraction)> progress = {};
         // Seconds of a monotonic clock; empty: the system's.
         std::function<double()> uptime = {};
+        // Called on either of the run's threads, one question at a time.
         PhotoCopy::ResolveConflict resolveConflict = {};
+        PhotoCopy::CopyFiles copyFiles = PhotoCopy::CopyFiles::unnamedWherePossible;
     };
 
     struct Summary
@@ -37,11 +43,15 @@ public:
     };
 
     static constexpr double progressInterval = 0.12;
-    // A batch ends at whichever comes first: bounded so that a long copy keeps little unwritten data
-    // and few hidden temporary files at any time.
-    static constexpr qint64 batchBytes = qint64(512) << 20;
-    static constexpr int batchFiles = 500;
+    // A batch ends at whichever comes first. Each of its copies is held open until it is named, and
+    // two batches may be in hand at once (one written out, one copied), so the files bound the
+    // descriptors in use as the bytes bound the unwritten data.
+    static constexpr qint64 batchBytes = qint64(256) << 20;
+    static constexpr int batchFiles = 128;
 
     static Summary run(const QList<Photo> &photos, const QString &folder, CopyCancellation &progress,
                        const Hooks &hooks);
+
+    // The one line for a destination without room: how many of the photos were copied.
+    static QString noRoomLeft(int copied, qsizetype total);
 };

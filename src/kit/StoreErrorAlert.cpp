@@ -1,5 +1,6 @@
 #include "kit/StoreErrorAlert.h"
 
+#include "kit/AlertMessage.h"
 #include "kit/AlertTitleWidth.h"
 #include "store/Store.h"
 
@@ -26,8 +27,8 @@ void StoreErrorAlert::sync()
     if (!m_store.error() || m_box)
         return;
     auto *box = new QMessageBox(QMessageBox::Warning, m_title, m_title, QMessageBox::NoButton, &m_sheet);
-    box->setInformativeText(*m_store.error());
     box->setTextFormat(Qt::PlainText);
+    AlertMessage::set(*box, *m_store.error());
     QPushButton *understood = box->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
     box->setDefaultButton(understood);
     box->setEscapeButton(understood);

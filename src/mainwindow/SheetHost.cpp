@@ -1,5 +1,6 @@
 #include "mainwindow/SheetHost.h"
 
+#include "kit/AlertMessage.h"
 #include "kit/AlertTitleWidth.h"
 #include "kit/MessageBoxButtons.h"
 #include "kit/SheetHeightFit.h"
@@ -138,8 +139,8 @@ QMessageBox *SheetHost::makeMessageBox(const WindowDialogs::Text &text)
     box->setWindowModality(Qt::WindowModal);
     box->setWindowTitle(text.title);
     box->setText(text.title);
-    box->setInformativeText(text.message);
     box->setTextFormat(Qt::PlainText);
+    AlertMessage::set(*box, text.message);
     for (const WindowDialogs::Button &button : text.buttons) {
         using Kind = MessageBoxButtons::Kind;
         const Kind kind = button.role == WindowDialogs::Button::Role::cancel        ? Kind::cancel

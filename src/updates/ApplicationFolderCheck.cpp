@@ -80,41 +80,53 @@ bool ApplicationFolderCheck::isX86_64Executable(const QString &path)
            header[19] == 0;
 }
 
+std::optional<UpdateInstallError> ApplicationFolderCheck::offerable(const QString &candidate)
+{
+    constexpr UpdateInstallError refused = UpdateInstallError::signature;
+    if (!regularFile(QDir(candidate).filePath(BundleManifest::fileName)))
+        return refused;
+    const BundleManifest offered = BundleManifest::load(candidate);
+    const std::optional<QString> version = offered.text(versionKey);
+    const std::optional<QString> build = offered.text(buildKey);
+    if (!version || !build || !UpdateVersion::parse(*version, *build))
+        return refused;
+    const std::optional<QString> executable = executablePath(offered);
+    if (!executable || !regularFile(*executable) || !isX86_64Executable(*executable))
+        return refused;
+    if (!TreePolicy::treeIsAcceptable(candidate))
+        return refused;
+    return std::nullopt;
+}
+
 std::optional<UpdateInstallError>
 ApplicationFolderCheck::verifyApplication(const QString &candidate, const QString &installed,
                                           const std::optional<QString> &version,
                                           const std::optional<QString> &build)
 {
     constexpr UpdateInstallError refused = UpdateInstallError::signature;
-    if (!regularFile(QDir(candidate).filePath(BundleManifest::fileName)) ||
-        !regularFile(QDir(installed).filePath(BundleManifest::fileName)))
+    if (offerable(candidate) || !regularFile(QDir(installed).filePath(BundleManifest::fileName)))
         return refused;
     const BundleManifest current = BundleManifest::load(installed);
     const BundleManifest offered = BundleManifest::load(candidate);
     if (current.identifier() != offered.identifier())
         return refused;
-    const QString versionKey = QStringLiteral("CFBundleShortVersionString");
-    const QString buildKey = QStringLiteral("CFBundleVersion");
     const std::optional<QString> currentVersion = current.text(versionKey);
     const std::optional<QString> currentBuild = current.text(buildKey);
     const std::optional<QString> offeredVersion = offered.text(versionKey);
     const std::optional<QString> offeredBuild = offered.text(buildKey);
-    if (!currentVersion || !currentBuild || !offeredVersion || !offeredBuild)
+    if (!currentVersion || !currentBuild)
         return refused;
     const std::optional<UpdateVersion> from = UpdateVersion::parse(*currentVersion, *currentBuild);
     const std::optional<UpdateVersion> to = UpdateVersion::parse(*offeredVersion, *offeredBuild);
-    if (!from || !to || !(*from < *to))
+    if (!from || !(*from < *to))
         return refused;
     if ((version && *version != *offeredVersion) || (build && *build != *offeredBuild))
         return refused;
     const std::optional<QString> currentExecutable = executablePath(current);
     const std::optional<QString> offeredExecutable = executablePath(offered);
-    if (!currentExecutable || !offeredExecutable ||
+    if (!currentExecutable ||
         QFileInfo(*currentExecutable).fileName() != QFileInfo(*offeredExecutable).fileName() ||
-        !QFileInfo::exists(*currentExecutable) || !regularFile(*offeredExecutable) ||
-        !isX86_64Executable(*offeredExecutable))
-        return refused;
-    if (!TreePolicy::treeIsAcceptable(candidate))
+        !QFileInfo::exists(*currentExecutable))
         return refused;
     return std::nullopt;
 }

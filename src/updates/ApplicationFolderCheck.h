@@ -10,6 +10,8 @@
 namespace ApplicationFolderCheck {
 
 inline const QString executableKey = QStringLiteral("CFBundleExecutable");
+inline const QString versionKey = QStringLiteral("CFBundleShortVersionString");
+inline const QString buildKey = QStringLiteral("CFBundleVersion");
 
 struct Location
 {
@@ -25,9 +27,14 @@ Location installationLocation(const QString &applicationFolder);
 // volume the user may write to. `location` otherwise.
 std::optional<UpdateInstallError> replaceableInPlace(const QString &parentFolder);
 
-// Whether `candidate` may replace `installed`: same identifier, strictly newer version and build,
-// the expected version and build exactly as written when given, the same executable name, an x86-64
-// ELF executable, and a tree that passes the package rules. `signature` otherwise.
+// Whether `candidate` could replace any installed build at all: a manifest whose version and build
+// the application reads, an x86-64 ELF executable in bin/ under the name the manifest gives, and a
+// tree that passes the package rules. `signature` otherwise.
+std::optional<UpdateInstallError> offerable(const QString &candidate);
+
+// Whether `candidate` may replace `installed`: offerable, the same identifier, a strictly newer
+// version and build, the expected version and build exactly as written when given, and the same
+// executable name. `signature` otherwise.
 std::optional<UpdateInstallError> verifyApplication(const QString &candidate, const QString &installed,
                                                     const std::optional<QString> &version,
                                                     const std::optional<QString> &build);

@@ -10,6 +10,7 @@
 #include "platform/BundleManifest.h"
 #include "platform/Ed25519.h"
 #include "platform/Sha256.h"
+#include "updates/ApplicationFolderCheck.h"
 #include "updates/ReleaseRecordWriter.h"
 #include "updates/UpdateArchive.h"
 #include "updates/UpdateVersion.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
+#include <clocale>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -100,10 +102,40 @@ int make(const QStringList &arguments)
     if (!QFileInfo(arguments[4]).isDir())
         return fail("cannot write into the out folder: it is not a folder");
 
-    const QString package = QDir(arguments[4]).filePath(packageName);
-    if (!UpdateArchive::pack(arguments[1], package)) {
-        QFile::remove(package);
+    // Whatever every application would refuse is never signed: the package keeps the rules by which
+    // they unpack it and check the folder it holds. It is packed under a hidden name and put in place
+    // only once signed, so a refusal leaves an earlier package of the same name as it was.
+    const QDir out(arguments[4]);
+    const QString package = out.filePath(u'.' + packageName + QStringLiteral(".packing"));
+    const UpdateArchive::Packed packed = UpdateArchive::pack(arguments[1], package);
+    if (!packed.refused.isEmpty())
+        return fail(packed.refused + QStringLiteral(": the application refuses a package holding it"));
+    if (!packed)
         return fail("cannot pack the application folder");
+    const qint64 packageBytes = QFileInfo(package).size();
+    if (packed.contents.bytes > UpdateArchive::unpackedByteLimit(packageBytes)) {
+        QFile::remove(package);
+        return fail(QStringLiteral("the folder packs too well: %1 bytes in a package of %2, more than the "
+                                   "application unpacks from it (%3)")
+                        .arg(packed.contents.bytes)
+                        .arg(packageBytes)
+                        .arg(UpdateArchive::unpackedByteLimit(packageBytes)));
+    }
+    if (packed.contents.entries > UpdateArchive::unpackedEntryLimit(packageBytes)) {
+        QFile::remove(package);
+        return fail(
+            QStringLiteral("the folder holds too many entries: %1 in a package of %2 bytes, more than "
+                           "the application unpacks from it (%3)")
+                .arg(packed.contents.entries)
+                .arg(packageBytes)
+                .arg(UpdateArchive::unpackedEntryLimit(packageBytes)));
+    }
+    if (ApplicationFolderCheck::offerable(arguments[1])) {
+        QFile::remove(package);
+        return fail(
+            QStringLiteral("the application refuses the folder: its executable (bin/ and the manifest's "
+                           "\"%1\") is missing or no x86-64 ELF file")
+                .arg(ApplicationFolderCheck::executableKey));
     }
     const Sha256::FileDigest digest = Sha256::ofFile(package);
     const UpdateRelease::Installer installer{packageUrl, digest.hex, QFileInfo(package).size()};
@@ -113,10 +145,17 @@ int make(const QStringList &arguments)
     const std::optional<QByteArray> body =
         digest.error == 0 ? ReleaseRecordWriter::envelope(ReleaseRecordWriter::payload(release), *key)
                           : std::nullopt;
-    if (!body || !writeFile(QDir(arguments[4]).filePath(QStringLiteral("release.json")), *body)) {
+    if (!body) {
         QFile::remove(package);
-        return fail("cannot write the release record");
+        return fail("cannot sign the release record");
     }
+    if (::rename(QFile::encodeName(package).constData(),
+                 QFile::encodeName(out.filePath(packageName)).constData()) != 0) {
+        QFile::remove(package);
+        return fail("cannot put the package in place");
+    }
+    if (!writeFile(out.filePath(QStringLiteral("release.json")), *body))
+        return fail("cannot write the release record");
     return 0;
 }
 
@@ -124,6 +163,9 @@ int make(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    // File names are UTF-8 on the machines the application runs on, whatever this shell's locale is.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        std::setlocale(LC_CTYPE, "");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

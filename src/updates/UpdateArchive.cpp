@@ -51,42 +51,72 @@ bool plainName(const QString &name)
     return !name.contains(u'\n') && !name.contains(u'\r');
 }
 
-bool entryAllowed(archive_entry *entry)
+} // namespace
+
+qint64 UpdateArchive::unpackedByteLimit(qint64 packageBytes)
+{
+    return std::max(packageBytes, qint64(0)) * unpackedSizeFactor + unpackedSizeAllowance;
+}
+
+qint64 UpdateArchive::unpackedEntryLimit(qint64 packageBytes)
+{
+    return std::max(packageBytes, qint64(0)) / packedBytesPerEntry + unpackedEntryAllowance;
+}
+
+std::optional<UpdateArchive::EntryRefusal> UpdateArchive::refusal(archive_entry *entry)
 {
     const QString name = entryName(archive_entry_pathname_utf8(entry));
-    if (!insideRoot(name) || !plainName(name))
-        return false;
+    if (!insideRoot(name))
+        return EntryRefusal::outsideTheFolder;
+    if (!plainName(name))
+        return EntryRefusal::lineBreakInName;
     const mode_t mode = archive_entry_mode(entry);
     if (mode & (S_ISUID | S_ISGID | S_ISVTX))
-        return false;
+        return EntryRefusal::setIdOrSticky;
     // Nobody else may change the program; a link's own mode means nothing.
     if ((mode & S_IWOTH) && archive_entry_filetype(entry) != AE_IFLNK)
-        return false;
-    if (const char *hardlink = archive_entry_hardlink_utf8(entry))
-        return insideRoot(entryName(hardlink)) && plainName(entryName(hardlink));
+        return EntryRefusal::writableByOthers;
+    if (const char *hardlink = archive_entry_hardlink_utf8(entry)) {
+        if (!insideRoot(entryName(hardlink)) || !plainName(entryName(hardlink)))
+            return EntryRefusal::linkLeavingTheFolder;
+        return std::nullopt;
+    }
     switch (archive_entry_filetype(entry)) {
     case AE_IFDIR:
     case AE_IFREG:
-        return true;
+        return std::nullopt;
     case AE_IFLNK: {
         QString plain = name;
         while (plain.endsWith(u'/'))
             plain.chop(1);
         // Measured from the application folder, not from the archive's root above it.
         const QString target = entryName(archive_entry_symlink_utf8(entry));
-        return plainName(target) &&
-               TreePolicy::linkStaysInside(plain.mid(UpdateArchive::rootName.size() + 1), target);
+        if (!plainName(target) || !TreePolicy::linkStaysInside(plain.mid(rootName.size() + 1), target))
+            return EntryRefusal::linkLeavingTheFolder;
+        return std::nullopt;
     }
     default:
-        return false;
+        return EntryRefusal::notAFileFolderOrLink;
     }
 }
 
-} // namespace
-
-qint64 UpdateArchive::unpackedByteLimit(qint64 packageBytes)
+QString UpdateArchive::describe(EntryRefusal refusal)
 {
-    return std::max(packageBytes, qint64(0)) * unpackedSizeFactor + unpackedSizeAllowance;
+    switch (refusal) {
+    case EntryRefusal::outsideTheFolder:
+        return QStringLiteral("outside the application folder, or a name with . or .. parts");
+    case EntryRefusal::lineBreakInName:
+        return QStringLiteral("a line break in the name or link");
+    case EntryRefusal::setIdOrSticky:
+        return QStringLiteral("a set-user-id, set-group-id or sticky bit");
+    case EntryRefusal::writableByOthers:
+        return QStringLiteral("writable by others");
+    case EntryRefusal::linkLeavingTheFolder:
+        return QStringLiteral("a link that leaves the application folder");
+    case EntryRefusal::notAFileFolderOrLink:
+        return QStringLiteral("neither a file, a folder nor a link (a pipe, a socket or a device)");
+    }
+    return {};
 }
 
 std::optional<UpdateInstallError>
@@ -112,8 +142,11 @@ UpdateArchive::unpack(const QString &archivePath, const QString &destination, st
     if (resolved.isEmpty())
         return UpdateInstallError::preparation;
     const QByteArray base = QFile::encodeName(resolved) + '/';
-    const qint64 byteLimit = unpackedByteLimit(QFileInfo(archivePath).size());
+    const qint64 packageBytes = QFileInfo(archivePath).size();
+    const qint64 byteLimit = unpackedByteLimit(packageBytes);
+    const qint64 entryLimit = unpackedEntryLimit(packageBytes);
     qint64 unpacked = 0;
+    qint64 entries = 0;
     archive_entry *entry = nullptr;
     bool sawRoot = false;
     for (;;) {
@@ -122,8 +155,10 @@ UpdateArchive::unpack(const QString &archivePath, const QString &destination, st
             break;
         if (status != ARCHIVE_OK)
             return UpdateInstallError::preparation;
-        if (!entryAllowed(entry))
+        if (refusal(entry))
             return UpdateInstallError::signature;
+        if (++entries > entryLimit)
+            return UpdateInstallError::preparation;
         sawRoot = true;
         const QByteArray target = base + archive_entry_pathname(entry);
         archive_entry_copy_pathname(entry, target.constData());
@@ -165,16 +200,29 @@ UpdateArchive::unpack(const QString &archivePath, const QString &destination, st
     return std::nullopt;
 }
 
-bool UpdateArchive::pack(const QString &applicationFolder, const QString &archivePath, int compressionLevel)
+UpdateArchive::Packed UpdateArchive::pack(const QString &applicationFolder, const QString &archivePath,
+                                          int compressionLevel)
 {
+    Packed packed;
     Writer writer(archive_write_new());
     if (!writer || archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||
         archive_write_add_filter_xz(writer.get()) != ARCHIVE_OK)
-        return false;
+        return packed;
     const QByteArray level = QByteArray::number(compressionLevel);
     archive_write_set_filter_option(writer.get(), "xz", "compression-level", level.constData());
     if (archive_write_open_filename(writer.get(), QFile::encodeName(archivePath).constData()) != ARCHIVE_OK)
-        return false;
+        return packed;
+    // Nothing half-written stays behind a refusal or failure.
+    struct Unwritten
+    {
+        const QString &path;
+        const Packed &packed;
+        ~Unwritten()
+        {
+            if (!packed.written)
+                QFile::remove(path);
+        }
+    } unwritten{archivePath, packed};
 
     const QDir root(applicationFolder);
     QStringList paths{root.absolutePath()};
@@ -195,29 +243,43 @@ bool UpdateArchive::pack(const QString &applicationFolder, const QString &archiv
         const QByteArray native = QFile::encodeName(path);
         archive_entry_copy_sourcepath(entry.get(), native.constData());
         if (archive_read_disk_entry_from_file(disk.get(), entry.get(), -1, nullptr) != ARCHIVE_OK)
-            return false;
-        archive_entry_copy_pathname(entry.get(), QFile::encodeName(name).constData());
+            return packed;
+        // In UTF-8, as the package records names and as unpacking reads them; a locale that cannot
+        // write them fails the packing.
+        if (!archive_entry_update_pathname_utf8(entry.get(), name.toUtf8().constData()))
+            return packed;
+        if (const char *target = archive_entry_symlink(entry.get());
+            target &&
+            !archive_entry_update_symlink_utf8(entry.get(), QFile::decodeName(target).toUtf8().constData()))
+            return packed;
+        if (const std::optional<EntryRefusal> refused = refusal(entry.get())) {
+            packed.refused = name + QStringLiteral(": ") + describe(*refused);
+            return packed;
+        }
         // Owners mean nothing on the receiving machine.
         archive_entry_set_uid(entry.get(), 0);
         archive_entry_set_gid(entry.get(), 0);
         archive_entry_set_uname(entry.get(), "");
         archive_entry_set_gname(entry.get(), "");
         if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
-            return false;
+            return packed;
+        ++packed.contents.entries;
         if (archive_entry_filetype(entry.get()) == AE_IFREG) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                return false;
+                return packed;
             for (;;) {
                 const qint64 read = file.read(buffer.data(), buffer.size());
                 if (read < 0)
-                    return false;
+                    return packed;
                 if (read == 0)
                     break;
                 if (archive_write_data(writer.get(), buffer.constData(), size_t(read)) != read)
-                    return false;
+                    return packed;
+                packed.contents.bytes += read;
             }
         }
     }
-    return archive_write_close(writer.get()) == ARCHIVE_OK;
+    packed.written = archive_write_close(writer.get()) == ARCHIVE_OK;
+    return packed;
 }

@@ -133,7 +133,8 @@ TEST_F(DuplicateFinderEndToEndTest, ACopyChangedSinceTheSearchStaysAndTheFinderS
 
     EXPECT_EQ(errorText(), "Файл «копия.jpg» изменился после поиска дублей; повтори поиск.");
     ASSERT_TRUE(waitUntil([&] { return view.errorAlert() && view.errorAlert()->isVisible(); }));
-    EXPECT_EQ(view.errorAlert()->text(), u"Файл «копия.jpg» изменился после поиска дублей; повтори поиск."_s);
+    EXPECT_EQ(view.errorAlert()->informativeText(),
+              u"Файл «копия.jpg» изменился после поиска дублей; повтори поиск."_s);
     EXPECT_FALSE(store().pendingTrashPlan());
     EXPECT_TRUE(QFileInfo::exists(copyPath));
     EXPECT_EQ(rels().size(), 3);

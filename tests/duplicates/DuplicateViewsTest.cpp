@@ -372,7 +372,7 @@ TEST_F(DuplicateViewsTest, OpenLargeShowsTheViewerOnTheGroupsPhotosAndStopsTheAr
     ASSERT_TRUE(waitUntil([&] { return !view->finder().preview(); }));
     EXPECT_TRUE(view->keyboard()->configuration().enabled);
     ASSERT_TRUE(view->errorAlert());
-    EXPECT_EQ(view->errorAlert()->text(), u"Нет доступа"_s);
+    EXPECT_EQ(view->errorAlert()->informativeText(), u"Нет доступа"_s);
 }
 
 TEST_F(DuplicateViewsTest, ScopeRowShowsTheFolderButtonAndThePickerEditsTheScope)
@@ -419,7 +419,8 @@ TEST_F(DuplicateViewsTest, StoreErrorsShowInTheFindersOwnAlert)
     store().setError(u"Файл выбора не записан"_s);
     ASSERT_TRUE(view->errorAlert());
     EXPECT_EQ(view->errorAlert()->windowTitle(), u"Не удалось завершить"_s);
-    EXPECT_EQ(view->errorAlert()->text(), u"Файл выбора не записан"_s);
+    EXPECT_EQ(view->errorAlert()->text(), u"Не удалось завершить"_s);
+    EXPECT_EQ(view->errorAlert()->informativeText(), u"Файл выбора не записан"_s);
     ASSERT_EQ(view->errorAlert()->buttons().size(), 1);
     view->errorAlert()->buttons()[0]->click();
     ASSERT_TRUE(waitUntil([&] { return !store().error(); }));

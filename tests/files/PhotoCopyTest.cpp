@@ -1,5 +1,6 @@
 #include "files/PhotoCopy.h"
 
+#include "files/CopyLeftovers.h"
 #include "files/PhotoCopyRun.h"
 #include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
@@ -8,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -356,4 +361,159 @@ TEST_F(PhotoCopyTest, AFullOrReadOnlyDestination)
     EXPECT_EQ(
         describe(PhotoCopy::copy(source(u"big.jpg"_s), u"/mnt/small"_s, Conflict::ask, progress, {}, {})),
         "Диск доступен только для чтения.");
+}
+
+// A copy of many photos into a destination that fills up: it stops at the first file without room,
+// names every copy finished before it, and says so in one line; the photos after it are not tried
+// (their missing files would each have made a line). Unnamed and hidden named copy files alike.
+TEST_F(PhotoCopyTest, ADestinationWithoutRoomEndsTheRunWithOneLine)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    QList<Photo> photos;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = u"%1.jpg"_s.arg(i);
+        // 74 pages each: three fit into the 256 pages of 1 MiB, the fourth does not.
+        ASSERT_TRUE(write(source(name), QByteArray(300 * 1000, char('a' + i))));
+        photos.append(Photo{.id = name, .rel = u"Лето/"_s + name, .path = source(name)});
+    }
+    for (const QString &missing : {u"нет-1.jpg"_s, u"нет-2.jpg"_s})
+        photos.append(Photo{.id = missing, .rel = missing, .path = source(missing)});
+    for (const PhotoCopy::CopyFiles files :
+         {PhotoCopy::CopyFiles::unnamedWherePossible, PhotoCopy::CopyFiles::hiddenNamed}) {
+        SCOPED_TRACE(int(files));
+        const QString full = u"/mnt/full-%1"_s.arg(int(files));
+        ASSERT_TRUE(mountTmpfs(full));
+        ASSERT_EQ(::mount("", QFile::encodeName(full).constData(), nullptr, MS_REMOUNT, "size=1m"), 0);
+        CopyCancellation fresh;
+        PhotoCopyRun::Hooks hooks;
+        hooks.copyFiles = files;
+
+        const PhotoCopyRun::Summary summary = PhotoCopyRun::run(photos, full, fresh, hooks);
+
+        EXPECT_EQ(summary.status(), u"Скопировано: 3; пропущено: 0; ошибок: 1."_s);
+        EXPECT_EQ(summary.errors,
+                  QStringList{u"На диске назначения не осталось места, копирование остановлено. "
+                              u"Скопировано: 3 из 8."_s});
+        EXPECT_EQ(listed(full), (QStringList{u"0.jpg"_s, u"1.jpg"_s, u"2.jpg"_s}));
+        for (const QString &name : listed(full))
+            EXPECT_EQ(read(full + u'/' + name), read(source(name))) << name.toStdString();
+    }
+}
+
+// Hidden copy files that nobody holds are what a crash left: the sweep removes those and nothing
+// that merely looks like them.
+TEST_F(PhotoCopyTest, TheSweepRemovesOnlyLeftoverCopyFilesOfOurs)
+{
+    const QString stale = u".kestrela-copy-0F6C1A0E-2B57-4C4B-9D37-6F6A0C5E2E11"_s;
+    const QString held = u".kestrela-copy-1F6C1A0E-2B57-4C4B-9D37-6F6A0C5E2E11"_s;
+    const QString linked = u".kestrela-copy-2F6C1A0E-2B57-4C4B-9D37-6F6A0C5E2E11"_s;
+    const QString symbolic = u".kestrela-copy-3F6C1A0E-2B57-4C4B-9D37-6F6A0C5E2E11"_s;
+    const QString folder = u".kestrela-copy-4F6C1A0E-2B57-4C4B-9D37-6F6A0C5E2E11"_s;
+    const QString lowerCase = u".kestrela-copy-5f6c1a0e-2b57-4c4b-9d37-6f6a0c5e2e11"_s;
+    const QString otherName = u".kestrela-copy-notes"_s;
+    for (const QString &name : {stale, held, linked, lowerCase, otherName, u"IMG_0001.JPG"_s})
+        ASSERT_TRUE(write(destination(name), "x"));
+    ASSERT_EQ(::link(QFile::encodeName(destination(linked)).constData(),
+                     QFile::encodeName(source(u"second-name"_s)).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(destination(u"IMG_0001.JPG"_s), destination(symbolic)));
+    ASSERT_TRUE(QDir().mkpath(destination(folder)));
+    // A copy running meanwhile holds its file.
+    const int running = ::open(QFile::encodeName(destination(held)).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_TRUE(CopyLeftovers::hold(running));
+
+    EXPECT_EQ(CopyLeftovers::sweep(destination()), 1);
+    ::close(running);
+
+    EXPECT_EQ(
+        QDir(destination())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{held, linked, symbolic, folder, lowerCase, otherName, u"IMG_0001.JPG"_s}));
+    // Once its copy is gone, the next sweep takes that one too.
+    EXPECT_EQ(CopyLeftovers::sweep(destination()), 1);
+}
+
+// A copy killed in the middle: the child is this test program again, which copies until the first
+// piece of its last, larger file and stops there for good; by then one batch was handed over to be
+// written out and named, and two more copies are finished but unnamed.
+TEST(PhotoCopyKilled, ACopyKilledMidwayLeavesOnlyWholeNamedFiles)
+{
+    const auto copyFiles = [](const QString &mode) {
+        return mode == u"named" ? PhotoCopy::CopyFiles::hiddenNamed
+                                : PhotoCopy::CopyFiles::unnamedWherePossible;
+    };
+    const QByteArray childFolders = qgetenv("KESTRELA_TEST_KILLED_COPY");
+    if (!childFolders.isEmpty()) {
+        const QStringList folders = QString::fromUtf8(childFolders).split(u'|');
+        QList<Photo> photos;
+        for (const QString &name : QDir(folders[0]).entryList(QDir::Files, QDir::Name))
+            photos.append(Photo{.id = name, .rel = name, .path = folders[0] + u'/' + name});
+        const QString last = u"Копирую: %1 из %1"_s.arg(photos.size());
+        PhotoCopyRun::Hooks hooks;
+        double now = 0;
+        hooks.uptime = [&] { return now += 1; };
+        hooks.progress = [&](const QString &status, double) {
+            if (status != last)
+                return;
+            std::fputs("copying\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        };
+        hooks.copyFiles = copyFiles(folders[2]);
+        CopyCancellation progress;
+        PhotoCopyRun::run(photos, folders[1], progress, hooks);
+        std::abort();
+    }
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString source = root.filePath(u"source"_s);
+    ASSERT_TRUE(QDir().mkpath(source));
+    const int count = PhotoCopyRun::batchFiles + 3;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(TrashFolders::write(source + u"/IMG_%1.JPG"_s.arg(i, 4, 10, QLatin1Char('0')),
+                                        i + 1 < count ? QByteArray::number(i).repeated(1000)
+                                                      : QByteArray(3 << 20, 'z')));
+    const QString later = root.filePath(u"later.jpg"_s);
+    ASSERT_TRUE(TrashFolders::write(later, "later"));
+    const auto listed = [](const QString &folder, const QString &pattern) {
+        return QDir(folder)
+            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+            .filter(QRegularExpression(pattern));
+    };
+    for (const QString &mode : {u"unnamed"_s, u"named"_s}) {
+        SCOPED_TRACE(mode.toStdString());
+        const QString out = root.filePath(mode);
+        ASSERT_TRUE(QDir().mkpath(out));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"KESTRELA_TEST_KILLED_COPY"_s, source + u'|' + out + u'|' + mode);
+        child.setProcessEnvironment(environment);
+        child.start(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath(),
+                    {u"--gtest_filter=PhotoCopyKilled.ACopyKilledMidwayLeavesOnlyWholeNamedFiles"_s});
+        QByteArray said;
+        while (!said.contains("copying\n") && child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("copying\n")) << said.toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(30000));
+
+        for (const QString &name : listed(out, u"^[^.]"_s))
+            EXPECT_EQ(TrashFolders::read(out + u'/' + name), TrashFolders::read(source + u'/' + name))
+                << name.toStdString();
+        if (mode == u"unnamed")
+            EXPECT_EQ(listed(out, u"^\\."_s), QStringList());
+        else
+            EXPECT_GE(listed(out, u"^\\."_s).size(), 3);
+
+        // The next copy into the folder leaves no hidden file either.
+        CopyCancellation again;
+        PhotoCopyRun::Hooks hooks;
+        hooks.copyFiles = copyFiles(mode);
+        const Photo photo{.id = u"later"_s, .rel = u"later.jpg"_s, .path = later};
+        EXPECT_EQ(PhotoCopyRun::run({photo}, out, again, hooks).copied, 1);
+        EXPECT_EQ(listed(out, u"^\\."_s), QStringList());
+    }
 }

@@ -736,6 +736,50 @@ TEST_F(MainWindowWidgetTest, ErrorAlertComesWhenTheMergeSheetCloses)
     EXPECT_FALSE(content->sheets()->errorAlert());
 }
 
+// A failure of many files (one line each) and a line far too long for one row: the alert shows a few
+// lines and keeps the whole text in its details, and stays on a small screen with its button, the
+// details open or not.
+TEST_F(MainWindowWidgetTest, AnErrorOfManyLinesGivesAnAlertThatFitsASmallScreen)
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.append(
+            QStringLiteral("Лето/IMG_%1.JPG: На диске недостаточно места.").arg(i, 4, 10, QLatin1Char('0')));
+    lines.insert(2, QString(3000, QLatin1Char('x')));
+    const QString error = lines.join(QLatin1Char('\n'));
+    store().setError(error);
+    QMessageBox *alert = content->sheets()->errorAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+    EXPECT_TRUE(alert->informativeText().endsWith(QStringLiteral("\n…и ещё 196")));
+    EXPECT_EQ(alert->detailedText(), error);
+
+    // A netbook's 1024 × 600, or the test's screen if that is smaller.
+    const QRect screen = alert->screen()->availableGeometry().intersected(QRect(0, 0, 1024, 600));
+    QAbstractButton *details = nullptr;
+    for (QAbstractButton *button : alert->buttons())
+        if (alert->buttonRole(button) == QMessageBox::ActionRole)
+            details = button;
+    ASSERT_TRUE(details);
+    for (const bool detailsShown : {false, true}) {
+        SCOPED_TRACE(detailsShown);
+        if (detailsShown)
+            details->click();
+        QCoreApplication::processEvents();
+        EXPECT_LE(alert->sizeHint().height(), screen.height());
+        EXPECT_LE(alert->height(), screen.height());
+        EXPECT_LE(alert->width(), screen.width());
+        const QRect button(alert->escapeButton()->mapTo(alert, QPoint(0, 0)), alert->escapeButton()->size());
+        EXPECT_TRUE(alert->rect().contains(button)) << button.y() << " in " << alert->height();
+        // The long line wraps inside the alert instead of running past its edge.
+        const auto *message = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_TRUE(message);
+        EXPECT_LE(message->minimumSizeHint().width(), message->width());
+    }
+    alert->escapeButton()->click();
+    EXPECT_FALSE(store().error());
+}
+
 TEST_F(MainWindowWidgetTest, AnErrorWhileTheRenameSheetIsOpenComesOverThatSheetWithItsTitleWhole)
 {
     view().setRenamePhoto(fixture::photo("p1", "a.jpg"));

@@ -3,7 +3,9 @@
 #include "platform/Ed25519.h"
 #include "platform/Sha256.h"
 #include "support/EventLoopWait.h"
+#include "updates/ApplicationFolderCheck.h"
 #include "updates/ReleaseRecordWriter.h"
+#include "updates/UpdateArchive.h"
 #include "updates/UpdateFeedFetch.h"
 #include "updates/UpdatePreparation.h"
 
@@ -110,6 +112,11 @@ TEST_F(ReleaseTool, KeyFileIsPrivateAndItsPublicHalfIsPrinted)
 
 TEST_F(ReleaseTool, ARecordItSignsIsFetchedVerifiedAndItsPackageStaged)
 {
+    // Names in Russian are packed as the application reads them, whatever the tool's locale.
+    QDir().mkpath(root + "/build/Kestrela/share/kestrela");
+    QFile help(root + "/build/Kestrela/share/kestrela/Начало работы.html");
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly) && help.write("<html></html>") > 0);
+    help.close();
     LocalHttpsServer server;
     const QUrl packageUrl = server.url("/channel/Kestrela-1.1.tar.xz");
     const Run made = make(packageUrl.toString());
@@ -149,6 +156,7 @@ TEST_F(ReleaseTool, ARecordItSignsIsFetchedVerifiedAndItsPackageStaged)
     ASSERT_TRUE(waitUntil([&] { return prepared.has_value(); }));
     EXPECT_TRUE(prepared->failure.isEmpty()) << prepared->failure.toStdString();
     EXPECT_EQ(read(prepared->staged + "/bin/kestrela"), ApplicationFolderFixture::elfHeader(62));
+    EXPECT_EQ(read(prepared->staged + "/share/kestrela/Начало работы.html"), "<html></html>");
 }
 
 TEST_F(ReleaseTool, TamperedRecordsAreRefused)
@@ -250,4 +258,116 @@ TEST_F(ReleaseTool, ReleasesTheApplicationWouldRefuseAreNeverWritten)
     };
     for (const RefusalCase &c : cases)
         expectRefused(c.what, c.arguments, c.message);
+}
+
+// Folders that every application would refuse once unpacked from any package: the tool refuses to
+// sign them with a line naming why, and the same folder packed by another packer (tar) is refused by
+// the application's own unpacking and checks.
+TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &folder)> change;
+        const char *message;
+    };
+    const auto write = [](const QString &path, const QByteArray &content) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    const auto chmodTo = [](const QString &path, mode_t mode) {
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    const Case cases[] = {
+        {"a file writable by others",
+         [&](const QString &folder) { return chmodTo(folder + "/bin/kestrela", 0757); },
+         "Kestrela/bin/kestrela: writable by others"},
+        {"a set-user-id program",
+         [&](const QString &folder) { return chmodTo(folder + "/bin/kestrela", 04755); },
+         "Kestrela/bin/kestrela: a set-user-id"},
+        {"a named pipe",
+         [](const QString &folder) {
+             return QDir().mkpath(folder + "/share") &&
+                    ::mkfifo(QFile::encodeName(folder + "/share/pipe").constData(), 0644) == 0;
+         },
+         "Kestrela/share/pipe: neither a file"},
+        {"a line feed in a name",
+         [&](const QString &folder) { return write(folder + "/bin/two\nlines", "x"); },
+         "a line break in the name"},
+        {"a link out of the folder",
+         [](const QString &folder) { return QFile::link("/etc/passwd", folder + "/bin/passwd"); },
+         "Kestrela/bin/passwd: a link that leaves"},
+        {"a folder packing far better than sixteen to one",
+         [&](const QString &folder) { return write(folder + "/zeros", QByteArray(8 << 20, '\0')); },
+         "packs too well"},
+        {"a folder of many empty files",
+         [&](const QString &folder) {
+             QDir().mkpath(folder + "/many");
+             for (int i = 0; i < 20000; ++i)
+                 if (!write(folder + QStringLiteral("/many/%1").arg(i), {}))
+                     return false;
+             return true;
+         },
+         "too many entries"},
+        {"a program for another processor",
+         [&](const QString &folder) {
+             return write(folder + "/bin/kestrela", ApplicationFolderFixture::elfHeader(183)) &&
+                    chmodTo(folder + "/bin/kestrela", 0755);
+         },
+         "x86-64"},
+    };
+    const QString key = root + "/channel.key", out = root + "/out";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir caseRoot;
+        const QString folder = caseRoot.filePath("Kestrela");
+        ApplicationFolderFixture next;
+        next.version = "1.1";
+        next.build = "2";
+        ASSERT_TRUE(next.writeAt(folder));
+        ASSERT_TRUE(c.change(folder));
+
+        expectRefused(c.what, {"make", key, folder, url, page, out}, c.message);
+
+        QProcess tar;
+        tar.start("tar", {"-C", caseRoot.path(), "-cJf", caseRoot.filePath("other.tar.xz"), "Kestrela"});
+        ASSERT_TRUE(tar.waitForFinished(60000) && tar.exitCode() == 0)
+            << tar.readAllStandardError().toStdString();
+        ASSERT_TRUE(QDir().mkpath(caseRoot.filePath("unpacked")));
+        std::optional<UpdateInstallError> refused =
+            UpdateArchive::unpack(caseRoot.filePath("other.tar.xz"), caseRoot.filePath("unpacked"));
+        if (!refused)
+            refused = ApplicationFolderCheck::verifyApplication(caseRoot.filePath("unpacked/Kestrela"),
+                                                                root + "/apps/Kestrela", "1.1", "2");
+        EXPECT_TRUE(refused) << "the application takes what the tool refused";
+    }
+}
+
+// A release made earlier into the same out folder stays whole when the next one is refused while
+// packing, and is replaced only by a release that is signed.
+TEST_F(ReleaseTool, ARefusedReleaseLeavesTheEarlierPackageOfItsNameAsItWas)
+{
+    ASSERT_EQ(make(url).status, 0);
+    const QByteArray package = read(root + "/out/Kestrela-1.1.tar.xz");
+    const QByteArray record = read(root + "/out/release.json");
+    ASSERT_FALSE(package.isEmpty());
+
+    QFile zeros(root + "/build/Kestrela/zeros");
+    ASSERT_TRUE(zeros.open(QIODevice::WriteOnly) && zeros.write(QByteArray(8 << 20, '\0')) == 8 << 20);
+    zeros.close();
+    const Run refused = make(url);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.error.contains("packs too well")) << refused.error.toStdString();
+    EXPECT_EQ(read(root + "/out/Kestrela-1.1.tar.xz"), package);
+    EXPECT_EQ(read(root + "/out/release.json"), record);
+    EXPECT_EQ(QDir(root + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Kestrela-1.1.tar.xz", "release.json"}));
+
+    ASSERT_TRUE(zeros.open(QIODevice::WriteOnly) && zeros.write("a few bytes more") > 0);
+    zeros.close();
+    ASSERT_EQ(make(url).status, 0);
+    EXPECT_NE(read(root + "/out/Kestrela-1.1.tar.xz"), package);
+    EXPECT_NE(read(root + "/out/release.json"), record);
+    EXPECT_EQ(QDir(root + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Kestrela-1.1.tar.xz", "release.json"}));
 }

@@ -143,6 +143,30 @@ TEST(UpdateArchive, APackageUnpackingFarBeyondItsSizeIsRefusedAtTheLimit)
     EXPECT_EQ(UpdateArchive::unpack(temp.filePath("fine.tar.xz"), temp.filePath("fine")), std::nullopt);
 }
 
+// Every entry costs a file however small it is: a small package of many empty files is refused once
+// their number passes the limit, with no more than the limit written.
+TEST(UpdateArchive, APackageOfManyEmptyFilesIsRefusedAtTheEntryLimit)
+{
+    QTemporaryDir temp;
+    QList<ArchiveEntrySpec> entries = honestPackage();
+    entries.append({"Kestrela/many/", AE_IFDIR, 0755});
+    for (int i = 0; i < 20000; ++i)
+        entries.append({"Kestrela/many/" + QByteArray::number(i), AE_IFREG, 0644});
+    const QString package = temp.filePath("names.tar.xz");
+    ASSERT_TRUE(writeArchive(package, entries));
+    const qint64 limit = UpdateArchive::unpackedEntryLimit(QFileInfo(package).size());
+    ASSERT_LT(limit, 20000);
+    QDir().mkpath(temp.filePath("out"));
+    EXPECT_EQ(UpdateArchive::unpack(package, temp.filePath("out")), UpdateInstallError::preparation);
+    EXPECT_LE(QDir(temp.filePath("out/Kestrela/many")).entryList(QDir::Files).size(), limit);
+
+    // As many names as any package may hold unpack.
+    entries.resize(qsizetype(UpdateArchive::unpackedEntryAllowance));
+    ASSERT_TRUE(writeArchive(temp.filePath("fine.tar.xz"), entries));
+    QDir().mkpath(temp.filePath("fine"));
+    EXPECT_EQ(UpdateArchive::unpack(temp.filePath("fine.tar.xz"), temp.filePath("fine")), std::nullopt);
+}
+
 TEST(UpdateArchive, BrokenOrEmptyPackagesFailPreparation)
 {
     QTemporaryDir temp;
