@@ -21,6 +21,23 @@ LONG_VALUE = 512
 # exiftool spends seconds to minutes on an XMP packet nested hundreds or thousands deep (no editor
 # writes one); the quick reading has read such a packet already, so exiftool is not asked.
 EXIFTOOL_XMP_DEPTH = 64
+# What reading a file's headers raises for a file that cannot be read so.
+UNREADABLE = (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge)
+
+
+def too_deep_for_exiftool(packet):
+    """The depth of an XMP packet that exiftool must not be asked about, or None for one it reads
+    in good time."""
+    depth = XmpProperties(packet).depth
+    return depth if depth > EXIFTOOL_XMP_DEPTH else None
+
+
+def xmp_packet(path):
+    """The file's XMP packet from its headers alone (a PNG's pixels are not decoded), or None."""
+    if is_heif(read_head(path)):
+        return read_heif(path, decode=False)[2]
+    with Image.open(path) as image:
+        return packet_of(image)
 
 
 def _tag_text(value):
@@ -216,10 +233,10 @@ def metadata(context):
     try:
         header = FileHeader(path)
         record = read_metadata(photo_id, path, current_revision(path), header)
-        if context.arguments.command == "metadata" and XmpProperties(header.xmp).depth <= EXIFTOOL_XMP_DEPTH:
+        if context.arguments.command == "metadata" and not too_deep_for_exiftool(header.xmp):
             record = with_exiftool_tags(record)
         record = named_location(context.database, photo_id, record)
-    except (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge):
+    except UNREADABLE:
         context.output.emit(unavailable)
         return
     context.output.emit({"metadata": record})

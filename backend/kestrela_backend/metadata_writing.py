@@ -13,7 +13,7 @@ from .arguments import ARGUMENT_LIMIT
 from .errors import CommandError
 from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool
-from .commands_metadata import named_location, read_metadata
+from .commands_metadata import UNREADABLE, named_location, read_metadata, too_deep_for_exiftool, xmp_packet
 from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS,
                             XMP_DESCRIPTION, XMP_KEYWORDS, current_revision, merged, mode_allows_writing,
                             read_with_exiftool, text_list)
@@ -270,6 +270,13 @@ def write_change(context, tool, photo, changes, revision=None):
     original = _writable(path, name)
     if revision is not None and current_revision(path) != revision:
         raise CommandError(f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
+    try:
+        depth = too_deep_for_exiftool(xmp_packet(path))
+    except UNREADABLE:  # exiftool tells what is wrong with the file
+        depth = None
+    if depth:
+        raise CommandError(f"«{name}»: метаданные не записаны — XMP-данные файла вложены слишком глубоко "
+                           f"(уровней: {depth}), их разбор занял бы минуты.")
     tags = tool.read_tags(path)
     if str(tags.get("File:FileType", "")).upper() not in WRITABLE_FORMATS:
         raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")

@@ -5,7 +5,7 @@ places as the scan reads them, a point alone named by the gazetteer."""
 from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, has_place, photo_record, place_records
 from .exiftool_session import ExifTool
-from .commands_metadata import read_places
+from .commands_metadata import UNREADABLE, read_metadata, read_places, too_deep_for_exiftool, xmp_packet
 from .file_metadata import PLACE_TAGS, existing_description, text_list
 from .file_places import place_statements
 from .photo_files import available_photo_files
@@ -33,12 +33,32 @@ def _chosen_photos(context):
     return [photo for photo in available_photo_files(context) if photo.photo_id in wanted], len(wanted - {None})
 
 
+def _quick_index_tags(photo):
+    """The indexed tags as the quick reading finds them, by exiftool's names."""
+    record = read_metadata(photo.photo_id, photo.path, None)
+    tags = {"XMP-dc:Description": record.get("description", ""), "XMP-dc:Subject": record["keywords"],
+            "XMP-iptcExt:PersonInImage": record["names"]}
+    place = record.get("xmpLocation") or {}
+    tags.update({tag: place.get(key, "") for key, tag in PLACE_TAGS.items()})
+    return tags
+
+
+def _index_tags(tool, photo):
+    """The file's indexed tags; a file whose XMP exiftool would stall on is read without it."""
+    try:
+        if too_deep_for_exiftool(xmp_packet(photo.path)):
+            return _quick_index_tags(photo)
+    except UNREADABLE:  # what Pillow cannot read, exiftool may still read
+        pass
+    return tool.read_tags(photo.path, "-n", *INDEX_TAGS)
+
+
 def _exiftool_readings(context, photos, progress):
     readings = []
     with ExifTool() as tool:
         for done, photo in enumerate(photos):
             context.output.progress(progress, done, len(photos))
-            readings.append((photo, tool.read_tags(photo.path, "-n", *INDEX_TAGS)))
+            readings.append((photo, _index_tags(tool, photo)))
     return readings
 
 

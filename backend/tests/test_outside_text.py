@@ -4,6 +4,7 @@ photo's metadata ends a scan or a check."""
 
 import json
 import os
+import shutil
 import time
 
 import pytest
@@ -20,12 +21,13 @@ XMP_NAMESPACES = (
 )
 
 
-def nested_xmp(levels):
-    """A packet whose one property nests `levels` deep, after a city that is read all the same."""
+def nested_xmp(levels, beside=""):
+    """A packet whose one property nests `levels` deep, after a city (and the properties `beside`)
+    that are read all the same."""
     return (
         f"<x:xmpmeta {XMP_NAMESPACES[0]}><rdf:RDF {XMP_NAMESPACES[1]}>"
         f"<rdf:Description rdf:about='' {XMP_NAMESPACES[2]} {XMP_NAMESPACES[3]} photoshop:City='Казань'>"
-        + "<dc:n>" * levels + "x" + "</dc:n>" * levels
+        + beside + "<dc:n>" * levels + "x" + "</dc:n>" * levels
         + "</rdf:Description></rdf:RDF></x:xmpmeta>"
     ).encode("utf-8")
 
@@ -41,8 +43,9 @@ def test_photos_whose_xmp_nests_thousands_deep_are_catalogued_and_never_stop_a_c
     checked = backend.ok("sync-files", "auto").catalog
     assert sorted(by_rel(checked["photos"])) == ["400.jpg", "5000.jpg", "a.jpg", "b.jpg"]
     assert "Новых: 3" in checked["message"] and "Не удалось" not in checked["message"]
-    # What could be read of the packet is catalogued: the city beside the deep property.
-    places = {place["photo"]: place["city"] for place in checked["locations"]}
+    # What could be read of the packet is catalogued: the city beside the deep property (the photos
+    # read without a place have an empty record).
+    places = {place["photo"]: place["city"] for place in checked["locations"] if place["city"]}
     photos = by_rel(checked["photos"])
     assert places == {photos["400.jpg"]["id"]: "Казань", photos["5000.jpg"]["id"]: "Казань"}
 
@@ -52,6 +55,45 @@ def test_photos_whose_xmp_nests_thousands_deep_are_catalogued_and_never_stop_a_c
         assert metadata["location"]["city"] == "Казань"
         # exiftool alone spends some 25 s on such a packet; it is not asked.
         assert time.monotonic() - started < 15, command
+
+
+def asked_of_exiftool(backend, tmp_path):
+    """The file that will hold every line the backend's exiftool is given from now on."""
+    log = tmp_path / "exiftool-lines.txt"
+    wrapper = tmp_path / "exiftool-bin" / "exiftool"
+    wrapper.parent.mkdir()
+    wrapper.write_text(f"#!/bin/sh\ntee -a '{log}' | exec '{shutil.which('exiftool')}' \"$@\"\n", encoding="utf-8")
+    wrapper.chmod(0o755)
+    backend.environment["PATH"] = f"{wrapper.parent}{os.pathsep}{backend.environment.get('PATH', '')}"
+    return log
+
+
+def test_xmp_nested_past_what_exiftool_reads_is_indexed_without_it_and_not_written(backend, tmp_path):
+    folder = tmp_path / "photos"
+    beside = "<dc:subject><rdf:Bag><rdf:li>пристань</rdf:li></rdf:Bag></dc:subject>"
+    for name, levels in (("shallow.jpg", 3), ("deep.jpg", 5000)):
+        with_xmp(write_jpeg(folder / name, color=(levels % 256, 40, 90)), nested_xmp(levels, beside))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    log = asked_of_exiftool(backend, tmp_path)
+
+    ids = [photos[name]["id"] for name in ("shallow.jpg", "deep.jpg")]
+    indexed = backend.ok("index-photo-text", backend.selection(ids)).value("photoUpdate")
+    # Pillow's reading of the deep packet gives the words exiftool gives for the shallow one.
+    assert {record["rel"]: record.get("searchText") for record in indexed["photos"]} == {
+        "shallow.jpg": "пристань Казань", "deep.jpg": "пристань Казань"}
+
+    deep = folder / "deep.jpg"
+    before = deep.read_bytes()
+    for answer in (backend.run("write-metadata", photos["deep.jpg"]["id"], json.dumps({"keywords": ["мост"]}),
+                               photos["deep.jpg"]["stamp"]),
+                   backend.ok("photo-batch-metadata", backend.selection([photos["deep.jpg"]["id"]]),
+                              json.dumps({"keywords": ["мост"]}))):
+        refusals = answer.values("error") or [error["error"] for error in answer.value("batchResult")["errors"]]
+        assert refusals == ["«deep.jpg»: метаданные не записаны — XMP-данные файла вложены слишком глубоко "
+                            "(уровней: 5003), их разбор занял бы минуты."]
+    assert deep.read_bytes() == before
+    asked = log.read_text(encoding="utf-8")
+    assert "shallow.jpg" in asked and "deep.jpg" not in asked
 
 
 def planted(path, text):

@@ -8,6 +8,7 @@
 #include "kit/HairlineDivider.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PlainLabel.h"
+#include "kit/PopupPlacement.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/ShootingMap.h"
 #include "kit/Thumb.h"
@@ -15,6 +16,7 @@
 #include "model/CatalogIndex.h"
 #include "store/Store.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -49,22 +52,48 @@ QPushButton *smallButton(const QString &text, QWidget *parent)
     return button;
 }
 
-// A labelled row: the label in the secondary colour, the value beside it as plain text.
+// A labelled row: the label in the secondary colour, the value beside it as plain text. A value that
+// does not fit beside its label on one line goes under it, across the column, rather than wrapping
+// down the narrow strip the label leaves (a place named from its point broke as "(по" / "координатам)").
+class DetailRow : public QWidget
+{
+public:
+    DetailRow(const MetadataSummaryRow &row, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(row.label);
+        setAccessibleName(row.text());
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(4);
+        m_label = textLabel(row.label + u':', this, true);
+        m_label->setWordWrap(false);
+        m_layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);
+        m_value = textLabel(row.value.isEmpty() ? QStringLiteral("—") : row.value, this);
+        m_value->setObjectName(QStringLiteral("value"));
+        m_layout->addWidget(m_value, 1, Qt::AlignTop);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        const int oneLine = m_value->fontMetrics().horizontalAdvance(m_value->text());
+        const bool beside =
+            m_label->sizeHint().width() + m_layout->spacing() + oneLine <= event->size().width();
+        const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction)
+            m_layout->setDirection(direction);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QBoxLayout *m_layout;
+    QLabel *m_label;
+    QLabel *m_value;
+};
+
 QWidget *detailRow(const MetadataSummaryRow &row, QWidget *parent)
 {
-    auto *line = new QWidget(parent);
-    line->setObjectName(row.label);
-    line->setAccessibleName(row.text());
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    QLabel *label = textLabel(row.label + u':', line, true);
-    label->setWordWrap(false);
-    layout->addWidget(label, 0, Qt::AlignTop);
-    QLabel *value = textLabel(row.value.isEmpty() ? QStringLiteral("—") : row.value, line);
-    value->setObjectName(QStringLiteral("value"));
-    layout->addWidget(value, 1, Qt::AlignTop);
-    return line;
+    return new DetailRow(row, parent);
 }
 
 } // namespace
@@ -479,8 +508,8 @@ void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *ancho
         popover));
     connect(popover, &QObject::destroyed, this, [this] { m_editingFaceID.reset(); });
     m_popover = popover;
-    popover->adjustSize();
-    popover->move(anchor->mapToGlobal(QPoint(anchor->width() - popover->width(), anchor->height())));
+    PopupPlacement::place(*popover, QRect(anchor->mapToGlobal(QPoint()), anchor->size()),
+                          PopupPlacement::Align::trailing);
     popover->show();
 }
 

@@ -1,7 +1,9 @@
 #include "kit/ManualFaceEditor.h"
 
 #include "kit/NameAutocomplete.h"
+#include "kit/PaletteSymbols.h"
 #include "kit/SheetButtonRow.h"
+#include "kit/SymbolPainter.h"
 #include "model/LocalizedCollator.h"
 #include "store/Store.h"
 
@@ -56,6 +58,12 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
     // A push button keeps room for its menu arrow beside the title; a tool button drew it over the text.
     m_choose = new QPushButton(QStringLiteral("Выбрать из имеющихся имён"), this);
     m_choose->setAutoDefault(false);
+    QPushButton *choose = m_choose;
+    PaletteSymbols::follow(*choose, [choose] {
+        choose->setIcon(SymbolPainter::personIcon(18, PaletteSymbols::ink(*choose, QPalette::ButtonText),
+                                                  SymbolPainter::PersonBadge::check));
+    });
+    m_choose->setIconSize(QSize(18, 18));
     auto *menu = new QMenu(m_choose);
     for (const QString &name : menuNames())
         menu->addAction(name, this, [this, name] {

@@ -29,6 +29,7 @@ public:
     NameAutocomplete *nameField() const { return m_name; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *chooseButton() const { return m_choose; }
     // The catalog's named people in name order: the menu "Выбрать из имеющихся имён".
     QStringList menuNames() const;
     void save();

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 void SymbolPainter::drawChevron(QPainter &painter, const QRectF &frame, Chevron direction,
@@ -59,9 +60,9 @@ void SymbolPainter::drawGear(QPainter &painter, const QRectF &frame, const QColo
 
 namespace {
 
-using SymbolDrawing = void (*)(QPainter &, const QRectF &, const QColor &);
+using SymbolDrawing = std::function<void(QPainter &, const QRectF &, const QColor &)>;
 
-QIcon symbolIcon(SymbolDrawing draw, int size, const QColor &color)
+QIcon symbolIcon(const SymbolDrawing &draw, int size, const QColor &color)
 {
     QIcon icon;
     for (int scale : {1, 2}) {
@@ -129,6 +130,44 @@ void SymbolPainter::drawTrash(QPainter &painter, const QRectF &frame, const QCol
     painter.restore();
 }
 
+void SymbolPainter::drawPerson(QPainter &painter, const QRectF &frame, const QColor &color, PersonBadge badge)
+{
+    const double square = std::min(frame.width(), frame.height());
+    const double side = square * 0.82;
+    const QRectF disc(frame.left(), frame.top(), side, side);
+    painter.save();
+    painter.setPen(QPen(color, std::max(1.0, square / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(disc);
+    const QPointF centre = disc.center();
+    painter.drawEllipse(QRectF(centre.x() - side * 0.15, disc.top() + side * 0.2, side * 0.3, side * 0.3));
+    QPainterPath shoulders;
+    shoulders.moveTo(centre.x() - side * 0.3, disc.bottom() - side * 0.12);
+    shoulders.quadTo(centre.x(), disc.top() + side * 0.48, centre.x() + side * 0.3,
+                     disc.bottom() - side * 0.12);
+    painter.drawPath(shoulders);
+    // The badge at the lower right, cut out of the circle.
+    const double badgeSide = square * 0.42;
+    const QRectF mark(frame.left() + square - badgeSide, frame.top() + square - badgeSide, badgeSide,
+                      badgeSide);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(mark.adjusted(-1.5, -1.5, 1.5, 1.5));
+    painter.restore();
+    const double inset = badgeSide * 0.22;
+    if (badge == PersonBadge::cross) {
+        painter.drawLine(mark.topLeft() + QPointF(inset, inset), mark.bottomRight() - QPointF(inset, inset));
+        painter.drawLine(mark.topRight() + QPointF(-inset, inset),
+                         mark.bottomLeft() + QPointF(inset, -inset));
+    } else {
+        painter.drawPolyline(QPolygonF({mark.topLeft() + QPointF(inset * 0.6, badgeSide * 0.55),
+                                        mark.topLeft() + QPointF(badgeSide * 0.42, badgeSide - inset),
+                                        mark.topRight() + QPointF(-inset * 0.6, inset)}));
+    }
+    painter.restore();
+}
+
 QIcon SymbolPainter::gearIcon(int size, const QColor &color)
 {
     return symbolIcon(&SymbolPainter::drawGear, size, color);
@@ -147,6 +186,15 @@ QIcon SymbolPainter::mapPinIcon(int size, const QColor &color)
 QIcon SymbolPainter::trashIcon(int size, const QColor &color)
 {
     return symbolIcon(&SymbolPainter::drawTrash, size, color);
+}
+
+QIcon SymbolPainter::personIcon(int size, const QColor &color, PersonBadge badge)
+{
+    return symbolIcon(
+        [badge](QPainter &painter, const QRectF &frame, const QColor &ink) {
+            drawPerson(painter, frame.adjusted(1, 1, -1, -1), ink, badge);
+        },
+        size, color);
 }
 
 QIcon SymbolPainter::applicationIcon()

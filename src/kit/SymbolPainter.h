@@ -17,6 +17,13 @@ public:
         right,
     };
 
+    // What the badge at a person's lower right says.
+    enum class PersonBadge
+    {
+        cross, // kept out of recognition
+        check, // a name chosen among those there are
+    };
+
     static void drawChevron(QPainter &painter, const QRectF &frame, Chevron direction, const QColor &color,
                             double lineWidth);
     static void drawGear(QPainter &painter, const QRectF &frame, const QColor &color);
@@ -26,11 +33,14 @@ public:
     static void drawMapPin(QPainter &painter, const QRectF &frame, const QColor &color);
     // A waste bin: an item that deletes.
     static void drawTrash(QPainter &painter, const QRectF &frame, const QColor &color);
+    // A person in a circle with a badge cut out of its lower right.
+    static void drawPerson(QPainter &painter, const QRectF &frame, const QColor &color, PersonBadge badge);
     // A gear icon of the given size (in device-independent pixels) in the given colour.
     static QIcon gearIcon(int size, const QColor &color);
     static QIcon playIcon(int size, const QColor &color);
     static QIcon mapPinIcon(int size, const QColor &color);
     static QIcon trashIcon(int size, const QColor &color);
+    static QIcon personIcon(int size, const QColor &color, PersonBadge badge);
     // The application's mark: a rounded square in the accent colour with a stylised bird's wing.
     static QIcon applicationIcon();
 };

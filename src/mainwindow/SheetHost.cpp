@@ -4,6 +4,7 @@
 #include "kit/AlertTitleWidth.h"
 #include "kit/MessageBoxButtons.h"
 #include "kit/SheetHeightFit.h"
+#include "kit/SheetPlacement.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -103,6 +104,7 @@ QDialog *SheetHost::makeSheet(WindowSheets::Sheet sheet)
         layout->addWidget(buttons);
     }
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] { sheetClosed(sheet, dialog); });
+    SheetPlacement::place(*dialog);
     return dialog;
 }
 

@@ -30,5 +30,6 @@ QString DerivedPlaceNames::placeTitle(const FileMetadata &metadata)
     const QString title = metadata.location ? metadata.location->title() : QString();
     if (title.isEmpty() || !of(metadata))
         return title;
-    return title + QStringLiteral(" (по координатам)");
+    // The note breaks from the place as a whole, never after "по".
+    return title + QStringLiteral(" (по\u00A0координатам)");
 }

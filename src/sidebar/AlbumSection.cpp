@@ -30,8 +30,10 @@ QList<ContextMenuEntry> AlbumSection::createEntries() const
 {
     ContentView *view = &m_view;
     return {
-        ContextMenuEntry::command(QStringLiteral("Из фотографий…"),
-                                  [view] { view->setAlbumDraft(AlbumDraft()); }),
+        // Photos ticked when the menu is chosen go into the new album rather than being dropped.
+        ContextMenuEntry::command(
+            QStringLiteral("Из фотографий…"),
+            [view] { view->setAlbumDraft(AlbumDraft::ofChecked(view->checkedPhotos())); }),
         ContextMenuEntry::command(QStringLiteral("Из людей…"),
                                   [view] { view->setPeopleAlbumDraft(newPeopleAlbumDraft()); }),
     };

@@ -2,6 +2,7 @@
 
 #include "kit/ClassicButtonStyle.h"
 #include "kit/HairlineDivider.h"
+#include "kit/SheetPlacement.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWidgets.h"
 #include "store/Store.h"
@@ -293,6 +294,7 @@ void SyncSettingsView::openStorage()
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new StorageView(m_model.store(), *sheet, {}, sheet));
+    SheetPlacement::place(*sheet);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         m_storageSheet.clear();
         sheet->deleteLater();

@@ -4,6 +4,7 @@
 #include "kit/NameAutocomplete.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/PopupPlacement.h"
 #include "kit/SheetHeightFit.h"
 #include "kit/StoreErrorAlert.h"
 #include "model/CanonicalText.h"
@@ -394,9 +395,8 @@ void PhotoPreviewView::syncNamingPopover()
     m_popover->installEventFilter(this);
     // Under the face, as an arrowless popover would hang from its box.
     const QRectF face(box->rect.x, box->rect.y, box->rect.width, box->rect.height);
-    const QPoint below = m_canvas->mapToGlobal(QPointF(face.center().x(), face.bottom()).toPoint());
-    m_popover->adjustSize();
-    m_popover->move(below.x() - m_popover->width() / 2, below.y() + 4);
+    const QRect onScreen(m_canvas->mapToGlobal(face.topLeft().toPoint()), face.size().toSize());
+    PopupPlacement::place(*m_popover, onScreen, PopupPlacement::Align::centre, 4);
     m_popover->show();
     form->nameField()->lineEdit()->setFocus();
 }

@@ -1,5 +1,7 @@
 #include "viewer/ViewerIcons.h"
 
+#include "kit/SymbolPainter.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -41,31 +43,6 @@ void triangle(QPainter &painter, const QRectF &frame, bool right)
     path.lineTo(base, frame.bottom());
     path.closeSubpath();
     painter.fillPath(path, painter.pen().color());
-}
-
-void personCrossed(QPainter &painter, const QRectF &frame)
-{
-    const double side = frame.width() * 0.82;
-    const QRectF disc(frame.left(), frame.top(), side, side);
-    painter.drawEllipse(disc);
-    const QPointF centre = disc.center();
-    painter.drawEllipse(QRectF(centre.x() - side * 0.15, disc.top() + side * 0.2, side * 0.3, side * 0.3));
-    QPainterPath shoulders;
-    shoulders.moveTo(centre.x() - side * 0.3, disc.bottom() - side * 0.12);
-    shoulders.quadTo(centre.x(), disc.top() + side * 0.48, centre.x() + side * 0.3,
-                     disc.bottom() - side * 0.12);
-    painter.drawPath(shoulders);
-    // The cross on a badge at the lower right, cut out of the circle.
-    const double badge = frame.width() * 0.42;
-    const QRectF mark(frame.right() - badge, frame.bottom() - badge, badge, badge);
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.setBrush(Qt::black);
-    painter.drawEllipse(mark.adjusted(-1.5, -1.5, 1.5, 1.5));
-    painter.restore();
-    const double inset = badge * 0.22;
-    painter.drawLine(mark.topLeft() + QPointF(inset, inset), mark.bottomRight() - QPointF(inset, inset));
-    painter.drawLine(mark.topRight() + QPointF(-inset, inset), mark.bottomLeft() + QPointF(inset, -inset));
 }
 
 } // namespace
@@ -113,9 +90,9 @@ QIcon ViewerIcons::icon(Symbol symbol, const QColor &colour, int size)
             colour);
         break;
     case Symbol::personCrossed:
-        // Finer lines over the whole square: a person in a circle is drawn smaller than an arrow.
-        painter.setPen(QPen(colour, size / 14.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        personCrossed(painter, QRectF(1, 1, size - 2, size - 2));
+        // Over the whole square: a person in a circle is drawn smaller than an arrow.
+        SymbolPainter::drawPerson(painter, QRectF(1, 1, size - 2, size - 2), colour,
+                                  SymbolPainter::PersonBadge::cross);
         break;
     }
     painter.end();

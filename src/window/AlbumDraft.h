@@ -2,6 +2,7 @@
 
 #include "model/Album.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 #include <optional>
@@ -20,5 +21,12 @@ struct AlbumDraft
         draft.album = std::move(album);
         draft.photoIDs = std::move(photoIDs);
         return draft;
+    }
+
+    // The draft that puts the ticked photos into a new or an existing album; with none ticked, the
+    // one that creates an empty album.
+    static AlbumDraft ofChecked(const QSet<QString> &checked)
+    {
+        return make(std::nullopt, QStringList(checked.cbegin(), checked.cend()));
     }
 };

@@ -188,8 +188,7 @@ void WindowCommands::clearSelection()
 
 void WindowCommands::addCheckedToAlbum()
 {
-    const QSet<QString> &checked = m_view.checkedPhotos();
-    m_view.setAlbumDraft(AlbumDraft::make(std::nullopt, QStringList(checked.cbegin(), checked.cend())));
+    m_view.setAlbumDraft(AlbumDraft::ofChecked(m_view.checkedPhotos()));
 }
 
 void WindowCommands::removeCheckedFromAlbum()

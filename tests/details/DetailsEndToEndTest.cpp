@@ -313,7 +313,8 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     const bool named = !view->placeEditor()->value().city.isEmpty();
     if (named) {
         EXPECT_TRUE(view->placeEditor()->derivedNote()->isVisible());
-        EXPECT_TRUE(inspector.control(u"Место съёмки"_s)->accessibleName().endsWith(u"(по координатам)"_s));
+        EXPECT_TRUE(
+            inspector.control(u"Место съёмки"_s)->accessibleName().endsWith(u"(по\u00A0координатам)"_s));
     }
     view->placeEditor()->spotField()->setFocus();
     typeText(view->placeEditor()->spotField(), u"Набережная"_s);

@@ -119,6 +119,34 @@ TEST_F(PhotoInspectorTest, ShowsThePhotoItsFacesAndOnlyItsOwnMetadata)
     EXPECT_EQ(inspector->mapStyle(), text("satellite")) << "the map style outlives the photo";
 }
 
+TEST_F(PhotoInspectorTest, AValueTooLongForItsLabelsLineGoesUnderTheLabel)
+{
+    FileMetadata metadata = metadataOf("p1");
+    metadata.location->country = text("Франция");
+    metadata.location->city = text("Париж");
+    metadata.locationNamedFromCoordinates = true;
+    store().setMetadata(metadata);
+    inspector->setPhotoID(text("p1"));
+    QTest::qWait(0);
+    const struct
+    {
+        const char *row;
+        bool under;
+    } cases[] = {{"Место съёмки", true}, {"Камера", false}};
+    for (const auto &c : cases) {
+        const QWidget *row = inspector->control(text(c.row));
+        ASSERT_TRUE(row) << c.row;
+        const auto *value = row->findChild<QLabel *>(text("value"));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->y() > 0, c.under) << c.row;
+        if (c.under) {
+            // Across the column: "Франция, Париж (по координатам)" breaks at most once, never after "(по".
+            EXPECT_EQ(value->width(), row->width());
+            EXPECT_LE(value->height(), 2 * value->fontMetrics().lineSpacing());
+        }
+    }
+}
+
 TEST_F(PhotoInspectorTest, TheSmallMapKeepsWhereTheUserMovedIt)
 {
     store().setMetadata(metadataOf("p1"));
@@ -315,6 +343,23 @@ TEST_F(PhotoInspectorTest, ButtonsSendTheirCommandsAndCallTheWindow)
     inspector->setPhotoID(text("p2"));
     QTest::qWait(0);
     EXPECT_FALSE(inspector->namePopover() && inspector->namePopover()->isVisible());
+}
+
+TEST_F(PhotoInspectorTest, TheNamingPopoverOpensOnTheScreenWithThePencilAtItsCorner)
+{
+    inspector->setPhotoID(text("p1"));
+    const QString pencilName = inspector->content().faces[1].renameAccessibleName;
+    const QRect area = inspector->screen()->availableGeometry();
+    // The pencil half off the bottom-left corner: below it or left of it the popover would be cut.
+    const QPoint pencil = button(pencilName)->mapToGlobal(QPoint());
+    inspector->move(inspector->pos() + QPoint(area.left() - pencil.x() - 4, area.bottom() - pencil.y() - 4));
+    QApplication::processEvents();
+    button(pencilName)->click();
+    ASSERT_TRUE(inspector->namePopover());
+    const QRect popover = inspector->namePopover()->geometry();
+    EXPECT_TRUE(area.contains(popover))
+        << popover.x() << "," << popover.y() << " in " << area.width() << "x" << area.height();
+    EXPECT_LT(popover.bottom(), button(pencilName)->mapToGlobal(QPoint()).y());
 }
 
 TEST_F(PhotoInspectorTest, EditingMetadataWithoutARevisionReadsFirstAndOpensTheEditor)

@@ -10,6 +10,7 @@
 #include "kit/ElidedLineLabel.h"
 #include "kit/FaceDrawingOverlay.h"
 #include "kit/GearMenu.h"
+#include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
 #include "mainwindow/HeadingPanel.h"
@@ -35,6 +36,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -156,6 +158,9 @@ TEST_F(MainWindowWidgetTest, DrawnSymbolsFollowTheAppearanceAtOnceBothWays)
         auto *info = content->inspector()->findChild<QLabel *>(QStringLiteral("Сведения"));
         auto *close = content->inspector()->findChild<QToolButton *>(QStringLiteral("Закрыть сведения"));
         ASSERT_TRUE(info && close);
+        QDialog drawnFaceSheet;
+        const ManualFaceEditor *drawnFace =
+            new ManualFaceEditor(store(), store().data().photos.first(), {0.1, 0.1, 0.2, 0.2}, drawnFaceSheet);
         for (const KestrelaAppearance scheme :
              {KestrelaAppearance::light, KestrelaAppearance::dark, KestrelaAppearance::light}) {
             appearance.apply(scheme);
@@ -179,6 +184,8 @@ TEST_F(MainWindowWidgetTest, DrawnSymbolsFollowTheAppearanceAtOnceBothWays)
                 {"inspector's mark", info->pixmap().toImage(), palette.color(QPalette::WindowText)},
                 {"inspector's close", close->icon().pixmap(16).toImage(),
                  palette.color(QPalette::WindowText)},
+                {"drawn face's name menu", drawnFace->chooseButton()->icon().pixmap(18).toImage(),
+                 palette.color(QPalette::ButtonText)},
             };
             for (const auto &symbol : symbols)
                 EXPECT_TRUE(sameRgb(symbolInk(symbol.picture), symbol.expected))

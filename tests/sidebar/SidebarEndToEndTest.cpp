@@ -82,8 +82,16 @@ TEST_F(SidebarEndToEndTest, AlbumAndFolderGroupAreMadeRenamedDeletedAndBroughtBa
     for (const Photo &photo : store().data().photos)
         photos.append(photo.id);
 
-    // The heading's add-to-album button hands the checked photos to a new album.
-    AlbumEditorModel create{AlbumDraft::make(std::nullopt, photos)};
+    // "Создать альбом… → Из фотографий…" with nothing ticked opens an empty new album; with photos
+    // ticked, the new album holds them.
+    const QList<ContextMenuEntry> createEntries = sidebar().albums().createEntries();
+    entry(createEntries, u"Из фотографий…"_s).action();
+    ASSERT_TRUE(view().albumDraft());
+    EXPECT_EQ(AlbumEditorModel(*view().albumDraft()).mode(), AlbumEditorModel::Mode::create);
+    view().setCheckedPhotos(QSet<QString>(photos.cbegin(), photos.cend()));
+    entry(createEntries, u"Из фотографий…"_s).action();
+    ASSERT_TRUE(view().albumDraft());
+    AlbumEditorModel create{*view().albumDraft()};
     create.setName(u"Лето у \"моря\"\n@2024"_s);
     ASSERT_TRUE(create.save(store()));
     settle();
