@@ -2,8 +2,7 @@
 #include "StorageTestSupport.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
-#include "people/MergePeopleSheet.h"
-#include "platform/SettingsSuite.h"
+#include "model/JsonWriter.h"
 #include "storage/BackupProgressView.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWindowModel.h"
@@ -13,12 +12,10 @@
 #include "support/QtPrinters.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
-#include "window/MainWindowController.h"
 
 #include <QDialog>
 #include <QDirIterator>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -106,32 +103,13 @@ protected:
         ASSERT_EQ(errorText(), "");
     }
 
-    // The merge sheet as a person's card opens it, the other person marked in its list and
-    // "Объединить" pressed; the sheet closes once the people are one.
-    void mergeInSheet(const QString &survivor, const QString &other)
+    // People merged as the merge sheet asks for it (the sheet itself is driven in the people tests):
+    // the stand-in makes an automatic copy before it merges.
+    void merge(const QString &survivor, const QString &other)
     {
-        const auto suite = [&](const QString &name) {
-            return std::move(*SettingsSuite::open(name, scratch(u"window"_s)));
-        };
-        MainWindowController window(store(), suite(u"standard"_s), suite(u"run"_s), WindowServices());
-        window.view().setSelectedPerson(personNamed(survivor));
-        QDialog dialog;
-        auto *merge = new MergePeopleSheet(window, dialog);
-        (new QVBoxLayout(&dialog))->addWidget(merge);
-        dialog.show();
-        ASSERT_TRUE(waitIdle());
-        QListWidgetItem *marked = nullptr;
-        for (int row = 0; row < merge->list()->count(); ++row)
-            if (merge->list()->item(row)->data(Qt::UserRole).toString() == personNamed(other))
-                marked = merge->list()->item(row);
-        ASSERT_TRUE(marked);
-        QTest::mouseClick(merge->list()->viewport(), Qt::LeftButton, {},
-                          merge->list()->visualItemRect(marked).center());
-        ASSERT_TRUE(merge->mergeButton()->isEnabled());
-        merge->mergeButton()->click();
-        ASSERT_TRUE(waitIdle());
+        runAndWait(
+            {u"merge-people"_s, jsonTextOfStrings({personNamed(survivor), personNamed(other)}), survivor});
         ASSERT_EQ(errorText(), "");
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(personNamed(other), QString());
         EXPECT_FALSE(personNamed(survivor).isEmpty());
     }
@@ -422,7 +400,7 @@ TEST_F(StorageWindowEndToEnd, BackupLimitsDropExactlyTheOldestAutomaticCopiesAnd
     EXPECT_EQ(automaticCopies(), copies);
     EXPECT_EQ(storage.model().rows().size(), 3);
 
-    ASSERT_NO_FATAL_FAILURE(mergeInSheet(u"Анна"_s, u"Борис"_s));
+    ASSERT_NO_FATAL_FAILURE(merge(u"Анна"_s, u"Борис"_s));
     const QStringList kept = automaticCopies();
     ASSERT_EQ(kept.size(), 2) << kept.join(u", "_s).toStdString();
     EXPECT_EQ(kept.first(), copies.last());
