@@ -5,7 +5,9 @@
 ClassicButtonFace ClassicButtonFace::of(const State &state, const QColor &primaryText)
 {
     ClassicButtonFace face;
-    if (state.destructive)
+    // A disabled destructive button keeps no red: faded red on the dark face still reads as a live
+    // warning.
+    if (state.destructive && state.enabled)
         face.label = state.dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
     else if (state.selected && state.dark)
         face.label = QColor(255, 221, 164);

@@ -53,6 +53,11 @@ TEST(ClassicButtonFace, LabelColour)
     EXPECT_EQ(faceOf(true, true, true, false, true).label.red(), 255);
     EXPECT_LT(faceOf(true, true, true, false, true).label.green(), 100);
     EXPECT_EQ(faceOf(true, false, true, false, true).label, faceOf(false, false, true, false, true).label);
+    // Disabled, they fade like any other button, without their red.
+    for (const bool dark : {false, true}) {
+        EXPECT_EQ(faceOf(false, dark, false, false, true).label, faceOf(false, dark, false).label) << dark;
+        EXPECT_DOUBLE_EQ(faceOf(false, dark, false, false, true).opacity, 0.45) << dark;
+    }
 }
 
 TEST(ClassicButtonFace, DisabledSelectedButtonKeepsItsColoursFaded)
