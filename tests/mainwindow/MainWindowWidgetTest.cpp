@@ -1,6 +1,7 @@
 #include "details/PhotoInspector.h"
 #include "duplicates/DuplicateBrowserView.h"
 #include "grid/CatalogErrorView.h"
+#include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
@@ -10,8 +11,11 @@
 #include "kit/ElidedLineLabel.h"
 #include "kit/FaceDrawingOverlay.h"
 #include "kit/GearMenu.h"
+#include "kit/GroupedActionFlow.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
+#include "kit/NameCompletion.h"
+#include "kit/OverflowMenu.h"
 #include "kit/PhotoKeyboard.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -28,17 +32,21 @@
 #include "support/StoreFixture.h"
 #include "support/TestImages.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/FaceNameEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
 #include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
 #include "window/StatusBarRules.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -159,8 +167,8 @@ TEST_F(MainWindowWidgetTest, DrawnSymbolsFollowTheAppearanceAtOnceBothWays)
         auto *close = content->inspector()->findChild<QToolButton *>(QStringLiteral("Закрыть сведения"));
         ASSERT_TRUE(info && close);
         QDialog drawnFaceSheet;
-        const ManualFaceEditor *drawnFace =
-            new ManualFaceEditor(store(), store().data().photos.first(), {0.1, 0.1, 0.2, 0.2}, drawnFaceSheet);
+        const ManualFaceEditor *drawnFace = new ManualFaceEditor(store(), store().data().photos.first(),
+                                                                 {0.1, 0.1, 0.2, 0.2}, drawnFaceSheet);
         for (const KestrelaAppearance scheme :
              {KestrelaAppearance::light, KestrelaAppearance::dark, KestrelaAppearance::light}) {
             appearance.apply(scheme);
@@ -556,7 +564,8 @@ TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
 TEST_F(MainWindowWidgetTest, HeadingShrinksBackWhenItsRowsUnwrap)
 {
     store().setData(catalog());
-    content->resize(ContentView::minimumWindowSize);
+    // Narrow, and high enough that the rows wrap rather than wait in the menu.
+    content->resize(ContentView::minimumWindowSize.width(), 1000);
     content->show();
     QApplication::processEvents();
     const int unticked = content->heading()->minimumHeight();
@@ -976,6 +985,155 @@ TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
                 << shown[i]->property("text").toString().toStdString() << " / "
                 << shown[j]->property("text").toString().toStdString();
     EXPECT_GE(content->photosPane()->grid()->height(), 100);
+}
+
+// However low the window, down to its minimum size, the grid shows two whole rows of cards of the usual
+// size: the heading's toolbar keeps its first controls and offers the rest, in their order, in the menu
+// "Ещё" at its end; at the usual size nothing waits there.
+TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
+{
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    Catalog many = catalog();
+    many.people = {fixture::person("h1", "Анна"), fixture::person("h2", "Борис")};
+    for (int i = 3; i <= 24; ++i)
+        many.photos.append(fixture::photo(("p" + QByteArray::number(i)).constData(), "c.jpg", "2021-06-01"));
+    many.faces = {fixture::face("f1", "p1", "", 0, 0, "h1")};
+    many.missingPhotos = QList<Photo>{fixture::photo("m1", "gone.jpg")};
+    store().setData(many);
+    struct State
+    {
+        const char *name;
+        std::function<void()> set;
+    };
+    const QList<State> states = {
+        {"nothing ticked", [] {}},
+        {"photos ticked",
+         [&] {
+             view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+         }},
+        {"every filter",
+         [&] {
+             view().setPlaceFilter(
+                 PlacePhotoFilter{.ids = {QStringLiteral("p1")}, .title = QStringLiteral("Москва, Россия")});
+             view().setJointPeople({QStringLiteral("h1"), QStringLiteral("h2")});
+             view().setSelectedYear(QStringLiteral("2021"));
+         }},
+    };
+    for (const State &state : states) {
+        SCOPED_TRACE(state.name);
+        state.set();
+        for (const bool smallest : {true, false}) {
+            SCOPED_TRACE(smallest ? "smallest" : "usual");
+            content->show();
+            // Twice: the first pass lets the heading collapse to the lower window.
+            for (int round = 0; round < 2; ++round) {
+                content->resize(smallest ? content->minimumSize() : QSize(1200, 820));
+                for (int pass = 0; pass < 4; ++pass)
+                    QApplication::processEvents();
+            }
+            // The larger font widens the smallest window; its height stays the designed one.
+            EXPECT_EQ(content->minimumHeight(), ContentView::minimumWindowSize.height());
+            if (smallest) {
+                ASSERT_EQ(content->size(), content->minimumSize());
+            }
+            {
+                HeadingPanel *h = content->heading();
+                qDebug() << "DEBUG heading" << h->geometry() << h->minimumHeight() << h->leastHeight()
+                         << h->layout()->totalHeightForWidth(h->width()) << h->toolbar()->geometry()
+                         << h->toolbar()->heightLimit()
+                         << h->toolbar()->heightForWidth(h->toolbar()->geometry().width());
+                for (QWidget *w : h->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                    if (w->isVisible())
+                        qDebug() << "DEBUG   " << w->metaObject()->className()
+                                 << w->property("text").toString() << w->geometry();
+            }
+            PhotoGridView *grid = content->photosPane()->grid();
+            // The grid's own layout of as many cards as fill more than two rows.
+            const PhotoGridLayout layout = PhotoGridLayout::of(
+                grid->viewport()->width(), ContentView::defaultCardSize, QList<Photo>(24));
+            ASSERT_GT(layout.count(), 2 * layout.columnCount());
+            EXPECT_LE(layout.cardFrame(layout.columnCount()).maxY(), grid->viewport()->height())
+                << "the second row whole in a grid " << grid->viewport()->height() << " high";
+
+            HeadingPanel *heading = content->heading();
+            QPushButton *more = heading->overflowButton();
+            const QList<GroupedActionFlow::Collapsed> collapsed = heading->toolbar()->collapsed();
+            EXPECT_EQ(more->isVisible(), !collapsed.isEmpty());
+            if (!smallest) {
+                EXPECT_TRUE(collapsed.isEmpty()) << collapsed.size() << " controls wait in the menu";
+                continue;
+            }
+            // What waits in the menu is the toolbar's tail, each control hidden from the toolbar and
+            // offered in the menu.
+            QMenu menu;
+            OverflowMenu::fill(menu, collapsed);
+            for (const GroupedActionFlow::Collapsed &control : collapsed) {
+                EXPECT_FALSE(control.widget->isVisible());
+                if (auto *button = qobject_cast<QPushButton *>(control.widget)) {
+                    const auto offered =
+                        std::find_if(menu.actions().cbegin(), menu.actions().cend(),
+                                     [&](QAction *a) { return a->text() == button->text(); });
+                    EXPECT_NE(offered, menu.actions().cend()) << button->text().toStdString();
+                }
+            }
+            EXPECT_GE(more->geometry().bottom(), heading->toolbar()->geometry().top());
+            EXPECT_LE(heading->mapTo(content.get(), more->geometry().bottomRight()).y(),
+                      content->photosPane()->mapTo(content.get(), QPoint(0, 0)).y());
+        }
+        view().setCheckedPhotos({});
+    }
+}
+
+// The inspector's naming popover shows the list of names its chevron unfolds whole: six rows of the
+// eight names, none cut and none under the form's next line; folded again, the popover shrinks back.
+TEST_F(MainWindowWidgetTest, TheInspectorsNamingPopoverShowsTheUnfoldedListWhole)
+{
+    Catalog named = catalog();
+    for (int i = 1; i <= 8; ++i)
+        named.people.append(
+            Person{.id = QStringLiteral("h%1").arg(i), .name = QStringLiteral("Человек номер %1").arg(i)});
+    named.faces = {fixture::face("f1", "p1", "h1", 0)};
+    store().setData(named);
+    view().setShowInspector(true);
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    content->show();
+    QApplication::processEvents();
+    PhotoInspector *inspector = content->inspector();
+    inspector->refreshNow();
+    ASSERT_FALSE(inspector->content().faces.isEmpty());
+    auto *pencil = qobject_cast<QAbstractButton *>(
+        inspector->control(inspector->content().faces.first().renameAccessibleName));
+    ASSERT_TRUE(pencil);
+    pencil->click();
+    QWidget *popover = inspector->namePopover();
+    ASSERT_TRUE(popover);
+    auto *form = popover->findChild<FaceNameEditor *>();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    const int folded = popover->height();
+
+    form->nameField()->findChild<QToolButton *>()->click();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QListWidget *list = form->nameField()->list();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 8);
+    EXPECT_GE(list->viewport()->height(), 6 * NameCompletion::rowHeight);
+    const QRect shown(list->mapTo(popover, QPoint()), list->size());
+    EXPECT_TRUE(popover->rect().contains(shown));
+    QLabel *hint = nullptr;
+    for (QLabel *label : form->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Изменится только")))
+            hint = label;
+    ASSERT_TRUE(hint);
+    EXPECT_GT(hint->mapTo(popover, QPoint()).y(), shown.bottom());
+
+    form->nameField()->findChild<QToolButton *>()->click();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(popover->height(), folded);
 }
 
 } // namespace
