@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QScrollBar>
 #include <QTabBar>
 
@@ -27,19 +28,52 @@ bool ChoiceWheelGuard::isChoiceControl(const QObject *object)
            (qobject_cast<const QAbstractSlider *>(object) && !qobject_cast<const QScrollBar *>(object));
 }
 
+bool ChoiceWheelGuard::takesWheel(const QWidget &control) const
+{
+    return control.hasFocus() && m_userFocus && m_userFocus == QApplication::focusWidget();
+}
+
 bool ChoiceWheelGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Polish && isChoiceControl(watched)) {
-        // Qt hands a control with wheel focus the focus at the first notch, and the wheel with it.
-        auto *control = static_cast<QWidget *>(watched);
-        if ((control->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
-            control->setFocusPolicy(Qt::StrongFocus);
-    } else if (event->type() == QEvent::Wheel && isChoiceControl(watched) &&
-               !static_cast<QWidget *>(watched)->hasFocus()) {
-        // Handled but not accepted: the application hands the turn on to the control's parents, up to
-        // the scroll area that holds it.
-        event->ignore();
-        return true;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // Widgets only: the style and the window hear of the focus too.
+        if (!watched->isWidgetType())
+            break;
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_userFocus = static_cast<QWidget *>(watched);
+            break;
+        // Back in a window or from a control's own list: the focus is where the user left it.
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            break;
+        default:
+            m_userFocus = nullptr;
+            break;
+        }
+        break;
+    case QEvent::Polish:
+        if (isChoiceControl(watched)) {
+            // Qt hands a control with wheel focus the focus at the first notch, and the wheel with it.
+            auto *control = static_cast<QWidget *>(watched);
+            if ((control->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+                control->setFocusPolicy(Qt::StrongFocus);
+        }
+        break;
+    case QEvent::Wheel:
+        if (isChoiceControl(watched) && !takesWheel(*static_cast<QWidget *>(watched))) {
+            // Handled but not accepted: the application hands the turn on to the control's parents,
+            // up to the scroll area that holds it.
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -178,6 +178,24 @@ TEST_F(ViewerWidgetsTest, ATouchpadPinchZoomsAboutTheFingersInBothViewers)
     }
 }
 
+// Switching face drawing on and off changes the hint above the photo, one text a line longer than the
+// other at the sheet's width; the photo stays where it is.
+TEST_F(ViewerWidgetsTest, FaceDrawingChangesTheHintWithoutMovingThePhoto)
+{
+    auto shown = view("p1", std::nullopt);
+    QApplication::processEvents();
+    auto *toggle = qobject_cast<QPushButton *>(shown->control(QStringLiteral("faceButton")));
+    ASSERT_TRUE(toggle);
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled(); }));
+    const QRect before = shown->canvas()->geometry();
+    for (const char *title : {"Отменить выделение", "Добавить лицо"}) {
+        toggle->click();
+        QApplication::processEvents();
+        ASSERT_EQ(toggle->text(), text(title));
+        EXPECT_EQ(shown->canvas()->geometry(), before) << title;
+    }
+}
+
 TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceInAPopover)
 {
     bool dismissed = false;
