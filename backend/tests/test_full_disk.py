@@ -103,3 +103,34 @@ def test_limits_drop_no_copy_while_the_next_automatic_copy_cannot_be_made(backen
     answer = backend.ok("list")
     assert any("Автоматическая резервная копия базы не сделана" in text for text in answer.values("progress"))
     assert sorted(os.listdir(backups)) == made
+
+
+def test_a_write_whose_original_cannot_be_kept_is_refused_and_leaves_the_file(backend, private_mounts, tmp_path):
+    """The catalog on another disk than the photos keeps originals as copies; while that disk is
+    full, each file is refused and stays as it was."""
+    private_mounts.mount_tmpfs(backend.catalog, "2m")
+    backend.wrapper = private_mounts.enter()
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    write_jpeg(folder / "b.jpg", color=(0, 0, 200))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    before = {name: (folder / name).read_bytes() for name in photos}
+    change = json.dumps({"description": "Закат", "descriptionMode": "add"})
+    private_mounts.fill(backend.catalog)
+
+    refusal = "«{}»: не удалось сохранить исходник до правок в папке каталога — диск заполнен. Файл не изменён."
+    answer = backend.run("write-metadata", photos["a.jpg"]["id"], change, photos["a.jpg"]["stamp"])
+    assert answer.returncode == 1 and answer.error == refusal.format("a.jpg")
+    result = backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"] for name in ("a.jpg", "b.jpg")]),
+                        change).value("batchResult")
+    assert result == {"written": 0, "errors": [{"photo": photos[name]["id"], "error": refusal.format(name)}
+                                               for name in ("a.jpg", "b.jpg")]}
+    assert {name: (folder / name).read_bytes() for name in photos} == before
+    originals = Path(private_mounts.inside(os.path.join(backend.catalog, "originals")))
+    assert not originals.exists() or list(originals.iterdir()) == []
+
+    os.unlink(private_mounts.inside(os.path.join(backend.catalog, "filler")))
+    backend.ok("write-metadata", photos["a.jpg"]["id"], change, photos["a.jpg"]["stamp"])
+    kept = [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
+    assert [entry["name"] for entry in kept] == ["a.jpg"]
+    assert Path(private_mounts.inside(kept[0]["path"])).read_bytes() == before["a.jpg"] != (folder / "a.jpg").read_bytes()

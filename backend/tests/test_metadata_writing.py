@@ -2,6 +2,7 @@
 readings refused, the catalog's record following the file."""
 
 import collections
+import datetime
 import hashlib
 import json
 import os
@@ -14,6 +15,7 @@ from PIL import Image, IptcImagePlugin
 
 from conftest import by_rel, write_jpeg
 from heif_writer import have_heif_encoder, write_heic
+from kestrela_backend.kept_originals import birth_time_ns
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
@@ -453,18 +455,98 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
             assert iptc_datasets(folder / name) == iptc_datasets(other_programs_files / name), name
 
 
-def test_keywords_and_descriptions_added_twice_are_there_once_each(backend, tmp_path, other_programs_files):
+@pytest.mark.parametrize("command", ["write-metadata", "photo-batch-metadata"])
+@pytest.mark.parametrize("name, tags, description", [
+    ("descriptions.jpg", {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None,
+                          "IPTC:Caption-Abstract": "Подпись IPTC от агентства.первая.вторая"}, "Описание XMP\nпервая\nвторая"),
+    ("cp1251.jpg", {"XMP-dc:Subject": "Москва, зима, пакет", "IPTC:Keywords": "Москва, зима, пакет",
+                    "IPTC:Caption-Abstract": "Старая подпись агентства.первая.вторая", "IPTC:City": "Самара"},
+     "Старая подпись агентства\nпервая\nвторая"),
+    ("latin1.jpg", {"XMP-dc:Subject": "Genève, Zürich, пакет", "IPTC:Keywords": "Genève, Zürich, пакет",
+                    "IPTC:Caption-Abstract": "Café crème.первая.вторая"}, "Café crème\nпервая\nвторая"),
+])
+def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_letter(
+        backend, tmp_path, other_programs_files, command, name, tags, description):
     folder = tmp_path / "photos"
     shutil.copytree(other_programs_files, folder)
-    photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["descriptions.jpg"]
+    photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])[name]
     for text in ("первая", "вторая"):
         reading = read(backend, photo["id"])
-        changes = {"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"}
-        backend.ok("write-metadata", photo["id"], json.dumps(changes), reading["revision"])
-    values = dict(listings(folder)["descriptions.jpg"])
-    assert values["XMP-dc:Subject"] == "пакет"
-    assert values["IPTC:Caption-Abstract"] == "Подпись IPTC от агентства.первая.вторая"
-    assert read(backend, photo["id"])["description"] == "Описание XMP\nпервая\nвторая"
+        changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"})
+        if command == "write-metadata":
+            backend.ok(command, photo["id"], changes, reading["revision"])
+        else:
+            backend.ok(command, backend.selection([photo["id"]]), changes)
+    # Read as a reader that knows no legacy set reads it.
+    values = dict(listings(folder, standard=True)[name])
+    assert {key: values.get(key) for key in tags} == tags
+    for command in ("metadata-preview", "metadata"):
+        reading = backend.ok(command, photo["id"]).value("metadata")
+        assert reading["description"] == description, command
+        assert ", ".join(reading["keywords"]) == tags["XMP-dc:Subject"], command
+
+
+# What a reading of each file other programs wrote gives: the description, the keywords and the place
+# in effect (by their names), alike in the quick and the full reading and in the catalog's place.
+READINGS = {
+    "cp1251.jpg": ("Старая подпись агентства", ["Москва", "зима"], ("", "Самара", "", "")),
+    "latin1.jpg": ("Café crème", ["Genève", "Zürich"], None),
+    "iptc-place.jpg": (None, [], ("Россия", "Самара", "Самарская обл.", "Набережная")),
+    "iptc-keywords.jpg": (None, ["альфа", "гамма"], None),
+    "long-caption.jpg": (CAPTION_AT_LIMIT, [], None),
+    "keywords.jpg": (None, ["бета", "гамма", "альфа"], None),
+    "place.jpg": (None, [], ("Россия", "Самара", "Самарская область", "Набережная")),
+}
+
+
+def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_catalog(backend, tmp_path, other_programs_files):
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    photos = by_rel(catalog["photos"])
+    places = {place["photo"]: place for place in catalog["locations"]}
+    for name, (description, keywords, place) in READINGS.items():
+        for command in ("metadata-preview", "metadata"):
+            reading = backend.ok(command, photos[name]["id"]).value("metadata")
+            assert (reading.get("description"), reading["keywords"]) == (description, keywords), (name, command)
+            names = tuple(reading["location"][key] for key in ("country", "city", "region", "place")) if "location" in reading else None
+            assert names == place, (name, command)
+        record = places.get(photos[name]["id"])
+        assert (tuple(record[key] for key in ("country", "city", "region", "place")) if record and record["city"] else None) == place, name
+    indexed = backend.ok("index-photo-text", backend.selection([photos[name]["id"] for name in READINGS])).value("photoUpdate")
+    texts = {record["rel"]: record.get("searchText") for record in indexed["photos"]}
+    assert texts["cp1251.jpg"] == "Старая подпись агентства Москва зима Самара"
+    assert texts["iptc-place.jpg"] == "Россия Самара Самарская обл. Набережная"
+    assert texts["latin1.jpg"] == "Café crème Genève Zürich"
+
+
+def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_time(backend, tmp_path, other_programs_files):
+    """A hard link where the catalog shares the photos' disk; every later write leaves it as it is."""
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    path = folder / "cp1251.jpg"
+    before, status = path.read_bytes(), os.stat(path)
+    born = birth_time_ns(str(path))
+    photo_id = photos["cp1251.jpg"]["id"]
+    backend.ok("write-metadata", photo_id, json.dumps({"description": "первая", "descriptionMode": "add"}), read(backend, photo_id)["revision"])
+    backend.ok("photo-batch-metadata", backend.selection([photo_id]), json.dumps({"keywords": ["пакет"], "keywordsMode": "add"}))
+    assert path.read_bytes() != before
+
+    report = backend.ok("storage-info").value("storageInfo")
+    originals = [entry for entry in report["entries"] if entry["kind"] == "original"]
+    assert [(entry["name"], entry["label"], entry["bytes"], entry["protected"]) for entry in originals] == [
+        ("cp1251.jpg", "Исходник до правок · cp1251.jpg", len(before), False)]
+    assert report["originalBytes"] == len(before)
+    kept = originals[0]["path"]
+    assert open(kept, "rb").read() == before and os.stat(kept).st_ino == status.st_ino
+    assert os.path.dirname(os.path.dirname(kept)) == str(tmp_path / "catalog" / "originals")
+    if born is not None:
+        expected = datetime.datetime.fromtimestamp(born / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
+        assert read(backend, photo_id)["fileCreated"] == expected
+        assert birth_time_ns(str(path)) != born
+    # A photo never written has none kept, and the file's own birth time is the application's to read.
+    assert "fileCreated" not in read(backend, photos["latin1.jpg"]["id"])
 
 
 def test_the_quick_and_the_full_reading_give_the_summary_the_same_values(backend, tmp_path, other_programs_files):
