@@ -13,10 +13,11 @@ set are written again as UTF-8 with them, so that the declaration holds for ever
 import re
 import unicodedata
 
-from PIL import Image, IptcImagePlugin
+from PIL import Image
 
 # CodedCharacterSet (1:90): the ISO 2022 escapes of UTF-8 and of ISO 8859-1 as the G1 set.
 CODED_CHARACTER_SET = (1, 90)
+_TIFF_IPTC_TAG = 33723
 _DECLARED = {b"\x1b%G": "utf-8", b"\x1b%/I": "utf-8", b"\x1b-A": "cp1252", b"\x1b.A": "cp1252"}
 # The application record's datasets that hold no text: its version and the object preview.
 _NOT_TEXT = {0, 200, 201, 202}
@@ -37,17 +38,36 @@ LIMITS = {
 _WORD = re.compile(r"[^\W\d_]+")
 
 
+def _block(image):
+    """The raw IPTC block of an open Pillow image: a JPEG's Photoshop resource 0x0404, a TIFF's
+    IPTC-NAA tag; None for any other."""
+    photoshop = image.info.get("photoshop")
+    if isinstance(photoshop, dict) and isinstance(photoshop.get(0x0404), bytes):
+        return photoshop[0x0404]
+    value = getattr(getattr(image, "tag", None), "tagdata", {}).get(_TIFF_IPTC_TAG)
+    return value if isinstance(value, bytes) else None
+
+
 def datasets(image):
-    """The IPTC datasets of an open Pillow image as {(record, dataset): [bytes, …]}; empty when it
-    has none or a malformed block (which costs only its IPTC)."""
-    try:
-        info = IptcImagePlugin.getiptcinfo(image) or {}
-    except Exception:
-        return {}
+    """The IPTC datasets of an open Pillow image as {(record, dataset): [bytes, …]}, read up to the
+    first that is malformed (which costs only itself and those after it, as exiftool reads them)."""
+    block = _block(image) or b""
     found = {}
-    for key, value in info.items():
-        values = value if isinstance(value, list) else [value]
-        found[key] = [item for item in values if isinstance(item, bytes)]
+    offset = 0
+    while offset + 5 <= len(block) and block[offset] == 0x1C:
+        key = (block[offset + 1], block[offset + 2])
+        length = int.from_bytes(block[offset + 3:offset + 5], "big")
+        offset += 5
+        if length & 0x8000:  # an extended dataset: its length in the next bytes
+            size = length & 0x7FFF
+            if size > 4 or offset + size > len(block):
+                break
+            length = int.from_bytes(block[offset:offset + size], "big")
+            offset += size
+        if offset + length > len(block):
+            break
+        found.setdefault(key, []).append(block[offset:offset + length])
+        offset += length
     return found
 
 
