@@ -11,6 +11,7 @@ The table kept_originals names each photo's folder, so that a photo whose origin
 after a restore of an older catalog too (a folder it does not name is never taken for another
 photo's), and keeps the file's birth time as first seen: a write gives the file a new one."""
 
+import contextlib
 import ctypes
 import ctypes.util
 import datetime
@@ -155,13 +156,18 @@ def entries(catalog_folder, database=None):
     found = []
     for folder in sorted(_listed(originals)):
         path = os.path.join(originals, folder)
-        names = [name for name in _listed(path) if not name.startswith(".")]
+        names = []
+        for name in _listed(path):
+            if name.startswith(_PARTIAL):
+                # A copy a killed write left unfinished; commands run one at a time, so none is
+                # being made now.
+                with contextlib.suppress(OSError):
+                    os.unlink(os.path.join(path, name))
+            elif not name.startswith("."):
+                names.append(name)
         if not names:
-            if not folder.startswith(".") and os.path.isdir(path):
-                try:
-                    os.rmdir(path)
-                except OSError:
-                    pass
+            with contextlib.suppress(OSError):
+                os.rmdir(path)
             continue
         for name in names:
             try:

@@ -302,6 +302,7 @@ TEST_F(StorageWindowEndToEnd, AnAdditionToALegacyCaptionKeepsTheFileAsItWasUntil
     auto *show = qobject_cast<QCheckBox *>(buttonNamed(storage, u"Показать исходники до правок"_s));
     ASSERT_TRUE(show);
     show->click();
+    QCoreApplication::processEvents(); // the new rows show once the event loop runs
     const QList<StorageEntry> rows = model.rows();
     ASSERT_EQ(rows.size(), copies.size() + 1);
     const StorageEntry original = rows.last();
