@@ -161,8 +161,9 @@ class IptcTexts:
 
 
 def cut(text, limit):
-    """text cut to at most limit bytes of UTF-8, on a character boundary."""
+    """text cut to at most limit bytes of UTF-8, on a character boundary; blanks and line breaks the
+    cut leaves at its end go too."""
     encoded = text.encode("utf-8")
     if len(encoded) <= limit:
         return text
-    return encoded[:limit].decode("utf-8", "ignore")
+    return encoded[:limit].decode("utf-8", "ignore").rstrip()

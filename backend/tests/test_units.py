@@ -362,6 +362,6 @@ def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():
     assert texts.exiftool_charset == "Cyrillic" and not texts.declared_utf8
     assert IptcTexts({(2, 90): ["Самарская область".encode()[:32]]}).place["city"] == "Самарская област"
     for text, limit, expected in [("Республика Татарстан", 32, "Республика Татар"), ("abc", 3, "abc"),
-                                  ("Добавка", 5, "До"), ("e\u0301" * 3, 4, "e\u0301e"), ("", 2, "")]:
+                                  ("Добавка", 5, "До"), ("Подпись\nДобавка", 15, "Подпись"), ("e\u0301" * 3, 4, "e\u0301e"), ("", 2, "")]:
         assert cut(text, limit) == expected
         assert len(cut(text, limit).encode()) <= limit
