@@ -16,13 +16,18 @@ def orientation(path):
         return image.getexif().get(0x0112, 1)
 
 
-def test_full_catalog_disk_is_named_and_nothing_changes_halfway(backend, private_mounts, tmp_path):
+def two_photos_catalogued_on_a_small_disk(backend, private_mounts, tmp_path):
+    """(folder, photos by rel) of two photos whose catalog is on a 2 MB disk of its own."""
     private_mounts.mount_tmpfs(backend.catalog, "2m")
     backend.wrapper = private_mounts.enter()
     folder = tmp_path / "photos"
     write_jpeg(folder / "a.jpg")
     write_jpeg(folder / "b.jpg", color=(0, 0, 200))
-    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    return folder, by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+
+
+def test_full_catalog_disk_is_named_and_nothing_changes_halfway(backend, private_mounts, tmp_path):
+    folder, photos = two_photos_catalogued_on_a_small_disk(backend, private_mounts, tmp_path)
     private_mounts.fill(backend.catalog)
     write_jpeg(folder / "c.jpg", color=(0, 200, 0))
 
@@ -108,12 +113,7 @@ def test_limits_drop_no_copy_while_the_next_automatic_copy_cannot_be_made(backen
 def test_a_write_whose_original_cannot_be_kept_is_refused_and_leaves_the_file(backend, private_mounts, tmp_path):
     """The catalog on another disk than the photos keeps originals as copies; while that disk is
     full, each file is refused and stays as it was."""
-    private_mounts.mount_tmpfs(backend.catalog, "2m")
-    backend.wrapper = private_mounts.enter()
-    folder = tmp_path / "photos"
-    write_jpeg(folder / "a.jpg")
-    write_jpeg(folder / "b.jpg", color=(0, 0, 200))
-    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    folder, photos = two_photos_catalogued_on_a_small_disk(backend, private_mounts, tmp_path)
     before = {name: (folder / name).read_bytes() for name in photos}
     change = json.dumps({"description": "Закат", "descriptionMode": "add"})
     private_mounts.fill(backend.catalog)

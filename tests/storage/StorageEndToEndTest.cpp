@@ -98,6 +98,16 @@ protected:
         ASSERT_EQ(errorText(), "");
         ASSERT_EQ(automaticCopies().size(), 3);
     }
+    // "В Корзину" of the clean-up confirmation, waited for until the store has the next listing.
+    void cleanUp(StorageWindowModel &model)
+    {
+        const QString token = store().storageInfo()->token;
+        model.cleanUp();
+        ASSERT_TRUE(waitUntil(
+            [&] { return !store().process() && store().storageInfo() && store().storageInfo()->token != token; },
+            60000));
+        ASSERT_EQ(errorText(), "");
+    }
     // A face drawn on a photo and named in the sheet the viewer opens for it.
     void drawFace(const QString &rel, const QList<double> &box, const QString &name)
     {
@@ -238,12 +248,7 @@ TEST_F(StorageWindowEndToEnd, CleanUpMovesOnlyTheChosenCopyToTheTrash)
     model.setTicked(model.rows().first().id, true);
     ASSERT_EQ(model.chosen().size(), 1);
 
-    const QString token = store().storageInfo()->token;
-    model.cleanUp();
-    ASSERT_TRUE(waitUntil(
-        [&] { return !store().process() && store().storageInfo() && store().storageInfo()->token != token; },
-        60000));
-    ASSERT_EQ(errorText(), "");
+    ASSERT_NO_FATAL_FAILURE(cleanUp(model));
     EXPECT_EQ(automaticCopies(), copies.mid(1));
     EXPECT_TRUE(QFileInfo::exists(QDir(trash).filePath(oldest.name)));
     EXPECT_EQ(store().storageInfo()->entries.size(), 2);
@@ -314,12 +319,7 @@ TEST_F(StorageWindowEndToEnd, AnAdditionToALegacyCaptionKeepsTheFileAsItWasUntil
 
     model.setTicked(original.id, true);
     ASSERT_EQ(model.chosen().size(), 1);
-    const QString token = store().storageInfo()->token;
-    model.cleanUp();
-    ASSERT_TRUE(waitUntil(
-        [&] { return !store().process() && store().storageInfo() && store().storageInfo()->token != token; },
-        60000));
-    ASSERT_EQ(errorText(), "");
+    ASSERT_NO_FATAL_FAILURE(cleanUp(model));
     EXPECT_EQ(fileContent(QDir(trash).filePath(u"агентство.jpg"_s)), before);
     EXPECT_FALSE(QFileInfo::exists(original.path));
     EXPECT_EQ(QDir(trash).entryList(QDir::Files), QStringList({u"агентство.jpg"_s}));
