@@ -18,11 +18,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -104,7 +104,9 @@ protected:
         const QString token = store().storageInfo()->token;
         model.cleanUp();
         ASSERT_TRUE(waitUntil(
-            [&] { return !store().process() && store().storageInfo() && store().storageInfo()->token != token; },
+            [&] {
+                return !store().process() && store().storageInfo() && store().storageInfo()->token != token;
+            },
             60000));
         ASSERT_EQ(errorText(), "");
     }
@@ -272,11 +274,11 @@ TEST_F(StorageWindowEndToEnd, AnAdditionToALegacyCaptionKeepsTheFileAsItWasUntil
     const QStringList copies = automaticCopies();
     const QString path = QDir(photos).filePath(u"агентство.jpg"_s);
     ASSERT_TRUE(writeJpeg(path, 200, 100, 1));
-    ASSERT_EQ(QProcess::execute(u"exiftool"_s,
-                                {u"-q"_s, u"-overwrite_original"_s, u"-charset"_s, u"iptc=cp1251"_s,
-                                 u"-IPTC:Caption-Abstract=Старая подпись агентства"_s, u"-IPTC:Keywords=Москва"_s,
-                                 u"-IPTC:Keywords=зима"_s, path}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-charset"_s, u"iptc=cp1251"_s,
+                                          u"-IPTC:Caption-Abstract=Старая подпись агентства"_s,
+                                          u"-IPTC:Keywords=Москва"_s, u"-IPTC:Keywords=зима"_s, path}),
+        0);
     runAndWait({u"sync-files"_s});
     ASSERT_TRUE(photo(u"агентство.jpg"_s));
     const QString id = photo(u"агентство.jpg"_s)->id;
