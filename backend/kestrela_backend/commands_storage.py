@@ -7,7 +7,7 @@ import os
 import sqlite3
 import time
 
-from . import bounded_json
+from . import bounded_json, kept_originals
 from .arguments import ARGUMENT_LIMIT
 from .backup_copies import (
     BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database,
@@ -49,11 +49,12 @@ def _cache_bytes(database):
 
 
 class StorageListing:
-    """The automatic copies as the storage window lists them, with the token that names
-    exactly this listing."""
+    """The automatic copies and the kept originals as the storage window lists them, with the token
+    that names exactly this listing. The catalog, where it opens, names the originals' photos."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, database=None):
         self.copies = list(reversed(AutomaticBackups(folder).copies()))
+        self.originals = kept_originals.entries(folder, database)
         self.entries = [
             {
                 "id": f"backup:{copy.name}", "name": copy.name, "path": copy.path, "kind": "backup",
@@ -62,7 +63,7 @@ class StorageListing:
                 "protected": index == 0,
             }
             for index, copy in enumerate(self.copies)
-        ]
+        ] + self.originals
         listed = "\n".join(f"{entry['id']}:{entry['bytes']}" for entry in self.entries)
         self.token = hashlib.sha1(listed.encode("utf-8")).hexdigest()[:16]
 
@@ -104,7 +105,7 @@ def send_storage_info(context, message="", settings=None):
             "или через «Файл» → «Восстановить из резервной копии базы…»."
         )
     settings = settings or StorageSettings(folder)
-    listing = StorageListing(folder)
+    listing = StorageListing(folder, database)
     policy = settings.policy
     database_bytes = _database_bytes(os.path.join(folder, DATABASE_NAME))
     snapshot = listing.copies[0].bytes if listing.copies else database_bytes
@@ -118,7 +119,7 @@ def send_storage_info(context, message="", settings=None):
         "cacheBytes": _cache_bytes(database) if database else 0,
         "freeBytes": folder_status.f_bavail * folder_status.f_frsize,
         "backupBytes": sum(copy.bytes for copy in listing.copies),
-        "originalBytes": 0,
+        "originalBytes": sum(entry["bytes"] for entry in listing.originals),
         "message": message,
         "manualBackups": _manual_backups(settings),
         "estimatedSnapshotBytes": snapshot,

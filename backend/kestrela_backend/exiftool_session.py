@@ -31,13 +31,14 @@ class ExifTool:
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
         )
 
-    def execute(self, *arguments):
-        """(standard output, standard error) of one batch."""
+    def execute(self, *arguments, iptc_charset="UTF8"):
+        """(standard output, standard error) of one batch. IPTC that declares no character set is
+        read (and written) in iptc_charset, the set the caller found the file's texts in
+        (iptc_text)."""
         for argument in arguments:
             if "\n" in argument or "\r" in argument:
                 raise CommandError("Аргумент exiftool не может содержать перевод строки.")
-        # IPTC without a declared character set is read as UTF-8, as the catalog reads it.
-        lines = ["-charset", "utf8", "-charset", "filename=utf8", "-charset", "iptc=utf8", *arguments, "-echo4", "{ready-err}", "-execute"]
+        lines = ["-charset", "utf8", "-charset", "filename=utf8", "-charset", f"iptc={iptc_charset}", *arguments, "-echo4", "{ready-err}", "-execute"]
         self.process.stdin.write(("\n".join(lines) + "\n").encode("utf-8"))
         self.process.stdin.flush()
         output = self._read_until(self.process.stdout, READY)
@@ -54,9 +55,9 @@ class ExifTool:
             data += chunk
         return data.rstrip()[: -len(marker)]
 
-    def read_tags(self, path, *tags):
+    def read_tags(self, path, *tags, iptc_charset="UTF8"):
         """The file's tags as {"Group:Name": value}, in exiftool's order."""
-        output, _ = self.execute("-json", "-G1", "-a", "-struct", *tags, path)
+        output, _ = self.execute("-json", "-G1", "-a", "-struct", *tags, path, iptc_charset=iptc_charset)
         try:
             values = bounded_json.loads(output or b"[]", ANSWER_LIMIT, numbers_out_of_range_as_text=True)
         except ValueError:

@@ -96,6 +96,39 @@ def test_xmp_nested_past_what_exiftool_reads_is_indexed_without_it_and_not_writt
     assert "shallow.jpg" in asked and "deep.jpg" not in asked
 
 
+def with_iptc(path, datasets):
+    """Puts raw IPTC datasets into a JPEG's Photoshop APP13 segment, as a tool that wrote them would."""
+    resource = b"8BIM\x04\x04\x00\x00" + len(datasets).to_bytes(4, "big") + datasets + b"\x00" * (len(datasets) % 2)
+    payload = b"Photoshop 3.0\x00" + resource
+    data = path.read_bytes()
+    path.write_bytes(data[:2] + b"\xff\xed" + (len(payload) + 2).to_bytes(2, "big") + payload + data[2:])
+    return path
+
+
+def dataset(number, text, length=None):
+    return b"\x1c\x02" + bytes([number]) + (len(text) if length is None else length).to_bytes(2, "big") + text
+
+
+@pytest.mark.parametrize("datasets", [
+    # Bytes that no code page makes a letter, beside a keyword.
+    dataset(120, b"\x98\x81\x9d\x8d") + dataset(25, "пляж".encode("cp1251")),
+    # A caption that says it is longer than the block.
+    dataset(25, b"sea") + dataset(120, b"short", length=60000),
+    # A block that ends in the middle of a dataset's head, and one that is no IPTC at all.
+    dataset(25, b"sea") + b"\x1c\x02",
+    b"\x00" * 40,
+])
+def test_iptc_blocks_that_no_program_would_write_cost_only_their_texts(backend, tmp_path, datasets):
+    folder = tmp_path / "photos"
+    with_iptc(write_jpeg(folder / "a.jpg"), datasets)
+    write_jpeg(folder / "b.jpg", color=(10, 10, 200))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    assert sorted(photos) == ["a.jpg", "b.jpg"]
+    readings = [backend.ok(command, photos["a.jpg"]["id"]).value("metadata") for command in ("metadata-preview", "metadata")]
+    assert all(reading["canEdit"] for reading in readings)
+    assert readings[0]["keywords"] == readings[1]["keywords"]
+
+
 def planted(path, text):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(text, encoding="utf-8")

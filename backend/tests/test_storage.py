@@ -307,6 +307,41 @@ def test_storage_trash_hands_out_only_listed_unprotected_copies(backend, library
         assert refused.returncode == 1 and words in refused.error and not refused.values("storageTrashReady")
 
 
+def test_kept_originals_go_only_through_the_clean_up_and_the_next_write_keeps_the_file_again(backend, library, tmp_path):
+    """Listed beside the backups, never protected; once the user moved one to the Trash the next write
+    keeps the file as it is then."""
+    folder = tmp_path / "photos"
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    first = (folder / "a.jpg").read_bytes()
+
+    def add(text):
+        backend.ok("photo-batch-metadata", backend.selection([photos["a.jpg"]["id"]]),
+                   json.dumps({"description": text, "descriptionMode": "add"}))
+
+    add("первая")
+    add("вторая")
+    info = backend.ok("storage-info").value("storageInfo")
+    originals = [entry for entry in info["entries"] if entry["kind"] == "original"]
+    assert len(originals) == 1 and open(originals[0]["path"], "rb").read() == first
+    assert info["originalBytes"] == len(first)
+    # The newest automatic copy stays protected; an original never is.
+    backup = next(entry for entry in info["entries"] if entry["kind"] == "backup")
+    refused = backend.run("storage-trash", info["token"], backend.selection([originals[0]["id"], backup["id"]]))
+    assert refused.returncode == 1 and not refused.values("storageTrashReady")
+    answer = backend.ok("storage-trash", info["token"], backend.selection([originals[0]["id"]]))
+    assert answer.value("storageTrashReady") == [originals[0]["path"]]
+    assert os.path.exists(originals[0]["path"])  # the application moves it, not the backend
+
+    os.unlink(originals[0]["path"])  # as the move to the Trash does
+    info = backend.ok("storage-info").value("storageInfo")
+    assert [entry["kind"] for entry in info["entries"]] == ["backup"] and info["originalBytes"] == 0
+    assert os.listdir(library / "originals") == []
+    written = (folder / "a.jpg").read_bytes()
+    add("третья")
+    kept = [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
+    assert len(kept) == 1 and open(kept[0]["path"], "rb").read() == written != first
+
+
 def test_manual_backups_are_registered_and_forgotten_without_touching_them(backend, library, tmp_path):
     first, second = tmp_path / "first", tmp_path / "second"
     backend.ok("save-backup", str(first))

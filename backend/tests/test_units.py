@@ -15,6 +15,7 @@ from kestrela_backend.errors import CommandError
 from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text, xmp_date_text
+from kestrela_backend.iptc_text import IptcTexts, charset, cut
 from kestrela_backend.leftovers import partial_thumbnail, remove_leftovers
 from kestrela_backend.output import Output, RawJson, copy_file
 from kestrela_backend.record_blocks import RecordBlocks
@@ -324,3 +325,43 @@ def test_pictures_of_a_worker_that_ended_unreaped_are_removed(tmp_path):
         assert os.listdir(partial) == []
     finally:
         os.waitpid(pid, 0)
+
+
+UTF8_DECLARED = {(1, 90): [b"\x1b%G"]}
+
+
+@pytest.mark.parametrize("found, codec", [
+    ({}, "utf-8"),
+    ({(2, 120): [b"Plain ASCII caption"]}, "utf-8"),
+    ({(2, 120): ["Подпись".encode()], (2, 25): ["море".encode(), b"sea"]}, "utf-8"),
+    # Cut at a byte limit in the middle of its last letter, as tools that truncate IPTC leave it.
+    ({(2, 120): "Самарская область".encode()[:32]}, "utf-8"),
+    ({(2, 120): ["Старая подпись агентства".encode("cp1251")], (2, 25): [b"Moscow"]}, "cp1251"),
+    ({(2, 120): ["Café crème".encode("cp1252")]}, "cp1252"),
+    ({(2, 120): ["Grüße aus Zürich".encode("cp1252")], (2, 90): ["Genève".encode("cp1252")]}, "cp1252"),
+    # Canon EOS in a Cyrillic caption: each word is of one script.
+    ({(2, 120): ["Снято на Canon EOS в Москве".encode("cp1251")]}, "cp1251"),
+    # Bytes no code page defines as a letter.
+    ({(2, 120): [b"\x98\x81\x9d"]}, "cp1252"),
+    # The declaration holds whatever the bytes.
+    ({**UTF8_DECLARED, (2, 120): ["Подпись".encode("cp1251")]}, "utf-8"),
+    ({(1, 90): [b"\x1b-A"], (2, 120): ["Подпись".encode("cp1251")]}, "cp1252"),
+    # The record's version and the preview are no text.
+    ({(2, 0): [b"\x00\x04"], (2, 202): [b"\xff\xd8\xff"], (2, 120): [b"ok"]}, "utf-8"),
+])
+def test_iptc_texts_are_read_in_the_set_they_were_written_in(found, codec):
+    found = {key: value if isinstance(value, list) else [value] for key, value in found.items()}
+    assert charset(found) == codec
+
+
+def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():
+    texts = IptcTexts({(2, 120): ["Старая подпись".encode("cp1251")], (2, 25): ["Москва".encode("cp1251"), b" ", "зима".encode("cp1251")],
+                       (2, 90): ["Казань".encode("cp1251")], (2, 101): ["Россия".encode("cp1251")]})
+    assert (texts.caption, texts.keywords) == ("Старая подпись", ["Москва", "зима"])
+    assert texts.place == {"country": "Россия", "city": "Казань", "region": "", "place": ""}
+    assert texts.exiftool_charset == "Cyrillic" and not texts.declared_utf8
+    assert IptcTexts({(2, 90): ["Самарская область".encode()[:32]]}).place["city"] == "Самарская област"
+    for text, limit, expected in [("Республика Татарстан", 32, "Республика Татар"), ("abc", 3, "abc"),
+                                  ("Добавка", 5, "До"), ("Подпись\nДобавка", 15, "Подпись"), ("e\u0301" * 3, 4, "e\u0301e"), ("", 2, "")]:
+        assert cut(text, limit) == expected
+        assert len(cut(text, limit).encode()) <= limit

@@ -181,8 +181,8 @@ void MessageDecoder::appendOtherOutput(const QByteArray &line)
 
 void MessageDecoder::addBirthTime(FileMetadata &metadata)
 {
-    // The backend's own reading of the file keeps no birth time; the file system may, and this
-    // thread reads it before the answer reaches the window.
+    // The backend names a birth time only for a file its writes replaced, the one the catalog first
+    // saw; for any other the file system's is read here, before the answer reaches the window.
     if (metadata.fileCreated || metadata.path.isEmpty())
         return;
     if (const std::optional<QDateTime> born = fileBirthTime(metadata.path))
