@@ -11,7 +11,8 @@ from . import bounded_json
 from .arguments import ARGUMENT_LIMIT
 from .backup_copies import (
     BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database,
-    database_file, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy, writing_failed,
+    database_file, forget_kept_answers, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy,
+    writing_failed,
 )
 from .catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalog_folder
 from .errors import CommandError
@@ -264,7 +265,7 @@ def register_backup(context):
     if not os.path.isfile(source):
         raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}).")
     created = backup_created(path)
-    check_copy(source)
+    check_copy(source, rows=True)
     settings = StorageSettings(catalog_folder())
     settings.register(path, created, time.time(), os.path.getsize(source))
     settings.save()
@@ -331,9 +332,15 @@ def restore(context):
     try:
         backup = open_read_only(source)
         try:
-            copy_database(backup, checked, lambda done, total: context.output.progress(progress, done, total))
+            copy_database(backup, checked, lambda done, total: context.output.progress(progress, done, total), rows=True)
         finally:
             backup.close()
+        try:
+            forget_kept_answers(checked)
+        except BaseException:
+            with contextlib.suppress(OSError):
+                os.unlink(checked)
+            raise
     except CommandError as error:
         raise CommandError(f"{error.message} Каталог не изменён.") from error
     except (OSError, sqlite3.DatabaseError) as error:

@@ -14,6 +14,13 @@ from .undo_journal import UndoJournal
 from .volumes import VolumeTable
 
 
+UNANSWERABLE_CATALOG = (
+    "Каталог не удалось передать программе: в нём есть неверные данные (число вне допустимых пределов или "
+    "текст не в кодировке UTF-8). Фотографии не тронуты. Восстанови каталог из резервной копии: "
+    "«Файл» → «Восстановить из резервной копии базы…»."
+)
+
+
 class CommandContext:
     """What one command works with: its arguments, the answer stream and, opened on first
     use, the catalog."""
@@ -78,10 +85,17 @@ class CommandContext:
     def send_catalog(self, message="", availability=None):
         self.output.emit({"undoTitle": self.undo.title()})
         state = self.database.catalog_state()
-        answer = {"catalog": self.view.build(message, availability)}
-        if state is not None:
-            answer["catalogState"] = state
-        self.output.emit(answer)
+        try:
+            answer = {"catalog": self.view.build(message, availability)}
+            if state is not None:
+                answer["catalogState"] = state
+            self.output.emit(answer)
+        except (ValueError, TypeError, sqlite3.OperationalError) as error:
+            # Values no JSON holds (an infinite number, text that is not UTF-8) that only a catalog put
+            # together elsewhere can bring: the window must say so rather than show an empty archive.
+            if isinstance(error, sqlite3.OperationalError) and "UTF-8" not in str(error):
+                raise
+            raise CommandError(UNANSWERABLE_CATALOG) from error
 
     def send_unchanged_catalog(self, message=""):
         """The end of a command that changed nothing the catalog shows, when the application holds

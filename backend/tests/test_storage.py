@@ -134,6 +134,21 @@ def unfinished_write(path):
     assert os.path.getsize(f"{path}-journal") > 0
 
 
+def deep(levels):
+    """SQL for a JSON text nested levels deep."""
+    return f"replace(hex(zeroblob({levels})), '00', '[') || replace(hex(zeroblob({levels})), '00', ']')"
+
+
+def schema_edited(table, old, new):
+    """Our own catalog with a table's SQL edited in place, its rows left as they are (as a tool that
+    writes SQLite's schema table would leave it)."""
+    return changed(
+        "PRAGMA writable_schema = ON",
+        f"UPDATE sqlite_master SET sql = replace(sql, '{old}', '{new}') WHERE name = '{table}'",
+        "PRAGMA writable_schema = OFF",
+    )
+
+
 def described(text):
     """The backup's description replaced by text."""
 
@@ -164,6 +179,21 @@ def described(text):
         (described('{"created": 1e400}'), "kestrela-backup.json» повреждено: число 1e400 вне допустимых пределов"),
         (described('{"created": -1e300, "photos": 2}'), "kestrela-backup.json» повреждено: в нём нет верного времени"),
         (described('{"created": ' + "[" * 5000 + "]" * 5000 + "}"), "kestrela-backup.json» повреждено: слишком глубокая"),
+        # Copies whose schema is ours but whose rows no catalog answer could be built from.
+        (changed("INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
+                 "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos"),
+         "Резервная копия повреждена: в таблице «photo_places» (строка 1) в столбце «latitude» число вне допустимых пределов"),
+        (changed("UPDATE photos SET record = substr(record, 1, 40) WHERE id = 2"),
+         "в таблице «photos» (строка 2) повреждена запись фотографии: это не JSON"),
+        (changed("""UPDATE photos SET record = replace(record, '"width":640', '"width":Infinity') WHERE id = 1"""),
+         "в таблице «photos» (строка 1) повреждена запись фотографии: число Infinity вне допустимых пределов"),
+        (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"),
+         "в таблице «undo_steps» (строка 1) повреждён шаг отмены: слишком глубокая вложенность"),
+        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "в таблице «photos» есть текст не в кодировке UTF-8"),
+        (changed("UPDATE roots SET volume = x'00ff'"),
+         "в таблице «roots» (строка 1) в столбце «volume» не текст"),
+        (schema_edited("photos", "UNIQUE (root, rel)", "UNIQUE (root, rel), CHECK (id < 3)"),
+         "Это не резервная копия каталога Kestrela: таблица «photos» изменена"),
     ],
 )
 def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, library, tmp_path, damage, words):
@@ -171,14 +201,43 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, li
     backend.ok("save-backup", str(target))
     damage(target / "catalog.sqlite")
     before = digest(library / "catalog.sqlite")
+    pictures = sorted(path.relative_to(library) for path in (library / "thumbnails").rglob("*"))
     answer = backend.run("restore", str(target))
     assert answer.returncode == 1 and words in answer.error and "Каталог не изменён" in answer.error
     assert digest(library / "catalog.sqlite") == before
+    assert sorted(path.relative_to(library) for path in (library / "thumbnails").rglob("*")) == pictures
     assert [name for name in os.listdir(library) if name.startswith(".partial")] == []
+    assert sorted(os.listdir(tmp_path / "photos")) == ["a.jpg", "b.jpg"]
     assert answer.values("restoreCanCancel") == [True]
     registering = backend.run("register-backup", str(target))
     assert registering.returncode == 1 and words in registering.error
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+@pytest.mark.parametrize(
+    "damage, command, words",
+    [
+        # A catalog that an earlier build restored from such a copy: every answer it gives is refused
+        # in Russian, naming what to do, and its photos stay.
+        (changed("INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
+                 "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos"), "list",
+         "Каталог не удалось передать программе: в нём есть неверные данные"),
+        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "list", "текст не в кодировке UTF-8"),
+        (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"), "undo",
+         "Не удалось отменить переименование: запись шага повреждена (слишком глубокая вложенность)."),
+    ],
+)
+def test_a_catalog_restored_from_a_bad_copy_before_says_so_in_russian(backend, library, damage, command, words):
+    damage(library / "catalog.sqlite")
+    answer = backend.run(command)
+    assert answer.returncode == 1 and words in answer.error and "Error" not in answer.error
+    # The message is a line of its own, whatever part of the catalog answer was written before it.
+    assert all(isinstance(message, dict) for message in answer.messages)
+    connection = sqlite3.connect(library / "catalog.sqlite")
+    assert connection.execute("SELECT COUNT(*) FROM photos").fetchone()[0] == 2
+    if command == "undo":
+        # The step that cannot be read leaves the journal, so "undo" reaches the older ones again.
+        assert connection.execute("SELECT COUNT(*) FROM undo_steps").fetchone()[0] == 0
 
 
 def test_storage_window_lists_the_backups_of_a_catalog_that_cannot_be_opened(backend, library, tmp_path):
