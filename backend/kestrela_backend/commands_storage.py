@@ -18,6 +18,7 @@ from .catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalo
 from .errors import CommandError
 from .file_digest import write_atomically
 from .file_names import rename_without_replacing
+from .leftovers import building_backup, remove_partial_backup, remove_partial_backups
 from .os_errors import reason
 from .photo_import import remove_thumbnail
 
@@ -226,26 +227,27 @@ def save_backup(context):
     if not os.path.isdir(parent):
         raise CommandError(f"Папка «{parent}» не найдена; резервная копия не сохранена.")
     database = context.database
+    # What a save killed here left behind (a later command removes it by its record, but a save of
+    # an earlier build kept none).
+    remove_partial_backups(parent)
     building = os.path.join(parent, f"{PARTIAL_PREFIX}{os.getpid()}-{os.path.basename(target)}")
     progress = "Сохраняю резервную копию базы…"
     try:
-        os.mkdir(building, 0o700)
-        try:
-            copy_database(
-                database.connection, os.path.join(building, DATABASE_NAME),
-                lambda done, total: context.output.progress(progress, done, total),
-            )
-            created = time.time()
-            photos = database.execute("SELECT COUNT(*) FROM photos").fetchone()[0]
-            info = {"created": created, "photos": photos, "catalog": database.path}
-            write_atomically(os.path.join(building, BACKUP_INFO_NAME), bounded_json.dumps(info).encode("utf-8"))
-            rename_without_replacing(building, target)
-        except BaseException:
-            with contextlib.suppress(OSError):
-                for name in os.listdir(building):
-                    os.unlink(os.path.join(building, name))
-                os.rmdir(building)
-            raise
+        with building_backup(database.folder, building):
+            os.mkdir(building, 0o700)
+            try:
+                copy_database(
+                    database.connection, os.path.join(building, DATABASE_NAME),
+                    lambda done, total: context.output.progress(progress, done, total),
+                )
+                created = time.time()
+                photos = database.execute("SELECT COUNT(*) FROM photos").fetchone()[0]
+                info = {"created": created, "photos": photos, "catalog": database.path}
+                write_atomically(os.path.join(building, BACKUP_INFO_NAME), bounded_json.dumps(info).encode("utf-8"))
+                rename_without_replacing(building, target)
+            except BaseException:
+                remove_partial_backup(building)
+                raise
     except FileExistsError as error:
         raise CommandError(f"Папка «{target}» уже существует; резервная копия не сохранена.") from error
     except (OSError, sqlite3.DatabaseError) as error:

@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 import pytest
 from PIL import Image
@@ -407,3 +408,43 @@ def test_a_refusal_of_exiftool_names_the_users_file_in_russian(backend, tmp_path
     assert answer.returncode == 1
     assert answer.error == "«снимок.jpg»: метаданные не записаны — внутри не JPG, а PNG: расширение имени не совпадает с содержимым."
     assert (folder / "снимок.jpg").read_bytes() == content
+
+
+@pytest.mark.parametrize("command, changes", [
+    ("photo-batch-metadata", [json.dumps({"keywords": ["мост"]})]),
+    ("index-photo-text", []),
+])
+def test_a_stopped_batch_takes_its_exiftool_with_it(backend, tmp_path, command, changes):
+    folder = tmp_path / "many"
+    for number in range(40):
+        write_jpeg(folder / f"{number:02d}.jpg", color=(number * 6, 20, 90))
+    ids = [photo["id"] for photo in backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"]]
+    # An exiftool busy with a file for minutes, as one is with a packet no guard foresaw: it reads
+    # no more of its input, so only the end of the command that started it can end it.
+    started = tmp_path / "exiftool-pid"
+    wrapper = tmp_path / "exiftool-bin" / "exiftool"
+    wrapper.parent.mkdir()
+    wrapper.write_text(f"#!/bin/sh\necho $$ > '{started}'\nexec sleep 600\n", encoding="utf-8")
+    wrapper.chmod(0o755)
+    backend.environment["PATH"] = f"{wrapper.parent}{os.pathsep}{backend.environment['PATH']}"
+
+    process = backend.start(command, backend.selection(ids), *changes)
+    deadline = time.monotonic() + 60
+    while not started.exists() or not started.read_text().strip():
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.01)
+    process.terminate()  # the application's stop
+    process.communicate(timeout=60)
+    exiftool = int(started.read_text())
+    deadline = time.monotonic() + 10
+    while os.path.exists(f"/proc/{exiftool}") and not zombie(exiftool):
+        assert time.monotonic() < deadline, "exiftool outlived the stopped command"
+        time.sleep(0.05)
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as handle:
+            return handle.read().rsplit(b")", 1)[1].split()[0] == b"Z"
+    except OSError:
+        return False

@@ -419,6 +419,38 @@ def test_a_restore_killed_while_it_checks_the_copy_leaves_the_catalog_and_no_par
     assert not [name for name in os.listdir(library) if name.startswith(".partial-")]
 
 
+@pytest.mark.parametrize("cleared_by", ["the next command", "the next save into that folder"])
+def test_a_save_killed_midway_leaves_nothing_in_the_chosen_folder(backend, library, tmp_path, cleared_by):
+    chosen = tmp_path / "chosen"
+    chosen.mkdir()
+    (chosen / "notes.txt").write_text("мои заметки", encoding="utf-8")
+    # Someone else's hidden folder of the same form is not ours to remove.
+    (chosen / ".partial-99999999-mine").mkdir()
+    (chosen / ".partial-99999999-mine" / "draft.txt").write_text("черновик", encoding="utf-8")
+    # A large catalog, so that the kill comes while its copy is being made.
+    connection = sqlite3.connect(library / "catalog.sqlite")
+    connection.execute("INSERT INTO stored_answers (name, value) VALUES ('ballast', ?)", ('"' + "x" * (96 << 20) + '"',))
+    connection.commit()
+    connection.close()
+    process = backend.start("save-backup", str(chosen / "KestrelaLocal-2026-01-02-030405"))
+    while b"progressDone" not in process.stdout.readline():
+        pass
+    process.kill()
+    process.wait()
+    left = [name for name in os.listdir(chosen) if name.startswith(".partial-") and name != ".partial-99999999-mine"]
+    assert len(left) == 1 and os.path.getsize(chosen / left[0] / "catalog.sqlite") > 0
+    if cleared_by == "the next command":
+        backend.ok("list")
+    else:
+        for name in os.listdir(library):  # as a save of an earlier build, which kept no record
+            if name.startswith(".saving-backup-"):
+                os.unlink(library / name)
+        backend.ok("save-backup", str(chosen / "KestrelaLocal-2026-01-02-030406"))
+    expected = ["notes.txt", ".partial-99999999-mine"] + (["KestrelaLocal-2026-01-02-030406"] if cleared_by != "the next command" else [])
+    assert sorted(os.listdir(chosen)) == sorted(expected)
+    assert (chosen / ".partial-99999999-mine" / "draft.txt").read_text(encoding="utf-8") == "черновик"
+
+
 def add_face(catalog, rel):
     """A face on the photo rel with a picture in the catalog's face folder, as the face pass leaves it."""
     picture = catalog / "thumbnails" / "faces" / f"{rel}.jpg"
