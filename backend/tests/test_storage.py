@@ -11,7 +11,7 @@ import time
 import pytest
 from PIL import Image
 
-from conftest import by_rel, write_jpeg
+from conftest import Answer, by_rel, wait_until_held, write_jpeg
 
 
 @pytest.fixture
@@ -606,3 +606,61 @@ def test_a_thumbnail_that_cannot_be_made_is_tried_again_only_once_its_file_chang
     write_jpeg(path, color=(20, 20, 20))
     checked = by_rel(backend.ok("sync-files", "auto").catalog["photos"])
     assert all(os.path.isfile(photo["thumb"]) for photo in checked.values())
+
+
+def failures(catalog):
+    database = sqlite3.connect(catalog / "catalog.sqlite")
+    try:
+        return database.execute("SELECT COUNT(*) FROM thumbnail_failures").fetchone()[0]
+    finally:
+        database.close()
+
+
+def test_pictures_of_files_unreadable_for_a_moment_are_made_once_they_can_be_read(backend, library, tmp_path, closed):
+    backend.obey_permissions()
+    for photo in backend.ok("list").catalog["photos"]:
+        os.remove(photo["thumb"])
+    for name in ("a.jpg", "b.jpg"):
+        closed(tmp_path / "photos" / name)
+    settle(library / "thumbnails")
+    unreadable = backend.ok("sync-files", "auto").catalog
+    assert "Не удалось сделать миниатюр: 2." in unreadable["message"]
+    assert failures(library) == 0
+    for name in ("a.jpg", "b.jpg"):
+        os.chmod(tmp_path / "photos" / name, 0o644)
+    readable = backend.ok("sync-files", "auto").catalog
+    assert "Восстановлено миниатюр: 2." in readable["message"]
+    assert all(os.path.isfile(photo["thumb"]) for photo in readable["photos"])
+
+
+def test_a_drive_unmounted_during_a_remake_has_its_pictures_made_once_it_is_back(backend, tmp_path, private_mounts):
+    store, drive = tmp_path / "store", tmp_path / "drive"
+    for number in range(60):
+        write_jpeg(store / f"{number:02d}.jpg", color=(number * 4, 60, 120))
+    drive.mkdir()
+    bind = [*private_mounts.enter(), "mount", "--bind", str(store), str(drive)]
+    subprocess.run(bind, check=True)
+    backend.wrapper = private_mounts.enter()
+    catalog = backend.ok("scan-folders", backend.selection([str(drive)])).catalog
+    for photo in catalog["photos"]:
+        os.remove(photo["thumb"])
+    settle(tmp_path / "catalog" / "thumbnails")
+
+    hold = tmp_path / "hold"
+    hold.write_text("", encoding="utf-8")
+    process = backend.start("sync-files", "auto", environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
+    # Lazily, as a drive pulled out: the files being read stay open, no new one opens.
+    subprocess.run([*private_mounts.enter(), "umount", "-l", str(drive)], check=True)
+    hold.unlink()
+    stdout, _ = process.communicate(timeout=300)
+    unplugged = Answer(process.returncode, stdout)
+    assert unplugged.returncode == 0
+    unmade = int(unplugged.catalog["message"].split("Не удалось сделать миниатюр: ")[1].split(".")[0])
+    assert 0 < unmade < 60
+    assert failures(tmp_path / "catalog") == 0
+
+    subprocess.run(bind, check=True)
+    back = backend.ok("sync-files", "auto").catalog
+    assert f"Восстановлено миниатюр: {unmade}." in back["message"]
+    assert len(back["photos"]) == 60 and all(os.path.isfile(photo["thumb"]) for photo in back["photos"])
