@@ -448,3 +448,17 @@ def zombie(pid):
             return handle.read().rsplit(b")", 1)[1].split()[0] == b"Z"
     except OSError:
         return False
+
+
+def test_a_file_exiftool_cannot_read_is_refused_as_unreadable_not_as_an_unwritable_format(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    write_jpeg(folder / "b.jpg", color=(10, 200, 10))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    # Replaced since, by bytes no reader takes for a picture.
+    (folder / "a.jpg").write_bytes(os.urandom(5000))
+    ids = [photos["a.jpg"]["id"], photos["b.jpg"]["id"]]
+    result = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
+    assert result["written"] == 1
+    assert result["errors"] == [{"photo": photos["a.jpg"]["id"],
+                                 "error": "«a.jpg»: метаданные не записаны — файл не удалось прочитать (exiftool: «File format error»)."}]

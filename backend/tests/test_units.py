@@ -328,7 +328,8 @@ def test_pictures_of_a_worker_that_ended_unreaped_are_removed(tmp_path):
 
 FAKE_EXIFTOOL = r'''#!/usr/bin/env python3
 # Answers as exiftool -stay_open does, per file named in the batch: "stall" never answers, "flood"
-# answers more than anyone reads, "chatty" complains at length on standard error first.
+# answers more than anyone reads, "chatty" complains at length on standard error first, "unread"
+# could not be read.
 import os, sys, time
 batch = []
 for line in sys.stdin:
@@ -343,6 +344,8 @@ for line in sys.stdin:
         sys.stderr.write("Warning: minor\n" * 200_000)
         sys.stderr.flush()
     body = "[" + ",".join(["{}"] * 6_000_000) + "]" if "flood" in subject else '[{"File:FileType": "JPEG"}]'
+    if "unread" in subject:
+        body = '[{"ExifTool:Error": "File format error"}]'
     sys.stdout.write(body + "\n{ready}\n")
     sys.stdout.flush()
     sys.stderr.write("{ready-err}\n")
@@ -378,6 +381,16 @@ def test_an_exiftool_request_past_its_limits_refuses_that_file_alone(fake_exifto
         assert stopped.poll() is not None  # no exiftool left running behind the refusal
         # The next file is read by a new exiftool.
         assert tool.read_tags("/photos/next.jpg") == {"File:FileType": "JPEG"}
+
+
+@pytest.mark.parametrize("subject", ["/photos/stall.jpg", "/photos/unread.jpg"])
+def test_a_reading_exiftool_could_not_give_keeps_the_quick_one_and_the_photo_editable(fake_exiftool, monkeypatch, subject):
+    from kestrela_backend.file_metadata import read_with_exiftool
+
+    monkeypatch.setattr(fake_exiftool, "REQUEST_SECONDS", 5)
+    record = {"photoID": "p1", "path": subject, "keywords": ["мост"], "canEdit": True, "allTags": []}
+    with fake_exiftool.ExifTool() as tool:
+        assert read_with_exiftool(tool, record) == record
 
 
 def test_exiftool_complaining_at_length_before_its_answer_is_read_to_the_end(fake_exiftool):
