@@ -18,7 +18,7 @@ from .catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalo
 from .errors import CommandError
 from .file_digest import write_atomically
 from .file_names import rename_without_replacing
-from .leftovers import building_backup, remove_partial_backup, remove_partial_backups
+from .leftovers import building_backup, remove_partial_backup
 from .os_errors import reason
 from .photo_import import remove_thumbnail
 
@@ -229,7 +229,7 @@ def save_backup(context):
     database = context.database
     # What a save killed here left behind (a later command removes it by its record, but a save of
     # an earlier build kept none).
-    remove_partial_backups(parent)
+    remove_stale_partials(parent, remove_partial_backup)
     building = os.path.join(parent, f"{PARTIAL_PREFIX}{os.getpid()}-{os.path.basename(target)}")
     progress = "Сохраняю резервную копию базы…"
     try:

@@ -115,18 +115,6 @@ def remove_partial_backup(path):
         pass
 
 
-def remove_partial_backups(folder):
-    """The manual backups of processes that no longer run left half-made in folder."""
-    try:
-        names = os.listdir(folder)
-    except OSError:
-        return
-    for name in names:
-        pid = _pid_of(name, PARTIAL_PREFIX)
-        if pid is not None and not _runs(pid):
-            remove_partial_backup(os.path.join(folder, name))
-
-
 def _remove_folder(path):
     try:
         if stat.S_ISDIR(os.lstat(path).st_mode):
@@ -197,8 +185,14 @@ def close_thumbnail_journal(database):
     sweep_thumbnails(database, ended="self")
 
 
-def remove_stale_partials(folder):
-    """Database copies left half-made by a command that was stopped or killed."""
+def _unlink(path):
+    with contextlib.suppress(OSError):
+        os.unlink(path)
+
+
+def remove_stale_partials(folder, remove=_unlink):
+    """What a command that was stopped or killed left half-made in folder: database copies, or what
+    remove takes away (a manual backup's folder, `remove_partial_backup`)."""
     try:
         names = os.listdir(folder)
     except OSError:
@@ -206,8 +200,7 @@ def remove_stale_partials(folder):
     for name in names:
         pid = _pid_of(name, PARTIAL_PREFIX)
         if pid is not None and not _runs(pid):
-            with contextlib.suppress(OSError):
-                os.unlink(os.path.join(folder, name))
+            remove(os.path.join(folder, name))
 
 
 def remove_leftovers(database):

@@ -13,7 +13,7 @@ import time
 import pytest
 from PIL import Image
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, exiftool_in_front, write_jpeg
 from heif_writer import have_heif_encoder, write_heic
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
@@ -422,11 +422,7 @@ def test_a_stopped_batch_takes_its_exiftool_with_it(backend, tmp_path, command, 
     # An exiftool busy with a file for minutes, as one is with a packet no guard foresaw: it reads
     # no more of its input, so only the end of the command that started it can end it.
     started = tmp_path / "exiftool-pid"
-    wrapper = tmp_path / "exiftool-bin" / "exiftool"
-    wrapper.parent.mkdir()
-    wrapper.write_text(f"#!/bin/sh\necho $$ > '{started}'\nexec sleep 600\n", encoding="utf-8")
-    wrapper.chmod(0o755)
-    backend.environment["PATH"] = f"{wrapper.parent}{os.pathsep}{backend.environment['PATH']}"
+    exiftool_in_front(backend, tmp_path, f"echo $$ > '{started}'\nexec sleep 600")
 
     process = backend.start(command, backend.selection(ids), *changes)
     deadline = time.monotonic() + 60

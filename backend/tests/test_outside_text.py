@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, exiftool_in_front, write_jpeg
 from test_scan import with_xmp
 
 NESTED_JSON = "[" * 5000 + "]" * 5000
@@ -63,11 +63,7 @@ BESIDE = "<dc:subject><rdf:Bag><rdf:li>пристань</rdf:li></rdf:Bag></dc:s
 def asked_of_exiftool(backend, tmp_path):
     """The file that will hold every line the backend's exiftool is given from now on."""
     log = tmp_path / "exiftool-lines.txt"
-    wrapper = tmp_path / "exiftool-bin" / "exiftool"
-    wrapper.parent.mkdir()
-    wrapper.write_text(f"#!/bin/sh\ntee -a '{log}' | exec '{shutil.which('exiftool')}' \"$@\"\n", encoding="utf-8")
-    wrapper.chmod(0o755)
-    backend.environment["PATH"] = f"{wrapper.parent}{os.pathsep}{backend.environment.get('PATH', '')}"
+    exiftool_in_front(backend, tmp_path, f"tee -a '{log}' | exec '{shutil.which('exiftool')}' \"$@\"")
     return log
 
 
