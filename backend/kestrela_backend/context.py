@@ -14,11 +14,10 @@ from .undo_journal import UndoJournal
 from .volumes import VolumeTable
 
 
-UNANSWERABLE_CATALOG = (
-    "Каталог не удалось передать программе: в нём есть неверные данные (число вне допустимых пределов или "
-    "текст не в кодировке UTF-8). Фотографии не тронуты. Восстанови каталог из резервной копии: "
-    "«Файл» → «Восстановить из резервной копии базы…»."
-)
+def unanswerable_catalog(what):
+    """The refusal of a catalog answer that cannot be built, short enough for one line of an alert."""
+    return (f"Каталог не удалось передать: в нём {what}. Фотографии не тронуты. "
+            "Восстанови каталог: «Файл» → «Восстановить из резервной копии базы…».")
 
 
 class CommandContext:
@@ -93,9 +92,12 @@ class CommandContext:
         except (ValueError, TypeError, sqlite3.OperationalError) as error:
             # Values no JSON holds (an infinite number, text that is not UTF-8) that only a catalog put
             # together elsewhere can bring: the window must say so rather than show an empty archive.
-            if isinstance(error, sqlite3.OperationalError) and "UTF-8" not in str(error):
-                raise
-            raise CommandError(UNANSWERABLE_CATALOG) from error
+            if isinstance(error, sqlite3.OperationalError):
+                if "UTF-8" not in str(error):
+                    raise
+                raise CommandError(unanswerable_catalog("текст не в кодировке UTF-8")) from error
+            what = "число вне допустимых пределов" if isinstance(error, ValueError) else "неверные данные"
+            raise CommandError(unanswerable_catalog(what)) from error
 
     def send_unchanged_catalog(self, message=""):
         """The end of a command that changed nothing the catalog shows, when the application holds

@@ -221,8 +221,9 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, li
         # in Russian, naming what to do, and its photos stay.
         (changed("INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
                  "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos"), "list",
-         "Каталог не удалось передать программе: в нём есть неверные данные"),
-        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "list", "текст не в кодировке UTF-8"),
+         "Каталог не удалось передать: в нём число вне допустимых пределов. Фотографии не тронуты."),
+        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "list",
+         "Каталог не удалось передать: в нём текст не в кодировке UTF-8."),
         (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"), "undo",
          "Не удалось отменить переименование: запись шага повреждена (слишком глубокая вложенность)."),
     ],

@@ -422,6 +422,6 @@ def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
 
     with pytest.raises(TypeError):
         output.emit({"catalog": {"photos": RawJson(pieces())}})
-    output.emit({"error": "Каталог не удалось передать программе."})
+    output.emit({"error": "Каталог не удалось передать."})
     lines = stream.getvalue().split(b"\n")
-    assert json.loads(lines[1]) == {"error": "Каталог не удалось передать программе."}
+    assert json.loads(lines[1]) == {"error": "Каталог не удалось передать."}

@@ -174,10 +174,9 @@ MessageDecoder::MessageDecoder(CommandContext command, std::function<double()> c
 
 QString MessageDecoder::unreadableCatalogText()
 {
-    return QStringLiteral(
-        "Каталог не удалось прочитать: его данные повреждены. Фотографии на диске не тронуты. "
-        "Восстанови каталог из резервной копии: «Файл» → «Восстановить из резервной копии "
-        "базы…».");
+    // Short enough for one line of an alert.
+    return QStringLiteral("Каталог не удалось прочитать: его данные повреждены. Фотографии не тронуты. "
+                          "Восстанови каталог: «Файл» → «Восстановить из резервной копии базы…».");
 }
 
 void MessageDecoder::appendOtherOutput(const QByteArray &line)
