@@ -13,6 +13,7 @@ import secrets
 import sqlite3
 import time
 
+from .catalog_content import PAYLOAD_LIMIT, stored_json
 from .os_errors import picture_failure
 from .photo_import import remove_thumbnail
 from .test_hold import hold_after_first_file
@@ -233,14 +234,14 @@ class ThumbnailRepair:
     def _stored_stamp(self):
         return self._stored(STAMP_NAME)
 
-    def _remember(self, stamp, name=STAMP_NAME):
+    def _remember(self, stamp):
         """Keeps the folders' stamp for the next check: only a shortcut, so a catalog that cannot be
         written (a full disk) leaves the next check to look again rather than failing this one."""
         if stamp is None:
             return
         try:
             with self.database.transaction() as connection:
-                connection.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (name, stamp))
+                connection.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (STAMP_NAME, stamp))
         except sqlite3.Error:
             pass
 
@@ -253,7 +254,7 @@ class ThumbnailRepair:
         if before == now:
             return
         try:
-            changed = set(json.loads(before)) ^ set(online_roots) if before else None
+            changed = set(stored_json(before, PAYLOAD_LIMIT, is_object=False)) ^ set(online_roots) if before else None
         except (ValueError, TypeError):
             changed = None
         try:
