@@ -103,14 +103,16 @@ def sync_files(context):
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, request)
     availability, counts, missing = sync.run()
-    remade = 0
+    remade = unmade = 0
     changed = counts.added or counts.updated or counts.moved or counts.places or missing or context.skipped.changed_anything
     if not sync.yielded and not counts.stopped:
         online = [root_id for root_id, online in availability.items() if online]
-        remade = ThumbnailRepair(context.database, context.output, sync.yield_requested).run(online, not changed)
+        repair = ThumbnailRepair(context.database, context.output, sync.yield_requested)
+        remade = repair.run(online, not changed)
+        unmade = repair.failed
     if sync.yielded:
         message = ""
-    elif automatic and not changed and not remade:
+    elif automatic and not changed and not remade and not unmade:
         message = ""
     else:
         message = (
@@ -119,6 +121,8 @@ def sync_files(context):
         )
         if remade:
             message += f" Восстановлено миниатюр: {remade}."
+        if unmade:
+            message += f" Не удалось сделать миниатюр: {unmade}."
     # The application names the catalog it holds: when nothing changed and that catalog is still the
     # one this answer would send, the 51 MiB of an archive of 100 000 photos are not sent again.
     held = context.arguments.option("--catalog-state")

@@ -16,7 +16,7 @@ from .file_places import SETTLEMENT_KEYS, FilePlaces
 from .gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets
 from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
-from .xmp_packet import XmpNames, XmpProperties, packet_of
+from .xmp_packet import XmpNames, XmpProperties, packet_of, packets_of
 
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
@@ -27,19 +27,26 @@ EXIFTOOL_XMP_DEPTH = 64
 UNREADABLE = (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge)
 
 
-def too_deep_for_exiftool(packet):
-    """The depth of an XMP packet that exiftool must not be asked about, or None for one it reads
-    in good time."""
-    depth = XmpProperties(packet).depth
-    return depth if depth > EXIFTOOL_XMP_DEPTH else None
+def xmp_refusal(packets):
+    """Why exiftool must not be asked about a file holding these XMP packets, in Russian, or None
+    for packets it reads in good time."""
+    for packet in packets:
+        properties = XmpProperties(packet)
+        if properties.oversized:
+            return f"XMP-данные файла слишком велики ({len(packet) / 1_000_000:.1f} МБ), их разбор занял бы минуты"
+        if properties.depth > EXIFTOOL_XMP_DEPTH:
+            return f"XMP-данные файла вложены слишком глубоко (уровней: {properties.depth}), их разбор занял бы минуты"
+    return None
 
 
-def xmp_packet(path):
-    """The file's XMP packet from its headers alone (a PNG's pixels are not decoded), or None."""
+def xmp_packets(path):
+    """Every XMP packet of the file that exiftool would read, from its headers alone (a PNG's pixels
+    are not decoded)."""
     if is_heif(read_head(path)):
-        return read_heif(path, decode=False)[2]
+        packet = read_heif(path, decode=False)[2]
+        return [packet] if packet else []
     with Image.open(path) as image:
-        return packet_of(image)
+        return packets_of(image)
 
 
 def _tag_text(value):
@@ -83,6 +90,7 @@ class FileHeader:
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
             self.format = "HEIF"
             self.extra_groups = []
+            self.xmp_packets = [self.xmp] if self.xmp else []
             return
         with Image.open(path) as image:
             self.format = image.format or ""
@@ -96,6 +104,7 @@ class FileHeader:
             # Keywords, caption, authors and place, where cameras and older editors put them.
             self.iptc = IptcTexts(datasets(image))
             self.xmp = packet_of(image)
+            self.xmp_packets = packets_of(image)
 
 def read_places(path):
     """The FilePlaces of one file; raises OSError when the file cannot be read."""
@@ -227,7 +236,7 @@ def metadata(context):
     try:
         header = FileHeader(path)
         record = read_metadata(photo_id, path, current_revision(path), header)
-        if context.arguments.command == "metadata" and not too_deep_for_exiftool(header.xmp):
+        if context.arguments.command == "metadata" and not xmp_refusal(header.xmp_packets):
             record = with_exiftool_tags(record)
         record = catalog_reading(context.database, photo_id, record)
     except UNREADABLE:

@@ -5,7 +5,7 @@ keywords, description, people and place, and whether the file can be written. Pi
 import os
 import stat
 
-from .exiftool_session import ExifTool, exiftool_path
+from .exiftool_session import ExifTool, ExifToolLimit, exiftool_path
 from .file_places import MANUAL, FilePlaces, method_text
 from .image_probe import change_stamp, content_signature, xmp_date_text
 from . import iptc_text
@@ -144,10 +144,18 @@ def read_file_tags(tool, path, *tags):
 
 
 def read_with_exiftool(tool, record):
+    """record read again through exiftool; as it is where exiftool could not read the file (within
+    its limits, or at all): the quick reading still tells what the file holds and whether it can be
+    written."""
     path = record["path"]
-    tags = read_file_tags(tool, path)
-    numbers = tool.read_tags(path, "-n", "-XMP-exif:GPSLatitude", "-XMP-exif:GPSLongitude",
-                             *(f"-{key}" for key in PLAIN_NUMBER_TAGS))
+    try:
+        tags = read_file_tags(tool, path)
+        if "File:FileType" not in tags:
+            return record
+        numbers = tool.read_tags(path, "-n", "-XMP-exif:GPSLatitude", "-XMP-exif:GPSLongitude",
+                                 *(f"-{key}" for key in PLAIN_NUMBER_TAGS))
+    except ExifToolLimit:
+        return record
     return overlay_tags(record, tags, numbers, path)
 
 

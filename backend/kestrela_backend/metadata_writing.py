@@ -12,8 +12,8 @@ from . import bounded_json, iptc_text, kept_originals
 from .arguments import ARGUMENT_LIMIT
 from .errors import CommandError
 from .exif_room import fits_in_exif
-from .exiftool_session import ExifTool
-from .commands_metadata import UNREADABLE, catalog_reading, read_metadata, too_deep_for_exiftool, xmp_packet
+from .exiftool_session import ExifTool, ExifToolLimit
+from .commands_metadata import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
 from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS,
                             KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision,
                             merged, mode_allows_writing, read_with_exiftool, text_list)
@@ -308,19 +308,27 @@ def write_change(context, tool, photo, changes, revision=None):
     if revision is not None and current_revision(path) != revision:
         raise CommandError(f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
     try:
-        depth = too_deep_for_exiftool(xmp_packet(path))
+        refusal = xmp_refusal(xmp_packets(path))
     except UNREADABLE:  # exiftool tells what is wrong with the file
-        depth = None
-    if depth:
-        raise CommandError(f"«{name}»: метаданные не записаны — XMP-данные файла вложены слишком глубоко "
-                           f"(уровней: {depth}), их разбор занял бы минуты.")
+        refusal = None
+    if refusal:
+        raise CommandError(f"«{name}»: метаданные не записаны — {refusal}.")
     iptc = iptc_text.of_file(path)
-    tags = tool.read_tags(path, iptc_charset=iptc.exiftool_charset)
-    if str(tags.get("File:FileType", "")).upper() not in WRITABLE_FORMATS:
+    try:
+        tags = tool.read_tags(path, iptc_charset=iptc.exiftool_charset)
+    except ExifToolLimit as error:
+        raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
+    file_type = str(tags.get("File:FileType", "")).upper()
+    if not file_type:
+        # Only a file exiftool read may be judged by its format.
+        problem = str(tags.get("ExifTool:Error", "")).strip()
+        raise CommandError(f"«{name}»: метаданные не записаны — файл не удалось прочитать"
+                           + (f" (exiftool: «{problem}»)." if problem else "."))
+    if file_type not in WRITABLE_FORMATS:
         raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")
     exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
     old = tags.get(EXIF_DESCRIPTION)
-    exif_description = exif_text is None or str(tags.get("File:FileType", "")).upper() != "JPEG" or fits_in_exif(
+    exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
         path, exif_text, old if isinstance(old, str) else ""
     )
     arguments = change_arguments(changes, tags, exif_description, iptc)
@@ -332,7 +340,10 @@ def write_change(context, tool, photo, changes, revision=None):
             edited = os.path.join(working, "edited" + os.path.splitext(name)[1])
             kept = os.path.join(working, "original")
             shutil.copyfile(path, edited)
-            output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
+            try:
+                output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
+            except ExifToolLimit as error:
+                raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
             if b"1 image files updated" not in output and b"1 image files unchanged" not in output:
                 raise CommandError(exiftool_refusal(name, errors, edited))
             os.chmod(edited, stat.S_IMODE(original.st_mode))

@@ -4,8 +4,8 @@ places as the scan reads them, a point alone named by the gazetteer."""
 
 from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, has_place, photo_record, place_records
-from .exiftool_session import ExifTool
-from .commands_metadata import UNREADABLE, read_metadata, read_places, too_deep_for_exiftool, xmp_packet
+from .exiftool_session import ExifTool, ExifToolLimit
+from .commands_metadata import UNREADABLE, read_metadata, read_places, xmp_packets, xmp_refusal
 from .file_metadata import IPTC_PLACE_TAGS, PLACE_TAGS, existing_description, read_file_tags, text_list
 from .file_places import place_statements
 from .photo_files import available_photo_files
@@ -46,13 +46,20 @@ def _quick_index_tags(photo):
 
 
 def _index_tags(tool, photo):
-    """The file's indexed tags; a file whose XMP exiftool would stall on is read without it."""
+    """The file's indexed tags; a file whose XMP exiftool would stall on, or that it could not read
+    within its limits, is read without it."""
     try:
-        if too_deep_for_exiftool(xmp_packet(photo.path)):
+        if xmp_refusal(xmp_packets(photo.path)):
             return _quick_index_tags(photo)
     except UNREADABLE:  # what Pillow cannot read, exiftool may still read
         pass
-    return read_file_tags(tool, photo.path, "-n", *INDEX_TAGS)
+    try:
+        return read_file_tags(tool, photo.path, "-n", *INDEX_TAGS)
+    except ExifToolLimit:
+        try:
+            return _quick_index_tags(photo)
+        except UNREADABLE:
+            return {}
 
 
 def _exiftool_readings(context, photos, progress):

@@ -9,11 +9,12 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 import pytest
 from PIL import Image, IptcImagePlugin
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, exiftool_in_front, write_jpeg
 from heif_writer import have_heif_encoder, write_heic
 from kestrela_backend.kept_originals import birth_time_ns
 
@@ -577,3 +578,53 @@ def test_a_refusal_of_exiftool_names_the_users_file_in_russian(backend, tmp_path
     assert answer.returncode == 1
     assert answer.error == "«снимок.jpg»: метаданные не записаны — внутри не JPG, а PNG: расширение имени не совпадает с содержимым."
     assert (folder / "снимок.jpg").read_bytes() == content
+
+
+@pytest.mark.parametrize("command, changes", [
+    ("photo-batch-metadata", [json.dumps({"keywords": ["мост"]})]),
+    ("index-photo-text", []),
+])
+def test_a_stopped_batch_takes_its_exiftool_with_it(backend, tmp_path, command, changes):
+    folder = tmp_path / "many"
+    for number in range(40):
+        write_jpeg(folder / f"{number:02d}.jpg", color=(number * 6, 20, 90))
+    ids = [photo["id"] for photo in backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"]]
+    # An exiftool busy with a file for minutes, as one is with a packet no guard foresaw: it reads
+    # no more of its input, so only the end of the command that started it can end it.
+    started = tmp_path / "exiftool-pid"
+    exiftool_in_front(backend, tmp_path, f"echo $$ > '{started}'\nexec sleep 600")
+
+    process = backend.start(command, backend.selection(ids), *changes)
+    deadline = time.monotonic() + 60
+    while not started.exists() or not started.read_text().strip():
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.01)
+    process.terminate()  # the application's stop
+    process.communicate(timeout=60)
+    exiftool = int(started.read_text())
+    deadline = time.monotonic() + 10
+    while os.path.exists(f"/proc/{exiftool}") and not zombie(exiftool):
+        assert time.monotonic() < deadline, "exiftool outlived the stopped command"
+        time.sleep(0.05)
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as handle:
+            return handle.read().rsplit(b")", 1)[1].split()[0] == b"Z"
+    except OSError:
+        return False
+
+
+def test_a_file_exiftool_cannot_read_is_refused_as_unreadable_not_as_an_unwritable_format(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    write_jpeg(folder / "b.jpg", color=(10, 200, 10))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    # Replaced since, by bytes no reader takes for a picture.
+    (folder / "a.jpg").write_bytes(os.urandom(5000))
+    ids = [photos["a.jpg"]["id"], photos["b.jpg"]["id"]]
+    result = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
+    assert result["written"] == 1
+    assert result["errors"] == [{"photo": photos["a.jpg"]["id"],
+                                 "error": "«a.jpg»: метаданные не записаны — файл не удалось прочитать (exiftool: «File format error»)."}]
