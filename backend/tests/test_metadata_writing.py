@@ -354,7 +354,11 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
             backend.ok("write-metadata", photo["id"], json.dumps(spot_change(reading)), reading["revision"])
     else:
         answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in photos.values()]), json.dumps(changes))
-        assert answer.value("batchResult") == {"written": len(photos), "errors": []}
+        # A file that already held the change is left alone and counted apart.
+        written = sum(1 for name, after in listings(folder).items() if changed_tags(before[name], after))
+        assert answer.value("batchResult") == {"written": written, "errors": []}
+        kept = f" Без изменений: {len(photos) - written}." if written < len(photos) else ""
+        assert answer.catalog["message"].startswith(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: 0.")
     for name, after in listings(folder).items():
         intended = expected(name, before[name])
         assert changed_tags(before[name], after) <= set(intended), name
@@ -375,6 +379,12 @@ def test_keywords_and_descriptions_added_twice_are_there_once_each(backend, tmp_
         backend.ok("write-metadata", photo["id"], json.dumps(changes), reading["revision"])
     values = dict(listings(folder)["descriptions.jpg"])
     assert values["XMP-dc:Subject"] == "пакет"
+    # The keyword once more and nothing else: the file is left as it is, and the answer says so.
+    stamp = os.stat(folder / "descriptions.jpg").st_mtime_ns
+    reading = read(backend, photo["id"])
+    again = backend.ok("write-metadata", photo["id"], json.dumps({"keywords": ["пакет"], "keywordsMode": "add"}), reading["revision"])
+    assert again.catalog["message"] == "Файл «descriptions.jpg» уже содержит эти метаданные и не изменён."
+    assert os.stat(folder / "descriptions.jpg").st_mtime_ns == stamp
     assert values["IPTC:Caption-Abstract"] == "Подпись IPTC от агентства.первая.вторая"
     assert read(backend, photo["id"])["description"] == "Описание XMP\nпервая\nвторая"
 
