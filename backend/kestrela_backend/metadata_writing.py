@@ -302,7 +302,7 @@ def exiftool_refusal(name, errors, working_path):
 def write_change(context, tool, photo, changes, revision=None):
     """Writes changes into one photo's file and its new reading into the catalog, in one
     transaction whose failure puts the original file back. True when the description went to
-    XMP alone."""
+    XMP alone; None when the file already held the change and was left alone."""
     path, name = photo.path, os.path.basename(photo.rel)
     original = _writable(path, name)
     if revision is not None and current_revision(path) != revision:
@@ -333,7 +333,7 @@ def write_change(context, tool, photo, changes, revision=None):
     )
     arguments = change_arguments(changes, tags, exif_description, iptc)
     if not arguments:
-        return False  # the file already holds what the change asks for
+        return None  # the file already holds what the change asks for
     database = context.database
     try:
         with rotation_folder(database.folder, os.path.dirname(path)) as working:
@@ -344,7 +344,9 @@ def write_change(context, tool, photo, changes, revision=None):
                 output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
             except ExifToolLimit as error:
                 raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
-            if b"1 image files updated" not in output and b"1 image files unchanged" not in output:
+            if b"1 image files unchanged" in output:
+                return None  # nothing the change clears or sets was different: the file stays as it is
+            if b"1 image files updated" not in output:
                 raise CommandError(exiftool_refusal(name, errors, edited))
             os.chmod(edited, stat.S_IMODE(original.st_mode))
             try:
@@ -392,26 +394,36 @@ def write_metadata(context):
         # Named as every reading is, so the editor and the inspector keep the place they showed.
         context.output.emit({"metadata": catalog_reading(context.database, photo.photo_id, read_with_exiftool(tool, record))})
         # The catalog comes last: its message, what was written and where, is the status that stays.
-        note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
-        context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».{note}")
+        name = os.path.basename(photo.rel)
+        if xmp_only is None:
+            context.send_catalog(f"Файл «{name}» уже содержит эти метаданные и не изменён.")
+        else:
+            note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
+            context.send_catalog(f"Метаданные записаны в файл «{name}».{note}")
 
 
 def photo_batch_metadata(context):
     ids = context.arguments.text_list(0)
     changes = read_changes(context.arguments, 1)
     errors = []
-    written = xmp_only = 0
+    written = unchanged = xmp_only = 0
     total = len(ids)
     with ExifTool() as tool:
         for done, id_text in enumerate(ids):
             context.output.progress("Записываю метаданные в файлы", done, total)
             try:
                 photo = requested_photo_files(context, [id_text], WRITE_ACTION)[0]
-                xmp_only += write_change(context, tool, photo, changes)
-                written += 1
+                outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
                 errors.append({"photo": id_text, "error": error.message})
+                continue
+            if outcome is None:
+                unchanged += 1
+            else:
+                written += 1
+                xmp_only += outcome
     context.output.progress("Записываю метаданные в файлы", total, total, force=True)
     context.output.emit({"batchResult": {"written": written, "errors": errors}})
+    kept = f" Без изменений: {unchanged}." if unchanged else ""
     note = f" Описание не помещается в EXIF, поэтому записано только в XMP: {xmp_only}." if xmp_only else ""
-    context.send_catalog(f"Метаданные записаны в файлы: {written}. Ошибок: {len(errors)}.{note}")
+    context.send_catalog(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: {len(errors)}.{note}")

@@ -438,7 +438,11 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
             backend.ok("write-metadata", photo["id"], json.dumps(spot_change(reading)), reading["revision"])
     else:
         answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in photos.values()]), json.dumps(changes))
-        assert answer.value("batchResult") == {"written": len(photos), "errors": []}
+        # A file that already held the change is left alone and counted apart.
+        written = sum(1 for name, after in listings(folder).items() if changed_tags(before[name], after))
+        assert answer.value("batchResult") == {"written": written, "errors": []}
+        kept = f" Без изменений: {len(photos) - written}." if written < len(photos) else ""
+        assert answer.catalog["message"].startswith(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: 0.")
     standard = listings(folder, standard=True)
     for name, after in listings(folder).items():
         intended = expected(name, before[name])
@@ -548,6 +552,19 @@ def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_t
         assert birth_time_ns(str(path)) != born
     # A photo never written has none kept, and the file's own birth time is the application's to read.
     assert "fileCreated" not in read(backend, photos["latin1.jpg"]["id"])
+
+
+def test_a_write_that_changes_nothing_leaves_the_file_as_it_is_and_says_so(backend, tmp_path, other_programs_files):
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["descriptions.jpg"]
+    changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add"})
+    backend.ok("write-metadata", photo["id"], changes, read(backend, photo["id"])["revision"])
+    stamp = os.stat(folder / "descriptions.jpg").st_mtime_ns
+    again = backend.ok("write-metadata", photo["id"], changes, read(backend, photo["id"])["revision"])
+    assert again.catalog["message"] == "Файл «descriptions.jpg» уже содержит эти метаданные и не изменён."
+    assert os.stat(folder / "descriptions.jpg").st_mtime_ns == stamp
+    assert dict(listings(folder)["descriptions.jpg"])["XMP-dc:Subject"] == "пакет"
 
 
 def test_the_quick_and_the_full_reading_give_the_summary_the_same_values(backend, tmp_path, other_programs_files):

@@ -1,5 +1,6 @@
 #include "EndToEndStore.h"
 #include "StorageTestSupport.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "model/ByteCountText.h"
@@ -362,6 +363,8 @@ TEST_F(StorageWindowEndToEnd, EveryStorageActionEndsWithItsOwnResultOnTheStatusL
 {
     StorageView &storage = openStorage();
     StorageWindowModel &model = storage.model();
+    EXPECT_FALSE(storage.statusLabel()->isVisibleTo(&storage))
+        << "the sheet's own first report leaves the room";
     const QString first = scratch(u"первая"_s);
     const QString second = scratch(u"вторая"_s);
     ASSERT_TRUE(QDir().mkpath(first));
@@ -421,6 +424,9 @@ TEST_F(StorageWindowEndToEnd, EveryStorageActionEndsWithItsOwnResultOnTheStatusL
         ASSERT_EQ(errorText(), "") << step.action;
         EXPECT_TRUE(store().status().startsWith(step.status))
             << step.action << ": " << store().status().toStdString();
+        // The sheet covers the main window's status line: the result is read in the sheet.
+        EXPECT_TRUE(storage.statusLabel()->isVisibleTo(&storage)) << step.action;
+        EXPECT_EQ(storage.statusLabel()->fullText(), store().status()) << step.action;
     }
     EXPECT_EQ(store().storageInfo()->manualBackups->size(), 2);
 }
