@@ -78,6 +78,7 @@ def test_rotate_turns_photo_and_makes_new_thumbnail(backend, folder_with_photos)
     folder, photos = folder_with_photos
     photo = photos["a.jpg"]
     mode = stat.S_IMODE(os.stat(folder / "a.jpg").st_mode)
+    before = (folder / "a.jpg").read_bytes()
     answer = backend.ok("photo-rotate", backend.selection([photo["id"]]), "clockwise")
     turned = by_rel(answer.catalog["photos"])["a.jpg"]
     assert (turned["width"], turned["height"]) == (480, 640)
@@ -91,6 +92,9 @@ def test_rotate_turns_photo_and_makes_new_thumbnail(backend, folder_with_photos)
     assert answer.value("undoTitle") == "поворот"
     undone = by_rel(backend.ok("undo").catalog["photos"])["a.jpg"]
     assert (undone["width"], undone["height"]) == (640, 480)
+    # The file as it was before the first turn is kept, once, and the turn back keeps nothing more.
+    kept = [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
+    assert len(kept) == 1 and open(kept[0]["path"], "rb").read() == before
 
 
 def test_rotate_without_the_tool_answers_error(backend, folder_with_photos):
