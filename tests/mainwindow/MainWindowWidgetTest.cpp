@@ -162,6 +162,7 @@ void wheelOverThePickers(QDialog &sheet, QScrollArea &area, QPushButton &save)
     const bool saveEnabled = save.isEnabled();
     QScrollBar *bar = area.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the editor is too short to scroll";
+    ASSERT_TRUE(area.isEnabled());
     for (QComboBox *picker : pickers) {
         SCOPED_TRACE(picker->accessibleName().toStdString());
         area.ensureWidgetVisible(picker, 0, 0);
@@ -1147,10 +1148,14 @@ TEST_F(MainWindowWidgetTest, TheInspectorsNamingPopoverShowsTheUnfoldedListWhole
     PhotoInspector *inspector = content->inspector();
     inspector->refreshNow();
     ASSERT_FALSE(inspector->content().faces.isEmpty());
-    auto *pencil = qobject_cast<QAbstractButton *>(
-        inspector->control(inspector->content().faces.first().renameAccessibleName));
-    ASSERT_TRUE(pencil);
-    pencil->click();
+    // Enabled once nothing runs in the store (a check may follow the window's first "list").
+    const auto pencil = [&] {
+        inspector->refreshNow();
+        return qobject_cast<QAbstractButton *>(
+            inspector->control(inspector->content().faces.first().renameAccessibleName));
+    };
+    ASSERT_TRUE(waitUntil([&] { return pencil() && pencil()->isEnabled(); }));
+    pencil()->click();
     QWidget *popover = inspector->namePopover();
     ASSERT_TRUE(popover);
     auto *form = popover->findChild<FaceNameEditor *>();
@@ -1205,11 +1210,14 @@ TEST_F(MainWindowWidgetTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
     view().setSelectedPhotoID(QStringLiteral("p1"));
     QApplication::processEvents();
     PhotoInspector *inspector = content->inspector();
-    inspector->refreshNow();
-    auto *edit =
-        qobject_cast<QAbstractButton *>(inspector->control(QStringLiteral("Редактировать метаданные")));
-    ASSERT_TRUE(edit);
-    edit->click();
+    // Enabled once nothing runs in the store (a check may follow the window's first "list").
+    const auto edit = [&] {
+        inspector->refreshNow();
+        return qobject_cast<QAbstractButton *>(
+            inspector->control(QStringLiteral("Редактировать метаданные")));
+    };
+    ASSERT_TRUE(waitUntil([&] { return edit() && edit()->isEnabled(); }));
+    edit()->click();
     // Each sheet made lower than its editor, so that it scrolls.
     const auto lowered = [](QDialog *sheet) {
         if (sheet) {
@@ -1220,6 +1228,8 @@ TEST_F(MainWindowWidgetTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
     };
     QDialog *one = lowered(inspector->editorSheet());
     ASSERT_TRUE(one);
+    // While the store works (a check may follow the window's first "list") the editors are off.
+    ASSERT_TRUE(waitIdle());
     auto *oneView = one->findChild<FileMetadataView *>();
     ASSERT_TRUE(oneView);
     {
@@ -1232,6 +1242,7 @@ TEST_F(MainWindowWidgetTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
     QApplication::processEvents();
     QDialog *batch = lowered(content->sheets()->openSheet(WindowSheets::Sheet::batchMetadata));
     ASSERT_TRUE(batch);
+    ASSERT_TRUE(waitIdle());
     auto *batchView = batch->findChild<BatchMetadataView *>();
     ASSERT_TRUE(batchView);
     // A date and a place to set: their fields make the editor taller than its sheet.
