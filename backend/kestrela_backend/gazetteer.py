@@ -209,8 +209,10 @@ def named_settlements(entries, russian, country_name):
     for entry in entries:
         code, latin_country = entry[4], entry[5]
         if code not in countries:
-            countries[code] = country_name(code) or latin_country
-            named_like.setdefault((code, folded(latin_country)), (countries[code], 0))
+            russian_country = country_name(code)
+            countries[code] = russian_country or latin_country
+            if russian_country:
+                named_like.setdefault((code, folded(latin_country)), (russian_country, 0))
     settlements = []
     for identifier, name, region_code, region, code, _, _, population, latitude, longitude in entries:
         if not name:

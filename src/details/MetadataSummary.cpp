@@ -203,7 +203,13 @@ std::optional<MetadataPlaceBlock> MetadataSummary::placeBlock(const FileMetadata
     }
     block.coordinates = coordinatesText(*point);
     block.note = pointNote(shown);
-    block.pin = PhotoLocation{.photo = photoID, .location = shown};
+    // The pin bears the names of the place row, so the map names the settlement the row names,
+    // whichever file point it shows.
+    ShootingLocation pinned = shown;
+    pinned.country = metadata.location->country;
+    pinned.city = metadata.location->city;
+    pinned.region = metadata.location->region;
+    block.pin = PhotoLocation{.photo = photoID, .location = pinned};
     return block;
 }
 

@@ -39,7 +39,8 @@ std::optional<GeonamesCities::Entry> entryOf(GeonamesCity *city)
 QList<City> GeonamesCities::named(const QList<Entry> &entries, const MessageCatalog &russian)
 {
     // A region without its own translation is named like the settlement of its country whose own
-    // name it bears, the largest one where several do.
+    // name it bears, the largest one where several do; one with no Russian name has none, never its
+    // Latin one.
     QHash<QString, QString> settlementNames;
     QHash<QString, quint32> settlementSizes;
     for (const Entry &entry : entries) {
@@ -52,7 +53,17 @@ QList<City> GeonamesCities::named(const QList<Entry> &entries, const MessageCata
             settlementSizes.insert(key, entry.population);
         }
     }
+    // A region named after its country (Luxembourg's Luxembourg) is named like the country.
     QHash<QByteArray, QString> countries;
+    for (const Entry &entry : entries) {
+        if (countries.contains(entry.countryCode))
+            continue;
+        const QString russianCountry = RegionNames::russianName(QString::fromLatin1(entry.countryCode));
+        countries.insert(entry.countryCode, russianCountry);
+        const QString key = QString::fromLatin1(entry.countryCode) + u'|' + CityIndex::fold(entry.country);
+        if (!russianCountry.isEmpty() && !settlementNames.contains(key))
+            settlementNames.insert(key, russianCountry);
+    }
     QList<City> cities;
     cities.reserve(entries.size());
     for (const Entry &entry : entries) {
@@ -67,13 +78,9 @@ QList<City> GeonamesCities::named(const QList<Entry> &entries, const MessageCata
         if (city.region.isEmpty())
             city.region = settlementNames.value(QString::fromLatin1(entry.countryCode) + u'|' +
                                                 CityIndex::fold(entry.region));
-        if (city.region.isEmpty())
-            city.region = entry.region;
         city.countryCode = QString::fromLatin1(entry.countryCode);
-        auto country = countries.constFind(entry.countryCode);
-        if (country == countries.cend())
-            country = countries.insert(entry.countryCode, RegionNames::russianName(city.countryCode));
-        city.country = country->isEmpty() ? entry.country : *country;
+        const QString &country = countries[entry.countryCode];
+        city.country = country.isEmpty() ? entry.country : country;
         city.coordinate = entry.coordinate;
         city.population = entry.population;
         cities.append(std::move(city));

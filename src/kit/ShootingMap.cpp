@@ -31,8 +31,12 @@ int ShootingMap::featuredSettlement() const
         const CityIndex *cities = CityGazetteer::shared().index();
         if (!settlements || !cities)
             return -1;
-        const std::optional<City> nearest = cities->nearest(m_pins.first().coordinate);
-        m_featured = nearest ? settlements->placeOf(*nearest) : -1;
+        // The settlement the place's own names give, as the backend read or named them, so the map
+        // and the place's text never name two places.
+        const PlacePin &pin = m_pins.first();
+        const ShootingLocation &place = pin.places.first().location;
+        const std::optional<City> city = cities->named(place.city, place.country, pin.coordinate);
+        m_featured = city ? settlements->placeOf(*city) : -1;
     }
     return *m_featured;
 }
@@ -47,13 +51,16 @@ void ShootingMap::keepViewport(const MapViewport &viewport)
 void ShootingMap::setPlaces(const QList<PhotoLocation> &places)
 {
     const QString key = PlacePins::signature(places);
-    if (key == m_key && !m_key.isNull())
-        return;
-    m_key = key.isNull() ? QStringLiteral("") : key;
+    // The same points make the same pins in the same order: the view and its clusters stay, and only
+    // what the places say (their names) is taken anew.
+    const bool samePoints = key == m_key && !m_key.isNull();
     m_pins = PlacePins::build(places);
     m_featured.reset();
-    fitPins();
-    viewportChanged();
+    if (!samePoints) {
+        m_key = key.isNull() ? QStringLiteral("") : key;
+        fitPins();
+        viewportChanged();
+    }
     update();
 }
 

@@ -9,7 +9,7 @@
 // Shooting places as pins on the map. Places at the same point to five decimals share a pin; pins
 // close together on screen are drawn as one cluster that splits as the map zooms in. A click on a
 // pin or a cluster reports the places behind it. The compact form shows one photo's place with the
-// country around it, names the settlement nearest to the place however small, and leaves the wheel
+// country around it, names the settlement of the place's city however small, and leaves the wheel
 // to the column it stands in.
 class ShootingMap : public MapCanvas
 {
@@ -18,7 +18,8 @@ class ShootingMap : public MapCanvas
 public:
     explicit ShootingMap(bool compact = false, QWidget *parent = nullptr);
 
-    // Pins are rebuilt, and the map fitted to them, only when the places' ids or coordinates change.
+    // The map is fitted to the pins only when the places' ids or coordinates change; the pins always
+    // carry the places as given.
     void setPlaces(const QList<PhotoLocation> &places);
     // The signature of the places the pins were built from.
     const QString &placesKey() const { return m_key; }
@@ -50,6 +51,6 @@ private:
     bool m_fitPending = false;
     // The view is the pins' fit, to be made again as the map's size changes, until the user moves it.
     bool m_followsFit = false;
-    // The compact map names the settlement nearest its place, found once the gazetteer is there.
+    // The compact map names its place's settlement, found once the gazetteer is there.
     mutable std::optional<int> m_featured;
 };

@@ -4,6 +4,20 @@
 #include <cmath>
 #include <numbers>
 
+namespace {
+
+// The index's keys and a looked-up key, compared alike.
+const QString &keyOf(const std::pair<QString, int> &entry)
+{
+    return entry.first;
+}
+const QString &keyOf(const QString &key)
+{
+    return key;
+}
+
+} // namespace
+
 CityIndex::CityIndex(QList<City> cities) : m_cities(std::move(cities))
 {
     m_keys.reserve(size_t(m_cities.size()) * 2);
@@ -60,22 +74,35 @@ QList<City> CityIndex::search(QStringView fragment, const QString &country, qsiz
     return out;
 }
 
-std::optional<City> CityIndex::nearest(GeoCoordinate point) const
+std::optional<City> CityIndex::named(QStringView name, const QString &country, GeoCoordinate near) const
 {
-    // Great-circle distance by the haversine; the index is small enough to scan.
+    const QString key = fold(name.trimmed());
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto [first, last] =
+        std::equal_range(m_keys.cbegin(), m_keys.cend(), key,
+                         [](const auto &a, const auto &b) { return keyOf(a) < keyOf(b); });
+    // Great-circle distance by the haversine, compared as its inner term.
     const auto radians = [](double degrees) { return degrees * std::numbers::pi / 180; };
-    std::optional<City> best;
-    double bestDistance = 0;
-    for (const City &city : m_cities) {
-        const double dLat = radians(city.coordinate.latitude - point.latitude);
-        const double dLon = radians(city.coordinate.longitude - point.longitude);
-        const double a = std::pow(std::sin(dLat / 2), 2) + std::cos(radians(point.latitude)) *
-                                                               std::cos(radians(city.coordinate.latitude)) *
-                                                               std::pow(std::sin(dLon / 2), 2);
-        if (!best || a < bestDistance) {
-            best = city;
-            bestDistance = a;
+    const auto apart = [&](const City &city) {
+        const double dLat = radians(city.coordinate.latitude - near.latitude);
+        const double dLon = radians(city.coordinate.longitude - near.longitude);
+        return std::pow(std::sin(dLat / 2), 2) + std::cos(radians(near.latitude)) *
+                                                     std::cos(radians(city.coordinate.latitude)) *
+                                                     std::pow(std::sin(dLon / 2), 2);
+    };
+    const City *best = nullptr;
+    bool bestInCountry = false;
+    double bestApart = 0;
+    for (auto it = first; it != last; ++it) {
+        const City &city = m_cities[it->second];
+        const bool inCountry = !country.isEmpty() && city.country == country;
+        const double distance = apart(city);
+        if (!best || inCountry > bestInCountry || (inCountry == bestInCountry && distance < bestApart)) {
+            best = &city;
+            bestInCountry = inCountry;
+            bestApart = distance;
         }
     }
-    return best;
+    return best ? std::optional<City>(*best) : std::nullopt;
 }

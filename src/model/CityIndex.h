@@ -37,8 +37,10 @@ public:
     // Cities whose folded name begins with the folded fragment: those in `country` (its Russian
     // name) first, then by population, at most `limit`.
     QList<City> search(QStringView fragment, const QString &country = {}, qsizetype limit = 6) const;
-    // The settlement nearest to a point; none for an empty index.
-    std::optional<City> nearest(GeoCoordinate point) const;
+    // The settlement a place's names stand for: named `name` (Russian or Latin, folded), in `country`
+    // where one of that name is, the one nearest `near` where several are; none when no settlement
+    // bears the name.
+    std::optional<City> named(QStringView name, const QString &country, GeoCoordinate near) const;
 
     qsizetype size() const { return m_cities.size(); }
     const QList<City> &cities() const { return m_cities; }

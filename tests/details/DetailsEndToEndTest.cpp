@@ -1,8 +1,10 @@
 #include "EndToEndStore.h"
 #include "details/FileMetadataView.h"
 #include "details/PhotoInspector.h"
+#include "kit/MapSettlements.h"
 #include "kit/MetadataTextField.h"
 #include "kit/NameAutocomplete.h"
+#include "kit/ShootingMap.h"
 #include "kit/ShootingPlaceEditor.h"
 #include "support/QtPrinters.h"
 #include "support/TypedText.h"
@@ -333,6 +335,53 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     EXPECT_EQ(view->placeEditor()->value().place, u"Набережная"_s);
     EXPECT_EQ(view->placeEditor()->derivedNote()->isVisible(), named) << "the names are still a guess";
     inspector.editorSheet()->reject();
+}
+
+// A point alone: the inspector's place row and its small map name one settlement, the one the
+// backend named, where the nearest settlement's centre lies across a border river (Ivangorod by
+// Narva) or is a suburb's (the Eiffel Tower by Neuilly).
+TEST_F(DetailsEndToEndTest, TheSmallMapNamesTheSettlementThePlaceRowNames)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    ASSERT_TRUE(QTest::qWaitFor([] { return MapSettlements::shared() != nullptr; }, 20'000));
+    const struct
+    {
+        QString file, latitude, longitude, row, settlement;
+    } cases[] = {
+        {u"ивангород.jpg"_s, u"59.37"_s, u"28.23"_s, u"Россия, Кингисепп"_s, u"Кингисепп"_s},
+        {u"эйфелева.jpg"_s, u"48.8584"_s, u"2.2945"_s, u"Франция, Париж"_s, u"Париж"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        photoID = addPhotoOfAnotherProgram(
+            c.file, {u"-GPS:GPSLatitude="_s + c.latitude, u"-GPS:GPSLatitudeRef=N"_s,
+                     u"-GPS:GPSLongitude="_s + c.longitude, u"-GPS:GPSLongitudeRef=E"_s});
+        ASSERT_FALSE(photoID.isEmpty());
+        PhotoInspector inspector(store(), {});
+        showPhoto(inspector);
+        store().setMetadata(std::nullopt);
+        runAndWait({u"metadata-preview"_s, photoID});
+        inspector.refreshNow();
+
+        ASSERT_TRUE(inspector.control(u"Место съёмки"_s));
+        EXPECT_EQ(inspector.control(u"Место съёмки"_s)->accessibleName(),
+                  u"Место съёмки: "_s + c.row + u" (по\u00A0координатам)"_s);
+        auto *map = inspector.findChild<ShootingMap *>(u"placeMap"_s);
+        ASSERT_TRUE(map);
+        const int featured = map->featuredSettlement();
+        ASSERT_GE(featured, 0);
+        EXPECT_EQ(MapSettlements::shared()->name(featured), c.settlement);
+        // The name is drawn, inside the map.
+        const MapSettlements::Frame frame =
+            MapSettlements::shared()->frame(map->viewport(), map->keptClear(), featured);
+        const auto shown = std::find_if(frame.placed.cbegin(), frame.placed.cend(), [&](const auto &mark) {
+            return frame.places[mark.candidate] == featured;
+        });
+        ASSERT_NE(shown, frame.placed.cend());
+        EXPECT_FALSE(shown->label.isEmpty());
+        EXPECT_TRUE(QRectF(map->rect()).contains(shown->label));
+    }
 }
 
 // "Не распознавать неопознанные лица" in the inspector: the photo's faces without a confirmed name leave

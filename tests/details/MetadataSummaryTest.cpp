@@ -170,6 +170,19 @@ TEST(MetadataSummary, PlaceBlockChoosesBetweenFilePlaces)
     EXPECT_EQ(block->note, t("Вручную")) << "manual wins over approximate";
     EXPECT_EQ(block->pin.location.latitude, 55.7512345);
 
+    // Whichever file point the pin stands on, it bears the names of the place row (here named from
+    // the point, where the EXIF point holds no names), so the map names the settlement the row does.
+    FileMetadata pointsAlone{.location = placeAt(55.79, 49.12),
+                             .exifLocation = ShootingLocation{.latitude = 55.79, .longitude = 49.12},
+                             .xmpLocation = ShootingLocation{.latitude = 55.8, .longitude = 49.1},
+                             .locationNamedFromCoordinates = true};
+    for (const char *source : {"exif", "xmp"}) {
+        const auto pinned = MetadataSummary::placeBlock(pointsAlone, t(source), t("p1"));
+        ASSERT_TRUE(pinned) << source;
+        EXPECT_EQ(pinned->pin.location.city, t("Казань")) << source;
+        EXPECT_EQ(pinned->pin.location.country, t("Россия")) << source;
+    }
+
     // A choice that would change nothing is not offered: the EXIF position copied into XMP.
     const struct
     {

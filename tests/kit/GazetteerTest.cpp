@@ -1,12 +1,12 @@
 #include "kit/CitySuggestions.h"
 #include "kit/GeonamesCities.h"
 #include "platform/MessageCatalog.h"
+#include "support/Utf8Text.h"
 
 #include <QtEndian>
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include "support/Utf8Text.h"
 
 namespace {
 
@@ -109,6 +109,13 @@ TEST(GeonamesCities, RussianNamesForSettlementsRegionsAndCountries)
          .countryCode = "RU",
          .country = t("Russia"),
          .population = 10'381'222},
+        {.id = "2960316",
+         .name = t("Luxembourg"),
+         .regionCode = "LU",
+         .region = t("Luxembourg"),
+         .countryCode = "LU",
+         .country = t("Luxembourg"),
+         .population = 76'684},
         {.id = "1",
          .name = t("Nowhere"),
          .regionCode = "01",
@@ -123,17 +130,20 @@ TEST(GeonamesCities, RussianNamesForSettlementsRegionsAndCountries)
                                                                  {"524901", "Москва"},
                                                                  {"RU.48", "Москва"}}));
     const QList<City> cities = GeonamesCities::named(entries, russian);
-    ASSERT_EQ(cities.size(), 5);
+    ASSERT_EQ(cities.size(), 6);
     const struct
     {
         QString name, latinName, region, country;
     } expected[] = {
         {t("Стара-Загора"), t("Stara Zagora"), t("Стара-Загора"), t("Болгария")},
         {t("Казвин"), t("Qazvin"), t("Казвин"), t("Иран")},
-        {t("Париж"), t("Paris"), t("Île-de-France Region"), t("Франция")},
+        // A region with no Russian name has none rather than its Latin one.
+        {t("Париж"), t("Paris"), QString(), t("Франция")},
         {t("Москва"), t("Moscow"), t("Москва"), t("Россия")},
+        // Named after its country.
+        {t("Luxembourg"), QString(), t("Люксембург"), t("Люксембург")},
         // No translation, a region named after a settlement of another country, no ICU name.
-        {t("Nowhere"), QString(), t("Qazvīn"), t("Utopia")},
+        {t("Nowhere"), QString(), QString(), t("Utopia")},
     };
     for (int i = 0; i < cities.size(); ++i) {
         EXPECT_EQ(cities[i].name, expected[i].name) << i;
@@ -162,8 +172,8 @@ TEST(GeonamesCities, TheInstalledGazetteerAnswersLatinAndRussianWithoutTouchingT
         const char *country;
         const char *first;
     } cases[] = {
-        {"Paris", "", "Париж — Île-de-France Region, Франция"},
-        {"париж", "", "Париж — Île-de-France Region, Франция"},
+        {"Paris", "", "Париж — Франция"},
+        {"париж", "", "Париж — Франция"},
         {"Berlin", "", "Берлин — Берлин, Германия"},
         {"Moscow", "", "Москва — Москва, Россия"},
         {"МОСКВА", "", "Москва — Москва, Россия"},

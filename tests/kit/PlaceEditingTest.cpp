@@ -182,28 +182,44 @@ TEST_F(PlaceEditingTest, PickerOpensOnTheCountryZoomsOutAndInToANamedTown)
 }
 
 // The inspector's small map opens on the country around the photo's place and names the settlement
-// the photo was taken in, however small, beside the pin that covers it.
+// its place's city names, however small, even where another settlement's centre lies nearer the pin;
+// a place without a city, or with one the gazetteer does not hold, names none.
 TEST_F(PlaceEditingTest, TheSmallMapNamesTheSettlementOfItsPlace)
 {
     ASSERT_TRUE(QTest::qWaitFor([] { return MapSettlements::shared() != nullptr; }, 20'000));
     const struct
     {
         GeoCoordinate point;
-        QString settlement;
+        QString city, country, settlement;
     } cases[] = {
-        {{59.3772, 28.1903}, t("Нарва")},
-        {{55.7522, 37.6156}, t("Москва")},
-        {{64.5401, 40.5433}, t("Архангельск")},
+        {{59.3772, 28.1903}, t("Нарва"), t("Эстония"), t("Нарва")},
+        // Ivangorod, across the river from Narva's centre.
+        {{59.37, 28.23}, t("Кингисепп"), t("Россия"), t("Кингисепп")},
+        {{48.8584, 2.2945}, t("Париж"), t("Франция"), t("Париж")},
+        // A city as another program wrote it.
+        {{48.8584, 2.2945}, t("paris"), t("France"), t("Париж")},
+        {{55.7522, 37.6156}, t("Москва"), t("Россия"), t("Москва")},
+        {{64.5401, 40.5433}, t("Архангельск"), t("Россия"), t("Архангельск")},
+        {{59.3772, 28.1903}, QString(), t("Эстония"), QString()},
+        {{59.3772, 28.1903}, t("Дача"), t("Россия"), QString()},
     };
     for (const auto &test : cases) {
-        SCOPED_TRACE(test.settlement.toStdString());
+        SCOPED_TRACE((test.city + QStringLiteral(" → ") + test.settlement).toStdString());
         ShootingMap map(true);
         map.resize(290, 150);
         map.show();
-        map.setPlaces({PhotoLocation{
-            .photo = t("p1"),
-            .location = {.latitude = test.point.latitude, .longitude = test.point.longitude}}});
+        map.setPlaces({PhotoLocation{.photo = t("p1"),
+                                     .location = {.country = test.country,
+                                                  .city = test.city,
+                                                  .latitude = test.point.latitude,
+                                                  .longitude = test.point.longitude}}});
         QTest::qWait(0);
+        if (test.settlement.isEmpty()) {
+            EXPECT_EQ(map.featuredSettlement(), -1);
+            continue;
+        }
+        ASSERT_GE(map.featuredSettlement(), 0);
+        EXPECT_EQ(MapSettlements::shared()->name(map.featuredSettlement()), test.settlement);
         const MapSettlements::Frame frame =
             MapSettlements::shared()->frame(map.viewport(), map.keptClear(), map.featuredSettlement());
         QStringList named;
@@ -214,6 +230,24 @@ TEST_F(PlaceEditingTest, TheSmallMapNamesTheSettlementOfItsPlace)
             }
         EXPECT_TRUE(named.contains(test.settlement)) << named.join(u", ").toStdString();
     }
+
+    // Names given anew at the same point are named anew, where the view stays as it was.
+    ShootingMap map(true);
+    map.resize(290, 150);
+    map.show();
+    PhotoLocation place{.photo = t("p1"), .location = {.latitude = 59.37, .longitude = 28.23}};
+    map.setPlaces({place});
+    QTest::qWait(0);
+    EXPECT_EQ(map.featuredSettlement(), -1);
+    MapViewport moved = map.viewport();
+    moved.centre.latitude += 1;
+    map.setViewport(moved);
+    place.location.city = t("Кингисепп");
+    map.setPlaces({place});
+    ASSERT_GE(map.featuredSettlement(), 0);
+    EXPECT_EQ(MapSettlements::shared()->name(map.featuredSettlement()), t("Кингисепп"));
+    EXPECT_EQ(map.pins().first().places.first().location.city, t("Кингисепп"));
+    EXPECT_DOUBLE_EQ(map.viewport().centre.latitude, moved.centre.latitude);
 }
 
 TEST_F(PlaceEditingTest, EditorFieldsCoordinateLineAndMapPick)

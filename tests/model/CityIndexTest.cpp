@@ -70,10 +70,33 @@ TEST(CityIndex, FoldedPrefixesRankedByPopulation)
     EXPECT_EQ(CityIndex::fold(QStringLiteral("ЁЛКИ Zürich")), QStringLiteral("елки zurich"));
 }
 
-TEST(CityIndex, NearestSettlement)
+TEST(CityIndex, TheSettlementANameStandsFor)
 {
-    EXPECT_EQ(gazetteer.nearest({55.7, 37.5})->name, QStringLiteral("Москва"));
-    EXPECT_EQ(gazetteer.nearest({59.0, 10.0})->name, QStringLiteral("Мосс"));
-    EXPECT_EQ(gazetteer.nearest({47.4, 8.5})->name, QStringLiteral("Zürich"));
-    EXPECT_FALSE(CityIndex().nearest({0, 0}));
+    const struct
+    {
+        const char *name;
+        const char *country;
+        GeoCoordinate near;
+        const char *found;
+    } cases[] = {
+        {"Москва", "Россия", {55.7, 37.5}, "Москва/Россия"},
+        {"moscow", "", {0, 0}, "Москва/Россия"},
+        {" ZÜRICH ", "", {47.4, 8.5}, "Zürich/Швейцария"},
+        {"zurich", "Швейцария", {47.4, 8.5}, "Zürich/Швейцария"},
+        // Two of the name: the one in the country given, else the one nearer the point.
+        {"Paris", "США", {48.86, 2.29}, "Париж/США"},
+        {"Париж", "", {48.86, 2.29}, "Париж/Франция"},
+        {"Париж", "", {33.7, -95.5}, "Париж/США"},
+        {"Париж", "Германия", {33.7, -95.5}, "Париж/США"},
+        // Only a whole name: the nearest settlement or one whose name begins so is none.
+        {"Моск", "Россия", {55.7, 37.5}, ""},
+        {"Сен-Дени", "Франция", {48.94, 2.36}, ""},
+        {"", "Россия", {55.7, 37.5}, ""},
+    };
+    for (const auto &c : cases) {
+        const std::optional<City> city =
+            gazetteer.named(QString::fromUtf8(c.name), QString::fromUtf8(c.country), c.near);
+        EXPECT_EQ(city ? names({*city}).first() : QString(), QString::fromUtf8(c.found)) << c.name;
+    }
+    EXPECT_FALSE(CityIndex().named(QStringLiteral("Москва"), {}, {0, 0}));
 }
