@@ -180,6 +180,7 @@ bool readLocation(const QJsonValue &v, PhotoLocation &l)
     f.number("longitude"_L1, l.location.longitude);
     f.flag("approximate"_L1, l.location.approximate);
     f.flag("manual"_L1, l.location.manual);
+    f.flag("namedFromCoordinates"_L1, l.namedFromCoordinates);
     return f.ok();
 }
 

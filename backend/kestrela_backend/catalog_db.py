@@ -311,6 +311,10 @@ MIGRATIONS.append(
     """
 )
 
+# Whether a place's country, city and region were named from its point rather than read from its
+# file. Places read before say no until they are read again.
+MIGRATIONS.append("ALTER TABLE photo_places ADD COLUMN named_from_coordinates INTEGER NOT NULL DEFAULT 0;")
+
 
 def _statements(script):
     """The statements of script one by one; a trigger's body keeps its semicolons."""

@@ -37,8 +37,9 @@ def place_records(database, condition="1", parameters=()):
     or an empty one for a file that holds none, so "Место не указано" can list it. A photo never
     read has no record. `condition` may name the photo's id as p.id."""
     records = []
-    for photo_id, country, city, region, place, latitude, longitude, approximate, manual in database.execute(
-        "SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude, pp.approximate, pp.manual "
+    for photo_id, country, city, region, place, latitude, longitude, approximate, manual, named in database.execute(
+        "SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude, pp.approximate, pp.manual, "
+        "pp.named_from_coordinates "
         "FROM photos p LEFT JOIN photo_places pp ON pp.photo = p.id "
         f"WHERE (pp.photo IS NOT NULL OR p.places_read = 1) AND {condition} ORDER BY p.id",
         parameters,
@@ -50,6 +51,8 @@ def place_records(database, condition="1", parameters=()):
         record["approximate"] = bool(approximate)
         if manual is not None:
             record["manual"] = bool(manual)
+        if named:
+            record["namedFromCoordinates"] = True
         records.append(record)
     return records
 

@@ -141,17 +141,18 @@ class FilePlaces:
 
 
 def named_place(row, settlements=None):
-    """A catalog row of a point without a country, city or region given those of the settlement
-    that names it (from `settlements`, by default the process's gazetteer, loaded only here)."""
-    if row is None or any(row[:3]) or row[4] is None:
-        return row
+    """A catalog row (catalog_row) with whether its names were named from its point: a point without
+    a country, city or region is given those of the settlement that names it (from `settlements`, by
+    default the process's gazetteer, loaded only here)."""
+    if any(row[:3]) or row[4] is None:
+        return (*row, 0)
     settlement = (settlements or gazetteer()).nearest(row[4], row[5])
     if settlement is None:
-        return row
-    return (settlement.country, settlement.name, settlement.region, *row[3:])
+        return (*row, 0)
+    return (settlement.country, settlement.name, settlement.region, *row[3:], 1)
 
 
-PLACE_COLUMNS = "photo, country, city, region, place, latitude, longitude, approximate, manual"
+PLACE_COLUMNS = "photo, country, city, region, place, latitude, longitude, approximate, manual, named_from_coordinates"
 
 
 def place_statements(photo, row):
@@ -159,9 +160,9 @@ def place_statements(photo, row):
     id, or (root id, rel) for a photo inserted by the same batch."""
     if isinstance(photo, tuple):
         delete = ("DELETE FROM photo_places WHERE photo = (SELECT id FROM photos WHERE root = ? AND rel = ?)", photo)
-        insert = f"INSERT INTO photo_places ({PLACE_COLUMNS}) SELECT id, ?, ?, ?, ?, ?, ?, ?, ? FROM photos WHERE root = ? AND rel = ?"
+        insert = f"INSERT INTO photo_places ({PLACE_COLUMNS}) SELECT id, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM photos WHERE root = ? AND rel = ?"
         return [delete] + ([(insert, (*named_place(row), *photo))] if row else [])
     statements = [("DELETE FROM photo_places WHERE photo = ?", (photo,))]
     if row:
-        statements.append((f"INSERT INTO photo_places ({PLACE_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", (photo, *named_place(row))))
+        statements.append((f"INSERT INTO photo_places ({PLACE_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", (photo, *named_place(row))))
     return statements

@@ -128,6 +128,7 @@ def test_settlements_and_regions_get_their_russian_names_and_a_latin_region_none
         ("4", "Seville", "SE", "Sevilla", "ES", "Spain", "", 10, 37.4, -6.0),
         ("5", "Luxembourg", "LU", "Luxembourg", "LU", "Luxembourg", "", 76_684, 49.61, 6.13),
         ("6", "Esch-sur-Alzette", "ES", "Esch-sur-Alzette", "LU", "Luxembourg", "", 28_228, 49.49, 5.98),
+        ("7", "Toledo", "54", "Spain", "ES", "Spain", "", 80_000, 39.86, -4.02),
     ]
     russian = {"1": "Париж", "2": "Марсель", "3": "Севилья", "FR.93": "Прованс — Альпы — Лазурный Берег"}.get
     settlements = named_settlements(entries, lambda key: russian(key, ""), {"FR": "Франция", "LU": "Люксембург"}.get)
@@ -138,6 +139,7 @@ def test_settlements_and_regions_get_their_russian_names_and_a_latin_region_none
         ("Seville", "Севилья", "Spain"),  # a region named after its capital
         ("Luxembourg", "Люксембург", "Люксембург"),  # a region named after its country
         ("Esch-sur-Alzette", "", "Люксембург"),
+        ("Toledo", "", "Spain"),  # a country without a Russian name names no region
     ]
 
 
@@ -238,6 +240,9 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
     # Nothing within reach at sea: the pin stays without a name. A file's own names win.
     assert (places["sea.jpg"]["city"], places["sea.jpg"]["country"]) == ("", "")
     assert (places["named.jpg"]["city"], places["named.jpg"]["country"]) == ("Свияжск", "")
+    # The catalog's record says which names it made up, as the reading does.
+    assert kazan["namedFromCoordinates"] is True
+    assert not any("namedFromCoordinates" in places[name] for name in ("sea.jpg", "named.jpg", "nothing.jpg"))
     # The inspector's reading names it the same way, and says the names are not the file's.
     photos = by_rel(catalog["photos"])
     for command in ("metadata-preview", "metadata"):
@@ -245,6 +250,10 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
         assert (reading["location"]["city"], reading["location"]["country"]) == ("Казань", "Россия"), command
         assert reading["locationNamedFromCoordinates"] is True
         assert "locationNamedFromCoordinates" not in backend.ok(command, photos["named.jpg"]["id"]).value("metadata")
+    # Names the user took into the file are the file's own from then on.
+    taken = place("Казань", "Россия", "Республика Татарстан", latitude=kazan["latitude"], longitude=kazan["longitude"])
+    answer = write(backend, photos["kazan.jpg"]["id"], {"location": taken})
+    assert "namedFromCoordinates" not in places_by_rel(answer.values("catalog")[-1])["kazan.jpg"]
 
 
 @needs_gazetteer

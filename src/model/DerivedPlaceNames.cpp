@@ -25,11 +25,24 @@ ShootingLocation DerivedPlaceNames::written(const ShootingLocation &value) const
     return out;
 }
 
-QString DerivedPlaceNames::placeTitle(const FileMetadata &metadata)
+namespace {
+
+QString marked(const QString &title, bool derived)
 {
-    const QString title = metadata.location ? metadata.location->title() : QString();
-    if (title.isEmpty() || !of(metadata))
+    if (title.isEmpty() || !derived)
         return title;
     // The note breaks from the place as a whole, never after "по".
     return title + QStringLiteral(" (по\u00A0координатам)");
+}
+
+} // namespace
+
+QString DerivedPlaceNames::placeTitle(const FileMetadata &metadata)
+{
+    return marked(metadata.location ? metadata.location->title() : QString(), of(metadata).has_value());
+}
+
+QString DerivedPlaceNames::placeTitle(const PhotoLocation &place)
+{
+    return marked(place.title(), place.namedFromCoordinates.value_or(false));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FileMetadata.h"
+#include "model/PhotoLocation.h"
 #include "model/ShootingLocation.h"
 
 #include <QString>
@@ -30,4 +31,6 @@ struct DerivedPlaceNames
 
     // The inspector's place row, marked when its names are derived.
     static QString placeTitle(const FileMetadata &metadata);
+    // A catalog place's title (the places sheet's), marked alike.
+    static QString placeTitle(const PhotoLocation &place);
 };

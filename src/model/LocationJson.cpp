@@ -19,7 +19,8 @@ constexpr auto shootingLocationFields = std::tuple_cat(
 
 // A photo's place is one flat object: the photo's id beside the fields of the place it holds.
 constexpr auto photoLocationFields =
-    std::tuple_cat(std::tuple{field("photo", &PhotoLocation::photo)}, placeFields);
+    std::tuple_cat(std::tuple{field("photo", &PhotoLocation::photo)}, placeFields,
+                   std::tuple{field("namedFromCoordinates", &PhotoLocation::namedFromCoordinates)});
 
 template <typename Record, typename Field> auto &memberOf(Record &record, const Field &field)
 {

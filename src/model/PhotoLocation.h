@@ -11,6 +11,8 @@ struct PhotoLocation
 {
     QString photo = {};
     ShootingLocation location = {};
+    // The country, city and region were named from the coordinates, not read from the file.
+    std::optional<bool> namedFromCoordinates = {};
 
     const QString &id() const { return photo; }
     // City, place and country, the empty ones left out, joined with ", ": the map's and the places

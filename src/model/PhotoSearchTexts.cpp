@@ -96,8 +96,10 @@ void PhotoSearchTexts::joinPlaceTexts(const std::optional<QList<PhotoLocation>> 
         m_placeTexts = previous->m_placeTexts;
     } else if (locations) {
         m_placeTexts.reserve(locations->size());
-        for (const auto &[photo, l] : *locations)
-            m_placeTexts.insert(photo, l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
+        for (const PhotoLocation &entry : *locations) {
+            const ShootingLocation &l = entry.location;
+            m_placeTexts.insert(entry.photo, l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "places/PlaceChoice.h"
 
+#include "model/DerivedPlaceNames.h"
 #include "model/IdSet.h"
 
 QList<PhotoLocation> PlaceChoice::shownLocations(const Catalog &catalog, const QList<Photo> &photos)
@@ -52,8 +53,13 @@ PlacePhotoFilter PlaceChoice::chosen(const QList<PhotoLocation> &places,
     const QString title = places.first().title();
     const bool mixed = std::any_of(places.cbegin(), places.cend(),
                                    [&](const PhotoLocation &place) { return place.title() != title; });
+    // Names the catalog made up from the points are marked as such, as the inspector marks them.
+    const bool derived = std::all_of(places.cbegin(), places.cend(), [](const PhotoLocation &place) {
+        return place.namedFromCoordinates.value_or(false);
+    });
     filter.title = mixed             ? QStringLiteral("Выбранный регион")
                    : title.isEmpty() ? QStringLiteral("Выбранное место")
+                   : derived         ? DerivedPlaceNames::placeTitle(places.first())
                                      : title;
     return filter;
 }

@@ -48,7 +48,7 @@ const QByteArray photoSample =
 const QByteArray faceSample =
     R"({"id":"f1","photo":"p1","person":"u7","thumb":"/cat/faces/f1.jpg","confirmed":1,"box":[0.25,0.1,0.125,0.2],"ignored":0,"suggestedPerson":"n2","isNotPerson":false})";
 const QByteArray photoLocationSample =
-    R"({"photo":"p1","country":"Россия","city":"Казань","region":"Татарстан","place":"","latitude":55.796,"longitude":49.106,"approximate":true,"manual":false})";
+    R"({"photo":"p1","country":"Россия","city":"Казань","region":"Татарстан","place":"","latitude":55.796,"longitude":49.106,"approximate":true,"manual":false,"namedFromCoordinates":true})";
 
 QByteArray catalogSample()
 {
@@ -113,7 +113,7 @@ const QList<RecordCase> &recordCases()
          reencodeAs<PhotoLocation>,
          photoLocationSample,
          {"photo", "country", "city", "region", "place", "approximate"},
-         {"latitude", "longitude", "manual"}},
+         {"latitude", "longitude", "manual", "namedFromCoordinates"}},
         {"ShootingLocation",
          reencodeAs<ShootingLocation>,
          shootingLocationSample,

@@ -22,6 +22,14 @@ PhotoLocation place(const char *photo, const char *city, const char *country = "
                          .approximate = approximate}};
 }
 
+// A point alone, named by the catalog from the settlement it lies in.
+PhotoLocation named(const char *photo)
+{
+    PhotoLocation out = place(photo, "Сочи", "Россия", 43.6, 39.7);
+    out.namedFromCoordinates = true;
+    return out;
+}
+
 QSet<QString> idSet(std::initializer_list<const char *> ids)
 {
     QSet<QString> out;
@@ -87,6 +95,18 @@ TEST(PlaceChoice, AChosenPinOrClusterFiltersByItsPhotosOrByTheWholeCity)
          {place("x", "", "", 1, 1, true)},
          idSet({"x"}),
          text("Выбранное место")},
+        {"names made up from the point",
+         {named("n1")},
+         idSet({"n1"}),
+         text("Сочи, Россия (по\u00A0координатам)")},
+        {"one pin, all its names made up",
+         {named("n1"), named("n2")},
+         idSet({"n1", "n2"}),
+         text("Сочи, Россия (по\u00A0координатам)")},
+        {"the same names, one of them from its file",
+         {named("n1"), place("n3", "Сочи", "Россия", 43.6, 39.7)},
+         idSet({"n1", "n3"}),
+         text("Сочи, Россия")},
     };
     for (const auto &c : cases) {
         const PlacePhotoFilter filter = PlaceChoice::chosen(c.clicked, catalog);
