@@ -1,4 +1,5 @@
 #include "EndToEndStore.h"
+#include "kit/ShootingMap.h"
 #include "places/ShootingPlacesView.h"
 #include "platform/SettingsSuite.h"
 #include "support/QtPrinters.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace EndToEndPhotos;
@@ -58,6 +60,23 @@ protected:
         return rels;
     }
 
+    // The filter the sheet hands the main window when the pin of the photo `rel` is clicked.
+    std::optional<PlacePhotoFilter> clickedPin(const QString &rel)
+    {
+        QDialog sheet;
+        std::optional<PlacePhotoFilter> chosen;
+        auto *view = new ShootingPlacesView(
+            store(), {*photo(rel)}, *settings, [&](const PlacePhotoFilter &filter) { chosen = filter; },
+            sheet, &sheet);
+        (new QVBoxLayout(&sheet))->addWidget(view);
+        sheet.resize(700, 500);
+        sheet.show();
+        if (!QTest::qWaitForWindowExposed(&sheet) || view->map()->clusters().size() != 1)
+            return std::nullopt;
+        QTest::mouseClick(view->map(), Qt::LeftButton, {}, view->map()->clusters()[0].screen.toPoint());
+        return chosen;
+    }
+
     std::optional<SettingsSuite> settings;
 
 private:
@@ -94,4 +113,36 @@ TEST_F(PlacesEndToEndTest, PhotosReadAndFoundWithoutAPlaceAreTheOnesWithoutAPlac
     EXPECT_EQ(withoutPlace(), expected);
     runAndWait({u"list"_s});
     EXPECT_EQ(withoutPlace(), expected);
+}
+
+// A pin's filter names its place as the inspector does: marked when the names were made up from the
+// point, as the file's own names are not, and no longer once the file holds them.
+TEST_F(PlacesEndToEndTest, APlaceNamedFromItsPointIsMarkedSoInTheFilterTitle)
+{
+    const QString folder = scratch(u"Юг"_s);
+    const auto file = [&](const QString &name) { return QDir(folder).filePath(name); };
+    const QStringList sochi{u"-GPS:GPSLatitude=43.585"_s, u"-GPS:GPSLatitudeRef=N"_s,
+                            u"-GPS:GPSLongitude=39.72"_s, u"-GPS:GPSLongitudeRef=E"_s};
+    ASSERT_TRUE(writeJpeg(file(u"точка.jpg"_s)));
+    ASSERT_TRUE(tag(file(u"точка.jpg"_s), sochi));
+    ASSERT_TRUE(writeJpeg(file(u"подписано.jpg"_s), 200, 100));
+    ASSERT_TRUE(tag(file(u"подписано.jpg"_s),
+                    sochi + QStringList{u"-XMP-photoshop:City=Сочи"_s, u"-XMP-photoshop:Country=Россия"_s}));
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+
+    std::optional<PlacePhotoFilter> filter = clickedPin(u"точка.jpg"_s);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->title, u"Сочи, Россия (по\u00A0координатам)"_s);
+    filter = clickedPin(u"подписано.jpg"_s);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->title, u"Сочи, Россия"_s);
+
+    ASSERT_TRUE(
+        tag(file(u"точка.jpg"_s), {u"-XMP-photoshop:City=Сочи"_s, u"-XMP-photoshop:Country=Россия"_s}));
+    runIDs(u"index-places"_s, {photo(u"точка.jpg"_s)->id});
+    ASSERT_EQ(errorText(), "");
+    filter = clickedPin(u"точка.jpg"_s);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->title, u"Сочи, Россия"_s);
 }
