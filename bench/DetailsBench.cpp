@@ -1,7 +1,8 @@
 // The places and details figures: a keystroke of city completion over the whole gazetteer, its
 // loading, map frames with every settlement at each zoom (drawn straight, and as the widget draws
 // them over its base layer's picture: repainted unchanged, after a drag, after a wheel step), a
-// frame of 10 000 clustered pins and the inspector's content for a new photo.
+// frame of 10 000 clustered pins, the places map given its places again and the inspector's content
+// for a new photo.
 #include "BenchApplication.h"
 #include "details/InspectorContent.h"
 #include "kit/GeonamesCities.h"
@@ -10,6 +11,7 @@
 #include "kit/MapLand.h"
 #include "kit/MapSettlements.h"
 #include "kit/MapShapes.h"
+#include "kit/ShootingMap.h"
 #include "model/CatalogIndex.h"
 #include "model/CityIndex.h"
 #include "model/PlacePins.h"
@@ -221,6 +223,28 @@ void MapFrameOf10000Pins(benchmark::State &state)
     }
 }
 BENCHMARK(MapFrameOf10000Pins)->Unit(benchmark::kMillisecond);
+
+// The places sheet refreshes its map at every store signal (a sync's status lines among them): the
+// same 100 000 places take their names anew without a new fit.
+void PlacesMapGivenTheSamePlaces(benchmark::State &state)
+{
+    benchApplication();
+    const Catalog catalog = SyntheticCatalog::make(100'000, 3);
+    QList<PhotoLocation> places;
+    places.reserve(catalog.photos.size());
+    for (qsizetype i = 0; i < catalog.photos.size(); ++i)
+        places.append({.photo = catalog.photos[i].id,
+                       .location = {.city = QStringLiteral("Казань"),
+                                    .latitude = 40 + double(i % 2000) / 100,
+                                    .longitude = 20 + double(i / 2000) / 10}});
+    ShootingMap map;
+    map.resize(1000, 600);
+    map.setPlaces(places);
+    for (auto _ : state)
+        map.setPlaces(places);
+    state.counters["pins"] = double(map.pins().size());
+}
+BENCHMARK(PlacesMapGivenTheSamePlaces)->Unit(benchmark::kMillisecond);
 
 void InspectorContentForANewPhoto(benchmark::State &state)
 {

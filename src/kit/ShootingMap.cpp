@@ -53,14 +53,16 @@ void ShootingMap::setPlaces(const QList<PhotoLocation> &places)
     const QString key = PlacePins::signature(places);
     // The same points make the same pins in the same order: the view and its clusters stay, and only
     // what the places say (their names) is taken anew.
-    const bool samePoints = key == m_key && !m_key.isNull();
-    m_pins = PlacePins::build(places);
     m_featured.reset();
-    if (!samePoints) {
-        m_key = key.isNull() ? QStringLiteral("") : key;
-        fitPins();
-        viewportChanged();
+    if (key == m_key && !m_key.isNull()) {
+        PlacePins::refill(m_pins, m_pinOfPlace, places);
+        update();
+        return;
     }
+    m_key = key.isNull() ? QStringLiteral("") : key;
+    m_pins = PlacePins::build(places, &m_pinOfPlace);
+    fitPins();
+    viewportChanged();
     update();
 }
 

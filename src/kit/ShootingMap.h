@@ -47,6 +47,8 @@ private:
     bool m_compact;
     QString m_key;
     QList<PlacePin> m_pins;
+    // The pin of each place given, so places given again at the same points refill the pins.
+    QList<int> m_pinOfPlace;
     QList<PinCluster> m_clusters;
     bool m_fitPending = false;
     // The view is the pins' fit, to be made again as the map's size changes, until the user moves it.

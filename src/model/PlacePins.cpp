@@ -13,6 +13,12 @@ QString shortest(double number)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+QString pinTitle(const PhotoLocation &place)
+{
+    const QString title = place.title();
+    return title.isEmpty() ? QStringLiteral("Место съёмки") : title;
+}
+
 double squaredDistance(QPointF a, QPointF b)
 {
     const QPointF d = a - b;
@@ -37,25 +43,46 @@ QString PlacePins::key(GeoCoordinate coordinate)
            QString::number(coordinate.longitude, 'f', 5);
 }
 
-QList<PlacePin> PlacePins::build(const QList<PhotoLocation> &places)
+QList<PlacePin> PlacePins::build(const QList<PhotoLocation> &places, QList<int> *pinOfPlace)
 {
     QList<PlacePin> pins;
     QHash<QString, int> byKey;
+    if (pinOfPlace) {
+        pinOfPlace->clear();
+        pinOfPlace->reserve(places.size());
+    }
     for (const PhotoLocation &place : places) {
         const std::optional<GeoCoordinate> coordinate = place.coordinate();
-        if (!coordinate)
-            continue;
-        const QString pinKey = key(*coordinate);
-        const auto found = byKey.constFind(pinKey);
-        if (found != byKey.cend()) {
-            pins[*found].places.append(place);
-            continue;
+        int pin = -1;
+        if (coordinate) {
+            const QString pinKey = key(*coordinate);
+            const auto found = byKey.constFind(pinKey);
+            if (found != byKey.cend()) {
+                pin = *found;
+                pins[pin].places.append(place);
+            } else {
+                pin = int(pins.size());
+                byKey.insert(pinKey, pin);
+                pins.append({{place}, *coordinate, pinTitle(place)});
+            }
         }
-        byKey.insert(pinKey, int(pins.size()));
-        const QString title = place.title();
-        pins.append({{place}, *coordinate, title.isEmpty() ? QStringLiteral("Место съёмки") : title});
+        if (pinOfPlace)
+            pinOfPlace->append(pin);
     }
     return pins;
+}
+
+void PlacePins::refill(QList<PlacePin> &pins, const QList<int> &pinOfPlace,
+                       const QList<PhotoLocation> &places)
+{
+    for (PlacePin &pin : pins)
+        pin.places.clear();
+    for (qsizetype i = 0; i < places.size() && i < pinOfPlace.size(); ++i)
+        if (pinOfPlace[i] >= 0)
+            pins[pinOfPlace[i]].places.append(places[i]);
+    for (PlacePin &pin : pins)
+        if (!pin.places.isEmpty())
+            pin.title = pinTitle(pin.places.first());
 }
 
 QList<PinCluster> PlacePins::cluster(const QList<PlacePin> &pins, const MapViewport &viewport, double radius)

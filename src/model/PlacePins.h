@@ -28,12 +28,16 @@ struct PinCluster
 namespace PlacePins {
 
 // "photo:latitude:longitude|…" with absent numbers as 0 and each number in its shortest exact form;
-// the pins are rebuilt only when it changes.
+// the pins are grouped anew only when it changes.
 QString signature(const QList<PhotoLocation> &places);
 // "%.5f:%.5f"
 QString key(GeoCoordinate coordinate);
-// Places without a valid coordinate get no pin.
-QList<PlacePin> build(const QList<PhotoLocation> &places);
+// Places without a valid coordinate get no pin. `pinOfPlace`, when given, receives the pin of each
+// place (-1 for none), for `refill`.
+QList<PlacePin> build(const QList<PhotoLocation> &places, QList<int> *pinOfPlace = nullptr);
+// Pins built from places of the same signature given the places as they are now (their names may
+// have changed), grouped as they were, without looking the points up again.
+void refill(QList<PlacePin> &pins, const QList<int> &pinOfPlace, const QList<PhotoLocation> &places);
 // Greedy screen-space clustering: each pin joins the first cluster whose first pin lies within
 // `radius` pixels, in pin order, so a cluster splits as the map zooms in.
 QList<PinCluster> cluster(const QList<PlacePin> &pins, const MapViewport &viewport, double radius = 28);

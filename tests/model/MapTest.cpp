@@ -103,6 +103,22 @@ TEST(PlacePins, SignatureKeysAndGrouping)
     EXPECT_EQ(photos(pins[1].places), (QStringList{"c"}));
     EXPECT_EQ(pins[0].title, QStringLiteral("Место съёмки"));
     EXPECT_EQ(PlacePins::build({at("k", 1, 2, "Казань")})[0].title, QStringLiteral("Казань"));
+
+    // The same places given again with new names: grouped as before, holding and titled by the new.
+    QList<int> pinOfPlace;
+    QList<PlacePin> refilled = PlacePins::build(places, &pinOfPlace);
+    EXPECT_EQ(pinOfPlace, (QList<int>{0, 0, 1, -1, -1, -1}));
+    QList<PhotoLocation> renamed = places;
+    renamed[0].location.city = QStringLiteral("Москва");
+    renamed[2].location.city = QStringLiteral("Химки");
+    PlacePins::refill(refilled, pinOfPlace, renamed);
+    ASSERT_EQ(refilled.size(), 2);
+    EXPECT_EQ(photos(refilled[0].places), (QStringList{"a", "b"}));
+    EXPECT_EQ(refilled[0].places[0].location.city, QStringLiteral("Москва"));
+    EXPECT_EQ(refilled[0].title, QStringLiteral("Москва"));
+    EXPECT_EQ(photos(refilled[1].places), (QStringList{"c"}));
+    EXPECT_EQ(refilled[1].title, QStringLiteral("Химки"));
+    EXPECT_EQ(refilled[1].coordinate.latitude, pins[1].coordinate.latitude);
 }
 
 TEST(PlacePins, NearPinsClusterUntilZoomedInAndClicksFindThem)
