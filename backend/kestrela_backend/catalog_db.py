@@ -181,9 +181,7 @@ _PHOTO_RECORD_COLUMNS = "root, rel, stamp, thumb, date, width, height, reason, s
 _FACE_RECORD_COLUMNS = "photo, person, confirmed, ignored, not_person, suggested, x, y, w, h, thumb"
 _SET_PHOTO_RECORD = f"UPDATE photos SET record = {_PHOTO_RECORD}"
 _SET_FACE_RECORD = f"UPDATE faces SET record = {_FACE_RECORD}"
-MIGRATIONS.append(Migration(
-    5,
-    f"""
+MIGRATIONS.append(Migration(5, f"""
     ALTER TABLE photos ADD COLUMN record TEXT;
     ALTER TABLE faces ADD COLUMN record TEXT;
     CREATE INDEX photos_missing ON photos(acknowledged) WHERE missing = 1;
@@ -205,8 +203,7 @@ MIGRATIONS.append(Migration(
     CREATE TRIGGER face_record_changed AFTER UPDATE OF {_FACE_RECORD_COLUMNS} ON faces BEGIN
         {_SET_FACE_RECORD} WHERE id = NEW.id;
     END;
-    """,
-))
+    """))
 
 
 class KeptList:
@@ -222,9 +219,7 @@ class KeptList:
 _PHOTO_LISTS = f"list IN ({KeptList.PHOTOS}, {KeptList.MISSING_PHOTOS}, {KeptList.ACKNOWLEDGED_MISSING_PHOTOS})"
 _FACE_LIST = f"list = {KeptList.FACES}"
 _BITS = KeptList.BLOCK_BITS
-MIGRATIONS.append(Migration(
-    6,
-    f"""
+MIGRATIONS.append(Migration(6, f"""
     CREATE TABLE record_blocks (
         list INTEGER NOT NULL,
         block INTEGER NOT NULL,
@@ -257,20 +252,16 @@ MIGRATIONS.append(Migration(
     CREATE TRIGGER face_block_removed AFTER DELETE ON faces BEGIN
         DELETE FROM record_blocks WHERE {_FACE_LIST} AND block = OLD.id >> {_BITS};
     END;
-    """,
-))
+    """))
 
 # Where a place's point came from (a settlement's centre, the user's map), and which photos have had
 # their place read: every photo catalogued before is read once by the next synchronisation.
-MIGRATIONS.append(Migration(
-    7,
-    """
+MIGRATIONS.append(Migration(7, """
     ALTER TABLE photo_places ADD COLUMN approximate INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE photo_places ADD COLUMN manual INTEGER;
     ALTER TABLE photos ADD COLUMN places_read INTEGER NOT NULL DEFAULT 0;
     CREATE INDEX photos_places_unread ON photos(id) WHERE places_read = 0;
-    """,
-))
+    """))
 
 # The name of the catalog's contents as the last catalog answer gave them (a random token, made when
 # an answer finds none): whatever changes what a catalog shows clears it, so a synchronisation given
@@ -280,32 +271,26 @@ CATALOG_CONTENT_TABLES = (
     "roots", "photos", "faces", "people", "photo_places", "albums", "album_photos", "people_albums",
     "people_album_members", "folder_groups", "folder_group_roots",
 )
-MIGRATIONS.append(Migration(
-    8,
-    "CREATE TABLE catalog_state (token TEXT); INSERT INTO catalog_state VALUES (NULL);"
-    + "".join(
-        f"""
+_STATE_TRIGGERS = "".join(
+    f"""
         CREATE TRIGGER {table}_{event.lower()}_state AFTER {event} ON {table} BEGIN
             UPDATE catalog_state SET token = NULL WHERE token IS NOT NULL;
         END;"""
-        for table in CATALOG_CONTENT_TABLES
-        for event in ("INSERT", "UPDATE", "DELETE")
-    ),
-))
+    for table in CATALOG_CONTENT_TABLES
+    for event in ("INSERT", "UPDATE", "DELETE")
+)
+MIGRATIONS.append(Migration(8, "CREATE TABLE catalog_state (token TEXT); INSERT INTO catalog_state VALUES (NULL);" + _STATE_TRIGGERS))
 
 # Photos whose pictures could not be made again, with the size and time the catalog had for their
 # file then: a check tries again only once the file changed, so a file that no longer decodes is not
 # decoded again at every check.
-MIGRATIONS.append(Migration(
-    9,
-    """
+MIGRATIONS.append(Migration(9, """
     CREATE TABLE thumbnail_failures (
         photo INTEGER PRIMARY KEY REFERENCES photos(id) ON DELETE CASCADE,
         size INTEGER NOT NULL,
         mtime_ns INTEGER NOT NULL
     );
-    """,
-))
+    """))
 
 # The mount point that held a folder when it was added (volumes.VolumeTable.is_online); folders of
 # earlier catalogs get theirs from the first synchronisation that finds their photos.
@@ -314,17 +299,14 @@ MIGRATIONS.append(Migration(10, "ALTER TABLE roots ADD COLUMN mount TEXT;"))
 # The folder under "originals/" that holds each photo's file as it was before the first write, the
 # photo's path inside its added folder then, and the file's birth time as first seen (kept_originals).
 # A photo taken out of the catalog leaves its row: its original stays until the user cleans it up.
-MIGRATIONS.append(Migration(
-    11,
-    """
+MIGRATIONS.append(Migration(11, """
     CREATE TABLE kept_originals (
         photo INTEGER PRIMARY KEY,
         folder TEXT NOT NULL,
         source TEXT NOT NULL,
         born_ns INTEGER
     );
-    """,
-))
+    """))
 
 
 def version_faults(steps):

@@ -338,7 +338,8 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     EXPECT_EQ(view->placeEditor()->derivedNote()->isVisible(), named) << "the names are still a guess";
     inspector.editorSheet()->reject();
     if (!gazetteer)
-        GTEST_SKIP() << "libgeonames.so.0 cannot be loaded here, so the place named from the point went unchecked";
+        GTEST_SKIP()
+            << "libgeonames.so.0 cannot be loaded here, so the place named from the point went unchecked";
 }
 
 // "Не распознавать неопознанные лица" in the inspector: the photo's faces without a confirmed name leave
