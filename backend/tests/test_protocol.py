@@ -109,7 +109,7 @@ def test_the_steps_of_this_build_carry_their_versions_in_order():
 
 
 def _steps(*versions):
-    return [Migration(version, f"CREATE TABLE step_{index} (id INTEGER);") for index, version in enumerate(versions)]
+    return [Migration(version, "") for version in versions]
 
 
 # What a merge can do to the list of steps: each is found, named by place and the version it carries.
