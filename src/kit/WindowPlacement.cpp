@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -108,25 +107,4 @@ void WindowPlacement::placePopup(QWidget &popup, const QRect &anchor, Align alig
     delete popup.findChild<QObject *>(QString::fromLatin1(keeperName), Qt::FindDirectChildrenOnly);
     popup.adjustSize();
     (new PlacementKeeper(popup, anchor, align, gap))->place();
-}
-
-void WindowPlacement::placeSheet(QWidget &sheet, const std::optional<QRect> &beside)
-{
-    const QWidget *parent = sheet.parentWidget() ? sheet.parentWidget()->window() : nullptr;
-    if (!parent || !parent->isVisible() || !parent->screen())
-        return;
-    const QRect content = parent->geometry();
-    const QRect parentFrame = parent->frameGeometry();
-    const QMargins decorations(content.left() - parentFrame.left(), content.top() - parentFrame.top(),
-                               parentFrame.right() - content.right(),
-                               parentFrame.bottom() - content.bottom());
-    // Unless sized already, a window opens at its size hint within its limits.
-    sheet.ensurePolished();
-    const QSize size = sheet.testAttribute(Qt::WA_Resized)
-                           ? sheet.size()
-                           : sheet.sizeHint().expandedTo(sheet.minimumSize()).boundedTo(sheet.maximumSize());
-    const QRect placed = WindowPlacement::sheet(content, size.grownBy(decorations),
-                                                parent->screen()->availableGeometry(), beside);
-    // A window's position is that of its frame.
-    sheet.move(placed.topLeft());
 }

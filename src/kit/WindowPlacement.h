@@ -8,9 +8,10 @@
 class QWidget;
 
 // Where a window of ours opens on the screen's work area, whole: a popup hangs from the control or
-// box that opened it, a sheet opens over its window. Both keep to one side of what they belong to and
-// turn to the other side only where that side has the room; whatever still does not fit is moved onto
-// the work area, its top-left corner winning, so a title bar is never off the screen.
+// box that opened it; a sheet opens over its window, or beside a box on the screen. A popup prefers
+// the room below its anchor and a sheet the room right of its box, each turning to the other side
+// only where that side has the room; whatever still does not fit is moved onto the work area, its
+// top-left corner winning, so a title bar is never off the screen.
 class WindowPlacement
 {
 public:
@@ -35,7 +36,4 @@ public:
     // Sizes `popup` to its content and moves it to `popup()` for `anchor` (in global coordinates) on
     // the work area of the screen that holds the anchor, and again whenever its size changes.
     static void placePopup(QWidget &popup, const QRect &anchor, Align align, int gap = 0);
-    // Moves `sheet` (not shown yet) to `sheet()` over its parent's window, taking its window frame to
-    // be as thick as that window's. Nothing moves while that window is hidden.
-    static void placeSheet(QWidget &sheet, const std::optional<QRect> &beside = std::nullopt);
 };
