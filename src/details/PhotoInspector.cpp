@@ -8,10 +8,11 @@
 #include "kit/HairlineDivider.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PlainLabel.h"
-#include "kit/PopupPlacement.h"
 #include "kit/SegmentedChoice.h"
+#include "kit/SheetWindow.h"
 #include "kit/ShootingMap.h"
 #include "kit/Thumb.h"
+#include "kit/WindowPlacement.h"
 #include "kit/WrappingPushButton.h"
 #include "model/CatalogIndex.h"
 #include "store/Store.h"
@@ -476,16 +477,12 @@ void PhotoInspector::openEditor()
         m_store.run({QStringLiteral("metadata"), photoID});
     if (m_editorSheet)
         return;
-    m_editorSheet = new QDialog(window());
-    m_editorSheet->setWindowTitle(QStringLiteral("Сведения и метаданные"));
-    m_editorSheet->setWindowModality(Qt::WindowModal);
+    m_editorSheet = SheetWindow::make(window(), QStringLiteral("Сведения и метаданные"));
     m_editorSheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(m_editorSheet);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new FileMetadataView(m_store, photoID, *m_editorSheet, m_editorSheet);
     view->setPlacesSettings(m_actions.placesSettings);
-    layout->addWidget(view);
-    m_editorSheet->open();
+    SheetWindow::column(*m_editorSheet).addWidget(view);
+    SheetWindow::open(*m_editorSheet);
 }
 
 void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *anchor)
@@ -510,8 +507,8 @@ void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *ancho
         popover));
     connect(popover, &QObject::destroyed, this, [this] { m_editingFaceID.reset(); });
     m_popover = popover;
-    PopupPlacement::place(*popover, QRect(anchor->mapToGlobal(QPoint()), anchor->size()),
-                          PopupPlacement::Align::trailing);
+    WindowPlacement::placePopup(*popover, QRect(anchor->mapToGlobal(QPoint()), anchor->size()),
+                                WindowPlacement::Align::trailing);
     popover->show();
 }
 

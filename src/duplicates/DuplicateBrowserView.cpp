@@ -12,6 +12,7 @@
 #include "kit/AlertTitleWidth.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/SheetWindow.h"
 #include "store/Images.h"
 #include "store/Store.h"
 
@@ -255,12 +256,8 @@ void DuplicateBrowserView::refresh()
 
 QDialog *DuplicateBrowserView::makeSheet(const QString &title, QSize size)
 {
-    auto *sheet = new QDialog(window());
-    sheet->setWindowTitle(title);
-    sheet->setWindowModality(Qt::WindowModal);
+    QDialog *sheet = SheetWindow::make(window(), title);
     sheet->setFixedSize(size);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
     return sheet;
 }
 
@@ -277,14 +274,14 @@ void DuplicateBrowserView::syncSheets()
         m_comparisonId = comparison->id;
         QDialog *sheet =
             makeSheet(QStringLiteral("Сравнение фотографий"), DuplicateComparisonView::sheetSize);
-        sheet->layout()->addWidget(new DuplicateComparisonView(
+        SheetWindow::column(*sheet).addWidget(new DuplicateComparisonView(
             comparison->group, *m_services.images, [sheet] { sheet->reject(); }, sheet));
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_comparisonSheet == sheet)
                 m_finder.closeComparison();
         });
         m_comparisonSheet = sheet;
-        sheet->open();
+        SheetWindow::open(*sheet);
     }
 
     const auto &preview = m_finder.preview();
@@ -295,14 +292,14 @@ void DuplicateBrowserView::syncSheets()
     }
     if (preview && !m_previewSheet && m_services.viewer) {
         QDialog *sheet = makeSheet(preview->photo.rel, m_services.viewerSize);
-        sheet->layout()->addWidget(m_services.viewer(
+        SheetWindow::column(*sheet).addWidget(m_services.viewer(
             *preview, m_finder.previewPhotos(), [sheet] { sheet->reject(); }, sheet));
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_previewSheet == sheet)
                 m_finder.closePreview();
         });
         m_previewSheet = sheet;
-        sheet->open();
+        SheetWindow::open(*sheet);
     }
 
     if (m_trashSheet && !m_finder.confirmTrash()) {
@@ -312,7 +309,7 @@ void DuplicateBrowserView::syncSheets()
     }
     if (m_finder.confirmTrash() && !m_trashSheet) {
         QDialog *sheet = makeSheet(QStringLiteral("В Корзину"), DuplicateTrashReview::sheetSize);
-        sheet->layout()->addWidget(new DuplicateTrashReview(
+        SheetWindow::column(*sheet).addWidget(new DuplicateTrashReview(
             m_finder.pendingTrash(), [this] { m_finder.handOff(); }, m_store, [sheet] { sheet->reject(); },
             sheet));
         connect(sheet, &QDialog::finished, this, [this, sheet] {
@@ -320,7 +317,7 @@ void DuplicateBrowserView::syncSheets()
                 m_finder.closeTrashReview();
         });
         m_trashSheet = sheet;
-        sheet->open();
+        SheetWindow::open(*sheet);
     }
 }
 

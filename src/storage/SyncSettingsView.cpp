@@ -2,7 +2,7 @@
 
 #include "kit/ClassicButtonStyle.h"
 #include "kit/HairlineDivider.h"
-#include "kit/SheetPlacement.h"
+#include "kit/SheetWindow.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWidgets.h"
 #include "store/Store.h"
@@ -287,19 +287,14 @@ void SyncSettingsView::openStorage()
         m_storageSheet->raise();
         return;
     }
-    auto *sheet = new QDialog(window());
+    QDialog *sheet = SheetWindow::make(window(), QStringLiteral("Хранение и резервные копии"));
     sheet->setObjectName(QStringLiteral("storageSheet"));
-    sheet->setWindowTitle(QStringLiteral("Хранение и резервные копии"));
-    sheet->setWindowModality(Qt::WindowModal);
     sheet->resize(1030, 790);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new StorageView(m_model.store(), *sheet, {}, sheet));
-    SheetPlacement::place(*sheet);
+    SheetWindow::column(*sheet).addWidget(new StorageView(m_model.store(), *sheet, {}, sheet));
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         m_storageSheet.clear();
         sheet->deleteLater();
     });
     m_storageSheet = sheet;
-    sheet->open();
+    SheetWindow::open(*sheet);
 }

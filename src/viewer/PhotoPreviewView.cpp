@@ -4,9 +4,10 @@
 #include "kit/NameAutocomplete.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
-#include "kit/PopupPlacement.h"
 #include "kit/SheetHeightFit.h"
+#include "kit/SheetWindow.h"
 #include "kit/StoreErrorAlert.h"
+#include "kit/WindowPlacement.h"
 #include "model/CanonicalText.h"
 #include "store/Images.h"
 #include "store/Store.h"
@@ -429,7 +430,7 @@ void PhotoPreviewView::syncNamingPopover()
     // Under the face, as an arrowless popover would hang from its box.
     const QRectF face(box->rect.x, box->rect.y, box->rect.width, box->rect.height);
     const QRect onScreen(m_canvas->mapToGlobal(face.topLeft().toPoint()), face.size().toSize());
-    PopupPlacement::place(*m_popover, onScreen, PopupPlacement::Align::centre, 4);
+    WindowPlacement::placePopup(*m_popover, onScreen, WindowPlacement::Align::centre, 4);
     m_popover->show();
     form->nameField()->lineEdit()->setFocus();
 }
@@ -449,7 +450,7 @@ void PhotoPreviewView::syncManualFaceSheet()
     const ViewRect drawn = FaceOverlayContent::of(*m_model).manualBox;
     const QRect onScreen(m_canvas->mapToGlobal(QPoint(int(drawn.x), int(drawn.y))),
                          QSize(int(drawn.width), int(drawn.height)));
-    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this, onScreen);
+    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this);
     m_manualSheet = sheet;
     connect(ManualFaceEditor::of(*sheet), &ManualFaceEditor::saved, this,
             [this](const QString &id) { m_model->manualFaceSaved(id); });
@@ -458,7 +459,7 @@ void PhotoPreviewView::syncManualFaceSheet()
         sheet->deleteLater();
         m_model->manualSelectionClosed();
     });
-    sheet->open();
+    SheetWindow::open(*sheet, onScreen);
 }
 
 void PhotoPreviewView::syncRenameSheet()
@@ -473,14 +474,11 @@ void PhotoPreviewView::syncRenameSheet()
         return;
     // Over the viewer, not the main window: closing it gives the keyboard back to the viewer.
     const WindowSheets::Description &description = WindowSheets::describe(WindowSheets::Sheet::renamePhoto);
-    auto *sheet = new QDialog(this);
+    QDialog *sheet = SheetWindow::make(this, description.title, SheetWindow::Margins::standard);
     sheet->setObjectName(QStringLiteral("renameSheet"));
-    sheet->setWindowTitle(description.title);
-    sheet->setWindowModality(Qt::WindowModal);
     sheet->setMinimumWidth(description.width);
     SheetHeightFit::install(*sheet);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->addWidget(m_services.renameEditor(m_model->photo(), *sheet));
+    SheetWindow::column(*sheet).addWidget(m_services.renameEditor(m_model->photo(), *sheet));
     m_renameSheet = sheet;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         m_renameSheet = nullptr;
@@ -489,7 +487,7 @@ void PhotoPreviewView::syncRenameSheet()
         m_model->setShowRename(false);
         m_model->requestKeyboardFocus();
     });
-    sheet->open();
+    SheetWindow::open(*sheet);
 }
 
 void PhotoPreviewView::syncErrorAlert()
