@@ -1,7 +1,7 @@
 #pragma once
 
 #include "details/InspectorContent.h"
-#include "model/MapViewport.h"
+#include "details/InspectorPlaceSection.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -51,19 +51,19 @@ public:
     QWidget *control(const QString &name) const;
     QDialog *editorSheet() const { return m_editorSheet; }
     QWidget *namePopover() const { return m_popover; }
-    QString mapStyle() const { return m_mapStyle; }
-    QString locationSource() const { return m_locationSource; }
+    QString mapStyle() const { return m_place.mapStyle(); }
+    QString locationSource() const { return m_place.locationSource(); }
     InspectorTagsSection &tags() const { return *m_tags; }
     // Rebuilds at once instead of on the next turn of the event loop.
     void refreshNow();
 
 private:
+    void addHeader(QVBoxLayout &column);
     void scheduleRefresh();
     void rebuildBody();
     void addFileSummary(QVBoxLayout &column);
     void addFaces(QVBoxLayout &column);
     void addMetadata(QVBoxLayout &column);
-    void addPlaceBlock(QVBoxLayout &column, const FileMetadata &metadata);
     void refreshTags();
     void openEditor();
     void openNamePopover(const InspectorFaceRow &row, QWidget *anchor);
@@ -75,12 +75,7 @@ private:
     bool m_drawingFace = false;
     InspectorContent m_content;
 
-    QString m_mapStyle = QStringLiteral("map");
-    // Where the user moved the small map, for the pin it was moved around: the map is made anew
-    // with every refresh and shows this view again while its pin stays.
-    QString m_mapPlacesKey;
-    std::optional<MapViewport> m_mapViewport;
-    QString m_locationSource = QStringLiteral("exif");
+    InspectorPlaceSection m_place;
     std::optional<QString> m_editingFaceID;
 
     QLabel *m_choosePhoto;
