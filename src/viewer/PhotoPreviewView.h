@@ -14,8 +14,8 @@ class PhotoCanvas;
 class PhotoKeyboard;
 class PhotoPreviewLoader;
 class PreviewMetadataSheet;
+class PreviewNamingPopover;
 class QDialog;
-class QFrame;
 class QLabel;
 class QPushButton;
 class QThreadPool;
@@ -61,7 +61,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildInline();
@@ -70,7 +69,6 @@ private:
     QPushButton *textButton(const QString &text, const std::function<void()> &action);
     QWidget *zoomGroup();
     void refresh();
-    void syncNamingPopover();
     void syncManualFaceSheet();
     void syncRenameSheet();
     void syncErrorAlert();
@@ -89,8 +87,7 @@ private:
     FaceChipStrip *m_strip = nullptr;
     QLabel *m_noFaces = nullptr;
     QWidget *m_busyRow = nullptr;
-    QPointer<QFrame> m_popover;
-    QString m_popoverFace;
+    PreviewNamingPopover *m_naming = nullptr;
     QPointer<QDialog> m_manualSheet;
     QPointer<QDialog> m_renameSheet;
     PreviewMetadataSheet *m_metadataSheet = nullptr;
