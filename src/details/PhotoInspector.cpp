@@ -256,50 +256,54 @@ void PhotoInspector::addFaces(QVBoxLayout &column)
     if (m_content.faces.isEmpty())
         faces->addWidget(InspectorLabels::text(QStringLiteral("Отмеченных лиц нет"), m_body, true));
 
-    for (const InspectorFaceRow &row : m_content.faces) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(7);
-        auto *thumbButton = new QToolButton(m_body);
-        thumbButton->setAutoRaise(true);
-        thumbButton->setFixedSize(34, 34);
-        thumbButton->setToolTip(row.thumbToolTip);
-        thumbButton->setAccessibleName(row.thumbAccessibleName);
-        auto *thumbLayout = new QVBoxLayout(thumbButton);
-        thumbLayout->setContentsMargins(1, 1, 1, 1);
-        auto *thumb = new Thumb(row.face.thumb, true, thumbButton);
-        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-        thumb->setFixedSize(32, 32);
-        thumbLayout->addWidget(thumb);
-        connect(thumbButton, &QToolButton::clicked, this, [this, row] {
-            if (row.opensPhoto)
-                m_actions.openFace(row.face);
-            else
-                m_actions.openPerson(row.personToOpen);
-        });
-        line->addWidget(thumbButton);
-
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(InspectorLabels::text(row.shownName, m_body, false, 0, QFont::Medium));
-        if (row.status)
-            texts->addWidget(InspectorLabels::text(*row.status, m_body, true, 11));
-        line->addLayout(texts, 1);
-
-        auto *pencil = new QToolButton(m_body);
-        pencil->setAutoRaise(true);
-        pencil->setFixedSize(28, 28);
-        PaletteSymbols::follow(*pencil, [pencil] {
-            pencil->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16,
-                                                 PaletteSymbols::ink(*pencil, QPalette::WindowText)));
-        });
-        pencil->setToolTip(QStringLiteral("Изменить имя"));
-        pencil->setAccessibleName(row.renameAccessibleName);
-        pencil->setEnabled(m_content.renameEnabled);
-        connect(pencil, &QToolButton::clicked, this, [this, row, pencil] { openNamePopover(row, pencil); });
-        line->addWidget(pencil);
-        faces->addLayout(line);
-    }
+    for (const InspectorFaceRow &row : m_content.faces)
+        faces->addLayout(faceLine(row));
     column.addLayout(faces);
+}
+
+QHBoxLayout *PhotoInspector::faceLine(const InspectorFaceRow &row)
+{
+    auto *line = new QHBoxLayout;
+    line->setSpacing(7);
+    auto *thumbButton = new QToolButton(m_body);
+    thumbButton->setAutoRaise(true);
+    thumbButton->setFixedSize(34, 34);
+    thumbButton->setToolTip(row.thumbToolTip);
+    thumbButton->setAccessibleName(row.thumbAccessibleName);
+    auto *thumbLayout = new QVBoxLayout(thumbButton);
+    thumbLayout->setContentsMargins(1, 1, 1, 1);
+    auto *thumb = new Thumb(row.face.thumb, true, thumbButton);
+    thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    thumb->setFixedSize(32, 32);
+    thumbLayout->addWidget(thumb);
+    connect(thumbButton, &QToolButton::clicked, this, [this, row] {
+        if (row.opensPhoto)
+            m_actions.openFace(row.face);
+        else
+            m_actions.openPerson(row.personToOpen);
+    });
+    line->addWidget(thumbButton);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(InspectorLabels::text(row.shownName, m_body, false, 0, QFont::Medium));
+    if (row.status)
+        texts->addWidget(InspectorLabels::text(*row.status, m_body, true, 11));
+    line->addLayout(texts, 1);
+
+    auto *pencil = new QToolButton(m_body);
+    pencil->setAutoRaise(true);
+    pencil->setFixedSize(28, 28);
+    PaletteSymbols::follow(*pencil, [pencil] {
+        pencil->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16,
+                                             PaletteSymbols::ink(*pencil, QPalette::WindowText)));
+    });
+    pencil->setToolTip(QStringLiteral("Изменить имя"));
+    pencil->setAccessibleName(row.renameAccessibleName);
+    pencil->setEnabled(m_content.renameEnabled);
+    connect(pencil, &QToolButton::clicked, this, [this, row, pencil] { openNamePopover(row, pencil); });
+    line->addWidget(pencil);
+    return line;
 }
 
 void PhotoInspector::addMetadata(QVBoxLayout &column)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class InspectorTagsSection;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -63,6 +64,8 @@ private:
     void rebuildBody();
     void addFileSummary(QVBoxLayout &column);
     void addFaces(QVBoxLayout &column);
+    // A face's thumbnail, which opens its person or photo, its name and status, and its pencil.
+    QHBoxLayout *faceLine(const InspectorFaceRow &row);
     void addMetadata(QVBoxLayout &column);
     void refreshTags();
     void openEditor();

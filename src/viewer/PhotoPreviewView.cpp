@@ -186,11 +186,38 @@ void PhotoPreviewView::buildInline()
 
 void PhotoPreviewView::buildSheet()
 {
-    PhotoPreviewModel &model = *m_model;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
+    column->addLayout(sheetTitleRow());
+
+    m_hint = new HintLine({PhotoPreviewControls::viewingHint, PhotoPreviewControls::drawingHint}, this);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    QFont hintFont = m_hint->font();
+    hintFont.setPointSizeF(12);
+    m_hint->setFont(hintFont);
+    column->addWidget(m_hint);
+
+    column->addLayout(sheetFacesRow());
+
+    column->addWidget(m_canvas, 1);
+
+    column->addLayout(sheetInfoRow());
+
+    m_strip = new FaceChipStrip(*m_model, this);
+    column->addWidget(m_strip);
+    m_noFaces = secondaryLabel(12, this);
+    m_noFaces->setText(PhotoPreviewControls::noFacesText);
+    column->addWidget(m_noFaces);
+
+    addBusyRow(*column);
+}
+
+QHBoxLayout *PhotoPreviewView::sheetTitleRow()
+{
+    PhotoPreviewModel &model = *m_model;
     auto *top = new QHBoxLayout;
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
@@ -219,16 +246,12 @@ void PhotoPreviewView::buildSheet()
     });
     close->setShortcut(QKeySequence(Qt::Key_Escape));
     top->addWidget(close);
-    column->addLayout(top);
+    return top;
+}
 
-    m_hint = new HintLine({PhotoPreviewControls::viewingHint, PhotoPreviewControls::drawingHint}, this);
-    m_hint->setTextFormat(Qt::PlainText);
-    m_hint->setForegroundRole(QPalette::PlaceholderText);
-    QFont hintFont = m_hint->font();
-    hintFont.setPointSizeF(12);
-    m_hint->setFont(hintFont);
-    column->addWidget(m_hint);
-
+QHBoxLayout *PhotoPreviewView::sheetFacesRow()
+{
+    PhotoPreviewModel &model = *m_model;
     auto *unknownRow = new QHBoxLayout;
     QPushButton *ignore = textButton(QStringLiteral("Не распознавать неопознанные лица"),
                                      [&model] { model.ignoreUnknownFaces(); });
@@ -244,10 +267,12 @@ void PhotoPreviewView::buildSheet()
     unknownRow->addWidget(m_unknown);
     unknownRow->addStretch(1);
     unknownRow->addWidget(zoomGroup());
-    column->addLayout(unknownRow);
+    return unknownRow;
+}
 
-    column->addWidget(m_canvas, 1);
-
+QHBoxLayout *PhotoPreviewView::sheetInfoRow()
+{
+    PhotoPreviewModel &model = *m_model;
     auto *info = new QHBoxLayout;
     m_status = secondaryLabel(11, this);
     info->addWidget(m_status);
@@ -257,14 +282,11 @@ void PhotoPreviewView::buildSheet()
         if (m_services.reveal)
             m_services.reveal(m_model->photo().path);
     }));
-    column->addLayout(info);
+    return info;
+}
 
-    m_strip = new FaceChipStrip(*m_model, this);
-    column->addWidget(m_strip);
-    m_noFaces = secondaryLabel(12, this);
-    m_noFaces->setText(PhotoPreviewControls::noFacesText);
-    column->addWidget(m_noFaces);
-
+void PhotoPreviewView::addBusyRow(QVBoxLayout &column)
+{
     m_busyRow = new QWidget(this);
     auto *busy = new QHBoxLayout(m_busyRow);
     busy->setContentsMargins(0, 0, 0, 0);
@@ -275,7 +297,7 @@ void PhotoPreviewView::buildSheet()
     busy->addWidget(spinner);
     busy->addWidget(new QLabel(QStringLiteral("Обработка…"), m_busyRow));
     busy->addStretch(1);
-    column->addWidget(m_busyRow);
+    column.addWidget(m_busyRow);
 }
 
 void PhotoPreviewView::showEvent(QShowEvent *event)

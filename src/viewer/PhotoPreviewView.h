@@ -16,10 +16,12 @@ class PhotoPreviewLoader;
 class PreviewMetadataSheet;
 class PreviewNamingPopover;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QThreadPool;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class StoreErrorAlert;
 
@@ -65,6 +67,12 @@ protected:
 private:
     void buildInline();
     void buildSheet();
+    // The sheet's rows: title with its commands, unnamed faces with the zoom, status with the file's
+    // commands, and the busy row under the face strip.
+    QHBoxLayout *sheetTitleRow();
+    QHBoxLayout *sheetFacesRow();
+    QHBoxLayout *sheetInfoRow();
+    void addBusyRow(QVBoxLayout &column);
     QToolButton *iconButton(int symbol, const QString &help, const std::function<void()> &action);
     QPushButton *textButton(const QString &text, const std::function<void()> &action);
     QWidget *zoomGroup();
