@@ -308,6 +308,10 @@ MIGRATIONS.append(Migration(11, """
     );
     """))
 
+# Whether a place's country, city and region were named from its point rather than read from its
+# file. Places read before say no until they are read again.
+MIGRATIONS.append(Migration(12, "ALTER TABLE photo_places ADD COLUMN named_from_coordinates INTEGER NOT NULL DEFAULT 0;"))
+
 
 def version_faults(steps):
     """Each step that does not carry the version its place gives it (1, 2, 3 … with no gap), as
@@ -329,10 +333,6 @@ def check_versions():
 
 
 LATEST_VERSION = len(MIGRATIONS)
-
-# Whether a place's country, city and region were named from its point rather than read from its
-# file. Places read before say no until they are read again.
-MIGRATIONS.append("ALTER TABLE photo_places ADD COLUMN named_from_coordinates INTEGER NOT NULL DEFAULT 0;")
 
 
 def _statements(script):
