@@ -1,5 +1,6 @@
 #include "store/BackendReader.h"
 
+#include "store/LongAnswers.h"
 #include "store/MessageDecoder.h"
 #include "store/PerformanceTrace.h"
 
@@ -89,6 +90,11 @@ void BackendReader::launch()
     connect(m_process, &QProcess::readyReadStandardOutput, this, &BackendReader::readAvailable);
     connect(m_process, &QProcess::finished, this, &BackendReader::processFinished);
     m_process->start();
+    // While the backend starts and works: a catalog then lands in pages that are there already.
+    if (LongAnswers::expected(m_command)) {
+        m_lines.prepare();
+        m_decoder->prepare();
+    }
 }
 
 void BackendReader::terminateProcess()
@@ -102,13 +108,12 @@ void BackendReader::readAvailable()
     const QByteArray chunk = m_process->readAll();
     if (chunk.isEmpty())
         return;
-    for (QByteArray &line : m_lines.append(chunk)) {
+    for (const QByteArray &line : m_lines.append(chunk)) {
         for (BackendMessage &message : m_decoder->handleLine(line)) {
             post([deliverMessage = m_delivery.message, message = std::move(message)] {
                 deliverMessage(message);
             });
         }
-        JsonLineStream::giveBack(std::move(line));
     }
 }
 
@@ -117,6 +122,7 @@ void BackendReader::processFinished(int exitCode, QProcess::ExitStatus status)
     if (m_finished)
         return;
     readAvailable();
+    LongAnswers::ran(m_command, m_lines.finishedLongLine());
     // A last line without a line feed is never handled.
     CommandEnd end;
     end.command = m_command;
