@@ -94,6 +94,7 @@ void BackendReader::launch()
     if (LongAnswers::expected(m_command)) {
         m_lines.prepare();
         m_decoder->prepare();
+        PerformanceTrace::record(QStringLiteral("answer-buffers-prepared"));
     }
 }
 
@@ -114,6 +115,9 @@ void BackendReader::readAvailable()
                 deliverMessage(message);
             });
         }
+        // Once its messages are on their way: handing the pages back takes a few milliseconds.
+        if (line.size() >= JsonLineStream::longLine)
+            m_decoder->release();
     }
 }
 

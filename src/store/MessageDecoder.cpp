@@ -333,7 +333,5 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
             m_answered = true;
         }
     }
-    if (size_t(line.size()) >= BackendJsonDecoder::longText)
-        m_json.release();
     return out;
 }

@@ -13,8 +13,7 @@
 // Turns the backend's output lines into messages, one per known key in the fixed key order; of a
 // repeated key the last occurrence counts, as in the records. A line that is not a JSON object is
 // other output and goes into the bounded output tail. Lives on the
-// reader's thread; its simdjson parser is reused for every line of the process, and its buffers are
-// let go once a long line is handled.
+// reader's thread; its simdjson parser is reused for every line of the process.
 class MessageDecoder
 {
 public:
@@ -26,8 +25,10 @@ public:
     MessageDecoder(CommandContext command, std::function<double()> clock, CatalogIndex previousIndex = {});
 
     QList<BackendMessage> handleLine(const QByteArray &line);
-    // Has the parser's buffers made for a long answer ahead of it (BackendJsonDecoder::prepare).
+    // Has the parser's buffers made for a long answer ahead of it, and lets them go once it is
+    // handled (BackendJsonDecoder).
     void prepare() { m_json.prepare(); }
+    void release() { m_json.release(); }
 
     // Everything the process printed that was not a JSON object, its last 3000 user-perceived
     // characters.
