@@ -7,7 +7,7 @@ Fills two catalogs as bench/backend_road.py does (PHOTOS photos, FACES faces, PE
 of the photos found with a place): "read", where every photo's place was read, so every photo has a
 place record, and "unread", the same catalog as it was before places were read, where only the
 photos with a place have one. Makes the tree they name (empty sparse files of the catalogued sizes
-and times, as bench/backend_sync.py does) and the read catalog's thumbnails. Then REPEAT rounds,
+and times, as bench/backend_sync.py does) and the catalogs' thumbnails. Then REPEAT rounds,
 each with the load average at its start:
   list      "list" of the read catalog
   unread    "list" of the unread catalog: what "list" cost before every photo had a place record
@@ -73,7 +73,9 @@ class Backend:
             start_backend(resources, catalog, "list").communicate()
             fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people, root,
                          places_read=places_read)
+        # Both, so the photo and face records name pictures by paths of the same length.
         make_thumbnails(self.read)
+        make_thumbnails(self.unread)
         self.state = None
 
     def warm(self):
