@@ -20,6 +20,15 @@ struct Filled
 std::mutex filledMutex;
 Filled lastLongText;
 
+// The parser a finished decoder left behind: one, the one with the largest buffers.
+std::mutex keptMutex;
+std::unique_ptr<simdjson::dom::parser> keptParser;
+
+size_t roomOf(const simdjson::dom::parser &parser)
+{
+    return std::min(parser.capacity(), parser.doc.capacity());
+}
+
 Filled lastFilled()
 {
     const std::lock_guard lock(filledMutex);
@@ -42,13 +51,33 @@ size_t stringBytes(size_t capacity)
 
 } // namespace
 
-BackendJsonDecoder::BackendJsonDecoder() : m_parser(std::make_unique<simdjson::dom::parser>()) {}
+BackendJsonDecoder::BackendJsonDecoder()
+{
+    {
+        const std::lock_guard lock(keptMutex);
+        m_parser = std::move(keptParser);
+    }
+    if (!m_parser)
+        m_parser = std::make_unique<simdjson::dom::parser>();
+}
 
-BackendJsonDecoder::~BackendJsonDecoder() = default;
+BackendJsonDecoder::~BackendJsonDecoder()
+{
+    const std::lock_guard lock(keptMutex);
+    if (!keptParser || roomOf(*keptParser) < roomOf(*m_parser))
+        keptParser = std::move(m_parser);
+}
+
+void BackendJsonDecoder::releaseKept()
+{
+    std::unique_ptr<simdjson::dom::parser> released;
+    const std::lock_guard lock(keptMutex);
+    released = std::move(keptParser);
+}
 
 size_t BackendJsonDecoder::capacity() const
 {
-    return std::min(m_parser->capacity(), m_parser->doc.capacity());
+    return roomOf(*m_parser);
 }
 
 bool BackendJsonDecoder::reserve(size_t room)

@@ -9,11 +9,12 @@
 
 // Parses backend JSON text and decodes records from it; each backend command has a decoder of its
 // own. The parser's buffers grow to the longest text seen, with room to spare, and a whole catalog
-// fills some 230 MB of them at 100 000 photos. So a decoder lets them go once it is done with a long
-// text (`release`), and the next command's decoder has them made and their pages written while its
-// backend works (`prepare`), as far as the last long text filled them: a catalog then never parses
-// into pages the kernel has to give anew, and none are held between commands. Elements returned by
-// parse() stay valid until the next parse or release.
+// fills some 230 MB of them at 100 000 photos. Filling fresh pages costs more than the parse itself
+// (every page is touched for the first time), so a decoder that goes away leaves its parser to the
+// next one while commands keep coming. When they are let go instead (`release`, `releaseKept`), what
+// the last long text filled is remembered, and a later command's decoder has buffers that large made
+// and written while its backend works (`prepare`). Elements returned by parse() stay valid until the
+// next parse or release.
 class BackendJsonDecoder
 {
 public:
@@ -43,10 +44,12 @@ public:
 
     // Makes the buffers as large as the last long text of any decoder needed and has their pages
     // written as far as it filled them. Nothing when no long text was parsed yet or the buffers are
-    // that large already.
+    // that large already (a kept parser's are).
     void prepare();
-    // Lets the parser's buffers go.
+    // Lets this decoder's buffers go, and with them its parser: it is not left to the next decoder.
     void release();
+    // Lets the parser a finished decoder left go, once no document is expected for a while.
+    static void releaseKept();
 
 private:
     bool reserve(size_t room);

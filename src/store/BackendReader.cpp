@@ -90,7 +90,8 @@ void BackendReader::launch()
     connect(m_process, &QProcess::readyReadStandardOutput, this, &BackendReader::readAvailable);
     connect(m_process, &QProcess::finished, this, &BackendReader::processFinished);
     m_process->start();
-    // While the backend starts and works: a catalog then lands in pages that are there already.
+    // While the backend starts and works: a catalog then lands in pages that are there already, also
+    // when the kept buffers were let go.
     if (LongAnswers::expected(m_command)) {
         m_lines.prepare();
         m_decoder->prepare();
@@ -109,14 +110,16 @@ void BackendReader::readAvailable()
     const QByteArray chunk = m_process->readAll();
     if (chunk.isEmpty())
         return;
-    for (const QByteArray &line : m_lines.append(chunk)) {
+    for (QByteArray &line : m_lines.append(chunk)) {
         for (BackendMessage &message : m_decoder->handleLine(line)) {
             post([deliverMessage = m_delivery.message, message = std::move(message)] {
                 deliverMessage(message);
             });
         }
         // Once its messages are on their way: handing the pages back takes a few milliseconds.
-        if (line.size() >= JsonLineStream::longLine)
+        if (m_command.keepAnswerBuffers)
+            JsonLineStream::giveBack(std::move(line));
+        else if (line.size() >= JsonLineStream::longLine)
             m_decoder->release();
     }
 }

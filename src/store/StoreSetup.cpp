@@ -1,8 +1,10 @@
 #include "store/StoreSetup.h"
 
+#include "model/BackendJsonDecoder.h"
 #include "platform/TrashMover.h"
 #include "store/AppRuntime.h"
 #include "store/Images.h"
+#include "store/JsonLineStream.h"
 #include "store/MissingThumbnails.h"
 
 #include <malloc.h>
@@ -54,6 +56,8 @@ StoreSetup StoreSetup::completed() &&
         setup.thumbnailsMissing = [](const Catalog &catalog) { return MissingThumbnails::any(catalog); };
     if (!setup.releaseFreeMemory) {
         setup.releaseFreeMemory = [] {
+            BackendJsonDecoder::releaseKept();
+            JsonLineStream::releaseKept();
             if constexpr (heapTrimmable)
                 malloc_trim(0);
         };

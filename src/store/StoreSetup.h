@@ -52,7 +52,8 @@ struct StoreSetup
     // The local time, for the name of a manual backup; empty: the clock.
     std::function<QDateTime()> now = {};
 
-    // Hands the heap's free pages back to the system; runs on a pool thread. Empty: glibc's trim.
+    // Hands the heap's free pages back to the system; runs on a pool thread. Empty: the kept buffers
+    // of the backend's reader (its last long line and its JSON parser) let go, then glibc's trim.
     std::function<void()> releaseFreeMemory = {};
 
     std::chrono::milliseconds annotationFlushDelay{3000};

@@ -506,7 +506,8 @@ TEST(BackendJsonDecoder, ParsesTextWithAndWithoutSpareCapacity)
     EXPECT_FALSE(decoder.decode<ArchivedRoot>("not json"));
 }
 
-// Documents parsed by one decoder stay readable while another decoder parses.
+// A parser left by a decoder that went away serves the next one; documents parsed by one decoder stay
+// readable while another decoder parses.
 TEST(BackendJsonDecoder, DecodersOneAfterAnotherAndSideBySide)
 {
     const QByteArray json = R"({"id":"r","path":"/p","photos":3})";
@@ -520,11 +521,12 @@ TEST(BackendJsonDecoder, DecodersOneAfterAnotherAndSideBySide)
     }
 }
 
-// A long text's buffers are let go once it is done with, and the next command's decoder has them made
-// ahead of its answer, as large as that text needed: the same catalog again, or one grown by an album,
-// parses without growing them.
+// Once a long text's buffers were let go, the next command's decoder has them made ahead of its
+// answer, as large as that text needed: the same catalog again, or one grown by an album, parses
+// without growing them.
 TEST(BackendJsonDecoder, APreparedDecoderTakesTheLastLongTextWithoutGrowing)
 {
+    BackendJsonDecoder::releaseKept();
     QByteArray text = R"({"photos":[)";
     for (int i = 0; size_t(text.size()) < 2 * BackendJsonDecoder::longText; ++i)
         text += (i ? ",\"p" : "\"p") + QByteArray::number(i) + R"(\u00e9")";
@@ -539,7 +541,9 @@ TEST(BackendJsonDecoder, APreparedDecoderTakesTheLastLongTextWithoutGrowing)
         EXPECT_EQ(first.decode<ArchivedRoot>(R"({"id":"q","path":"/q","photos":4})")->photos, 4);
         EXPECT_LT(first.capacity(), size_t(text.size()));
     }
+    BackendJsonDecoder::releaseKept();
     BackendJsonDecoder next;
+    EXPECT_LT(next.capacity(), size_t(text.size()));
     next.prepare();
     const size_t prepared = next.capacity();
     EXPECT_GE(prepared, size_t(text.size()));

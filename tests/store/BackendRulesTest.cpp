@@ -33,6 +33,32 @@ TEST(JsonLineStream, CutsChunksIntoLinesAndKeepsTheUnfinishedRest)
     }
 }
 
+TEST(JsonLineStream, ALongLineIsWrittenIntoTheBufferTheLastLongLineGaveBack)
+{
+    const QByteArray big(3 << 20, 'x');
+    JsonLineStream first;
+    QList<QByteArray> lines = first.append(big + "\n");
+    ASSERT_EQ(lines.size(), 1);
+    const char *kept = lines[0].constData();
+    JsonLineStream::giveBack(std::move(lines[0]));
+
+    // The next long line starts in a small chunk and goes on in a large one; it lands in the kept
+    // buffer whole, and a short line after it is left to the allocator.
+    JsonLineStream second;
+    EXPECT_TRUE(second.append("{\"start\":").isEmpty());
+    const QByteArray middle(2 << 20, 'y');
+    EXPECT_TRUE(second.append(middle).isEmpty());
+    EXPECT_EQ(second.pending().constData(), kept);
+    lines = second.append("}\nshort\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "{\"start\":" + middle + "}");
+    EXPECT_EQ(lines[1], "short");
+    // A line still shared elsewhere is not taken back.
+    const QByteArray shared = lines[0];
+    JsonLineStream::giveBack(std::move(lines[0]));
+    EXPECT_EQ(shared, "{\"start\":" + middle + "}");
+}
+
 TEST(JsonLineStream, APreparedBufferTakesTheNextLongLineWholeAndShortLinesAreCopiedOutOfIt)
 {
     const QByteArray big(3 << 20, 'x');
@@ -41,7 +67,9 @@ TEST(JsonLineStream, APreparedBufferTakesTheNextLongLineWholeAndShortLinesAreCop
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(first.finishedLongLine());
 
-    // The next command's stream has its buffer ready; lines before the long one leave it in place.
+    // The next command's stream has its buffer ready (made and written, once the kept one was let
+    // go); lines before the long one leave it in place.
+    JsonLineStream::releaseKept();
     JsonLineStream second;
     second.prepare();
     const char *prepared = second.pending().constData();

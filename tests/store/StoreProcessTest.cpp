@@ -1,3 +1,4 @@
+#include "model/BackendJsonDecoder.h"
 #include "store/JsonLineStream.h"
 #include "store/LongAnswers.h"
 #include "support/CatalogFixtures.h"
@@ -767,9 +768,13 @@ TEST_F(StoreFixture, AnUnchangedSynchronisationKeepsTheCatalogTheBackendNamed)
 
 // A command whose last run answered with a whole catalog has its reader's buffers made before the
 // answer; the short lines ahead of the catalog still arrive, and each answer is read whole. A command
-// answering in short lines is not prepared for the next time.
+// answering in short lines is not prepared for the next time. The run's first command keeps no
+// buffers for the next one; later ones do.
 TEST_F(StoreFixture, AnswersAtLengthAndInShortLinesArriveWholeWhateverTheReaderPreparedFor)
 {
+    BackendJsonDecoder::releaseKept();
+    JsonLineStream::releaseKept();
+    const auto keptParserTakes = [](qsizetype size) { return BackendJsonDecoder().capacity() >= size_t(size); };
     const QString rename = QStringLiteral("rename-photo");
     const QString metadata = QStringLiteral("metadata");
     const Catalog catalog = SyntheticCatalog::make(6000);
@@ -786,6 +791,10 @@ TEST_F(StoreFixture, AnswersAtLengthAndInShortLinesArriveWholeWhateverTheReaderP
         EXPECT_EQ(store().data().photos.last().path, catalog.photos.last().path);
         EXPECT_EQ(store().undoTitle(), QStringLiteral("Отменить переименование"));
         EXPECT_TRUE(LongAnswers::expected({{rename}}));
+        if (run == 0)
+            EXPECT_FALSE(keptParserTakes(line.size()));
+        else
+            EXPECT_TRUE(waitUntil([&] { return keptParserTakes(line.size()); }, 10000));
         store().run({metadata, QStringLiteral("p1")});
         ASSERT_TRUE(waitIdle());
         ASSERT_TRUE(store().metadata());
