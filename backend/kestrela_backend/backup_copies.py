@@ -11,7 +11,8 @@ from .catalog_db import DATABASE_NAME, MIGRATIONS, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
 from .leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
-from .catalog_schema import schema_faults
+from .catalog_content import content_faults
+from .catalog_schema import expected_schema, schema_faults
 from .os_errors import database_error_code, is_disk_full, reason
 
 AUTOMATIC_FOLDER = BACKUP_FOLDER
@@ -48,12 +49,12 @@ def online_copy(source, target_path, progress=None):
         target.close()
 
 
-def copy_database(source, target_path, progress=None):
-    """Copies the open database source into a new file target_path, then checks the copy; the
-    file is removed again when anything fails. Returns its size."""
+def copy_database(source, target_path, progress=None, rows=False):
+    """Copies the open database source into a new file target_path, then checks the copy (its rows
+    too with rows, see check_copy); the file is removed again when anything fails. Returns its size."""
     try:
         online_copy(source, target_path, progress)
-        check_copy(target_path)
+        check_copy(target_path, rows)
         return os.path.getsize(target_path)
     except BaseException:
         with contextlib.suppress(OSError):
@@ -65,15 +66,20 @@ def copy_database(source, target_path, progress=None):
 SHOWN_FAULTS = 3
 
 
-def check_copy(path):
-    """Refuses a file that is not a whole, readable catalog of this program with every table and
-    column its schema version brings."""
+def check_copy(path, rows=False):
+    """Refuses a file that is not a whole, readable catalog of this program with every table its
+    schema version brings as that version builds it; with rows, also one whose rows the catalog's
+    answers could not be built from (a copy from elsewhere, which is read whole for it)."""
+    faults, damage = [], []
     try:
         connection = open_read_only(path)
         try:
             result = connection.execute("PRAGMA integrity_check").fetchall()
             version = connection.execute("PRAGMA user_version").fetchone()[0]
-            faults = schema_faults(connection, version) if result == [("ok",)] and 0 < version <= len(MIGRATIONS) else []
+            if result == [("ok",)] and 0 < version <= len(MIGRATIONS):
+                faults = schema_faults(connection, version)
+                if rows and not faults:
+                    damage = content_faults(connection, expected_schema(version)[0])
         finally:
             connection.close()
     except sqlite3.DatabaseError as error:
@@ -87,9 +93,32 @@ def check_copy(path):
     if version > len(MIGRATIONS):
         raise CommandError("Резервная копия сделана более новой версией программы; обнови Kestrela.")
     if faults:
-        named = "; ".join(faults[:SHOWN_FAULTS])
-        more = f" и ещё {len(faults) - SHOWN_FAULTS}" if len(faults) > SHOWN_FAULTS else ""
-        raise CommandError(f"Это не резервная копия каталога Kestrela: {named}{more}.")
+        raise CommandError(f"Это не резервная копия каталога Kestrela: {_named(faults)}.")
+    if damage:
+        raise CommandError(f"Резервная копия повреждена: {_named(damage)}.")
+
+
+def _named(faults):
+    """The first faults, and how many more."""
+    more = f" и ещё {len(faults) - SHOWN_FAULTS}" if len(faults) > SHOWN_FAULTS else ""
+    return "; ".join(faults[:SHOWN_FAULTS]) + more
+
+
+def forget_kept_answers(path):
+    """Drops what a checked copy keeps of the answers of the catalog it was made from: the files of
+    joined records it names (in that catalog's folder, or anywhere in a copy made elsewhere) and the
+    name of its contents. The restored catalog's first answer makes them anew."""
+    connection = sqlite3.connect(sqlite_uri(path, "rw"), uri=True, isolation_level=None)
+    try:
+        tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+        connection.execute("BEGIN IMMEDIATE")
+        if "record_blocks" in tables:
+            connection.execute("DELETE FROM record_blocks")
+        if "catalog_state" in tables:
+            connection.execute("UPDATE catalog_state SET token = NULL")
+        connection.execute("COMMIT")
+    finally:
+        connection.close()
 
 
 def unfinished(error):

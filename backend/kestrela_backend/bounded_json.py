@@ -42,21 +42,26 @@ def _number_readers(out_of_range):
     return real, whole
 
 
-def _depth(value):
-    """The nesting of value: 0 for a scalar, 1 for a list of scalars. Iterative, since value came
-    from outside."""
-    deepest = 0
+def _decoder(out_of_range):
+    real, whole = _number_readers(out_of_range)
+    return json.JSONDecoder(parse_constant=out_of_range, parse_float=real, parse_int=whole)
+
+
+# Made once: a decoder made per text would cost more than the texts of a catalog's records take to read.
+_DECODERS = {False: _decoder(_out_of_range), True: _decoder(str)}
+
+
+def _too_deep(value):
+    """Whether value nests deeper than DEPTH_LIMIT. Iterative, since value came from outside."""
     pending = [(value, 1)]
     while pending:
         item, depth = pending.pop()
-        children = item.values() if isinstance(item, dict) else item if isinstance(item, list) else None
-        if children is None:
-            continue
-        deepest = max(deepest, depth)
-        if deepest > DEPTH_LIMIT:
-            break
-        pending.extend((child, depth + 1) for child in children if isinstance(child, (list, dict)))
-    return deepest
+        if depth > DEPTH_LIMIT:
+            return True
+        for child in item.values() if type(item) is dict else item if type(item) is list else ():
+            if type(child) in (dict, list):
+                pending.append((child, depth + 1))
+    return False
 
 
 def loads(data, limit, numbers_out_of_range_as_text=False):
@@ -71,16 +76,15 @@ def loads(data, limit, numbers_out_of_range_as_text=False):
     except UnicodeDecodeError:
         raise JsonRefused("не в кодировке UTF-8") from None
     try:
-        out_of_range = str if numbers_out_of_range_as_text else _out_of_range
-        real, whole = _number_readers(out_of_range)
-        value = json.loads(text, parse_constant=out_of_range, parse_float=real, parse_int=whole)
+        value = _DECODERS[bool(numbers_out_of_range_as_text)].decode(text)
     except JsonRefused:
         raise
     except RecursionError:
         raise JsonRefused("слишком глубокая вложенность") from None
     except ValueError:
         raise JsonRefused("это не JSON") from None
-    if _depth(value) > DEPTH_LIMIT:
+    # Fewer brackets than the limit cannot nest deeper than it; most texts are not walked.
+    if text.count("[") + text.count("{") > DEPTH_LIMIT and _too_deep(value):
         raise JsonRefused("слишком глубокая вложенность")
     return value
 

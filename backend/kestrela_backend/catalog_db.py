@@ -297,6 +297,20 @@ MIGRATIONS.append(
 # earlier catalogs get theirs from the first synchronisation that finds their photos.
 MIGRATIONS.append("ALTER TABLE roots ADD COLUMN mount TEXT;")
 
+# The folder under "originals/" that holds each photo's file as it was before the first write, the
+# photo's path inside its added folder then, and the file's birth time as first seen (kept_originals).
+# A photo taken out of the catalog leaves its row: its original stays until the user cleans it up.
+MIGRATIONS.append(
+    """
+    CREATE TABLE kept_originals (
+        photo INTEGER PRIMARY KEY,
+        folder TEXT NOT NULL,
+        source TEXT NOT NULL,
+        born_ns INTEGER
+    );
+    """
+)
+
 # The places list kept in blocks as well, by photo id (place_records.py): every photo whose place was
 # read has a record, as many as there are photos, too many to build again for every answer.
 _PLACE_LIST = f"list = {KeptList.LOCATIONS}"

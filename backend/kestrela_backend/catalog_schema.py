@@ -1,8 +1,9 @@
-"""Whether a database file holds this program's catalog: every table and column that its schema
-version brings, and exactly its triggers and indexes, as the migrations would have built them. A file
-of another program that happens to have a "photos" table and a small user_version is not one, nor
-is a catalog whose triggers or indexes were changed (a trigger runs whenever the catalog is
-written)."""
+"""Whether a database file holds this program's catalog: every table that its schema version brings,
+each as the migrations would have built it, and exactly its triggers and indexes. A file of another
+program that happens to have a "photos" table and a small user_version is not one, nor is a catalog
+whose tables, triggers or indexes were changed: a table's own constraints are checked at every write
+(a CHECK that refuses every row would fail every synchronisation), and a trigger runs whenever the
+catalog is written."""
 
 import functools
 import sqlite3
@@ -16,7 +17,7 @@ def _text(sql):
 
 
 def _schema(connection):
-    """{table: set of columns}, {trigger: SQL} and {table: {index: what it is}} of an open database.
+    """{table: (SQL, set of columns)}, {trigger: SQL} and {table: {index: what it is}} of an open database.
     An index is its SQL, its columns and whether it is unique, so that one made by a table's own
     UNIQUE or PRIMARY KEY, which has no SQL of its own, is compared as well."""
     tables, triggers, indexes = {}, {}, {}
@@ -27,7 +28,7 @@ def _schema(connection):
         if kind == "trigger":
             triggers[name] = _text(sql)
             continue
-        tables[name] = {row[0] for row in connection.execute("SELECT name FROM pragma_table_info(?)", (name,))}
+        tables[name] = (_text(sql), {row[0] for row in connection.execute("SELECT name FROM pragma_table_info(?)", (name,))})
         indexes[name] = {
             index: (
                 _text(index_sql.get(index)), unique, origin, partial,
@@ -61,16 +62,16 @@ def _differences(kind, expected, actual):
 
 def schema_faults(connection, version):
     """What the open database lacks of, or has otherwise than, the catalog schema of version, as
-    Russian phrases; empty when it is that schema (more tables and columns are allowed: they are
-    never read)."""
+    Russian phrases; empty when it is that schema (more tables are allowed: they are never read)."""
     tables, triggers, indexes = _schema(connection)
     expected_tables, expected_triggers, expected_indexes = expected_schema(version)
     faults = []
-    for table, columns in sorted(expected_tables.items()):
+    for table, (sql, columns) in sorted(expected_tables.items()):
         if table not in tables:
             faults.append(f"нет таблицы «{table}»")
             continue
-        faults += [f"в таблице «{table}» нет столбца «{column}»" for column in sorted(columns - tables[table])]
+        missing = [f"в таблице «{table}» нет столбца «{column}»" for column in sorted(columns - tables[table][1])]
+        faults += missing or ([f"таблица «{table}» изменена"] if tables[table][0] != sql else [])
         faults += _differences(("индекса", "индекс"), expected_indexes[table], indexes[table])
     faults += _differences(("триггера", "триггер"), expected_triggers, triggers)
     return faults

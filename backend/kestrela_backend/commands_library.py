@@ -78,8 +78,9 @@ def scan_folders(context):
     message = f"Добавлено фотографий: {added}."
     if moved:
         message += f" Найдено перемещённых: {moved}."
-    context.send_catalog(message + context.skipped.note())
-    find_faces_after(context)
+    note = context.skipped.note()
+    context.send_catalog(message + note)
+    find_faces_after(context, summary=message, note=note)
 
 
 def scan_new(context):
@@ -94,8 +95,10 @@ def scan_new(context):
     counts = _importer(context).run(
         _new_file_tasks(context, row[0], row[1]), f"Ищу новые фотографии в «{_folder_name(path)}»"
     )
-    context.send_catalog(f"Новых фотографий: {counts.added}.{context.skipped.note()}")
-    find_faces_after(context)
+    message = f"Новых фотографий: {counts.added}."
+    note = context.skipped.note()
+    context.send_catalog(message + note)
+    find_faces_after(context, summary=message, note=note)
 
 
 def sync_files(context):
@@ -103,30 +106,36 @@ def sync_files(context):
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, request)
     availability, counts, missing = sync.run()
-    remade = 0
+    remade = unmade = 0
     changed = counts.added or counts.updated or counts.moved or counts.places or missing or context.skipped.changed_anything
     if not sync.yielded and not counts.stopped:
         online = [root_id for root_id, online in availability.items() if online]
-        remade = ThumbnailRepair(context.database, context.output, sync.yield_requested).run(online, not changed)
+        repair = ThumbnailRepair(context.database, context.output, sync.yield_requested)
+        remade = repair.run(online, not changed)
+        unmade = repair.failed
+    note = ""
     if sync.yielded:
         message = ""
-    elif automatic and not changed and not remade:
+    elif automatic and not changed and not remade and not unmade:
         message = ""
     else:
         message = (
             f"Проверка файлов завершена. Новых: {counts.added}, изменённых: {counts.updated}, "
-            f"перемещённых: {counts.moved}, не найдено: {missing}.{context.skipped.note()}"
+            f"перемещённых: {counts.moved}, не найдено: {missing}."
         )
         if remade:
             message += f" Восстановлено миниатюр: {remade}."
+        if unmade:
+            message += f" Не удалось сделать миниатюр: {unmade}."
+        note = context.skipped.note()
     # The application names the catalog it holds: when nothing changed and that catalog is still the
     # one this answer would send, the 51 MiB of an archive of 100 000 photos are not sent again.
     held = context.arguments.option("--catalog-state")
     if not sync.yielded and not changed and not remade and held and held == context.database.current_catalog_state():
-        context.send_unchanged_catalog(message)
+        context.send_unchanged_catalog(message + note)
     else:
-        context.send_catalog(message, availability)
+        context.send_catalog(message + note, availability)
     if not sync.yielded and context.arguments.has("--recognize-new"):
-        find_faces_after(context, sync.yield_requested)
+        find_faces_after(context, sync.yield_requested, message, note)
     if sync.yielded:
         context.output.emit({"syncYielded": True})

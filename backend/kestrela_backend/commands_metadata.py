@@ -5,16 +5,18 @@ import contextlib
 import os
 import uuid
 
-from PIL import ExifTags, Image, IptcImagePlugin
+from PIL import ExifTags, Image
 
+from . import kept_originals
 from .catalog_db import RecordIds
-from .heif_reader import is_heif, read_heif
+from .heif_reader import heif_format, is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
 from .file_metadata import WRITABLE_FORMATS, current_revision, merged, with_exiftool_tags, writable
 from .file_places import SETTLEMENT_KEYS, FilePlaces
 from .gazetteer import gazetteer
+from .iptc_text import IptcTexts, datasets
 from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
-from .xmp_packet import XmpNames, XmpProperties, packet_of
+from .xmp_packet import XmpNames, XmpProperties, packet_of, packets_of
 
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
@@ -25,19 +27,26 @@ EXIFTOOL_XMP_DEPTH = 64
 UNREADABLE = (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge)
 
 
-def too_deep_for_exiftool(packet):
-    """The depth of an XMP packet that exiftool must not be asked about, or None for one it reads
-    in good time."""
-    depth = XmpProperties(packet).depth
-    return depth if depth > EXIFTOOL_XMP_DEPTH else None
+def xmp_refusal(packets):
+    """Why exiftool must not be asked about a file holding these XMP packets, in Russian, or None
+    for packets it reads in good time."""
+    for packet in packets:
+        properties = XmpProperties(packet)
+        if properties.oversized:
+            return f"XMP-данные файла слишком велики ({len(packet) / 1_000_000:.1f} МБ), их разбор занял бы минуты"
+        if properties.depth > EXIFTOOL_XMP_DEPTH:
+            return f"XMP-данные файла вложены слишком глубоко (уровней: {properties.depth}), их разбор занял бы минуты"
+    return None
 
 
-def xmp_packet(path):
-    """The file's XMP packet from its headers alone (a PNG's pixels are not decoded), or None."""
+def xmp_packets(path):
+    """Every XMP packet of the file that exiftool would read, from its headers alone (a PNG's pixels
+    are not decoded)."""
     if is_heif(read_head(path)):
-        return read_heif(path, decode=False)[2]
+        packet = read_heif(path, decode=False)[2]
+        return [packet] if packet else []
     with Image.open(path) as image:
-        return packet_of(image)
+        return packets_of(image)
 
 
 def _tag_text(value):
@@ -71,33 +80,18 @@ EXIFTOOL_NAMES = {"ExifIFD:ISOSpeedRatings": "ExifIFD:ISO"}
 XMP_SUMMARY_TAGS = {"XMP-dc:Creator": XmpNames.CREATOR, "XMP-xmp:CreatorTool": XmpNames.CREATOR_TOOL}
 
 
-def _iptc_texts(value):
-    values = value if isinstance(value, list) else [value]
-    texts = [item.decode("utf-8", "replace").strip() for item in values if isinstance(item, bytes)]
-    return [text for text in texts if text]
-
-
-def iptc_fields(image):
-    """Keywords, caption and authors of the file's IPTC block, where cameras and older editors put
-    them."""
-    try:
-        info = IptcImagePlugin.getiptcinfo(image) or {}
-    except Exception:  # a malformed IPTC block only costs its keywords
-        return [], None, []
-    captions = _iptc_texts(info.get((2, 120), []))
-    return _iptc_texts(info.get((2, 25), [])), captions[0] if captions else None, _iptc_texts(info.get((2, 80), []))
-
-
 class FileHeader:
     """What the headers of one file hold, read without decoding its pixels (a PNG's EXIF block,
     which may follow them, excepted)."""
 
     def __init__(self, path):
-        self.keywords, self.caption, self.authors = [], None, []
-        if is_heif(read_head(path)):
+        self.iptc = IptcTexts()
+        head = read_head(path)
+        if is_heif(head):
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
-            self.format = "HEIF"
+            self.format = heif_format(head)
             self.extra_groups = []
+            self.xmp_packets = [self.xmp] if self.xmp else []
             return
         with Image.open(path) as image:
             self.format = image.format or ""
@@ -108,13 +102,15 @@ class FileHeader:
             with default_guard().admit(*self.size, cost) if decoding else contextlib.nullcontext():
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
-            self.keywords, self.caption, self.authors = iptc_fields(image)
+            # Keywords, caption, authors and place, where cameras and older editors put them.
+            self.iptc = IptcTexts(datasets(image))
             self.xmp = packet_of(image)
+            self.xmp_packets = packets_of(image)
 
 def read_places(path):
     """The FilePlaces of one file; raises OSError when the file cannot be read."""
     header = FileHeader(path)
-    return FilePlaces.of_file(gps_block(header.exif), header.xmp)
+    return FilePlaces.of_file(gps_block(header.exif), header.xmp, header.iptc.place)
 
 
 def _exif_description(value):
@@ -164,19 +160,19 @@ def read_metadata(photo_id, path, stamp, header=None):
     for key, name in XMP_SUMMARY_TAGS.items():
         if xmp.all(name):
             tags[key] = ", ".join(xmp.all(name))
-    if header.authors:
-        tags["IPTC:By-line"] = ", ".join(header.authors)
+    if header.iptc.authors:
+        tags["IPTC:By-line"] = ", ".join(header.iptc.authors)
     metadata = {
         "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
         "names": xmp.all(XmpNames.PERSON_IN_IMAGE),
-        "keywords": merged(header.keywords, xmp.all(XmpNames.SUBJECT)),
+        "keywords": merged(header.iptc.keywords, xmp.all(XmpNames.SUBJECT)),
         "regionNames": merged(xmp.all(XmpNames.REGION_NAME), xmp.all(XmpNames.REGION_PERSON)),
     }
     date_taken = shooting_date(exif, header.xmp)
     if date_taken:
         metadata["shotDate"] = date_taken
     # The order exiftool's reading takes them in (file_metadata.existing_description).
-    for description in (xmp.first(XmpNames.DESCRIPTION), _exif_description(exif.get(IMAGE_DESCRIPTION)), header.caption):
+    for description in (xmp.first(XmpNames.DESCRIPTION), _exif_description(exif.get(IMAGE_DESCRIPTION)), header.iptc.caption):
         if isinstance(description, str) and description.strip():
             metadata["description"] = description
             break
@@ -189,7 +185,7 @@ def read_metadata(photo_id, path, stamp, header=None):
     metadata["allTags"] = [{"key": key, "value": value} for key, value in tags.items()]
     metadata["fileSize"] = status.st_size
     metadata["fileModified"] = local_date_text(status.st_mtime)
-    places = FilePlaces.of_parts(gps, xmp)
+    places = FilePlaces.of_parts(gps, xmp, header.iptc.place)
     for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
         if place:
             metadata[key] = place
@@ -219,6 +215,14 @@ def named_location(database, photo_id, record):
     return {**record, "location": {**place, **dict(zip(SETTLEMENT_KEYS, names))}, "locationNamedFromCoordinates": True}
 
 
+def catalog_reading(database, photo_id, record):
+    """A reading as the catalog answers it: its place named (named_location), and the file's birth
+    time the catalog first saw where a write has given the file a new one."""
+    record = named_location(database, photo_id, record)
+    created = kept_originals.born(database, photo_id)
+    return {**record, "fileCreated": created} if created else record
+
+
 def metadata(context):
     """Answers "metadata" and "metadata-preview"; an offline or missing file is reported as
     unavailable rather than as an error, since the grid asks for it in passing."""
@@ -233,9 +237,9 @@ def metadata(context):
     try:
         header = FileHeader(path)
         record = read_metadata(photo_id, path, current_revision(path), header)
-        if context.arguments.command == "metadata" and not too_deep_for_exiftool(header.xmp):
+        if context.arguments.command == "metadata" and not xmp_refusal(header.xmp_packets):
             record = with_exiftool_tags(record)
-        record = named_location(context.database, photo_id, record)
+        record = catalog_reading(context.database, photo_id, record)
     except UNREADABLE:
         context.output.emit(unavailable)
         return

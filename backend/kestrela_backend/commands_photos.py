@@ -5,6 +5,7 @@ import os
 import sqlite3
 import stat
 
+from . import kept_originals
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import turn_face_boxes
@@ -208,7 +209,13 @@ def rotate_photos(context, connection, photo_ids, clockwise):
         try:
             photo = context.photo(RecordIds.make(RecordIds.PHOTO, photo_id))
             path = _present_file(context, photo)
-            rotate_file(tool, database.folder, path, clockwise)
+            take_back = kept_originals.keep(database, connection, photo_id, path, path, photo[3])
+            try:
+                rotate_file(tool, database.folder, path, clockwise)
+            except CommandError:
+                if take_back:
+                    take_back()
+                raise
         except CommandError as error:
             errors.append(error.message)
             continue

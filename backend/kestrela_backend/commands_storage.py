@@ -7,16 +7,18 @@ import os
 import sqlite3
 import time
 
-from . import bounded_json
+from . import bounded_json, kept_originals
 from .arguments import ARGUMENT_LIMIT
 from .backup_copies import (
     BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database,
-    database_file, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy, writing_failed,
+    database_file, forget_kept_answers, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy,
+    writing_failed,
 )
 from .catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalog_folder
 from .errors import CommandError
 from .file_digest import write_atomically
 from .file_names import rename_without_replacing
+from .leftovers import building_backup, remove_partial_backup
 from .os_errors import reason
 from .photo_import import remove_thumbnail
 
@@ -49,11 +51,12 @@ def _cache_bytes(database):
 
 
 class StorageListing:
-    """The automatic copies as the storage window lists them, with the token that names
-    exactly this listing."""
+    """The automatic copies and the kept originals as the storage window lists them, with the token
+    that names exactly this listing. The catalog, where it opens, names the originals' photos."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, database=None):
         self.copies = list(reversed(AutomaticBackups(folder).copies()))
+        self.originals = kept_originals.entries(folder, database)
         self.entries = [
             {
                 "id": f"backup:{copy.name}", "name": copy.name, "path": copy.path, "kind": "backup",
@@ -62,7 +65,7 @@ class StorageListing:
                 "protected": index == 0,
             }
             for index, copy in enumerate(self.copies)
-        ]
+        ] + self.originals
         listed = "\n".join(f"{entry['id']}:{entry['bytes']}" for entry in self.entries)
         self.token = hashlib.sha1(listed.encode("utf-8")).hexdigest()[:16]
 
@@ -104,7 +107,7 @@ def send_storage_info(context, message="", settings=None):
             "или через «Файл» → «Восстановить из резервной копии базы…»."
         )
     settings = settings or StorageSettings(folder)
-    listing = StorageListing(folder)
+    listing = StorageListing(folder, database)
     policy = settings.policy
     database_bytes = _database_bytes(os.path.join(folder, DATABASE_NAME))
     snapshot = listing.copies[0].bytes if listing.copies else database_bytes
@@ -118,7 +121,7 @@ def send_storage_info(context, message="", settings=None):
         "cacheBytes": _cache_bytes(database) if database else 0,
         "freeBytes": folder_status.f_bavail * folder_status.f_frsize,
         "backupBytes": sum(copy.bytes for copy in listing.copies),
-        "originalBytes": 0,
+        "originalBytes": sum(entry["bytes"] for entry in listing.originals),
         "message": message,
         "manualBackups": _manual_backups(settings),
         "estimatedSnapshotBytes": snapshot,
@@ -225,26 +228,27 @@ def save_backup(context):
     if not os.path.isdir(parent):
         raise CommandError(f"Папка «{parent}» не найдена; резервная копия не сохранена.")
     database = context.database
+    # What a save killed here left behind (a later command removes it by its record, but a save of
+    # an earlier build kept none).
+    remove_stale_partials(parent, remove_partial_backup)
     building = os.path.join(parent, f"{PARTIAL_PREFIX}{os.getpid()}-{os.path.basename(target)}")
     progress = "Сохраняю резервную копию базы…"
     try:
-        os.mkdir(building, 0o700)
-        try:
-            copy_database(
-                database.connection, os.path.join(building, DATABASE_NAME),
-                lambda done, total: context.output.progress(progress, done, total),
-            )
-            created = time.time()
-            photos = database.execute("SELECT COUNT(*) FROM photos").fetchone()[0]
-            info = {"created": created, "photos": photos, "catalog": database.path}
-            write_atomically(os.path.join(building, BACKUP_INFO_NAME), bounded_json.dumps(info).encode("utf-8"))
-            rename_without_replacing(building, target)
-        except BaseException:
-            with contextlib.suppress(OSError):
-                for name in os.listdir(building):
-                    os.unlink(os.path.join(building, name))
-                os.rmdir(building)
-            raise
+        with building_backup(database.folder, building):
+            os.mkdir(building, 0o700)
+            try:
+                copy_database(
+                    database.connection, os.path.join(building, DATABASE_NAME),
+                    lambda done, total: context.output.progress(progress, done, total),
+                )
+                created = time.time()
+                photos = database.execute("SELECT COUNT(*) FROM photos").fetchone()[0]
+                info = {"created": created, "photos": photos, "catalog": database.path}
+                write_atomically(os.path.join(building, BACKUP_INFO_NAME), bounded_json.dumps(info).encode("utf-8"))
+                rename_without_replacing(building, target)
+            except BaseException:
+                remove_partial_backup(building)
+                raise
     except FileExistsError as error:
         raise CommandError(f"Папка «{target}» уже существует; резервная копия не сохранена.") from error
     except (OSError, sqlite3.DatabaseError) as error:
@@ -264,7 +268,7 @@ def register_backup(context):
     if not os.path.isfile(source):
         raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}).")
     created = backup_created(path)
-    check_copy(source)
+    check_copy(source, rows=True)
     settings = StorageSettings(catalog_folder())
     settings.register(path, created, time.time(), os.path.getsize(source))
     settings.save()
@@ -331,9 +335,15 @@ def restore(context):
     try:
         backup = open_read_only(source)
         try:
-            copy_database(backup, checked, lambda done, total: context.output.progress(progress, done, total))
+            copy_database(backup, checked, lambda done, total: context.output.progress(progress, done, total), rows=True)
         finally:
             backup.close()
+        try:
+            forget_kept_answers(checked)
+        except BaseException:
+            with contextlib.suppress(OSError):
+                os.unlink(checked)
+            raise
     except CommandError as error:
         raise CommandError(f"{error.message} Каталог не изменён.") from error
     except (OSError, sqlite3.DatabaseError) as error:

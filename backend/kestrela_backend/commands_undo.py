@@ -44,7 +44,10 @@ def undo(context):
     step_id, title, payload = step
     try:
         with context.database.transaction() as connection:
-            after = UNDO_STEPS[payload["kind"]](context, connection, payload)
+            apply = UNDO_STEPS.get(payload.get("kind")) if isinstance(payload, dict) else None
+            if apply is None:
+                raise CommandError(f"запись шага повреждена ({getattr(payload, 'reason', 'неизвестный шаг')}).")
+            after = apply(context, connection, payload)
             context.undo.remove(connection, step_id)
     except CommandError as error:
         with context.database.transaction() as connection:

@@ -14,6 +14,12 @@ from .undo_journal import UndoJournal
 from .volumes import VolumeTable
 
 
+def unanswerable_catalog(what):
+    """The refusal of a catalog answer that cannot be built, short enough for one line of an alert."""
+    return (f"Каталог не удалось передать: в нём {what}. Фотографии не тронуты. "
+            "Восстанови каталог: «Файл» → «Восстановить из резервной копии базы…».")
+
+
 class CommandContext:
     """What one command works with: its arguments, the answer stream and, opened on first
     use, the catalog."""
@@ -78,10 +84,20 @@ class CommandContext:
     def send_catalog(self, message="", availability=None):
         self.output.emit({"undoTitle": self.undo.title()})
         state = self.database.catalog_state()
-        answer = {"catalog": self.view.build(message, availability)}
-        if state is not None:
-            answer["catalogState"] = state
-        self.output.emit(answer)
+        try:
+            answer = {"catalog": self.view.build(message, availability)}
+            if state is not None:
+                answer["catalogState"] = state
+            self.output.emit(answer)
+        except (ValueError, TypeError, sqlite3.OperationalError) as error:
+            # Values no JSON holds (an infinite number, text that is not UTF-8) that only a catalog put
+            # together elsewhere can bring: the window must say so rather than show an empty archive.
+            if isinstance(error, sqlite3.OperationalError):
+                if "UTF-8" not in str(error):
+                    raise
+                raise CommandError(unanswerable_catalog("текст не в кодировке UTF-8")) from error
+            what = "число вне допустимых пределов" if isinstance(error, ValueError) else "неверные данные"
+            raise CommandError(unanswerable_catalog(what)) from error
 
     def send_unchanged_catalog(self, message=""):
         """The end of a command that changed nothing the catalog shows, when the application holds

@@ -9,6 +9,7 @@ import os
 import unicodedata
 
 
+from .catalog_content import PAYLOAD_LIMIT, stored_json
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .photo_files import available_photo_files, requested_photo_files
@@ -230,8 +231,12 @@ def build_report(photos, hashes, level, errors, scope):
 
 
 def _stored_report(database):
+    """The last report, or None; a report that cannot be read (in a catalog from elsewhere) counts as none."""
     row = database.execute("SELECT value FROM stored_answers WHERE name = ?", (REPORT_NAME,)).fetchone()
-    return json.loads(row[0]) if row else None
+    try:
+        return stored_json(row[0], PAYLOAD_LIMIT) if row else None
+    except ValueError:
+        return None
 
 
 def duplicates_load(context):

@@ -6,7 +6,6 @@ keeps every photo it finished."""
 import base64
 import concurrent.futures
 import contextlib
-import ctypes
 import json
 import multiprocessing
 import os
@@ -17,6 +16,7 @@ import time
 
 from PIL import Image
 
+from .child_processes import end_with_parent
 from .decode_budget import DecodeGuard, ImageTooLarge, available_memory
 from .errors import CommandError
 from .face_grouping import regroup
@@ -64,7 +64,7 @@ class FaceHelper:
             [node_program(), HELPER_SCRIPT],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             cwd=os.path.dirname(HELPER_SCRIPT),
-            preexec_fn=_die_with_parent,
+            preexec_fn=end_with_parent,
         )
         ready = self._answer()
         if not ready.get("ready"):
@@ -105,11 +105,6 @@ class FaceHelper:
             self.process.wait()
 
 
-def _die_with_parent():
-    with contextlib.suppress(OSError, AttributeError):
-        ctypes.CDLL(None).prctl(1, signal.SIGKILL)
-
-
 def upright_image(path, guard, size=DETECTION_SIZE):
     """The photo upright after its EXIF orientation, at most size pixels on its long side."""
     head = read_head(path)
@@ -126,9 +121,7 @@ _guard = None
 def _worker_started(backend_pid, guard):
     global _guard
     _guard = guard
-    _die_with_parent()
-    if os.getppid() != backend_pid:
-        os._exit(1)
+    end_with_parent(backend_pid)
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
 

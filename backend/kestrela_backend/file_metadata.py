@@ -5,9 +5,10 @@ keywords, description, people and place, and whether the file can be written. Pi
 import os
 import stat
 
-from .exiftool_session import ExifTool, exiftool_path
+from .exiftool_session import ExifTool, ExifToolLimit, exiftool_path
 from .file_places import MANUAL, FilePlaces, method_text
 from .image_probe import change_stamp, content_signature, xmp_date_text
+from . import iptc_text
 
 WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
 PLACE_TAGS = {
@@ -15,6 +16,13 @@ PLACE_TAGS = {
     "city": "XMP-photoshop:City",
     "region": "XMP-photoshop:State",
     "place": "XMP-iptcCore:Location",
+}
+# Where older programs and agencies name the place; read where XMP names none, written beside it.
+IPTC_PLACE_TAGS = {
+    "country": "IPTC:Country-PrimaryLocationName",
+    "city": "IPTC:City",
+    "region": "IPTC:Province-State",
+    "place": "IPTC:Sub-location",
 }
 HIDDEN_GROUPS = ("SourceFile", "ExifTool:")
 # Where other programs keep a description and keywords; a reading takes the first that holds text.
@@ -120,6 +128,7 @@ def overlay_tags(record, tags, numbers, path):
         {key: str(tags.get(tag, "")) for key, tag in PLACE_TAGS.items()},
         (latitude, longitude) if isinstance(latitude, (int, float)) and isinstance(longitude, (int, float)) else None,
         method_text(tags.get("XMP-exif:GPSProcessingMethod")),
+        {key: str(tags.get(tag, "")) for key, tag in IPTC_PLACE_TAGS.items()},
     )
     for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
         if place:
@@ -129,11 +138,24 @@ def overlay_tags(record, tags, numbers, path):
     return record
 
 
+def read_file_tags(tool, path, *tags):
+    """The file's tags (`ExifTool.read_tags`), its IPTC texts read in the set they were written in."""
+    return tool.read_tags(path, *tags, iptc_charset=iptc_text.of_file(path).exiftool_charset)
+
+
 def read_with_exiftool(tool, record):
+    """record read again through exiftool; as it is where exiftool could not read the file (within
+    its limits, or at all): the quick reading still tells what the file holds and whether it can be
+    written."""
     path = record["path"]
-    tags = tool.read_tags(path)
-    numbers = tool.read_tags(path, "-n", "-XMP-exif:GPSLatitude", "-XMP-exif:GPSLongitude",
-                             *(f"-{key}" for key in PLAIN_NUMBER_TAGS))
+    try:
+        tags = read_file_tags(tool, path)
+        if "File:FileType" not in tags:
+            return record
+        numbers = tool.read_tags(path, "-n", "-XMP-exif:GPSLatitude", "-XMP-exif:GPSLongitude",
+                                 *(f"-{key}" for key in PLAIN_NUMBER_TAGS))
+    except ExifToolLimit:
+        return record
     return overlay_tags(record, tags, numbers, path)
 
 

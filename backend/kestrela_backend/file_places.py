@@ -88,34 +88,42 @@ def location(texts, point, method, approximate_allowed):
     return place
 
 
-class FilePlaces:
-    """The EXIF place (a point only), the XMP place and the place in effect: the XMP names with the
-    EXIF point where there is one, since that is the photo's own position."""
+def _names(place):
+    """The names of a place, or None when it names nothing."""
+    return {key: place[key] for key in PLACE_KEYS} if place and any(place[key] for key in PLACE_KEYS) else None
 
-    def __init__(self, exif_point=None, exif_method="", xmp_texts=None, xmp_point=None, xmp_method=""):
+
+class FilePlaces:
+    """The EXIF place (a point only), the XMP place and the place in effect: the XMP names (else the
+    IPTC ones, where older programs and agencies wrote theirs) with the EXIF point where there is
+    one, since that is the photo's own position."""
+
+    def __init__(self, exif_point=None, exif_method="", xmp_texts=None, xmp_point=None, xmp_method="", iptc_texts=None):
         self.exif = location({}, exif_point, exif_method, approximate_allowed=False)
         self.xmp = location(xmp_texts or {}, xmp_point, xmp_method, approximate_allowed=True)
-        if self.xmp and self.exif:
-            effective = {key: self.xmp[key] for key in PLACE_KEYS}
-            effective.update({key: value for key, value in self.exif.items() if key not in PLACE_KEYS})
-            self.effective = effective
+        names = _names(self.xmp) or _names(location(iptc_texts or {}, None, "", approximate_allowed=False))
+        spot = self.exif or self.xmp
+        if names or spot:
+            self.effective = {**(names or dict.fromkeys(PLACE_KEYS, "")),
+                              **{key: value for key, value in (spot or {"approximate": False}).items() if key not in PLACE_KEYS}}
         else:
-            self.effective = dict(self.xmp or self.exif) if (self.xmp or self.exif) else None
+            self.effective = None
 
     @classmethod
-    def of_file(cls, gps, packet):
-        """From Pillow's GPS block (a dict by tag number) and the file's raw XMP packet."""
-        return cls.of_parts(gps, XmpProperties(packet))
+    def of_file(cls, gps, packet, iptc_texts=None):
+        """From Pillow's GPS block (a dict by tag number), the file's raw XMP packet and its IPTC
+        place names."""
+        return cls.of_parts(gps, XmpProperties(packet), iptc_texts)
 
     @classmethod
-    def of_parts(cls, gps, xmp):
+    def of_parts(cls, gps, xmp, iptc_texts=None):
         latitude = xmp_coordinate(xmp.first(XmpNames.GPS_LATITUDE))
         longitude = xmp_coordinate(xmp.first(XmpNames.GPS_LONGITUDE))
         return cls(
             exif_gps_point(gps or {}), method_text((gps or {}).get(GPS_PROCESSING_METHOD)),
             {key: xmp.first(name) for key, name in XMP_PLACE_NAMES.items()},
             (latitude, longitude) if latitude is not None and longitude is not None else None,
-            method_text(xmp.first(XmpNames.GPS_METHOD)),
+            method_text(xmp.first(XmpNames.GPS_METHOD)), iptc_texts,
         )
 
     def named(self):

@@ -1,13 +1,12 @@
 import contextlib
-import ctypes
 import fcntl
 import functools
 import os
 import shutil
-import signal
 import stat
 import subprocess
 
+from .child_processes import end_with_parent
 from .folder_walk import PATH_LIMIT, STOP_CHECK_SECONDS, FolderWalk, walk_folder
 
 # A file's stamp as one record: b"<size> <seconds>.<nanoseconds, 9 digits>0 <rel>", the form GNU
@@ -22,7 +21,6 @@ _SORT_ARGUMENTS = ["-z", "-t", " ", "-k", "3"]
 _NANOSECONDS = 1_000_000_000
 STAMPS_FOLDER = "stamps"
 _F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
-_PR_SET_PDEATHSIG = 1
 _PIPE_SIZE = 1 << 20  # the most an unprivileged process may ask for
 _FIND = shutil.which("find", path="/usr/bin:/bin")
 _SORT = shutil.which("sort", path="/usr/bin:/bin")
@@ -178,7 +176,7 @@ class FolderStamps:
         try:
             self._processes.append(subprocess.Popen(
                 command, stdin=stdin, stdout=stdout, stderr=self._errors, pass_fds=pass_fds, cwd="/",
-                env={"LC_ALL": "C"}, preexec_fn=_end_with_parent,
+                env={"LC_ALL": "C"}, preexec_fn=end_with_parent,
             ))
         except OSError:
             return False
@@ -244,12 +242,6 @@ class FolderStamps:
                 process.kill()
                 process.wait()
         self._processes = []
-
-
-def _end_with_parent():
-    # A stopped command leaves no walk of a large share running behind it.
-    with contextlib.suppress(OSError, AttributeError):
-        ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def _contents(descriptor):

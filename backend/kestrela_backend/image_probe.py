@@ -13,6 +13,7 @@ from PIL import Image, ImageFile
 from .file_places import FilePlaces
 from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
 from .heif_reader import is_heif, read_heif
+from .iptc_text import IptcTexts, datasets
 from .leftovers import journal_thumbnail, partial_thumbnail
 from .os_errors import reason
 from .xmp_packet import date_created, packet_of
@@ -56,7 +57,7 @@ def looks_like_image(head):
         return True
     if head[:4] == b"RIFF" and head[8:12] == b"WEBP":
         return True
-    if is_heif(head) or (head[4:8] == b"ftyp" and head[8:12] == b"avif"):
+    if is_heif(head):
         return True
     return head.startswith(b"BM") and len(head) >= 26
 
@@ -182,10 +183,11 @@ def _reduced(image, orientation, size=THUMBNAIL_SIZE):
 
 
 def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
-    """(thumbnail, EXIF, XMP packet, orientation, width, height) of one file, decoded within the budget."""
+    """(thumbnail, EXIF, XMP packet, orientation, width, height, IPTC datasets) of one file, decoded
+    within the budget."""
     if is_heif(head):
         image, exif, xmp, (width, height) = read_heif(path, guard=guard, reduce_to=size)
-        return _reduced(image, 1, size), exif, xmp, 1, width, height
+        return _reduced(image, 1, size), exif, xmp, 1, width, height, {}
     with Image.open(path) as image:
         width, height = image.size
         guard.check_size(width, height)
@@ -200,10 +202,10 @@ def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
             orientation = orientation_of(exif)
             image.load()
             thumbnail = _reduced(image, orientation, size)
-        return thumbnail, exif, packet_of(image), orientation, width, height
+        return thumbnail, exif, packet_of(image), orientation, width, height, datasets(image)
 
 
-def file_readings(exif, xmp):
+def file_readings(exif, xmp, iptc=None):
     """(shooting date, place row) of a decoded file. Metadata that cannot be read costs only itself:
     the photo is catalogued with what could be read."""
     try:
@@ -211,7 +213,7 @@ def file_readings(exif, xmp):
     except Exception:
         date_taken = None
     try:
-        place = FilePlaces.of_file(gps_block(exif), xmp).catalog_row()
+        place = FilePlaces.of_file(gps_block(exif), xmp, IptcTexts(iptc).place).catalog_row()
     except Exception:
         place = None
     return date_taken, place
@@ -242,12 +244,12 @@ def probe_photo(path, thumbnail_folder, guard=None):
         signature = content_signature(path, status.st_size)
         stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
         target = thumbnail_path(thumbnail_folder, path, stamp)
-        thumbnail, exif, xmp, orientation, width, height = decoded_thumbnail(path, head, guard or default_guard())
+        thumbnail, exif, xmp, orientation, width, height, iptc = decoded_thumbnail(path, head, guard or default_guard())
     except (ImageTooLarge, Image.DecompressionBombError) as error:
         return {"tooLarge": str(error)}
     except Exception as error:  # whatever a decoder makes of a hostile file, that file is unreadable, not the scan
         return {"error": str(error) or type(error).__name__}
-    date_taken, place = file_readings(exif, xmp)
+    date_taken, place = file_readings(exif, xmp, iptc)
     try:
         write_thumbnail(thumbnail, target, thumbnail_folder)
     except OSError as error:

@@ -1,7 +1,8 @@
 """Files that a command writes before they take their place: thumbnails being written, the
-private working folder of a rotation, and thumbnails and face pictures whose photos and faces may
-never be committed. A command that is stopped or killed leaves them behind; the next command
-removes those of processes that no longer run."""
+private working folder of a rotation, a manual backup being made in the folder the user chose, and
+thumbnails and face pictures whose photos and faces may never be committed. A command that is
+stopped or killed leaves them behind; the next command removes those of processes that no longer
+run."""
 
 import contextlib
 import itertools
@@ -14,6 +15,10 @@ ROTATION_RECORD_PREFIX = ".rotating-"
 ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
 # Database copies being made or checked (a backup, a restore's copy), "<prefix><pid>-…".
 PARTIAL_PREFIX = ".partial-"
+# The record of a manual backup being made ("<prefix><pid>" in the catalog folder, holding the path
+# of its folder "<PARTIAL_PREFIX><pid>-<name>" beside where it goes), and what that folder may hold.
+BACKUP_RECORD_PREFIX = ".saving-backup-"
+_BACKUP_FILES = ("catalog.sqlite", "catalog.sqlite-journal", "kestrela-backup.json")
 BACKUP_FOLDER = "backups"
 # "<prefix><command's pid>-<writer's pid>": the thumbnails and face pictures a process wrote, one
 # path a line, written before the file is. The command's pid decides when it is stale: the decoder
@@ -58,27 +63,56 @@ def partial_thumbnail(thumbnail_folder):
 
 
 @contextlib.contextmanager
+def _recorded(catalog_folder, prefix, path):
+    """While the block runs, a record in the catalog folder names path, a working folder of this
+    process out on the user's drives, for the next command to remove should this one be killed."""
+    record = os.path.join(catalog_folder, f"{prefix}{os.getpid()}")
+    try:
+        with open(record, "wb") as handle:
+            handle.write(os.fsencode(path))
+    except OSError:
+        # A full catalog disk must not stop the work (a turn back after a failed commit); only a
+        # kill during it would then leave the folder behind.
+        with contextlib.suppress(OSError):
+            os.unlink(record)
+    try:
+        yield
+    finally:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(record)
+
+
+@contextlib.contextmanager
 def rotation_folder(catalog_folder, photo_folder):
     """A private working folder beside the photo (0700, so the copy in it is nobody else's)
     whose path is recorded in the catalog folder until it is gone again."""
     working = os.path.join(photo_folder, f"{ROTATION_FOLDER_PREFIX}{os.getpid()}")
-    record = os.path.join(catalog_folder, f"{ROTATION_RECORD_PREFIX}{os.getpid()}")
+    with _recorded(catalog_folder, ROTATION_RECORD_PREFIX, working):
+        try:
+            _remove_folder(working)
+            os.mkdir(working, 0o700)
+            yield working
+        finally:
+            _remove_folder(working)
+
+
+def building_backup(catalog_folder, building):
+    """Records the folder a manual backup is made in until it has its name."""
+    return _recorded(catalog_folder, BACKUP_RECORD_PREFIX, building)
+
+
+def remove_partial_backup(path):
+    """Removes a manual backup's folder left half-made, when it holds nothing but what a backup
+    holds: it lies among the user's own files."""
     try:
-        with open(record, "wb") as handle:
-            handle.write(os.fsencode(working))
+        names = os.listdir(path)
+        if not all(name.startswith(_BACKUP_FILES) for name in names):
+            return
+        for name in names:
+            os.unlink(os.path.join(path, name))
+        os.rmdir(path)
     except OSError:
-        # A full catalog disk must not stop a turn back after a failed commit; only a kill
-        # during this turn would then leave the folder behind.
-        with contextlib.suppress(OSError):
-            os.unlink(record)
-    try:
-        _remove_folder(working)
-        os.mkdir(working, 0o700)
-        yield working
-    finally:
-        _remove_folder(working)
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(record)
+        pass
 
 
 def _remove_folder(path):
@@ -151,8 +185,14 @@ def close_thumbnail_journal(database):
     sweep_thumbnails(database, ended="self")
 
 
-def remove_stale_partials(folder):
-    """Database copies left half-made by a command that was stopped or killed."""
+def _unlink(path):
+    with contextlib.suppress(OSError):
+        os.unlink(path)
+
+
+def remove_stale_partials(folder, remove=_unlink):
+    """What a command that was stopped or killed left half-made in folder: database copies, or what
+    remove takes away (a manual backup's folder, `remove_partial_backup`)."""
     try:
         names = os.listdir(folder)
     except OSError:
@@ -160,13 +200,12 @@ def remove_stale_partials(folder):
     for name in names:
         pid = _pid_of(name, PARTIAL_PREFIX)
         if pid is not None and not _runs(pid):
-            with contextlib.suppress(OSError):
-                os.unlink(os.path.join(folder, name))
+            remove(os.path.join(folder, name))
 
 
 def remove_leftovers(database):
-    """Removes the partial thumbnails, rotation folders and uncommitted pictures of processes that
-    have ended."""
+    """Removes the partial thumbnails, rotation folders, half-made backups and uncommitted pictures
+    of processes that have ended."""
     partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
     try:
         names = os.listdir(partial)
@@ -178,17 +217,22 @@ def remove_leftovers(database):
             with contextlib.suppress(OSError):
                 os.unlink(os.path.join(partial, name))
     for name in os.listdir(database.folder):
-        pid = _pid_of(name, ROTATION_RECORD_PREFIX)
-        if pid is None or _runs(pid):
-            continue
-        record = os.path.join(database.folder, name)
-        with contextlib.suppress(OSError):
-            with open(record, "rb") as handle:
-                working = os.fsdecode(handle.read(65536))
-            # Only a folder of the name a rotation gives it.
-            if os.path.basename(working) == f"{ROTATION_FOLDER_PREFIX}{pid}":
-                _remove_folder(working)
-            os.unlink(record)
+        for prefix, folder_prefix, remove in (
+            (ROTATION_RECORD_PREFIX, ROTATION_FOLDER_PREFIX, _remove_folder),
+            (BACKUP_RECORD_PREFIX, PARTIAL_PREFIX, remove_partial_backup),
+        ):
+            pid = _pid_of(name, prefix)
+            if pid is None or _runs(pid):
+                continue
+            record = os.path.join(database.folder, name)
+            with contextlib.suppress(OSError):
+                with open(record, "rb") as handle:
+                    working = os.fsdecode(handle.read(65536))
+                # Only a folder of the name this process gave it.
+                stem = f"{folder_prefix}{pid}"
+                if os.path.basename(working) == stem or os.path.basename(working).startswith(stem + "-"):
+                    remove(working)
+                os.unlink(record)
     remove_stale_partials(database.folder)
     remove_stale_partials(os.path.join(database.folder, BACKUP_FOLDER))
     with contextlib.suppress(OSError, sqlite3.Error):

@@ -92,10 +92,22 @@ def handler_of(name):
     return getattr(importlib.import_module(f".{module}", __package__), function)
 
 
+# What a failure no handler foresaw is called in the window: a Python exception's name means nothing
+# to the user, and its text is English. The traceback goes to the output for whoever looks closer.
+_UNFORESEEN = (
+    (MemoryError, "не хватило памяти"),
+    (RecursionError, "данные вложены слишком глубоко"),
+    (UnicodeError, "текст не в ожидаемой кодировке"),
+)
+
+
 def unexpected_failure(name, error):
     """The Russian text of a failure no handler foresaw, so the window says that the command failed
     (a background check that ended silently would leave its progress on screen for good)."""
-    what = reason(error) if isinstance(error, (OSError, sqlite3.Error)) else f"непредвиденная ошибка ({type(error).__name__})"
+    if isinstance(error, (OSError, sqlite3.Error)):
+        what = reason(error)
+    else:
+        what = next((text for kind, text in _UNFORESEEN if isinstance(error, kind)), "непредвиденная ошибка фоновой программы")
     return f"Команда «{name}» не выполнена: {what}."
 
 

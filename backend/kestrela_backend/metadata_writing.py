@@ -8,15 +8,15 @@ import re
 import shutil
 import stat
 
-from . import bounded_json
+from . import bounded_json, iptc_text, kept_originals
 from .arguments import ARGUMENT_LIMIT
 from .errors import CommandError
 from .exif_room import fits_in_exif
-from .exiftool_session import ExifTool
-from .commands_metadata import UNREADABLE, named_location, read_metadata, too_deep_for_exiftool, xmp_packet
-from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS,
-                            XMP_DESCRIPTION, XMP_KEYWORDS, current_revision, merged, mode_allows_writing,
-                            read_with_exiftool, text_list)
+from .exiftool_session import ExifTool, ExifToolLimit
+from .commands_metadata import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
+from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS,
+                            KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision,
+                            merged, mode_allows_writing, read_with_exiftool, text_list)
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
 from .leftovers import rotation_folder
@@ -116,14 +116,19 @@ _XMP_POINT_CLEARED = [_assign("XMP-exif:GPSLatitude"), _assign("XMP-exif:GPSLong
 
 def _location_arguments(location, tags):
     arguments = []
+    # A file that names its place in IPTC (older programs, agencies) has it set and cleared there
+    # with XMP's, so that it holds one place.
+    iptc = any(tag in tags for tag in IPTC_PLACE_TAGS.values())
     for key, tag in PLACE_TAGS.items():
         value = location.get(key, "")
         if not isinstance(value, str):
             raise CommandError("Место съёмки передано в неверном виде.")
         # Only the names that change are written: a spot added to a place leaves the city, country
         # and region the file holds as they are.
-        if value.strip() != str(tags.get(tag, "")).strip():
-            arguments.append(_assign(tag, value.strip()))
+        for written in (tag, IPTC_PLACE_TAGS[key]) if iptc else (tag,):
+            text = _fitted(written, [value.strip()])[0]
+            if text != str(tags.get(written, "")).strip():
+                arguments.append(_assign(written, text))
     latitude, longitude = location.get("latitude"), location.get("longitude")
     has_point = _number(latitude) and _number(longitude)
     if has_point and not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
@@ -168,7 +173,12 @@ def description_values(changes, tags):
         if not text.strip():
             return {}
         if held:
-            return {tag: f"{before}\n{text}" for tag, before in held.items()}
+            values = {tag: f"{before}\n{text}" for tag, before in held.items()}
+            # A new XMP description starts from the caption: readers that prefer XMP once there is
+            # any would lose the caption otherwise, and IPTC may have to cut it short.
+            if IPTC_CAPTION in values and XMP_DESCRIPTION not in values:
+                values = {XMP_DESCRIPTION: values[IPTC_CAPTION], **values}
+            return values
         return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text}
     if not text:
         return {tag: "" for tag in DESCRIPTION_TAGS if tag in tags}
@@ -185,11 +195,20 @@ def keyword_values(changes, tags):
     if changes.get("keywordsMode") == "add":
         if not typed:
             return {}
-        values = {tag: merged(items, typed) for tag, items in {XMP_KEYWORDS: [], **lists}.items()}
+        # A new XMP list starts from the IPTC keywords: readers that prefer XMP once there is any
+        # would lose them otherwise.
+        start = {XMP_KEYWORDS: lists.get(IPTC_KEYWORDS, [])}
+        values = {tag: merged(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
         return {tag: items for tag, items in values.items() if items != lists.get(tag)}
     if not typed:
         return {tag: [] for tag in lists}
-    return {tag: typed for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+    return {tag: merged(_fitted(tag, typed)) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+
+
+def _fitted(tag, texts):
+    """Texts as they go into the tag: cut to IPTC's limit for the field, whole anywhere else."""
+    limit = iptc_text.LIMITS.get(tag)
+    return [iptc_text.cut(text, limit) for text in texts] if limit else texts
 
 
 def _list_arguments(tag, items):
@@ -201,10 +220,10 @@ def _list_arguments(tag, items):
 XMP_ONLY_NOTE = "Описание не помещается в EXIF, поэтому записано только в XMP."
 
 
-def change_arguments(changes, tags, exif_description=True):
-    """exiftool's assignments for a change object, given the file's current tags. Without
-    exif_description a new description goes to XMP alone (EXIF's is cleared, not left stale), while
-    an addition leaves EXIF's own text as it was and reaches XMP."""
+def change_arguments(changes, tags, exif_description=True, iptc=None):
+    """exiftool's assignments for a change object, given the file's current tags and its IPTC texts
+    (`iptc_text.IptcTexts`). Without exif_description a new description goes to XMP alone (EXIF's is
+    cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches XMP."""
     arguments = []
     if "shotDate" in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
@@ -216,12 +235,30 @@ def change_arguments(changes, tags, exif_description=True):
         else:
             exif_text = descriptions.pop(EXIF_DESCRIPTION)
             descriptions.setdefault(XMP_DESCRIPTION, exif_text)
-    arguments += [_assign(tag, text) for tag, text in descriptions.items()]
+    arguments += [_assign(tag, _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
     for tag, items in keyword_values(changes, tags).items():
         arguments += _list_arguments(tag, items)
     if "location" in changes:
         arguments += _location_arguments(changes["location"], tags)
-    return arguments
+    return arguments + _iptc_in_utf8(arguments, tags, iptc or iptc_text.IptcTexts())
+
+
+def _iptc_in_utf8(arguments, tags, iptc):
+    """What keeps the IPTC texts a write puts in readable by any reader that follows the standard:
+    UTF-8 declared, and the file's other texts, written in a legacy set, written again beside them in
+    UTF-8 (whole: no limit cuts a text the user did not touch)."""
+    assigned = [argument[1:].partition("=") for argument in arguments if argument.startswith("-IPTC:")]
+    if iptc.declared_utf8 or not any(value for _, _, value in assigned):
+        return []
+    added = [_assign("IPTC:CodedCharacterSet", "UTF8")]
+    if iptc.codec == "utf-8":
+        return added
+    written = {tag for tag, _, _ in assigned}
+    for tag, value in tags.items():
+        items = text_list(value)
+        if tag.startswith("IPTC:") and tag not in written and not all(item.isascii() for item in items):
+            added += _list_arguments(tag, items)
+    return added
 
 
 def _writable(path, name):
@@ -265,37 +302,51 @@ def exiftool_refusal(name, errors, working_path):
 def write_change(context, tool, photo, changes, revision=None):
     """Writes changes into one photo's file and its new reading into the catalog, in one
     transaction whose failure puts the original file back. True when the description went to
-    XMP alone."""
+    XMP alone; None when the file already held the change and was left alone."""
     path, name = photo.path, os.path.basename(photo.rel)
     original = _writable(path, name)
     if revision is not None and current_revision(path) != revision:
         raise CommandError(f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
     try:
-        depth = too_deep_for_exiftool(xmp_packet(path))
+        refusal = xmp_refusal(xmp_packets(path))
     except UNREADABLE:  # exiftool tells what is wrong with the file
-        depth = None
-    if depth:
-        raise CommandError(f"«{name}»: метаданные не записаны — XMP-данные файла вложены слишком глубоко "
-                           f"(уровней: {depth}), их разбор занял бы минуты.")
-    tags = tool.read_tags(path)
-    if str(tags.get("File:FileType", "")).upper() not in WRITABLE_FORMATS:
+        refusal = None
+    if refusal:
+        raise CommandError(f"«{name}»: метаданные не записаны — {refusal}.")
+    iptc = iptc_text.of_file(path)
+    try:
+        tags = tool.read_tags(path, iptc_charset=iptc.exiftool_charset)
+    except ExifToolLimit as error:
+        raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
+    file_type = str(tags.get("File:FileType", "")).upper()
+    if not file_type:
+        # Only a file exiftool read may be judged by its format.
+        problem = str(tags.get("ExifTool:Error", "")).strip()
+        raise CommandError(f"«{name}»: метаданные не записаны — файл не удалось прочитать"
+                           + (f" (exiftool: «{problem}»)." if problem else "."))
+    if file_type not in WRITABLE_FORMATS:
         raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")
     exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
     old = tags.get(EXIF_DESCRIPTION)
-    exif_description = exif_text is None or str(tags.get("File:FileType", "")).upper() != "JPEG" or fits_in_exif(
+    exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
         path, exif_text, old if isinstance(old, str) else ""
     )
-    arguments = change_arguments(changes, tags, exif_description)
+    arguments = change_arguments(changes, tags, exif_description, iptc)
     if not arguments:
-        return False  # the file already holds what the change asks for
+        return None  # the file already holds what the change asks for
     database = context.database
     try:
         with rotation_folder(database.folder, os.path.dirname(path)) as working:
             edited = os.path.join(working, "edited" + os.path.splitext(name)[1])
             kept = os.path.join(working, "original")
             shutil.copyfile(path, edited)
-            output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
-            if b"1 image files updated" not in output and b"1 image files unchanged" not in output:
+            try:
+                output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
+            except ExifToolLimit as error:
+                raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
+            if b"1 image files unchanged" in output:
+                return None  # nothing the change clears or sets was different: the file stays as it is
+            if b"1 image files updated" not in output:
                 raise CommandError(exiftool_refusal(name, errors, edited))
             os.chmod(edited, stat.S_IMODE(original.st_mode))
             try:
@@ -307,6 +358,7 @@ def write_change(context, tool, photo, changes, revision=None):
                 raise CommandError(f"«{name}» изменился во время записи; попробуй снова.")
             os.link(path, kept)
             with database.transaction() as connection:
+                kept_originals.keep(database, connection, photo.photo_id, kept, path, photo.rel)
                 os.replace(edited, path)
                 database.on_rollback(lambda: os.replace(kept, path))
                 result = probe_photo(path, database.thumbnail_folder)
@@ -340,28 +392,38 @@ def write_metadata(context):
         xmp_only = write_change(context, tool, photo, changes, revision)
         record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
         # Named as every reading is, so the editor and the inspector keep the place they showed.
-        context.output.emit({"metadata": named_location(context.database, photo.photo_id, read_with_exiftool(tool, record))})
+        context.output.emit({"metadata": catalog_reading(context.database, photo.photo_id, read_with_exiftool(tool, record))})
         # The catalog comes last: its message, what was written and where, is the status that stays.
-        note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
-        context.send_catalog(f"Метаданные записаны в файл «{os.path.basename(photo.rel)}».{note}")
+        name = os.path.basename(photo.rel)
+        if xmp_only is None:
+            context.send_catalog(f"Файл «{name}» уже содержит эти метаданные и не изменён.")
+        else:
+            note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
+            context.send_catalog(f"Метаданные записаны в файл «{name}».{note}")
 
 
 def photo_batch_metadata(context):
     ids = context.arguments.text_list(0)
     changes = read_changes(context.arguments, 1)
     errors = []
-    written = xmp_only = 0
+    written = unchanged = xmp_only = 0
     total = len(ids)
     with ExifTool() as tool:
         for done, id_text in enumerate(ids):
             context.output.progress("Записываю метаданные в файлы", done, total)
             try:
                 photo = requested_photo_files(context, [id_text], WRITE_ACTION)[0]
-                xmp_only += write_change(context, tool, photo, changes)
-                written += 1
+                outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
                 errors.append({"photo": id_text, "error": error.message})
+                continue
+            if outcome is None:
+                unchanged += 1
+            else:
+                written += 1
+                xmp_only += outcome
     context.output.progress("Записываю метаданные в файлы", total, total, force=True)
     context.output.emit({"batchResult": {"written": written, "errors": errors}})
+    kept = f" Без изменений: {unchanged}." if unchanged else ""
     note = f" Описание не помещается в EXIF, поэтому записано только в XMP: {xmp_only}." if xmp_only else ""
-    context.send_catalog(f"Метаданные записаны в файлы: {written}. Ошибок: {len(errors)}.{note}")
+    context.send_catalog(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: {len(errors)}.{note}")

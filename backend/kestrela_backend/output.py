@@ -1,3 +1,4 @@
+import contextlib
 import errno
 import fcntl
 import os
@@ -87,11 +88,18 @@ class Output:
         line = bounded_json.dumps(message, separators=(",", ":"), default=place)
         # Written piece by piece: the raw texts can be tens of megabytes, too large to copy around.
         start = 0
-        for token, value in raw.items():
-            at = line.index(token, start)
-            self._stream.write(line[start:at].encode("utf-8"))
-            value.write(self._stream)
-            start = at + len(token)
+        try:
+            for token, value in raw.items():
+                at = line.index(token, start)
+                self._stream.write(line[start:at].encode("utf-8"))
+                value.write(self._stream)
+                start = at + len(token)
+        except BaseException:
+            # The line begun is ended, so that the answer that says what failed is a line of its own.
+            with contextlib.suppress(OSError, ValueError):
+                self._stream.write(b"\n")
+                self._stream.flush()
+            raise
         self._stream.write(line[start:].encode("utf-8") + b"\n")
         self._stream.flush()
 

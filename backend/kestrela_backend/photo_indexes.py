@@ -4,16 +4,16 @@ places as the scan reads them, a point alone named by the gazetteer."""
 
 from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, photo_record
-from .exiftool_session import ExifTool
-from .commands_metadata import UNREADABLE, read_metadata, read_places, too_deep_for_exiftool, xmp_packet
-from .file_metadata import PLACE_TAGS, existing_description, text_list
+from .exiftool_session import ExifTool, ExifToolLimit
+from .commands_metadata import UNREADABLE, read_metadata, read_places, xmp_packets, xmp_refusal
+from .file_metadata import IPTC_PLACE_TAGS, PLACE_TAGS, existing_description, read_file_tags, text_list
 from .file_places import place_statements
 from .photo_files import available_photo_files
 from .place_records import has_place, place_records
 
 INDEX_TAGS = [
     "-XMP-dc:Description", "-IFD0:ImageDescription", "-IPTC:Caption-Abstract", "-XMP-dc:Subject", "-IPTC:Keywords",
-    "-XMP-iptcExt:PersonInImage", *(f"-{tag}" for tag in PLACE_TAGS.values()),
+    "-XMP-iptcExt:PersonInImage", *(f"-{tag}" for tag in [*PLACE_TAGS.values(), *IPTC_PLACE_TAGS.values()]),
 ]
 
 
@@ -21,7 +21,9 @@ def search_text(tags):
     parts = [existing_description(tags)]
     for tag in ("XMP-dc:Subject", "IPTC:Keywords", "XMP-iptcExt:PersonInImage"):
         parts += text_list(tags.get(tag))
-    parts += [str(tags.get(tag, "")) for tag in PLACE_TAGS.values()]
+    places = [str(tags.get(tag, "")) for tag in PLACE_TAGS.values()]
+    # The IPTC place is the place only where XMP names none, as the readings take it.
+    parts += places if any(place.strip() for place in places) else [str(tags.get(tag, "")) for tag in IPTC_PLACE_TAGS.values()]
     words = []
     for part in (part.strip() for part in parts):
         if part and part not in words:
@@ -39,19 +41,26 @@ def _quick_index_tags(photo):
     record = read_metadata(photo.photo_id, photo.path, None)
     tags = {"XMP-dc:Description": record.get("description", ""), "XMP-dc:Subject": record["keywords"],
             "XMP-iptcExt:PersonInImage": record["names"]}
-    place = record.get("xmpLocation") or {}
+    place = record.get("location") or {}
     tags.update({tag: place.get(key, "") for key, tag in PLACE_TAGS.items()})
     return tags
 
 
 def _index_tags(tool, photo):
-    """The file's indexed tags; a file whose XMP exiftool would stall on is read without it."""
+    """The file's indexed tags; a file whose XMP exiftool would stall on, or that it could not read
+    within its limits, is read without it."""
     try:
-        if too_deep_for_exiftool(xmp_packet(photo.path)):
+        if xmp_refusal(xmp_packets(photo.path)):
             return _quick_index_tags(photo)
     except UNREADABLE:  # what Pillow cannot read, exiftool may still read
         pass
-    return tool.read_tags(photo.path, "-n", *INDEX_TAGS)
+    try:
+        return read_file_tags(tool, photo.path, "-n", *INDEX_TAGS)
+    except ExifToolLimit:
+        try:
+            return _quick_index_tags(photo)
+        except UNREADABLE:
+            return {}
 
 
 def _exiftool_readings(context, photos, progress):

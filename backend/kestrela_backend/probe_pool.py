@@ -1,15 +1,12 @@
 import concurrent.futures
-import ctypes
 import functools
 import multiprocessing
 import os
 import signal
 
+from .child_processes import end_with_parent
 from .decode_budget import DecodeGuard, decoder_count
 from .image_probe import probe_photo
-
-_PR_SET_PDEATHSIG = 1
-
 
 _guard = None
 
@@ -18,14 +15,7 @@ def _worker_started(backend_pid, guard):
     global _guard
     _guard = guard
     # A worker must not outlive the backend: it would keep the application's pipe open.
-    try:
-        ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
-    except (OSError, AttributeError):
-        pass
-    # The backend may have died between the fork and the line above; the kernel sends
-    # nothing then, so look for it.
-    if os.getppid() != backend_pid:
-        os._exit(1)
+    end_with_parent(backend_pid)
     signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 

@@ -1,8 +1,10 @@
 """Makes again the thumbnails of photos and faces whose files are gone: a restored backup names
 thumbnails that a purge or a compaction has deleted since, and a catalog folder may lose them
 any other way. Only photos whose file is there are looked at; the others keep their placeholder
-until their drive returns and the next check comes by. A photo whose pictures could not be made is
-remembered with its file's size and time, and tried again only once the file changed."""
+until their drive returns and the next check comes by. A photo whose file was read whole and still
+did not decode is remembered with its file's size and time, and tried again only once the file
+changed or its folder went offline or came back; a file that could not be read (a drive unplugged
+during the check, a permission taken away for a moment) is tried again at the next check."""
 
 import functools
 import json
@@ -11,14 +13,20 @@ import secrets
 import sqlite3
 import time
 
+from .catalog_content import PAYLOAD_LIMIT, stored_json
+from .os_errors import picture_failure
 from .photo_import import remove_thumbnail
 from .test_hold import hold_after_first_file
+from .volumes import VolumeTable
 
 PROGRESS_TEXT = "Восстанавливаю миниатюры"
 # Results are written in batches, so a check that steps aside keeps what it has made.
 BATCH = 200
 # The thumbnail folders as they were at the last check that found every picture there.
 STAMP_NAME = "thumbnail-check"
+# The online folders the last check saw: a folder that went offline or came back since has its
+# photos' failures forgotten.
+ROOTS_NAME = "thumbnail-check-roots"
 # A folder changed this recently may change again within the same tick of its clock unseen.
 SETTLED_NANOSECONDS = 2_000_000_000
 
@@ -57,7 +65,23 @@ def remake_thumbnails(remake, guard, thumbnail_folder):
                 made["faces"][face_id] = face_thumbnail(image, box, thumbnail_folder)
         return made
     except Exception as error:  # whatever a decoder makes of a hostile file costs that photo alone
-        return {"error": str(error) or type(error).__name__}
+        return {"error": picture_failure(error), "lasting": _lasting(remake.path, error)}
+
+
+def _lasting(path, error):
+    """Whether the failure belongs to the file as it is: it could be read to its end, and still did
+    not decode. A failure to read (an errno), or a shortage of memory, may be gone at the next check."""
+    if isinstance(error, MemoryError) or (isinstance(error, OSError) and error.errno is not None):
+        return False
+    try:
+        with open(path, "rb", buffering=0) as handle:
+            size = os.fstat(handle.fileno()).st_size
+            read = 0
+            while chunk := handle.read(1 << 20):
+                read += len(chunk)
+        return read == size
+    except OSError:
+        return False
 
 
 def _listed_files(folder):
@@ -105,6 +129,9 @@ class ThumbnailRepair:
         self.database = database
         self.output = output
         self.should_stop = should_stop
+        # The pictures the last run could not make, and whether some of them are to be tried again.
+        self.failed = 0
+        self.retried = False
 
     def gone_pictures(self, online_roots):
         """The thumbnails and face pictures named by photos of online folders (whose file was
@@ -159,9 +186,13 @@ class ThumbnailRepair:
         return wanted
 
     def run(self, online_roots, catalog_unchanged=False):
-        """Makes what is missing; answers how many pictures were made. When the check changed no
-        photo and the thumbnail folders are as the last check that found nothing to make left them,
-        nothing can be missing and no photo is looked at."""
+        """Makes what is missing; answers how many pictures were made (and keeps in `failed` how
+        many could not be). When the check changed no photo and the thumbnail folders are as the
+        last check that found nothing to make left them, nothing can be missing and no photo is
+        looked at."""
+        self.failed = 0
+        self.retried = False
+        self._forget_failures_of_changed_roots(online_roots)
         stamp = folder_stamp(self.database.thumbnail_folder, online_roots)
         if stamp is not None and catalog_unchanged and stamp == self._stored_stamp():
             return 0
@@ -184,21 +215,24 @@ class ThumbnailRepair:
         ):
             batch.append((photo_id, result))
             if len(batch) >= BATCH:
-                made += self._save(batch)
+                made += self._save(batch, wanted)
                 batch = []
             self.output.progress(f"{PROGRESS_TEXT}: {done} из {total}", done, total)
             if done == 1:
                 hold_after_first_file()
-        made += self._save(batch)
+        made += self._save(batch, wanted)
         # Every photo was tried and none got a picture: the folders are as they were, and until a
         # file changes (which changes a photo) there is nothing to make.
-        if done == total and not made:
+        if done == total and not made and not self.retried:
             self._remember(stamp)
         return made
 
-    def _stored_stamp(self):
-        row = self.database.execute("SELECT value FROM stored_answers WHERE name = ?", (STAMP_NAME,)).fetchone()
+    def _stored(self, name):
+        row = self.database.execute("SELECT value FROM stored_answers WHERE name = ?", (name,)).fetchone()
         return row[0] if row else None
+
+    def _stored_stamp(self):
+        return self._stored(STAMP_NAME)
 
     def _remember(self, stamp):
         """Keeps the folders' stamp for the next check: only a shortcut, so a catalog that cannot be
@@ -211,16 +245,68 @@ class ThumbnailRepair:
         except sqlite3.Error:
             pass
 
-    def _save(self, batch):
-        """Writes the pictures made, and remembers the photos whose pictures failed with their
-        file's size and time as the catalog has them; answers how many pictures were made."""
+    def _forget_failures_of_changed_roots(self, online_roots):
+        """Forgets the failures of the photos of folders that went offline or came back since the
+        last check; all of them when no check recorded its folders (a catalog of an earlier build,
+        which remembered failures to read as well)."""
+        now = json.dumps(sorted(online_roots))
+        before = self._stored(ROOTS_NAME)
+        if before == now:
+            return
+        try:
+            changed = set(stored_json(before, PAYLOAD_LIMIT, is_object=False)) ^ set(online_roots) if before else None
+        except (ValueError, TypeError):
+            changed = None
+        try:
+            with self.database.transaction() as connection:
+                if changed is None:
+                    connection.execute("DELETE FROM thumbnail_failures")
+                elif changed:
+                    marks = ",".join("?" * len(changed))
+                    connection.execute(
+                        f"DELETE FROM thumbnail_failures WHERE photo IN (SELECT id FROM photos WHERE root IN ({marks}))",
+                        sorted(changed),
+                    )
+                connection.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (ROOTS_NAME, now))
+        except sqlite3.Error:
+            pass
+
+    def _online_now(self, photo_ids):
+        """Those of the photos whose folder is online now, looked at afresh: a drive unplugged during
+        the check makes its files fail to decode as much as to read."""
+        if not photo_ids:
+            return set()
+        marks = ",".join("?" * len(photo_ids))
+        volumes = VolumeTable()
+        online = {}
+        found = set()
+        for photo_id, root_id, path, volume, mount in self.database.execute(
+            f"SELECT p.id, r.id, r.path, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root WHERE p.id IN ({marks})",
+            photo_ids,
+        ):
+            if root_id not in online:
+                online[root_id] = volumes.is_online(path, volume, mount)
+            if online[root_id]:
+                found.add(photo_id)
+        return found
+
+    def _save(self, batch, wanted):
+        """Writes the pictures made, and remembers the photos whose files were read whole and did not
+        decode with their file's size and time as the catalog has them; answers how many pictures
+        were made."""
         if not batch:
             return 0
         made = [path for _photo_id, result in batch for path in [result.get("thumb"), *result.get("faces", {}).values()] if path]
+        failed = [photo_id for photo_id, result in batch if "error" in result]
+        self.failed += sum(int(wanted[photo_id].photo) + len(wanted[photo_id].faces) for photo_id in failed)
+        lasting = self._online_now([photo_id for photo_id, result in batch if result.get("lasting")])
+        self.retried |= any(photo_id not in lasting for photo_id in failed)
         try:
             with self.database.transaction() as connection:
                 for photo_id, result in batch:
                     if "error" in result:
+                        if photo_id not in lasting:
+                            continue
                         connection.execute(
                             "INSERT OR REPLACE INTO thumbnail_failures (photo, size, mtime_ns) "
                             "SELECT id, size, mtime_ns FROM photos WHERE id = ?",

@@ -1,5 +1,6 @@
 import json
 
+from .catalog_content import PAYLOAD_LIMIT, stored_json
 
 class UndoJournal:
     """The last undoable changes, newest on top. A step is written in the same transaction
@@ -22,9 +23,15 @@ class UndoJournal:
         return row[0] if row else ""
 
     def newest(self):
-        """(id, title, payload) of the newest step; None when the journal is empty."""
+        """(id, title, payload) of the newest step; None when the journal is empty. The payload is
+        bounded_json.JsonRefused where it cannot be read (a catalog from a backup made elsewhere)."""
         row = self.database.execute("SELECT id, title, payload FROM undo_steps ORDER BY id DESC LIMIT 1").fetchone()
-        return None if row is None else (row[0], row[1], json.loads(row[2]))
+        if row is None:
+            return None
+        try:
+            return row[0], row[1], stored_json(row[2], PAYLOAD_LIMIT)
+        except ValueError as error:
+            return row[0], row[1], error
 
     def remove(self, connection, step_id):
         connection.execute("DELETE FROM undo_steps WHERE id = ?", (step_id,))

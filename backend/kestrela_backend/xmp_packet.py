@@ -6,10 +6,16 @@ expands nested ones without limit). The packet comes from any file, so its size 
 its elements are walked without recursion, however deep they nest."""
 
 import xml.etree.ElementTree as ElementTree
+import xml.parsers.expat
 
 _JPEG_MARKER = b"http://ns.adobe.com/xap/1.0/\x00"
+# Extended XMP: the part of a packet beyond one JPEG segment, in segments of its own that each carry
+# the GUID of the whole, its full length and the offset of their piece (32 + 4 + 4 bytes).
+_JPEG_EXTENSION_MARKER = b"http://ns.adobe.com/xmp/extension/\x00"
+_EXTENSION_HEADER = 40
+_PHOTOSHOP_XMP = 0x0424
 _TIFF_XMP_TAG = 700
-# Far beyond any editor's packet (a JPEG's holds 64 KiB); a larger one is read as none.
+# Far beyond any editor's packet (a JPEG's standard one holds 64 KiB); a larger one is read as none.
 PACKET_LIMIT = 4 * 1024 * 1024
 
 
@@ -35,6 +41,34 @@ def packet_of(image):
     if tags is not None and _TIFF_XMP_TAG in tags:
         return _as_bytes(tags[_TIFF_XMP_TAG])
     return None
+
+
+def _extended_packets(segments):
+    """The extended XMP of a JPEG's APP1 segments put together, one packet per GUID, its pieces in
+    the order of their offsets (exiftool reads what is there however the header lies)."""
+    pieces = {}
+    for segment, content in segments:
+        if segment == "APP1" and content.startswith(_JPEG_EXTENSION_MARKER):
+            header = content[len(_JPEG_EXTENSION_MARKER):len(_JPEG_EXTENSION_MARKER) + _EXTENSION_HEADER]
+            if len(header) == _EXTENSION_HEADER:
+                offset = int.from_bytes(header[36:40], "big")
+                pieces.setdefault(header[:32], []).append((offset, content[len(_JPEG_EXTENSION_MARKER) + _EXTENSION_HEADER:]))
+    return [b"".join(piece for _offset, piece in sorted(found, key=lambda item: item[0])) for found in pieces.values()]
+
+
+def packets_of(image):
+    """Every XMP packet of an open Pillow image that exiftool would read: a JPEG's standard packets,
+    its extended XMP and the packet among its Photoshop resources; a PNG's, WebP's or TIFF's packet."""
+    segments = getattr(image, "applist", ())
+    packets = [content[len(_JPEG_MARKER):] for segment, content in segments
+               if segment == "APP1" and content.startswith(_JPEG_MARKER)]
+    packets += _extended_packets(segments)
+    resources = image.info.get("photoshop")
+    if isinstance(resources, dict):
+        packets.append(_as_bytes(resources.get(_PHOTOSHOP_XMP)))
+    if not segments:
+        packets.append(packet_of(image))
+    return [packet for packet in packets if packet]
 
 
 class XmpNames:
@@ -72,13 +106,18 @@ class XmpProperties:
 
     def __init__(self, packet):
         self._values = {}
-        # How deep the packet's elements nest (0 without a packet).
+        # How deep the packet's elements nest (0 without a packet); for a packet that is no well-formed
+        # XML, as deep as they nest before the fault.
         self.depth = 0
-        if not packet or len(packet) > PACKET_LIMIT:
+        # Larger than any reader should take on: not read at all.
+        self.oversized = bool(packet) and len(packet) > PACKET_LIMIT
+        if not packet or self.oversized:
             return
+        text = packet.strip(b"\0 \t\r\n")
         try:
-            root = ElementTree.fromstring(packet.strip(b"\0 \t\r\n"))
+            root = ElementTree.fromstring(text)
         except (ElementTree.ParseError, ValueError):
+            self.depth = _depth_before_fault(text)
             return
         self._collect(root)
 
@@ -134,6 +173,28 @@ class XmpProperties:
 
     def all(self, name):
         return list(self._values.get(name, ()))
+
+
+def _depth_before_fault(text):
+    """How deep the elements of XML text nest up to where it stops being well-formed."""
+    parser = xml.parsers.expat.ParserCreate()
+    depth = deepest = 0
+
+    def start(*_):
+        nonlocal depth, deepest
+        depth += 1
+        deepest = max(deepest, depth)
+
+    def end(*_):
+        nonlocal depth
+        depth -= 1
+
+    parser.StartElementHandler, parser.EndElementHandler = start, end
+    try:
+        parser.Parse(text, True)
+    except (xml.parsers.expat.ExpatError, ValueError):
+        pass
+    return deepest
 
 
 def date_created(packet):

@@ -108,6 +108,15 @@ class Backend:
         return f"@{path}"
 
 
+def exiftool_in_front(backend, tmp_path, script):
+    """Puts an "exiftool" that runs the shell script first on the backend's PATH."""
+    wrapper = tmp_path / "exiftool-bin" / "exiftool"
+    wrapper.parent.mkdir()
+    wrapper.write_text(f"#!/bin/sh\n{script}\n", encoding="utf-8")
+    wrapper.chmod(0o755)
+    backend.environment["PATH"] = f"{wrapper.parent}{os.pathsep}{backend.environment.get('PATH', '')}"
+
+
 def wait_until_held(hold, process):
     """Waits until the backend held by the file `hold` has written its ".reached" companion; fails
     when the process ends first or never gets there."""

@@ -97,8 +97,11 @@ def test_a_face_is_found_on_every_copy_with_its_box_on_the_face(found):
         assert x < centre_x < x + width and y < centre_y < y + height, rel
         assert os.path.isfile(by_rel[rel][0]["thumb"])
     assert catalog["message"] == (
+        "Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0. "
         "Найдено лиц: 8 на фотографиях: 8. Не удалось прочитать для поиска лиц: 1."
     )
+    # New faces may be of people already named: the proposals are to be refreshed.
+    assert answer.values("needsSuggestions") == [True]
     assert any("Ищу лица: 9 из 9" == text for text in answer.values("progress"))
 
 
@@ -132,6 +135,33 @@ def test_naming_one_face_proposes_the_name_for_the_copies_and_not_for_the_other_
     refreshed = faces_by_rel(backend.ok("refresh-suggestions", "auto").catalog)
     proposals = {rel: faces[0].get("suggestedPerson") for rel, faces in refreshed.items() if rel != "astronaut.png"}
     assert proposals == {rel: person if who == "astronaut" else None for rel, (who, _) in expected.items() if rel != "astronaut.png"}
+
+
+def test_a_check_proposes_a_named_person_for_her_new_photo_and_names_what_it_could_not_read_last(
+    copy_of_found, tmp_path
+):
+    backend, _, catalog = copy_of_found
+    decision = backend.ok("assign", faces_by_rel(catalog)["astronaut.png"][0]["id"], "Астронавт").value("decision")
+    person = next(person["id"] for person in decision["people"] if person["name"] == "Астронавт")
+    backend.ok("refresh-suggestions", "auto")
+    later = tmp_path / "Позже"
+    later.mkdir()
+    backend.ok("scan-folders", backend.selection([str(later)]))
+    _save(ImageOps.mirror(Image.open(os.path.join(SAMPLES, "astronaut.png"))), later / "новая.jpg")
+    (later / "битый.jpg").write_bytes(b"\xff\xd8\xff" + b"\0" * 4000)
+
+    answer = backend.ok("sync-files", "--recognize-new")
+    summary, after_faces = (catalog["message"] for catalog in answer.values("catalog"))
+    checked = "Проверка файлов завершена. Новых: 1, изменённых: 0, перемещённых: 0, не найдено: 0."
+    unreadable = f"Не удалось прочитать: 1 файл — «{later / 'битый.jpg'}»."
+    assert summary == f"{checked} {unreadable}"
+    # The pass adds its sentence; the file it could not read is still named, at the end, which a cut
+    # status line keeps.
+    assert after_faces == f"{checked} Найдено лиц: 1 на фотографиях: 1. {unreadable}"
+    assert answer.values("needsSuggestions") == [True]
+
+    refreshed = faces_by_rel(backend.ok("refresh-suggestions", "auto").catalog)
+    assert refreshed["новая.jpg"][0].get("suggestedPerson") == person
 
 
 def test_a_drawn_box_is_saved_with_its_thumbnail_and_no_descriptor(copy_of_found):

@@ -16,13 +16,18 @@ def orientation(path):
         return image.getexif().get(0x0112, 1)
 
 
-def test_full_catalog_disk_is_named_and_nothing_changes_halfway(backend, private_mounts, tmp_path):
+def two_photos_catalogued_on_a_small_disk(backend, private_mounts, tmp_path):
+    """(folder, photos by rel) of two photos whose catalog is on a 2 MB disk of its own."""
     private_mounts.mount_tmpfs(backend.catalog, "2m")
     backend.wrapper = private_mounts.enter()
     folder = tmp_path / "photos"
     write_jpeg(folder / "a.jpg")
     write_jpeg(folder / "b.jpg", color=(0, 0, 200))
-    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    return folder, by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+
+
+def test_full_catalog_disk_is_named_and_nothing_changes_halfway(backend, private_mounts, tmp_path):
+    folder, photos = two_photos_catalogued_on_a_small_disk(backend, private_mounts, tmp_path)
     private_mounts.fill(backend.catalog)
     write_jpeg(folder / "c.jpg", color=(0, 200, 0))
 
@@ -103,3 +108,29 @@ def test_limits_drop_no_copy_while_the_next_automatic_copy_cannot_be_made(backen
     answer = backend.ok("list")
     assert any("Автоматическая резервная копия базы не сделана" in text for text in answer.values("progress"))
     assert sorted(os.listdir(backups)) == made
+
+
+def test_a_write_whose_original_cannot_be_kept_is_refused_and_leaves_the_file(backend, private_mounts, tmp_path):
+    """The catalog on another disk than the photos keeps originals as copies; while that disk is
+    full, each file is refused and stays as it was."""
+    folder, photos = two_photos_catalogued_on_a_small_disk(backend, private_mounts, tmp_path)
+    before = {name: (folder / name).read_bytes() for name in photos}
+    change = json.dumps({"description": "Закат", "descriptionMode": "add"})
+    private_mounts.fill(backend.catalog)
+
+    refusal = "«{}»: не удалось сохранить исходник до правок в папке каталога — диск заполнен. Файл не изменён."
+    answer = backend.run("write-metadata", photos["a.jpg"]["id"], change, photos["a.jpg"]["stamp"])
+    assert answer.returncode == 1 and answer.error == refusal.format("a.jpg")
+    result = backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"] for name in ("a.jpg", "b.jpg")]),
+                        change).value("batchResult")
+    assert result == {"written": 0, "errors": [{"photo": photos[name]["id"], "error": refusal.format(name)}
+                                               for name in ("a.jpg", "b.jpg")]}
+    assert {name: (folder / name).read_bytes() for name in photos} == before
+    originals = Path(private_mounts.inside(os.path.join(backend.catalog, "originals")))
+    assert not originals.exists() or list(originals.iterdir()) == []
+
+    os.unlink(private_mounts.inside(os.path.join(backend.catalog, "filler")))
+    backend.ok("write-metadata", photos["a.jpg"]["id"], change, photos["a.jpg"]["stamp"])
+    kept = [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
+    assert [entry["name"] for entry in kept] == ["a.jpg"]
+    assert Path(private_mounts.inside(kept[0]["path"])).read_bytes() == before["a.jpg"] != (folder / "a.jpg").read_bytes()

@@ -2,18 +2,22 @@
 readings refused, the catalog's record following the file."""
 
 import collections
+import datetime
 import hashlib
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
+import time
 
 import pytest
-from PIL import Image
+from PIL import Image, IptcImagePlugin
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, exiftool_in_front, write_jpeg
 from heif_writer import have_heif_encoder, write_heic
+from kestrela_backend.kept_originals import birth_time_ns
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
@@ -229,6 +233,10 @@ def test_a_description_too_long_for_exif_goes_to_xmp_alone(backend, photos, leng
 # Files as other programs leave them, each with tags of every kind around the ones a test changes.
 OTHER_PROGRAMS = ["-IFD0:Make=Canon", "-IFD0:Model=Canon EOS R6", "-IFD0:Artist=Test Author",
                   "-XMP-dc:Creator=Иван Петров", "-ExifIFD:FocalLength=35", "-ExifIFD:ISO=200"]
+# A caption 10 bytes short of IPTC's 2 000.
+CAPTION_AT_LIMIT = "Подпись агентства " * 58 + "агентства"
+# IPTC as older Windows tools and agencies wrote it: in their own code page, declaring none.
+LEGACY_SETS = {"cp1251.jpg": "cp1251", "latin1.jpg": "cp1252"}
 FILES_OF_OTHER_PROGRAMS = {
     "keywords.jpg": ["-XMP-dc:Subject=альфа", "-XMP-dc:Subject=бета", "-IPTC:Keywords=бета", "-IPTC:Keywords=гамма"],
     "descriptions.jpg": ["-XMP-dc:Description=Описание XMP", "-IFD0:ImageDescription=Described in EXIF",
@@ -239,13 +247,23 @@ FILES_OF_OTHER_PROGRAMS = {
     "gps.jpg": ["-GPS:GPSLatitude=55.7916667", "-GPS:GPSLatitudeRef=N", "-GPS:GPSLongitude=49.1166667", "-GPS:GPSLongitudeRef=E"],
     # Ivangorod, across the river from Narva.
     "border.jpg": ["-GPS:GPSLatitude=59.37", "-GPS:GPSLatitudeRef=N", "-GPS:GPSLongitude=28.23", "-GPS:GPSLongitudeRef=E"],
+    "cp1251.jpg": ["-charset", "iptc=cp1251", "-IPTC:Caption-Abstract=Старая подпись агентства", "-IPTC:Keywords=Москва",
+                   "-IPTC:Keywords=зима", "-IPTC:City=Самара"],
+    "latin1.jpg": ["-charset", "iptc=cp1252", "-IPTC:Caption-Abstract=Café crème", "-IPTC:Keywords=Genève",
+                   "-IPTC:Keywords=Zürich"],
+    # UTF-8 declaring no set, as this backend's earlier builds wrote it.
+    "iptc-place.jpg": ["-IPTC:City=Самара", "-IPTC:Province-State=Самарская обл.", "-IPTC:Country-PrimaryLocationName=Россия",
+                       "-IPTC:Sub-location=Набережная"],
+    "iptc-keywords.jpg": ["-IPTC:CodedCharacterSet=UTF8", "-IPTC:Keywords=альфа", "-IPTC:Keywords=гамма"],
+    "long-caption.jpg": ["-IPTC:CodedCharacterSet=UTF8", f"-IPTC:Caption-Abstract={CAPTION_AT_LIMIT}"],
 }
 EXIFTOOL = ["exiftool", "-charset", "utf8", "-charset", "iptc=utf8"]
 # What any write may change besides the tags it is about: the file's own size and dates, and the
-# digest, record version and tool name exiftool keeps beside what it wrote (the IPTC record's version
+# digest, record versions and tool name exiftool keeps beside what it wrote (the IPTC record's version
 # goes with its last item).
 BOOKKEEPING = {"System:FileSize", "System:FileModifyDate", "System:FileAccessDate", "System:FileInodeChangeDate",
-               "File:CurrentIPTCDigest", "Photoshop:IPTCDigest", "IPTC:ApplicationRecordVersion", "XMP-x:XMPToolkit"}
+               "File:CurrentIPTCDigest", "Photoshop:IPTCDigest", "IPTC:ApplicationRecordVersion",
+               "IPTC:EnvelopeRecordVersion", "XMP-x:XMPToolkit"}
 _LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
 
 
@@ -253,20 +271,40 @@ _LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
 def other_programs_files(tmp_path_factory):
     folder = tmp_path_factory.mktemp("written by others")
     for index, (name, tags) in enumerate(FILES_OF_OTHER_PROGRAMS.items()):
-        write_jpeg(folder / name, color=(40 * index, 90, 160), shot="2020:01:02 03:04:05")
+        write_jpeg(folder / name, color=(20 * index, 90, 160), shot="2020:01:02 03:04:05")
         subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_PROGRAMS, *tags, str(folder / name)], check=True)
+    assert len(iptc_datasets(folder / "long-caption.jpg")[(2, 120)][0]) == 1990
+    assert iptc_datasets(folder / "cp1251.jpg")[(2, 120)][0] == "Старая подпись агентства".encode("cp1251")
     return folder
 
 
-def listings(folder):
-    """Each file of the folder as `exiftool -a -G1 -s` lists it: (group:tag, value) pairs in its order."""
-    output = subprocess.run([*EXIFTOOL, "-a", "-G1", "-s", str(folder)], check=True, capture_output=True, text=True).stdout
+def iptc_datasets(path):
+    with Image.open(path) as image:
+        return {key: value if isinstance(value, list) else [value]
+                for key, value in (IptcImagePlugin.getiptcinfo(image) or {}).items()}
+
+
+def listings(folder, standard=False):
+    """Each file of the folder as `exiftool -a -G1 -s` lists it: (group:tag, value) pairs in its order.
+    IPTC declaring no set is read as its writer meant it (LEGACY_SETS) or, standard, as a reader
+    that follows the standard reads it."""
+    names = sorted(os.listdir(folder))
+    groups = {(): names} if standard else {
+        ("-charset", f"iptc={charset}"): [name for name in names if LEGACY_SETS.get(name, "utf8") == charset]
+        for charset in {"utf8", *LEGACY_SETS.values()}}
     files = {}
-    for line in output.splitlines():
-        if line.startswith("======== "):
-            pairs = files.setdefault(os.path.basename(line[9:]), [])
-        elif match := _LISTED.fullmatch(line):
-            pairs.append((f"{match[1]}:{match[2]}", match[3]))
+    for options, chosen in groups.items():
+        if not chosen:
+            continue
+        output = subprocess.run(["exiftool", *options, "-a", "-G1", "-s", *(str(folder / name) for name in chosen)],
+                                check=True, capture_output=True, text=True).stdout
+        # exiftool heads each file's lines with its name only when it lists more than one.
+        pairs = files.setdefault(chosen[0], [])
+        for line in output.splitlines():
+            if line.startswith("======== "):
+                pairs = files.setdefault(os.path.basename(line[9:]), [])
+            elif match := _LISTED.fullmatch(line):
+                pairs.append((f"{match[1]}:{match[2]}", match[3]))
     return files
 
 
@@ -280,31 +318,63 @@ def gps_tags(before):
     return {key: None for key, _ in before if key.startswith(("GPS:", "Composite:GPS"))}
 
 
+UTF8 = {"IPTC:CodedCharacterSet": "UTF8"}
+
+
+def for_files(table, others=None):
+    """The expectation of a case: a table by file name, others for the files it does not name."""
+    return lambda name, before: table.get(name, others or {})
+
+
 # Each mode of each field, sent for every file above: the change object (or, for the spot, the change
 # each file's own editor sends) and the tags it is to leave, by file and its listing before (None: the
-# tag is gone). Every other tag must read as it did; "." stands for a line break in the listing.
+# tag is gone). Every other tag must read as it did; "." stands for a line break in the listing. Where
+# the write puts text into IPTC, the file declares UTF-8 (UTF8) and its other texts read alike.
 WRITE_CASES = {
     "keywords added": (
         {"keywords": ["бета", "пакет", " пакет "], "keywordsMode": "add"},
-        lambda name, before: {"XMP-dc:Subject": "альфа, бета, пакет", "IPTC:Keywords": "бета, гамма, пакет"}
-        if name == "keywords.jpg" else {"XMP-dc:Subject": "бета, пакет"}),
+        for_files({
+            "keywords.jpg": {"XMP-dc:Subject": "альфа, бета, пакет", "IPTC:Keywords": "бета, гамма, пакет", **UTF8},
+            # A new XMP list starts from the IPTC keywords.
+            "cp1251.jpg": {"XMP-dc:Subject": "Москва, зима, бета, пакет", "IPTC:Keywords": "Москва, зима, бета, пакет", **UTF8},
+            "latin1.jpg": {"XMP-dc:Subject": "Genève, Zürich, бета, пакет", "IPTC:Keywords": "Genève, Zürich, бета, пакет", **UTF8},
+            "iptc-keywords.jpg": {"XMP-dc:Subject": "альфа, гамма, бета, пакет", "IPTC:Keywords": "альфа, гамма, бета, пакет"},
+        }, {"XMP-dc:Subject": "бета, пакет"})),
     "keywords set": (
         {"keywords": ["пакет"]},
-        lambda name, before: {"XMP-dc:Subject": "пакет", **({"IPTC:Keywords": "пакет"} if name == "keywords.jpg" else {})}),
+        for_files({
+            "keywords.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "cp1251.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "latin1.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "iptc-keywords.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
+        }, {"XMP-dc:Subject": "пакет"})),
     "keywords cleared": (
         {"keywords": []},
-        lambda name, before: {"XMP-dc:Subject": None, "IPTC:Keywords": None} if name == "keywords.jpg" else {}),
+        for_files({
+            "keywords.jpg": {"XMP-dc:Subject": None, "IPTC:Keywords": None},
+            "cp1251.jpg": {"IPTC:Keywords": None},
+            "latin1.jpg": {"IPTC:Keywords": None},
+            "iptc-keywords.jpg": {"IPTC:Keywords": None},
+        })),
     "description added": (
         {"description": "Добавка", "descriptionMode": "add"},
-        lambda name, before: {
+        for_files({
             "descriptions.jpg": {"XMP-dc:Description": "Описание XMP.Добавка", "IFD0:ImageDescription": "Described in EXIF.Добавка",
-                                 "IPTC:Caption-Abstract": "Подпись IPTC от агентства.Добавка"},
-            "caption.jpg": {"IPTC:Caption-Abstract": "Подпись IPTC от агентства.Добавка"},
-        }.get(name, {"XMP-dc:Description": "Добавка", "IFD0:ImageDescription": "Добавка"})),
+                                 "IPTC:Caption-Abstract": "Подпись IPTC от агентства.Добавка", **UTF8},
+            # A new XMP description starts from the caption.
+            "caption.jpg": {"IPTC:Caption-Abstract": "Подпись IPTC от агентства.Добавка",
+                            "XMP-dc:Description": "Подпись IPTC от агентства.Добавка", **UTF8},
+            "cp1251.jpg": {"IPTC:Caption-Abstract": "Старая подпись агентства.Добавка",
+                           "XMP-dc:Description": "Старая подпись агентства.Добавка", **UTF8},
+            "latin1.jpg": {"IPTC:Caption-Abstract": "Café crème.Добавка", "XMP-dc:Description": "Café crème.Добавка", **UTF8},
+            # IPTC's 2 000 bytes hold four letters of the addition; XMP holds it whole.
+            "long-caption.jpg": {"IPTC:Caption-Abstract": CAPTION_AT_LIMIT + ".Доба", "XMP-dc:Description": CAPTION_AT_LIMIT + ".Добавка"},
+        }, {"XMP-dc:Description": "Добавка", "IFD0:ImageDescription": "Добавка"})),
     "description set": (
         {"description": "Новое"},
         lambda name, before: {"XMP-dc:Description": "Новое", "IFD0:ImageDescription": "Новое",
-                              **({"IPTC:Caption-Abstract": "Новое"} if name in ("descriptions.jpg", "caption.jpg") else {})}),
+                              **({"IPTC:Caption-Abstract": "Новое"} if "IPTC:Caption-Abstract" in dict(before) else {}),
+                              **(UTF8 if name in ("descriptions.jpg", "caption.jpg", "cp1251.jpg", "latin1.jpg") else {})}),
     "description cleared": (
         {"description": ""},
         lambda name, before: {key: None for key, _ in before
@@ -322,13 +392,28 @@ WRITE_CASES = {
         {"location": {"country": "Россия", "city": "Казань", "region": "Республика Татарстан", "place": "Кремль",
                       "approximate": False}},
         lambda name, before: {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Казань",
-                              "XMP-photoshop:State": "Республика Татарстан", "XMP-iptcCore:Location": "Кремль"}),
+                              "XMP-photoshop:State": "Республика Татарстан", "XMP-iptcCore:Location": "Кремль", **{
+            # The IPTC place is set with XMP's where the file has one; its region holds 32 bytes.
+            "iptc-place.jpg": {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
+                               "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8},
+            "cp1251.jpg": {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
+                           "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8},
+        }.get(name, {})}),
     "spot set": (
         None,
-        lambda name, before: {"XMP-iptcCore:Location": "Пристань"}),
+        for_files({
+            # The place read from IPTC goes into XMP with the spot, and the spot into IPTC.
+            "iptc-place.jpg": {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Самара",
+                               "XMP-photoshop:State": "Самарская обл.", "XMP-iptcCore:Location": "Пристань",
+                               "IPTC:Sub-location": "Пристань", **UTF8},
+            "cp1251.jpg": {"XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань",
+                           **UTF8},
+        }, {"XMP-iptcCore:Location": "Пристань"})),
     "place cleared": (
         {"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False, "replaceCoordinates": True}},
-        lambda name, before: {**gps_tags(before), **{key: None for key, _ in before if key.startswith(("XMP-photoshop:", "XMP-iptcCore:"))}}),
+        lambda name, before: {**gps_tags(before), **{key: None for key, _ in before if key.startswith(("XMP-photoshop:", "XMP-iptcCore:"))
+                                                     or key in ("IPTC:City", "IPTC:Province-State", "IPTC:Country-PrimaryLocationName",
+                                                                "IPTC:Sub-location")}}),
 }
 
 
@@ -354,7 +439,12 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
             backend.ok("write-metadata", photo["id"], json.dumps(spot_change(reading)), reading["revision"])
     else:
         answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in photos.values()]), json.dumps(changes))
-        assert answer.value("batchResult") == {"written": len(photos), "errors": []}
+        # A file that already held the change is left alone and counted apart.
+        written = sum(1 for name, after in listings(folder).items() if changed_tags(before[name], after))
+        assert answer.value("batchResult") == {"written": written, "errors": []}
+        kept = f" Без изменений: {len(photos) - written}." if written < len(photos) else ""
+        assert answer.catalog["message"].startswith(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: 0.")
+    standard = listings(folder, standard=True)
     for name, after in listings(folder).items():
         intended = expected(name, before[name])
         assert changed_tags(before[name], after) <= set(intended), name
@@ -363,20 +453,119 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
         for key, value in after:
             if key in ("XMP-dc:Subject", "IPTC:Keywords"):
                 assert len(value.split(", ")) == len(set(value.split(", "))), (name, key, value)
+        if any(key.startswith("IPTC:") and value for key, value in intended.items()):
+            # What the write put into IPTC, and every other IPTC text beside it, reads alike to a
+            # reader that knows no legacy set.
+            assert standard[name] == after, name
+        elif not any(key.startswith("IPTC:") for key in intended):
+            assert iptc_datasets(folder / name) == iptc_datasets(other_programs_files / name), name
 
 
-def test_keywords_and_descriptions_added_twice_are_there_once_each(backend, tmp_path, other_programs_files):
+@pytest.mark.parametrize("command", ["write-metadata", "photo-batch-metadata"])
+@pytest.mark.parametrize("name, tags, description", [
+    ("descriptions.jpg", {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None,
+                          "IPTC:Caption-Abstract": "Подпись IPTC от агентства.первая.вторая"}, "Описание XMP\nпервая\nвторая"),
+    ("cp1251.jpg", {"XMP-dc:Subject": "Москва, зима, пакет", "IPTC:Keywords": "Москва, зима, пакет",
+                    "IPTC:Caption-Abstract": "Старая подпись агентства.первая.вторая", "IPTC:City": "Самара"},
+     "Старая подпись агентства\nпервая\nвторая"),
+    ("latin1.jpg", {"XMP-dc:Subject": "Genève, Zürich, пакет", "IPTC:Keywords": "Genève, Zürich, пакет",
+                    "IPTC:Caption-Abstract": "Café crème.первая.вторая"}, "Café crème\nпервая\nвторая"),
+])
+def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_letter(
+        backend, tmp_path, other_programs_files, command, name, tags, description):
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])[name]
+    for text in ("первая", "вторая"):
+        reading = read(backend, photo["id"])
+        changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"})
+        if command == "write-metadata":
+            backend.ok(command, photo["id"], changes, reading["revision"])
+        else:
+            backend.ok(command, backend.selection([photo["id"]]), changes)
+    # Read as a reader that knows no legacy set reads it.
+    values = dict(listings(folder, standard=True)[name])
+    assert {key: values.get(key) for key in tags} == tags
+    for command in ("metadata-preview", "metadata"):
+        reading = backend.ok(command, photo["id"]).value("metadata")
+        assert reading["description"] == description, command
+        assert ", ".join(reading["keywords"]) == tags["XMP-dc:Subject"], command
+
+
+# What a reading of each file other programs wrote gives: the description, the keywords and the place
+# in effect (by their names), alike in the quick and the full reading and in the catalog's place.
+READINGS = {
+    "cp1251.jpg": ("Старая подпись агентства", ["Москва", "зима"], ("", "Самара", "", "")),
+    "latin1.jpg": ("Café crème", ["Genève", "Zürich"], None),
+    "iptc-place.jpg": (None, [], ("Россия", "Самара", "Самарская обл.", "Набережная")),
+    "iptc-keywords.jpg": (None, ["альфа", "гамма"], None),
+    "long-caption.jpg": (CAPTION_AT_LIMIT, [], None),
+    "keywords.jpg": (None, ["бета", "гамма", "альфа"], None),
+    "place.jpg": (None, [], ("Россия", "Самара", "Самарская область", "Набережная")),
+}
+
+
+def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_catalog(backend, tmp_path, other_programs_files):
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    photos = by_rel(catalog["photos"])
+    places = {place["photo"]: place for place in catalog["locations"]}
+    for name, (description, keywords, place) in READINGS.items():
+        for command in ("metadata-preview", "metadata"):
+            reading = backend.ok(command, photos[name]["id"]).value("metadata")
+            assert (reading.get("description"), reading["keywords"]) == (description, keywords), (name, command)
+            names = tuple(reading["location"][key] for key in ("country", "city", "region", "place")) if "location" in reading else None
+            assert names == place, (name, command)
+        record = places.get(photos[name]["id"])
+        assert (tuple(record[key] for key in ("country", "city", "region", "place")) if record and record["city"] else None) == place, name
+    indexed = backend.ok("index-photo-text", backend.selection([photos[name]["id"] for name in READINGS])).value("photoUpdate")
+    texts = {record["rel"]: record.get("searchText") for record in indexed["photos"]}
+    assert texts["cp1251.jpg"] == "Старая подпись агентства Москва зима Самара"
+    assert texts["iptc-place.jpg"] == "Россия Самара Самарская обл. Набережная"
+    assert texts["latin1.jpg"] == "Café crème Genève Zürich"
+
+
+def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_time(backend, tmp_path, other_programs_files):
+    """A hard link where the catalog shares the photos' disk; every later write leaves it as it is."""
+    folder = tmp_path / "photos"
+    shutil.copytree(other_programs_files, folder)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    path = folder / "cp1251.jpg"
+    before, status = path.read_bytes(), os.stat(path)
+    born = birth_time_ns(str(path))
+    photo_id = photos["cp1251.jpg"]["id"]
+    backend.ok("write-metadata", photo_id, json.dumps({"description": "первая", "descriptionMode": "add"}), read(backend, photo_id)["revision"])
+    backend.ok("photo-batch-metadata", backend.selection([photo_id]), json.dumps({"keywords": ["пакет"], "keywordsMode": "add"}))
+    assert path.read_bytes() != before
+
+    report = backend.ok("storage-info").value("storageInfo")
+    originals = [entry for entry in report["entries"] if entry["kind"] == "original"]
+    assert [(entry["name"], entry["label"], entry["bytes"], entry["protected"]) for entry in originals] == [
+        ("cp1251.jpg", "Исходник до правок · cp1251.jpg", len(before), False)]
+    assert report["originalBytes"] == len(before)
+    kept = originals[0]["path"]
+    assert open(kept, "rb").read() == before and os.stat(kept).st_ino == status.st_ino
+    assert os.path.dirname(os.path.dirname(kept)) == str(tmp_path / "catalog" / "originals")
+    if born is not None:
+        expected = datetime.datetime.fromtimestamp(born / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
+        assert read(backend, photo_id)["fileCreated"] == expected
+        assert birth_time_ns(str(path)) != born
+    # A photo never written has none kept, and the file's own birth time is the application's to read.
+    assert "fileCreated" not in read(backend, photos["latin1.jpg"]["id"])
+
+
+def test_a_write_that_changes_nothing_leaves_the_file_as_it_is_and_says_so(backend, tmp_path, other_programs_files):
     folder = tmp_path / "photos"
     shutil.copytree(other_programs_files, folder)
     photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["descriptions.jpg"]
-    for text in ("первая", "вторая"):
-        reading = read(backend, photo["id"])
-        changes = {"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"}
-        backend.ok("write-metadata", photo["id"], json.dumps(changes), reading["revision"])
-    values = dict(listings(folder)["descriptions.jpg"])
-    assert values["XMP-dc:Subject"] == "пакет"
-    assert values["IPTC:Caption-Abstract"] == "Подпись IPTC от агентства.первая.вторая"
-    assert read(backend, photo["id"])["description"] == "Описание XMP\nпервая\nвторая"
+    changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add"})
+    backend.ok("write-metadata", photo["id"], changes, read(backend, photo["id"])["revision"])
+    stamp = os.stat(folder / "descriptions.jpg").st_mtime_ns
+    again = backend.ok("write-metadata", photo["id"], changes, read(backend, photo["id"])["revision"])
+    assert again.catalog["message"] == "Файл «descriptions.jpg» уже содержит эти метаданные и не изменён."
+    assert os.stat(folder / "descriptions.jpg").st_mtime_ns == stamp
+    assert dict(listings(folder)["descriptions.jpg"])["XMP-dc:Subject"] == "пакет"
 
 
 def test_the_quick_and_the_full_reading_give_the_summary_the_same_values(backend, tmp_path, other_programs_files):
@@ -407,3 +596,55 @@ def test_a_refusal_of_exiftool_names_the_users_file_in_russian(backend, tmp_path
     assert answer.returncode == 1
     assert answer.error == "«снимок.jpg»: метаданные не записаны — внутри не JPG, а PNG: расширение имени не совпадает с содержимым."
     assert (folder / "снимок.jpg").read_bytes() == content
+
+
+@pytest.mark.parametrize("command, changes", [
+    ("photo-batch-metadata", [json.dumps({"keywords": ["мост"]})]),
+    ("index-photo-text", []),
+])
+def test_a_stopped_batch_takes_its_exiftool_with_it(backend, tmp_path, command, changes):
+    folder = tmp_path / "many"
+    for number in range(40):
+        write_jpeg(folder / f"{number:02d}.jpg", color=(number * 6, 20, 90))
+    ids = [photo["id"] for photo in backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"]]
+    # An exiftool busy with a file for minutes, as one is with a packet no guard foresaw: it reads
+    # no more of its input, so only the end of the command that started it can end it.
+    started = tmp_path / "exiftool-pid"
+    exiftool_in_front(backend, tmp_path, f"echo $$ > '{started}'\nexec sleep 600")
+
+    process = backend.start(command, backend.selection(ids), *changes)
+    deadline = time.monotonic() + 60
+    while not started.exists() or not started.read_text().strip():
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.01)
+    process.terminate()  # the application's stop
+    process.communicate(timeout=60)
+    exiftool = int(started.read_text())
+    deadline = time.monotonic() + 10
+    while os.path.exists(f"/proc/{exiftool}") and not zombie(exiftool):
+        assert time.monotonic() < deadline, "exiftool outlived the stopped command"
+        time.sleep(0.05)
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as handle:
+            return handle.read().rsplit(b")", 1)[1].split()[0] == b"Z"
+    except OSError:
+        return False
+
+
+def test_a_file_exiftool_cannot_read_is_refused_as_unreadable_not_as_an_unwritable_format(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    write_jpeg(folder / "b.jpg", color=(10, 200, 10))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    # Replaced since, by bytes no reader takes for a picture. Seeded: some random bytes do begin like
+    # a format exiftool knows, which would make this test a lottery.
+    noise = random.Random(7)
+    (folder / "a.jpg").write_bytes(bytes(noise.randrange(256) for _ in range(5000)))
+    ids = [photos["a.jpg"]["id"], photos["b.jpg"]["id"]]
+    result = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
+    assert result["written"] == 1
+    assert result["errors"] == [{"photo": photos["a.jpg"]["id"],
+                                 "error": "«a.jpg»: метаданные не записаны — файл не удалось прочитать (exiftool: «File format error»)."}]

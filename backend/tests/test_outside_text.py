@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, exiftool_in_front, write_jpeg
 from test_scan import with_xmp
 
 NESTED_JSON = "[" * 5000 + "]" * 5000
@@ -57,43 +57,106 @@ def test_photos_whose_xmp_nests_thousands_deep_are_catalogued_and_never_stop_a_c
         assert time.monotonic() - started < 15, command
 
 
+BESIDE = "<dc:subject><rdf:Bag><rdf:li>пристань</rdf:li></rdf:Bag></dc:subject>"
+
+
 def asked_of_exiftool(backend, tmp_path):
     """The file that will hold every line the backend's exiftool is given from now on."""
     log = tmp_path / "exiftool-lines.txt"
-    wrapper = tmp_path / "exiftool-bin" / "exiftool"
-    wrapper.parent.mkdir()
-    wrapper.write_text(f"#!/bin/sh\ntee -a '{log}' | exec '{shutil.which('exiftool')}' \"$@\"\n", encoding="utf-8")
-    wrapper.chmod(0o755)
-    backend.environment["PATH"] = f"{wrapper.parent}{os.pathsep}{backend.environment.get('PATH', '')}"
+    exiftool_in_front(backend, tmp_path, f"tee -a '{log}' | exec '{shutil.which('exiftool')}' \"$@\"")
     return log
 
 
-def test_xmp_nested_past_what_exiftool_reads_is_indexed_without_it_and_not_written(backend, tmp_path):
+EXTENDED_MARKER = b"http://ns.adobe.com/xmp/extension/\0"
+
+
+def with_extended_xmp(path, packet, guid=b"5B1C0F8A2D7E4F30A1B2C3D4E5F60718"):
+    """Puts packet into a JPEG as extended XMP, in pieces of one segment each as editors write a
+    packet beyond 64 KiB, with the standard packet naming it."""
+    standard = (
+        f"<x:xmpmeta {XMP_NAMESPACES[0]}><rdf:RDF {XMP_NAMESPACES[1]}><rdf:Description rdf:about='' "
+        f"xmlns:xmpNote='http://ns.adobe.com/xmp/note/' xmpNote:HasExtendedXMP='{guid.decode()}'/>"
+        "</rdf:RDF></x:xmpmeta>"
+    ).encode("utf-8")
+    with_xmp(path, standard)
+    data = path.read_bytes()
+    segments = b""
+    for offset in range(0, len(packet), 65000):
+        body = EXTENDED_MARKER + guid + len(packet).to_bytes(4, "big") + offset.to_bytes(4, "big") + packet[offset:offset + 65000]
+        segments += b"\xff\xe1" + (len(body) + 2).to_bytes(2, "big") + body
+    path.write_bytes(data[:2] + segments + data[2:])
+    return path
+
+
+def oversized_xmp(beside):
+    """A shallow packet larger than any editor writes."""
+    return nested_xmp(2, beside + "<dc:format>" + "а" * (5 << 19) + "</dc:format>")
+
+
+@pytest.mark.parametrize("carry, packet, refusal", [
+    (with_xmp, lambda: nested_xmp(5000, BESIDE), "XMP-данные файла вложены слишком глубоко (уровней: 5003), их разбор занял бы минуты"),
+    (with_extended_xmp, lambda: nested_xmp(5000, BESIDE), "XMP-данные файла вложены слишком глубоко (уровней: 5003), их разбор занял бы минуты"),
+    (with_extended_xmp, lambda: oversized_xmp(BESIDE), "XMP-данные файла слишком велики (5.2 МБ), их разбор занял бы минуты"),
+], ids=["deep packet", "deep extended XMP", "oversized extended XMP"])
+def test_xmp_exiftool_would_stall_on_is_read_and_indexed_without_it_and_not_written(backend, tmp_path, carry, packet, refusal):
     folder = tmp_path / "photos"
-    beside = "<dc:subject><rdf:Bag><rdf:li>пристань</rdf:li></rdf:Bag></dc:subject>"
-    for name, levels in (("shallow.jpg", 3), ("deep.jpg", 5000)):
-        with_xmp(write_jpeg(folder / name, color=(levels % 256, 40, 90)), nested_xmp(levels, beside))
+    with_xmp(write_jpeg(folder / "shallow.jpg", color=(3, 40, 90)), nested_xmp(3, BESIDE))
+    carry(write_jpeg(folder / "deep.jpg", color=(200, 40, 90)), packet())
     photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
     log = asked_of_exiftool(backend, tmp_path)
 
     ids = [photos[name]["id"] for name in ("shallow.jpg", "deep.jpg")]
     indexed = backend.ok("index-photo-text", backend.selection(ids)).value("photoUpdate")
-    # Pillow's reading of the deep packet gives the words exiftool gives for the shallow one.
-    assert {record["rel"]: record.get("searchText") for record in indexed["photos"]} == {
-        "shallow.jpg": "пристань Казань", "deep.jpg": "пристань Казань"}
+    searched = {record["rel"]: record.get("searchText") for record in indexed["photos"]}
+    # The deep file is indexed from the quick reading of its standard packet.
+    assert searched["shallow.jpg"] == "пристань Казань" and set(searched) == {"shallow.jpg", "deep.jpg"}
+    # "Перечитать из файла": the quick reading, and the photo stays editable.
+    metadata = backend.ok("metadata", photos["deep.jpg"]["id"]).value("metadata")
+    assert metadata["canEdit"] is True
 
     deep = folder / "deep.jpg"
     before = deep.read_bytes()
-    for answer in (backend.run("write-metadata", photos["deep.jpg"]["id"], json.dumps({"keywords": ["мост"]}),
-                               photos["deep.jpg"]["stamp"]),
-                   backend.ok("photo-batch-metadata", backend.selection([photos["deep.jpg"]["id"]]),
-                              json.dumps({"keywords": ["мост"]}))):
-        refusals = answer.values("error") or [error["error"] for error in answer.value("batchResult")["errors"]]
-        assert refusals == ["«deep.jpg»: метаданные не записаны — XMP-данные файла вложены слишком глубоко "
-                            "(уровней: 5003), их разбор занял бы минуты."]
+    single = backend.run("write-metadata", photos["deep.jpg"]["id"], json.dumps({"keywords": ["мост"]}), photos["deep.jpg"]["stamp"])
+    assert single.error == f"«deep.jpg»: метаданные не записаны — {refusal}."
+    batch = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
+    # The batch goes on past the refused file.
+    assert batch == {"written": 1, "errors": [{"photo": photos["deep.jpg"]["id"], "error": single.error}]}
     assert deep.read_bytes() == before
     asked = log.read_text(encoding="utf-8")
     assert "shallow.jpg" in asked and "deep.jpg" not in asked
+
+
+def with_iptc(path, datasets):
+    """Puts raw IPTC datasets into a JPEG's Photoshop APP13 segment, as a tool that wrote them would."""
+    resource = b"8BIM\x04\x04\x00\x00" + len(datasets).to_bytes(4, "big") + datasets + b"\x00" * (len(datasets) % 2)
+    payload = b"Photoshop 3.0\x00" + resource
+    data = path.read_bytes()
+    path.write_bytes(data[:2] + b"\xff\xed" + (len(payload) + 2).to_bytes(2, "big") + payload + data[2:])
+    return path
+
+
+def dataset(number, text, length=None):
+    return b"\x1c\x02" + bytes([number]) + (len(text) if length is None else length).to_bytes(2, "big") + text
+
+
+@pytest.mark.parametrize("datasets", [
+    # Bytes that no code page makes a letter, beside a keyword.
+    dataset(120, b"\x98\x81\x9d\x8d") + dataset(25, "пляж".encode("cp1251")),
+    # A caption that says it is longer than the block.
+    dataset(25, b"sea") + dataset(120, b"short", length=60000),
+    # A block that ends in the middle of a dataset's head, and one that is no IPTC at all.
+    dataset(25, b"sea") + b"\x1c\x02",
+    b"\x00" * 40,
+])
+def test_iptc_blocks_that_no_program_would_write_cost_only_their_texts(backend, tmp_path, datasets):
+    folder = tmp_path / "photos"
+    with_iptc(write_jpeg(folder / "a.jpg"), datasets)
+    write_jpeg(folder / "b.jpg", color=(10, 10, 200))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    assert sorted(photos) == ["a.jpg", "b.jpg"]
+    readings = [backend.ok(command, photos["a.jpg"]["id"]).value("metadata") for command in ("metadata-preview", "metadata")]
+    assert all(reading["canEdit"] for reading in readings)
+    assert readings[0]["keywords"] == readings[1]["keywords"]
 
 
 def planted(path, text):

@@ -11,7 +11,7 @@ import time
 import pytest
 from PIL import Image
 
-from conftest import by_rel, write_jpeg
+from conftest import Answer, by_rel, wait_until_held, write_jpeg
 
 
 @pytest.fixture
@@ -134,6 +134,21 @@ def unfinished_write(path):
     assert os.path.getsize(f"{path}-journal") > 0
 
 
+def deep(levels):
+    """SQL for a JSON text nested levels deep."""
+    return f"replace(hex(zeroblob({levels})), '00', '[') || replace(hex(zeroblob({levels})), '00', ']')"
+
+
+def schema_edited(table, old, new):
+    """Our own catalog with a table's SQL edited in place, its rows left as they are (as a tool that
+    writes SQLite's schema table would leave it)."""
+    return changed(
+        "PRAGMA writable_schema = ON",
+        f"UPDATE sqlite_master SET sql = replace(sql, '{old}', '{new}') WHERE name = '{table}'",
+        "PRAGMA writable_schema = OFF",
+    )
+
+
 def described(text):
     """The backup's description replaced by text."""
 
@@ -164,6 +179,21 @@ def described(text):
         (described('{"created": 1e400}'), "kestrela-backup.json» повреждено: число 1e400 вне допустимых пределов"),
         (described('{"created": -1e300, "photos": 2}'), "kestrela-backup.json» повреждено: в нём нет верного времени"),
         (described('{"created": ' + "[" * 5000 + "]" * 5000 + "}"), "kestrela-backup.json» повреждено: слишком глубокая"),
+        # Copies whose schema is ours but whose rows no catalog answer could be built from.
+        (changed("INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
+                 "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos"),
+         "Резервная копия повреждена: в таблице «photo_places» (строка 1) в столбце «latitude» число вне допустимых пределов"),
+        (changed("UPDATE photos SET record = substr(record, 1, 40) WHERE id = 2"),
+         "в таблице «photos» (строка 2) повреждена запись фотографии: это не JSON"),
+        (changed("""UPDATE photos SET record = replace(record, '"width":640', '"width":Infinity') WHERE id = 1"""),
+         "в таблице «photos» (строка 1) повреждена запись фотографии: число Infinity вне допустимых пределов"),
+        (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"),
+         "в таблице «undo_steps» (строка 1) повреждён шаг отмены: слишком глубокая вложенность"),
+        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "в таблице «photos» есть текст не в кодировке UTF-8"),
+        (changed("UPDATE roots SET volume = x'00ff'"),
+         "в таблице «roots» (строка 1) в столбце «volume» не текст"),
+        (schema_edited("photos", "UNIQUE (root, rel)", "UNIQUE (root, rel), CHECK (id < 3)"),
+         "Это не резервная копия каталога Kestrela: таблица «photos» изменена"),
     ],
 )
 def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, library, tmp_path, damage, words):
@@ -171,14 +201,44 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, li
     backend.ok("save-backup", str(target))
     damage(target / "catalog.sqlite")
     before = digest(library / "catalog.sqlite")
+    pictures = sorted(path.relative_to(library) for path in (library / "thumbnails").rglob("*"))
     answer = backend.run("restore", str(target))
     assert answer.returncode == 1 and words in answer.error and "Каталог не изменён" in answer.error
     assert digest(library / "catalog.sqlite") == before
+    assert sorted(path.relative_to(library) for path in (library / "thumbnails").rglob("*")) == pictures
     assert [name for name in os.listdir(library) if name.startswith(".partial")] == []
+    assert sorted(os.listdir(tmp_path / "photos")) == ["a.jpg", "b.jpg"]
     assert answer.values("restoreCanCancel") == [True]
     registering = backend.run("register-backup", str(target))
     assert registering.returncode == 1 and words in registering.error
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+@pytest.mark.parametrize(
+    "damage, command, words",
+    [
+        # A catalog that an earlier build restored from such a copy: every answer it gives is refused
+        # in Russian, naming what to do, and its photos stay.
+        (changed("INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
+                 "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos"), "list",
+         "Каталог не удалось передать: в нём число вне допустимых пределов. Фотографии не тронуты."),
+        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "list",
+         "Каталог не удалось передать: в нём текст не в кодировке UTF-8."),
+        (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"), "undo",
+         "Не удалось отменить переименование: запись шага повреждена (слишком глубокая вложенность)."),
+    ],
+)
+def test_a_catalog_restored_from_a_bad_copy_before_says_so_in_russian(backend, library, damage, command, words):
+    damage(library / "catalog.sqlite")
+    answer = backend.run(command)
+    assert answer.returncode == 1 and words in answer.error and "Error" not in answer.error
+    # The message is a line of its own, whatever part of the catalog answer was written before it.
+    assert all(isinstance(message, dict) for message in answer.messages)
+    connection = sqlite3.connect(library / "catalog.sqlite")
+    assert connection.execute("SELECT COUNT(*) FROM photos").fetchone()[0] == 2
+    if command == "undo":
+        # The step that cannot be read leaves the journal, so "undo" reaches the older ones again.
+        assert connection.execute("SELECT COUNT(*) FROM undo_steps").fetchone()[0] == 0
 
 
 def test_storage_window_lists_the_backups_of_a_catalog_that_cannot_be_opened(backend, library, tmp_path):
@@ -307,6 +367,41 @@ def test_storage_trash_hands_out_only_listed_unprotected_copies(backend, library
         assert refused.returncode == 1 and words in refused.error and not refused.values("storageTrashReady")
 
 
+def test_kept_originals_go_only_through_the_clean_up_and_the_next_write_keeps_the_file_again(backend, library, tmp_path):
+    """Listed beside the backups, never protected; once the user moved one to the Trash the next write
+    keeps the file as it is then."""
+    folder = tmp_path / "photos"
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    first = (folder / "a.jpg").read_bytes()
+
+    def add(text):
+        backend.ok("photo-batch-metadata", backend.selection([photos["a.jpg"]["id"]]),
+                   json.dumps({"description": text, "descriptionMode": "add"}))
+
+    add("первая")
+    add("вторая")
+    info = backend.ok("storage-info").value("storageInfo")
+    originals = [entry for entry in info["entries"] if entry["kind"] == "original"]
+    assert len(originals) == 1 and open(originals[0]["path"], "rb").read() == first
+    assert info["originalBytes"] == len(first)
+    # The newest automatic copy stays protected; an original never is.
+    backup = next(entry for entry in info["entries"] if entry["kind"] == "backup")
+    refused = backend.run("storage-trash", info["token"], backend.selection([originals[0]["id"], backup["id"]]))
+    assert refused.returncode == 1 and not refused.values("storageTrashReady")
+    answer = backend.ok("storage-trash", info["token"], backend.selection([originals[0]["id"]]))
+    assert answer.value("storageTrashReady") == [originals[0]["path"]]
+    assert os.path.exists(originals[0]["path"])  # the application moves it, not the backend
+
+    os.unlink(originals[0]["path"])  # as the move to the Trash does
+    info = backend.ok("storage-info").value("storageInfo")
+    assert [entry["kind"] for entry in info["entries"]] == ["backup"] and info["originalBytes"] == 0
+    assert os.listdir(library / "originals") == []
+    written = (folder / "a.jpg").read_bytes()
+    add("третья")
+    kept = [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
+    assert len(kept) == 1 and open(kept[0]["path"], "rb").read() == written != first
+
+
 def test_manual_backups_are_registered_and_forgotten_without_touching_them(backend, library, tmp_path):
     first, second = tmp_path / "first", tmp_path / "second"
     backend.ok("save-backup", str(first))
@@ -358,6 +453,38 @@ def test_a_restore_killed_while_it_checks_the_copy_leaves_the_catalog_and_no_par
     assert digest(library / "catalog.sqlite") == before
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
     assert not [name for name in os.listdir(library) if name.startswith(".partial-")]
+
+
+@pytest.mark.parametrize("cleared_by", ["the next command", "the next save into that folder"])
+def test_a_save_killed_midway_leaves_nothing_in_the_chosen_folder(backend, library, tmp_path, cleared_by):
+    chosen = tmp_path / "chosen"
+    chosen.mkdir()
+    (chosen / "notes.txt").write_text("мои заметки", encoding="utf-8")
+    # Someone else's hidden folder of the same form is not ours to remove.
+    (chosen / ".partial-99999999-mine").mkdir()
+    (chosen / ".partial-99999999-mine" / "draft.txt").write_text("черновик", encoding="utf-8")
+    # A large catalog, so that the kill comes while its copy is being made.
+    connection = sqlite3.connect(library / "catalog.sqlite")
+    connection.execute("INSERT INTO stored_answers (name, value) VALUES ('ballast', ?)", ('"' + "x" * (96 << 20) + '"',))
+    connection.commit()
+    connection.close()
+    process = backend.start("save-backup", str(chosen / "KestrelaLocal-2026-01-02-030405"))
+    while b"progressDone" not in process.stdout.readline():
+        pass
+    process.kill()
+    process.wait()
+    left = [name for name in os.listdir(chosen) if name.startswith(".partial-") and name != ".partial-99999999-mine"]
+    assert len(left) == 1 and os.path.getsize(chosen / left[0] / "catalog.sqlite") > 0
+    if cleared_by == "the next command":
+        backend.ok("list")
+    else:
+        for name in os.listdir(library):  # as a save of an earlier build, which kept no record
+            if name.startswith(".saving-backup-"):
+                os.unlink(library / name)
+        backend.ok("save-backup", str(chosen / "KestrelaLocal-2026-01-02-030406"))
+    expected = ["notes.txt", ".partial-99999999-mine"] + (["KestrelaLocal-2026-01-02-030406"] if cleared_by != "the next command" else [])
+    assert sorted(os.listdir(chosen)) == sorted(expected)
+    assert (chosen / ".partial-99999999-mine" / "draft.txt").read_text(encoding="utf-8") == "черновик"
 
 
 def add_face(catalog, rel):
@@ -515,3 +642,61 @@ def test_a_thumbnail_that_cannot_be_made_is_tried_again_only_once_its_file_chang
     write_jpeg(path, color=(20, 20, 20))
     checked = by_rel(backend.ok("sync-files", "auto").catalog["photos"])
     assert all(os.path.isfile(photo["thumb"]) for photo in checked.values())
+
+
+def failures(catalog):
+    database = sqlite3.connect(catalog / "catalog.sqlite")
+    try:
+        return database.execute("SELECT COUNT(*) FROM thumbnail_failures").fetchone()[0]
+    finally:
+        database.close()
+
+
+def test_pictures_of_files_unreadable_for_a_moment_are_made_once_they_can_be_read(backend, library, tmp_path, closed):
+    backend.obey_permissions()
+    for photo in backend.ok("list").catalog["photos"]:
+        os.remove(photo["thumb"])
+    for name in ("a.jpg", "b.jpg"):
+        closed(tmp_path / "photos" / name)
+    settle(library / "thumbnails")
+    unreadable = backend.ok("sync-files", "auto").catalog
+    assert "Не удалось сделать миниатюр: 2." in unreadable["message"]
+    assert failures(library) == 0
+    for name in ("a.jpg", "b.jpg"):
+        os.chmod(tmp_path / "photos" / name, 0o644)
+    readable = backend.ok("sync-files", "auto").catalog
+    assert "Восстановлено миниатюр: 2." in readable["message"]
+    assert all(os.path.isfile(photo["thumb"]) for photo in readable["photos"])
+
+
+def test_a_drive_unmounted_during_a_remake_has_its_pictures_made_once_it_is_back(backend, tmp_path, private_mounts):
+    store, drive = tmp_path / "store", tmp_path / "drive"
+    for number in range(60):
+        write_jpeg(store / f"{number:02d}.jpg", color=(number * 4, 60, 120))
+    drive.mkdir()
+    bind = [*private_mounts.enter(), "mount", "--bind", str(store), str(drive)]
+    subprocess.run(bind, check=True)
+    backend.wrapper = private_mounts.enter()
+    catalog = backend.ok("scan-folders", backend.selection([str(drive)])).catalog
+    for photo in catalog["photos"]:
+        os.remove(photo["thumb"])
+    settle(tmp_path / "catalog" / "thumbnails")
+
+    hold = tmp_path / "hold"
+    hold.write_text("", encoding="utf-8")
+    process = backend.start("sync-files", "auto", environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
+    # Lazily, as a drive pulled out: the files being read stay open, no new one opens.
+    subprocess.run([*private_mounts.enter(), "umount", "-l", str(drive)], check=True)
+    hold.unlink()
+    stdout, _ = process.communicate(timeout=300)
+    unplugged = Answer(process.returncode, stdout)
+    assert unplugged.returncode == 0
+    unmade = int(unplugged.catalog["message"].split("Не удалось сделать миниатюр: ")[1].split(".")[0])
+    assert 0 < unmade < 60
+    assert failures(tmp_path / "catalog") == 0
+
+    subprocess.run(bind, check=True)
+    back = backend.ok("sync-files", "auto").catalog
+    assert f"Восстановлено миниатюр: {unmade}." in back["message"]
+    assert len(back["photos"]) == 60 and all(os.path.isfile(photo["thumb"]) for photo in back["photos"])

@@ -389,7 +389,7 @@ def test_every_table_a_catalog_shows_clears_its_name(backend, tmp_path):
     }
     # What no catalog answer shows; a new table belongs here or among the watched ones.
     unseen = {"sqlite_sequence", "catalog_state", "record_blocks", "stored_answers", "undo_steps", "photo_hashes",
-              "refused_proposals", "annotation_files", "thumbnail_failures"}
+              "refused_proposals", "annotation_files", "thumbnail_failures", "kept_originals"}
     assert watched == set(CATALOG_CONTENT_TABLES) == tables - unseen
     database.execute("UPDATE catalog_state SET token = 'named'")
     database.execute("INSERT INTO albums (name) VALUES ('Лето')")

@@ -15,6 +15,7 @@ from kestrela_backend.errors import CommandError
 from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text, xmp_date_text
+from kestrela_backend.iptc_text import IptcTexts, charset, cut
 from kestrela_backend.leftovers import partial_thumbnail, remove_leftovers
 from kestrela_backend.output import Output, RawJson, copy_file
 from kestrela_backend.record_blocks import RecordBlocks
@@ -324,3 +325,144 @@ def test_pictures_of_a_worker_that_ended_unreaped_are_removed(tmp_path):
         assert os.listdir(partial) == []
     finally:
         os.waitpid(pid, 0)
+
+
+UTF8_DECLARED = {(1, 90): [b"\x1b%G"]}
+
+
+@pytest.mark.parametrize("found, codec", [
+    ({}, "utf-8"),
+    ({(2, 120): [b"Plain ASCII caption"]}, "utf-8"),
+    ({(2, 120): ["Подпись".encode()], (2, 25): ["море".encode(), b"sea"]}, "utf-8"),
+    # Cut at a byte limit in the middle of its last letter, as tools that truncate IPTC leave it.
+    ({(2, 120): "Самарская область".encode()[:32]}, "utf-8"),
+    ({(2, 120): ["Старая подпись агентства".encode("cp1251")], (2, 25): [b"Moscow"]}, "cp1251"),
+    ({(2, 120): ["Café crème".encode("cp1252")]}, "cp1252"),
+    ({(2, 120): ["Grüße aus Zürich".encode("cp1252")], (2, 90): ["Genève".encode("cp1252")]}, "cp1252"),
+    # Canon EOS in a Cyrillic caption: each word is of one script.
+    ({(2, 120): ["Снято на Canon EOS в Москве".encode("cp1251")]}, "cp1251"),
+    # Bytes no code page defines as a letter.
+    ({(2, 120): [b"\x98\x81\x9d"]}, "cp1252"),
+    # The declaration holds whatever the bytes.
+    ({**UTF8_DECLARED, (2, 120): ["Подпись".encode("cp1251")]}, "utf-8"),
+    ({(1, 90): [b"\x1b-A"], (2, 120): ["Подпись".encode("cp1251")]}, "cp1252"),
+    # The record's version and the preview are no text.
+    ({(2, 0): [b"\x00\x04"], (2, 202): [b"\xff\xd8\xff"], (2, 120): [b"ok"]}, "utf-8"),
+])
+def test_iptc_texts_are_read_in_the_set_they_were_written_in(found, codec):
+    found = {key: value if isinstance(value, list) else [value] for key, value in found.items()}
+    assert charset(found) == codec
+
+
+def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():
+    texts = IptcTexts({(2, 120): ["Старая подпись".encode("cp1251")], (2, 25): ["Москва".encode("cp1251"), b" ", "зима".encode("cp1251")],
+                       (2, 90): ["Казань".encode("cp1251")], (2, 101): ["Россия".encode("cp1251")]})
+    assert (texts.caption, texts.keywords) == ("Старая подпись", ["Москва", "зима"])
+    assert texts.place == {"country": "Россия", "city": "Казань", "region": "", "place": ""}
+    assert texts.exiftool_charset == "Cyrillic" and not texts.declared_utf8
+    assert IptcTexts({(2, 90): ["Самарская область".encode()[:32]]}).place["city"] == "Самарская област"
+    for text, limit, expected in [("Республика Татарстан", 32, "Республика Татар"), ("abc", 3, "abc"),
+                                  ("Добавка", 5, "До"), ("Подпись\nДобавка", 15, "Подпись"), ("e\u0301" * 3, 4, "e\u0301e"), ("", 2, "")]:
+        assert cut(text, limit) == expected
+        assert len(cut(text, limit).encode()) <= limit
+
+
+FAKE_EXIFTOOL = r'''#!/usr/bin/env python3
+# Answers as exiftool -stay_open does, per file named in the batch: "stall" never answers, "flood"
+# answers more than anyone reads, "chatty" complains at length on standard error first, "unread"
+# could not be read.
+import os, sys, time
+batch = []
+for line in sys.stdin:
+    line = line.rstrip("\n")
+    if line != "-execute":
+        batch.append(line)
+        continue
+    subject = batch[-3]
+    if "stall" in subject:
+        time.sleep(600)
+    if "chatty" in subject:
+        sys.stderr.write("Warning: minor\n" * 200_000)
+        sys.stderr.flush()
+    body = "[" + ",".join(["{}"] * 6_000_000) + "]" if "flood" in subject else '[{"File:FileType": "JPEG"}]'
+    if "unread" in subject:
+        body = '[{"ExifTool:Error": "File format error"}]'
+    sys.stdout.write(body + "\n{ready}\n")
+    sys.stdout.flush()
+    sys.stderr.write("{ready-err}\n")
+    sys.stderr.flush()
+    batch = []
+'''
+
+
+@pytest.fixture
+def fake_exiftool(tmp_path, monkeypatch):
+    from kestrela_backend import exiftool_session
+
+    path = tmp_path / "exiftool"
+    path.write_text(FAKE_EXIFTOOL, encoding="utf-8")
+    path.chmod(0o755)
+    monkeypatch.setattr(exiftool_session, "exiftool_path", lambda: str(path))
+    return exiftool_session
+
+
+@pytest.mark.parametrize("subject, seconds, reason", [
+    ("/photos/stall.jpg", 2, "«stall.jpg»: exiftool не справился с файлом за 2 с; файл пропущен."),
+    ("/photos/flood.jpg", 60, "«flood.jpg»: ответ exiftool о файле больше 16 МБ; файл пропущен."),
+])
+def test_an_exiftool_request_past_its_limits_refuses_that_file_alone(fake_exiftool, monkeypatch, subject, seconds, reason):
+    with fake_exiftool.ExifTool() as tool:
+        assert tool.read_tags("/photos/first.jpg") == {"File:FileType": "JPEG"}
+        stopped = tool.process
+        with monkeypatch.context() as limited:
+            limited.setattr(fake_exiftool, "REQUEST_SECONDS", seconds)
+            with pytest.raises(fake_exiftool.ExifToolLimit) as refused:
+                tool.read_tags(subject)
+        assert refused.value.message == reason
+        assert stopped.poll() is not None  # no exiftool left running behind the refusal
+        # The next file is read by a new exiftool.
+        assert tool.read_tags("/photos/next.jpg") == {"File:FileType": "JPEG"}
+
+
+@pytest.mark.parametrize("subject", ["/photos/stall.jpg", "/photos/unread.jpg"])
+def test_a_reading_exiftool_could_not_give_keeps_the_quick_one_and_the_photo_editable(fake_exiftool, monkeypatch, subject):
+    from kestrela_backend.file_metadata import read_with_exiftool
+
+    monkeypatch.setattr(fake_exiftool, "REQUEST_SECONDS", 5)
+    record = {"photoID": "p1", "path": subject, "keywords": ["мост"], "canEdit": True, "allTags": []}
+    with fake_exiftool.ExifTool() as tool:
+        assert read_with_exiftool(tool, record) == record
+
+
+def test_exiftool_complaining_at_length_before_its_answer_is_read_to_the_end(fake_exiftool):
+    with fake_exiftool.ExifTool() as tool:
+        output, errors = tool.execute("-json", "/photos/chatty.jpg")
+    assert output.strip() == b'[{"File:FileType": "JPEG"}]' and errors.count("Warning: minor") == 200_000
+
+
+@pytest.mark.parametrize("error, text", [
+    (ValueError("Out of range float values are not JSON compliant"), "непредвиденная ошибка фоновой программы"),
+    (TypeError("sequence item 0: expected a bytes-like object, NoneType found"), "непредвиденная ошибка фоновой программы"),
+    (RecursionError("maximum recursion depth exceeded"), "данные вложены слишком глубоко"),
+    (MemoryError(), "не хватило памяти"),
+    (PermissionError(13, "Permission denied"), "нет прав доступа"),
+])
+def test_a_failure_no_handler_foresaw_is_told_in_russian_without_python_names(error, text):
+    from kestrela_backend.main import unexpected_failure
+
+    assert unexpected_failure("list", error) == f"Команда «list» не выполнена: {text}."
+
+
+def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
+    stream = io.BytesIO()
+    output = Output(stream)
+
+    def pieces():
+        yield b'[{"id":"p1"}'
+        raise TypeError("a record that is not there")
+
+    with pytest.raises(TypeError):
+        output.emit({"catalog": {"photos": RawJson(pieces())}})
+    output.emit({"error": "Каталог не удалось передать."})
+    lines = stream.getvalue().split(b"\n")
+    assert json.loads(lines[1]) == {"error": "Каталог не удалось передать."}

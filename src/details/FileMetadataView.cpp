@@ -137,7 +137,8 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     m_progressRow = new QWidget(this);
     auto *progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
-    progress->addWidget(busyIndicator(m_progressRow, 40));
+    m_progressIndicator = busyIndicator(m_progressRow, 40);
+    progress->addWidget(m_progressIndicator);
     m_status = plainPixelLabel(QString(), m_progressRow, 14, QFont::Normal, true);
     progress->addWidget(m_status, 1);
     column->addWidget(m_progressRow);
@@ -237,7 +238,9 @@ void FileMetadataView::refresh()
         m_body->widget(1)->findChild<QProgressBar *>()->setVisible(reading);
     }
     m_editors->setEnabled(m_state.editorsEnabled);
-    m_progressRow->setVisible(m_state.progressShown);
+    m_progressRow->setVisible(m_state.progressShown ||
+                              (m_saved && m_state.body == FileMetadataSheetState::Body::metadata));
+    m_progressIndicator->setVisible(m_state.progressShown);
     m_status->setText(m_store.status());
     m_reread->setEnabled(m_state.rereadEnabled);
     m_close->setEnabled(m_state.closeEnabled);
@@ -253,6 +256,8 @@ void FileMetadataView::save()
     if (changes.isEmpty())
         return;
     // The change travels in a file: a long description would not fit in one argument.
-    if (const std::optional<QString> selection = m_store.selectionArgument(changes.json()))
+    if (const std::optional<QString> selection = m_store.selectionArgument(changes.json())) {
+        m_saved = true;
         m_store.run({QStringLiteral("write-metadata"), m_photoID, *selection, *m_state.metadata->revision});
+    }
 }

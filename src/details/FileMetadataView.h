@@ -58,6 +58,9 @@ private:
     // The reading the draft was last compared with: whether there was one, and its token.
     std::optional<std::optional<QString>> m_followedToken;
     bool m_followedOnce = false;
+    // Once the sheet has saved, the store's status stays in it: the sheet covers the main window's
+    // status line, where what the save did is said.
+    bool m_saved = false;
 
     QStackedWidget *m_body;
     QLabel *m_fileName;
@@ -73,6 +76,7 @@ private:
     QLabel *m_note;
     QLabel *m_stateText;
     QWidget *m_progressRow;
+    QProgressBar *m_progressIndicator;
     QLabel *m_status;
     QPushButton *m_reread;
     QPushButton *m_close;

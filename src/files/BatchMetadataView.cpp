@@ -138,6 +138,10 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     m_progress = new QProgressBar(m_progressBox);
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(QStringLiteral("Прогресс сохранения метаданных"));
+    // Hidden once the save has ended, the result under it staying where it was.
+    QSizePolicy keepsPlace = m_progress->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepsPlace);
     progressColumn->addWidget(m_progress);
     m_status = SheetText::label(QString(), 14, m_progressBox);
     m_status->setFixedHeight(m_status->fontMetrics().lineSpacing() * 2);
@@ -249,7 +253,8 @@ void BatchMetadataView::refresh()
     m_dateBox->setVisible(m_form.dateMode == MetadataFieldMode::set);
     m_placeBox->setVisible(m_form.locationMode == MetadataFieldMode::set);
     m_fields->setEnabled(!busy);
-    m_progressBox->setVisible(busy);
+    m_progressBox->setVisible(busy || m_saved);
+    m_progress->setVisible(busy);
     m_status->setText(m_store.status());
     m_close->setEnabled(!busy);
     m_save->setEnabled(m_form.canSave(busy));
@@ -290,6 +295,8 @@ void BatchMetadataView::save()
     for (const Photo &photo : std::as_const(m_draft.photos))
         ids.append(photo.id);
     // The change travels in a file of its own: a long description would not fit in one argument.
-    if (const std::optional<QString> changes = m_store.selectionArgument(outcome.changes.json()))
+    if (const std::optional<QString> changes = m_store.selectionArgument(outcome.changes.json())) {
+        m_saved = true;
         m_store.photoCommand(QStringLiteral("photo-batch-metadata"), ids, {*changes});
+    }
 }

@@ -66,6 +66,9 @@ private:
     BatchMetadataForm m_form;
     // The read token of the store's metadata as last seen; none while there is no metadata.
     std::optional<QString> m_seenToken;
+    // Once the sheet has saved, the store's status stays in it: the sheet covers the main window's
+    // status line, where what the save did is said.
+    bool m_saved = false;
 
     QLabel *m_count;
     QLabel *m_fileName = nullptr;

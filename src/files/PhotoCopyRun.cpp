@@ -43,13 +43,17 @@ public:
         PhotoCopyRun::Summary summary;
         for (std::size_t i = 0; i < m_outcomes.size(); ++i) {
             const PhotoCopy::Outcome &outcome = m_outcomes[i];
-            if (outcome.result == PhotoCopy::Result::copied)
+            if (outcome.result == PhotoCopy::Result::copied) {
                 ++summary.copied;
-            else if (outcome.result == PhotoCopy::Result::skipped)
+            } else if (outcome.result == PhotoCopy::Result::skipped) {
                 ++summary.skipped;
-            else if (outcome.error && !noRoom(*outcome.error))
+            } else if (outcome.error && !noRoom(*outcome.error)) {
                 summary.errors.append(photos.at(qsizetype(i)).rel + QStringLiteral(": ") +
                                       outcome.error->description);
+                ++summary.failed;
+            } else if (m_full) {
+                ++summary.failed;
+            }
         }
         if (m_full)
             summary.errors.append(PhotoCopyRun::noRoomLeft(summary.copied, photos.size()));
@@ -163,10 +167,8 @@ private:
 
 QString PhotoCopyRun::Summary::status() const
 {
-    QString text = QStringLiteral("Скопировано: %1; пропущено: %2; ошибок: %3.")
-                       .arg(copied)
-                       .arg(skipped)
-                       .arg(errors.size());
+    QString text =
+        QStringLiteral("Скопировано: %1; пропущено: %2; ошибок: %3.").arg(copied).arg(skipped).arg(failed);
     if (cancelled)
         text += QStringLiteral(" Копирование остановлено.");
     return text;

@@ -35,10 +35,14 @@ public:
     {
         int copied = 0;
         int skipped = 0;
+        // The photos not copied for a failure: each of the error lines but the one for a destination
+        // without room, which stands for every photo that destination did not take.
+        int failed = 0;
         QStringList errors = {};
         bool cancelled = false;
 
-        // "Скопировано: 3; пропущено: 0; ошибок: 0." and, when stopped, " Копирование остановлено.".
+        // "Скопировано: 3; пропущено: 0; ошибок: 0." (the failed photos) and, when stopped,
+        // " Копирование остановлено.".
         QString status() const;
     };
 

@@ -105,7 +105,8 @@ void PhotoCopyService::end(const PhotoCopyRun::Summary &summary)
     // no status of its own.
     if (summary.copied > 0)
         m_store.run({QStringLiteral("clear-undo")});
-    m_store.setStatus(summary.status());
+    // A result like a command's: what the store runs next waits while it is read.
+    m_store.statusHold().show(summary.status(), StatusHold::Kind::result, false);
     if (!summary.errors.isEmpty())
         m_store.setError(summary.errors.join(QLatin1Char('\n')));
     m_store.runDeferred();

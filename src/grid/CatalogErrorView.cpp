@@ -20,7 +20,10 @@ CatalogErrorView::CatalogErrorView(QWidget *parent) : QWidget(parent), m_message
     font.setPixelSize(26);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    column->addWidget(title, 0, Qt::AlignHCenter);
+    // At the window's narrowest the column is narrower than the title in one line.
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignHCenter);

@@ -89,7 +89,8 @@ ShootingPlacesView::ShootingPlacesView(Store &store, QList<Photo> photos, Settin
         QStringList ids;
         for (const Photo &photo : m_photos)
             ids.append(photo.id);
-        m_store.runIDs(QStringLiteral("index-places"), ids);
+        m_readPlaces = m_store.runIDs(QStringLiteral("index-places"), ids) || m_readPlaces;
+        refresh();
     });
     for (auto signal :
          {&Store::dataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
@@ -109,7 +110,7 @@ void ShootingPlacesView::refresh()
     m_empty->setVisible(!PlaceChoice::anyCoordinate(shown));
     m_read->setEnabled(!m_store.busy() && !m_store.syncing());
     m_progress->setVisible(m_store.busy());
-    m_status->setVisible(m_store.busy());
+    m_status->setVisible(m_store.busy() || m_readPlaces);
     m_status->setText(m_store.status());
 }
 

@@ -59,4 +59,7 @@ private:
     QPushButton *m_done;
     QProgressBar *m_progress;
     QLabel *m_status;
+    // Once the sheet has read the places, the store's status stays in it: the sheet covers the main
+    // window's status line, where what the reading found is said.
+    bool m_readPlaces = false;
 };

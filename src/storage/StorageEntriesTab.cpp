@@ -105,21 +105,27 @@ void StorageEntriesTab::rebuildRows()
             Q_EMIT edited();
         });
         m_ticks.append(parts.tick);
-        texts->addWidget(label(entry.label, row, 16, false, QFont::Medium));
+        // One line each: a long title (a kept original's photo path) or name is cut, and shown whole
+        // as the tool tip.
+        constexpr int textWidth = 520;
+        const auto oneLine = [row](const QString &text, int pixels, bool secondary, QFont::Weight weight) {
+            QLabel *shown = label(QString(), row, pixels, secondary, weight);
+            shown->setText(shown->fontMetrics().elidedText(text, Qt::ElideMiddle, textWidth));
+            shown->setMaximumWidth(textWidth);
+            if (shown->text() != text)
+                shown->setToolTip(plainToolTip(text));
+            return shown;
+        };
+        texts->addWidget(oneLine(entry.label, 16, false, QFont::Medium));
         texts->addWidget(label(StorageFormat::longDate(entry.created), row, 13, true));
-        // One line: a long name is cut, and shown whole as the tool tip.
-        constexpr int nameWidth = 520;
-        QLabel *name = label(QString(), row, 12, true);
-        name->setText(name->fontMetrics().elidedText(entry.name, Qt::ElideMiddle, nameWidth));
-        name->setMaximumWidth(nameWidth);
-        name->setToolTip(plainToolTip(entry.name));
-        texts->addWidget(name);
+        texts->addWidget(oneLine(entry.name, 12, true, QFont::Normal));
         line->addLayout(texts);
         if (entry.isProtected)
             line->addWidget(label(QStringLiteral("Защищена"), row, 13, true), 0, Qt::AlignTop);
         line->addStretch(1);
         line->addWidget(sizeLabel(byteCountText(entry.bytes), row), 0, Qt::AlignTop);
-        if (m_restore) {
+        // A kept original is a photo, not a catalog to restore.
+        if (m_restore && !StorageCleanup::isOriginal(entry)) {
             auto *restore = new QPushButton(QStringLiteral("Восстановить…"), row);
             restore->setAccessibleDescription(entry.path);
             connect(restore, &QPushButton::clicked, this, [this, path = entry.path] { m_restore(path); });

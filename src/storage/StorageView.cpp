@@ -1,10 +1,10 @@
 #include "storage/StorageView.h"
 
 #include "kit/AlertTitleWidth.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/HairlineDivider.h"
 #include "kit/MessageBoxButtons.h"
 #include "model/ByteCountText.h"
-#include "platform/FileManagerReveal.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/ManualBackupRules.h"
 #include "storage/ManualBackupsTab.h"
@@ -12,6 +12,7 @@
 #include "storage/StorageEntriesTab.h"
 #include "storage/StorageWidgets.h"
 #include "store/Store.h"
+#include "window/RevealFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,7 @@ StorageView::StorageView(Store &store, QDialog &sheet, Reveal reveal, QWidget *p
 {
     setObjectName(QStringLiteral("storageView"));
     if (!m_reveal)
-        m_reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
+        m_reveal = RevealFiles::oneReportingTo(store);
     build();
     connect(&store, &Store::storageInfoChanged, this, [this] {
         m_model.reportChanged();
@@ -207,17 +208,21 @@ void StorageView::build()
     report->addWidget(m_tabs, 1);
 
     column->addStretch(1);
-    m_busyRow = new QWidget(this);
-    auto *busy = new QHBoxLayout(m_busyRow);
+    // The store's status line, with the spinner while the store works (`StorageWindowModel::statusShown`).
+    m_statusRow = new QWidget(this);
+    auto *busy = new QHBoxLayout(m_statusRow);
     busy->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new QProgressBar(m_busyRow);
-    spinner->setRange(0, 0);
-    spinner->setFixedSize(80, 8);
-    spinner->setTextVisible(false);
-    busy->addWidget(spinner);
-    m_busyStatus = label(QString(), m_busyRow, 14);
-    busy->addWidget(m_busyStatus, 1);
-    column->addWidget(m_busyRow);
+    m_spinner = new QProgressBar(m_statusRow);
+    m_spinner->setRange(0, 0);
+    m_spinner->setFixedSize(80, 8);
+    m_spinner->setTextVisible(false);
+    busy->addWidget(m_spinner);
+    m_status = new ElidedLineLabel(m_statusRow);
+    m_status->setFont(sized(font(), 14));
+    m_status->setKeepsQuotedFileNames(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    busy->addWidget(m_status, 1);
+    column->addWidget(m_statusRow);
 }
 
 void StorageView::render()
@@ -230,8 +235,10 @@ void StorageView::render()
     m_refresh->setEnabled(commands);
     m_waiting->setVisible(!info);
     m_report->setVisible(info.has_value());
-    m_busyRow->setVisible(m_store.busy() || m_store.syncing());
-    m_busyStatus->setText(m_store.status());
+    const bool working = m_store.busy() || m_store.syncing();
+    m_spinner->setVisible(working);
+    m_statusRow->setVisible(m_model.statusShown());
+    m_status->setFullText(m_store.status());
     if (info) {
         m_database->setText(byteCountText(info->databaseBytes));
         m_thumbnails->setText(byteCountText(info->thumbnailBytes));

@@ -9,10 +9,12 @@
 #include <QWidget>
 #include <functional>
 
+class ElidedLineLabel;
 class ManualBackupsTab;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -43,6 +45,8 @@ public:
     // The open confirmation or error alert, for tests and the desktop check.
     QMessageBox *openAlert() const { return m_alert; }
     QMessageBox *errorAlert() const { return m_errorAlert ? m_errorAlert->box() : nullptr; }
+    // The store's status line, which the sheet covers in the main window.
+    ElidedLineLabel *statusLabel() const { return m_status; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,8 +87,9 @@ private:
     QTabWidget *m_tabs = nullptr;
     StorageEntriesTab *m_entries = nullptr;
     ManualBackupsTab *m_manual = nullptr;
-    QWidget *m_busyRow = nullptr;
-    QLabel *m_busyStatus = nullptr;
+    QWidget *m_statusRow = nullptr;
+    QProgressBar *m_spinner = nullptr;
+    ElidedLineLabel *m_status = nullptr;
 
     QPointer<QMessageBox> m_alert;
     QPointer<StoreErrorAlert> m_errorAlert;

@@ -35,7 +35,7 @@ void StorageWindowModel::shown()
     m_seenToken = tokenOf(report());
     if (m_seenPolicy)
         m_policy = *m_seenPolicy;
-    refresh();
+    m_store.run({QStringLiteral("storage-info")});
 }
 
 void StorageWindowModel::reportChanged()
@@ -75,16 +75,19 @@ bool StorageWindowModel::saveEnabled() const
 
 void StorageWindowModel::refresh()
 {
+    m_userCommandSent = true;
     m_store.run({QStringLiteral("storage-info")});
 }
 
 void StorageWindowModel::optimize()
 {
+    m_userCommandSent = true;
     m_store.run({QStringLiteral("storage-optimize")});
 }
 
 void StorageWindowModel::savePolicy()
 {
+    m_userCommandSent = true;
     m_store.run(BackupPolicyRules::saveCommand(m_policy));
 }
 
@@ -132,7 +135,7 @@ void StorageWindowModel::cleanUp()
     QStringList ids;
     for (const StorageEntry &entry : chosen())
         ids.append(entry.id);
-    m_store.cleanUpStorage(*report(), ids);
+    m_userCommandSent = m_store.cleanUpStorage(*report(), ids) || m_userCommandSent;
     m_selected.clear();
 }
 
@@ -158,14 +161,17 @@ void StorageWindowModel::forgetManual()
 {
     if (m_selectedManual.isEmpty())
         return;
-    m_store.runIDs(QStringLiteral("forget-manual-backups"), ManualBackupRules::forgetIDs(m_selectedManual));
+    m_userCommandSent = m_store.runIDs(QStringLiteral("forget-manual-backups"),
+                                       ManualBackupRules::forgetIDs(m_selectedManual)) ||
+                        m_userCommandSent;
     m_selectedManual.clear();
 }
 
 void StorageWindowModel::registerBackup()
 {
     m_store.folder(ManualBackupRules::panelTitle(), QStringLiteral("Открыть"), QString(),
-                   [&store = m_store](const QString &folder) {
-                       store.run({QStringLiteral("register-backup"), folder});
+                   [this](const QString &folder) {
+                       m_userCommandSent = true;
+                       m_store.run({QStringLiteral("register-backup"), folder});
                    });
 }

@@ -32,6 +32,9 @@ public:
     void setMaxCopies(qint64 copies);
     void setMaxBytes(qint64 bytes) { m_policy.maxBytes = bytes; }
     bool commandsEnabled() const;
+    // The store's status line in the sheet, which covers the main window's: while the store works and,
+    // once the user has had the sheet do something, from then on, so what it did is read here.
+    bool statusShown() const { return !commandsEnabled() || m_userCommandSent; }
     bool limitsEnabled() const;
     bool saveEnabled() const;
     void refresh();
@@ -67,6 +70,7 @@ private:
     bool m_showOriginals = false;
     QSet<QString> m_selectedManual;
     // The policy and listing token of the last report seen, to tell new ones.
+    bool m_userCommandSent = false;
     std::optional<StoragePolicy> m_seenPolicy;
     std::optional<QString> m_seenToken;
 };

@@ -54,13 +54,16 @@ std::optional<double> SyncSettingsModel::progress() const
 
 void SyncSettingsModel::exportAnnotations()
 {
+    m_sentCommand = true;
     m_store.run({QStringLiteral("annotations-export")});
 }
 
 void SyncSettingsModel::restoreAnnotations(const QString &folder)
 {
-    if (!folder.isEmpty())
-        m_store.run({QStringLiteral("annotations-restore"), folder});
+    if (folder.isEmpty())
+        return;
+    m_sentCommand = true;
+    m_store.run({QStringLiteral("annotations-restore"), folder});
 }
 
 void SyncSettingsModel::chooseRestore()
@@ -71,6 +74,7 @@ void SyncSettingsModel::chooseRestore()
 
 void SyncSettingsModel::syncNow()
 {
+    m_sentCommand = true;
     m_store.run({QStringLiteral("sync-files")});
 }
 

@@ -35,8 +35,11 @@ public:
 
     // The annotation actions and "Проверить сейчас" wait while any command runs.
     bool actionsEnabled() const;
-    // The status row with "Остановить" while a command runs.
+    // "Остановить" and the progress while a command runs.
     bool showsWork() const;
+    // The store's status line, which the window may cover in the main window: while a command runs
+    // and, once the window has sent one, from then on, so what it did is read here.
+    bool showsStatus() const { return showsWork() || m_sentCommand; }
     std::optional<double> progress() const;
 
     void exportAnnotations();
@@ -55,4 +58,5 @@ private:
     Store &m_store;
     SyncPreferences &m_preferences;
     ApplyAppearance m_applyAppearance;
+    bool m_sentCommand = false;
 };

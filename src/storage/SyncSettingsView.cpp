@@ -180,9 +180,9 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     auto *statusRow = new QHBoxLayout;
     m_workStatus = text(QString(), m_workRow, 14);
     statusRow->addWidget(m_workStatus, 1);
-    auto *stop = new QPushButton(QStringLiteral("Остановить"), m_workRow);
-    connect(stop, &QPushButton::clicked, this, [this] { m_model.stop(); });
-    statusRow->addWidget(stop);
+    m_stop = new QPushButton(QStringLiteral("Остановить"), m_workRow);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_model.stop(); });
+    statusRow->addWidget(m_stop);
     work->addLayout(statusRow);
     m_workProgress = new QProgressBar(m_workRow);
     m_workProgress->setRange(0, 1000);
@@ -243,10 +243,11 @@ void SyncSettingsView::render()
     m_actions->setEnabled(m_model.actionsEnabled());
     m_result->setText(store.annotationsMessage());
     m_resultBox->setVisible(!store.annotationsMessage().isEmpty());
-    m_workRow->setVisible(m_model.showsWork());
+    m_workRow->setVisible(m_model.showsStatus());
     m_workStatus->setText(store.status());
+    m_stop->setVisible(m_model.showsWork());
     const auto fraction = m_model.progress();
-    m_workProgress->setVisible(fraction.has_value());
+    m_workProgress->setVisible(m_model.showsWork() && fraction.has_value());
     m_workProgress->setValue(int(std::clamp(fraction.value_or(0), 0.0, 1.0) * 1000));
     m_syncNow->setEnabled(m_model.actionsEnabled());
 }

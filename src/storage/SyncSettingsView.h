@@ -50,6 +50,7 @@ private:
     QWidget *m_workRow = nullptr;
     QLabel *m_workStatus = nullptr;
     QProgressBar *m_workProgress = nullptr;
+    QPushButton *m_stop = nullptr;
     QPushButton *m_syncNow = nullptr;
     QPointer<QMessageBox> m_confirmation;
     QPointer<QDialog> m_storageSheet;

@@ -26,12 +26,9 @@ bool BackendMessageApplier::commandIs(QStringView name) const
     return !m_command.arguments.isEmpty() && m_command.arguments.first() == name;
 }
 
-void BackendMessageApplier::showStatus(const QString &text)
+void BackendMessageApplier::showStatus(const QString &text, StatusHold::Kind kind)
 {
-    if (BackendCommand(m_command.arguments).isFollowUp())
-        m_store.showFollowUpStatus(text);
-    else
-        m_store.setStatus(text);
+    m_store.statusHold().show(text, kind, BackendCommand(m_command.arguments).isFollowUp());
 }
 
 void BackendMessageApplier::invalidateImage(const QString &path)
@@ -54,7 +51,7 @@ void BackendMessageApplier::operator()(const AnnotationsResultMessage &result)
 
 void BackendMessageApplier::operator()(const ProgressMessage &progress)
 {
-    showStatus(progress.text);
+    showStatus(progress.text, StatusHold::Kind::progress);
     if (progress.done && progress.total && *progress.total > 0) {
         const double fraction = *progress.done / *progress.total;
         m_store.setProgressFraction(std::isnan(fraction) || fraction < 0 ? 0.0 : std::min(fraction, 1.0));
@@ -76,6 +73,7 @@ void BackendMessageApplier::operator()(const RootAvailabilityMessage &availabili
 void BackendMessageApplier::operator()(const SyncYieldedMessage &)
 {
     m_services.automaticSync.remember(AutomaticSyncReason::resumed);
+    // The check's last word: it ended early for the user's command, which starts next.
     showStatus(QStringLiteral("Проверка файлов приостановлена для твоего действия."));
 }
 

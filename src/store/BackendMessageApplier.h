@@ -2,6 +2,7 @@
 
 #include "model/Photo.h"
 #include "store/BackendMessage.h"
+#include "store/StatusHold.h"
 
 #include <optional>
 
@@ -58,8 +59,8 @@ public:
 
 private:
     bool commandIs(QStringView name) const;
-    // The status line of what the command reports; a follow-up's waits behind a result on show.
-    void showStatus(const QString &text);
+    // The status line of what the command reports (`StatusHold`): most answers say what it did.
+    void showStatus(const QString &text, StatusHold::Kind kind = StatusHold::Kind::result);
     void invalidateImage(const QString &path);
     // The catalog's record of the photo whose file metadata is on show.
     std::optional<Photo> shownReadingsPhoto() const;

@@ -172,6 +172,13 @@ MessageDecoder::MessageDecoder(CommandContext command, std::function<double()> c
 {
 }
 
+QString MessageDecoder::unreadableCatalogText()
+{
+    // Short enough for one line of an alert.
+    return QStringLiteral("Каталог не удалось прочитать: его данные повреждены. Фотографии не тронуты. "
+                          "Восстанови каталог: «Файл» → «Восстановить из резервной копии базы…».");
+}
+
 void MessageDecoder::appendOtherOutput(const QByteArray &line)
 {
     if (!simdjson::validate_utf8(line.constData(), size_t(line.size())))
@@ -181,8 +188,8 @@ void MessageDecoder::appendOtherOutput(const QByteArray &line)
 
 void MessageDecoder::addBirthTime(FileMetadata &metadata)
 {
-    // The backend's own reading of the file keeps no birth time; the file system may, and this
-    // thread reads it before the answer reaches the window.
+    // The backend names a birth time only for a file its writes replaced, the one the catalog first
+    // saw; for any other the file system's is read here, before the answer reaches the window.
     if (metadata.fileCreated || metadata.path.isEmpty())
         return;
     if (const std::optional<QDateTime> born = fileBirthTime(metadata.path))
@@ -202,19 +209,29 @@ void MessageDecoder::decodeRecord(simdjson::dom::object object, const char *key,
     m_answered = true;
 }
 
+void MessageDecoder::reportUnreadableCatalog(QList<BackendMessage> &out)
+{
+    out.append(ErrorMessage{unreadableCatalogText()});
+    m_reportedError = true;
+}
+
 void MessageDecoder::decodeCatalog(simdjson::dom::element value, std::optional<simdjson::dom::element> state,
                                    QList<BackendMessage> &out)
 {
-    if (!isRecordShaped(value))
+    if (!isRecordShaped(value)) {
+        reportUnreadableCatalog(out);
         return;
+    }
     PerformanceTrace::record(QStringLiteral("catalog-parsed"));
     // Decoded against the catalog on show: what did not change shares its records.
     Catalog earlier;
     earlier.photos = m_previousIndex.sourcePhotos();
     earlier.faces = m_previousIndex.faceTables().source();
     std::optional<Catalog> catalog = decodedJson(value, earlier);
-    if (!catalog)
+    if (!catalog) {
+        reportUnreadableCatalog(out);
         return;
+    }
     PerformanceTrace::record(QStringLiteral("catalog-decoded"));
     CatalogMessage message;
     const bool rotated = !m_command.arguments.isEmpty() && m_command.arguments.first() == u"photo-rotate";
@@ -236,7 +253,13 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
     const std::optional<simdjson::dom::element> root = m_json.parse(line);
     simdjson::dom::object object;
     if (!root || root->get_object().get(object) != simdjson::SUCCESS) {
-        appendOtherOutput(line);
+        // The backend begins every catalog answer so; one that is no JSON (a record cut short or
+        // holding a number JSON has not) would otherwise pass for other output, and the window would
+        // go on as if the catalog were empty.
+        if (QByteArrayView(line).trimmed().startsWith(R"({"catalog":)"))
+            reportUnreadableCatalog(out);
+        else
+            appendOtherOutput(line);
         return out;
     }
 

@@ -12,8 +12,9 @@
 
 // Turns the backend's output lines into messages, one per known key in the fixed key order; of a
 // repeated key the last occurrence counts, as in the records. A line that is not a JSON object is
-// other output and goes into the bounded output tail. Lives on the
-// reader's thread; its simdjson parser is reused for every line of the process.
+// other output and goes into the bounded output tail, except a catalog answer: a catalog that cannot
+// be read is an error the user sees, never an empty archive. Lives on the reader's thread; its
+// simdjson parser is reused for every line of the process.
 class MessageDecoder
 {
 public:
@@ -40,8 +41,12 @@ public:
     // An "error" has been handed over.
     bool reportedError() const { return m_reportedError; }
 
+    // The error for a catalog answer that cannot be read.
+    static QString unreadableCatalogText();
+
 private:
     void appendOtherOutput(const QByteArray &line);
+    void reportUnreadableCatalog(QList<BackendMessage> &out);
     void decodeCatalog(simdjson::dom::element value, std::optional<simdjson::dom::element> state,
                        QList<BackendMessage> &out);
     template <typename Record, typename Message>

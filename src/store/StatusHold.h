@@ -9,27 +9,56 @@
 
 class StoreState;
 
-// Keeps the result of a command readable on the status line: for a while after it, what automatic work
-// and readings of file metadata report waits, and the last of it is shown when the time is up. A text
-// shown meanwhile by anything else (the user's next command) ends the wait, and what waited is dropped.
+// The one rule of the status line for a result followed by more work. A result (what a command did,
+// its counts and the files it could not read) stays readable for a while; the work that follows it
+// waits its turn: the further progress of the same command (the face pass after a check's summary)
+// and everything that work the store starts by itself and readings of file metadata report
+// (`BackendCommand::isFollowUp`). When the time is up, the last text that waited is shown, itself
+// held when it is a result. What the user's own command shows (its start, its progress, its result)
+// or a failure shown directly takes the line at once; what waited is dropped then.
 class StatusHold
 {
 public:
+    enum class Kind
+    {
+        // What a command is doing; stale once it has ended.
+        progress,
+        // What a command did.
+        result,
+    };
+
     StatusHold(StoreState &state, TimerSource &timers, std::chrono::milliseconds holdTime);
 
-    // The status on show is a result; nothing of zero length is held.
-    void hold();
-    // Shows a text of automatic work or of a reading: at once, or once the result has been held.
-    void showFollowUp(const QString &text);
+    // A command starts: what it shows before its first result is its own.
+    void commandStarted();
+    // A text of the running command; `followUp` for work the store started by itself or a reading.
+    void show(const QString &text, Kind kind, bool followUp);
+    // The running command ended: its progress that still waits is dropped, and a command of the
+    // user's keeps what it showed last readable.
+    void commandEnded(bool followUp);
     bool holding() const { return m_timer != nullptr; }
 
 private:
+    struct Waiting
+    {
+        QString text;
+        Kind kind;
+    };
+
+    // Something other than the rule replaced the held text: nothing is held any more.
+    void dropWhenReplaced();
+    void hold(bool followUp);
+    void stopHolding();
     void release();
 
     StoreState &m_state;
     TimerSource &m_timers;
     std::chrono::milliseconds m_holdTime;
     QString m_held;
-    std::optional<QString> m_waiting;
+    // The held text is a result of work the store started by itself: a later one of its kind
+    // replaces it at once, so readings never queue behind readings.
+    bool m_heldFollowUp = false;
+    bool m_resultShown = false;
+    std::optional<Waiting> m_waiting;
     std::unique_ptr<PendingTimer> m_timer;
 };

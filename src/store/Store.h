@@ -118,11 +118,8 @@ public:
     void startup();
     void requestFileSyncYield() { m_commands.requestFileSyncYield(); }
     void finishFileSyncYield() { m_commands.finishFileSyncYield(); }
-    // The status on show is the result of a command: what automatic work and readings report waits
-    // a while (`StatusHold`).
-    void holdStatus() { m_statusHold.hold(); }
-    // A status of automatic work or of a reading of file metadata.
-    void showFollowUpStatus(const QString &text) { m_statusHold.showFollowUp(text); }
+    // The status line as commands run and end: a result stays readable while what follows waits.
+    StatusHold &statusHold() { return m_statusHold; }
     // Whether the running command has answered with a reading of file metadata, so that a catalog it
     // sends after it needs no new reading of a file it changed.
     bool runningCommandReadMetadata() const { return m_runningCommandReadMetadata; }

@@ -81,8 +81,9 @@ void StoreCommandQueue::start(const QStringList &arguments)
     m_store.setSavingCopy(command.is(u"save-backup"));
     m_store.setRestoringCopy(command.is(u"restore"));
     m_store.setRestoreCanCancel(true);
+    m_store.statusHold().commandStarted();
     if (const std::optional<QString> status = command.startStatus())
-        showStatus(command, *status);
+        showStatus(command, *status, StatusHold::Kind::progress);
     if (flush)
         m_schedules.setAnnotationsPending(false);
 
@@ -135,7 +136,7 @@ void StoreCommandQueue::launchFailed(const std::optional<QString> &decisionKey, 
     if (flush)
         m_schedules.setAnnotationsPending(true);
     if (!background)
-        m_store.setError(QStringLiteral("Не удалось запустить фоновую программу: ") + error);
+        m_store.setError(QStringLiteral("Не удалось запустить фоновую программу. ") + error);
     runDeferred();
 }
 
@@ -147,9 +148,9 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
 
     if (command.is(u"refresh-suggestions")) {
         if (end.answered && !end.killedBySignal && end.exitStatus == 0)
-            showStatus(command, QStringLiteral("Предложения имён обновлены."));
+            showStatus(command, QStringLiteral("Предложения имён обновлены."), StatusHold::Kind::result);
         else if (end.killedBySignal)
-            showStatus(command, QStringLiteral("Подбор совпадений остановлен."));
+            showStatus(command, QStringLiteral("Подбор совпадений остановлен."), StatusHold::Kind::result);
     }
     if (command.is(u"annotations-flush") && end.killedBySignal && !end.reportedAnnotations)
         m_schedules.setAnnotationsPending(true);
@@ -166,30 +167,28 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
     } else if (end.command.background && !stoppedByStore && !end.answered && !end.reportedError &&
                (end.killedBySignal || end.exitStatus != 0)) {
         // Background failures raise no alert, but the status must not go on showing their progress.
-        m_store.setStatus(command.backgroundFailurePrefix() +
-                          (end.killedBySignal
-                               ? QStringLiteral("фоновая программа аварийно завершилась (сигнал %1).")
-                               : QStringLiteral("фоновая программа завершилась с ошибкой (код %1)."))
-                              .arg(end.exitStatus));
+        showStatus(command,
+                   command.backgroundFailurePrefix() +
+                       (end.killedBySignal
+                            ? QStringLiteral("фоновая программа аварийно завершилась (сигнал %1).")
+                            : QStringLiteral("фоновая программа завершилась с ошибкой (код %1)."))
+                           .arg(end.exitStatus),
+                   StatusHold::Kind::result);
     }
 
     if ((command.is(u"list") || command.is(u"restore")) && !end.killedBySignal && end.exitStatus == 0)
         m_automaticSync.checkThumbnails(m_store.data());
     // What the command ended with stays readable while the work that follows it begins.
-    if (!command.isFollowUp())
-        m_store.holdStatus();
+    m_store.statusHold().commandEnded(command.isFollowUp());
 
     runDeferred();
     if (!command.is(u"annotations-flush"))
         m_schedules.scheduleAnnotations();
 }
 
-void StoreCommandQueue::showStatus(const BackendCommand &command, const QString &text)
+void StoreCommandQueue::showStatus(const BackendCommand &command, const QString &text, StatusHold::Kind kind)
 {
-    if (command.isFollowUp())
-        m_store.showFollowUpStatus(text);
-    else
-        m_store.setStatus(text);
+    m_store.statusHold().show(text, kind, command.isFollowUp());
 }
 
 void StoreCommandQueue::reportFailure(const CommandEnd &end, bool stoppedByStore)

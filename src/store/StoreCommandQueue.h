@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BackendProcess.h"
+#include "store/StatusHold.h"
 
 #include <QList>
 #include <QString>
@@ -51,8 +52,8 @@ private:
     void commandEnded(const std::optional<QString> &decisionKey, const CommandEnd &end);
     void endRunningProcess(const std::optional<QString> &decisionKey);
     void reportFailure(const CommandEnd &end, bool stoppedByStore);
-    // A status of `command`: a follow-up's waits behind a result on show.
-    void showStatus(const BackendCommand &command, const QString &text);
+    // A status of `command` (`StatusHold`).
+    void showStatus(const BackendCommand &command, const QString &text, StatusHold::Kind kind);
 
     Store &m_store;
     const StoreSetup &m_setup;

@@ -61,8 +61,9 @@ struct StoreSetup
     // How long the store waits, after the last catalog replaced one and with no command running,
     // before it gives the replaced catalogs' free memory back.
     std::chrono::milliseconds memoryReleaseDelay{5000};
-    // How long the result of a command stays on the status line before what automatic work and
-    // readings of file metadata report takes its place (`StatusHold`); zero: it takes it at once.
+    // How long the result of a command stays on the status line before the work that follows it (its
+    // own further progress, automatic work, readings of file metadata) takes its place (`StatusHold`);
+    // zero: it takes it at once.
     std::chrono::milliseconds resultHold{4000};
 
     // This setup with every unset service filled in. The mount watcher stays as it is: the system's

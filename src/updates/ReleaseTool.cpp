@@ -107,6 +107,8 @@ int make(const QStringList &arguments)
     // only once signed, so a refusal leaves an earlier package of the same name as it was.
     const QDir out(arguments[4]);
     const QString package = out.filePath(u'.' + packageName + QStringLiteral(".packing"));
+    // One a run that was killed while packing left behind.
+    QFile::remove(package);
     const UpdateArchive::Packed packed = UpdateArchive::pack(arguments[1], package);
     if (!packed.refused.isEmpty())
         return fail(packed.refused + QStringLiteral(": the application refuses a package holding it"));

@@ -8,7 +8,7 @@
 namespace TreePolicy {
 
 // Whether a link at `linkPath` (relative to the tree's root, "/"-separated) pointing at `target`
-// stays inside the tree.
+// stays inside the tree; never for an empty `linkPath` (the root itself) or an empty target.
 bool linkStaysInside(const QString &linkPath, const QString &target);
 // Whether an entry name inside the tree is plain: relative, not empty, without "." or ".." parts.
 bool plainRelativePath(const QString &path);

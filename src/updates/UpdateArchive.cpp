@@ -89,6 +89,8 @@ std::optional<UpdateArchive::EntryRefusal> UpdateArchive::refusal(archive_entry 
         QString plain = name;
         while (plain.endsWith(u'/'))
             plain.chop(1);
+        if (plain == rootName)
+            return EntryRefusal::rootIsALink;
         // Measured from the application folder, not from the archive's root above it.
         const QString target = entryName(archive_entry_symlink_utf8(entry));
         if (!plainName(target) || !TreePolicy::linkStaysInside(plain.mid(rootName.size() + 1), target))
@@ -113,6 +115,9 @@ QString UpdateArchive::describe(EntryRefusal refusal)
         return QStringLiteral("writable by others");
     case EntryRefusal::linkLeavingTheFolder:
         return QStringLiteral("a link that leaves the application folder");
+    case EntryRefusal::rootIsALink:
+        return QStringLiteral(
+            "the application folder itself is a symbolic link; name the folder it leads to");
     case EntryRefusal::notAFileFolderOrLink:
         return QStringLiteral("neither a file, a folder nor a link (a pipe, a socket or a device)");
     }

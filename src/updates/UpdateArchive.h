@@ -11,7 +11,8 @@ struct archive_entry;
 // Unpacks an update package (a .tar.xz holding the application folder "Kestrela" at its root) and
 // packs one. Unpacking checks every entry before it is written: nothing outside "Kestrela/", no
 // absolute or ".." names, no line feed in a name or link, only folders, regular files and links that
-// stay inside, no set-id or sticky bits, nothing writable by others; owners are never restored. What
+// stay inside ("Kestrela" itself is a folder), no set-id or sticky bits, nothing writable by others;
+// owners are never restored. What
 // it writes is bounded by the package's size (`unpackedByteLimit`, `unpackedEntryLimit`) as well as
 // by time. Packing keeps the same rules, so the release tool never signs a package that every
 // application would refuse.
@@ -44,6 +45,7 @@ enum class EntryRefusal
     setIdOrSticky,
     writableByOthers,
     linkLeavingTheFolder,
+    rootIsALink,
     notAFileFolderOrLink,
 };
 std::optional<EntryRefusal> refusal(archive_entry *entry);

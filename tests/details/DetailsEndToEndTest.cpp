@@ -280,9 +280,11 @@ TEST_F(DetailsEndToEndTest, AdditionsInTheEditorKeepEveryTextOfTheFileOnceAndTou
     }
 
     const ExiftoolListing::Listing after = ExiftoolListing::of(otherPath);
-    EXPECT_EQ(ExiftoolListing::changedTags(before, after),
-              (QStringList{u"IFD0:ImageDescription"_s, u"IPTC:Caption-Abstract"_s, u"IPTC:Keywords"_s,
-                           u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
+    // IPTC written as UTF-8 declares it.
+    EXPECT_EQ(
+        ExiftoolListing::changedTags(before, after),
+        (QStringList{u"IFD0:ImageDescription"_s, u"IPTC:Caption-Abstract"_s, u"IPTC:CodedCharacterSet"_s,
+                     u"IPTC:Keywords"_s, u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
     EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Subject"_s), u"альфа, бета, пакет"_s);
     EXPECT_EQ(ExiftoolListing::value(after, u"IPTC:Keywords"_s), u"бета, гамма, пакет"_s);
     EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Description"_s), u"Описание XMP.Добавка.Ещё"_s);

@@ -348,6 +348,7 @@ QStringList changedTags(const Listing &before, const Listing &after)
                                            QStringLiteral("File:CurrentIPTCDigest"),
                                            QStringLiteral("Photoshop:IPTCDigest"),
                                            QStringLiteral("IPTC:ApplicationRecordVersion"),
+                                           QStringLiteral("IPTC:EnvelopeRecordVersion"),
                                            QStringLiteral("XMP-x:XMPToolkit")};
     QStringList changed;
     const auto note = [&](const Listing &from, const Listing &in) {

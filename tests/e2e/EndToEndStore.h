@@ -125,7 +125,7 @@ bool write(const QString &path, const QStringList &assignments);
 // a value reads ".".
 Listing of(const QString &path);
 // The tags whose values differ, without what any write changes beside them: the file's size and
-// dates, and the digests, record version and tool name exiftool keeps.
+// dates, and the digests, record versions and tool name exiftool keeps.
 QStringList changedTags(const Listing &before, const Listing &after);
 // The value listed for a tag; empty when it is not there.
 QString value(const Listing &listing, const QString &key);

@@ -57,5 +57,5 @@ TEST_F(FaceEndToEndTest, AScanShowsThePhotosThenFindsTheirFacesGroupedIntoUnname
         EXPECT_EQ(person.name, u""_s);
     // The photos were shown before the faces came.
     EXPECT_TRUE(shown.contains(u"Добавлено фотографий: 3."_s)) << shown.join(u" | "_s).toStdString();
-    EXPECT_EQ(shown.last(), u"Найдено лиц: 3 на фотографиях: 3."_s);
+    EXPECT_EQ(shown.last(), u"Добавлено фотографий: 3. Найдено лиц: 3 на фотографиях: 3."_s);
 }

@@ -1,6 +1,7 @@
 #include "EndToEndStore.h"
 #include "model/DuplicateJson.h"
 #include "model/JsonWriter.h"
+#include "store/MessageDecoder.h"
 #include "support/ManualTimerSource.h"
 #include "support/QtPrinters.h"
 
@@ -288,4 +289,89 @@ TEST_F(StorageEndToEndTest, CompactingThroughALinkToTheCatalogFolderKeepsEveryPi
     runAndWait({u"list"_s});
     EXPECT_EQ(rels().size(), 3);
     EXPECT_TRUE(allPicturesThere());
+}
+
+namespace {
+
+// Runs SQL on a catalog file as a tool of another program would, triggers and all.
+bool changeCatalog(const QString &database, const QString &script)
+{
+    QProcess python;
+    python.setProgram(u"python3"_s);
+    python.setArguments({u"-c"_s,
+                         u"import sqlite3, sys; c = sqlite3.connect(sys.argv[1], isolation_level=None); "
+                         "c.executescript(sys.argv[2]); c.close()"_s,
+                         database, script});
+    python.start();
+    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
+           python.exitCode() == 0;
+}
+
+} // namespace
+
+// Copies whose schema is the catalog's but whose rows no catalog answer could be built from: each is
+// refused before anything is replaced, and the catalog on show and on disk stays as it was.
+TEST_F(StorageEndToEndTest, ACopyWhoseRowsCannotMakeACatalogIsRefusedBeforeTheCatalogIsReplaced)
+{
+    struct Case
+    {
+        const char *what;
+        QString script;
+        const char *words;
+    };
+    const Case cases[] = {
+        {"an infinite latitude",
+         u"INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
+         "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos;"_s,
+         "в столбце «latitude» число вне допустимых пределов"},
+        {"a record cut short", u"UPDATE photos SET record = substr(record, 1, 40) WHERE id = 2;"_s,
+         "повреждена запись фотографии: это не JSON"},
+        {"an undo step nested 100 000 deep",
+         u"INSERT INTO undo_steps (title, payload) VALUES ('переименование', "
+         "replace(hex(zeroblob(100000)), '00', '[') || replace(hex(zeroblob(100000)), '00', ']'));"_s,
+         "повреждён шаг отмены: слишком глубокая вложенность"},
+        {"a table refusing every new row",
+         u"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'UNIQUE (root, rel)', "
+         "'UNIQUE (root, rel), CHECK (id < 4)') WHERE name = 'photos'; PRAGMA writable_schema = OFF;"_s,
+         "таблица «photos» изменена"},
+    };
+    const QString database = QDir(catalogFolder()).filePath(u"catalog.sqlite"_s);
+    for (int index = 0; const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = scratch(u"копии/KestrelaLocal-2026-03-04-05060%1"_s.arg(index++));
+        ASSERT_TRUE(QDir().mkpath(scratch(u"копии"_s)));
+        runAndWait({u"save-backup"_s, copy});
+        ASSERT_EQ(errorText(), "");
+        ASSERT_TRUE(changeCatalog(QDir(copy).filePath(u"catalog.sqlite"_s), c.script));
+        const QString before = sha256(database);
+        const QStringList shown = ids(store().data().photos);
+
+        runAndWait({u"restore"_s, copy});
+        EXPECT_NE(errorText().find(c.words), std::string::npos) << errorText();
+        EXPECT_NE(errorText().find("Каталог не изменён"), std::string::npos) << errorText();
+        EXPECT_EQ(sha256(database), before);
+        EXPECT_EQ(ids(store().data().photos), shown);
+        dismissError();
+        runAndWait({u"register-backup"_s, copy});
+        EXPECT_NE(errorText().find(c.words), std::string::npos) << errorText();
+        dismissError();
+        runAndWait({u"list"_s});
+        EXPECT_EQ(errorText(), "");
+        EXPECT_EQ(ids(store().data().photos), shown);
+    }
+}
+
+// A catalog that an earlier build restored from such a copy: after a restart the window is told that
+// its catalog cannot be read, instead of going on as if the archive were empty.
+TEST_F(StorageEndToEndTest, ACatalogWhoseRecordCameCutShortIsAnErrorAfterARestartNeverAnEmptyArchive)
+{
+    const QString database = QDir(catalogFolder()).filePath(u"catalog.sqlite"_s);
+    ASSERT_TRUE(changeCatalog(database, u"UPDATE photos SET record = substr(record, 1, 40) WHERE id = 2;"_s));
+    const std::unique_ptr<Store> restarted = restartedStore();
+    restarted->run({u"list"_s});
+    ASSERT_TRUE(waitStoreIdle(*restarted, 60000));
+    ASSERT_TRUE(restarted->error());
+    EXPECT_EQ(*restarted->error(), MessageDecoder::unreadableCatalogText());
+    EXPECT_EQ(restarted->status(), u"Операция не завершена"_s);
+    EXPECT_TRUE(restarted->data().photos.isEmpty());
 }

@@ -339,9 +339,12 @@ TEST_F(FilesEndToEndTest, TheBatchEditorsAdditionsKeepEveryTextOfOtherProgramsOn
     }
 
     const ExiftoolListing::Listing agencyAfter = ExiftoolListing::of(agency);
-    EXPECT_EQ(ExiftoolListing::changedTags(agencyBefore, agencyAfter),
-              (QStringList{u"IFD0:ImageDescription"_s, u"IPTC:Caption-Abstract"_s, u"IPTC:Keywords"_s,
-                           u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
+    // IPTC written as UTF-8 declares it.
+    EXPECT_EQ(
+        ExiftoolListing::changedTags(agencyBefore, agencyAfter),
+        (QStringList{u"IFD0:ImageDescription"_s, u"IPTC:Caption-Abstract"_s, u"IPTC:CodedCharacterSet"_s,
+                     u"IPTC:Keywords"_s, u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
+    EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"IPTC:CodedCharacterSet"_s), u"UTF8"_s);
     EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"XMP-dc:Subject"_s), u"альфа, бета, пакет"_s);
     EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"IPTC:Keywords"_s), u"бета, гамма, пакет"_s);
     EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"IFD0:ImageDescription"_s),
@@ -349,9 +352,12 @@ TEST_F(FilesEndToEndTest, TheBatchEditorsAdditionsKeepEveryTextOfOtherProgramsOn
     EXPECT_EQ(ExiftoolListing::value(agencyAfter, u"IPTC:Caption-Abstract"_s),
               u"Подпись агентства.Добавка.Ещё"_s);
     const ExiftoolListing::Listing captionAfter = ExiftoolListing::of(caption);
+    // A new XMP description starts from the caption.
     EXPECT_EQ(ExiftoolListing::changedTags(captionBefore, captionAfter),
-              (QStringList{u"IPTC:Caption-Abstract"_s, u"XMP-dc:Subject"_s}));
+              (QStringList{u"IPTC:Caption-Abstract"_s, u"IPTC:CodedCharacterSet"_s, u"XMP-dc:Description"_s,
+                           u"XMP-dc:Subject"_s}));
     EXPECT_EQ(ExiftoolListing::value(captionAfter, u"IPTC:Caption-Abstract"_s), u"Только IPTC.Добавка.Ещё"_s);
+    EXPECT_EQ(ExiftoolListing::value(captionAfter, u"XMP-dc:Description"_s), u"Только IPTC.Добавка.Ещё"_s);
     EXPECT_EQ(ExiftoolListing::value(captionAfter, u"XMP-dc:Subject"_s), u"пакет, бета"_s);
 }
 

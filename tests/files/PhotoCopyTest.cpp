@@ -365,7 +365,8 @@ TEST_F(PhotoCopyTest, AFullOrReadOnlyDestination)
 
 // A copy of many photos into a destination that fills up: it stops at the first file without room,
 // names every copy finished before it, and says so in one line; the photos after it are not tried
-// (their missing files would each have made a line). Unnamed and hidden named copy files alike.
+// (their missing files would each have made a line), and the status counts every photo not copied.
+// Unnamed and hidden named copy files alike.
 TEST_F(PhotoCopyTest, ADestinationWithoutRoomEndsTheRunWithOneLine)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
@@ -390,7 +391,8 @@ TEST_F(PhotoCopyTest, ADestinationWithoutRoomEndsTheRunWithOneLine)
 
         const PhotoCopyRun::Summary summary = PhotoCopyRun::run(photos, full, fresh, hooks);
 
-        EXPECT_EQ(summary.status(), u"Скопировано: 3; пропущено: 0; ошибок: 1."_s);
+        // Every photo the destination did not take counts, not the one line that says so.
+        EXPECT_EQ(summary.status(), u"Скопировано: 3; пропущено: 0; ошибок: 5."_s);
         EXPECT_EQ(summary.errors,
                   QStringList{u"На диске назначения не осталось места, копирование остановлено. "
                               u"Скопировано: 3 из 8."_s});

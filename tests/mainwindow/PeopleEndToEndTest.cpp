@@ -784,6 +784,57 @@ TEST_F(PeopleEndToEndTest, RejectingAllWaitingFacesAfterAReviewReturnsTheNewProp
                                                    sorted(borisPhotos)}));
 }
 
+// A named person's new photo, found by "Проверить изменения", is proposed for her with nothing else
+// done: the check's face pass marks the proposals for the store's own refresh. The check also met a
+// file no decoder reads; its result names it from the moment it is shown, through the face pass and
+// after it, and nothing of the pass replaces it on the status line meanwhile.
+TEST_F(PeopleEndToEndTest, ANamedPersonsNewPhotoFoundByACheckIsProposedByItselfAndTheUnreadableFileStaysNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(nameGroup(u"astronaut.jpg"_s, u"Анна"_s));
+    ASSERT_NO_FATAL_FAILURE(waitForProposals());
+    // A folder added, which later gets a new photo of her and a file no decoder reads.
+    const QString later = scratch(u"Позже"_s);
+    ASSERT_TRUE(QDir().mkpath(later));
+    store().runIDs(u"scan-folders"_s, {later});
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_FALSE(store().suggestionsRefreshScheduled());
+    ASSERT_TRUE(writeVariants(later, u"/astronaut.png"_s, {{u"новая.jpg"_s, Variant::Mirrored}}));
+    const QString broken = QDir(later).filePath(u"битый.jpg"_s);
+    ASSERT_TRUE(EndToEndPhotos::writeCorruptJpeg(broken));
+
+    navigate(u"Все фотографии"_s);
+    QStringList shown;
+    QObject::connect(&store(), &Store::statusChanged, content.get(), [&] { shown.append(statusLine()); });
+    QPushButton *check = content->heading()->button(u"Проверить изменения"_s);
+    ASSERT_TRUE(check && check->isEnabled());
+    check->click();
+    ASSERT_TRUE(waitIdle(300000));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_EQ(errorText(), "");
+
+    const QString checked =
+        u"Проверка файлов завершена. Новых: 1, изменённых: 0, перемещённых: 0, не найдено: 0."_s;
+    const QString unreadable = u"Не удалось прочитать: 1 файл — «"_s + broken + u"»."_s;
+    const qsizetype summary = shown.indexOf(checked + u' ' + unreadable);
+    ASSERT_GE(summary, 0) << shown.join(u" | "_s).toStdString();
+    // From the summary on, each line the window showed names the file: the pass's progress waited.
+    EXPECT_EQ(shown.mid(summary),
+              (QStringList{checked + u' ' + unreadable,
+                           checked + u" Найдено лиц: 1 на фотографиях: 1. "_s + unreadable}))
+        << shown.join(u" | "_s).toStdString();
+    // The result is held for its time; the store's refresh of the proposals then comes by itself.
+    manualTimers.advance(StoreSetup().resultHold);
+    EXPECT_EQ(statusLine(), shown.last());
+    ASSERT_TRUE(store().suggestionsRefreshScheduled()) << "the new face was not marked for proposals";
+    manualTimers.advance(StoreSetup().suggestionsRefreshDelay);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(statusLine(), u"Предложения имён обновлены."_s);
+    EXPECT_TRUE(navigationRows().contains(u"Подтвердить имена 1"_s))
+        << navigationRows().join(u", "_s).toStdString();
+    openPerson(u"Анна"_s);
+    EXPECT_EQ(waitingOnPage(), QStringList{u"новая.jpg"_s});
+}
+
 // One person's life in the window: a face named on its card, a proposal answered in the viewer, a
 // portrait chosen, the person renamed in the rename sheet, a face taken from them in the viewer, and
 // faces drawn by hand in the viewer, one inside a found face, which is proposed for no other face;

@@ -1,8 +1,11 @@
 #include "EndToEndStore.h"
 #include "StorageTestSupport.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
+#include "model/ByteCountText.h"
 #include "model/JsonWriter.h"
+#include "model/MetadataTextEdits.h"
 #include "storage/BackupProgressView.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWindowModel.h"
@@ -13,11 +16,14 @@
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -92,6 +98,18 @@ protected:
         runAndWait({u"restore"_s, saved});
         ASSERT_EQ(errorText(), "");
         ASSERT_EQ(automaticCopies().size(), 3);
+    }
+    // "В Корзину" of the clean-up confirmation, waited for until the store has the next listing.
+    void cleanUp(StorageWindowModel &model)
+    {
+        const QString token = store().storageInfo()->token;
+        model.cleanUp();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !store().process() && store().storageInfo() && store().storageInfo()->token != token;
+            },
+            60000));
+        ASSERT_EQ(errorText(), "");
     }
     // A face drawn on a photo and named in the sheet the viewer opens for it.
     void drawFace(const QString &rel, const QList<double> &box, const QString &name)
@@ -233,12 +251,7 @@ TEST_F(StorageWindowEndToEnd, CleanUpMovesOnlyTheChosenCopyToTheTrash)
     model.setTicked(model.rows().first().id, true);
     ASSERT_EQ(model.chosen().size(), 1);
 
-    const QString token = store().storageInfo()->token;
-    model.cleanUp();
-    ASSERT_TRUE(waitUntil(
-        [&] { return !store().process() && store().storageInfo() && store().storageInfo()->token != token; },
-        60000));
-    ASSERT_EQ(errorText(), "");
+    ASSERT_NO_FATAL_FAILURE(cleanUp(model));
     EXPECT_EQ(automaticCopies(), copies.mid(1));
     EXPECT_TRUE(QFileInfo::exists(QDir(trash).filePath(oldest.name)));
     EXPECT_EQ(store().storageInfo()->entries.size(), 2);
@@ -248,6 +261,74 @@ TEST_F(StorageWindowEndToEnd, CleanUpMovesOnlyTheChosenCopyToTheTrash)
     runAndWait({u"list"_s});
     ASSERT_EQ(errorText(), "");
     EXPECT_EQ(rels(), QStringList({u"a.jpg"_s, u"b.png"_s}));
+}
+
+// A caption and keywords an older Windows program wrote in its own code page, declaring none: an
+// addition reads on, and the file as it was stays in the storage window until the user moves it,
+// and it alone, to the Trash.
+TEST_F(StorageWindowEndToEnd, AnAdditionToALegacyCaptionKeepsTheFileAsItWasUntilTheCleanUpMovesIt)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const QString trash = useOwnTrash();
+    runAndWait({u"list"_s}); // the daily copy, which the clean-up must leave
+    const QStringList copies = automaticCopies();
+    const QString path = QDir(photos).filePath(u"агентство.jpg"_s);
+    ASSERT_TRUE(writeJpeg(path, 200, 100, 1));
+    ASSERT_EQ(
+        QProcess::execute(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-charset"_s, u"iptc=cp1251"_s,
+                                          u"-IPTC:Caption-Abstract=Старая подпись агентства"_s,
+                                          u"-IPTC:Keywords=Москва"_s, u"-IPTC:Keywords=зима"_s, path}),
+        0);
+    runAndWait({u"sync-files"_s});
+    ASSERT_TRUE(photo(u"агентство.jpg"_s));
+    const QString id = photo(u"агентство.jpg"_s)->id;
+    runAndWait({u"metadata"_s, id});
+    ASSERT_TRUE(store().metadata());
+    EXPECT_EQ(store().metadata()->description, u"Старая подпись агентства"_s);
+    const QByteArray before = fileContent(path);
+
+    // As the metadata sheet sends an addition to both texts.
+    const MetadataChanges changes = MetadataTextEdits{.descriptionMode = MetadataTextMode::add,
+                                                      .keywordMode = MetadataTextMode::add,
+                                                      .description = u"Добавка"_s,
+                                                      .keywords = u"пакет"_s}
+                                        .changes();
+    const std::optional<QString> selection = store().selectionArgument(changes.json());
+    ASSERT_TRUE(selection);
+    runAndWait({u"write-metadata"_s, id, *selection, *store().metadata()->revision});
+    ASSERT_EQ(errorText(), "");
+    runAndWait({u"metadata"_s, id});
+    EXPECT_EQ(store().metadata()->description, u"Старая подпись агентства\nДобавка"_s);
+    EXPECT_EQ(store().metadata()->keywords, (QList<QString>{u"Москва"_s, u"зима"_s, u"пакет"_s}));
+
+    StorageView &storage = openStorage();
+    StorageWindowModel &model = storage.model();
+    ASSERT_EQ(store().storageInfo()->originalBytes, before.size());
+    EXPECT_TRUE(showsText(storage, byteCountText(before.size())));
+    EXPECT_EQ(model.rows().size(), copies.size());
+    auto *show = qobject_cast<QCheckBox *>(buttonNamed(storage, u"Показать исходники до правок"_s));
+    ASSERT_TRUE(show);
+    show->click();
+    QCoreApplication::processEvents(); // the new rows show once the event loop runs
+    const QList<StorageEntry> rows = model.rows();
+    ASSERT_EQ(rows.size(), copies.size() + 1);
+    const StorageEntry original = rows.last();
+    EXPECT_EQ(original.kind, u"original"_s);
+    EXPECT_EQ(original.name, u"агентство.jpg"_s);
+    EXPECT_TRUE(showsText(storage, u"Исходник до правок · агентство.jpg"_s));
+    EXPECT_EQ(fileContent(original.path), before);
+    EXPECT_NE(fileContent(path), before);
+
+    model.setTicked(original.id, true);
+    ASSERT_EQ(model.chosen().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(cleanUp(model));
+    EXPECT_EQ(fileContent(QDir(trash).filePath(u"агентство.jpg"_s)), before);
+    EXPECT_FALSE(QFileInfo::exists(original.path));
+    EXPECT_EQ(QDir(trash).entryList(QDir::Files), QStringList({u"агентство.jpg"_s}));
+    EXPECT_EQ(automaticCopies(), copies);
+    EXPECT_EQ(store().storageInfo()->originalBytes, 0);
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 TEST_F(StorageWindowEndToEnd, ACatalogThatCannotBeOpenedStillListsItsCopiesAndOffersThemForARestore)
@@ -282,6 +363,8 @@ TEST_F(StorageWindowEndToEnd, EveryStorageActionEndsWithItsOwnResultOnTheStatusL
 {
     StorageView &storage = openStorage();
     StorageWindowModel &model = storage.model();
+    EXPECT_FALSE(storage.statusLabel()->isVisibleTo(&storage))
+        << "the sheet's own first report leaves the room";
     const QString first = scratch(u"первая"_s);
     const QString second = scratch(u"вторая"_s);
     ASSERT_TRUE(QDir().mkpath(first));
@@ -341,6 +424,9 @@ TEST_F(StorageWindowEndToEnd, EveryStorageActionEndsWithItsOwnResultOnTheStatusL
         ASSERT_EQ(errorText(), "") << step.action;
         EXPECT_TRUE(store().status().startsWith(step.status))
             << step.action << ": " << store().status().toStdString();
+        // The sheet covers the main window's status line: the result is read in the sheet.
+        EXPECT_TRUE(storage.statusLabel()->isVisibleTo(&storage)) << step.action;
+        EXPECT_EQ(storage.statusLabel()->fullText(), store().status()) << step.action;
     }
     EXPECT_EQ(store().storageInfo()->manualBackups->size(), 2);
 }

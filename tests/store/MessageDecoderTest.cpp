@@ -88,8 +88,6 @@ TEST_F(DecoderFixture, SkipsKeysOfTheWrongTypeOrThatDoNotDecode)
         {R"({"rootAvailability":{"r1":"yes"}})", false},
         {R"({"storageTrashReady":["/a",3]})", false},
         {R"({"batchResult":{"errors":[]}})", false},
-        {R"({"catalog":{"roots":[],"photos":[{"id":"x"}],"faces":[],"people":[],"catalog":"","message":""}})",
-         false},
         {R"({"error":["not","text"]})", false},
         {R"({"catalogUnchanged":"yes"})", false},
     };
@@ -104,6 +102,40 @@ TEST_F(DecoderFixture, SkipsKeysOfTheWrongTypeOrThatDoNotDecode)
         reader.handleLine(R"({"metadata":{"photoID":"p1"},"undoTitle":"Отменить удаление"})");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(std::get<UndoTitleMessage>(messages[0]).title, QStringLiteral("Отменить удаление"));
+}
+
+// A catalog answer that cannot be read, as the backend sends one from a catalog whose stored records
+// came damaged from a backup: the user is told, and the catalog on show is not replaced.
+TEST_F(DecoderFixture, ACatalogThatCannotBeReadIsAnErrorNeverAnEmptyArchive)
+{
+    const QByteArray photo = R"({"id":"p1","root":"r1","rel":"a.jpg","stamp":"s","thumb":"/t/a.jpg",)"
+                             R"("date":"2020-01-01T10:00:00","path":"/f/a.jpg","width":640,"height":480})";
+    const auto catalogOf = [](const QByteArray &photos) {
+        return R"({"catalog":{"roots":[],"photos":[)" + photos +
+               R"(],"faces":[],"people":[],"catalog":"/c","message":""},"catalogState":"s"})";
+    };
+    const QList<QByteArray> lines = {
+        catalogOf(photo + "," + photo.left(40)),
+        catalogOf(QByteArray(photo).replace(R"("width":640)", R"("width":Infinity)")),
+        catalogOf(QByteArray(photo).replace(R"("width":640)", R"("width":1e400)")),
+        catalogOf(R"({"id":"x"})"),
+        R"({"catalog":"not a catalog"})",
+        "  " + catalogOf(photo).left(200),
+    };
+    for (const QByteArray &line : lines) {
+        MessageDecoder reader = decoder();
+        const QList<BackendMessage> messages = reader.handleLine(line);
+        ASSERT_EQ(messages.size(), 1) << line.left(120).toStdString();
+        ASSERT_TRUE(std::holds_alternative<ErrorMessage>(messages[0])) << line.left(120).toStdString();
+        EXPECT_EQ(std::get<ErrorMessage>(messages[0]).text, MessageDecoder::unreadableCatalogText());
+        EXPECT_TRUE(reader.reportedError());
+        EXPECT_EQ(reader.outputTail(), QString());
+    }
+    // The same catalog whole is read.
+    MessageDecoder reader = decoder();
+    const QList<BackendMessage> messages = reader.handleLine(catalogOf(photo));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(std::get<CatalogMessage>(messages[0]).catalog.photos.size(), 1);
 }
 
 TEST_F(DecoderFixture, ResultKeysSetTheResultFlag)

@@ -297,6 +297,11 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
         {"a link out of the folder",
          [](const QString &folder) { return QFile::link("/etc/passwd", folder + "/bin/passwd"); },
          "Kestrela/bin/passwd: a link that leaves"},
+        {"the application folder a link to the real one",
+         [](const QString &folder) {
+             return QDir().rename(folder, folder + "-1.1") && QFile::link("Kestrela-1.1", folder);
+         },
+         "Kestrela: the application folder itself is a symbolic link"},
         {"a folder packing far better than sixteen to one",
          [&](const QString &folder) { return write(folder + "/zeros", QByteArray(8 << 20, '\0')); },
          "packs too well"},

@@ -50,6 +50,9 @@ TEST(TreePolicy, LinksMayClimbOnlyAtTheirStartAndNeverOut)
         {"a", "b/../..", false},
         {"a", "b/..", false},
         {"a", "", false},
+        // The tree's root itself: a link there is no tree.
+        {"", "Kestrela-1.1", false},
+        {"/", ".", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TreePolicy::linkStaysInside(c.link, c.target), c.inside) << c.link << " -> " << c.target;
@@ -107,6 +110,15 @@ TEST(UpdateArchive, RefusesEveryEntryThatBreaksThePackageRules)
         {"line feed in a name", {"Kestrela/bin/a\nb", AE_IFREG, 0644, "x"}, UpdateInstallError::signature},
         {"line feed in a link",
          {"Kestrela/bin/l", AE_IFLNK, 0777, {}, "a\nb"},
+         UpdateInstallError::signature},
+        {"the application folder a link",
+         {"Kestrela", AE_IFLNK, 0777, {}, "Kestrela-1.1"},
+         UpdateInstallError::signature},
+        {"the application folder a link, written as a folder",
+         {"Kestrela/", AE_IFLNK, 0777, {}, "."},
+         UpdateInstallError::signature},
+        {"a link without a target",
+         {"Kestrela/bin/none", AE_IFLNK, 0777, {}, ""},
          UpdateInstallError::signature},
     };
     for (const Case &c : cases) {

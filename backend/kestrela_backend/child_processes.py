@@ -1,0 +1,20 @@
+"""The processes this backend starts end with it: a stopped or killed command must not leave a
+walk of a large share, a decoder or exiftool running behind it, holding memory and the
+application's pipe."""
+
+import contextlib
+import ctypes
+import os
+import signal
+
+_PR_SET_PDEATHSIG = 1
+
+
+def end_with_parent(parent=None):
+    """In a child (a worker, or between fork and exec): the kernel kills it once the thread that
+    started it ends; this survives exec. With parent (the starter's pid) a child whose starter ended
+    before this took hold, for which the kernel sends nothing, ends at once."""
+    with contextlib.suppress(OSError, AttributeError):
+        ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    if parent is not None and os.getppid() != parent:
+        os._exit(1)

@@ -1,0 +1,141 @@
+#include "EndToEndStore.h"
+#include "files/BatchMetadataView.h"
+#include "kit/ElidedLineLabel.h"
+#include "kit/MetadataTextField.h"
+#include "mainwindow/MainWindowContent.h"
+#include "mainwindow/SheetHost.h"
+#include "mainwindow/StatusBar.h"
+#include "platform/SettingsSuite.h"
+#include "support/ManualTimerSource.h"
+#include "support/QtPrinters.h"
+#include "support/WidgetTestApplication.h"
+#include "window/MainWindowController.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThreadPool>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The main window over the stand-in backend with a folder of two photos, the store's delays in the
+// test's hand: what the window's own commands did stays readable on the status line, and in the
+// sheet that covers it, whatever work follows.
+class StatusLineEndToEndTest : public EndToEndStore
+{
+protected:
+    void SetUp() override
+    {
+        timers = &manualTimers;
+        EndToEndStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString folder = scratch(u"Фото"_s);
+        ASSERT_TRUE(EndToEndPhotos::writeJpeg(QDir(folder).filePath(u"один.jpg"_s)));
+        ASSERT_TRUE(EndToEndPhotos::writeJpeg(QDir(folder).filePath(u"два.jpg"_s), 200, 100));
+        scanFolders({folder});
+        ASSERT_EQ(errorText(), "");
+        content = std::make_unique<MainWindowContent>(store(), suite(u"standard"_s), suite(u"run"_s),
+                                                      WindowServices());
+        content->resize(1280, 860);
+        content->show();
+        ASSERT_NO_FATAL_FAILURE(settle());
+    }
+    void TearDown() override
+    {
+        content.reset();
+        EndToEndStore::TearDown();
+    }
+
+    SettingsSuite suite(const QString &name)
+    {
+        return std::move(*SettingsSuite::open(name, scratch(u"window"_s)));
+    }
+    // Everything the last action started has ended, what it queued included.
+    void settle()
+    {
+        for (int round = 0; round < 20; ++round) {
+            ASSERT_TRUE(waitIdle());
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            if (!store().process() && !store().busy())
+                return;
+        }
+        FAIL() << "the store never stayed idle";
+    }
+    QString statusLine() const { return content->statusBar()->statusLabel()->fullText(); }
+
+    // The batch editor the window opens for the ticked photos from the menu.
+    BatchMetadataView *openBatchEditor()
+    {
+        content->controller().dispatcher().dispatch(KestrelaMenuAction::editMetadata);
+        settle();
+        QDialog *dialog = content->sheets()->openSheet(WindowSheets::Sheet::batchMetadata);
+        return dialog ? dialog->findChild<BatchMetadataView *>() : nullptr;
+    }
+    static void addKeyword(BatchMetadataView &sheet, const QString &keyword)
+    {
+        MetadataTextField *keywords = sheet.keywordsField();
+        keywords->modeMenu()->setCurrentIndex(1);
+        Q_EMIT keywords->modeMenu()->activated(1);
+        keywords->editor()->setPlainText(keyword);
+    }
+
+    ManualTimerSource manualTimers;
+    std::unique_ptr<MainWindowContent> content;
+};
+
+} // namespace
+
+// The batch editor writes the photo the inspector shows, which the window then reads again: the save's
+// result stays on the status line and in the sheet through the re-read and for the whole hold, and the
+// re-read speaks after it. A second save counts the file that already held the keyword apart.
+TEST_F(StatusLineEndToEndTest, TheBatchEditorsResultStaysOnTheLineAfterTheReReadAndCountsFilesLeftAlone)
+{
+    const Photo one = *photo(u"один.jpg"_s);
+    content->controller().photos().selectPhoto(one);
+    ASSERT_TRUE(waitUntil([&] { return store().metadata().has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    BatchMetadataView *sheet = openBatchEditor();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->statusLabel()->isVisibleTo(sheet)) << "nothing saved yet";
+    addKeyword(*sheet, u"море"_s);
+    sheet->saveButton()->click();
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_EQ(errorText(), "");
+    // The inspector's reading is of the file as written.
+    ASSERT_TRUE(store().metadata());
+    EXPECT_EQ(store().metadata()->keywords, QList<QString>{u"море"_s});
+
+    const QString written = u"Метаданные записаны в файлы: 1. Ошибок: 0."_s;
+    EXPECT_EQ(statusLine(), written);
+    EXPECT_TRUE(sheet->statusLabel()->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->statusLabel()->text(), written);
+    EXPECT_FALSE(sheet->progressBar()->isVisibleTo(sheet));
+    manualTimers.advance(StoreSetup().resultHold - 1ms);
+    EXPECT_EQ(statusLine(), written);
+    manualTimers.advance(1ms);
+    EXPECT_EQ(statusLine(), u"Метаданные прочитаны из исходного файла"_s) << "the re-read waited its turn";
+    content->sheets()->openSheet(WindowSheets::Sheet::batchMetadata)->reject();
+    ASSERT_NO_FATAL_FAILURE(settle());
+
+    const QDateTime untouched = QFileInfo(one.path).lastModified();
+    content->controller().photos().selectAllPhotos();
+    sheet = openBatchEditor();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->countLabel()->text(), u"Файлов: 2"_s);
+    addKeyword(*sheet, u"море"_s);
+    sheet->saveButton()->click();
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(statusLine(), u"Метаданные записаны в файлы: 1. Без изменений: 1. Ошибок: 0."_s);
+    EXPECT_EQ(QFileInfo(one.path).lastModified(), untouched);
+}
