@@ -2,6 +2,7 @@
 #include "model/BackendJsonDecoder.h"
 #include "model/CatalogIndex.h"
 #include "platform/HugePageHeap.h"
+#include "store/JsonLineStream.h"
 #include "store/Store.h"
 #include "support/EventLoopWait.h"
 
@@ -242,6 +243,9 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
         state.SkipWithError("the catalog was not made");
         return;
     }
+    // As at the program's start: no buffers of an earlier case's answers kept.
+    BackendJsonDecoder::releaseKept();
+    JsonLineStream::releaseKept();
     RealStore real;
     if (!real.runAndWait({QStringLiteral("list")})) {
         state.SkipWithError("the first list failed");
@@ -315,6 +319,9 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
     const double parseMs = milliseconds(clock.nsecsElapsed());
 
     state.counters["total_median_ms"] = median(totals);
+    // The first command after the start-up "list", which lets its buffers go: this one's are made
+    // while its backend works.
+    state.counters["first_ms"] = totals.front();
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["backend_ms"] = backend.toNowhereMs;
     state.counters["backend_cpu_ms"] = backend.toNowhereCpuMs;

@@ -58,20 +58,6 @@ protected:
         return rels;
     }
 
-    // Marks the photo's place as never read, as in a catalog made before places were read.
-    bool markPlaceUnread(const QString &rel)
-    {
-        QProcess python;
-        python.setProgram(u"python3"_s);
-        python.setArguments({u"-c"_s,
-                             u"import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
-                             "c.execute('UPDATE photos SET places_read = 0 WHERE rel = ?', (sys.argv[2],)); "
-                             "c.commit()"_s,
-                             QDir(catalogFolder()).filePath(u"catalog.sqlite"_s), rel});
-        python.start();
-        return python.waitForFinished() && python.exitCode() == 0;
-    }
-
     std::optional<SettingsSuite> settings;
 
 private:
@@ -111,7 +97,9 @@ TEST_F(PlacesEndToEndTest, PhotosReadAndFoundWithoutAPlaceAreTheOnesWithoutAPlac
 
     // The next catalogs come from kept blocks of place records: each change of a photo's place or of
     // its read mark shows in them.
-    ASSERT_TRUE(markPlaceUnread(u"схема.png"_s));
+    // One photo marked as never read for a place, as in a catalog made before places were read.
+    ASSERT_TRUE(changeCatalog(QDir(catalogFolder()).filePath(u"catalog.sqlite"_s),
+                              u"UPDATE photos SET places_read = 0 WHERE rel = 'схема.png'"_s));
     runAndWait({u"list"_s});
     EXPECT_EQ(withoutPlace(), (QSet<QString>{u"страна.jpg"_s, u"без места.jpg"_s}));
     // A synchronisation reads the places never read.
