@@ -308,6 +308,31 @@ MIGRATIONS.append(Migration(11, """
     );
     """))
 
+# The places list kept in blocks as well, by photo id (place_records.py): every photo whose place was
+# read has a record, as many as there are photos, too many to build again for every answer.
+_PLACE_LIST = f"list = {KeptList.LOCATIONS}"
+MIGRATIONS.append(Migration(12, f"""
+    CREATE TRIGGER place_block_added AFTER INSERT ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.photo >> {_BITS};
+    END;
+    CREATE TRIGGER place_block_changed AFTER UPDATE ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.photo >> {_BITS}, NEW.photo >> {_BITS});
+    END;
+    CREATE TRIGGER place_block_removed AFTER DELETE ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.photo >> {_BITS};
+    END;
+    CREATE TRIGGER photo_place_block_added AFTER INSERT ON photos WHEN NEW.places_read = 1 BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.id >> {_BITS};
+    END;
+    CREATE TRIGGER photo_place_block_changed AFTER UPDATE OF id, places_read ON photos
+    WHEN OLD.id IS NOT NEW.id OR OLD.places_read IS NOT NEW.places_read BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.id >> {_BITS}, NEW.id >> {_BITS});
+    END;
+    CREATE TRIGGER photo_place_block_removed AFTER DELETE ON photos BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.id >> {_BITS};
+    END;
+    """))
+
 
 def version_faults(steps):
     """Each step that does not carry the version its place gives it (1, 2, 3 … with no gap), as
@@ -329,33 +354,6 @@ def check_versions():
 
 
 LATEST_VERSION = len(MIGRATIONS)
-
-# The places list kept in blocks as well, by photo id (place_records.py): every photo whose place was
-# read has a record, as many as there are photos, too many to build again for every answer.
-_PLACE_LIST = f"list = {KeptList.LOCATIONS}"
-MIGRATIONS.append(
-    f"""
-    CREATE TRIGGER place_block_added AFTER INSERT ON photo_places BEGIN
-        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.photo >> {_BITS};
-    END;
-    CREATE TRIGGER place_block_changed AFTER UPDATE ON photo_places BEGIN
-        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.photo >> {_BITS}, NEW.photo >> {_BITS});
-    END;
-    CREATE TRIGGER place_block_removed AFTER DELETE ON photo_places BEGIN
-        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.photo >> {_BITS};
-    END;
-    CREATE TRIGGER photo_place_block_added AFTER INSERT ON photos WHEN NEW.places_read = 1 BEGIN
-        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.id >> {_BITS};
-    END;
-    CREATE TRIGGER photo_place_block_changed AFTER UPDATE OF id, places_read ON photos
-    WHEN OLD.id IS NOT NEW.id OR OLD.places_read IS NOT NEW.places_read BEGIN
-        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.id >> {_BITS}, NEW.id >> {_BITS});
-    END;
-    CREATE TRIGGER photo_place_block_removed AFTER DELETE ON photos BEGIN
-        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.id >> {_BITS};
-    END;
-    """
-)
 
 
 def _statements(script):
