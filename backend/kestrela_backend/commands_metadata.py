@@ -9,7 +9,7 @@ from PIL import ExifTags, Image
 
 from . import kept_originals
 from .catalog_db import RecordIds
-from .heif_reader import is_heif, read_heif
+from .heif_reader import heif_format, is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
 from .file_metadata import WRITABLE_FORMATS, current_revision, merged, with_exiftool_tags, writable
 from .file_places import SETTLEMENT_KEYS, FilePlaces
@@ -86,9 +86,10 @@ class FileHeader:
 
     def __init__(self, path):
         self.iptc = IptcTexts()
-        if is_heif(read_head(path)):
+        head = read_head(path)
+        if is_heif(head):
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
-            self.format = "HEIF"
+            self.format = heif_format(head)
             self.extra_groups = []
             self.xmp_packets = [self.xmp] if self.xmp else []
             return

@@ -1,4 +1,4 @@
-"""HEIC/HEIF photos through the system's libheif (Pillow from Debian cannot read them).
+"""HEIC/HEIF and AVIF photos through the system's libheif (Pillow from Debian cannot read them).
 
 The image comes out upright: libheif applies the container's rotation and mirroring,
 which is where these files keep their orientation."""
@@ -15,7 +15,9 @@ from .decode_budget import HEIF_BYTES_PER_PIXEL
 _COLORSPACE_RGB = 1
 _CHROMA_INTERLEAVED_RGBA = 11
 _CHANNEL_INTERLEAVED = 10
-_BRANDS = (b"heic", b"heix", b"hevc", b"heim", b"heis", b"hevm", b"hevs", b"mif1", b"msf1")
+_HEVC_BRANDS = (b"heic", b"heix", b"hevc", b"heim", b"heis", b"hevm", b"hevs", b"mif1", b"msf1")
+# AV1 pictures in the same container; Debian's libheif decodes them with dav1d.
+_AVIF_BRANDS = (b"avif", b"avis")
 
 
 class HeifError(OSError):
@@ -68,7 +70,12 @@ def _heif():
 
 
 def is_heif(head):
-    return head[4:8] == b"ftyp" and head[8:12] in _BRANDS
+    return head[4:8] == b"ftyp" and head[8:12] in _HEVC_BRANDS + _AVIF_BRANDS
+
+
+def heif_format(head):
+    """The format's name as the metadata reading gives it: "AVIF" for AV1 pictures, else "HEIF"."""
+    return "AVIF" if head[8:12] in _AVIF_BRANDS else "HEIF"
 
 
 def _check(error):

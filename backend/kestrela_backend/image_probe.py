@@ -57,7 +57,7 @@ def looks_like_image(head):
         return True
     if head[:4] == b"RIFF" and head[8:12] == b"WEBP":
         return True
-    if is_heif(head) or (head[4:8] == b"ftyp" and head[8:12] == b"avif"):
+    if is_heif(head):
         return True
     return head.startswith(b"BM") and len(head) >= 26
 

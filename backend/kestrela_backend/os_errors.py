@@ -2,6 +2,7 @@
 message falls back to the system's English text."""
 
 import errno
+import os
 import sqlite3
 
 DISK_FULL = (errno.ENOSPC, errno.EDQUOT)
@@ -83,6 +84,15 @@ def errno_text(code):
         return known
     name = errno.errorcode.get(code)
     return f"системная ошибка {code} ({name})" if name else f"системная ошибка {code}"
+
+
+def reason_in_text(text):
+    """The Russian reason of the system error whose English text `text` holds (another program's
+    message written in the C locale), or None."""
+    for code in sorted(_REASONS, key=lambda known: -len(os.strerror(known))):
+        if os.strerror(code) in text:
+            return _REASONS[code]
+    return None
 
 
 def reason(error):

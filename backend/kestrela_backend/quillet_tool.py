@@ -5,7 +5,7 @@ import subprocess
 
 from .errors import CommandError
 from .leftovers import rotation_folder
-from .os_errors import DISK_FULL, reason
+from .os_errors import reason, reason_in_text
 
 OVERRIDE_VARIABLE = "KESTRELA_QUILLET"
 TIMEOUT_SECONDS = 120
@@ -36,11 +36,16 @@ def _checked_original(path, name):
 
 
 def _failure_detail(result):
-    detail = result.stderr.decode("utf-8", "replace").strip()
-    for code in DISK_FULL:
-        if os.strerror(code) in detail:
-            return reason(OSError(code, ""))
-    return detail
+    """Why the tool could not write its copy, in Russian, or None. The tool speaks English: a failed
+    write names its working copy (no place of the user's) and the system's reason, and a file whose
+    metadata would outgrow its container says so."""
+    detail = result.stderr.decode("utf-8", "replace")
+    system_reason = reason_in_text(detail)
+    if system_reason:
+        return system_reason
+    if "no longer fit" in detail:
+        return "сведения о снимке не помещаются в файл после поворота"
+    return None
 
 
 def rotate_file(tool, catalog_folder, path, clockwise):
@@ -58,10 +63,10 @@ def rotate_file(tool, catalog_folder, path, clockwise):
                 stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT_SECONDS, check=False,
             )
             if result.returncode != 0:
-                detail = _failure_detail(result)
-                if result.returncode == STATUS_NOT_AN_IMAGE or not detail:
+                if result.returncode == STATUS_NOT_AN_IMAGE or not result.stderr.strip():
                     raise CommandError(f"«{name}»: этот формат нельзя повернуть без перекодирования.")
-                raise CommandError(f"«{name}»: не удалось повернуть ({detail}).")
+                detail = _failure_detail(result)
+                raise CommandError(f"«{name}»: не удалось повернуть" + (f" ({detail})." if detail else "."))
             try:
                 os.chown(copy, original.st_uid, original.st_gid)
             except PermissionError as error:

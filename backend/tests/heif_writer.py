@@ -1,4 +1,4 @@
-"""Writes small HEIC files for the tests through libheif's HEVC encoder."""
+"""Writes small HEIC and AVIF files for the tests through libheif's HEVC and AV1 encoders."""
 
 import ctypes
 
@@ -36,15 +36,23 @@ def _check(error):
     assert error.code == 0, error.message
 
 
-def have_heif_encoder():
+HEVC = 1
+AV1 = 4
+
+
+def have_heif_encoder(codec=HEVC):
     try:
         heif = ctypes.CDLL("libheif.so.1")
     except OSError:
         return False
-    return bool(heif.heif_have_encoder_for_format(1))
+    return bool(heif.heif_have_encoder_for_format(codec))
 
 
-def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None):
+def write_avif(path, size=(640, 480), color=(30, 90, 200), shot=None):
+    return write_heic(path, size, color, shot, codec=AV1)
+
+
+def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None, codec=HEVC):
     heif = _library()
     picture = Image.new("RGB", size, color)
     context = heif.heif_context_alloc()
@@ -62,7 +70,7 @@ def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None):
                 ctypes.addressof(plane.contents) + row * stride.value, rows[row * size[0] * 3:(row + 1) * size[0] * 3],
                 size[0] * 3,
             )
-        _check(heif.heif_context_get_encoder_for_format(context, 1, ctypes.byref(encoder)))
+        _check(heif.heif_context_get_encoder_for_format(context, codec, ctypes.byref(encoder)))
         _check(heif.heif_encoder_set_lossy_quality(encoder, 60))
         _check(heif.heif_context_encode_image(context, image, encoder, None, ctypes.byref(handle)))
         if shot:

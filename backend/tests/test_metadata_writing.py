@@ -6,6 +6,7 @@ import datetime
 import hashlib
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -638,8 +639,10 @@ def test_a_file_exiftool_cannot_read_is_refused_as_unreadable_not_as_an_unwritab
     write_jpeg(folder / "a.jpg")
     write_jpeg(folder / "b.jpg", color=(10, 200, 10))
     photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
-    # Replaced since, by bytes no reader takes for a picture.
-    (folder / "a.jpg").write_bytes(os.urandom(5000))
+    # Replaced since, by bytes no reader takes for a picture. Seeded: some random bytes do begin like
+    # a format exiftool knows, which would make this test a lottery.
+    noise = random.Random(7)
+    (folder / "a.jpg").write_bytes(bytes(noise.randrange(256) for _ in range(5000)))
     ids = [photos["a.jpg"]["id"], photos["b.jpg"]["id"]]
     result = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
     assert result["written"] == 1

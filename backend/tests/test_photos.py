@@ -1,6 +1,7 @@
 """Renaming, rotating, linking and acknowledging photos, and reading their metadata."""
 
 import os
+import re
 import signal
 import stat
 import time
@@ -103,6 +104,28 @@ def test_rotate_without_the_tool_answers_error(backend, folder_with_photos):
         environment={"KESTRELA_QUILLET": "/nonexistent/quillet"},
     )
     assert answer.returncode == 1 and "Quillet" in answer.error
+
+
+@pytest.mark.parametrize("said, meant", [
+    ("the Exif or XMP data no longer fit a JPEG segment", "не удалось повернуть (сведения о снимке не помещаются в файл после поворота)."),
+    ("cannot write {working}/.quillet-Xa1b2c: No space left on device", "не удалось повернуть (диск заполнен)."),
+    ("cannot replace {working}/turned: Permission denied", "не удалось повернуть (нет прав доступа)."),
+    ("unexpected trouble", "не удалось повернуть."),
+], ids=["too large", "full disk", "no right", "unknown"])
+def test_the_orientation_tools_english_reaches_the_user_in_russian(backend, folder_with_photos, tmp_path, said, meant):
+    folder, photos = folder_with_photos
+    original = (folder / "a.jpg").read_bytes()
+    tool = tmp_path / "failing-quillet"
+    tool.write_text(f'#!/bin/sh\necho "{said}" | sed "s|{{working}}|$(dirname "$2")|" >&2\nexit 1\n')
+    tool.chmod(0o755)
+    answer = backend.run(
+        "photo-rotate", backend.selection([photos["a.jpg"]["id"]]), "clockwise",
+        environment={"KESTRELA_QUILLET": str(tool)},
+    )
+    assert answer.returncode == 1
+    assert f"«a.jpg»: {meant}" in answer.error
+    assert not re.search("[A-Za-z]", answer.error.replace("a.jpg", "")), answer.error
+    assert (folder / "a.jpg").read_bytes() == original
 
 
 def test_acknowledge_and_purge_missing(backend, folder_with_photos):

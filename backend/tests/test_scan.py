@@ -8,7 +8,7 @@ import pytest
 from PIL import Image, PngImagePlugin
 
 from conftest import by_rel, write_jpeg, write_png
-from heif_writer import have_heif_encoder, write_heic
+from heif_writer import AV1, have_heif_encoder, write_avif, write_heic
 
 
 def make_archive(folder):
@@ -174,6 +174,26 @@ def test_heic_photos_get_size_date_thumbnail_and_metadata(backend, tmp_path):
     metadata = backend.ok("metadata", photo["id"]).value("metadata")
     assert metadata["format"] == "HEIF" and metadata["shotDate"] == "2023-08-01T12:00:00"
     assert {"key": "IFD0:Make", "value": "Phone"} in metadata["allTags"]
+    assert metadata["fileSize"] == os.path.getsize(path)
+
+
+@pytest.mark.skipif(not have_heif_encoder(AV1), reason="libheif has no AV1 encoder here")
+def test_avif_photos_are_catalogued_with_a_thumbnail_and_read_only_metadata(backend, tmp_path):
+    path = write_avif(tmp_path / "web" / "picture.avif", size=(640, 480), color=(200, 40, 30), shot="2024:02:03 04:05:06")
+    catalog = backend.ok("scan-folders", backend.selection([str(tmp_path / "web")])).catalog
+    assert "Не удалось прочитать" not in catalog["message"]
+    photo = catalog["photos"][0]
+    assert (photo["rel"], photo["width"], photo["height"]) == ("picture.avif", 640, 480)
+    assert photo["shotDate"] == "2024-02-03T04:05:06"
+    with Image.open(photo["thumb"]) as thumbnail:
+        assert thumbnail.size == (500, 375)
+        red, green, blue = thumbnail.convert("RGB").getpixel((250, 180))
+        assert red > 150 and green < 100 and blue < 100
+    for command in ("metadata-preview", "metadata"):
+        metadata = backend.ok(command, photo["id"]).value("metadata")
+        assert metadata["format"] == "AVIF", command
+        assert metadata["shotDate"] == "2024-02-03T04:05:06", command
+        assert metadata["canEdit"] is False, command
     assert metadata["fileSize"] == os.path.getsize(path)
 
 

@@ -5,6 +5,7 @@
 #include "app/KestrelaMenuBar.h"
 #include "app/MainWindow.h"
 #include "kit/AppearanceController.h"
+#include "kit/ChoiceWheelGuard.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "store/AppRuntime.h"
 #include "store/PerformanceTrace.h"
@@ -63,6 +64,7 @@ KestrelaMenuController::~KestrelaMenuController()
 void KestrelaMenuController::applicationDidFinishLaunching()
 {
     applyStoredAppearance();
+    ChoiceWheelGuard::install();
 
     m_applicationStore = m_setup.makeStore ? m_setup.makeStore() : std::make_unique<Store>();
 

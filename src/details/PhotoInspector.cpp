@@ -498,6 +498,8 @@ void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *ancho
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(popover);
+    // The name list opens inside the form: the popover grows with it and shrinks back, as the viewer's.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     QPointer<QFrame> guard(popover);
     layout->addWidget(m_actions.faceNameEditor(
         row.face.id,

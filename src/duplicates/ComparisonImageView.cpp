@@ -3,7 +3,6 @@
 #include "store/Images.h"
 
 #include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointer>
 #include <cmath>
@@ -106,29 +105,21 @@ void ComparisonImageView::paintEvent(QPaintEvent *)
 
 bool ComparisonImageView::event(QEvent *event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto *gesture = static_cast<QNativeGestureEvent *>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            m_pinchFactor = 1.0;
-            return true;
-        case Qt::ZoomNativeGesture:
-            m_pinchFactor *= 1.0 + gesture->value();
-            // Changes smaller than one hundredth do not start a pinch.
-            if (std::fabs(m_pinchFactor - 1.0) >= 0.01) {
-                m_zoom.magnify(m_pinchFactor);
-                update();
-            }
-            return true;
-        case Qt::EndNativeGesture:
-            m_zoom.endMagnify();
-            update();
-            return true;
-        default:
-            break;
-        }
+    if (!TouchpadPinch::isPinchEvent(*event))
+        return QWidget::event(event);
+    switch (m_pinch.take(*event)) {
+    case TouchpadPinch::Step::changed:
+        m_zoom.magnify(m_pinch.magnification());
+        update();
+        break;
+    case TouchpadPinch::Step::ended:
+        m_zoom.endMagnify();
+        update();
+        break;
+    case TouchpadPinch::Step::none:
+        break;
     }
-    return QWidget::event(event);
+    return true;
 }
 
 void ComparisonImageView::wheelEvent(QWheelEvent *event)

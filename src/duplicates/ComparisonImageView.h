@@ -1,6 +1,7 @@
 #pragma once
 
 #include "duplicates/ComparisonZoom.h"
+#include "kit/TouchpadPinch.h"
 #include "model/DuplicateReport.h"
 
 #include <QImage>
@@ -58,5 +59,5 @@ private:
     QObject *m_loadReceiver = nullptr;
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;
-    double m_pinchFactor = 1.0;
+    TouchpadPinch m_pinch;
 };

@@ -2,7 +2,9 @@
 
 #include "grid/CatalogErrorView.h"
 #include "grid/EmptySearchHint.h"
+#include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridController.h"
+#include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotoViewerLists.h"
 #include "grid/PhotosWelcomeView.h"
@@ -19,23 +21,24 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
 PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &controller, QWidget *parent)
     : QWidget(parent), m_view(window.view()), m_section(window.photos()), m_store(window.store()),
       m_failure(window.catalogFailure()), m_controller(controller), m_viewerFactory(standInViewer),
       m_pages(new QStackedLayout(this)), m_welcome(new PhotosWelcomeView(m_store, this)),
       m_error(new CatalogErrorView(this)), m_workspace(new QWidget(this)),
-      m_workspaceColumn(new QVBoxLayout(m_workspace)), m_grid(new PhotoGridView(m_workspace)),
-      m_searchHint(new QLabel(m_grid->viewport())), m_keyboard(new PhotoKeyboard(this))
+      m_workspaceColumn(new QVBoxLayout(m_workspace)), m_divider(new QFrame(m_workspace)),
+      m_grid(new PhotoGridView(m_workspace)), m_searchHint(new QLabel(m_grid->viewport())),
+      m_keyboard(new PhotoKeyboard(this))
 {
     m_workspaceColumn->setContentsMargins(0, 0, 0, 0);
     m_workspaceColumn->setSpacing(0);
-    auto *divider = new QFrame(m_workspace);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Plain);
     // A hairline like the window's other dividers, not a text-coloured rule.
-    divider->setForegroundRole(QPalette::Mid);
-    m_workspaceColumn->addWidget(divider);
+    m_divider->setForegroundRole(QPalette::Mid);
+    m_workspaceColumn->addWidget(m_divider);
     // However tall the heading above, a row of the smallest cards stays in view.
     m_grid->setMinimumHeight(gridMinimumHeight);
     m_workspaceColumn->addWidget(m_grid, 1);
@@ -58,6 +61,13 @@ PhotosPane::PhotosPane(MainWindowController &window, PhotoGridController &contro
     connect(&m_store, &Store::dataChanged, this, &PhotosPane::refresh);
     connect(&m_failure, &CatalogLoadFailure::changed, this, &PhotosPane::refresh);
     refresh();
+}
+
+int PhotosPane::heightForRows(int rows, double cardSize) const
+{
+    const double cards = PhotoGridLayout::padding + rows * PhotoCardGeometry::cardHeight(cardSize, false) +
+                         (rows - 1) * PhotoGridLayout::rowSpacing;
+    return m_divider->sizeHint().height() + 2 * m_grid->frameWidth() + int(std::ceil(cards));
 }
 
 PhotosPane::ViewerHooks PhotosPane::viewerHooks()

@@ -14,6 +14,7 @@ class PhotoGridView;
 class PhotoKeyboard;
 class PhotosSection;
 class PhotosWelcomeView;
+class QFrame;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
@@ -53,6 +54,8 @@ public:
     void setViewerFactory(ViewerFactory factory) { m_viewerFactory = std::move(factory); }
 
     PhotoGridView *grid() const { return m_grid; }
+    // The pane's height that shows `rows` whole rows of plain cards of `cardSize` at the grid's top.
+    int heightForRows(int rows, double cardSize) const;
     PhotosWelcomeView *welcome() const { return m_welcome; }
     CatalogErrorView *catalogError() const { return m_error; }
     PhotoKeyboard *keyboard() const { return m_keyboard; }
@@ -84,6 +87,7 @@ private:
     CatalogErrorView *m_error;
     QWidget *m_workspace;
     QVBoxLayout *m_workspaceColumn;
+    QFrame *m_divider;
     PhotoGridView *m_grid;
     QLabel *m_searchHint;
     QWidget *m_viewer = nullptr;

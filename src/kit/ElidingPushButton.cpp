@@ -17,12 +17,20 @@ QSize ElidingPushButton::minimumSizeHint() const
             QPushButton::minimumSizeHint().height()};
 }
 
+void ElidingPushButton::setKeptSuffix(const QString &suffix)
+{
+    m_suffix = suffix;
+    update();
+}
+
 void ElidingPushButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
     const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    const QFontMetrics metrics = fontMetrics();
+    option.text =
+        metrics.elidedText(text(), Qt::ElideRight, room - metrics.horizontalAdvance(m_suffix)) + m_suffix;
     painter.drawControl(QStyle::CE_PushButton, option);
 }

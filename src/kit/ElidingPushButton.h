@@ -10,7 +10,12 @@ public:
     explicit ElidingPushButton(const QString &text, QWidget *parent = nullptr);
 
     QSize minimumSizeHint() const override;
+    // Drawn whole after the title, however little room is left for it (a pencil after a name).
+    void setKeptSuffix(const QString &suffix);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_suffix;
 };

@@ -1,8 +1,10 @@
 #include "kit/GroupedActionFlow.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -83,6 +85,31 @@ GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, 
     return placement;
 }
 
+GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width, int heightLimit,
+                                                      QSize overflow)
+{
+    Placement whole = place(items, width);
+    if (whole.size.height() <= heightLimit)
+        return whole;
+    // The most leading items that fit with the control after them; a title never ends before it.
+    const Item control{.size = overflow, .startsGroup = true};
+    Placement best;
+    for (qsizetype kept = items.size() - 1; kept >= 0; --kept) {
+        if (kept > 0 && items[kept - 1].keepsWithNext)
+            continue;
+        QList<Item> shortened = items.mid(0, kept);
+        shortened.append(control);
+        Placement candidate = place(shortened, width);
+        best = candidate;
+        best.collapsedFrom = kept;
+        if (candidate.size.height() <= heightLimit)
+            break;
+    }
+    best.overflow = best.frames.takeLast();
+    best.frames.resize(items.size());
+    return best;
+}
+
 GroupedActionFlow::GroupedActionFlow(QWidget *parent) : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -92,6 +119,7 @@ GroupedActionFlow::~GroupedActionFlow()
 {
     for (const Entry &entry : std::as_const(m_entries))
         delete entry.item;
+    delete m_overflow;
 }
 
 void GroupedActionFlow::addWidget(QWidget *widget, bool startsGroup, bool keepsWithNext)
@@ -99,6 +127,73 @@ void GroupedActionFlow::addWidget(QWidget *widget, bool startsGroup, bool keepsW
     QLayout::addWidget(widget);
     m_entries.last().startsGroup = startsGroup;
     m_entries.last().keepsWithNext = keepsWithNext;
+    m_entries.last().shown = !widget->isHidden();
+    widget->installEventFilter(this);
+}
+
+void GroupedActionFlow::setShown(QWidget *widget, bool shown)
+{
+    for (Entry &entry : m_entries)
+        if (entry.item->widget() == widget) {
+            const bool changed = entry.shown != shown;
+            entry.shown = shown;
+            apply(widget, shown && !entry.collapsed);
+            if (changed)
+                invalidate();
+        }
+}
+
+void GroupedActionFlow::setOverflowControl(QWidget *control)
+{
+    delete m_overflow;
+    addChildWidget(control);
+    m_overflow = new QWidgetItem(control);
+    apply(control, false);
+    invalidate();
+}
+
+QWidget *GroupedActionFlow::overflowControl() const
+{
+    return m_overflow ? m_overflow->widget() : nullptr;
+}
+
+void GroupedActionFlow::setHeightLimit(int height)
+{
+    if (height == m_heightLimit)
+        return;
+    m_heightLimit = height;
+    invalidate();
+}
+
+QList<GroupedActionFlow::Collapsed> GroupedActionFlow::collapsed() const
+{
+    QList<Collapsed> result;
+    for (const Entry &entry : m_entries)
+        if (entry.collapsed && entry.shown)
+            result.append({entry.item->widget(), entry.startsGroup, entry.keepsWithNext});
+    return result;
+}
+
+bool GroupedActionFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The owner shows or hides an item itself: that is its wish, unless the flow is the one hiding it.
+    const QEvent::Type type = event->type();
+    if (!m_applying && (type == QEvent::ShowToParent || type == QEvent::HideToParent))
+        for (Entry &entry : m_entries)
+            if (entry.item->widget() == watched && entry.shown != (type == QEvent::ShowToParent)) {
+                entry.shown = type == QEvent::ShowToParent;
+                invalidate();
+            }
+    return QLayout::eventFilter(watched, event);
+}
+
+void GroupedActionFlow::apply(QWidget *widget, bool visible)
+{
+    if (!widget || widget->isHidden() != visible)
+        return;
+    m_applying = true;
+    widget->setVisible(visible);
+    m_applying = false;
 }
 
 void GroupedActionFlow::setReserved(QWidget *widget, bool reserved)
@@ -117,17 +212,27 @@ void GroupedActionFlow::addItem(QLayoutItem *item)
 
 int GroupedActionFlow::count() const
 {
-    return int(m_entries.size());
+    return int(m_entries.size()) + (m_overflow ? 1 : 0);
 }
 
 QLayoutItem *GroupedActionFlow::itemAt(int index) const
 {
-    return index >= 0 && index < m_entries.size() ? m_entries.at(index).item : nullptr;
+    if (index >= 0 && index < m_entries.size())
+        return m_entries.at(index).item;
+    return index == m_entries.size() ? m_overflow : nullptr;
 }
 
 QLayoutItem *GroupedActionFlow::takeAt(int index)
 {
-    return index >= 0 && index < m_entries.size() ? m_entries.takeAt(index).item : nullptr;
+    if (index >= 0 && index < m_entries.size()) {
+        QLayoutItem *item = m_entries.takeAt(index).item;
+        if (QWidget *widget = item->widget())
+            widget->removeEventFilter(this);
+        return item;
+    }
+    if (index == m_entries.size() && m_overflow)
+        return std::exchange(m_overflow, nullptr);
+    return nullptr;
 }
 
 QList<qsizetype> GroupedActionFlow::taking() const
@@ -135,10 +240,20 @@ QList<qsizetype> GroupedActionFlow::taking() const
     QList<qsizetype> taking;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry &entry = m_entries[i];
-        if (!entry.item->isEmpty() || entry.reserved)
+        if (entry.shown || entry.reserved)
             taking.append(i);
     }
     return taking;
+}
+
+QSize GroupedActionFlow::overflowSize() const
+{
+    return m_overflow && m_overflow->widget() ? m_overflow->widget()->sizeHint() : QSize();
+}
+
+GroupedActionFlow::Placement GroupedActionFlow::placed(const QList<Item> &items, int width) const
+{
+    return m_overflow ? place(items, width, m_heightLimit, overflowSize()) : place(items, width);
 }
 
 QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &taking) const
@@ -154,7 +269,7 @@ QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &
                           .startsGroup = entry.startsGroup,
                           .keepsWithNext = entry.keepsWithNext,
                           .reserved = entry.reserved,
-                          .hidden = entry.item->isEmpty()});
+                          .hidden = !entry.shown});
     }
     return items;
 }
@@ -181,13 +296,36 @@ QSize GroupedActionFlow::minimumSize() const
             run += (shown[k + 1].startsGroup ? groupSpacing : itemSpacing) + shown[k + 1].size.width();
         widest = std::max(widest, run);
     }
-    return QSize(widest, place(shown, widest).size.height()).grownBy(contentsMargins());
+    if (m_overflow)
+        widest = std::max(widest, overflowSize().width());
+    return QSize(widest, placed(shown, widest).size.height()).grownBy(contentsMargins());
+}
+
+void GroupedActionFlow::invalidate()
+{
+    QLayout::invalidate();
+    if (auto *holder = qobject_cast<QLayout *>(parent()))
+        holder->invalidate();
+}
+
+int GroupedActionFlow::leastHeightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const QList<Item> all = items(taking());
+    if (!m_overflow)
+        return place(all, inner).size.height() + m.top() + m.bottom();
+    // One line: as high as its tallest item, lower than any two lines.
+    int tallest = overflowSize().height();
+    for (const Item &item : all)
+        tallest = std::max(tallest, item.size.height());
+    return place(all, inner, tallest, overflowSize()).size.height() + m.top() + m.bottom();
 }
 
 int GroupedActionFlow::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return place(items(taking()), width - m.left() - m.right()).size.height() + m.top() + m.bottom();
+    return placed(items(taking()), width - m.left() - m.right()).size.height() + m.top() + m.bottom();
 }
 
 void GroupedActionFlow::setGeometry(const QRect &rect)
@@ -195,10 +333,19 @@ void GroupedActionFlow::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect bounds = rect.marginsRemoved(contentsMargins());
     const QList<qsizetype> taking = this->taking();
-    const Placement placement = place(items(taking), bounds.width());
+    const Placement placement = placed(items(taking), bounds.width());
+    for (Entry &entry : m_entries)
+        entry.collapsed = false;
     for (qsizetype n = 0; n < taking.size(); ++n) {
-        QLayoutItem *item = m_entries[taking[n]].item;
-        if (!item->isEmpty() && !placement.frames[n].isNull())
-            item->setGeometry(placement.frames[n].translated(bounds.topLeft()));
+        Entry &entry = m_entries[taking[n]];
+        entry.collapsed = placement.collapsedFrom >= 0 && n >= placement.collapsedFrom;
+        apply(entry.item->widget(), entry.shown && !entry.collapsed);
+        if (entry.shown && !placement.frames[n].isNull())
+            entry.item->setGeometry(placement.frames[n].translated(bounds.topLeft()));
+    }
+    if (m_overflow) {
+        apply(m_overflow->widget(), placement.collapsedFrom >= 0);
+        if (placement.collapsedFrom >= 0)
+            m_overflow->setGeometry(placement.overflow.translated(bounds.topLeft()));
     }
 }

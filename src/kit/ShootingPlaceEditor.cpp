@@ -9,6 +9,7 @@
 #include "platform/RegionNames.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,7 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
     m_failure->setPalette(orange);
     column->addWidget(m_failure);
 
+    m_country->lineEdit()->setFont(font());
     connect(m_country, &NameAutocomplete::textEdited, this, [this](const QString &text) {
         m_value.country = text;
         edited();
@@ -126,6 +128,15 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
         m_picker->open();
     });
     showValue();
+}
+
+void ShootingPlaceEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The country is one field among the place's, in their size, whatever size the editor's sheet gives
+    // its texts.
+    if (event->type() == QEvent::FontChange)
+        m_country->lineEdit()->setFont(font());
 }
 
 void ShootingPlaceEditor::setValue(const ShootingLocation &value,

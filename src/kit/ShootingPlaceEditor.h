@@ -61,6 +61,9 @@ Q_SIGNALS:
     // The user confirmed the guessed names, or took the confirmation back.
     void derivedNamesEdited(const DerivedPlaceNames &names);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void edited();
     void showValue();

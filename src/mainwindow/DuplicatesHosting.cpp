@@ -2,19 +2,18 @@
 
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/ViewerHosting.h"
-#include "platform/FileManagerReveal.h"
 #include "store/Images.h"
 #include "window/MainWindowController.h"
+#include "window/RevealFiles.h"
 
 #include <QDialog>
 #include <QLayout>
 
 DuplicateBrowserServices DuplicatesHosting::services(MainWindowController &window, QDialog &sheet)
 {
-    const auto reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
     DuplicateBrowserServices services;
     services.dismiss = [&sheet] { sheet.reject(); };
-    services.reveal = reveal;
+    services.reveal = RevealFiles::oneReportingTo(window.store());
     services.images = &Images::shared();
     services.viewerSize = PhotoPreviewView::sheetSize;
     services.viewer = [&window](const PhotoSelection &selection, const QList<Photo> &photos,

@@ -2,6 +2,7 @@
 
 #include "kit/GroupedActionFlow.h"
 #include "kit/NameAutocomplete.h"
+#include "kit/OverflowMenu.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoSortButtons.h"
 #include "kit/SymbolPainter.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -184,6 +186,16 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_toolbar->setReserved(m_clearSelection, true);
     m_toolbar->setReserved(m_toAlbum, true);
 
+    // What the window is too low for waits here, in the toolbar's order.
+    m_overflow = new QPushButton(QStringLiteral("Ещё"), this);
+    m_overflow->setObjectName(QStringLiteral("headingOverflow"));
+    m_overflow->setToolTip(QStringLiteral("Остальные кнопки: окну не хватает высоты, чтобы показать их все"));
+    auto *overflowMenu = new QMenu(m_overflow);
+    connect(overflowMenu, &QMenu::aboutToShow, this,
+            [this, overflowMenu] { OverflowMenu::fill(*overflowMenu, m_toolbar->collapsed()); });
+    m_overflow->setMenu(overflowMenu);
+    m_toolbar->setOverflowControl(m_overflow);
+
     for (QPushButton *button : {m_photoSlideshow, m_personSlideshow}) {
         button->setObjectName(QStringLiteral("slideshowButton"));
         PaletteSymbols::follow(*button, [button] {
@@ -278,8 +290,48 @@ void HeadingPanel::remeasureLater()
         Qt::QueuedConnection);
 }
 
+void HeadingPanel::setHeightBudget(int height)
+{
+    if (height == m_heightBudget)
+        return;
+    m_heightBudget = height;
+    keepRowsWhole();
+}
+
+void HeadingPanel::fitToolbar()
+{
+    // The toolbar gets what the budget leaves after the title, the year strip and the margins.
+    if (width() <= 0 || !layout() || !layout()->hasHeightForWidth())
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int toolbarWidth = width() - margins.left() - margins.right();
+    const int others = layout()->totalHeightForWidth(width()) - m_toolbar->heightForWidth(toolbarWidth);
+    // One line of controls stays, however low the window.
+    m_toolbar->setHeightLimit(
+        m_heightBudget == QWIDGETSIZE_MAX
+            ? QWIDGETSIZE_MAX
+            : std::max(m_heightBudget - others, m_toolbar->leastHeightForWidth(toolbarWidth)));
+}
+
+int HeadingPanel::leastHeight() const
+{
+    if (width() <= 0 || !layout() || !layout()->hasHeightForWidth())
+        return minimumHeight();
+    const QMargins margins = layout()->contentsMargins();
+    const int toolbarWidth = width() - margins.left() - margins.right();
+    const int others = layout()->totalHeightForWidth(width()) - m_toolbar->heightForWidth(toolbarWidth);
+    return others + m_toolbar->leastHeightForWidth(toolbarWidth);
+}
+
+void HeadingPanel::showControl(QWidget *control, bool shown)
+{
+    // Through the toolbar, which may keep a control collapsed in its menu.
+    m_toolbar->setShown(control, shown);
+}
+
 void HeadingPanel::keepRowsWhole()
 {
+    fitToolbar();
     // A layout's minimum ignores wrapping: at a narrow width the rows would be squeezed below the
     // height their wrapped controls need and cut. The panel's minimum is that height instead, so the
     // window's minimum grows rather than any control being cut.
@@ -315,7 +367,7 @@ void HeadingPanel::refresh()
 
     for (QWidget *naming :
          std::initializer_list<QWidget *>{m_ticked, m_nameTitle, m_nameField, m_confirm, m_namingMerge})
-        naming->setVisible(c.showsNamingRow);
+        showControl(naming, c.showsNamingRow);
     m_nameField->setNames(m_window.store().index().nameChoices);
     if (m_nameField->text() != view.name())
         m_nameField->setText(view.name());
@@ -326,51 +378,51 @@ void HeadingPanel::refresh()
     for (QWidget *photos : std::initializer_list<QWidget *>{m_photoSortTitle, m_photoSort, m_viewTitle,
                                                             m_joint, m_years, m_places, m_duplicates,
                                                             m_photoSlideshow, m_selectionTitle, m_selectAll})
-        photos->setVisible(c.photosSection);
+        showControl(photos, c.photosSection);
     m_photoSort->setSort(PhotoSort{view.photosByDate(), view.photosAscending()});
     m_joint->setText(c.jointPeopleTitle);
     m_years->setText(c.yearsTitle);
     const bool filteredByPlace = c.photosSection && c.placeTitle.has_value();
     for (QWidget *place : std::initializer_list<QWidget *>{m_placeSymbol, m_placeLabel, m_resetPlace})
-        place->setVisible(filteredByPlace);
+        showControl(place, filteredByPlace);
     m_placeLabel->setText(c.placeTitle.value_or(QString()));
     const bool filteredByPeople = c.photosSection && c.jointPeopleNames.has_value();
-    m_jointLabel->setVisible(filteredByPeople);
-    m_resetJoint->setVisible(filteredByPeople);
+    showControl(m_jointLabel, filteredByPeople);
+    showControl(m_resetJoint, filteredByPeople);
     m_jointLabel->setText(c.jointPeopleNames.value_or(QString()));
     m_yearStrip->setVisible(c.photosSection && c.showsYearStrip);
-    m_resetYear->setVisible(c.photosSection && c.showsResetYear);
+    showControl(m_resetYear, c.photosSection && c.showsResetYear);
     m_selectionTitle->setText(c.selectionTitle);
     m_selectAll->setEnabled(c.selectAllEnabled);
     // Ticking photos shows their actions in room the toolbar keeps for them, so the grid stays put.
     m_toolbar->setReserved(m_clearSelection, c.photosSection);
     m_toolbar->setReserved(m_toAlbum, c.photosSection);
     m_toolbar->setReserved(m_removeFromAlbum, c.photosSection && c.inAlbum);
-    m_clearSelection->setVisible(c.photosSection && c.showsCheckedActions);
-    m_toAlbum->setVisible(c.photosSection && c.showsCheckedActions);
+    showControl(m_clearSelection, c.photosSection && c.showsCheckedActions);
+    showControl(m_toAlbum, c.photosSection && c.showsCheckedActions);
     m_toAlbum->setEnabled(c.toAlbumEnabled);
-    m_removeFromAlbum->setVisible(c.photosSection && c.showsRemoveFromAlbum);
+    showControl(m_removeFromAlbum, c.photosSection && c.showsRemoveFromAlbum);
     m_removeFromAlbum->setEnabled(c.removeFromAlbumEnabled);
 
     for (QWidget *sort : std::initializer_list<QWidget *>{m_personSortTitle, m_personSort, m_personSlideshow})
-        sort->setVisible(c.showsPersonSortRow);
+        showControl(sort, c.showsPersonSortRow);
     m_personSort->setSort(PhotoSort{view.personByDate(), view.personAscending()});
-    m_pendingJump->setVisible(c.showsPersonSortRow && c.pendingJumpTitle.has_value());
+    showControl(m_pendingJump, c.showsPersonSortRow && c.pendingJumpTitle.has_value());
     m_pendingJump->setText(c.pendingJumpTitle.value_or(QString()));
     const bool canPlay = !m_window.dispatcher().slideshowPhotos().isEmpty();
     for (QPushButton *button : std::as_const(m_slideshowButtons))
         button->setEnabled(canPlay);
 
-    m_bannerLabel->setVisible(c.suggestionsBanner.has_value());
-    m_showSuggestions->setVisible(c.suggestionsBanner.has_value());
+    showControl(m_bannerLabel, c.suggestionsBanner.has_value());
+    showControl(m_showSuggestions, c.suggestionsBanner.has_value());
     m_bannerLabel->setText(c.suggestionsBanner.value_or(QString()));
 
     m_statusLine->setVisible(c.showsStatusPanel);
     m_spinner->setVisible(c.showsSpinner);
     m_statusLabel->setText(c.statusText);
-    m_checkChanges->setVisible(c.showsStatusPanel);
+    showControl(m_checkChanges, c.showsStatusPanel);
     m_checkChanges->setEnabled(c.checkChangesEnabled);
-    m_checkLinks->setVisible(c.showsStatusPanel && c.checkLinksTitle.has_value());
+    showControl(m_checkLinks, c.showsStatusPanel && c.checkLinksTitle.has_value());
     m_checkLinks->setText(c.checkLinksTitle.value_or(QString()));
     keepRowsWhole();
 }

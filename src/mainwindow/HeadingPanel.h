@@ -16,7 +16,8 @@ class QPushButton;
 // wrapping toolbar of titled groups (the naming controls of an opened person and the sort of its
 // faces; the sort, view and filter controls of the photos; the folder-checking buttons; the
 // name-proposals notice; the photos' selection); and the year strip. One toolbar instead of a box per
-// row leaves the grid below room for its rows. Its
+// row leaves the grid below room for its rows; and where the window is too low for all of its lines
+// besides two rows of cards, the toolbar's last controls wait in the menu "Ещё" at its end. Its
 // widgets are made once and shown, hidden and relabelled from `HeadingRules` after every change, so
 // the name field keeps its focus while the user types.
 class HeadingPanel : public QWidget
@@ -34,6 +35,13 @@ public:
     NameAutocomplete *nameField() const { return m_nameField; }
     // The toolbar of the groups, for tests of its arrangement.
     GroupedActionFlow *toolbar() const { return m_toolbar; }
+    // The button of the menu that holds the controls the toolbar has no room for.
+    QPushButton *overflowButton() const { return m_overflow; }
+    // The most the panel may take of its column's height; its toolbar collapses controls to keep to it.
+    void setHeightBudget(int height);
+    // Its height at the present width were the budget as small as can be: the title and the toolbar's
+    // first line with "Ещё". What a lower window leaves it, it makes do with.
+    int leastHeight() const;
 
     void refresh();
     // The height its wrapped texts need at the present width, so the pane below never squeezes it.
@@ -50,18 +58,22 @@ protected:
 
 private:
     void keepRowsWhole();
+    void fitToolbar();
     void remeasureLater();
+    void showControl(QWidget *control, bool shown);
     QLabel *addGroupTitle(const QString &text, bool startsGroup = true);
     QPushButton *addButton(const QString &text, std::function<void()> action, bool startsGroup = false);
 
     MainWindowController &m_window;
     HeadingContent m_content;
     bool m_remeasureQueued = false;
+    int m_heightBudget = QWIDGETSIZE_MAX;
 
     QLabel *m_title;
     QLabel *m_hint;
     QPushButton *m_titleMerge;
     GroupedActionFlow *m_toolbar;
+    QPushButton *m_overflow;
 
     QLabel *m_ticked;
     QLabel *m_nameTitle;

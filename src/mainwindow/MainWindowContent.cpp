@@ -17,7 +17,6 @@
 #include "people/PeoplePane.h"
 #include "people/RenamePersonSheet.h"
 #include "places/ShootingPlacesView.h"
-#include "platform/FileManagerReveal.h"
 #include "sidebar/SidebarNavigation.h"
 #include "sidebar/SidebarSheets.h"
 #include "sidebar/SidebarView.h"
@@ -28,6 +27,7 @@
 #include "viewer/FaceNameEditor.h"
 #include "window/HelpPage.h"
 #include "window/KestrelaNotifications.h"
+#include "window/RevealFiles.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -106,7 +106,7 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
             fitMinimumSizeToControls();
     });
     PhotoActionServices photoServices;
-    photoServices.revealFiles = [](const QStringList &paths) { FileManagerReveal().reveal(paths); };
+    photoServices.revealFiles = RevealFiles::reportingTo(store);
     photoServices.fileExists = [](const QString &path) { return QFileInfo::exists(path); };
     photoServices.copyPhotos = [this](const QList<Photo> &photos) { m_files->copyPhotos(photos); };
     m_photoGrid = std::make_unique<PhotoGridController>(*m_controller, std::move(photoServices),
@@ -115,6 +115,8 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     centreColumn->addWidget(m_photosPane, 1);
     m_peoplePane = new PeoplePane(*m_controller, m_centre);
     centreColumn->addWidget(m_peoplePane, 1);
+    // The heading leaves the grid two whole rows of cards of the usual size, however low the window.
+    m_centre->installEventFilter(this);
     m_inner->addWidget(m_centre);
     m_outer->addWidget(m_inner);
     m_outer->setStretchFactor(0, 0);
@@ -233,7 +235,7 @@ void MainWindowContent::updateInspector()
     };
     actions.openFace = [&window](const Face &face) { window.people().openFace(face); };
     actions.addFace = [this] { m_photoGrid->toggleInlineFaceDrawing(); };
-    actions.reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
+    actions.reveal = RevealFiles::oneReportingTo(window.store());
     actions.faceNameEditor = [&window](const QString &faceID, const std::function<void()> &dismiss,
                                        QWidget *parent) -> QWidget * {
         auto *editor = new FaceNameEditor(window.store(), faceID, parent);
@@ -263,9 +265,19 @@ void MainWindowContent::fitMinimumSizeToControls()
     if (!layout())
         return;
     layout()->invalidate();
-    const QSize needed = layout()->minimumSize();
+    // However tall the heading is now, a lower window makes it collapse controls into its menu.
+    const QSize needed = layout()->minimumSize() -
+                         QSize(0, std::max(0, m_heading->minimumHeight() - m_heading->leastHeight()));
     setMinimumSize(std::max(ContentView::minimumWindowSize.width(), needed.width()),
                    std::max(ContentView::minimumWindowSize.height(), needed.height()));
+}
+
+bool MainWindowContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_centre && event->type() == QEvent::Resize)
+        m_heading->setHeightBudget(m_centre->height() -
+                                   m_photosPane->heightForRows(2, ContentView::defaultCardSize));
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindowContent::showEvent(QShowEvent *event)

@@ -54,6 +54,7 @@ public:
     static constexpr int inspectorMaximumWidth = 360;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -6,11 +6,11 @@
 #include "grid/PhotosPane.h"
 #include "mainwindow/SheetHost.h"
 #include "platform/DesktopReduceMotion.h"
-#include "platform/FileManagerReveal.h"
 #include "store/Images.h"
 #include "store/TimerSource.h"
 #include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
+#include "window/RevealFiles.h"
 
 #include <QDialog>
 #include <QLayout>
@@ -18,7 +18,7 @@
 PhotoPreviewServices ViewerHosting::services(MainWindowController &window)
 {
     PhotoPreviewServices services;
-    services.reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
+    services.reveal = RevealFiles::oneReportingTo(window.store());
     services.renameEditor = [&window](const Photo &photo, QDialog &sheet) -> QWidget * {
         return new RenamePhotoSheet(window.store(), photo, sheet);
     };

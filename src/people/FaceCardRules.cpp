@@ -1,5 +1,6 @@
 #include "people/FaceCardRules.h"
 
+#include "kit/SuggestionDecision.h"
 #include "model/CanonicalText.h"
 #include "model/PhotoOrdering.h"
 #include "people/CardColumn.h"
@@ -68,7 +69,7 @@ CardContent FaceCardRules::content(const State &s, double width, double size)
                       !s.busy && !isPortrait(s.face, s.person));
     if (s.proposedName) {
         // The question and its two answers share one tinted box.
-        const QString question = QStringLiteral("Это ") + *s.proposedName + QStringLiteral("?");
+        const QString question = SuggestionDecision::question(*s.proposedName);
         const double textHeight = CardText::wrappedHeight(question, width - 20, 18, true);
         const ViewRect box = column
                                  .add({.kind = Kind::question, .text = question, .points = 18, .bold = true},
@@ -84,14 +85,14 @@ CardContent FaceCardRules::content(const State &s, double width, double size)
                       .text = QStringLiteral("Да"),
                       .enabled = answerable,
                       .points = 13,
-                      .tooltip = QStringLiteral("Подтвердить имя только для этого лица")});
+                      .tooltip = SuggestionDecision::yesHelp});
         column.place({.kind = Kind::button,
                       .action = CardAction::rejectSuggestion,
                       .rect = {10 + yes + 14, top, no, CardColumn::buttonHeight},
                       .text = QStringLiteral("Нет"),
                       .enabled = answerable,
                       .points = 13,
-                      .tooltip = QStringLiteral("Отклонить это имя для данного лица")});
+                      .tooltip = SuggestionDecision::noHelp});
     }
     const QString tickText = s.unticked ? QStringLiteral("Указать другого человека")
                              : named    ? s.person.name

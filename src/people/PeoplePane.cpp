@@ -126,9 +126,12 @@ void PeoplePane::refresh()
     case PeoplePanePage::peopleList: {
         m_peopleSource.reload();
         m_peopleGrid->setSource(&m_peopleSource, size);
-        m_rail->setVisible(view.peopleMode() != ContentView::unnamedMode);
-        if (m_rail->isVisibleTo(this))
+        // The letters are made anew from the people the list holds now, whatever page showed before:
+        // a person renamed or removed meanwhile must not leave a letter behind.
+        const bool rail = view.peopleMode() != ContentView::unnamedMode;
+        if (rail)
             m_rail->setPeople(m_peopleSource.people());
+        m_rail->setVisible(rail);
         m_stack->setCurrentWidget(m_listPage);
         if (m_shownPerson || m_shownMode != view.peopleMode())
             scrollBackInUnnamedList();

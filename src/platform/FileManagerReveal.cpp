@@ -7,7 +7,8 @@
 #include <QFileInfo>
 
 FileManagerReveal::FileManagerReveal()
-    : FileManagerReveal(showItemsOnSessionBus, [](const QUrl &folder) { QDesktopServices::openUrl(folder); })
+    : FileManagerReveal(showItemsOnSessionBus,
+                        [](const QUrl &folder) { return QDesktopServices::openUrl(folder); })
 {
 }
 
@@ -47,15 +48,17 @@ void FileManagerReveal::showItemsOnSessionBus(const QStringList &uris, std::func
                      });
 }
 
-void FileManagerReveal::reveal(const QStringList &paths) const
+void FileManagerReveal::reveal(const QStringList &paths, Refused refused) const
 {
     if (paths.isEmpty())
         return;
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath());
+    const QString folder = QFileInfo(paths.first()).absolutePath();
     const OpenFolder openFolder = m_openFolder;
-    const auto fallBack = [openFolder, folder] {
-        if (openFolder)
-            openFolder(folder);
+    const auto fallBack = [openFolder, folder, refused = std::move(refused)] {
+        if (openFolder && openFolder(QUrl::fromLocalFile(folder)))
+            return;
+        if (refused)
+            refused(folder);
     };
     if (m_showItems)
         m_showItems(uris(paths), fallBack);

@@ -53,8 +53,8 @@ SidebarList::SidebarList(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    // By Tab only: a click on a row leaves the keyboard where the user was typing.
-    setFocusPolicy(Qt::TabFocus);
+    // By Tab only: a click on a row leaves the keyboard where the user was typing. Empty, not at all.
+    setFocusPolicy(Qt::NoFocus);
     SidebarListAccessible::install();
     m_tops = {0};
 }
@@ -86,6 +86,10 @@ bool SidebarList::setRows(QList<SidebarRow> rows)
     m_tops[m_rows.size()] = top;
     m_pressed = -1;
     m_current = std::min(m_current, int(m_rows.size()) - 1);
+    // An empty list is no stop of the keyboard's walk: there would be nothing to show the focus on.
+    setFocusPolicy(m_rows.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    if (m_rows.isEmpty() && hasFocus())
+        focusNextChild();
     updateGeometry();
     update();
     QAccessibleEvent reorder(this, QAccessible::ObjectReorder);

@@ -5,7 +5,6 @@
 #include "kit/HairlineDivider.h"
 #include "kit/MessageBoxButtons.h"
 #include "model/ByteCountText.h"
-#include "platform/FileManagerReveal.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/ManualBackupRules.h"
 #include "storage/ManualBackupsTab.h"
@@ -13,6 +12,7 @@
 #include "storage/StorageEntriesTab.h"
 #include "storage/StorageWidgets.h"
 #include "store/Store.h"
+#include "window/RevealFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +34,7 @@ StorageView::StorageView(Store &store, QDialog &sheet, Reveal reveal, QWidget *p
 {
     setObjectName(QStringLiteral("storageView"));
     if (!m_reveal)
-        m_reveal = [](const QString &path) { FileManagerReveal().reveal({path}); };
+        m_reveal = RevealFiles::oneReportingTo(store);
     build();
     connect(&store, &Store::storageInfoChanged, this, [this] {
         m_model.reportChanged();

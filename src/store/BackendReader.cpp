@@ -1,11 +1,15 @@
 #include "store/BackendReader.h"
 
+#include "platform/SystemErrorText.h"
 #include "store/MessageDecoder.h"
 #include "store/PerformanceTrace.h"
 
+#include <QFile>
 #include <QThread>
+#include <cerrno>
 #include <chrono>
 #include <sys/resource.h>
+#include <unistd.h>
 
 void BackendProcess::terminate()
 {
@@ -136,7 +140,13 @@ void BackendReader::failedToStart()
     if (m_finished)
         return;
     m_handle->m_running = false;
-    post([failed = m_delivery.launchFailed, error = m_process->errorString()] { failed(error); });
+    // QProcess words the failure in English only: the system is asked the start's own question again,
+    // and the user reads its answer in Russian.
+    const QByteArray program = QFile::encodeName(m_process->program());
+    const QString reason = ::access(program.constData(), X_OK) != 0
+                               ? systemErrorText(errno)
+                               : QStringLiteral("Программа не запускается.");
+    post([failed = m_delivery.launchFailed, reason] { failed(reason); });
     finish();
 }
 

@@ -33,7 +33,8 @@ struct ReaderDelivery
 {
     QObject *receiver = nullptr;
     std::function<void()> launched;
-    std::function<void(const QString &error)> launchFailed;
+    // With the reason, a Russian sentence.
+    std::function<void(const QString &reason)> launchFailed;
     std::function<void(const BackendMessage &message)> message;
     std::function<void(const CommandEnd &end)> ended;
 };

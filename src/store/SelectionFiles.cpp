@@ -1,11 +1,12 @@
 #include "store/SelectionFiles.h"
 
+#include "platform/SystemErrorText.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +30,8 @@ QString SelectionFiles::preparedFolder(QString *error) const
 {
     const QByteArray path = QFile::encodeName(m_folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("Не удалось создать папку для временных файлов %1: %2")
-                     .arg(m_folder, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("Не удалось создать папку для временных файлов %1. %2")
+                     .arg(m_folder, systemErrorText(errno));
         return {};
     }
     struct stat info = {};
@@ -57,14 +58,41 @@ SelectionFiles::Written SelectionFiles::write(const QByteArray &json) const
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".json");
     const QString path = QDir(folder).absoluteFilePath(name);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(json) == json.size() && file.commit();
-    if (!written) {
-        result.error = QStringLiteral("Не удалось записать файл выбора %1: %2").arg(path, file.errorString());
+    if (const int failure = writeAtomically(QFile::encodeName(path), json)) {
+        result.error =
+            QStringLiteral("Не удалось записать файл выбора %1. %2").arg(path, systemErrorText(failure));
         return result;
     }
     result.path = path;
     return result;
+}
+
+int SelectionFiles::writeAtomically(const QByteArray &path, const QByteArray &bytes)
+{
+    // Under a temporary name (mode 0600) beside the file, then renamed into place, so the backend never
+    // reads half a file. By hand rather than through QSaveFile: a failure is told by its error number.
+    QByteArray temporary = path + QByteArrayLiteral(".XXXXXX");
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return errno;
+    int failure = 0;
+    for (qsizetype written = 0; !failure && written < bytes.size();) {
+        const ssize_t count =
+            ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            failure = count < 0 ? errno : EIO;
+        else
+            written += count;
+    }
+    if (!failure && ::fsync(descriptor) != 0)
+        failure = errno;
+    if (::close(descriptor) != 0 && !failure)
+        failure = errno;
+    if (!failure && ::rename(temporary.constData(), path.constData()) != 0)
+        failure = errno;
+    if (failure)
+        ::unlink(temporary.constData());
+    return failure;
 }

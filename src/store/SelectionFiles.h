@@ -26,6 +26,8 @@ public:
 
 private:
     QString preparedFolder(QString *error) const;
+    // 0 when written, else the error number.
+    static int writeAtomically(const QByteArray &path, const QByteArray &bytes);
 
     QString m_folder;
 };

@@ -134,7 +134,7 @@ void StoreCommandQueue::launchFailed(const std::optional<QString> &decisionKey, 
     if (flush)
         m_schedules.setAnnotationsPending(true);
     if (!background)
-        m_store.setError(QStringLiteral("Не удалось запустить фоновую программу: ") + error);
+        m_store.setError(QStringLiteral("Не удалось запустить фоновую программу. ") + error);
     runDeferred();
 }
 

@@ -1,12 +1,12 @@
 #include "updates/UpdateHandOver.h"
 
+#include "platform/SystemErrorText.h"
 #include "updates/UpdateInstallError.h"
 #include "updates/UpdateInstallHelper.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,13 +55,13 @@ void UpdateHandOver::removeStaging(const QString &staging)
 void UpdateHandOver::start(const QString &staged)
 {
     m_staging = QFileInfo(staged).absolutePath();
-    QString launchError;
+    int launchFailure = 0;
     m_helper = UpdateInstallHelper::launch(
         m_setup.executable,
-        {UpdateInstallHelper::installFlag, QFileInfo(m_staging).fileName(), QString::number(::getpid())},
-        [&launchError](const QString &line) { launchError = line; });
+        {UpdateInstallHelper::installFlag, QFileInfo(m_staging).fileName(), QString::number(::getpid())}, {},
+        &launchFailure);
     if (!m_helper)
-        return fail(launchError);
+        return fail(systemErrorText(launchFailure));
     m_checksLeft = m_setup.checks;
     check();
 }
@@ -75,7 +75,7 @@ void UpdateHandOver::check()
         }
         // A refused marker leaves the helper running: it gives up by itself when the application stays.
         if (!UpdateInstallHelper::writeMarker(QDir(m_staging).filePath(UpdateInstallHelper::installMarker)))
-            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+            return fail(systemErrorText(errno));
         m_timer.reset();
         if (m_setup.beforeQuit)
             m_setup.beforeQuit();

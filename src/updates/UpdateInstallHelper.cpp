@@ -1,5 +1,6 @@
 #include "updates/UpdateInstallHelper.h"
 
+#include "platform/SystemErrorText.h"
 #include "updates/ApplicationFolderCheck.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -199,7 +199,7 @@ std::optional<UpdateInstallError> exchange(const QString &first, const QString &
 }
 
 std::optional<pid_t> launch(const QString &executable, const QStringList &arguments,
-                            const std::function<void(const QString &)> &log)
+                            const std::function<void(const QString &)> &log, int *failure)
 {
     QList<QByteArray> storage{QFile::encodeName(executable)};
     for (const QString &argument : arguments)
@@ -219,8 +219,9 @@ std::optional<pid_t> launch(const QString &executable, const QStringList &argume
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         if (log)
-            log(QStringLiteral("Kestrela: перезапуск не удался: %1")
-                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+            log(QStringLiteral("Kestrela: перезапуск не удался: %1").arg(systemErrorText(error)));
+        if (failure)
+            *failure = error;
         return std::nullopt;
     }
     return pid;

@@ -70,9 +70,9 @@ QString newStagingName();
 std::optional<UpdateInstallError> exchange(const QString &first, const QString &second);
 
 // Starts a program directly (no shell) with standard input, output and error on /dev/null; the
-// process id, or absent after logging why it could not start.
+// process id, or absent after logging why it could not start (and keeping the error number in `failure`).
 std::optional<pid_t> launch(const QString &executable, const QStringList &arguments,
-                            const std::function<void(const QString &)> &log);
+                            const std::function<void(const QString &)> &log, int *failure = nullptr);
 
 // Creates an empty file that must not exist yet.
 bool writeMarker(const QString &path);

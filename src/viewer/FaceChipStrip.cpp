@@ -6,7 +6,41 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
+
+namespace {
+
+// A face's chip: its tint is painted here rather than by a style sheet, which would keep its children's
+// text in the colours of the appearance it was made in.
+class FaceChip : public QPushButton
+{
+public:
+    FaceChip(bool selected, QWidget *parent) : QPushButton(parent), m_selected(selected) { setFlat(true); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, m_selected ? QColor::fromRgbF(1, 149 / 255.0, 0, 0.18)
+                                           : QColor::fromRgbF(0.5, 0.5, 0.5, 0.08));
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
+
+private:
+    bool m_selected;
+};
+
+} // namespace
 
 FaceChipStrip::FaceChipStrip(PhotoPreviewModel &model, QWidget *parent) : QScrollArea(parent), m_model(model)
 {
@@ -50,13 +84,7 @@ void FaceChipStrip::rebuild()
     }
     for (qsizetype i = 0; i < faces.size(); ++i) {
         const Face &face = faces[i];
-        auto *chip = new QPushButton(m_chips);
-        chip->setFlat(true);
-        const bool selected = selectedID && *selectedID == face.id;
-        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: rgba(255,149,0,0.18); "
-                                                      "border-radius: 8px; }")
-                                     : QStringLiteral("QPushButton { background: rgba(128,128,128,0.08); "
-                                                      "border-radius: 8px; }"));
+        auto *chip = new FaceChip(selectedID && *selectedID == face.id, m_chips);
         chip->setToolTip(QStringLiteral("Указать или изменить имя человека"));
         const QString name = m_model.name(face);
         chip->setAccessibleName(QStringLiteral("Изменить имя лица ") + QString::number(i + 1) +
@@ -76,7 +104,12 @@ void FaceChipStrip::rebuild()
         row->addWidget(label);
         if (FaceLabelRules::unknown(face)) {
             auto *mark = new QLabel(QStringLiteral("?"), chip);
-            mark->setStyleSheet(QStringLiteral("color: orange; font-weight: bold;"));
+            QPalette orange = mark->palette();
+            orange.setColor(QPalette::WindowText, QColor(255, 165, 0));
+            mark->setPalette(orange);
+            QFont bold = mark->font();
+            bold.setBold(true);
+            mark->setFont(bold);
             mark->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(mark);
         }

@@ -2,6 +2,7 @@
 
 #include "kit/NameAutocomplete.h"
 #include "kit/PlainLabel.h"
+#include "kit/SuggestionDecision.h"
 #include "model/CanonicalText.h"
 #include "store/Store.h"
 
@@ -100,13 +101,11 @@ void FaceNameRules::confirmNotPerson(const QString &person) const
 FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *parent)
     : QWidget(parent), m_store(store), m_rules(store, faceID),
       m_name(new NameAutocomplete(this, true, QStringLiteral("Введи имя нового человека"))),
-      m_suggestion(new QWidget(this)), m_suggestionText(new QLabel(m_suggestion)), m_hint(new QLabel(this)),
+      m_suggestion(new SuggestionDecision(store, faceID, this)), m_hint(new QLabel(this)),
       m_detach(new QPushButton(QStringLiteral("Человек без имени"), this)), m_ignore(new QPushButton(this)),
       m_notPerson(new QPushButton(QStringLiteral("Это не человек"), this)),
       m_save(new QPushButton(QStringLiteral("Сохранить имя"), this)),
-      m_cancel(new QPushButton(QStringLiteral("Отмена"), this)),
-      m_yes(new QPushButton(QStringLiteral("Да"), m_suggestion)),
-      m_no(new QPushButton(QStringLiteral("Нет"), m_suggestion))
+      m_cancel(new QPushButton(QStringLiteral("Отмена"), this))
 {
     setObjectName(QStringLiteral("faceNameEditor"));
     setFixedWidth(380);
@@ -119,12 +118,7 @@ FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *par
     title->setFont(titleFont);
     column->addWidget(title);
 
-    auto *suggestionRow = new QHBoxLayout(m_suggestion);
-    suggestionRow->setContentsMargins(0, 0, 0, 0);
-    m_suggestionText->setTextFormat(Qt::PlainText);
-    suggestionRow->addWidget(m_suggestionText, 1);
-    suggestionRow->addWidget(m_yes);
-    suggestionRow->addWidget(m_no);
+    // Its answers are its own and leave the form open.
     column->addWidget(m_suggestion);
 
     m_name->lineEdit()->setAccessibleName(QStringLiteral("Имя"));
@@ -191,16 +185,6 @@ FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *par
         });
         m_confirmation->open();
     });
-    const auto answer = [this](bool accept) {
-        const auto face = m_rules.face();
-        if (!face || !face->suggestedPerson || m_store.busy() ||
-            m_store.pendingDecisionIDs().contains(face->id))
-            return;
-        m_store.run({accept ? QStringLiteral("accept-suggestion") : QStringLiteral("reject-suggestion"),
-                     face->id, *face->suggestedPerson});
-    };
-    connect(m_yes, &QPushButton::clicked, this, [answer] { answer(true); });
-    connect(m_no, &QPushButton::clicked, this, [answer] { answer(false); });
     connect(&m_store, &Store::dataChanged, this, &FaceNameEditor::catalogChanged);
     connect(&m_store, &Store::busyChanged, this, &FaceNameEditor::refresh);
     connect(&m_store, &Store::pendingDecisionIDsChanged, this, &FaceNameEditor::refresh);
@@ -237,19 +221,6 @@ void FaceNameEditor::catalogChanged()
 
 void FaceNameEditor::refresh()
 {
-    const auto face = m_rules.face();
-    const bool suggestion = face && face->suggestedPerson;
-    m_suggestion->setVisible(suggestion);
-    if (suggestion) {
-        const Person *person = m_store.index().people.find(*face->suggestedPerson);
-        const bool open = face->confirmed == 0 && face->ignored == 0 && person;
-        m_suggestion->setVisible(open);
-        if (person)
-            m_suggestionText->setText(QStringLiteral("Это ") + person->name + u'?');
-        const bool answerable = !m_store.busy() && !m_store.pendingDecisionIDs().contains(face->id);
-        m_yes->setEnabled(answerable);
-        m_no->setEnabled(answerable);
-    }
     m_hint->setText(m_rules.hint());
     m_ignore->setText(m_rules.ignored() ? QStringLiteral("Вернуть к распознаванию")
                                         : QStringLiteral("Не распознавать это лицо"));

@@ -12,6 +12,7 @@ class QLabel;
 class QMessageBox;
 class QPushButton;
 class Store;
+class SuggestionDecision;
 
 // The decisions about one face, without widgets: what the form shows and the command each button
 // sends. The face is looked up in the store's catalog every time, so the form follows the catalog.
@@ -66,16 +67,13 @@ private:
     Store &m_store;
     FaceNameRules m_rules;
     NameAutocomplete *m_name;
-    QWidget *m_suggestion;
-    QLabel *m_suggestionText;
+    SuggestionDecision *m_suggestion;
     QLabel *m_hint;
     QPushButton *m_detach;
     QPushButton *m_ignore;
     QPushButton *m_notPerson;
     QPushButton *m_save;
     QPushButton *m_cancel;
-    QPushButton *m_yes;
-    QPushButton *m_no;
     QMessageBox *m_confirmation = nullptr;
     std::optional<qint64> m_seenConfirmed;
     bool m_faceSeen = false;

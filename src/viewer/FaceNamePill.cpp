@@ -25,7 +25,7 @@ QPushButton *answerButton(const QString &text, QWidget *parent)
 } // namespace
 
 FaceNamePill::FaceNamePill(PhotoPreviewModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_name(new QPushButton(this)),
+    : QWidget(parent), m_model(model), m_name(new ElidingPushButton(QString(), this)),
       m_yes(answerButton(QStringLiteral("Да"), this)), m_no(answerButton(QStringLiteral("Нет"), this))
 {
     setObjectName(QStringLiteral("faceNamePill"));
@@ -36,6 +36,8 @@ FaceNamePill::FaceNamePill(PhotoPreviewModel &model, QWidget *parent)
     m_name->setFocusPolicy(Qt::NoFocus);
     m_name->setMinimumHeight(34);
     m_name->setToolTip(FaceOverlayContent::pillHelp);
+    // The pill is as wide as the design makes it: a long name is cut at its end, the pencil stays.
+    m_name->setKeptSuffix(QStringLiteral("  ✎"));
     m_name->setAccessibleName(QString());
     QFont font = m_name->font();
     font.setPointSizeF(13);
@@ -61,7 +63,7 @@ void FaceNamePill::show(const FaceOverlayContent::Pill &pill)
 {
     m_face = pill.face;
     m_hovered = pill.hovered;
-    m_name->setText(pill.text + QStringLiteral("  ✎"));
+    m_name->setText(pill.text);
     m_yes->setVisible(pill.answers);
     m_no->setVisible(pill.answers);
     m_yes->setObjectName(QStringLiteral("confirm-photo-face-") + pill.face.id);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "kit/ElidingPushButton.h"
 #include "viewer/FaceOverlayContent.h"
 
 #include <QWidget>
 
 class PhotoPreviewModel;
+
 class QPushButton;
 
 // The name over the active face: its label with a pencil, which opens the naming form, and the answers
@@ -25,7 +27,7 @@ protected:
 
 private:
     PhotoPreviewModel &m_model;
-    QPushButton *m_name;
+    ElidingPushButton *m_name;
     QPushButton *m_yes;
     QPushButton *m_no;
     Face m_face;

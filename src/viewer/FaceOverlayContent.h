@@ -50,7 +50,7 @@ struct FaceOverlayContent
     static FaceOverlayContent of(const PhotoPreviewModel &model);
 
     static inline const QString boxHelp =
-        QStringLiteral("Выбрать лицо: Alt+← или Alt+→. Изменить имя: Return.");
+        QStringLiteral("Выбрать лицо: Alt+← или Alt+→. Изменить имя: Enter.");
     static inline const QString pillHelp = QStringLiteral("Изменить имя этого лица");
     static constexpr double minimumPillAreaWidth = 100;
     static constexpr double minimumPillAreaHeight = 40;

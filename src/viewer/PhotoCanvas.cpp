@@ -272,6 +272,22 @@ bool PhotoCanvas::event(QEvent *event)
             QToolTip::hideText();
         return true;
     }
+    if (TouchpadPinch::isPinchEvent(*event)) {
+        switch (m_touchpadPinch.take(*event)) {
+        case TouchpadPinch::Step::changed: {
+            const QPointF start = m_touchpadPinch.start();
+            m_model.pinchChanged(m_touchpadPinch.magnification(),
+                                 {start.x() / width(), start.y() / height()});
+            break;
+        }
+        case TouchpadPinch::Step::ended:
+            m_model.pinchEnded();
+            break;
+        case TouchpadPinch::Step::none:
+            break;
+        }
+        return true;
+    }
     if (event->type() != QEvent::Gesture)
         return QWidget::event(event);
     auto *gestures = static_cast<QGestureEvent *>(event);

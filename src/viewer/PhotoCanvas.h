@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/TouchpadPinch.h"
 #include "model/ViewRect.h"
 
 #include <QPixmap>
@@ -16,7 +17,7 @@ class PhotoPreviewModel;
 
 // The viewer's photo area: the picture on its dark ground, zoomed and panned, with the face boxes, the
 // active face's name pill, the drawn box waiting for its name and, while face drawing is on, the kit's
-// drawing layer. Pointer, wheel and pinch input goes to the model.
+// drawing layer. Pointer, wheel and pinch input (a touchpad's or a touch screen's) goes to the model.
 class PhotoCanvas : public QWidget
 {
     Q_OBJECT
@@ -56,4 +57,6 @@ private:
     qint64 m_pixmapKey = 0;
     // The picture scaled to the size it is drawn at, while that is smaller than the picture.
     ScaledPicture *m_scaled;
+    // A touchpad's pinch; a touch screen's comes as a gesture.
+    TouchpadPinch m_touchpadPinch;
 };

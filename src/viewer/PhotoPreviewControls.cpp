@@ -22,11 +22,7 @@ PhotoPreviewControls PhotoPreviewControls::of(const PhotoPreviewModel &model)
 
     PhotoPreviewControls c;
     c.title = photo.rel.section(u'/', -1);
-    c.hint = drawing
-                 ? QStringLiteral("Зажми кнопку мыши и обведи видимую часть лица. Затем выбери имя. Для "
-                                  "отмены нажми «Отменить выделение».")
-                 : QStringLiteral("Наведи курсор на лицо. На вопрос об имени можно сразу ответить «Да» или "
-                                  "«Нет». Для изменения имени нажми на него.");
+    c.hint = drawing ? drawingHint : viewingHint;
     if (review)
         c.status = QStringLiteral("Изображение изменено. Показана прежняя миниатюра; разметка сохранена.");
     else if (model.loadingOriginal())

@@ -33,8 +33,14 @@ struct PhotoPreviewControls
     static PhotoPreviewControls of(const PhotoPreviewModel &model);
     // The scale in whole percent, halves away from zero.
     static QString percent(double scale);
+    static inline const QString viewingHint =
+        QStringLiteral("Наведи курсор на лицо. На вопрос об имени можно сразу ответить «Да» или «Нет». Для "
+                       "изменения имени нажми на него.");
+    static inline const QString drawingHint =
+        QStringLiteral("Зажми кнопку мыши и обведи видимую часть лица. Затем выбери имя. Для отмены нажми "
+                       "«Отменить выделение».");
     static inline const QString noFacesText = QStringLiteral("На этой фотографии лица пока не найдены.");
-    static inline const QString zoomHelp =
-        QStringLiteral("Разведи пальцы на трекпаде для увеличения. Перемещение — двумя пальцами или "
-                       "перетаскиванием. 100% — фотография целиком.");
+    static inline const QString zoomHelp = QStringLiteral(
+        "Разведи пальцы на трекпаде или крути колесо мыши с Ctrl для увеличения. Перемещение — "
+        "двумя пальцами или перетаскиванием. 100% — фотография целиком.");
 };

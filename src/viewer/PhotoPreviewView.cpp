@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +47,34 @@ QLabel *secondaryLabel(double pointSize, QWidget *parent)
     label->setFont(font);
     return label;
 }
+
+// The hint line, as tall as the tallest of the hints it shows in turn: switching the face drawing on
+// and off never moves the photo under it.
+class HintLine : public QLabel
+{
+public:
+    HintLine(QStringList texts, QWidget *parent) : QLabel(parent), m_texts(std::move(texts))
+    {
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const int room = std::max(1, width - margins.left() - margins.right());
+        int height = QLabel::heightForWidth(width);
+        for (const QString &text : m_texts)
+            height = std::max(
+                height,
+                fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height() +
+                    margins.top() + margins.bottom());
+        return height;
+    }
+
+private:
+    QStringList m_texts;
+};
 
 QThreadPool &fileChecks()
 {
@@ -228,8 +257,12 @@ void PhotoPreviewView::buildSheet()
     top->addWidget(close);
     column->addLayout(top);
 
-    m_hint = secondaryLabel(12, this);
-    m_hint->setWordWrap(true);
+    m_hint = new HintLine({PhotoPreviewControls::viewingHint, PhotoPreviewControls::drawingHint}, this);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    QFont hintFont = m_hint->font();
+    hintFont.setPointSizeF(12);
+    m_hint->setFont(hintFont);
     column->addWidget(m_hint);
 
     auto *unknownRow = new QHBoxLayout;

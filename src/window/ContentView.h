@@ -130,6 +130,8 @@ public:
     static inline const QString ignoredMode = QStringLiteral("ignored");
 
     static constexpr QSize minimumWindowSize{960, 720};
+    // The cards' size until the user moves the slider.
+    static constexpr double defaultCardSize = 190;
 
     // Keys of the stored settings. "showPhotoInspector" lives in the run's suite, the others in the
     // application's standard suite, whichever suite the runtime profile uses.
@@ -465,7 +467,7 @@ private:
     std::optional<Person> m_editPerson;
     std::optional<Person> m_deletePerson;
     QString m_name;
-    double m_size = 190;
+    double m_size = defaultCardSize;
     PhotoListCache m_photoListCache;
     PersonFaceListCache m_personFaceListCache;
     std::optional<QString> m_selectedPhotoID;

@@ -8,6 +8,7 @@
 #include "window/MenuActionDispatcher.h"
 #include "window/PeopleSection.h"
 #include "window/PhotosSection.h"
+#include "window/RevealFiles.h"
 
 #include <QFileInfo>
 
@@ -116,7 +117,8 @@ void WindowCommands::openCatalogFolder()
     const QString path = m_store.data().catalog;
     if (path.isEmpty() || !QFileInfo(path).isDir() || !m_services.openUrl)
         return;
-    m_services.openUrl(QUrl::fromLocalFile(path));
+    if (!m_services.openUrl(QUrl::fromLocalFile(path)))
+        m_store.setError(RevealFiles::catalogFolderRefusal(path));
 }
 
 void WindowCommands::openHelp()

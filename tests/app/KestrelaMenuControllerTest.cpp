@@ -10,6 +10,7 @@
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
+#include "kit/ChoiceWheelGuard.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -208,7 +209,11 @@ protected:
 
 TEST_F(KestrelaMenuControllerTest, LaunchShowsTheMainWindowWithItsMenuBarOnce)
 {
+    // The application's wheel rule for choice controls comes with the launch.
+    delete qApp->findChild<ChoiceWheelGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(ChoiceWheelGuard::installed());
     launch();
+    EXPECT_TRUE(ChoiceWheelGuard::installed());
     MainWindow *window = m_controller->mainWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

@@ -2,6 +2,7 @@
 
 #include "files/FileSheets.h"
 #include "kit/MetadataTextField.h"
+#include "kit/ShootingPlaceEditor.h"
 #include "kit/StoreErrorAlert.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -221,4 +223,21 @@ TEST_F(BatchMetadataViewTest, TheTitleStaysOnOneLineBesideTheCount)
     EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
     EXPECT_LT(title->geometry().right(), view->countLabel()->geometry().left());
     EXPECT_GE(view->countLabel()->width(), view->countLabel()->sizeHint().width());
+}
+
+// The place's fields read in one size in both editors: the country among them, whatever size the sheet
+// gives its texts.
+TEST_F(BatchMetadataViewTest, ThePlacesFieldsShareOneSize)
+{
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s, u"p2"_s}), sheet);
+    sheet.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QLineEdit *> fields = view->placeEditor()->findChildren<QLineEdit *>();
+    ASSERT_GE(fields.size(), 4);
+    for (QLineEdit *field : fields)
+        EXPECT_EQ(QFontInfo(field->font()).pixelSize(), QFontInfo(fields.first()->font()).pixelSize())
+            << field->placeholderText().toStdString();
+    EXPECT_EQ(QFontInfo(fields.first()->font()).pixelSize(),
+              QFontInfo(view->dateField()->font()).pixelSize());
 }

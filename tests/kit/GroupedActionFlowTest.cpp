@@ -102,6 +102,100 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"NothingToPlace", {}, 300, {}, 0}),
     [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
 
+// Within a height limit the tail of the items collapses behind the overflow control, which ends the
+// last line that is left; a title never stands alone before it.
+TEST(GroupedActionFlowCollapse, TheTailCollapsesBehindTheOverflowControl)
+{
+    const QSize control(60, 32);
+    const struct
+    {
+        const char *name;
+        QList<Item> items;
+        int width;
+        int limit;
+        qsizetype collapsedFrom;
+        QRect overflow;
+        int height;
+    } cases[] = {
+        {"everything fits", {button(100), button(100)}, 250, 32, -1, QRect(), 32},
+        {"the last line goes",
+         {button(100), button(100), button(100), button(100), button(100)},
+         250,
+         32 + line + 32,
+         3,
+         QRect(100 + group, 32 + line, 60, 32),
+         32 + line + 32},
+        {"a title keeps with its control",
+         {title(80, false), button(100), title(60), button(100)},
+         300,
+         32,
+         2,
+         QRect(188 + group, 0, 60, 32),
+         32},
+        {"too low even for the control", {button(100), button(100)}, 250, 10, 0, QRect(0, 0, 60, 32), 32},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const GroupedActionFlow::Placement placement =
+            GroupedActionFlow::place(c.items, c.width, c.limit, control);
+        EXPECT_EQ(placement.collapsedFrom, c.collapsedFrom);
+        EXPECT_EQ(placement.overflow, c.overflow);
+        EXPECT_EQ(placement.size.height(), c.height);
+        ASSERT_EQ(placement.frames.size(), c.items.size());
+        for (qsizetype i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(placement.frames[i].isNull(), c.collapsedFrom >= 0 && i >= c.collapsedFrom) << i;
+        // What is kept stands where it stands without a limit.
+        const GroupedActionFlow::Placement whole = GroupedActionFlow::place(c.items, c.width);
+        for (qsizetype i = 0; i < (c.collapsedFrom < 0 ? c.items.size() : c.collapsedFrom); ++i)
+            EXPECT_EQ(placement.frames[i], whole.frames[i]) << i;
+    }
+}
+
+// Over real widgets: the collapsed controls are hidden and listed in order, the overflow control shows
+// only while any are, and a control its owner hides while it is collapsed is no longer listed.
+TEST(GroupedActionFlowLayout, CollapsedControlsAreHiddenAndListedInOrder)
+{
+    QWidget host;
+    auto *flow = new GroupedActionFlow(&host);
+    QList<QPushButton *> buttons;
+    for (const char *text : {"Первая", "Вторая", "Третья кнопка", "Четвёртая кнопка"}) {
+        buttons.append(new QPushButton(QString::fromUtf8(text), &host));
+        flow->addWidget(buttons.last(), false);
+    }
+    auto *more = new QPushButton(QStringLiteral("Ещё"), &host);
+    flow->setOverflowControl(more);
+    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + group +
+                      more->sizeHint().width() + 2;
+    host.resize(width, 300);
+    host.show();
+    flow->setGeometry(QRect(0, 0, width, 300));
+    EXPECT_TRUE(flow->collapsed().isEmpty());
+    EXPECT_FALSE(more->isVisible());
+
+    flow->setHeightLimit(buttons[0]->sizeHint().height());
+    flow->setGeometry(QRect(0, 0, width, 300));
+    QList<QWidget *> collapsed;
+    for (const GroupedActionFlow::Collapsed &control : flow->collapsed())
+        collapsed.append(control.widget);
+    EXPECT_EQ(collapsed, (QList<QWidget *>{buttons[2], buttons[3]}));
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_FALSE(buttons[2]->isVisible());
+    EXPECT_TRUE(buttons[1]->isVisible());
+    EXPECT_EQ(flow->heightForWidth(width), buttons[0]->sizeHint().height());
+
+    flow->setShown(buttons[2], false);
+    flow->setGeometry(QRect(0, 0, width, 300));
+    ASSERT_EQ(flow->collapsed().size(), 1);
+    EXPECT_EQ(flow->collapsed().first().widget, buttons[3]);
+
+    flow->setHeightLimit(QWIDGETSIZE_MAX);
+    flow->setGeometry(QRect(0, 0, width, 300));
+    EXPECT_TRUE(flow->collapsed().isEmpty());
+    EXPECT_TRUE(buttons[3]->isVisible());
+    EXPECT_FALSE(buttons[2]->isVisible()) << "its owner hid it";
+    EXPECT_FALSE(more->isVisible());
+}
+
 // The layout over real widgets: a hidden reserved control keeps the lines where they are when it is
 // shown, and the height asked for a width is the height the rows get.
 TEST(GroupedActionFlowLayout, ShowingAReservedControlMovesNothing)

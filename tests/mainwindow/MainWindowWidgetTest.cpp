@@ -1,17 +1,24 @@
+#include "details/FileMetadataView.h"
 #include "details/PhotoInspector.h"
 #include "duplicates/DuplicateBrowserView.h"
+#include "files/BatchMetadataView.h"
 #include "grid/CatalogErrorView.h"
+#include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "grid/PhotosWelcomeView.h"
 #include "kit/AlertTitleWidth.h"
 #include "kit/AppearanceController.h"
+#include "kit/ChoiceWheelGuard.h"
 #include "kit/ClassicPalette.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/FaceDrawingOverlay.h"
 #include "kit/GearMenu.h"
+#include "kit/GroupedActionFlow.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
+#include "kit/NameCompletion.h"
+#include "kit/OverflowMenu.h"
 #include "kit/PhotoKeyboard.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -27,26 +34,35 @@
 #include "support/ShownButtons.h"
 #include "support/StoreFixture.h"
 #include "support/TestImages.h"
+#include "support/WheelTurn.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/FaceNameEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
 #include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
 #include "window/StatusBarRules.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
@@ -134,6 +150,42 @@ bool sameRgb(const QColor &a, const QColor &b)
            std::abs(a.blue() - b.blue()) <= 8;
 }
 
+// The wheel over an editor sheet: a notch at each picker's centre scrolls the editor, and so do the
+// notches that take it from its top to its end; no picker or Save button changes meanwhile.
+void wheelOverThePickers(QDialog &sheet, QScrollArea &area, QPushButton &save)
+{
+    const QList<QComboBox *> pickers = area.widget()->findChildren<QComboBox *>();
+    ASSERT_FALSE(pickers.isEmpty());
+    QList<int> chosen;
+    for (QComboBox *picker : pickers)
+        chosen.append(picker->currentIndex());
+    const bool saveEnabled = save.isEnabled();
+    QScrollBar *bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the editor is too short to scroll";
+    ASSERT_TRUE(area.isEnabled());
+    for (QComboBox *picker : pickers) {
+        SCOPED_TRACE(picker->accessibleName().toStdString());
+        area.ensureWidgetVisible(picker, 0, 0);
+        const int before = bar->value();
+        // Down where it can go on, else up.
+        const bool up = before == bar->maximum();
+        turnWheel(sheet, picker->mapTo(&sheet, picker->rect().center()), up);
+        EXPECT_NE(bar->value(), before);
+        EXPECT_EQ(bar->value() < before, up);
+    }
+    bar->setValue(0);
+    const QPoint middle = area.viewport()->mapTo(&sheet, area.viewport()->rect().center());
+    for (int notch = 0; notch < 100 && bar->value() < bar->maximum(); ++notch) {
+        const int before = bar->value();
+        turnWheel(sheet, middle);
+        ASSERT_GT(bar->value(), before) << "notch " << notch;
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    for (qsizetype i = 0; i < pickers.size(); ++i)
+        EXPECT_EQ(pickers[i]->currentIndex(), chosen[i]) << pickers[i]->accessibleName().toStdString();
+    EXPECT_EQ(save.isEnabled(), saveEnabled);
+}
+
 } // namespace
 
 // Switching the appearance in the settings repaints every symbol the window draws itself in the new
@@ -159,8 +211,8 @@ TEST_F(MainWindowWidgetTest, DrawnSymbolsFollowTheAppearanceAtOnceBothWays)
         auto *close = content->inspector()->findChild<QToolButton *>(QStringLiteral("Закрыть сведения"));
         ASSERT_TRUE(info && close);
         QDialog drawnFaceSheet;
-        const ManualFaceEditor *drawnFace =
-            new ManualFaceEditor(store(), store().data().photos.first(), {0.1, 0.1, 0.2, 0.2}, drawnFaceSheet);
+        const ManualFaceEditor *drawnFace = new ManualFaceEditor(store(), store().data().photos.first(),
+                                                                 {0.1, 0.1, 0.2, 0.2}, drawnFaceSheet);
         for (const KestrelaAppearance scheme :
              {KestrelaAppearance::light, KestrelaAppearance::dark, KestrelaAppearance::light}) {
             appearance.apply(scheme);
@@ -556,7 +608,8 @@ TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
 TEST_F(MainWindowWidgetTest, HeadingShrinksBackWhenItsRowsUnwrap)
 {
     store().setData(catalog());
-    content->resize(ContentView::minimumWindowSize);
+    // Narrow, and high enough that the rows wrap rather than wait in the menu.
+    content->resize(ContentView::minimumWindowSize.width(), 1000);
     content->show();
     QApplication::processEvents();
     const int unticked = content->heading()->minimumHeight();
@@ -976,6 +1029,230 @@ TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
                 << shown[i]->property("text").toString().toStdString() << " / "
                 << shown[j]->property("text").toString().toStdString();
     EXPECT_GE(content->photosPane()->grid()->height(), 100);
+}
+
+// However low the window, down to its minimum size, the grid shows two whole rows of cards of the usual
+// size: the heading's toolbar keeps its first controls and offers the rest, in their order, in the menu
+// "Ещё" at its end; at the usual size nothing waits there.
+TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
+{
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    Catalog many = catalog();
+    many.people = {fixture::person("h1", "Анна"), fixture::person("h2", "Борис")};
+    for (int i = 3; i <= 24; ++i)
+        many.photos.append(fixture::photo(("p" + QByteArray::number(i)).constData(), "c.jpg", "2021-06-01"));
+    many.faces = {fixture::face("f1", "p1", "", 0, 0, "h1")};
+    many.missingPhotos = QList<Photo>{fixture::photo("m1", "gone.jpg")};
+    store().setData(many);
+    struct State
+    {
+        const char *name;
+        std::function<void()> set;
+        // At the usual size nothing waits in the menu.
+        bool wholeAtUsualSize = true;
+    };
+    const QList<State> states = {
+        {"nothing ticked", [] {}},
+        {"photos ticked",
+         [&] {
+             view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+         }},
+        {"every filter",
+         [&] {
+             view().setPlaceFilter(
+                 PlacePhotoFilter{.ids = {QStringLiteral("p1")}, .title = QStringLiteral("Москва, Россия")});
+             view().setJointPeople({QStringLiteral("h1"), QStringLiteral("h2")});
+             view().setSelectedYear(QStringLiteral("2021"));
+         },
+         false},
+    };
+    for (const State &state : states) {
+        SCOPED_TRACE(state.name);
+        state.set();
+        for (const bool smallest : {true, false}) {
+            SCOPED_TRACE(smallest ? "smallest" : "usual");
+            content->show();
+            // Twice: the first pass lets the heading collapse to the lower window.
+            for (int round = 0; round < 2; ++round) {
+                content->resize(smallest ? content->minimumSize() : QSize(1200, 820));
+                for (int pass = 0; pass < 4; ++pass)
+                    QApplication::processEvents();
+            }
+            // The larger font widens the smallest window; its height stays the designed one.
+            EXPECT_EQ(content->minimumHeight(), ContentView::minimumWindowSize.height());
+            if (smallest) {
+                ASSERT_EQ(content->size(), content->minimumSize());
+            }
+            PhotoGridView *grid = content->photosPane()->grid();
+            // The grid's own layout of as many cards as fill more than two rows.
+            const PhotoGridLayout layout = PhotoGridLayout::of(
+                grid->viewport()->width(), ContentView::defaultCardSize, QList<Photo>(24));
+            ASSERT_GT(layout.count(), 2 * layout.columnCount());
+            EXPECT_LE(layout.cardFrame(layout.columnCount()).maxY(), grid->viewport()->height())
+                << "the second row whole in a grid " << grid->viewport()->height() << " high";
+
+            HeadingPanel *heading = content->heading();
+            QPushButton *more = heading->overflowButton();
+            const QList<GroupedActionFlow::Collapsed> collapsed = heading->toolbar()->collapsed();
+            EXPECT_EQ(more->isVisible(), !collapsed.isEmpty());
+            if (!smallest) {
+                if (state.wholeAtUsualSize) {
+                    EXPECT_TRUE(collapsed.isEmpty()) << collapsed.size() << " controls wait in the menu";
+                }
+                continue;
+            }
+            // What waits in the menu is the toolbar's tail, each control hidden from the toolbar and
+            // offered in the menu.
+            QMenu menu;
+            OverflowMenu::fill(menu, collapsed);
+            for (const GroupedActionFlow::Collapsed &control : collapsed) {
+                EXPECT_FALSE(control.widget->isVisible());
+                if (auto *button = qobject_cast<QPushButton *>(control.widget)) {
+                    const auto offered =
+                        std::find_if(menu.actions().cbegin(), menu.actions().cend(),
+                                     [&](QAction *a) { return a->text() == button->text(); });
+                    EXPECT_NE(offered, menu.actions().cend()) << button->text().toStdString();
+                }
+            }
+            EXPECT_GE(more->geometry().bottom(), heading->toolbar()->geometry().top());
+            EXPECT_LE(heading->mapTo(content.get(), more->geometry().bottomRight()).y(),
+                      content->photosPane()->mapTo(content.get(), QPoint(0, 0)).y());
+        }
+        view().setCheckedPhotos({});
+    }
+}
+
+// The inspector's naming popover shows the list of names its chevron unfolds whole: six rows of the
+// eight names, none cut and none under the form's next line; folded again, the popover shrinks back.
+TEST_F(MainWindowWidgetTest, TheInspectorsNamingPopoverShowsTheUnfoldedListWhole)
+{
+    QTemporaryDir folder;
+    Catalog named = catalog();
+    named.roots.first().path = folder.path();
+    for (int i = 1; i <= 8; ++i)
+        named.people.append(
+            Person{.id = QStringLiteral("h%1").arg(i), .name = QStringLiteral("Человек номер %1").arg(i)});
+    named.faces = {fixture::face("f1", "p1", "h1", 0)};
+    for (int i = 1; i <= 8; ++i)
+        named.faces.append(fixture::face(QStringLiteral("g%1").arg(i).toUtf8().constData(), "p2",
+                                         QStringLiteral("h%1").arg(i).toUtf8().constData(), 1));
+    content->show();
+    // The window's first "list" done, the catalog is the test's.
+    ASSERT_TRUE(waitIdle());
+    store().setData(named);
+    view().setShowInspector(true);
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    QApplication::processEvents();
+    PhotoInspector *inspector = content->inspector();
+    inspector->refreshNow();
+    ASSERT_FALSE(inspector->content().faces.isEmpty());
+    // Enabled once nothing runs in the store (a check may follow the window's first "list").
+    const auto pencil = [&] {
+        inspector->refreshNow();
+        return qobject_cast<QAbstractButton *>(
+            inspector->control(inspector->content().faces.first().renameAccessibleName));
+    };
+    ASSERT_TRUE(waitUntil([&] { return pencil() && pencil()->isEnabled(); }));
+    pencil()->click();
+    QWidget *popover = inspector->namePopover();
+    ASSERT_TRUE(popover);
+    auto *form = popover->findChild<FaceNameEditor *>();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    const int folded = popover->height();
+
+    form->nameField()->findChild<QToolButton *>()->click();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QListWidget *list = form->nameField()->list();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 8);
+    EXPECT_GE(list->viewport()->height(), 6 * NameCompletion::rowHeight);
+    const QRect shown(list->mapTo(popover, QPoint()), list->size());
+    EXPECT_TRUE(popover->rect().contains(shown));
+    QLabel *hint = nullptr;
+    for (QLabel *label : form->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Изменится только")))
+            hint = label;
+    ASSERT_TRUE(hint);
+    EXPECT_GT(hint->mapTo(popover, QPoint()).y(), shown.bottom());
+
+    form->nameField()->findChild<QToolButton *>()->click();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(popover->height(), folded);
+    popover->close();
+}
+
+// The wheel scrolls both metadata editors to their ends and turns none of their pickers, with the
+// pointer on the pickers as they pass: the one-photo editor the inspector opens and the batch editor.
+TEST_F(MainWindowWidgetTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
+{
+    ChoiceWheelGuard::install();
+    // An open popup takes every wheel turn of the application; none of an earlier test may linger.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    QTemporaryDir folder;
+    Catalog online = catalog();
+    online.roots.first().path = folder.path();
+    content->show();
+    // The window's first "list" done, the catalog is the test's.
+    ASSERT_TRUE(waitIdle());
+    store().setData(online);
+    store().setMetadata(FileMetadata{.photoID = QStringLiteral("p1"),
+                                     .path = QStringLiteral("/photos/Отпуск/a.jpg"),
+                                     .revision = QStringLiteral("r1"),
+                                     .readToken = QStringLiteral("t1"),
+                                     .canEdit = true});
+    view().setShowInspector(true);
+    view().setSelectedPhotoID(QStringLiteral("p1"));
+    QApplication::processEvents();
+    PhotoInspector *inspector = content->inspector();
+    // Enabled once nothing runs in the store (a check may follow the window's first "list").
+    const auto edit = [&] {
+        inspector->refreshNow();
+        return qobject_cast<QAbstractButton *>(
+            inspector->control(QStringLiteral("Редактировать метаданные")));
+    };
+    ASSERT_TRUE(waitUntil([&] { return edit() && edit()->isEnabled(); }));
+    edit()->click();
+    // Each sheet made lower than its editor, so that it scrolls.
+    const auto lowered = [](QDialog *sheet) {
+        if (sheet) {
+            sheet->resize(sheet->width(), 480);
+            QApplication::processEvents();
+        }
+        return sheet;
+    };
+    QDialog *one = lowered(inspector->editorSheet());
+    ASSERT_TRUE(one);
+    // While the store works (a check may follow the window's first "list") the editors are off.
+    ASSERT_TRUE(waitIdle());
+    auto *oneView = one->findChild<FileMetadataView *>();
+    ASSERT_TRUE(oneView);
+    {
+        SCOPED_TRACE("one photo");
+        wheelOverThePickers(*one, *oneView->findChild<QScrollArea *>(), *oneView->saveButton());
+    }
+    one->reject();
+
+    view().setBatchMetadataDraft(BatchMetadataDraft{.photos = catalog().photos});
+    QApplication::processEvents();
+    QDialog *batch = lowered(content->sheets()->openSheet(WindowSheets::Sheet::batchMetadata));
+    ASSERT_TRUE(batch);
+    ASSERT_TRUE(waitIdle());
+    auto *batchView = batch->findChild<BatchMetadataView *>();
+    ASSERT_TRUE(batchView);
+    // A date and a place to set: their fields make the editor taller than its sheet.
+    for (QComboBox *picker : {batchView->dateModeMenu(), batchView->locationModeMenu()}) {
+        picker->setCurrentIndex(1);
+        Q_EMIT picker->activated(1);
+    }
+    QApplication::processEvents();
+    SCOPED_TRACE("batch");
+    wheelOverThePickers(*batch, *batchView->fields(), *batchView->saveButton());
 }
 
 } // namespace

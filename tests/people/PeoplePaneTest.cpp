@@ -2,6 +2,7 @@
 
 #include "kit/NameAutocomplete.h"
 #include "people/CardGridView.h"
+#include "people/PeopleAlphabetRail.h"
 #include "support/MainWindowFixture.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -82,6 +84,56 @@ TEST_F(PeoplePaneTest, ThePageFollowsTheModeThePersonAndTheSearch)
     store().setData(catalog);
     settle();
     EXPECT_EQ(pane->page(), PeoplePanePage::noIgnoredFaces);
+}
+
+// The rail's letters are those of the people the list holds whenever it shows, also when a person was
+// renamed or removed while the list was away: behind a person's faces, the photos or the unnamed groups.
+TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
+{
+    PeopleAlphabetRail &rail = *pane->rail();
+    const auto enabledLetters = [&] {
+        QStringList letters;
+        for (const char *letter : {"А", "Б", "В", "Г", "Д"})
+            if (rail.button(letter)->isEnabled())
+                letters.append(letter);
+        return letters;
+    };
+    ASSERT_EQ(enabledLetters(), (QStringList{"А", "Б"}));
+
+    struct Hiding
+    {
+        const char *name;
+        std::function<void()> hide;
+        std::function<void()> show;
+    };
+    const QList<Hiding> hidings = {
+        {"a person's faces", [&] { view().setSelectedPerson(text("h1")); },
+         [&] { view().setSelectedPerson(std::nullopt); }},
+        {"the photos", [&] { pane->hide(); }, [&] { pane->show(); }},
+        {"the unnamed groups", [&] { view().setPeopleMode(ContentView::unnamedMode); },
+         [&] { view().setPeopleMode(ContentView::allMode); }},
+    };
+    for (const Hiding &hiding : hidings) {
+        SCOPED_TRACE(hiding.name);
+        const Catalog before = store().data();
+        hiding.hide();
+        settle();
+        ASSERT_FALSE(rail.isVisible());
+        // Борис becomes Вера, and Анна goes.
+        Catalog changed = before;
+        changed.people[1].name = text("Вера");
+        changed.people.removeFirst();
+        store().setData(changed);
+        settle();
+        hiding.show();
+        settle();
+        ASSERT_EQ(pane->page(), PeoplePanePage::peopleList);
+        EXPECT_TRUE(rail.isVisible());
+        EXPECT_EQ(enabledLetters(), (QStringList{"В"}));
+        store().setData(before);
+        settle();
+        EXPECT_EQ(enabledLetters(), (QStringList{"А", "Б"}));
+    }
 }
 
 TEST_F(PeoplePaneTest, ClickingACardOpensThePersonAndTheFacesShowTheReviewHeader)

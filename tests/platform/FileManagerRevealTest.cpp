@@ -4,18 +4,24 @@
 
 namespace {
 
-TEST(FileManagerRevealTest, AsksTheFileManagerForAllFilesAtOnceAndOpensTheFolderWhenItFails)
+TEST(FileManagerRevealTest, AsksTheFileManagerForAllFilesAtOnceOpensTheFolderWhenItFailsAndTellsARefusal)
 {
     QList<QStringList> asked;
     QList<QUrl> opened;
     bool answer = true;
+    bool handled = true;
+    QStringList refused;
+    const auto refusal = [&](const QString &folder) { refused.append(folder); };
     const FileManagerReveal reveal(
         [&](const QStringList &uris, std::function<void()> failed) {
             asked.append(uris);
             if (!answer)
                 failed();
         },
-        [&](const QUrl &folder) { opened.append(folder); });
+        [&](const QUrl &folder) {
+            opened.append(folder);
+            return handled;
+        });
 
     reveal.reveal({});
     EXPECT_TRUE(asked.isEmpty());
@@ -28,8 +34,14 @@ TEST(FileManagerRevealTest, AsksTheFileManagerForAllFilesAtOnceAndOpensTheFolder
     EXPECT_TRUE(opened.isEmpty());
 
     answer = false;
-    reveal.reveal({"/photos/a.jpg"});
+    reveal.reveal({"/photos/a.jpg"}, refusal);
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile("/photos")}));
+    EXPECT_TRUE(refused.isEmpty());
+
+    // A desktop with nothing to open folders with is told, with the folder.
+    handled = false;
+    reveal.reveal({"/photos/лето/b.jpg"}, refusal);
+    EXPECT_EQ(refused, QStringList{"/photos/лето"});
 }
 
 } // namespace

@@ -71,18 +71,22 @@ TEST_F(ThumbnailReaderTest, MissingAndUndecodableFilesGiveNoImage)
     EXPECT_TRUE(ThumbnailReader::read(fakeHeic, 500).isNull());
 }
 
-TEST_F(ThumbnailReaderTest, HeicImagesAreDecodedUprightThroughLibheif)
+// HEVC and AV1 pictures in the HEIF container alike: the viewer shows an AVIF as it shows an HEIC.
+TEST_F(ThumbnailReaderTest, HeicAndAvifImagesAreDecodedUprightThroughLibheif)
 {
-    if (!TestImages::canWriteHeic())
-        GTEST_SKIP() << "this libheif has no HEVC encoder, so no HEIC file can be made for the test";
-    const QString path = file(QStringLiteral("turned.heic"));
-    ASSERT_TRUE(TestImages::writeHeic(path, TestImages::quadrantPicture(640, 320), 6));
-    EXPECT_TRUE(HeifImageReader::isHeifFile(path));
-    QImage image = ThumbnailReader::read(path, 200);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(100, 200));
-    EXPECT_TRUE(TestImages::cornerShowsMarker(image, 1));
-    EXPECT_FALSE(TestImages::cornerShowsMarker(image, 3));
+    for (const bool av1 : {false, true}) {
+        SCOPED_TRACE(av1 ? "AVIF" : "HEIC");
+        if (!TestImages::canWriteHeic(av1))
+            GTEST_SKIP() << "this libheif cannot encode the picture for the test";
+        const QString path = file(av1 ? QStringLiteral("turned.avif") : QStringLiteral("turned.heic"));
+        ASSERT_TRUE(TestImages::writeHeic(path, TestImages::quadrantPicture(640, 320), 6, av1));
+        EXPECT_TRUE(HeifImageReader::isHeifFile(path));
+        QImage image = ThumbnailReader::read(path, 200);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(100, 200));
+        EXPECT_TRUE(TestImages::cornerShowsMarker(image, 1));
+        EXPECT_FALSE(TestImages::cornerShowsMarker(image, 3));
+    }
 }
 
 TEST(HeifImageReaderTest, RecognisesHeifBrandsOnly)

@@ -260,7 +260,8 @@ TEST_F(SidebarWidgetTest, RowsTakeTheKeyboardAndNameThemselvesToScreenReaders)
 }
 
 // Every stop the Tab key makes in the sidebar shows that the keyboard is there (it looks other with
-// the focus than without); the sections' scroll areas, which would show nothing, are no stops.
+// the focus than without); the sections' scroll areas, which would show nothing, are no stops, and
+// neither is a list with no rows (no albums yet).
 TEST_F(SidebarWidgetTest, EveryTabStopShowsItsFocus)
 {
     // In the application's button style, as the window is drawn.
@@ -268,35 +269,48 @@ TEST_F(SidebarWidgetTest, EveryTabStopShowsItsFocus)
     QApplication::setStyle(new ClassicButtonStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(startStyle)); });
     QApplication::setActiveWindow(sidebar.get());
-    QWidget *first = sidebar->navigationList();
-    first->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(first->hasFocus());
-    QList<QWidget *> stops{first};
-    for (QWidget *current = first;;) {
-        QTest::keyClick(current, Qt::Key_Tab);
-        current = QApplication::focusWidget();
-        if (!current || current == first || stops.contains(current))
-            break;
-        stops.append(current);
-    }
-    auto *createGroup = sidebar->findChild<QPushButton *>(u"createFolderGroup"_s);
-    ASSERT_TRUE(createGroup->isEnabled());
-    for (QWidget *expected : std::initializer_list<QWidget *>{
-             sidebar->folderSection()->header(), createGroup, sidebar->folderList(),
-             sidebar->albumSection()->header(), sidebar->peopleSection()->header()})
-        EXPECT_TRUE(stops.contains(expected)) << expected->objectName().toStdString();
-    for (SidebarSection *section :
-         {sidebar->folderSection(), sidebar->albumSection(), sidebar->peopleSection()})
-        EXPECT_FALSE(stops.contains(static_cast<QWidget *>(section->scrollArea())));
+    for (const bool albums : {true, false}) {
+        SCOPED_TRACE(albums ? "with albums" : "without albums");
+        if (!albums) {
+            Catalog catalog = widgetCatalog();
+            catalog.albums = QList<Album>();
+            catalog.peopleAlbums = QList<PeopleAlbum>();
+            store().setData(catalog);
+            ASSERT_TRUE(waitPoolResults());
+            ASSERT_TRUE(sidebar->albumList()->rows().isEmpty());
+        }
+        QWidget *first = sidebar->navigationList();
+        first->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(first->hasFocus());
+        QList<QWidget *> stops{first};
+        for (QWidget *current = first;;) {
+            QTest::keyClick(current, Qt::Key_Tab);
+            current = QApplication::focusWidget();
+            if (!current || current == first || stops.contains(current))
+                break;
+            stops.append(current);
+        }
+        auto *createGroup = sidebar->findChild<QPushButton *>(u"createFolderGroup"_s);
+        ASSERT_TRUE(createGroup->isEnabled());
+        for (QWidget *expected : std::initializer_list<QWidget *>{
+                 sidebar->folderSection()->header(), createGroup, sidebar->folderList(),
+                 sidebar->albumSection()->header(), sidebar->findChild<QPushButton *>(u"createAlbum"_s),
+                 sidebar->peopleSection()->header()})
+            EXPECT_TRUE(stops.contains(expected)) << expected->objectName().toStdString();
+        EXPECT_EQ(stops.contains(sidebar->albumList()), albums);
+        for (SidebarSection *section :
+             {sidebar->folderSection(), sidebar->albumSection(), sidebar->peopleSection()})
+            EXPECT_FALSE(stops.contains(static_cast<QWidget *>(section->scrollArea())));
 
-    for (QWidget *stop : std::as_const(stops)) {
-        stop->setFocus(Qt::TabFocusReason);
-        const QImage focused = stop->grab().toImage();
-        stop->clearFocus();
-        const QImage plain = stop->grab().toImage();
-        const auto *button = qobject_cast<QAbstractButton *>(stop);
-        EXPECT_NE(focused, plain) << stop->metaObject()->className() << " "
-                                  << (button ? button->text() : stop->objectName()).toStdString();
+        for (QWidget *stop : std::as_const(stops)) {
+            stop->setFocus(Qt::TabFocusReason);
+            const QImage focused = stop->grab().toImage();
+            stop->clearFocus();
+            const QImage plain = stop->grab().toImage();
+            const auto *button = qobject_cast<QAbstractButton *>(stop);
+            EXPECT_NE(focused, plain) << stop->metaObject()->className() << " "
+                                      << (button ? button->text() : stop->objectName()).toStdString();
+        }
     }
 }
 

@@ -265,7 +265,7 @@ TEST_F(StoreFixture, LaunchFailures)
     store().run({QStringLiteral("undo")});
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(store().error());
-    EXPECT_TRUE(store().error()->startsWith(QStringLiteral("Не удалось запустить фоновую программу: ")));
+    EXPECT_EQ(*store().error(), QStringLiteral("Не удалось запустить фоновую программу. Файл не найден."));
     EXPECT_FALSE(store().busy());
 }
 

@@ -1,4 +1,5 @@
 #include "store/SelectionFiles.h"
+#include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -123,6 +125,36 @@ TEST_F(SelectionFixture, AnOpenFolderIsMadePrivate)
     const SelectionFiles::Written written = files.write("[]");
     EXPECT_TRUE(written.error.isEmpty());
     EXPECT_EQ(modeOf(backend.selectionFolder()), mode_t(0700));
+}
+
+// A selection file that cannot be written is named with the system's reason in Russian, and leaves no
+// half-written file behind: on a full disk and on one that takes no writing.
+TEST(SelectionFilesTest, AFullOrReadOnlyDiskIsToldInRussianAndLeavesNothing)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QString disk = QStringLiteral("/mnt/selections");
+    ASSERT_TRUE(mountTmpfs(disk));
+    ASSERT_EQ(::mount("", QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT, "size=64k"), 0);
+    const SelectionFiles files(disk + QStringLiteral("/private"));
+    ASSERT_TRUE(files.write("[]").error.isEmpty());
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) > 0) {
+        }
+    }
+    const SelectionFiles::Written full = files.write(QByteArray(20000, ' ') + "[]");
+    EXPECT_TRUE(full.path.isEmpty());
+    EXPECT_TRUE(full.error.startsWith(QStringLiteral("Не удалось записать файл выбора ") + disk))
+        << full.error.toStdString();
+    EXPECT_TRUE(full.error.endsWith(QStringLiteral(". На диске недостаточно места.")))
+        << full.error.toStdString();
+    EXPECT_EQ(QDir(disk + QStringLiteral("/private")).count(), 3u) << "the first file, \".\" and \"..\"";
+
+    ASSERT_EQ(::mount("", QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const SelectionFiles::Written refused = SelectionFiles(disk + QStringLiteral("/other")).write("[]");
+    EXPECT_EQ(refused.error, QStringLiteral("Не удалось создать папку для временных файлов ") + disk +
+                                 QStringLiteral("/other. Диск доступен только для чтения."));
 }
 
 TEST_F(SelectionFixture, PanelsAskAndSendTheirCommand)

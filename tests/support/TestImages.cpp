@@ -87,16 +87,16 @@ bool writePng(const QString &path, const QImage &image)
     return image.save(path, "PNG");
 }
 
-bool canWriteHeic()
+bool canWriteHeic(bool av1)
 {
-    return HeifFixtures::canEncode(HeifFixtures::Codec::Hevc);
+    return HeifFixtures::canEncode(av1 ? HeifFixtures::Codec::Av1 : HeifFixtures::Codec::Hevc);
 }
 
-bool writeHeic(const QString &path, const QImage &image, int orientation)
+bool writeHeic(const QString &path, const QImage &image, int orientation, bool av1)
 {
     try {
-        const HeifFixtures::Bytes bytes =
-            HeifFixtures::encoded(image, HeifFixtures::Codec::Hevc, std::nullopt, orientation);
+        const HeifFixtures::Bytes bytes = HeifFixtures::encoded(
+            image, av1 ? HeifFixtures::Codec::Av1 : HeifFixtures::Codec::Hevc, std::nullopt, orientation);
         return writeFile(path,
                          QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
     } catch (const std::runtime_error &) {

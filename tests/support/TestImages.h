@@ -22,10 +22,10 @@ QImage photoLikePicture(int width, int height, int seed);
 QByteArray jpeg(const QImage &image, int orientation = 0, int quality = 90);
 bool writeFile(const QString &path, const QByteArray &bytes);
 bool writePng(const QString &path, const QImage &image);
-// Whether this libheif can encode HEVC; without it no HEIC can be made here.
-bool canWriteHeic();
-// Writes `image` as HEIC with an orientation (1–8) recorded as rotation and mirroring.
-bool writeHeic(const QString &path, const QImage &image, int orientation = 1);
+// Whether this libheif can encode HEVC (AV1 with `av1`); without it no HEIC (AVIF) can be made here.
+bool canWriteHeic(bool av1 = false);
+// Writes `image` as HEIC (AVIF with `av1`) with an orientation (1–8) recorded as rotation and mirroring.
+bool writeHeic(const QString &path, const QImage &image, int orientation = 1, bool av1 = false);
 
 // Corners are numbered clockwise: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
 // For each corner of the displayed picture, the corner of the stored one that shows there once an EXIF

@@ -137,6 +137,17 @@ TEST_F(HandOverFailures, AHelperThatNeverReportsReadyIsStoppedAfterFiftyChecks)
     expectNothingSwapped();
 }
 
+// A helper that cannot even be started is told by the system's reason, in Russian.
+TEST_F(HandOverFailures, AHelperThatCannotStartIsToldInRussian)
+{
+    std::unique_ptr<UpdateInstallation> sheet = installation(root + "/missing/kestrela");
+    sheet->install();
+    EXPECT_EQ(sheet->view().detail, "Файл не найден.");
+    EXPECT_EQ(sheet->view().updateTitle, "Повторить");
+    EXPECT_EQ(quitRequests, 0);
+    expectNothingSwapped();
+}
+
 TEST_F(HandOverFailures, AHelperThatEndsWithoutReportingReadyFailsAtOnce)
 {
     // The real helper refuses a staging folder others may write into and ends without a word.

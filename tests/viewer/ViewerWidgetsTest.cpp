@@ -1,7 +1,10 @@
+#include "kit/AppearanceController.h"
+#include "kit/ClassicPalette.h"
 #include "kit/FaceDrawingOverlay.h"
 #include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/SuggestionDecision.h"
 #include "platform/SettingsSuite.h"
 #include "support/ManualTimerSource.h"
 #include "support/TypedText.h"
@@ -30,8 +33,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -129,6 +135,67 @@ TEST_F(ViewerWidgetsTest, TheInlineBarStepsZoomsAndPlaysAndIsOffWhileDrawing)
     EXPECT_FALSE(shown->control(QStringLiteral("inlineBar"))->isEnabled());
 }
 
+// A touchpad's pinch zooms the picture about the point where the fingers began, in the window's viewer
+// and in the sheet alike. A pinch that barely moves zooms nothing; its end keeps the zoom it reached, and
+// the next pinch goes on from there.
+TEST_F(ViewerWidgetsTest, ATouchpadPinchZoomsAboutTheFingersInBothViewers)
+{
+    for (const bool inlineUse : {true, false}) {
+        SCOPED_TRACE(inlineUse ? "inline" : "sheet");
+        auto shown = view("p1", inlineUse ? std::optional(inlineControls()) : std::nullopt);
+        QApplication::processEvents();
+        PhotoCanvas *canvas = shown->canvas();
+        // On the picture, a little left of its middle.
+        const QRectF fitted = canvas->pictureRect();
+        const QPointF fingers(fitted.x() + fitted.width() * 0.3, fitted.center().y());
+        const auto pinch = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, fingers, fingers,
+                                      canvas->mapToGlobal(fingers), value, QPointF());
+            QCoreApplication::sendEvent(canvas, &event);
+        };
+        const double &scale = shown->model().zoom().scale;
+        const QPointF held((fingers.x() - fitted.x()) / fitted.width(),
+                           (fingers.y() - fitted.y()) / fitted.height());
+
+        pinch(Qt::BeginNativeGesture, 0);
+        pinch(Qt::ZoomNativeGesture, 0.004);
+        EXPECT_EQ(scale, 1.0) << "a resting hand";
+        pinch(Qt::ZoomNativeGesture, 0.5);
+        pinch(Qt::ZoomNativeGesture, 1.0);
+        EXPECT_NEAR(scale, 1.004 * 1.5 * 2, 1e-9);
+        const QRectF zoomed = canvas->pictureRect();
+        EXPECT_NEAR(zoomed.x() + held.x() * zoomed.width(), fingers.x(), 0.5);
+        EXPECT_NEAR(zoomed.y() + held.y() * zoomed.height(), fingers.y(), 0.5);
+        pinch(Qt::EndNativeGesture, 0);
+        EXPECT_NEAR(scale, 1.004 * 1.5 * 2, 1e-9);
+
+        pinch(Qt::BeginNativeGesture, 0);
+        pinch(Qt::ZoomNativeGesture, 0.5);
+        EXPECT_NEAR(scale, 1.004 * 1.5 * 2 * 1.5, 1e-9);
+        pinch(Qt::ZoomNativeGesture, -0.9);
+        EXPECT_EQ(scale, 1.0) << "never below the whole photo";
+        pinch(Qt::EndNativeGesture, 0);
+    }
+}
+
+// Switching face drawing on and off changes the hint above the photo, one text a line longer than the
+// other at the sheet's width; the photo stays where it is.
+TEST_F(ViewerWidgetsTest, FaceDrawingChangesTheHintWithoutMovingThePhoto)
+{
+    auto shown = view("p1", std::nullopt);
+    QApplication::processEvents();
+    auto *toggle = qobject_cast<QPushButton *>(shown->control(QStringLiteral("faceButton")));
+    ASSERT_TRUE(toggle);
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled(); }));
+    const QRect before = shown->canvas()->geometry();
+    for (const char *title : {"Отменить выделение", "Добавить лицо"}) {
+        toggle->click();
+        QApplication::processEvents();
+        ASSERT_EQ(toggle->text(), text(title));
+        EXPECT_EQ(shown->canvas()->geometry(), before) << title;
+    }
+}
+
 TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceInAPopover)
 {
     bool dismissed = false;
@@ -151,6 +218,47 @@ TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceI
     qobject_cast<QPushButton *>(shown->control(QStringLiteral("Закрыть")))->click();
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(sent(), (QList<QStringList>{fixture::texts({"assign", "f2", "Вера"})}));
+}
+
+// The face chips' names are written in the colours of the appearance in effect, also after the
+// appearance was switched while the viewer stayed open: dark on light, light on dark.
+TEST_F(ViewerWidgetsTest, TheFaceChipsNamesFollowAnAppearanceSwitch)
+{
+    const QString startStyle = QApplication::style()->name();
+    const QPalette startPalette = QApplication::palette();
+    {
+        AppearanceController appearance([] { return std::optional<DesktopColorScheme>(); });
+        appearance.apply(KestrelaAppearance::light);
+        auto shown = view("p1", std::nullopt);
+        QApplication::processEvents();
+        QLabel *name = nullptr;
+        for (QLabel *label : shown->findChildren<QLabel *>())
+            if (label->text() == text("Анна") && qobject_cast<QPushButton *>(label->parentWidget()))
+                name = label;
+        ASSERT_TRUE(name);
+        for (const KestrelaAppearance scheme :
+             {KestrelaAppearance::dark, KestrelaAppearance::light, KestrelaAppearance::dark}) {
+            appearance.apply(scheme);
+            QApplication::processEvents();
+            const bool dark = scheme == KestrelaAppearance::dark;
+            // The text's pixels: the ones farthest from the chip's ground.
+            const QImage drawn = name->parentWidget()->grab(name->geometry()).toImage();
+            int lightest = 0;
+            int darkest = 255;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const int lightness = drawn.pixelColor(x, y).lightness();
+                    lightest = std::max(lightest, lightness);
+                    darkest = std::min(darkest, lightness);
+                }
+            if (dark)
+                EXPECT_GT(lightest, 200) << "light text on the dark appearance";
+            else
+                EXPECT_LT(darkest, 60) << "dark text on the light appearance";
+        }
+    }
+    QApplication::setStyle(QStyleFactory::create(startStyle));
+    QApplication::setPalette(startPalette);
 }
 
 TEST_F(ViewerWidgetsTest, AStoreErrorComesUpOnceOverTheSheetAndNotOverTheInlineViewer)
@@ -340,6 +448,49 @@ TEST_F(ViewerWidgetsTest, TheNamingFormSendsEachDecisionAndAsksBeforeExcludingAC
     exclude->click();
     expected.append(fixture::texts({"not-person", "f1", "h1"}));
     EXPECT_EQ(sent(3), expected);
+}
+
+// The naming form asks about a proposed name with the shared proposal control: the question wraps a
+// long name within the form, its answers carry their help, answering keeps the form open with the
+// answers off until the decision is done, and once the catalog has the face confirmed the question goes.
+TEST_F(ViewerWidgetsTest, TheNamingFormAsksAboutAProposalWithTheSharedControl)
+{
+    Catalog catalog = store().data();
+    catalog.people[1].name = QStringLiteral("Борис Александрович Длиннофамильный-Преображенский");
+    store().setData(catalog);
+    backend.script(QStringLiteral("accept-suggestion"), {QStringLiteral("sleep 1")});
+    FaceNameEditor form(store(), text("f2"));
+    bool closed = false;
+    QObject::connect(&form, &FaceNameEditor::dismissed, [&] { closed = true; });
+    form.show();
+    QApplication::processEvents();
+    auto *proposal = form.findChild<SuggestionDecision *>();
+    ASSERT_TRUE(proposal);
+    ASSERT_TRUE(proposal->isVisible());
+    QLabel *question = proposal->questionLabel();
+    EXPECT_EQ(question->text(), QStringLiteral("Это Борис Александрович Длиннофамильный-Преображенский?"));
+    EXPECT_LE(proposal->geometry().right(), form.width());
+    EXPECT_GE(question->height(), 2 * question->fontMetrics().lineSpacing()) << "the long name wraps";
+    EXPECT_EQ(proposal->yesButton()->toolTip(), SuggestionDecision::yesHelp);
+    EXPECT_EQ(proposal->noButton()->toolTip(), SuggestionDecision::noHelp);
+
+    proposal->yesButton()->click();
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(proposal->yesButton()->isEnabled());
+    EXPECT_FALSE(proposal->noButton()->isEnabled());
+    proposal->yesButton()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(sent(3), (QList<QStringList>{fixture::texts({"accept-suggestion", "f2", "h2"})}));
+
+    catalog = store().data();
+    for (Face &face : catalog.faces)
+        if (face.id == text("f2")) {
+            face.confirmed = 1;
+            face.person = text("h2");
+        }
+    store().setData(catalog);
+    EXPECT_FALSE(proposal->isVisibleTo(&form));
+    EXPECT_EQ(form.nameField()->text(), catalog.people[1].name);
 }
 
 TEST_F(ViewerWidgetsTest, ADrawnFaceIsSentWithItsBoxAndTheNameAsTyped)

@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "window/RevealFiles.h"
 
 #include <QDir>
 
@@ -143,6 +144,42 @@ TEST_F(ControlsTest, CatalogFolderOpensOnlyWhenItIsAnExistingFolder)
     store().setData(catalog);
     commands().openCatalogFolder();
     EXPECT_EQ(recorded.openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+    EXPECT_FALSE(store().error());
+
+    // The desktop has nothing to open folders with: the window's alert says so and where the folder is.
+    recorded.desktopOpens = false;
+    commands().openCatalogFolder();
+    ASSERT_TRUE(store().error());
+    EXPECT_EQ(*store().error(), RevealFiles::catalogFolderRefusal(folder.path()));
+    EXPECT_TRUE(store().error()->endsWith(folder.path() + u'.'));
+}
+
+// Showing a file where the desktop has no file manager and nothing to open its folder with says so in
+// the window's alert; where the file manager or the folder's handler takes it, nothing is said.
+TEST_F(ControlsTest, RevealingAFileWithNothingToShowItWithIsTold)
+{
+    bool fileManager = false;
+    bool folderHandler = true;
+    QList<QUrl> folders;
+    const auto reveal =
+        RevealFiles::oneReportingTo(store(), FileManagerReveal(
+                                                 [&](const QStringList &, std::function<void()> failed) {
+                                                     if (!fileManager)
+                                                         failed();
+                                                 },
+                                                 [&](const QUrl &folder) {
+                                                     folders.append(folder);
+                                                     return folderHandler;
+                                                 }));
+    reveal(QStringLiteral("/фото/лето/a.jpg"));
+    EXPECT_EQ(folders, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/фото/лето"))});
+    EXPECT_FALSE(store().error());
+
+    folderHandler = false;
+    reveal(QStringLiteral("/фото/лето/a.jpg"));
+    ASSERT_TRUE(store().error());
+    EXPECT_EQ(*store().error(), QStringLiteral("Не удалось показать файл: на компьютере не выбрана программа "
+                                               "для папок. Файл находится в папке /фото/лето."));
 }
 
 TEST_F(ControlsTest, HelpOpensOnlyAnExistingPageAndSaysWhenTheDesktopCannot)
