@@ -157,11 +157,11 @@ def test_an_older_catalog_gets_its_record_texts_when_opened(tmp_path):
     path = tmp_path / "catalog.sqlite"
     older = sqlite3.connect(path, isolation_level=None)
     older.execute("PRAGMA foreign_keys = ON")
-    for version, script in enumerate(MIGRATIONS):
-        if "record" in script:
+    for step in MIGRATIONS:
+        if "record" in step.script:
             break
-        older.executescript(script)
-        older.execute(f"PRAGMA user_version = {version + 1}")
+        older.executescript(step.script)
+        older.execute(f"PRAGMA user_version = {step.version}")
     else:
         pytest.fail("no step keeps record texts")
     root = older.execute("INSERT INTO roots (path) VALUES ('/фото/')").lastrowid
