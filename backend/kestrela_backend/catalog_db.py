@@ -212,7 +212,7 @@ class KeptList:
     whenever a row of its range changes what its list shows (a new row too: the record triggers
     above give it its text), and the block joined anew by the next answer."""
 
-    PHOTOS, MISSING_PHOTOS, ACKNOWLEDGED_MISSING_PHOTOS, FACES = range(4)
+    PHOTOS, MISSING_PHOTOS, ACKNOWLEDGED_MISSING_PHOTOS, FACES, LOCATIONS = range(5)
     BLOCK_BITS = 10
 
 
@@ -308,9 +308,34 @@ MIGRATIONS.append(Migration(11, """
     );
     """))
 
+# The places list kept in blocks as well, by photo id (place_records.py): every photo whose place was
+# read has a record, as many as there are photos, too many to build again for every answer.
+_PLACE_LIST = f"list = {KeptList.LOCATIONS}"
+MIGRATIONS.append(Migration(12, f"""
+    CREATE TRIGGER place_block_added AFTER INSERT ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.photo >> {_BITS};
+    END;
+    CREATE TRIGGER place_block_changed AFTER UPDATE ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.photo >> {_BITS}, NEW.photo >> {_BITS});
+    END;
+    CREATE TRIGGER place_block_removed AFTER DELETE ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.photo >> {_BITS};
+    END;
+    CREATE TRIGGER photo_place_block_added AFTER INSERT ON photos WHEN NEW.places_read = 1 BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.id >> {_BITS};
+    END;
+    CREATE TRIGGER photo_place_block_changed AFTER UPDATE OF id, places_read ON photos
+    WHEN OLD.id IS NOT NEW.id OR OLD.places_read IS NOT NEW.places_read BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.id >> {_BITS}, NEW.id >> {_BITS});
+    END;
+    CREATE TRIGGER photo_place_block_removed AFTER DELETE ON photos BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.id >> {_BITS};
+    END;
+    """))
+
 # Whether a place's country, city and region were named from its point rather than read from its
 # file. Places read before say no until they are read again.
-MIGRATIONS.append(Migration(12, "ALTER TABLE photo_places ADD COLUMN named_from_coordinates INTEGER NOT NULL DEFAULT 0;"))
+MIGRATIONS.append(Migration(13, "ALTER TABLE photo_places ADD COLUMN named_from_coordinates INTEGER NOT NULL DEFAULT 0;"))
 
 
 def version_faults(steps):
