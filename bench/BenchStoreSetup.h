@@ -13,8 +13,8 @@ inline StoreSetup benchStoreSetup(const QTemporaryDir &settings)
                       .syncPreferences = std::make_shared<SyncPreferences>(
                           std::move(*SettingsSuite::open(QStringLiteral("bench"), settings.path()))),
                       .availabilityCheck =
-                          [](const QString &path, const QString &volume) {
-                              return RootAvailabilityResult{path, volume, true};
+                          [](const Root &root) {
+                              return RootAvailabilityResult{root.path, root.volume, true, root.mount, root.mount};
                           },
                       // The synthetic catalogs name pictures that were never made.
                       .thumbnailsMissing = [](const Catalog &) { return false; }};

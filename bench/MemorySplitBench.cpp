@@ -92,7 +92,6 @@ void memorySplit(benchmark::State &state)
         malloc_trim(0);
         steps.step("f_previous_dropped");
         decoder.reset();
-        BackendJsonDecoder::releaseKept();
         malloc_trim(0);
         steps.step("g_parser_released");
         state.counters["line_mb"] = double(line.size()) / (1 << 20);

@@ -73,7 +73,7 @@ QString packagePath()
             }
             must(data.write(block) == block.size());
         }
-        must(UpdateArchive::pack(source, package, 1));
+        must(UpdateArchive::pack(source, package, 1).written);
         QDir(benchRoot() + QStringLiteral("/source")).removeRecursively();
         return package;
     }();

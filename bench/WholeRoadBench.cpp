@@ -2,6 +2,7 @@
 #include "model/BackendJsonDecoder.h"
 #include "model/CatalogIndex.h"
 #include "platform/HugePageHeap.h"
+#include "store/JsonLineStream.h"
 #include "store/Store.h"
 #include "support/EventLoopWait.h"
 
@@ -26,7 +27,8 @@
 // trace marks the catalog parsed, decoded and indexed, so decoding, indexing and publication (the
 // hand-over to the main thread included) are measured where they happen; the time up to the parsed
 // catalog is split with the backend writing the same answer to /dev/null and a parse of it into warm
-// buffers, the rest being the pipe.
+// buffers, the rest being the pipe. The reader's buffers for the answer are made while the backend
+// works: `buffers_prepared_ms` is when they were ready.
 
 #ifndef KESTRELA_APP_DIR
 #error "KESTRELA_APP_DIR must name the built application folder"
@@ -59,6 +61,8 @@ struct ReaderMarks
     double parsed = 0;
     double decoded = 0;
     double indexed = 0;
+    // The reader's buffers for the answer made (0 when not in the trace).
+    double prepared = 0;
 };
 
 ReaderMarks lastCatalogMarks(const QString &trace)
@@ -77,6 +81,8 @@ ReaderMarks lastCatalogMarks(const QString &trace)
             marks.decoded = at;
         else if (parts[1] == "catalog-indexed")
             marks.indexed = at;
+        else if (parts[1] == "answer-buffers-prepared")
+            marks.prepared = at;
     }
     return marks;
 }
@@ -237,6 +243,9 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
         state.SkipWithError("the catalog was not made");
         return;
     }
+    // As at the program's start: no buffers of an earlier case's answers kept.
+    BackendJsonDecoder::releaseKept();
+    JsonLineStream::releaseKept();
     RealStore real;
     if (!real.runAndWait({QStringLiteral("list")})) {
         state.SkipWithError("the first list failed");
@@ -252,6 +261,7 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
     std::vector<double> decoding;
     std::vector<double> indexing;
     std::vector<double> publication;
+    std::vector<double> preparing;
     double longestStall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -289,6 +299,8 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
         decoding.push_back((marks.decoded - marks.parsed) * 1e3);
         indexing.push_back((marks.indexed - marks.decoded) * 1e3);
         publication.push_back((publishedAt - marks.indexed) * 1e3);
+        if (marks.prepared > startedAt)
+            preparing.push_back((marks.prepared - startedAt) * 1e3);
         state.PauseTiming();
         waitUntil([&] { return !store.process() && !store.busy(); }, 120000);
         state.ResumeTiming();
@@ -307,6 +319,9 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
     const double parseMs = milliseconds(clock.nsecsElapsed());
 
     state.counters["total_median_ms"] = median(totals);
+    // The first command after the start-up "list", which lets its buffers go: this one's are made
+    // while its backend works.
+    state.counters["first_ms"] = totals.front();
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["backend_ms"] = backend.toNowhereMs;
     state.counters["backend_cpu_ms"] = backend.toNowhereCpuMs;
@@ -315,6 +330,8 @@ void wholeRoad(benchmark::State &state, const std::function<QStringList()> &comm
     state.counters["decode_ms"] = median(decoding);
     state.counters["index_ms"] = median(indexing);
     state.counters["publish_ms"] = median(publication);
+    // From Store::run, the backend's start included; the answer is later parsed into them.
+    state.counters["buffers_prepared_ms"] = median(preparing);
     state.counters["answer_MB"] = double(backend.catalogLine.size()) / 1e6;
     state.counters["photos"] = double(store.data().photos.size());
 }

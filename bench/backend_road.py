@@ -2,7 +2,8 @@
 """Measures the stand-in backend's side of the whole road at archive size.
 
 Fills a catalog straight in its SQLite (PHOTOS photos in 100 folders of one root, FACES faces,
-PEOPLE people of whom a third are named; files only for the two photos the commands change) and
+PEOPLE people of whom a third are named, every photo's place read and a tenth found with one; files
+only for the two photos the commands change) and
 times, each REPEAT times, wall and CPU (the backend and its children):
   first     the first "list" after the catalog was filled, which joins and keeps every block;
   list      the whole catalog answer;
@@ -32,7 +33,13 @@ import time
 from backend_runner import catalog_arguments, catalog_of, children_cpu, selection_argument, start_backend, timed_command, work_folder
 
 
-def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexistent/Фото"):
+# As a scan leaves the catalog: every photo's place read, one in PLACED_EVERY found with a place.
+PLACED_EVERY = 10
+
+
+def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexistent/Фото", places_read=True):
+    """Fills the catalog as above; with places_read False as a catalog made before places were read
+    (the same places, but only the photos that have one get a place record)."""
     database = sqlite3.connect(path, isolation_level=None)
     database.execute("BEGIN")
     root = database.execute("INSERT INTO roots (path, volume) VALUES (?, 'bench')", (root_path,)).lastrowid
@@ -48,6 +55,12 @@ def fill_catalog(path, photo_count, face_count, people_count, root_path="/nonexi
             )
             for index in range(photo_count)
         ],
+    )
+    database.execute("UPDATE photos SET places_read = ?", (1 if places_read else 0,))
+    database.execute(
+        "INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
+        f"SELECT id, 'Россия', 'Казань', 'Республика Татарстан', '', 55.79 + id * 1e-6, 49.12 FROM photos "
+        f"WHERE id % {PLACED_EVERY} = 0"
     )
     database.executemany("INSERT INTO people (id, name) VALUES (?, ?)",
                          [(index + 1, f"Человек {index + 1}" if index % 3 == 0 else "") for index in range(people_count)])

@@ -10,7 +10,7 @@ one warm run: "sync-files" through the launcher as the application starts it, na
 holds (the walk, the comparison, the place pass and the answer that the catalog is unchanged; with
 --whole, as before the application named its catalog, the whole catalog answer), "list" alone (that answer),
 `find ROOT -printf '%P %s %T@\\n'`, and the synchronisation's place pass alone in this process (every
-place read already, as after the scan; a third of the photos with a place). With --gone the photos'
+place read already, as after the scan; a tenth of the photos with a place). With --gone the photos'
 thumbnails are gone and their files (empty) cannot be made into new ones: the warm run tries every
 one, and the timed runs show what an unchanged check costs after that. Not run by ctest; needs
 /usr/bin/python3.
@@ -101,21 +101,6 @@ def remove_photo_thumbnails(catalog):
         os.utime(folder, (past, past))
 
 
-def mark_places_read(database_path):
-    """As the scan leaves a catalog: every place read, a third of the photos with one."""
-    import sqlite3
-
-    database = sqlite3.connect(database_path, isolation_level=None)
-    database.execute("BEGIN")
-    database.execute("UPDATE photos SET places_read = 1")
-    database.execute(
-        "INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
-        "SELECT id, 'Россия', 'Казань', 'Республика Татарстан', '', 55.79 + id * 1e-6, 49.12 FROM photos WHERE id % 3 = 0"
-    )
-    database.execute("COMMIT")
-    database.close()
-
-
 def timed_place_pass(resources, catalog):
     """Seconds of the synchronisation's place pass over the catalog, run here as the backend runs it."""
     if resources not in sys.path:
@@ -159,7 +144,6 @@ def main():
         start_backend(options.resources, catalog, "list").communicate()
         fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people, root)
         make_tree(os.path.join(catalog, "catalog.sqlite"), root)
-        mark_places_read(os.path.join(catalog, "catalog.sqlite"))
         make_thumbnails(catalog)
         if options.gone:
             remove_photo_thumbnails(catalog)

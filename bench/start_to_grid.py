@@ -8,8 +8,8 @@ KESTRELA_TRACE pointing at a file, and reads when the photo grid first painted c
 ("catalog-parsed", "-decoded", "-indexed") for the split; "program-main" is main() reached (after the
 program's start again for huge pages), "window-shown" the window built. One run primes the catalog's kept lists;
 then a cold run (the page cache dropped, when this user may) and RUNS warm runs. Given --binary more
-than once, the programs take turns run by run on the same catalog, so a shared machine's changing
-load falls on all of them alike. Each run also reads the program's resident size when the grid has
+than once, the programs take turns run by run, each on a catalog of its own filled alike (one build's
+schema may be newer than another opens), so a shared machine's changing load falls on all of them alike. Each run also reads the program's resident size when the grid has
 painted and again once the store has been quiet for its memory release (--quiet seconds after the
 grid, 0 to skip).
 GLIBC_TUNABLES=glibc.malloc.hugetlb=0 in the environment measures the program without huge pages
@@ -205,14 +205,16 @@ def main():
     try:
         time.sleep(1)
         with work_folder(options.keep) as work:
-            for name in ("config", "data", "runtime"):
-                os.makedirs(os.path.join(work, name), mode=0o700)
-            # The program makes its catalog folder and schema; then the archive is filled in.
-            run_once(binaries[0], work, options.display, wait_for=("catalog-indexed",))
-            folder = catalog_folder(os.path.join(work, "data"))
-            fill_catalog(os.path.join(folder, "catalog.sqlite"), options.photos, options.faces, options.people)
-            for binary in binaries:
-                run_once(binary, work, options.display)
+            # A data folder for each program: one build's catalog may have a newer schema than another
+            # opens. Each program makes its catalog folder and schema; then the archive is filled in.
+            works = {binary: os.path.join(work, f"program{number}") for number, binary in enumerate(binaries)}
+            for binary, own in works.items():
+                for name in ("config", "data", "runtime"):
+                    os.makedirs(os.path.join(own, name), mode=0o700)
+                run_once(binary, own, options.display, wait_for=("catalog-indexed",))
+                folder = catalog_folder(os.path.join(own, "data"))
+                fill_catalog(os.path.join(folder, "catalog.sqlite"), options.photos, options.faces, options.people)
+                run_once(binary, own, options.display)
             every = options.every_mark
             cold = {binary: [] for binary in binaries}
             warm = {binary: [] for binary in binaries}
@@ -220,10 +222,10 @@ def main():
             with neighbour(options.neighbour):
                 for binary in binaries:
                     if not options.warm_only and drop_page_cache():
-                        cold[binary].append(run_once(binary, work, options.display, every_mark=every, quiet=options.quiet))
+                        cold[binary].append(run_once(binary, works[binary], options.display, every_mark=every, quiet=options.quiet))
                 for _ in range(options.runs):
                     for binary in binaries:
-                        warm[binary].append(run_once(binary, work, options.display, every_mark=every, quiet=options.quiet))
+                        warm[binary].append(run_once(binary, works[binary], options.display, every_mark=every, quiet=options.quiet))
                 print(f"load average after the runs {load_average()}")
             for binary in binaries:
                 if len(binaries) > 1:

@@ -7,7 +7,7 @@ import sqlite3
 import time
 
 from . import bounded_json
-from .catalog_db import DATABASE_NAME, MIGRATIONS, sqlite_uri
+from .catalog_db import DATABASE_NAME, LATEST_VERSION, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
 from .leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
@@ -76,7 +76,7 @@ def check_copy(path, rows=False):
         try:
             result = connection.execute("PRAGMA integrity_check").fetchall()
             version = connection.execute("PRAGMA user_version").fetchone()[0]
-            if result == [("ok",)] and 0 < version <= len(MIGRATIONS):
+            if result == [("ok",)] and 0 < version <= LATEST_VERSION:
                 faults = schema_faults(connection, version)
                 if rows and not faults:
                     damage = content_faults(connection, expected_schema(version)[0])
@@ -90,7 +90,7 @@ def check_copy(path, rows=False):
         raise CommandError("Резервная копия повреждена: проверка целостности нашла ошибки.")
     if version == 0:
         raise CommandError("Это не резервная копия каталога Kestrela.")
-    if version > len(MIGRATIONS):
+    if version > LATEST_VERSION:
         raise CommandError("Резервная копия сделана более новой версией программы; обнови Kestrela.")
     if faults:
         raise CommandError(f"Это не резервная копия каталога Kestrela: {_named(faults)}.")

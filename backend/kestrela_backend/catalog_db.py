@@ -2,6 +2,7 @@ import contextlib
 import os
 import sqlite3
 import stat
+from typing import NamedTuple
 
 from .errors import CommandError
 from .file_names import rename_without_replacing
@@ -11,10 +12,18 @@ DATABASE_NAME = "catalog.sqlite"
 THUMBNAIL_FOLDER = "thumbnails"
 LIST_FOLDER = "lists"
 
-# Each entry brings the schema from its index to the next version; never edit a
-# released step, append a new one.
+
+class Migration(NamedTuple):
+    """One step of the catalog's schema: it brings a catalog of version - 1 to version, the number
+    the catalog keeps in its user_version. Catalogs of every released version are on users' disks,
+    so a released step never changes; a new one is appended with the next number."""
+
+    version: int
+    script: str
+
+
 MIGRATIONS = [
-    """
+    Migration(1, """
     CREATE TABLE roots (
         id INTEGER PRIMARY KEY AUTOINCREMENT,
         path TEXT NOT NULL UNIQUE,
@@ -75,11 +84,11 @@ MIGRATIONS = [
         title TEXT NOT NULL,
         payload TEXT NOT NULL
     );
-    """,
+    """),
     # The fingerprints of the duplicate search, valid while the photo's stamp is the one
     # stored with them, answers kept between commands (the last duplicate report), and what
     # the text and place indexes read from the files.
-    """
+    Migration(2, """
     CREATE TABLE photo_hashes (
         photo INTEGER PRIMARY KEY REFERENCES photos(id) ON DELETE CASCADE,
         stamp TEXT NOT NULL,
@@ -101,8 +110,8 @@ MIGRATIONS = [
         latitude REAL,
         longitude REAL
     );
-    """,
-    """
+    """),
+    Migration(3, """
     CREATE TABLE people (
         id INTEGER PRIMARY KEY AUTOINCREMENT,
         name TEXT NOT NULL,
@@ -131,16 +140,16 @@ MIGRATIONS = [
         PRIMARY KEY (face, person)
     );
     ALTER TABLE photos ADD COLUMN faces_found INTEGER NOT NULL DEFAULT 0;
-    """,
+    """),
     # What each folder's annotation file was last given, so a flush writes only changed folders.
-    """
+    Migration(4, """
     CREATE TABLE annotation_files (
         root INTEGER NOT NULL REFERENCES roots(id) ON DELETE CASCADE,
         folder TEXT NOT NULL,
         digest TEXT NOT NULL,
         PRIMARY KEY (root, folder)
     );
-    """,
+    """),
 ]
 
 
@@ -172,8 +181,7 @@ _PHOTO_RECORD_COLUMNS = "root, rel, stamp, thumb, date, width, height, reason, s
 _FACE_RECORD_COLUMNS = "photo, person, confirmed, ignored, not_person, suggested, x, y, w, h, thumb"
 _SET_PHOTO_RECORD = f"UPDATE photos SET record = {_PHOTO_RECORD}"
 _SET_FACE_RECORD = f"UPDATE faces SET record = {_FACE_RECORD}"
-MIGRATIONS.append(
-    f"""
+MIGRATIONS.append(Migration(5, f"""
     ALTER TABLE photos ADD COLUMN record TEXT;
     ALTER TABLE faces ADD COLUMN record TEXT;
     CREATE INDEX photos_missing ON photos(acknowledged) WHERE missing = 1;
@@ -195,8 +203,7 @@ MIGRATIONS.append(
     CREATE TRIGGER face_record_changed AFTER UPDATE OF {_FACE_RECORD_COLUMNS} ON faces BEGIN
         {_SET_FACE_RECORD} WHERE id = NEW.id;
     END;
-    """
-)
+    """))
 
 
 class KeptList:
@@ -205,15 +212,14 @@ class KeptList:
     whenever a row of its range changes what its list shows (a new row too: the record triggers
     above give it its text), and the block joined anew by the next answer."""
 
-    PHOTOS, MISSING_PHOTOS, ACKNOWLEDGED_MISSING_PHOTOS, FACES = range(4)
+    PHOTOS, MISSING_PHOTOS, ACKNOWLEDGED_MISSING_PHOTOS, FACES, LOCATIONS = range(5)
     BLOCK_BITS = 10
 
 
 _PHOTO_LISTS = f"list IN ({KeptList.PHOTOS}, {KeptList.MISSING_PHOTOS}, {KeptList.ACKNOWLEDGED_MISSING_PHOTOS})"
 _FACE_LIST = f"list = {KeptList.FACES}"
 _BITS = KeptList.BLOCK_BITS
-MIGRATIONS.append(
-    f"""
+MIGRATIONS.append(Migration(6, f"""
     CREATE TABLE record_blocks (
         list INTEGER NOT NULL,
         block INTEGER NOT NULL,
@@ -246,19 +252,16 @@ MIGRATIONS.append(
     CREATE TRIGGER face_block_removed AFTER DELETE ON faces BEGIN
         DELETE FROM record_blocks WHERE {_FACE_LIST} AND block = OLD.id >> {_BITS};
     END;
-    """
-)
+    """))
 
 # Where a place's point came from (a settlement's centre, the user's map), and which photos have had
 # their place read: every photo catalogued before is read once by the next synchronisation.
-MIGRATIONS.append(
-    """
+MIGRATIONS.append(Migration(7, """
     ALTER TABLE photo_places ADD COLUMN approximate INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE photo_places ADD COLUMN manual INTEGER;
     ALTER TABLE photos ADD COLUMN places_read INTEGER NOT NULL DEFAULT 0;
     CREATE INDEX photos_places_unread ON photos(id) WHERE places_read = 0;
-    """
-)
+    """))
 
 # The name of the catalog's contents as the last catalog answer gave them (a random token, made when
 # an answer finds none): whatever changes what a catalog shows clears it, so a synchronisation given
@@ -268,48 +271,89 @@ CATALOG_CONTENT_TABLES = (
     "roots", "photos", "faces", "people", "photo_places", "albums", "album_photos", "people_albums",
     "people_album_members", "folder_groups", "folder_group_roots",
 )
-MIGRATIONS.append(
-    "CREATE TABLE catalog_state (token TEXT); INSERT INTO catalog_state VALUES (NULL);"
-    + "".join(
-        f"""
+_STATE_TRIGGERS = "".join(
+    f"""
         CREATE TRIGGER {table}_{event.lower()}_state AFTER {event} ON {table} BEGIN
             UPDATE catalog_state SET token = NULL WHERE token IS NOT NULL;
         END;"""
-        for table in CATALOG_CONTENT_TABLES
-        for event in ("INSERT", "UPDATE", "DELETE")
-    )
+    for table in CATALOG_CONTENT_TABLES
+    for event in ("INSERT", "UPDATE", "DELETE")
 )
+MIGRATIONS.append(Migration(8, "CREATE TABLE catalog_state (token TEXT); INSERT INTO catalog_state VALUES (NULL);" + _STATE_TRIGGERS))
 
 # Photos whose pictures could not be made again, with the size and time the catalog had for their
 # file then: a check tries again only once the file changed, so a file that no longer decodes is not
 # decoded again at every check.
-MIGRATIONS.append(
-    """
+MIGRATIONS.append(Migration(9, """
     CREATE TABLE thumbnail_failures (
         photo INTEGER PRIMARY KEY REFERENCES photos(id) ON DELETE CASCADE,
         size INTEGER NOT NULL,
         mtime_ns INTEGER NOT NULL
     );
-    """
-)
+    """))
 
 # The mount point that held a folder when it was added (volumes.VolumeTable.is_online); folders of
 # earlier catalogs get theirs from the first synchronisation that finds their photos.
-MIGRATIONS.append("ALTER TABLE roots ADD COLUMN mount TEXT;")
+MIGRATIONS.append(Migration(10, "ALTER TABLE roots ADD COLUMN mount TEXT;"))
 
 # The folder under "originals/" that holds each photo's file as it was before the first write, the
 # photo's path inside its added folder then, and the file's birth time as first seen (kept_originals).
 # A photo taken out of the catalog leaves its row: its original stays until the user cleans it up.
-MIGRATIONS.append(
-    """
+MIGRATIONS.append(Migration(11, """
     CREATE TABLE kept_originals (
         photo INTEGER PRIMARY KEY,
         folder TEXT NOT NULL,
         source TEXT NOT NULL,
         born_ns INTEGER
     );
-    """
-)
+    """))
+
+# The places list kept in blocks as well, by photo id (place_records.py): every photo whose place was
+# read has a record, as many as there are photos, too many to build again for every answer.
+_PLACE_LIST = f"list = {KeptList.LOCATIONS}"
+MIGRATIONS.append(Migration(12, f"""
+    CREATE TRIGGER place_block_added AFTER INSERT ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.photo >> {_BITS};
+    END;
+    CREATE TRIGGER place_block_changed AFTER UPDATE ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.photo >> {_BITS}, NEW.photo >> {_BITS});
+    END;
+    CREATE TRIGGER place_block_removed AFTER DELETE ON photo_places BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.photo >> {_BITS};
+    END;
+    CREATE TRIGGER photo_place_block_added AFTER INSERT ON photos WHEN NEW.places_read = 1 BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = NEW.id >> {_BITS};
+    END;
+    CREATE TRIGGER photo_place_block_changed AFTER UPDATE OF id, places_read ON photos
+    WHEN OLD.id IS NOT NEW.id OR OLD.places_read IS NOT NEW.places_read BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block IN (OLD.id >> {_BITS}, NEW.id >> {_BITS});
+    END;
+    CREATE TRIGGER photo_place_block_removed AFTER DELETE ON photos BEGIN
+        DELETE FROM record_blocks WHERE {_PLACE_LIST} AND block = OLD.id >> {_BITS};
+    END;
+    """))
+
+
+def version_faults(steps):
+    """Each step that does not carry the version its place gives it (1, 2, 3 … with no gap), as
+    (place, version) pairs: a merge that put a step before an older one, or brought one twice, would
+    otherwise give every catalog of the versions between a schema no build ever had."""
+    return [(place, step.version) for place, step in enumerate(steps, start=1) if step.version != place]
+
+
+def check_versions():
+    """Refuses a build whose steps are out of order (version_faults), before any catalog or copy of
+    one is built or judged by them."""
+    faults = version_faults(MIGRATIONS)
+    if faults:
+        places = ", ".join(f"шаг {place} несёт версию {version}" for place, version in faults)
+        raise CommandError(
+            f"Каталог не открыт: в этой сборке программы перепутаны шаги обновления каталога ({places}). "
+            "Каталог не изменён."
+        )
+
+
+LATEST_VERSION = len(MIGRATIONS)
 
 
 def _statements(script):
@@ -461,17 +505,19 @@ class CatalogDatabase:
                     os.unlink(leftover)
 
     def _migrate(self):
+        # Before the catalog is read: a build with its steps out of order changes nothing.
+        check_versions()
         version = self.connection.execute("PRAGMA user_version").fetchone()[0]
-        if version > len(MIGRATIONS):
+        if version > LATEST_VERSION:
             raise CommandError("Каталог создан более новой версией программы; обнови Kestrela.")
         if version > 0:
             # A file that only looks like a catalog fails here rather than in the middle of a command.
             self.connection.execute("SELECT COUNT(*) FROM sqlite_master").fetchone()
-        for target in range(version, len(MIGRATIONS)):
+        for step in MIGRATIONS[version:]:
             with self.transaction():
-                for statement in _statements(MIGRATIONS[target]):
+                for statement in _statements(step.script):
                     self.connection.execute(statement)
-                self.connection.execute(f"PRAGMA user_version = {target + 1}")
+                self.connection.execute(f"PRAGMA user_version = {step.version}")
 
     @contextlib.contextmanager
     def transaction(self):

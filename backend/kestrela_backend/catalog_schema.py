@@ -8,7 +8,7 @@ catalog is written."""
 import functools
 import sqlite3
 
-from .catalog_db import MIGRATIONS, _statements
+from .catalog_db import MIGRATIONS, _statements, check_versions
 
 
 def _text(sql):
@@ -42,10 +42,11 @@ def _schema(connection):
 @functools.lru_cache(maxsize=None)
 def expected_schema(version):
     """The schema the first version migrations build, made in memory."""
+    check_versions()
     connection = sqlite3.connect(":memory:", isolation_level=None)
     try:
-        for migration in MIGRATIONS[:version]:
-            for statement in _statements(migration):
+        for step in MIGRATIONS[:version]:
+            for statement in _statements(step.script):
                 connection.execute(statement)
         return _schema(connection)
     finally:

@@ -2,6 +2,7 @@ import os
 
 from .catalog_db import KeptList, RecordIds
 from .face_records import catalog_people
+from .place_records import has_place, place_records  # noqa: F401 (the catalog's records, named here too)
 from .record_blocks import RecordBlocks
 
 PHOTO_COLUMNS = (
@@ -30,34 +31,6 @@ def photo_record(row):
     if search_text:
         record["searchText"] = search_text
     return record
-
-
-def place_records(database, condition="1", parameters=()):
-    """The PhotoLocation records of the photos whose files were read for a place: the place found,
-    or an empty one for a file that holds none, so "Место не указано" can list it. A photo never
-    read has no record. `condition` may name the photo's id as p.id."""
-    records = []
-    for photo_id, country, city, region, place, latitude, longitude, approximate, manual in database.execute(
-        "SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude, pp.approximate, pp.manual "
-        "FROM photos p LEFT JOIN photo_places pp ON pp.photo = p.id "
-        f"WHERE (pp.photo IS NOT NULL OR p.places_read = 1) AND {condition} ORDER BY p.id",
-        parameters,
-    ):
-        record = {"photo": RecordIds.make(RecordIds.PHOTO, photo_id), "country": country or "", "city": city or "",
-                  "region": region or "", "place": place or ""}
-        if latitude is not None and longitude is not None:
-            record.update(latitude=latitude, longitude=longitude)
-        record["approximate"] = bool(approximate)
-        if manual is not None:
-            record["manual"] = bool(manual)
-        records.append(record)
-    return records
-
-
-def has_place(record):
-    """Whether a PhotoLocation record holds anything of a place, rather than standing for a file
-    read and found without one."""
-    return "latitude" in record or any(record[key] for key in ("country", "city", "region", "place"))
 
 
 class CatalogView:
@@ -109,9 +82,8 @@ class CatalogView:
             "missingPhotos": blocks.list_json(KeptList.MISSING_PHOTOS),
             "acknowledgedMissingPhotos": blocks.list_json(KeptList.ACKNOWLEDGED_MISSING_PHOTOS),
         }
-        locations = place_records(self.database)
-        if locations:
-            catalog["locations"] = locations
+        if not blocks.empty(KeptList.LOCATIONS):
+            catalog["locations"] = blocks.list_json(KeptList.LOCATIONS)
         return catalog
 
     def _grouped(self, owners_sql, members_sql, prefix, member_prefix, members_key):

@@ -3,12 +3,13 @@ people, place) read into the catalog, answered as a photo update. Texts are read
 places as the scan reads them, a point alone named by the gazetteer."""
 
 from .catalog_db import RecordIds
-from .catalog_view import PHOTO_COLUMNS, has_place, photo_record, place_records
+from .catalog_view import PHOTO_COLUMNS, photo_record
 from .exiftool_session import ExifTool, ExifToolLimit
 from .commands_metadata import UNREADABLE, read_metadata, read_places, xmp_packets, xmp_refusal
 from .file_metadata import IPTC_PLACE_TAGS, PLACE_TAGS, existing_description, read_file_tags, text_list
 from .file_places import place_statements
 from .photo_files import available_photo_files
+from .place_records import has_place, place_records
 
 INDEX_TAGS = [
     "-XMP-dc:Description", "-IFD0:ImageDescription", "-IPTC:Caption-Abstract", "-XMP-dc:Subject", "-IPTC:Keywords",

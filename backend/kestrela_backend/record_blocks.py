@@ -1,5 +1,5 @@
-"""The photo and face lists of the catalog answer, written from joined record texts kept in files,
-one per list and block of row ids: an answer hands a few hundred files to the kernel to copy into
+"""The long lists of the catalog answer (photos, faces, places), written from joined record texts
+kept in files, one per list and block of row ids: an answer hands a few hundred files to the kernel to copy into
 its output instead of stepping every row.
 
 Every text written gets a new file name, and record_blocks names the file and its length of each
@@ -15,6 +15,7 @@ import sqlite3
 from .catalog_db import KeptList
 from .leftovers import _pid_of, _runs
 from .output import RawJson, copy_file
+from .place_records import place_records_text
 
 _PHOTOS = "SELECT CAST(p.record AS BLOB) FROM photos p JOIN roots r ON r.id = p.root WHERE r.archived = 0 AND "
 _IN_BLOCK = "BETWEEN ? AND ? ORDER BY"
@@ -28,7 +29,10 @@ _MEMBERS = {
         f"WHERE p.missing = 0 AND r.archived = 0 AND f.id {_IN_BLOCK} f.id"
     ),
 }
-_TABLES = {list_: "faces" if list_ == KeptList.FACES else "photos" for list_ in _MEMBERS}
+# Place records are made in Python, so their numbers are written exactly as every other answer
+# writes them (SQLite's JSON keeps 15 digits of a coordinate).
+_JOINED = {KeptList.LOCATIONS: place_records_text}
+_TABLES = {list_: "faces" if list_ == KeptList.FACES else "photos" for list_ in (*_MEMBERS, *_JOINED)}
 _PARTIAL = ".partial-"
 # A catalog that cannot be written now still answers, with the blocks it could not keep joined
 # for this answer only.
@@ -80,7 +84,10 @@ class RecordBlocks:
     def join(self, kept_list, block):
         """The block's text made from its rows now: their record texts joined by commas."""
         first = block << KeptList.BLOCK_BITS
-        rows = self.database.execute(_MEMBERS[kept_list], (first, first + (1 << KeptList.BLOCK_BITS) - 1))
+        last = first + (1 << KeptList.BLOCK_BITS) - 1
+        if kept_list in _JOINED:
+            return _JOINED[kept_list](self.database, first, last)
+        rows = self.database.execute(_MEMBERS[kept_list], (first, last))
         return b",".join([row[0] for row in rows])
 
     def refresh(self):
@@ -97,7 +104,7 @@ class RecordBlocks:
                 stale.append((kept_list, block))
         missing = [
             (kept_list, block)
-            for kept_list in _MEMBERS
+            for kept_list in _TABLES
             for block in range(self.block_count(kept_list))
             if (kept_list, block) not in self._kept
         ]
@@ -160,6 +167,14 @@ class RecordBlocks:
                 continue
             with contextlib.suppress(OSError):
                 os.unlink(os.path.join(self.folder, name))
+
+    def empty(self, kept_list):
+        """Whether the list holds no record, from the blocks refresh() found or kept; the others
+        joined to see."""
+        return not any(
+            self._kept[kept_list, block][1] if (kept_list, block) in self._kept else self.join(kept_list, block)
+            for block in range(self.block_count(kept_list))
+        )
 
     def list_json(self, kept_list):
         """The list as one JSON array, from the blocks refresh() found or kept; the others joined

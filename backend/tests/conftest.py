@@ -18,6 +18,26 @@ def resources_folder():
     return os.environ.get("KESTRELA_BACKEND_RESOURCES", SOURCE_DIR)
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "private_mounts: needs a private mount namespace, which only root can make")
+
+
+def pytest_collection_modifyitems(items):
+    """Marks the cases that take the private_mounts fixture, so that ctest runs them by themselves."""
+    for item in items:
+        if "private_mounts" in getattr(item, "fixturenames", ()):
+            item.add_marker(pytest.mark.private_mounts)
+
+
+def pytest_sessionfinish(session, exitstatus):
+    """Under ctest, a run that skipped cases and failed none exits with the status ctest counts as
+    skipped (KESTRELA_SKIPPED_STATUS), so that it does not read as "Passed"."""
+    status = os.environ.get("KESTRELA_SKIPPED_STATUS")
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    if status and exitstatus == pytest.ExitCode.OK and reporter is not None and reporter.stats.get("skipped"):
+        session.exitstatus = int(status)
+
+
 def interpreter():
     linked = os.path.join(resources_folder(), "python", "bin", "python3")
     return linked if os.path.exists(linked) else "/usr/bin/python3"

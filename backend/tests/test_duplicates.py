@@ -33,6 +33,13 @@ def library(backend, tmp_path):
         save(change(original), folder / "trip" / name, quality=80)
     for seed in range(2, 8):
         save(scene(seed), folder / "other" / f"scene-{seed}.jpg")
+    # Another picture of the original's very size, padded after its end: only the content tells an
+    # exact copy from it.
+    same_size = save(scene(8), folder / "other" / "same-size.jpg", quality=60)
+    padding = (folder / "original.jpg").stat().st_size - same_size.stat().st_size
+    assert padding >= 0
+    with open(same_size, "ab") as handle:
+        handle.write(b"\0" * padding)
     catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
     return folder, catalog
 

@@ -1,6 +1,8 @@
 """Photo albums, people albums, folder groups and folders taken out of the program."""
 
+import json
 import os
+from types import SimpleNamespace
 
 import pytest
 
@@ -71,6 +73,26 @@ def test_folder_groups(backend, three_folders):
     assert len(answer.catalog["roots"]) == 3
     assert backend.run("save-root-group", "", "Пусто", "[]").returncode == 1
     assert backend.run("save-root-group", "", "Плохо", "not json").returncode == 1
+
+
+# Each kind of collection, made with its members in the user's order rather than their ids', and
+# the command that removes it: (command and arguments that make it, command that removes it, list).
+COLLECTIONS = [
+    (lambda backend, ids: ("save-album", "", "Лето", backend.selection([ids.photos[4], ids.photos[0], ids.photos[2]])),
+     "delete-album", "albums"),
+    (lambda backend, ids: ("save-people-album", "", "Семья", backend.selection(["person-3", "person-1", "person-2"])),
+     "delete-people-album", "peopleAlbums"),
+    (lambda backend, ids: ("save-root-group", "", "Загород", json.dumps([ids.roots[2], ids.roots[0]])),
+     "delete-root-group", "folderGroups"),
+]
+
+
+@pytest.mark.parametrize("make, remove, listed", COLLECTIONS, ids=["album", "people album", "folder group"])
+def test_undoing_the_removal_of_a_collection_brings_its_members_back_in_their_order(backend, three_folders, make, remove, listed):
+    ids = SimpleNamespace(photos=[photo["id"] for photo in three_folders["photos"]], roots=[root["id"] for root in three_folders["roots"]])
+    made = backend.ok(*make(backend, ids)).catalog[listed]
+    assert backend.ok(remove, made[0]["id"]).catalog[listed] == []
+    assert backend.ok("undo").catalog[listed] == made
 
 
 def test_archive_restore_and_purge_root(backend, three_folders):

@@ -9,7 +9,8 @@ import stat
 import pytest
 
 from conftest import by_rel, write_jpeg
-from kestrela_backend.catalog_db import MIGRATIONS, _statements
+from kestrela_backend.catalog_db import MIGRATIONS, CatalogDatabase, Migration, _statements, version_faults
+from kestrela_backend.errors import CommandError
 from kestrela_backend.main import COMMANDS, handler_of
 
 
@@ -87,19 +88,61 @@ STEP_OF_VERSION = {9: "CREATE TABLE thumbnail_failures", 10: "ALTER TABLE roots 
 
 @pytest.mark.parametrize("version", range(1, len(MIGRATIONS)))
 def test_a_catalog_of_an_earlier_version_opens_and_is_brought_up_to_date(backend, version):
+    scripts = {step.version: step.script for step in MIGRATIONS}
     for known, step in STEP_OF_VERSION.items():
-        assert step in MIGRATIONS[known - 1]
+        assert step in scripts[known]
     os.makedirs(backend.catalog, exist_ok=True)
     database = os.path.join(backend.catalog, "catalog.sqlite")
     connection = sqlite3.connect(database)
-    for script in MIGRATIONS[:version]:
-        for statement in _statements(script):
+    for step in MIGRATIONS[:version]:
+        for statement in _statements(step.script):
             connection.execute(statement)
     connection.execute(f"PRAGMA user_version = {version}")
     connection.commit()
     connection.close()
     backend.ok("list")
     assert sqlite3.connect(database).execute("PRAGMA user_version").fetchone()[0] == len(MIGRATIONS)
+
+
+def test_the_steps_of_this_build_carry_their_versions_in_order():
+    assert version_faults(MIGRATIONS) == []
+
+
+def _steps(*versions):
+    return [Migration(version, "") for version in versions]
+
+
+# What a merge can do to the list of steps: each is found, named by place and the version it carries.
+@pytest.mark.parametrize("steps, faults", [
+    (_steps(1, 2, 3), []),
+    (_steps(1, 3, 2), [(2, 3), (3, 2)]),
+    (_steps(1, 2, 2, 3), [(3, 2), (4, 3)]),
+    (_steps(1, 2, 4), [(3, 4)]),
+    (_steps(2, 3), [(1, 2), (2, 3)]),
+], ids=["in order", "two swapped", "one twice", "a gap", "the first missing"])
+def test_a_step_moved_doubled_or_missing_is_found(steps, faults):
+    assert version_faults(steps) == faults
+
+
+def test_a_build_with_its_steps_out_of_order_leaves_an_older_catalog_as_it_was(tmp_path, monkeypatch):
+    older = sqlite3.connect(tmp_path / "catalog.sqlite")
+    for step in MIGRATIONS[:8]:
+        older.executescript(step.script)
+    older.execute("PRAGMA user_version = 8")
+    older.commit()
+    older.close()
+    before = (tmp_path / "catalog.sqlite").read_bytes()
+    swapped = MIGRATIONS[:8] + [MIGRATIONS[9], MIGRATIONS[8]] + MIGRATIONS[10:]
+    monkeypatch.setattr("kestrela_backend.catalog_db.MIGRATIONS", swapped)
+    with pytest.raises(CommandError) as refusal:
+        CatalogDatabase(str(tmp_path))
+    assert "шаг 9 несёт версию 10, шаг 10 несёт версию 9" in refusal.value.message
+    assert (tmp_path / "catalog.sqlite").read_bytes() == before
+    # Nor is a new catalog made by such a build.
+    (tmp_path / "new").mkdir()
+    with pytest.raises(CommandError):
+        CatalogDatabase(str(tmp_path / "new"))
+    assert not os.listdir(tmp_path / "new")
 
 
 def test_unexpected_failure_answers_in_russian_with_its_traceback_beside(backend):

@@ -1,6 +1,6 @@
 """The record texts the catalog keeps beside its photo and face rows, and the joined blocks of them
-the catalog answer is written from, stay those the rows make now, whatever changed them; catalogs
-made before the texts were kept get them when opened."""
+and of the place records the catalog answer is written from, stay those the rows make now, whatever
+changed them; catalogs made before the texts were kept get them when opened."""
 
 import io
 import json
@@ -14,6 +14,7 @@ from conftest import write_jpeg
 from kestrela_backend.catalog_db import MIGRATIONS, CatalogDatabase, KeptList, sqlite_uri
 from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
 from kestrela_backend.face_records import FACE_COLUMNS, face_record
+from kestrela_backend.place_records import place_records
 from kestrela_backend.record_blocks import RecordBlocks
 from test_face_decisions import ANNA, BORIS, Faces, descriptor
 
@@ -22,6 +23,7 @@ LISTS = {
     "missingPhotos": KeptList.MISSING_PHOTOS,
     "acknowledgedMissingPhotos": KeptList.ACKNOWLEDGED_MISSING_PHOTOS,
     "faces": KeptList.FACES,
+    "locations": KeptList.LOCATIONS,
 }
 
 
@@ -44,7 +46,7 @@ def assert_kept_texts_are_fresh(connection):
 
 
 def fresh_lists(connection):
-    """The four long lists of the catalog answer built in Python from the rows as they are now."""
+    """The long lists of the catalog answer built in Python from the rows as they are now."""
     shown = "r.archived = 0 AND p.missing = "
     photos = {
         key: [
@@ -64,11 +66,11 @@ def fresh_lists(connection):
             f"JOIN roots r ON r.id = p.root WHERE {shown}0 ORDER BY f.id"
         )
     ]
-    return {**photos, "faces": faces}
+    return {**photos, "faces": faces, "locations": place_records(connection)}
 
 
 def written_lists(database):
-    """The four lists as an answer writes them from the kept blocks, each checked as text too."""
+    """The lists as an answer writes them from the kept blocks, each checked as text too."""
     blocks = RecordBlocks(database)
     blocks.refresh()
     lists = {}
@@ -149,19 +151,22 @@ def test_kept_texts_follow_every_change(backend, tmp_path, change):
     if connection.execute("SELECT COUNT(*) FROM photos").fetchone()[0]:
         assert_kept_texts_are_fresh(connection)
     listed = backend.ok("list").catalog
-    for key, fresh in fresh_lists(connection).items():
-        assert listed[key] == fresh, key
+    fresh = fresh_lists(connection)
+    # An answer without a place record leaves the list out.
+    assert listed.get("locations") == (fresh.pop("locations") or None)
+    for key, records in fresh.items():
+        assert listed[key] == records, key
 
 
 def test_an_older_catalog_gets_its_record_texts_when_opened(tmp_path):
     path = tmp_path / "catalog.sqlite"
     older = sqlite3.connect(path, isolation_level=None)
     older.execute("PRAGMA foreign_keys = ON")
-    for version, script in enumerate(MIGRATIONS):
-        if "record" in script:
+    for step in MIGRATIONS:
+        if "record" in step.script:
             break
-        older.executescript(script)
-        older.execute(f"PRAGMA user_version = {version + 1}")
+        older.executescript(step.script)
+        older.execute(f"PRAGMA user_version = {step.version}")
     else:
         pytest.fail("no step keeps record texts")
     root = older.execute("INSERT INTO roots (path) VALUES ('/фото/')").lastrowid
@@ -191,10 +196,16 @@ def test_an_older_catalog_gets_its_record_texts_when_opened(tmp_path):
 
 class SpreadCatalog:
     """Photos and faces whose ids lie in several blocks, in two folders; a face's block is not its
-    photo's block."""
+    photo's block. Some photos had their place read, with or without finding one; one has a place
+    from before places were marked read."""
 
     PHOTO_IDS = (1, 2, 1023, 1024, 1025, 3000)
     FACES = ((1, 3000), (1024, 1), (2049, 1024), (2050, 1025))  # (face id, photo id)
+    PLACES_READ = (1, 1023, 1024, 3000)
+    # (photo, country, city, region, place, latitude, longitude, manual): coordinates that need all
+    # seventeen digits to read back the same.
+    PLACES = ((2, "Россия", "", "", "", None, None, None),
+              (1024, "Россия", "Казань", "Татарстан", "Кремль «Старый»", 55.79861111111111, 49.10555555555556, 1))
 
     def __init__(self, folder):
         self.database = CatalogDatabase(str(folder))
@@ -204,6 +215,12 @@ class SpreadCatalog:
                 "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height) "
                 "VALUES (?, ?, ?, 1, 1, '', '1:1', 't.jpg', '2021-01-01T10:00:00', 40, 30)",
                 [(photo, 1 if photo < 1025 else 2, f"{photo}.jpg") for photo in self.PHOTO_IDS],
+            )
+            connection.execute(f"UPDATE photos SET places_read = 1 WHERE id IN {self.PLACES_READ}")
+            connection.executemany(
+                "INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude, manual) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                self.PLACES,
             )
             connection.execute("INSERT INTO people (id, name) VALUES (1, 'Анна')")
             connection.executemany(
@@ -237,6 +254,13 @@ BLOCK_CHANGES = {
     "face to another photo": "UPDATE faces SET photo = 2 WHERE id = 1",
     "face removed": "DELETE FROM faces WHERE id = 1024",
     "face added": "INSERT INTO faces (id, photo, x, y, w, h, thumb) VALUES (2051, 1025, 0.5, 0.5, 0.1, 0.1, 'g.jpg')",
+    "place read": "UPDATE photos SET places_read = 1 WHERE id = 1025",
+    "place found": "INSERT INTO photo_places (photo, country, city, region, place) VALUES (1023, '', 'Свияжск', '', '')",
+    "place changed": "UPDATE photo_places SET latitude = NULL, longitude = NULL, manual = NULL WHERE photo = 1024",
+    "place removed": "DELETE FROM photo_places WHERE photo = 2",
+    "read photo added": "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height, "
+                        "places_read) VALUES (1026, 1, 'n.jpg', 1, 1, '', '2:2', 't.jpg', '2022-01-01T10:00:00', 40, 30, 1)",
+    "read photo removed": "DELETE FROM photos WHERE id = 1024",
 }
 
 

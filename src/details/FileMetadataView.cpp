@@ -49,7 +49,32 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     column->addWidget(plainPixelLabel(QStringLiteral("Сведения и метаданные"), this, 23, QFont::DemiBold));
 
     m_body = new QStackedWidget(this);
-    // Page 0: the file and its editors.
+    // Page 0: the file and its editors; page 1: reading, or the failure.
+    addFilePage();
+    addWaitingPage();
+    column->addWidget(m_body, 1);
+
+    addProgress(*column);
+    addButtons(*column);
+
+    connect(m_reread, &QPushButton::clicked, this, [this] {
+        if (!m_store.busy())
+            m_store.run({QStringLiteral("metadata"), m_photoID});
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (!m_store.busy() && m_sheet)
+            m_sheet->reject();
+    });
+    connect(m_save, &QPushButton::clicked, this, &FileMetadataView::save);
+    followDraftEdits();
+    for (auto signal :
+         {&Store::metadataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
+        connect(&store, signal, this, &FileMetadataView::followStore);
+    followStore();
+}
+
+void FileMetadataView::addFilePage()
+{
     auto *page = new QWidget(m_body);
     auto *pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +97,18 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     auto *scrolledColumn = new QVBoxLayout(scrolled);
     scrolledColumn->setContentsMargins(0, 0, 8, 0);
     scrolledColumn->setSpacing(14);
+    addEditors(*scrolledColumn, scrolled);
+    addNamesSection(*scrolledColumn, scrolled);
+    scrolledColumn->addStretch(1);
+    scroll->setWidget(scrolled);
+    pageColumn->addWidget(scroll, 1);
+    m_note = plainPixelLabel(QString(), page, 15, QFont::Normal, true);
+    pageColumn->addWidget(m_note);
+    m_body->addWidget(page);
+}
+
+void FileMetadataView::addEditors(QVBoxLayout &scrolledColumn, QWidget *scrolled)
+{
     m_editors = new QWidget(scrolled);
     auto *editors = new QVBoxLayout(m_editors);
     editors->setContentsMargins(0, 0, 0, 0);
@@ -99,8 +136,11 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     m_keywords = new MetadataTextField(QStringLiteral("Ключевые слова"),
                                        QStringLiteral("Каждое слово или фраза с новой строки"), m_editors);
     editors->addWidget(m_keywords);
-    scrolledColumn->addWidget(m_editors);
+    scrolledColumn.addWidget(m_editors);
+}
 
+void FileMetadataView::addNamesSection(QVBoxLayout &scrolledColumn, QWidget *scrolled)
+{
     m_namesSection = new QWidget(scrolled);
     auto *names = new QVBoxLayout(m_namesSection);
     names->setContentsMargins(0, 0, 0, 0);
@@ -113,15 +153,11 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     names->addWidget(
         plainPixelLabel(QStringLiteral("Имена и рамки из каталога автоматически в файл не записываются."),
                         m_namesSection, 14, QFont::Normal, true));
-    scrolledColumn->addWidget(m_namesSection);
-    scrolledColumn->addStretch(1);
-    scroll->setWidget(scrolled);
-    pageColumn->addWidget(scroll, 1);
-    m_note = plainPixelLabel(QString(), page, 15, QFont::Normal, true);
-    pageColumn->addWidget(m_note);
-    m_body->addWidget(page);
+    scrolledColumn.addWidget(m_namesSection);
+}
 
-    // Page 1: reading, or the failure.
+void FileMetadataView::addWaitingPage()
+{
     auto *waiting = new QWidget(m_body);
     waiting->setMinimumHeight(280);
     auto *waitingRow = new QHBoxLayout(waiting);
@@ -132,8 +168,10 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     waitingRow->addWidget(m_stateText);
     waitingRow->addStretch(1);
     m_body->addWidget(waiting);
-    column->addWidget(m_body, 1);
+}
 
+void FileMetadataView::addProgress(QVBoxLayout &column)
+{
     m_progressRow = new QWidget(this);
     auto *progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
@@ -141,8 +179,11 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     progress->addWidget(m_progressIndicator);
     m_status = plainPixelLabel(QString(), m_progressRow, 14, QFont::Normal, true);
     progress->addWidget(m_status, 1);
-    column->addWidget(m_progressRow);
+    column.addWidget(m_progressRow);
+}
 
+void FileMetadataView::addButtons(QVBoxLayout &column)
+{
     auto *buttons = new QHBoxLayout;
     m_reread = new QPushButton(QStringLiteral("Перечитать из файла"), this);
     m_close = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -152,17 +193,11 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    column.addLayout(buttons);
+}
 
-    connect(m_reread, &QPushButton::clicked, this, [this] {
-        if (!m_store.busy())
-            m_store.run({QStringLiteral("metadata"), m_photoID});
-    });
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (!m_store.busy() && m_sheet)
-            m_sheet->reject();
-    });
-    connect(m_save, &QPushButton::clicked, this, &FileMetadataView::save);
+void FileMetadataView::followDraftEdits()
+{
     connect(m_date, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_draft.date = text;
         refresh();
@@ -181,10 +216,6 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     });
     MetadataTextField::followEdits(*m_description, *m_keywords, m_draft.textEdits, *this,
                                    [this] { refresh(); });
-    for (auto signal :
-         {&Store::metadataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
-        connect(&store, signal, this, &FileMetadataView::followStore);
-    followStore();
 }
 
 void FileMetadataView::setPlacesSettings(SettingsSuite *settings)

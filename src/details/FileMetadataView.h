@@ -13,6 +13,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class SettingsSuite;
 class ShootingPlaceEditor;
 class Store;
@@ -46,6 +47,16 @@ public:
     void save();
 
 private:
+    // The file's name and path over its editors and the names already in it.
+    void addFilePage();
+    void addEditors(QVBoxLayout &scrolledColumn, QWidget *scrolled);
+    void addNamesSection(QVBoxLayout &scrolledColumn, QWidget *scrolled);
+    // What the sheet shows while it reads the file, or when it could not.
+    void addWaitingPage();
+    void addProgress(QVBoxLayout &column);
+    void addButtons(QVBoxLayout &column);
+    // The draft follows what the user edits.
+    void followDraftEdits();
     void followStore();
     void showDraft();
     void refresh();

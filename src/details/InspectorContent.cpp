@@ -64,8 +64,8 @@ InspectorContent InspectorContent::of(const Inputs &inputs)
     };
     content.revealEnabled = content.folderOnline;
 
-    content.faces =
-        InspectorFaces::rows(inputs.index.faceTables().photoFaces().value(photo->id), inputs.index.people);
+    content.faces = InspectorFaces::rows(inputs.index.faceTables().photoFaces().value(photo->id).toList(),
+                                         inputs.index.people);
     content.addFaceTitle =
         inputs.drawingFace ? QStringLiteral("Отменить выделение") : QStringLiteral("Добавить лицо");
     content.addFaceEnabled = inputs.drawingFace || (!inputs.busy && !photo->needsReview.value_or(false));

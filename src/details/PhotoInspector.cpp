@@ -2,21 +2,19 @@
 
 #include "details/FileMetadataView.h"
 #include "details/InspectorIcons.h"
+#include "details/InspectorLabels.h"
 #include "details/InspectorTagsSection.h"
 #include "details/MetadataSummary.h"
 #include "kit/ClassicPalette.h"
 #include "kit/HairlineDivider.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PlainLabel.h"
-#include "kit/PopupPlacement.h"
-#include "kit/SegmentedChoice.h"
-#include "kit/ShootingMap.h"
+#include "kit/SheetWindow.h"
 #include "kit/Thumb.h"
-#include "kit/WrappingPushButton.h"
+#include "kit/WindowPlacement.h"
 #include "model/CatalogIndex.h"
 #include "store/Store.h"
 
-#include <QBoxLayout>
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,78 +23,11 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Texts of the column can be selected and copied.
-QLabel *textLabel(const QString &text, QWidget *parent, bool secondary = false, qreal points = 0,
-                  QFont::Weight weight = QFont::Normal)
-{
-    QLabel *label = plainLabel(text, parent, points, weight, secondary);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-QPushButton *smallButton(const QString &text, QWidget *parent)
-{
-    // The column is narrow: a long title goes on to a second line instead of widening the column.
-    auto *button = new WrappingPushButton(text, parent);
-    button->setObjectName(text);
-    button->setFont(scaledFont(button->font(), 0.92));
-    return button;
-}
-
-// A labelled row: the label in the secondary colour, the value beside it as plain text. A value that
-// does not fit beside its label on one line goes under it, across the column, rather than wrapping
-// down the narrow strip the label leaves (a place named from its point broke as "(по" / "координатам)").
-class DetailRow : public QWidget
-{
-public:
-    DetailRow(const MetadataSummaryRow &row, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(row.label);
-        setAccessibleName(row.text());
-        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(4);
-        m_label = textLabel(row.label + u':', this, true);
-        m_label->setWordWrap(false);
-        m_layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);
-        m_value = textLabel(row.value.isEmpty() ? QStringLiteral("—") : row.value, this);
-        m_value->setObjectName(QStringLiteral("value"));
-        m_layout->addWidget(m_value, 1, Qt::AlignTop);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        const int oneLine = m_value->fontMetrics().horizontalAdvance(m_value->text());
-        const bool beside =
-            m_label->sizeHint().width() + m_layout->spacing() + oneLine <= event->size().width();
-        const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (m_layout->direction() != direction)
-            m_layout->setDirection(direction);
-        QWidget::resizeEvent(event);
-    }
-
-private:
-    QBoxLayout *m_layout;
-    QLabel *m_label;
-    QLabel *m_value;
-};
-
-QWidget *detailRow(const MetadataSummaryRow &row, QWidget *parent)
-{
-    return new DetailRow(row, parent);
-}
-
-} // namespace
 
 PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWidget *parent)
     : QWidget(parent), m_store(store), m_actions(std::move(actions))
@@ -111,37 +42,10 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(10, 10, 10, 10);
-    // The column has no spacing of its own to pass down: the symbol keeps a gap from the title.
-    header->setSpacing(6);
-    auto *icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("Сведения"));
-    PaletteSymbols::follow(*icon, [icon] {
-        icon->setPixmap(InspectorIcons::icon(InspectorIcons::Symbol::info, 18,
-                                             PaletteSymbols::ink(*icon, QPalette::WindowText))
-                            .pixmap(18, 18));
-    });
-    header->addWidget(icon);
-    auto *title = textLabel(QStringLiteral("Сведения"), this, false, 16, QFont::DemiBold);
-    title->setTextInteractionFlags(Qt::NoTextInteraction);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto *close = new QToolButton(this);
-    close->setAutoRaise(true);
-    PaletteSymbols::follow(*close, [close] {
-        close->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::close, 16,
-                                            PaletteSymbols::ink(*close, QPalette::WindowText)));
-    });
-    close->setToolTip(QStringLiteral("Закрыть сведения"));
-    close->setAccessibleName(QStringLiteral("Закрыть сведения"));
-    close->setObjectName(QStringLiteral("Закрыть сведения"));
-    connect(close, &QToolButton::clicked, this, [this] { m_actions.close(); });
-    header->addWidget(close);
-    column->addLayout(header);
+    addHeader(*column);
     column->addWidget(hairlineDivider(this));
 
-    m_choosePhoto = textLabel(QStringLiteral("Выбери фотографию"), this, true);
+    m_choosePhoto = InspectorLabels::text(QStringLiteral("Выбери фотографию"), this, true);
     m_choosePhoto->setAlignment(Qt::AlignCenter);
     column->addWidget(m_choosePhoto, 1);
 
@@ -168,6 +72,38 @@ PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWid
     refreshNow();
 }
 
+void PhotoInspector::addHeader(QVBoxLayout &column)
+{
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(10, 10, 10, 10);
+    // The column has no spacing of its own to pass down: the symbol keeps a gap from the title.
+    header->setSpacing(6);
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("Сведения"));
+    PaletteSymbols::follow(*icon, [icon] {
+        icon->setPixmap(InspectorIcons::icon(InspectorIcons::Symbol::info, 18,
+                                             PaletteSymbols::ink(*icon, QPalette::WindowText))
+                            .pixmap(18, 18));
+    });
+    header->addWidget(icon);
+    auto *title = InspectorLabels::text(QStringLiteral("Сведения"), this, false, 16, QFont::DemiBold);
+    title->setTextInteractionFlags(Qt::NoTextInteraction);
+    header->addWidget(title);
+    header->addStretch(1);
+    auto *close = new QToolButton(this);
+    close->setAutoRaise(true);
+    PaletteSymbols::follow(*close, [close] {
+        close->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::close, 16,
+                                            PaletteSymbols::ink(*close, QPalette::WindowText)));
+    });
+    close->setToolTip(QStringLiteral("Закрыть сведения"));
+    close->setAccessibleName(QStringLiteral("Закрыть сведения"));
+    close->setObjectName(QStringLiteral("Закрыть сведения"));
+    connect(close, &QToolButton::clicked, this, [this] { m_actions.close(); });
+    header->addWidget(close);
+    column.addLayout(header);
+}
+
 PhotoInspector::~PhotoInspector()
 {
     // The popover and the sheet are windows of their own.
@@ -182,8 +118,7 @@ void PhotoInspector::setPhotoID(const std::optional<QString> &photoID)
     m_photoID = photoID;
     // A new photo starts the per-photo choices afresh; the map style stays.
     m_tags->reset();
-    m_locationSource = QStringLiteral("exif");
-    m_mapViewport.reset();
+    m_place.reset();
     closeNamePopover();
     refreshNow();
 }
@@ -268,9 +203,9 @@ void PhotoInspector::addFileSummary(QVBoxLayout &column)
     const Photo &photo = *m_content.photo;
     auto *summary = new QVBoxLayout;
     summary->setSpacing(5);
-    summary->addWidget(textLabel(m_content.fileName, m_body, false, 15, QFont::DemiBold));
-    summary->addWidget(textLabel(m_content.sizeLine, m_body, true));
-    QLabel *path = textLabel(photo.path, m_body, true);
+    summary->addWidget(InspectorLabels::text(m_content.fileName, m_body, false, 15, QFont::DemiBold));
+    summary->addWidget(InspectorLabels::text(m_content.sizeLine, m_body, true));
+    QLabel *path = InspectorLabels::text(photo.path, m_body, true);
     path->setObjectName(QStringLiteral("photoPath"));
     path->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(path, &QLabel::customContextMenuRequested, this, [this, path](const QPoint &at) {
@@ -285,8 +220,8 @@ void PhotoInspector::addFileSummary(QVBoxLayout &column)
     dates->setHorizontalSpacing(8);
     dates->setVerticalSpacing(5);
     for (int i = 0; i < m_content.dates.size(); ++i) {
-        dates->addWidget(textLabel(m_content.dates[i].label + u':', m_body, true), i, 0);
-        QLabel *value = textLabel(m_content.dates[i].value, m_body);
+        dates->addWidget(InspectorLabels::text(m_content.dates[i].label + u':', m_body, true), i, 0);
+        QLabel *value = InspectorLabels::text(m_content.dates[i].value, m_body);
         value->setObjectName(m_content.dates[i].label);
         dates->addWidget(value, i, 1);
     }
@@ -299,13 +234,15 @@ void PhotoInspector::addFaces(QVBoxLayout &column)
 {
     auto *faces = new QVBoxLayout;
     faces->setSpacing(6);
-    faces->addWidget(textLabel(QStringLiteral("Лица на фотографии"), m_body, false, 14, QFont::DemiBold));
+    faces->addWidget(
+        InspectorLabels::text(QStringLiteral("Лица на фотографии"), m_body, false, 14, QFont::DemiBold));
 
-    QPushButton *add = smallButton(m_content.addFaceTitle, m_body);
+    QPushButton *add = InspectorLabels::smallButton(m_content.addFaceTitle, m_body);
     add->setEnabled(m_content.addFaceEnabled);
     connect(add, &QPushButton::clicked, this, [this] { m_actions.addFace(); });
     faces->addWidget(add);
-    QPushButton *ignore = smallButton(QStringLiteral("Не распознавать неопознанные лица"), m_body);
+    QPushButton *ignore =
+        InspectorLabels::smallButton(QStringLiteral("Не распознавать неопознанные лица"), m_body);
     ignore->setToolTip(
         QStringLiteral("Подписанные лица останутся. Остальные можно вернуть к распознаванию из "
                        "раздела «Не распознавать»."));
@@ -316,61 +253,66 @@ void PhotoInspector::addFaces(QVBoxLayout &column)
     });
     faces->addWidget(ignore);
     if (m_content.drawingHint)
-        faces->addWidget(textLabel(QStringLiteral("Обведи лицо на фотографии."), m_body, true));
+        faces->addWidget(InspectorLabels::text(QStringLiteral("Обведи лицо на фотографии."), m_body, true));
     if (m_content.faces.isEmpty())
-        faces->addWidget(textLabel(QStringLiteral("Отмеченных лиц нет"), m_body, true));
+        faces->addWidget(InspectorLabels::text(QStringLiteral("Отмеченных лиц нет"), m_body, true));
 
-    for (const InspectorFaceRow &row : m_content.faces) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(7);
-        auto *thumbButton = new QToolButton(m_body);
-        thumbButton->setAutoRaise(true);
-        thumbButton->setFixedSize(34, 34);
-        thumbButton->setToolTip(row.thumbToolTip);
-        thumbButton->setAccessibleName(row.thumbAccessibleName);
-        auto *thumbLayout = new QVBoxLayout(thumbButton);
-        thumbLayout->setContentsMargins(1, 1, 1, 1);
-        auto *thumb = new Thumb(row.face.thumb, true, thumbButton);
-        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-        thumb->setFixedSize(32, 32);
-        thumbLayout->addWidget(thumb);
-        connect(thumbButton, &QToolButton::clicked, this, [this, row] {
-            if (row.opensPhoto)
-                m_actions.openFace(row.face);
-            else
-                m_actions.openPerson(row.personToOpen);
-        });
-        line->addWidget(thumbButton);
-
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(textLabel(row.shownName, m_body, false, 0, QFont::Medium));
-        if (row.status)
-            texts->addWidget(textLabel(*row.status, m_body, true, 11));
-        line->addLayout(texts, 1);
-
-        auto *pencil = new QToolButton(m_body);
-        pencil->setAutoRaise(true);
-        pencil->setFixedSize(28, 28);
-        PaletteSymbols::follow(*pencil, [pencil] {
-            pencil->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16,
-                                                 PaletteSymbols::ink(*pencil, QPalette::WindowText)));
-        });
-        pencil->setToolTip(QStringLiteral("Изменить имя"));
-        pencil->setAccessibleName(row.renameAccessibleName);
-        pencil->setEnabled(m_content.renameEnabled);
-        connect(pencil, &QToolButton::clicked, this, [this, row, pencil] { openNamePopover(row, pencil); });
-        line->addWidget(pencil);
-        faces->addLayout(line);
-    }
+    for (const InspectorFaceRow &row : m_content.faces)
+        faces->addLayout(faceLine(row));
     column.addLayout(faces);
+}
+
+QHBoxLayout *PhotoInspector::faceLine(const InspectorFaceRow &row)
+{
+    auto *line = new QHBoxLayout;
+    line->setSpacing(7);
+    auto *thumbButton = new QToolButton(m_body);
+    thumbButton->setAutoRaise(true);
+    thumbButton->setFixedSize(34, 34);
+    thumbButton->setToolTip(row.thumbToolTip);
+    thumbButton->setAccessibleName(row.thumbAccessibleName);
+    auto *thumbLayout = new QVBoxLayout(thumbButton);
+    thumbLayout->setContentsMargins(1, 1, 1, 1);
+    auto *thumb = new Thumb(row.face.thumb, true, thumbButton);
+    thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    thumb->setFixedSize(32, 32);
+    thumbLayout->addWidget(thumb);
+    connect(thumbButton, &QToolButton::clicked, this, [this, row] {
+        if (row.opensPhoto)
+            m_actions.openFace(row.face);
+        else
+            m_actions.openPerson(row.personToOpen);
+    });
+    line->addWidget(thumbButton);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(InspectorLabels::text(row.shownName, m_body, false, 0, QFont::Medium));
+    if (row.status)
+        texts->addWidget(InspectorLabels::text(*row.status, m_body, true, 11));
+    line->addLayout(texts, 1);
+
+    auto *pencil = new QToolButton(m_body);
+    pencil->setAutoRaise(true);
+    pencil->setFixedSize(28, 28);
+    PaletteSymbols::follow(*pencil, [pencil] {
+        pencil->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16,
+                                             PaletteSymbols::ink(*pencil, QPalette::WindowText)));
+    });
+    pencil->setToolTip(QStringLiteral("Изменить имя"));
+    pencil->setAccessibleName(row.renameAccessibleName);
+    pencil->setEnabled(m_content.renameEnabled);
+    connect(pencil, &QToolButton::clicked, this, [this, row, pencil] { openNamePopover(row, pencil); });
+    line->addWidget(pencil);
+    return line;
 }
 
 void PhotoInspector::addMetadata(QVBoxLayout &column)
 {
     auto *section = new QVBoxLayout;
     section->setSpacing(6);
-    section->addWidget(textLabel(QStringLiteral("Метаданные"), m_body, false, 14, QFont::DemiBold));
+    section->addWidget(
+        InspectorLabels::text(QStringLiteral("Метаданные"), m_body, false, 14, QFont::DemiBold));
     switch (m_content.metadataState) {
     case InspectorContent::MetadataState::shown: {
         const FileMetadata &metadata = *m_content.metadata;
@@ -378,9 +320,9 @@ void PhotoInspector::addMetadata(QVBoxLayout &column)
         rows->setSpacing(5);
         for (const MetadataSummaryRow &row :
              MetadataSummary::rows(metadata, MetadataTagTable(metadata.allTags)))
-            rows->addWidget(detailRow(row, m_body));
+            rows->addWidget(InspectorLabels::detailRow(row, m_body));
         section->addLayout(rows);
-        addPlaceBlock(*section, metadata);
+        m_place.add(*section, m_body, metadata, m_content.photo->id, [this] { scheduleRefresh(); });
         break;
     }
     case InspectorContent::MetadataState::reading: {
@@ -390,19 +332,19 @@ void PhotoInspector::addMetadata(QVBoxLayout &column)
         break;
     }
     case InspectorContent::MetadataState::unavailable:
-        section->addWidget(textLabel(QStringLiteral("Сведения пока недоступны."), m_body, true));
+        section->addWidget(InspectorLabels::text(QStringLiteral("Сведения пока недоступны."), m_body, true));
         break;
     case InspectorContent::MetadataState::driveOffline:
-        section->addWidget(textLabel(
+        section->addWidget(InspectorLabels::text(
             QStringLiteral("Подключи диск с оригиналом, чтобы прочитать метаданные."), m_body, true));
         break;
     }
 
-    QPushButton *edit = smallButton(QStringLiteral("Редактировать метаданные"), m_body);
+    QPushButton *edit = InspectorLabels::smallButton(QStringLiteral("Редактировать метаданные"), m_body);
     edit->setEnabled(m_content.editEnabled);
     connect(edit, &QPushButton::clicked, this, &PhotoInspector::openEditor);
     section->addWidget(edit);
-    QPushButton *reread = smallButton(QStringLiteral("Перечитать из файла"), m_body);
+    QPushButton *reread = InspectorLabels::smallButton(QStringLiteral("Перечитать из файла"), m_body);
     reread->setEnabled(m_content.rereadEnabled);
     connect(reread, &QPushButton::clicked, this, [this] {
         if (m_content.photo && m_content.rereadEnabled)
@@ -410,54 +352,6 @@ void PhotoInspector::addMetadata(QVBoxLayout &column)
     });
     section->addWidget(reread);
     column.addLayout(section);
-}
-
-void PhotoInspector::addPlaceBlock(QVBoxLayout &column, const FileMetadata &metadata)
-{
-    const std::optional<MetadataPlaceBlock> block =
-        MetadataSummary::placeBlock(metadata, m_locationSource, m_content.photo->id);
-    if (!block)
-        return;
-    if (block->sourceChoice) {
-        auto *source = new SegmentedChoice(
-            QStringLiteral("Источник координат"),
-            {{block->exifTitle, QStringLiteral("exif")}, {block->xmpTitle, QStringLiteral("xmp")}}, m_body);
-        source->setValue(m_locationSource);
-        connect(source, &SegmentedChoice::chosen, this, [this](const QString &value) {
-            m_locationSource = value;
-            scheduleRefresh();
-        });
-        column.addWidget(source);
-    }
-    auto *line = new QHBoxLayout;
-    QLabel *coordinates = textLabel(block->coordinates, m_body, true, 11);
-    coordinates->setObjectName(QStringLiteral("placeCoordinates"));
-    // Two numbers read as one: a wrapping label would break them at the comma.
-    coordinates->setWordWrap(false);
-    line->addWidget(coordinates);
-    if (!block->note.isEmpty())
-        line->addWidget(textLabel(block->note, m_body, true, 11));
-    line->addStretch(1);
-    column.addLayout(line);
-    SegmentedChoice *style = SegmentedChoice::mapStyle(m_body);
-    style->setValue(m_mapStyle);
-    connect(style, &SegmentedChoice::chosen, this, [this](const QString &value) {
-        m_mapStyle = value;
-        scheduleRefresh();
-    });
-    column.addWidget(style);
-    auto *map = new ShootingMap(true, m_body);
-    map->setObjectName(QStringLiteral("placeMap"));
-    map->setFixedHeight(150);
-    map->setStyle(m_mapStyle);
-    map->setPlaces({block->pin});
-    if (m_mapViewport && m_mapPlacesKey == map->placesKey())
-        map->keepViewport(*m_mapViewport);
-    connect(map, &MapCanvas::moved, this, [this, map] {
-        m_mapPlacesKey = map->placesKey();
-        m_mapViewport = map->viewport();
-    });
-    column.addWidget(map);
 }
 
 void PhotoInspector::refreshTags()
@@ -476,16 +370,12 @@ void PhotoInspector::openEditor()
         m_store.run({QStringLiteral("metadata"), photoID});
     if (m_editorSheet)
         return;
-    m_editorSheet = new QDialog(window());
-    m_editorSheet->setWindowTitle(QStringLiteral("Сведения и метаданные"));
-    m_editorSheet->setWindowModality(Qt::WindowModal);
+    m_editorSheet = SheetWindow::make(window(), QStringLiteral("Сведения и метаданные"));
     m_editorSheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(m_editorSheet);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new FileMetadataView(m_store, photoID, *m_editorSheet, m_editorSheet);
     view->setPlacesSettings(m_actions.placesSettings);
-    layout->addWidget(view);
-    m_editorSheet->open();
+    SheetWindow::column(*m_editorSheet).addWidget(view);
+    SheetWindow::open(*m_editorSheet);
 }
 
 void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *anchor)
@@ -510,8 +400,8 @@ void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *ancho
         popover));
     connect(popover, &QObject::destroyed, this, [this] { m_editingFaceID.reset(); });
     m_popover = popover;
-    PopupPlacement::place(*popover, QRect(anchor->mapToGlobal(QPoint()), anchor->size()),
-                          PopupPlacement::Align::trailing);
+    WindowPlacement::placePopup(*popover, QRect(anchor->mapToGlobal(QPoint()), anchor->size()),
+                                WindowPlacement::Align::trailing);
     popover->show();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "details/InspectorContent.h"
-#include "model/MapViewport.h"
+#include "details/InspectorPlaceSection.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -10,6 +10,7 @@
 #include <optional>
 
 class InspectorTagsSection;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -51,19 +52,21 @@ public:
     QWidget *control(const QString &name) const;
     QDialog *editorSheet() const { return m_editorSheet; }
     QWidget *namePopover() const { return m_popover; }
-    QString mapStyle() const { return m_mapStyle; }
-    QString locationSource() const { return m_locationSource; }
+    QString mapStyle() const { return m_place.mapStyle(); }
+    QString locationSource() const { return m_place.locationSource(); }
     InspectorTagsSection &tags() const { return *m_tags; }
     // Rebuilds at once instead of on the next turn of the event loop.
     void refreshNow();
 
 private:
+    void addHeader(QVBoxLayout &column);
     void scheduleRefresh();
     void rebuildBody();
     void addFileSummary(QVBoxLayout &column);
     void addFaces(QVBoxLayout &column);
+    // A face's thumbnail, which opens its person or photo, its name and status, and its pencil.
+    QHBoxLayout *faceLine(const InspectorFaceRow &row);
     void addMetadata(QVBoxLayout &column);
-    void addPlaceBlock(QVBoxLayout &column, const FileMetadata &metadata);
     void refreshTags();
     void openEditor();
     void openNamePopover(const InspectorFaceRow &row, QWidget *anchor);
@@ -75,12 +78,7 @@ private:
     bool m_drawingFace = false;
     InspectorContent m_content;
 
-    QString m_mapStyle = QStringLiteral("map");
-    // Where the user moved the small map, for the pin it was moved around: the map is made anew
-    // with every refresh and shows this view again while its pin stays.
-    QString m_mapPlacesKey;
-    std::optional<MapViewport> m_mapViewport;
-    QString m_locationSource = QStringLiteral("exif");
+    InspectorPlaceSection m_place;
     std::optional<QString> m_editingFaceID;
 
     QLabel *m_choosePhoto;

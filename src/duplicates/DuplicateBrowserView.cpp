@@ -12,6 +12,7 @@
 #include "kit/AlertTitleWidth.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/SheetWindow.h"
 #include "store/Images.h"
 #include "store/Store.h"
 
@@ -44,6 +45,28 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
             m_services.dismiss();
     });
 
+    addSearchRows(*column);
+
+    column->addWidget(DuplicateWidgets::secondaryLabel(
+        QStringLiteral("Похожие — кандидаты для сравнения, включая разные размеры и качество. "
+                       "Уровень «Шире» допускает больше различий. Ничего не выбирается и не "
+                       "удаляется автоматически."),
+        15, this));
+
+    m_reportLine = DuplicateWidgets::secondaryLabel(QString(), 14, this);
+    column->addWidget(m_reportLine);
+
+    addBody(*column);
+    addMarkActions(*column);
+
+    m_keyboard = new PhotoKeyboard(this);
+
+    connect(&m_finder, &DuplicateFinder::changed, this, &DuplicateBrowserView::refresh);
+    refresh();
+}
+
+void DuplicateBrowserView::addSearchRows(QVBoxLayout &column)
+{
     auto *levelRow = new QHBoxLayout;
     levelRow->addWidget(new QLabel(QStringLiteral("Сходство"), this));
     m_level = new QComboBox(this);
@@ -64,7 +87,7 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
     m_busy->setFixedSize(60, 12);
     levelRow->addWidget(m_busy);
     levelRow->addStretch(1);
-    column->addLayout(levelRow);
+    column.addLayout(levelRow);
 
     m_scopeRow = new QWidget(this);
     auto *scopeRow = new QHBoxLayout(m_scopeRow);
@@ -83,17 +106,11 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
     connect(m_folders, &QPushButton::clicked, this, &DuplicateBrowserView::openFolderPicker);
     scopeRow->addWidget(m_folders);
     scopeRow->addStretch(1);
-    column->addWidget(m_scopeRow);
+    column.addWidget(m_scopeRow);
+}
 
-    column->addWidget(DuplicateWidgets::secondaryLabel(
-        QStringLiteral("Похожие — кандидаты для сравнения, включая разные размеры и качество. "
-                       "Уровень «Шире» допускает больше различий. Ничего не выбирается и не "
-                       "удаляется автоматически."),
-        15, this));
-
-    m_reportLine = DuplicateWidgets::secondaryLabel(QString(), 14, this);
-    column->addWidget(m_reportLine);
-
+void DuplicateBrowserView::addBody(QVBoxLayout &column)
+{
     m_body = new QStackedWidget(this);
     m_emptyText = DuplicateWidgets::secondaryLabel(QString(), 17, m_body);
     m_emptyText->setAlignment(Qt::AlignCenter);
@@ -125,8 +142,11 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({230, 800});
     m_body->addWidget(m_split);
-    column->addWidget(m_body, 1);
+    column.addWidget(m_body, 1);
+}
 
+void DuplicateBrowserView::addMarkActions(QVBoxLayout &column)
+{
     auto *buttons = new QHBoxLayout;
     m_compare = new QPushButton(QStringLiteral("Сравнить рядом…"), this);
     m_clearMarks = new QPushButton(QStringLiteral("Снять все отметки"), this);
@@ -144,21 +164,16 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
     buttons->addStretch(1);
     buttons->addWidget(m_markedCount);
     buttons->addWidget(m_trash);
-    column->addLayout(buttons);
+    column.addLayout(buttons);
 
-    column->addWidget(DuplicateWidgets::secondaryLabel(
+    column.addWidget(DuplicateWidgets::secondaryLabel(
         QStringLiteral("Отметки сохраняются при переходах между группами. В каждой группе "
                        "оставь хотя бы один снимок. Восстановление файла — через Корзину, "
                        "затем «Проверить сейчас». Без подключённого диска удаление "
                        "недоступно."),
         13, this));
     m_status = DuplicateWidgets::secondaryLabel(QString(), 14, this);
-    column->addWidget(m_status);
-
-    m_keyboard = new PhotoKeyboard(this);
-
-    connect(&m_finder, &DuplicateFinder::changed, this, &DuplicateBrowserView::refresh);
-    refresh();
+    column.addWidget(m_status);
 }
 
 DuplicateBrowserView::~DuplicateBrowserView()
@@ -255,12 +270,8 @@ void DuplicateBrowserView::refresh()
 
 QDialog *DuplicateBrowserView::makeSheet(const QString &title, QSize size)
 {
-    auto *sheet = new QDialog(window());
-    sheet->setWindowTitle(title);
-    sheet->setWindowModality(Qt::WindowModal);
+    QDialog *sheet = SheetWindow::make(window(), title);
     sheet->setFixedSize(size);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
     return sheet;
 }
 
@@ -277,14 +288,14 @@ void DuplicateBrowserView::syncSheets()
         m_comparisonId = comparison->id;
         QDialog *sheet =
             makeSheet(QStringLiteral("Сравнение фотографий"), DuplicateComparisonView::sheetSize);
-        sheet->layout()->addWidget(new DuplicateComparisonView(
+        SheetWindow::column(*sheet).addWidget(new DuplicateComparisonView(
             comparison->group, *m_services.images, [sheet] { sheet->reject(); }, sheet));
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_comparisonSheet == sheet)
                 m_finder.closeComparison();
         });
         m_comparisonSheet = sheet;
-        sheet->open();
+        SheetWindow::open(*sheet);
     }
 
     const auto &preview = m_finder.preview();
@@ -295,14 +306,14 @@ void DuplicateBrowserView::syncSheets()
     }
     if (preview && !m_previewSheet && m_services.viewer) {
         QDialog *sheet = makeSheet(preview->photo.rel, m_services.viewerSize);
-        sheet->layout()->addWidget(m_services.viewer(
+        SheetWindow::column(*sheet).addWidget(m_services.viewer(
             *preview, m_finder.previewPhotos(), [sheet] { sheet->reject(); }, sheet));
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_previewSheet == sheet)
                 m_finder.closePreview();
         });
         m_previewSheet = sheet;
-        sheet->open();
+        SheetWindow::open(*sheet);
     }
 
     if (m_trashSheet && !m_finder.confirmTrash()) {
@@ -312,7 +323,7 @@ void DuplicateBrowserView::syncSheets()
     }
     if (m_finder.confirmTrash() && !m_trashSheet) {
         QDialog *sheet = makeSheet(QStringLiteral("В Корзину"), DuplicateTrashReview::sheetSize);
-        sheet->layout()->addWidget(new DuplicateTrashReview(
+        SheetWindow::column(*sheet).addWidget(new DuplicateTrashReview(
             m_finder.pendingTrash(), [this] { m_finder.handOff(); }, m_store, [sheet] { sheet->reject(); },
             sheet));
         connect(sheet, &QDialog::finished, this, [this, sheet] {
@@ -320,7 +331,7 @@ void DuplicateBrowserView::syncSheets()
                 m_finder.closeTrashReview();
         });
         m_trashSheet = sheet;
-        sheet->open();
+        SheetWindow::open(*sheet);
     }
 }
 

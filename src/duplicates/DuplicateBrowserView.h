@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QVBoxLayout;
 class Store;
 
 // What the finder needs of the program around it.
@@ -78,6 +79,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The level and the scope of the search.
+    void addSearchRows(QVBoxLayout &column);
+    // The groups beside the members of the chosen one, or the text shown instead.
+    void addBody(QVBoxLayout &column);
+    // Comparing, clearing and trashing the marked members, with the notes under them.
+    void addMarkActions(QVBoxLayout &column);
     void refresh();
     void syncSheets();
     void syncErrorAlert();

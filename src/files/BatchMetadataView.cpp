@@ -56,6 +56,43 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
 
+    addTitle(*column);
+    addFields(*column);
+
+    column->addWidget(SheetText::label(QStringLiteral("Изменятся только выбранные поля в самих файлах. "
+                                                      "Исходники до правок сохраняются отдельно; имена и "
+                                                      "рамки лиц сохранятся."),
+                                       14, this, QFont::Normal, SheetText::Tone::secondary));
+
+    addProgress(*column);
+    addButtons(*column);
+
+    connect(m_close, &QPushButton::clicked, &sheet, [this, &sheet] {
+        if (!m_store.busy())
+            sheet.reject();
+    });
+    connect(m_save, &QPushButton::clicked, this, &BatchMetadataView::save);
+    followFormEdits();
+
+    new SheetCloseLock(sheet, [&store] { return store.busy(); });
+    for (auto signal : {&Store::busyChanged, &Store::statusChanged})
+        connect(&store, signal, this, &BatchMetadataView::refresh);
+    connect(&store, &Store::progressFractionChanged, this, &BatchMetadataView::showProgress);
+    connect(&store, &Store::metadataChanged, this, &BatchMetadataView::followMetadata);
+
+    if (BatchMetadataForm::readsFile(m_draft)) {
+        m_store.setMetadata(std::nullopt);
+        m_store.run({QStringLiteral("metadata"), m_draft.photos.first().id});
+    }
+    m_seenToken = readToken(m_store);
+    showEntries();
+    showProgress();
+    refresh();
+    m_alert = new StoreErrorAlert(store, sheet, QStringLiteral("Не удалось сохранить все изменения"));
+}
+
+void BatchMetadataView::addTitle(QVBoxLayout &column)
+{
     auto *titleRow = new QHBoxLayout;
     QLabel *title = SheetText::label(QStringLiteral("Редактировать метаданные"), 24, this, QFont::DemiBold);
     // A wrapping label takes less than its line beside the stretch and the count, and wraps.
@@ -66,13 +103,16 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     m_count = SheetText::label(QStringLiteral("Файлов: ") + QString::number(m_draft.photos.size()), 17, this);
     m_count->setWordWrap(false);
     titleRow->addWidget(m_count);
-    column->addLayout(titleRow);
+    column.addLayout(titleRow);
     if (m_draft.photos.size() == 1) {
         m_fileName = SheetText::label(SheetText::lastComponent(m_draft.photos.first().rel), 17, this);
         m_fileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(m_fileName);
+        column.addWidget(m_fileName);
     }
+}
 
+void BatchMetadataView::addFields(QVBoxLayout &column)
+{
     m_fields = new QScrollArea(this);
     m_fields->setWidgetResizable(true);
     m_fields->setFrameShape(QFrame::NoFrame);
@@ -125,13 +165,11 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     fields->addWidget(m_keywords);
     fields->addStretch(1);
     m_fields->setWidget(content);
-    column->addWidget(m_fields, 1);
+    column.addWidget(m_fields, 1);
+}
 
-    column->addWidget(SheetText::label(QStringLiteral("Изменятся только выбранные поля в самих файлах. "
-                                                      "Исходники до правок сохраняются отдельно; имена и "
-                                                      "рамки лиц сохранятся."),
-                                       14, this, QFont::Normal, SheetText::Tone::secondary));
-
+void BatchMetadataView::addProgress(QVBoxLayout &column)
+{
     m_progressBox = new QWidget(this);
     auto *progressColumn = new QVBoxLayout(m_progressBox);
     progressColumn->setContentsMargins(0, 0, 0, 0);
@@ -147,13 +185,16 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     m_status->setFixedHeight(m_status->fontMetrics().lineSpacing() * 2);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     progressColumn->addWidget(m_status);
-    column->addWidget(m_progressBox);
+    column.addWidget(m_progressBox);
     m_progressAnimation = new QVariantAnimation(this);
     m_progressAnimation->setDuration(180);
     m_progressAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_progressAnimation, &QVariantAnimation::valueChanged, m_progress,
             [this](const QVariant &value) { m_progress->setValue(value.toInt()); });
+}
 
+void BatchMetadataView::addButtons(QVBoxLayout &column)
+{
     auto *buttons = new QHBoxLayout;
     m_close = new QPushButton(QStringLiteral("Закрыть"), this);
     m_close->setAutoDefault(false);
@@ -162,13 +203,11 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     buttons->addWidget(m_close);
     buttons->addStretch(1);
     buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    column.addLayout(buttons);
+}
 
-    connect(m_close, &QPushButton::clicked, &sheet, [this, &sheet] {
-        if (!m_store.busy())
-            sheet.reject();
-    });
-    connect(m_save, &QPushButton::clicked, this, &BatchMetadataView::save);
+void BatchMetadataView::followFormEdits()
+{
     connect(m_dateMode, &QComboBox::activated, this, [this](int index) {
         m_form.dateMode = modeAt(index);
         refresh();
@@ -185,22 +224,6 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
             [this](const DerivedPlaceNames &names) { m_form.derivedNames = names; });
     MetadataTextField::followEdits(*m_description, *m_keywords, m_form.textEdits, *this,
                                    [this] { refresh(); });
-
-    new SheetCloseLock(sheet, [&store] { return store.busy(); });
-    for (auto signal : {&Store::busyChanged, &Store::statusChanged})
-        connect(&store, signal, this, &BatchMetadataView::refresh);
-    connect(&store, &Store::progressFractionChanged, this, &BatchMetadataView::showProgress);
-    connect(&store, &Store::metadataChanged, this, &BatchMetadataView::followMetadata);
-
-    if (BatchMetadataForm::readsFile(m_draft)) {
-        m_store.setMetadata(std::nullopt);
-        m_store.run({QStringLiteral("metadata"), m_draft.photos.first().id});
-    }
-    m_seenToken = readToken(m_store);
-    showEntries();
-    showProgress();
-    refresh();
-    m_alert = new StoreErrorAlert(store, sheet, QStringLiteral("Не удалось сохранить все изменения"));
 }
 
 void BatchMetadataView::setPlacesSettings(SettingsSuite *settings)

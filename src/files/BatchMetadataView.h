@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
+class QVBoxLayout;
 class SettingsSuite;
 class ShootingPlaceEditor;
 class Store;
@@ -55,6 +56,14 @@ public:
     void save();
 
 private:
+    // The title with the count of files, and the file's name when there is one.
+    void addTitle(QVBoxLayout &column);
+    // The date, place, description and keywords, each with what to do with it.
+    void addFields(QVBoxLayout &column);
+    void addProgress(QVBoxLayout &column);
+    void addButtons(QVBoxLayout &column);
+    // The form follows what the user edits.
+    void followFormEdits();
     QComboBox *fieldMode(const QString &title, QWidget *parent, QLayout &column);
     void followMetadata();
     void showEntries();

@@ -2,6 +2,7 @@
 
 #include "files/SheetLayout.h"
 #include "files/SheetText.h"
+#include "kit/SheetWindow.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -63,15 +64,12 @@ void CatalogPurgeSheet::purge()
 
 QDialog *openNestedPurgeSheet(QWidget &parent, Store &store, const CatalogPurgeRequest &request)
 {
-    auto *dialog = new QDialog(&parent);
+    QDialog *dialog = SheetWindow::make(&parent, QStringLiteral("Очистить записи"));
     dialog->setObjectName(QStringLiteral("nestedPurge"));
-    dialog->setWindowTitle(QStringLiteral("Очистить записи"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new CatalogPurgeSheet(store, request, *dialog));
-    dialog->open();
+    QVBoxLayout &column = SheetWindow::column(*dialog);
+    column.setSizeConstraint(QLayout::SetFixedSize);
+    column.addWidget(new CatalogPurgeSheet(store, request, *dialog));
+    SheetWindow::open(*dialog);
     return dialog;
 }

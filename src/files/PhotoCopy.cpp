@@ -1,23 +1,21 @@
 #include "files/PhotoCopy.h"
 
+#include "files/CopyFile.h"
 #include "files/CopyLeftovers.h"
+#include "files/FileAttributes.h"
 #include "files/FileIdentity.h"
+#include "files/PieceMover.h"
 
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
-
-constexpr std::size_t pieceSize = std::size_t(1) << 20;
 
 QByteArray encoded(const QString &path)
 {
@@ -39,115 +37,6 @@ bool sameFile(const QString &a, const QString &b)
     return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
 }
 
-// Errors a file system without Unix ownership, permissions or extended attributes (FAT, exFAT, some
-// network shares) answers; the copy is complete without them.
-bool unsupportedThere(int error)
-{
-    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
-}
-
-int copyExtendedAttributes(int from, int to)
-{
-    const ssize_t size = ::flistxattr(from, nullptr, 0);
-    if (size < 0)
-        return unsupportedThere(errno) ? 0 : errno;
-    std::vector<char> names(static_cast<std::size_t>(size) + 1);
-    const ssize_t listed = ::flistxattr(from, names.data(), names.size());
-    if (listed < 0)
-        return unsupportedThere(errno) ? 0 : errno;
-    for (ssize_t at = 0; at < listed; at += ssize_t(std::strlen(names.data() + at)) + 1) {
-        const char *name = names.data() + at;
-        const ssize_t length = ::fgetxattr(from, name, nullptr, 0);
-        if (length < 0)
-            continue;
-        std::vector<char> value(static_cast<std::size_t>(length));
-        const ssize_t read = ::fgetxattr(from, name, value.data(), value.size());
-        if (read < 0)
-            continue;
-        if (::fsetxattr(to, name, value.data(), std::size_t(read), 0) != 0 && !unsupportedThere(errno) &&
-            errno != EACCES)
-            return errno;
-    }
-    return 0;
-}
-
-// Mode, ownership, extended attributes and times of `facts` onto the open copy; times last, since
-// nothing after them touches the file.
-int copyMetadata(int source, int copy, const struct stat &facts)
-{
-    if (::fchown(copy, facts.st_uid, facts.st_gid) != 0 && !unsupportedThere(errno))
-        return errno;
-    if (::fchmod(copy, facts.st_mode & 07777) != 0 && !unsupportedThere(errno))
-        return errno;
-    if (const int failed = copyExtendedAttributes(source, copy))
-        return failed;
-    const timespec times[2] = {facts.st_atim, facts.st_mtim};
-    if (::futimens(copy, times) != 0 && !unsupportedThere(errno))
-        return errno;
-    return 0;
-}
-
-// Moves `from` to `to` unless `to` exists: atomically where the file system allows it, else by a
-// hard link, which also refuses an existing name, and the removal of the old name.
-int renameWithoutReplacing(const QString &from, const QString &to)
-{
-    const QByteArray source = encoded(from);
-    const QByteArray target = encoded(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno;
-    ::unlink(source.constData());
-    return 0;
-}
-
-// Moves a file's data piece by piece from one descriptor to another: inside the kernel where the
-// file systems allow it (no trip through our memory, as `cp` does), else through a buffer of ours.
-class PieceMover
-{
-public:
-    // The bytes moved, 0 at the end of the input, or the error number negated.
-    ssize_t next(int input, int output)
-    {
-        if (m_inKernel) {
-            const ssize_t moved = ::copy_file_range(input, nullptr, output, nullptr, pieceSize, 0);
-            if (moved > 0)
-                return moved;
-            if (moved < 0 && !inKernelRefused(errno))
-                return -errno;
-            // Refused between these file systems, or a file system that reports nothing moved before
-            // the end: the buffer goes on from the same offsets and finds the real end itself.
-            m_inKernel = false;
-        }
-        if (m_buffer.empty())
-            m_buffer.resize(pieceSize);
-        const ssize_t count = ::read(input, m_buffer.data(), m_buffer.size());
-        if (count <= 0)
-            return count < 0 ? -errno : 0;
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t step = ::write(output, m_buffer.data() + written, std::size_t(count - written));
-            if (step < 0) {
-                if (errno == EINTR)
-                    continue;
-                return -errno;
-            }
-            written += step;
-        }
-        return count;
-    }
-
-private:
-    static bool inKernelRefused(int error)
-    {
-        return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
-    }
-
-    bool m_inKernel = true;
-    std::vector<char> m_buffer;
-};
-
 class OpenFile
 {
 public:
@@ -163,77 +52,6 @@ public:
 
 private:
     int m_descriptor;
-};
-
-// Where the copy is written until it is named: an unnamed file of the destination folder
-// (`O_TMPFILE`), which a crash cannot leave behind, or, where the file system has none, a hidden
-// ".kestrela-copy-" file held locked for the sweep of leftovers.
-struct CopyFile
-{
-    int descriptor = -1;
-    // Empty for an unnamed file.
-    QString temporary;
-};
-
-// Errors of a file system or kernel without unnamed files.
-bool unnamedRefused(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
-}
-
-std::optional<CopyFile> createCopyFile(const QString &folder, PhotoCopy::CopyFiles files)
-{
-    if (files == PhotoCopy::CopyFiles::unnamedWherePossible) {
-        const int unnamed = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (unnamed >= 0) {
-            CopyLeftovers::hold(unnamed);
-            return CopyFile{unnamed, {}};
-        }
-        if (!unnamedRefused(errno))
-            return std::nullopt;
-    }
-    const QString path = QDir(folder).filePath(CopyLeftovers::temporaryName());
-    const int named =
-        ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (named < 0)
-        return std::nullopt;
-    CopyLeftovers::hold(named);
-    return CopyFile{named, path};
-}
-
-// Gives an unnamed file the name `target`, failing with EEXIST when the name is taken.
-int linkUnnamed(int descriptor, const QString &target)
-{
-    const QByteArray name = encoded(target);
-    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(descriptor);
-    if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    const int error = errno;
-    // Without /proc, the descriptor itself (which needs a privilege on older kernels).
-    if (error == ENOENT && ::linkat(descriptor, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
-        return 0;
-    return error;
-}
-
-// The copy while it is written: removed on every exit unless handed over to a staged copy.
-class TemporaryCopy
-{
-public:
-    explicit TemporaryCopy(CopyFile file) : m_file(std::move(file)) {}
-    TemporaryCopy(const TemporaryCopy &) = delete;
-    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
-    ~TemporaryCopy()
-    {
-        if (!m_file.temporary.isEmpty())
-            ::unlink(encoded(m_file.temporary).constData());
-        if (m_file.descriptor >= 0)
-            ::close(m_file.descriptor);
-    }
-    int descriptor() const { return m_file.descriptor; }
-    CopyFile handOver() { return std::exchange(m_file, CopyFile{}); }
-
-private:
-    CopyFile m_file;
 };
 
 using Outcome = PhotoCopy::Outcome;
@@ -346,15 +164,15 @@ int PhotoCopy::Staged::name(const QString &candidate, bool replacing)
     const QByteArray target = encoded(candidate);
     if (m_temporary.isEmpty()) {
         if (!replacing)
-            return linkUnnamed(m_descriptor, candidate);
+            return CopyFile::linkUnnamed(m_descriptor, candidate);
         // A rename is the one step that replaces a file, and it needs a name to move.
         const QString hidden = QDir(m_folder).filePath(CopyLeftovers::temporaryName());
-        if (const int error = linkUnnamed(m_descriptor, hidden))
+        if (const int error = CopyFile::linkUnnamed(m_descriptor, hidden))
             return error;
         m_temporary = hidden;
     }
     if (!replacing)
-        return renameWithoutReplacing(m_temporary, candidate);
+        return CopyFile::renameWithoutReplacing(m_temporary, candidate);
     return ::rename(encoded(m_temporary).constData(), target.constData()) == 0 ? 0 : errno;
 }
 
@@ -438,7 +256,7 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder
             return ended(*answer);
     }
 
-    std::optional<CopyFile> created = createCopyFile(folder, files);
+    std::optional<CopyFile> created = CopyFile::create(folder, files == CopyFiles::unnamedWherePossible);
     if (!created)
         return ended(system(errno));
     TemporaryCopy temporary(std::move(*created));
@@ -477,7 +295,7 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder
         after->size != initial.size || copied != initial.size || !(*after == initial))
         return ended(failed(FileOperationError::fileChanged(changedWhileCopying())));
 
-    if (const int error = copyMetadata(input.get(), temporary.descriptor(), initialFacts))
+    if (const int error = FileAttributes::copy(input.get(), temporary.descriptor(), initialFacts))
         return ended(system(error));
     const auto again = FileIdentity::ofPathNoFollow(encoded(source).constData());
     if (!again || !(*again == initial))

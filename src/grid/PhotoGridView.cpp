@@ -4,7 +4,6 @@
 #include "grid/PhotoGridAccessibility.h"
 #include "kit/ClassicPalette.h"
 #include "kit/SymbolPainter.h"
-#include "store/Images.h"
 #include "store/PerformanceTrace.h"
 
 #include <QApplication>
@@ -16,15 +15,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Enough scaled thumbnails for several screens of the smallest cards.
-constexpr int pixmapCacheCount = 300;
-
-} // namespace
-
 PhotoGridView::PhotoGridView(QWidget *parent)
-    : QAbstractScrollArea(parent), m_images(&Images::shared()), m_pixmaps(pixmapCacheCount)
+    : QAbstractScrollArea(parent),
+      m_thumbnails(*this, [this](const QString &path) { thumbnailArrived(path); })
 {
     PhotoGridAccessibility::install();
     viewport()->setObjectName(QStringLiteral("photoGridViewport"));
@@ -42,9 +35,7 @@ PhotoGridView::~PhotoGridView() = default;
 
 void PhotoGridView::setImages(Images &images)
 {
-    m_images->withdraw(this);
-    m_images = &images;
-    m_loading.clear();
+    m_thumbnails.setImages(images);
     requestThumbnails(true);
 }
 
@@ -54,15 +45,11 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos)
     if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size())
         return;
     const QList<Photo> previous = std::exchange(m_photos, photos);
-    // A new list is the moment to try unreadable thumbnails again (their files may have been made).
-    // Those of the cards in view are remembered, so a second failure leaves their cards as drawn.
-    m_retryUnreadable = true;
-    QSet<QString> unreadableInView;
+    QSet<QString> thumbnailsInView;
     const auto [viewFirst, viewEnd] = cardsInView();
     for (qsizetype i = viewFirst; i < std::min(viewEnd, m_photos.size()); ++i)
-        if (m_unreadable.contains(m_photos.at(i).thumb))
-            unreadableInView.insert(m_photos.at(i).thumb);
-    m_unreadable = std::move(unreadableInView);
+        thumbnailsInView.insert(m_photos.at(i).thumb);
+    m_thumbnails.retryUnreadable(thumbnailsInView);
     // Frames are found from the layout by place, so a list whose cards fill the same frames (a
     // filtered copy, new photo values, another photo in a place) is not laid out again.
     PhotoGridLayout layout = PhotoGridLayout::of(viewport()->width(), m_cardSize, m_photos);
@@ -84,7 +71,7 @@ void PhotoGridView::setCardSize(double size)
     if (size == m_cardSize)
         return;
     m_cardSize = size;
-    m_pixmaps.clear();
+    m_thumbnails.dropScaled();
     relayout();
 }
 
@@ -221,39 +208,22 @@ void PhotoGridView::requestThumbnails(bool again)
     if (!again && request == m_thumbnailRequest)
         return;
     m_thumbnailRequest = request;
-    const QStringList loading = m_images->show(
-        this, thumbnailsToLoad(request.shown), thumbnailsToLoad(request.ahead), Images::defaultMaximum,
-        [this](const QString &path, const QImage &image) { thumbnailArrived(path, image); });
-    m_loading = QSet<QString>(loading.cbegin(), loading.cend());
-    m_retryUnreadable = false;
+    const qreal ratio = viewport()->devicePixelRatioF();
+    m_thumbnails.request(thumbnailCards(request.shown), thumbnailCards(request.ahead), ratio);
 }
 
-QStringList PhotoGridView::thumbnailsToLoad(std::pair<qsizetype, qsizetype> cards) const
+QList<PhotoGridThumbnails::Card> PhotoGridView::thumbnailCards(std::pair<qsizetype, qsizetype> cards) const
 {
-    QStringList paths;
+    QList<PhotoGridThumbnails::Card> thumbnails;
     for (qsizetype i = cards.first; i < cards.second; ++i) {
-        const QString &path = m_photos[i].thumb;
-        if (path.isEmpty() || (!m_retryUnreadable && m_unreadable.contains(path)))
-            continue;
         const ViewRect frame = card(i).thumbnail();
-        // A card whose scaled picture is still at hand needs no load, even when the cache let go of it.
-        if (!m_pixmaps.contains(pixmapKey(path, QSizeF(frame.width, frame.height))))
-            paths.append(path);
+        thumbnails.append({m_photos[i].thumb, QSizeF(frame.width, frame.height)});
     }
-    return paths;
+    return thumbnails;
 }
 
-void PhotoGridView::thumbnailArrived(const QString &path, const QImage &image)
+void PhotoGridView::thumbnailArrived(const QString &path)
 {
-    m_loading.remove(path);
-    if (image.isNull()) {
-        // Its cards were drawn with the placeholder when it failed before, and still are.
-        if (m_unreadable.contains(path))
-            return;
-        m_unreadable.insert(path);
-    } else {
-        m_unreadable.remove(path);
-    }
     const auto [first, end] = cardsInView();
     for (qsizetype i = first; i < end; ++i)
         if (m_photos.at(i).thumb == path)
@@ -286,39 +256,6 @@ PhotoCardGeometry PhotoGridView::card(qsizetype index) const
     return PhotoCardGeometry(m_layout.cardFrame(index), m_cardSize, m_layout.needsReview(index));
 }
 
-QString PhotoGridView::pixmapKey(const QString &path, const QSizeF &frame) const
-{
-    const QSize pixels = (frame * viewport()->devicePixelRatioF()).toSize();
-    return m_images->key(path, Images::defaultMaximum) + u'@' + QString::number(pixels.width()) + u'x' +
-           QString::number(pixels.height());
-}
-
-QPixmap PhotoGridView::thumbnail(const Photo &photo, const QSizeF &frame)
-{
-    if (photo.thumb.isEmpty())
-        return {};
-    const QString key = pixmapKey(photo.thumb, frame);
-    if (const QPixmap *cached = m_pixmaps.object(key))
-        return *cached;
-    const std::optional<QImage> image = m_images->cached(photo.thumb);
-    if (!image) {
-        if (!m_loading.contains(photo.thumb) && !m_unreadable.contains(photo.thumb))
-            m_thumbnailMissing = true;
-        return {};
-    }
-    if (image->isNull())
-        return {};
-    // Scaled once for the frame, so painting a screenful never resamples 500-pixel pictures.
-    const qreal ratio = viewport()->devicePixelRatioF();
-    const QSize fitted = image->size().scaled((frame * ratio).toSize(), Qt::KeepAspectRatio);
-    auto *pixmap = new QPixmap(
-        QPixmap::fromImage(image->scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    pixmap->setDevicePixelRatio(ratio);
-    const QPixmap result = *pixmap;
-    m_pixmaps.insert(key, pixmap);
-    return result;
-}
-
 void PhotoGridView::paintContent(QPainter &painter, const QRegion &region)
 {
     const QRect viewportRect = region.boundingRect();
@@ -330,7 +267,8 @@ void PhotoGridView::paintContent(QPainter &painter, const QRegion &region)
     const double top = visible.y + viewportRect.top();
     const auto [first, end] = m_layout.cardsBetween(top, top + viewportRect.height());
     const PhotoCardPainter cards(palette, this);
-    m_thumbnailMissing = false;
+    const qreal ratio = viewport()->devicePixelRatioF();
+    m_thumbnails.startPaint();
     for (qsizetype i = first; i < end; ++i) {
         // Cards updated alone leave the rest of their rows as they are on screen.
         if (!region.intersects(paintedRect(i)))
@@ -339,10 +277,10 @@ void PhotoGridView::paintContent(QPainter &painter, const QRegion &region)
         const PhotoCardGeometry geometry = card(i);
         const ViewRect thumb = geometry.thumbnail();
         cards.paint(painter, geometry, photo, m_checked.contains(photo.id),
-                    thumbnail(photo, QSizeF(thumb.width, thumb.height)));
+                    m_thumbnails.pixmap({photo.thumb, QSizeF(thumb.width, thumb.height)}, ratio));
     }
     // The cache let go of a picture before it was scaled, or the cards changed without a new list.
-    if (m_thumbnailMissing)
+    if (m_thumbnails.missedOne())
         requestThumbnails(true);
     if (m_band) {
         const QRectF band(m_band->x, m_band->y, m_band->width, m_band->height);
@@ -477,9 +415,8 @@ void PhotoGridView::hideEvent(QHideEvent *event)
 {
     QAbstractScrollArea::hideEvent(event);
     // Only cards on show wait for their pictures.
-    m_images->withdraw(this);
+    m_thumbnails.withdraw();
     m_thumbnailRequest.reset();
-    m_loading.clear();
     m_pressPoint.reset();
     m_dragging = false;
     Q_EMIT disappeared();

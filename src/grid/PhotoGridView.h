@@ -4,13 +4,12 @@
 #include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridScrollController.h"
+#include "grid/PhotoGridThumbnails.h"
 #include "model/Photo.h"
 
 #include <QAbstractScrollArea>
-#include <QCache>
 #include <QHash>
 #include <QList>
-#include <QPixmap>
 #include <QRegion>
 #include <QSet>
 #include <functional>
@@ -120,18 +119,16 @@ private:
     // Tells the image cache which thumbnails the viewport shows and which come next, when those cards
     // changed or, with `again`, in any case (new photo values, a picture gone from the cache meanwhile).
     void requestThumbnails(bool again);
-    QStringList thumbnailsToLoad(std::pair<qsizetype, qsizetype> cards) const;
-    void thumbnailArrived(const QString &path, const QImage &image);
+    QList<PhotoGridThumbnails::Card> thumbnailCards(std::pair<qsizetype, qsizetype> cards) const;
+    void thumbnailArrived(const QString &path);
     std::pair<qsizetype, qsizetype> cardsInView() const;
     // The viewport's pixels a card's drawing covers.
     QRect paintedRect(qsizetype index) const;
     void updateCard(qsizetype index);
     PhotoCardGeometry card(qsizetype index) const;
-    QString pixmapKey(const QString &path, const QSizeF &frame) const;
-    QPixmap thumbnail(const Photo &photo, const QSizeF &frame);
     void tap(ViewPoint point, Qt::KeyboardModifiers modifiers);
 
-    Images *m_images;
+    PhotoGridThumbnails m_thumbnails;
     std::function<QList<PhotoContextMenuEntry>(const Photo &)> m_menuSource;
     std::function<bool()> m_leftButtonProbe;
     QList<Photo> m_photos;
@@ -140,17 +137,8 @@ private:
     std::optional<ViewRect> m_band;
     PhotoGridLayout m_layout;
     int m_layoutWidth = -1;
-    // Thumbnails scaled for their frame, keyed by the cache's key and the pixel size.
-    QCache<QString, QPixmap> m_pixmaps;
     std::optional<ThumbnailRequest> m_thumbnailRequest;
     bool m_scrollingUp = false;
-    // Thumbnail files being loaded for the cards asked for, and those that gave no picture when last
-    // loaded (asked for again with the next photo list, not on every repaint).
-    QSet<QString> m_loading;
-    QSet<QString> m_unreadable;
-    bool m_retryUnreadable = false;
-    // A card painted without its picture that nobody is loading.
-    bool m_thumbnailMissing = false;
 
     std::optional<ViewPoint> m_pressPoint;
     bool m_dragging = false;

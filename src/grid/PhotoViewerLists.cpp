@@ -27,7 +27,7 @@ QList<Photo> PhotoViewerLists::previewPhotos() const
         return m_section.shownPhotos();
     const CatalogIndex &index = m_store.index();
     if (m_view.peopleMode() == ContentView::ignoredMode)
-        return index.photosOfFaces(index.faceTables().ignoredFaces());
+        return index.photosOfFaces(index.faceTables().ignoredFaces().toList());
     if (personOpen()) {
         PersonFaceListCache &cache = m_view.personFaceListCache();
         const QString &person = *m_view.selectedPerson();

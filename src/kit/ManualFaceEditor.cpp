@@ -3,6 +3,7 @@
 #include "kit/NameAutocomplete.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/SheetButtonRow.h"
+#include "kit/SheetWindow.h"
 #include "kit/SymbolPainter.h"
 #include "model/LocalizedCollator.h"
 #include "store/Store.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,21 +100,12 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
 }
 
 QDialog *ManualFaceEditor::makeSheet(Store &store, const Photo &photo, const QList<double> &box,
-                                     QWidget *parent, const std::optional<QRect> &drawnOnScreen)
+                                     QWidget *parent)
 {
-    auto *sheet = new QDialog(parent);
-    sheet->setWindowTitle(QStringLiteral("Добавить лицо"));
-    sheet->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new ManualFaceEditor(store, photo, box, *sheet));
-    if (drawnOnScreen && parent && parent->screen()) {
-        sheet->adjustSize();
-        if (const auto at = ManualFaceRules::sheetPosition(*drawnOnScreen, sheet->size(),
-                                                           parent->screen()->availableGeometry()))
-            sheet->move(*at);
-    }
+    QDialog *sheet = SheetWindow::make(parent, QStringLiteral("Добавить лицо"));
+    QVBoxLayout &column = SheetWindow::column(*sheet);
+    column.setSizeConstraint(QLayout::SetFixedSize);
+    column.addWidget(new ManualFaceEditor(store, photo, box, *sheet));
     return sheet;
 }
 

@@ -20,10 +20,9 @@ class ManualFaceEditor : public QWidget
     Q_OBJECT
 public:
     ManualFaceEditor(Store &store, const Photo &photo, const QList<double> &box, QDialog &sheet);
-    // A window-modal sheet over parent holding a new editor; the caller opens it. Given where the box
-    // was drawn on the screen, the sheet stands beside it, leaving the photo and the box in sight.
-    static QDialog *makeSheet(Store &store, const Photo &photo, const QList<double> &box, QWidget *parent,
-                              const std::optional<QRect> &drawnOnScreen = std::nullopt);
+    // A sheet over parent holding a new editor. The caller opens it with `SheetWindow::open` beside
+    // the box drawn on the screen, so the photo and the box stay in sight.
+    static QDialog *makeSheet(Store &store, const Photo &photo, const QList<double> &box, QWidget *parent);
     static ManualFaceEditor *of(const QDialog &sheet) { return sheet.findChild<ManualFaceEditor *>(); }
 
     NameAutocomplete *nameField() const { return m_name; }

@@ -2,7 +2,6 @@
 
 #include "model/JsonWriter.h"
 
-#include <algorithm>
 #include <cmath>
 
 QString ManualFaceRules::boxJson(const QList<double> &box)
@@ -13,19 +12,6 @@ QString ManualFaceRules::boxJson(const QList<double> &box)
         writer.value(value);
     writer.endArray();
     return QString::fromUtf8(writer.data());
-}
-
-std::optional<QPoint> ManualFaceRules::sheetPosition(const QRect &drawn, QSize sheet, const QRect &screen)
-{
-    int x = drawn.right() + 1 + sheetGap;
-    if (x + sheet.width() > screen.right() + 1) {
-        x = drawn.left() - sheetGap - sheet.width();
-        if (x < screen.left())
-            return std::nullopt;
-    }
-    const int centred = drawn.center().y() - sheet.height() / 2;
-    const int y = std::max(screen.top(), std::min(centred, screen.bottom() + 1 - sheet.height()));
-    return QPoint(x, y);
 }
 
 bool ManualFaceRules::canSave(const QString &name, bool busy) const

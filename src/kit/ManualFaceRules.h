@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,11 +15,6 @@ class ManualFaceRules
 public:
     // The box as compact JSON numbers, e.g. [0.25,0.1,0.2,0.3].
     static QString boxJson(const QList<double> &box);
-    // Where the sheet that names a drawn box goes so the photo and the box stay in sight: beside the
-    // box (right first, else left), its middle level with the box's and within the screen. None when
-    // neither side has room; the sheet then goes where the window manager puts it.
-    static std::optional<QPoint> sheetPosition(const QRect &drawn, QSize sheet, const QRect &screen);
-    static constexpr int sheetGap = 16;
 
     bool inFlight() const { return m_inFlight; }
     // "Сохранить лицо" and Return in the name field.

@@ -5,6 +5,7 @@
 #include "kit/MapLocationPicker.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PlainLabel.h"
+#include "kit/SheetWindow.h"
 #include "model/ShootingPlaceEdits.h"
 #include "platform/RegionNames.h"
 
@@ -125,7 +126,7 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
         };
         m_picker = new MapLocationPicker(m_value, m_count, m_settings, apply, window());
         m_picker->setAttribute(Qt::WA_DeleteOnClose);
-        m_picker->open();
+        SheetWindow::open(*m_picker);
     });
     showValue();
 }

@@ -50,13 +50,34 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     setObjectName(QStringLiteral("heading"));
     // The heading takes the height its rows need; the pane below gets the rest.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    WindowCommands &commands = m_window.commands();
-    ContentView &view = m_window.view();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 8);
     column->setSpacing(6);
 
     // 1. Title, hint and the summary of folder checking.
+    addTitleBlock(*column);
+
+    // 2. One toolbar of titled groups, wrapping only where the width does not hold them.
+    m_toolbar = new GroupedActionFlow;
+    column->addLayout(m_toolbar);
+
+    addPeopleGroups();
+    addPhotoGroups();
+    addCommonGroups();
+    addOverflowMenu();
+    setUpSlideshowButtons();
+
+    // 3. The year strip, as wide as the column.
+    m_yearStrip = new YearStrip(window, this);
+    column->addWidget(m_yearStrip);
+
+    watchChanges();
+    refresh();
+}
+
+void HeadingPanel::addTitleBlock(QVBoxLayout &column)
+{
+    WindowCommands &commands = m_window.commands();
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -87,12 +108,13 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_titleMerge = new QPushButton(QStringLiteral("Объединить группы…"), this);
     connect(m_titleMerge, &QPushButton::clicked, this, [&commands] { commands.showMergePeople(); });
     titleRow->addWidget(m_titleMerge, 0, Qt::AlignVCenter);
-    column->addLayout(titleRow);
+    column.addLayout(titleRow);
+}
 
-    // 2. One toolbar of titled groups, wrapping only where the width does not hold them.
-    m_toolbar = new GroupedActionFlow;
-    column->addLayout(m_toolbar);
-
+void HeadingPanel::addPeopleGroups()
+{
+    WindowCommands &commands = m_window.commands();
+    ContentView &view = m_window.view();
     // People: the count of ticked faces comes first, so the name field's floating list, which opens
     // under the field, never covers it when the group wraps.
     m_ticked = toolbarLabel(this);
@@ -124,8 +146,12 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     m_pendingJump = addButton(QString(), [&commands] { commands.jumpToPendingFaces(); });
     m_pendingJump->setToolTip(QStringLiteral("Перейти к неподтверждённым лицам в конце списка"));
     m_personSlideshow = addButton(slideshowText, {}, true);
+}
 
-    // Photos.
+void HeadingPanel::addPhotoGroups()
+{
+    WindowCommands &commands = m_window.commands();
+    ContentView &view = m_window.view();
     m_photoSortTitle = addGroupTitle(QStringLiteral("Сортировка:"));
     m_photoSort = new PhotoSortButtons(this);
     connect(m_photoSort, &PhotoSortButtons::sortChosen, this, [&view](PhotoSort sort) {
@@ -160,7 +186,12 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
 
     m_resetYear = addButton(
         QStringLiteral("Сбросить год"), [&commands] { commands.resetYear(); }, true);
+}
 
+void HeadingPanel::addCommonGroups()
+{
+    WindowCommands &commands = m_window.commands();
+    // Folder checking.
     m_checkChanges = addButton(
         QStringLiteral("Проверить изменения"), [&commands] { commands.checkChanges(); }, true);
     m_checkChanges->setToolTip(QStringLiteral("Найти новые фотографии и обновить сведения о переименованных, "
@@ -185,7 +216,10 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
         addButton(QStringLiteral("Убрать из альбома"), [&commands] { commands.removeCheckedFromAlbum(); });
     m_toolbar->setReserved(m_clearSelection, true);
     m_toolbar->setReserved(m_toAlbum, true);
+}
 
+void HeadingPanel::addOverflowMenu()
+{
     // What the window is too low for waits here, in the toolbar's order.
     m_overflow = new QPushButton(QStringLiteral("Ещё"), this);
     m_overflow->setObjectName(QStringLiteral("headingOverflow"));
@@ -195,7 +229,10 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
             [this, overflowMenu] { OverflowMenu::fill(*overflowMenu, m_toolbar->collapsed()); });
     m_overflow->setMenu(overflowMenu);
     m_toolbar->setOverflowControl(m_overflow);
+}
 
+void HeadingPanel::setUpSlideshowButtons()
+{
     for (QPushButton *button : {m_photoSlideshow, m_personSlideshow}) {
         button->setObjectName(QStringLiteral("slideshowButton"));
         PaletteSymbols::follow(*button, [button] {
@@ -206,11 +243,11 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
                 [this] { m_window.dispatcher().dispatch(KestrelaMenuAction::slideshow); });
         m_slideshowButtons.append(button);
     }
+}
 
-    // 3. The year strip, as wide as the column.
-    m_yearStrip = new YearStrip(window, this);
-    column->addWidget(m_yearStrip);
-
+void HeadingPanel::watchChanges()
+{
+    ContentView &view = m_window.view();
     connect(&view, &ContentView::mutated, this, &HeadingPanel::refresh);
     Store &store = m_window.store();
     for (auto signal : {&Store::dataChanged, &Store::busyChanged, &Store::syncingChanged,
@@ -226,7 +263,6 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     for (QWidget *row : findChildren<QWidget *>())
         if (row->layout())
             row->installEventFilter(this);
-    refresh();
 }
 
 QLabel *HeadingPanel::addGroupTitle(const QString &text, bool startsGroup)

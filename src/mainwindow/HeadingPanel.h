@@ -11,6 +11,7 @@ class QLabel;
 class NameAutocomplete;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 // The block at the top of the centre column: title, hint and the summary of folder checking; one
 // wrapping toolbar of titled groups (the naming controls of an opened person and the sort of its
@@ -57,6 +58,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void addTitleBlock(QVBoxLayout &column);
+    // The groups of the toolbar, in its order: an opened person's, the photos', then those of both.
+    void addPeopleGroups();
+    void addPhotoGroups();
+    void addCommonGroups();
+    void addOverflowMenu();
+    void setUpSlideshowButtons();
+    void watchChanges();
     void keepRowsWhole();
     void fitToolbar();
     void remeasureLater();

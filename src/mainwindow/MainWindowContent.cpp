@@ -80,6 +80,50 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     m_backupStrip = new BackupProgressView(store, this);
     column->addWidget(m_backupStrip);
 
+    addWorkspace(*column, store);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+    m_statusBar = new StatusBar(m_controller->view(), store, m_controller->services(), this);
+    column->addWidget(m_statusBar);
+
+    m_sheets = new SheetHost(*m_controller, this);
+    ViewerHosting::install(*m_controller, *m_photosPane, *m_sheets);
+    DuplicatesHosting::install(*m_sheets);
+    m_sheets->setContent(WindowSheets::Sheet::mergePeople, [](MainWindowController &window, QDialog &sheet) {
+        return new MergePeopleSheet(window, sheet);
+    });
+    m_sheets->setContent(WindowSheets::Sheet::storage, [](MainWindowController &window, QDialog &sheet) {
+        auto *view = new StorageView(window.store(), sheet);
+        view->setRestore([&window](const QString &path) {
+            window.view().setShowStorage(false);
+            window.view().setRestorePath(path);
+        });
+        return view;
+    });
+    m_sheets->setContent(WindowSheets::Sheet::places, [](MainWindowController &window, QDialog &sheet) {
+        return new ShootingPlacesView(
+            window.store(), window.photos().shownPhotos(), window.view().runSettings(),
+            [&window](const PlacePhotoFilter &filter) { window.commands().choosePlace(filter); }, sheet);
+    });
+    m_sheets->setContent(WindowSheets::Sheet::renamePerson, [](MainWindowController &window, QDialog &sheet) {
+        return new RenamePersonSheet(window, sheet);
+    });
+    for (const auto &[sheet, content] : FileSheets::contents())
+        m_sheets->setContent(sheet, content);
+    for (const auto &[sheet, content] : SidebarSheets::contents())
+        m_sheets->setContent(sheet, content);
+
+    followState(store);
+    updateInspector();
+    changeEvent(nullptr);
+}
+
+void MainWindowContent::addWorkspace(QVBoxLayout &column, Store &store)
+{
     m_outer = new QSplitter(Qt::Horizontal, this);
     m_outer->setObjectName(QStringLiteral("workspaceSplitter"));
     m_outer->setChildrenCollapsible(false);
@@ -122,43 +166,11 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
     m_outer->setStretchFactor(0, 0);
     m_outer->setStretchFactor(1, 1);
     m_outer->setSizes({sidebarIdealWidth, 1000});
-    column->addWidget(m_outer, 1);
+    column.addWidget(m_outer, 1);
+}
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
-    m_statusBar = new StatusBar(m_controller->view(), store, m_controller->services(), this);
-    column->addWidget(m_statusBar);
-
-    m_sheets = new SheetHost(*m_controller, this);
-    ViewerHosting::install(*m_controller, *m_photosPane, *m_sheets);
-    DuplicatesHosting::install(*m_sheets);
-    m_sheets->setContent(WindowSheets::Sheet::mergePeople, [](MainWindowController &window, QDialog &sheet) {
-        return new MergePeopleSheet(window, sheet);
-    });
-    m_sheets->setContent(WindowSheets::Sheet::storage, [](MainWindowController &window, QDialog &sheet) {
-        auto *view = new StorageView(window.store(), sheet);
-        view->setRestore([&window](const QString &path) {
-            window.view().setShowStorage(false);
-            window.view().setRestorePath(path);
-        });
-        return view;
-    });
-    m_sheets->setContent(WindowSheets::Sheet::places, [](MainWindowController &window, QDialog &sheet) {
-        return new ShootingPlacesView(
-            window.store(), window.photos().shownPhotos(), window.view().runSettings(),
-            [&window](const PlacePhotoFilter &filter) { window.commands().choosePlace(filter); }, sheet);
-    });
-    m_sheets->setContent(WindowSheets::Sheet::renamePerson, [](MainWindowController &window, QDialog &sheet) {
-        return new RenamePersonSheet(window, sheet);
-    });
-    for (const auto &[sheet, content] : FileSheets::contents())
-        m_sheets->setContent(sheet, content);
-    for (const auto &[sheet, content] : SidebarSheets::contents())
-        m_sheets->setContent(sheet, content);
-
+void MainWindowContent::followState(Store &store)
+{
     connect(&m_controller->view(), &ContentView::changed, this, [this](ContentView::Field field) {
         if (field == ContentView::Field::showInspector)
             updateInspector();
@@ -178,8 +190,6 @@ MainWindowContent::MainWindowContent(Store &store, SettingsSuite standardDefault
         if (state == Qt::ApplicationActive && m_appeared)
             m_controller->reactions().applicationBecameActive();
     });
-    updateInspector();
-    changeEvent(nullptr);
 }
 
 MainWindowContent::~MainWindowContent()

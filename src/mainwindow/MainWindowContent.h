@@ -11,6 +11,7 @@ class PhotoGridController;
 class PhotoInspector;
 class PhotosPane;
 class QSplitter;
+class QVBoxLayout;
 class SheetHost;
 class SidebarNavigation;
 class SidebarView;
@@ -59,6 +60,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The sidebar beside the centre column (heading over the photos or people), in their splitters.
+    void addWorkspace(QVBoxLayout &column, Store &store);
+    // The window state, the catalog and the application that the content follows.
+    void followState(Store &store);
     void updateInspector();
     void updateCentre();
     void updateBackupStrip();

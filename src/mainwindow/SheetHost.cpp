@@ -4,7 +4,7 @@
 #include "kit/AlertTitleWidth.h"
 #include "kit/MessageBoxButtons.h"
 #include "kit/SheetHeightFit.h"
-#include "kit/SheetPlacement.h"
+#include "kit/SheetWindow.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -70,41 +70,38 @@ void SheetHost::syncSheet(WindowSheets::Sheet sheet)
         open.identity = *identity;
         open.opened = ++m_sheetsOpened;
         open.dialog = makeSheet(sheet);
-        open.dialog->open();
+        SheetWindow::open(*open.dialog);
     }
 }
 
 QDialog *SheetHost::makeSheet(WindowSheets::Sheet sheet)
 {
     const WindowSheets::Description &description = WindowSheets::describe(sheet);
-    auto *dialog = new QDialog(m_host);
+    QDialog *dialog = SheetWindow::make(m_host, description.title, SheetWindow::Margins::standard);
     dialog->setObjectName(QStringLiteral("sheet-") + QString::number(int(sheet)));
-    dialog->setWindowTitle(description.title);
-    dialog->setWindowModality(Qt::WindowModal);
     if (description.height > 0)
         dialog->resize(description.width, description.height);
     else {
         dialog->setMinimumWidth(description.width);
         SheetHeightFit::install(*dialog);
     }
-    auto *layout = new QVBoxLayout(dialog);
+    QVBoxLayout &layout = SheetWindow::column(*dialog);
     if (const auto factory = m_factories.value(sheet)) {
-        layout->addWidget(factory(m_window, *dialog));
+        layout.addWidget(factory(m_window, *dialog));
     } else {
         auto *title = new QLabel(description.title, dialog);
         QFont font = title->font();
         font.setPointSize(20);
         font.setWeight(QFont::DemiBold);
         title->setFont(font);
-        layout->addWidget(title);
-        layout->addStretch(1);
+        layout.addWidget(title);
+        layout.addStretch(1);
         auto *buttons = new QDialogButtonBox(dialog);
         buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
         connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        layout->addWidget(buttons);
+        layout.addWidget(buttons);
     }
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] { sheetClosed(sheet, dialog); });
-    SheetPlacement::place(*dialog);
     return dialog;
 }
 

@@ -1,15 +1,13 @@
 #include "model/CatalogIndex.h"
 
-#include "model/LocalizedCollator.h"
-#include "model/NameMatching.h"
+#include "model/ChangedInPlace.h"
 #include "model/ParallelTasks.h"
+#include "model/PeopleLists.h"
 #include "model/PhotoOrdering.h"
 #include "model/PhotoTextSearch.h"
-#include "model/PlainTextOrder.h"
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -69,30 +67,6 @@ bool sortKeysUnchanged(const PhotoTable &previous, const QList<Photo> &photos)
     });
 }
 
-// The places where `after` differs from `before` when every photo keeps its id and its place and no
-// more than `limit` changed; nothing otherwise.
-std::optional<std::vector<qsizetype>> changedInPlace(const QList<Photo> &before, const QList<Photo> &after,
-                                                     qsizetype limit)
-{
-    if (before.size() != after.size())
-        return std::nullopt;
-    std::array<std::vector<qsizetype>, ParallelTasks::maxParts> changedParts;
-    const bool inPlace = ParallelTasks::allOf(after.size(), [&](int part, qsizetype i) {
-        if (identical(before[i], after[i]))
-            return true;
-        changedParts[part].push_back(i);
-        return before[i].id == after[i].id && qsizetype(changedParts[part].size()) <= limit;
-    });
-    if (!inPlace)
-        return std::nullopt;
-    std::vector<qsizetype> changed;
-    for (const std::vector<qsizetype> &places : changedParts)
-        changed.insert(changed.end(), places.begin(), places.end());
-    if (qsizetype(changed.size()) > limit)
-        return std::nullopt;
-    return changed;
-}
-
 SortPhoto sortPhotoOf(const Photo &photo)
 {
     return {photo.id, SortPhoto::fileName(photo.rel), photo.shotDate};
@@ -118,9 +92,11 @@ CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
     std::vector<qsizetype> inexactPlaces;
     const bool samePhotos =
         previous && samePhotoLists(previous->photos.list(), catalog.photos, inexactPlaces);
-    if (!samePhotos && previous && previous->uniquePhotoIDs()) {
-        const qsizetype limit = 100 + catalog.photos.size() / 100;
-        if (const auto changed = changedInPlace(previous->photos.list(), catalog.photos, limit)) {
+    if (!samePhotos && previous && previous->uniquePhotoIDs() &&
+        previous->photos.list().size() == catalog.photos.size()) {
+        const qsizetype limit = ChangedInPlace::limitFor(catalog.photos.size());
+        if (const auto changed =
+                ChangedInPlace::places(previous->photos.list(), catalog.photos, limit, identical)) {
             ParallelTasks::run({
                 [&] { patchPhotos(catalog, *previous, *changed); },
                 [&] {
@@ -374,61 +350,8 @@ QList<Photo> CatalogIndex::photosOfFaces(const QList<Face> &faces) const
 
 void CatalogIndex::buildPeopleLists(const Catalog &catalog)
 {
-    QList<Person> active;
-    for (const Person &person : catalog.people) {
-        if (m_faceTables.ownerFaces().contains(person.id))
-            active.append(person);
-    }
-    QList<QString> names;
-    names.reserve(active.size());
-    for (const Person &person : active)
-        names.append(person.name);
-    const QList<int> nameRanks = LocalizedCollator().ranks(names);
-
-    struct Entry
-    {
-        bool pending;
-        bool named;
-        int nameRank;
-        QString id; // composed
-    };
-    std::vector<Entry> entries;
-    entries.reserve(active.size());
-    for (qsizetype i = 0; i < active.size(); ++i) {
-        entries.push_back({m_faceTables.pending().value(active[i].id) > 0, !active[i].name.isEmpty(),
-                           nameRanks[i], CanonicalText::key(active[i].id)});
-    }
-    std::vector<qsizetype> order(active.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Entry &x = entries[a];
-        const Entry &y = entries[b];
-        if (x.pending != y.pending)
-            return x.pending;
-        if (x.named != y.named)
-            return x.named;
-        if (x.nameRank != y.nameRank)
-            return x.nameRank < y.nameRank;
-        return PlainTextOrder::less(x.id, y.id);
-    });
-    std::vector<qsizetype> byName;
-    activePeople.reserve(active.size());
-    for (const qsizetype i : order) {
-        activePeople.append(active[i]);
-        if (entries[i].named)
-            byName.push_back(i);
-    }
-
-    QList<QString> activeNames;
-    activeNames.reserve(activePeople.size());
-    for (const Person &person : activePeople)
-        activeNames.append(person.name);
-    nameChoices = NameMatching::allNames(activeNames);
-
-    // Stable, so names the collation finds the same keep their order in activePeople.
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&](qsizetype a, qsizetype b) { return entries[a].nameRank < entries[b].nameRank; });
-    namedPeople.reserve(qsizetype(byName.size()));
-    for (const qsizetype i : byName)
-        namedPeople.append(active[i]);
+    PeopleLists lists = PeopleLists::of(catalog.people, m_faceTables);
+    activePeople = std::move(lists.active);
+    nameChoices = std::move(lists.nameChoices);
+    namedPeople = std::move(lists.named);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Face.h"
+#include "model/FaceGroup.h"
 #include "model/IdMap.h"
 
 #include <QList>
@@ -24,16 +25,11 @@ public:
     qsizetype size() const { return m_places.size(); }
     bool isEmpty() const { return m_places.isEmpty(); }
 
-    // The faces of a group in its order; none for a key without faces.
-    QList<Face> value(const QString &key) const
+    // The faces of a group in its order, read where they lie in the list; none for a key without faces.
+    FaceGroup value(const QString &key) const
     {
-        QList<Face> group;
-        if (const QList<qsizetype> *places = m_places.find(key)) {
-            group.reserve(places->size());
-            for (const qsizetype place : *places)
-                group.append(m_faces.at(place));
-        }
-        return group;
+        const QList<qsizetype> *places = m_places.find(key);
+        return places ? FaceGroup(m_faces, *places) : FaceGroup();
     }
     qsizetype count(const QString &key) const
     {

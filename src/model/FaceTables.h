@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Face.h"
+#include "model/FaceGroup.h"
 #include "model/FaceGroups.h"
 #include "model/IdMap.h"
 #include "model/IdSet.h"
@@ -8,12 +9,12 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
-#include <utility>
-#include <vector>
+
+struct FacePatchPlan;
 
 // The faces of a catalog by id, by photo, by owner and by state, and the photos of each person.
-// Faces marked as not a person are in none of them.
+// Faces marked as not a person are in none of them. Every table holds places in the face list, not
+// copies of faces.
 //
 // Built from a face list and, optionally, the tables of the list before it. When the new list is the
 // old one with a few faces taken out, a few changed where they stand (same id: what a whole new catalog
@@ -35,43 +36,31 @@ public:
     // Person id to the photos where a face is confirmed as that person and not ignored.
     const IdMap<IdSet> &confirmedPhotos() const { return m_confirmedPhotos; }
     // Neither ignored nor confirmed, with a suggested person; list order.
-    const QList<Face> &suggestedFaces() const { return m_suggestedFaces; }
-    const QList<Face> &ignoredFaces() const { return m_ignoredFaces; }
+    const FaceGroup &suggestedFaces() const { return m_suggestedFaces; }
+    const FaceGroup &ignoredFaces() const { return m_ignoredFaces; }
     // Person id to the number of unconfirmed, not ignored faces proposed for that person.
     const IdMap<qint64> &pending() const { return m_pending; }
     // The face list the tables were made of.
     const QList<Face> &source() const { return m_source; }
 
 private:
-    // How a face list differs from the one before: old places taken out, (old, new) places of faces
-    // changed where they stand, and where the faces added at the end begin.
-    struct ListChange
-    {
-        std::vector<qsizetype> removed;
-        std::vector<std::pair<qsizetype, qsizetype>> replaced;
-        qsizetype appendedFrom = 0;
-    };
-
     void build(const QList<Face> &faces);
     void buildFaceMap(const QList<Face> &faces);
     void buildPhotoFaces(const QList<Face> &faces);
     void buildStateTables(const QList<Face> &faces);
     void buildOwnerFaces(const QList<Face> &faces);
-    // The tables of `previous` brought up to date, when `faces` is its list changed as above; false
-    // when it is not, and nothing is changed.
+    // The tables of `previous` brought up to date, when `faces` is its list changed in a shape a patch
+    // takes on (FaceListChange); false when it is not, and nothing is changed.
     bool update(const QList<Face> &faces, const FaceTables &previous);
-    // The change when the lists differ only by faces changed in place (with the same id), by faces
-    // taken off the end or added to it; compared place by place, the quarters at the same time.
-    static std::optional<ListChange> changesInPlace(const QList<Face> &before, const QList<Face> &after,
-                                                    qsizetype limit);
-    bool patch(const FaceTables &previous, const ListChange &change, const QList<Face> &after);
+    // The people's tables, which follow from the patched owners' groups, at the people `plan` touches.
+    void patchPeopleTables(const FaceTables &previous, const FacePatchPlan &plan);
 
     RecordTable<Face> m_faces;
     FaceGroups m_photoFaces;
     FaceGroups m_ownerFaces;
     IdMap<IdSet> m_confirmedPhotos;
-    QList<Face> m_suggestedFaces;
-    QList<Face> m_ignoredFaces;
+    FaceGroup m_suggestedFaces;
+    FaceGroup m_ignoredFaces;
     IdMap<qint64> m_pending;
     // The list the tables were made of, what the next build compares against.
     QList<Face> m_source;

@@ -23,10 +23,10 @@ QList<Face> PersonFaceListCache::faces(const CatalogIndex &index, const QString 
 
 QList<Face> PersonFaceListCache::ordered(const CatalogIndex &index, const QString &person, PhotoOrder order)
 {
-    const QList<Face> faces = index.faceTables().ownerFaces().value(person);
+    const FaceGroup faces = index.faceTables().ownerFaces().value(person);
     const Person *owner = index.people.find(person);
     if (!owner || owner->name.isEmpty())
-        return faces;
+        return faces.toList();
 
     // Each face's photo is looked up once, here, and never while sorting.
     IdMap<qsizetype> keyOf; // a repeated face id: the later face's key serves both

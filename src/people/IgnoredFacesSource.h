@@ -1,9 +1,8 @@
 #pragma once
 
+#include "model/FaceGroup.h"
 #include "people/CardSource.h"
 #include "people/PeopleDecisions.h"
-
-#include <QList>
 
 class MainWindowController;
 
@@ -23,5 +22,5 @@ public:
 private:
     MainWindowController &m_window;
     PeopleDecisions &m_decisions;
-    QList<Face> m_faces;
+    FaceGroup m_faces;
 };

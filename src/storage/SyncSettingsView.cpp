@@ -2,7 +2,7 @@
 
 #include "kit/ClassicButtonStyle.h"
 #include "kit/HairlineDivider.h"
-#include "kit/SheetPlacement.h"
+#include "kit/SheetWindow.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWidgets.h"
 #include "store/Store.h"
@@ -54,7 +54,26 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     column->setContentsMargins(26, 26, 26, 26);
     column->setSpacing(18);
 
-    // Appearance.
+    addAppearance(*column, content);
+    addChecking(*column, content);
+    addAnnotations(*column, content);
+    addWork(*column, content);
+    addFooter(*column, content);
+
+    SyncPreferences &prefs = m_model.preferences();
+    for (auto signal : {&SyncPreferences::onLaunchChanged, &SyncPreferences::onMountChanged,
+                        &SyncPreferences::recognizeNewChanged, &SyncPreferences::periodicChanged,
+                        &SyncPreferences::portableAnnotationsChanged})
+        connect(&prefs, signal, this, &SyncSettingsView::render);
+    connect(&prefs, &SyncPreferences::intervalChanged, this, &SyncSettingsView::render);
+    for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::statusChanged,
+                        &Store::progressFractionChanged, &Store::annotationsMessageChanged})
+        connect(&store, signal, this, &SyncSettingsView::render);
+    render();
+}
+
+void SyncSettingsView::addAppearance(QVBoxLayout &column, QWidget *content)
+{
     auto *appearance = new QVBoxLayout;
     appearance->setSpacing(8);
     appearance->addWidget(text(QStringLiteral("Оформление"), content, 17, false, QFont::DemiBold));
@@ -70,22 +89,24 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     }
     segments->addStretch(1);
     appearance->addLayout(segments);
-    column->addLayout(appearance);
+    column.addLayout(appearance);
     connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
         const auto choice = KestrelaAppearance(id);
         if (choice != m_model.appearance())
             m_model.chooseAppearance(choice);
         render();
     });
-    column->addWidget(hairlineDivider(content));
+    column.addWidget(hairlineDivider(content));
+}
 
-    // When the folders are checked.
-    column->addWidget(
+void SyncSettingsView::addChecking(QVBoxLayout &column, QWidget *content)
+{
+    column.addWidget(
         text(QStringLiteral("Синхронизация с файловым менеджером"), content, 23, false, QFont::DemiBold));
-    auto flag = [this, content, column](const QString &title, void (SyncPreferences::*set)(bool)) {
+    auto flag = [this, content, &column](const QString &title, void (SyncPreferences::*set)(bool)) {
         auto *box = new QCheckBox(title, content);
         connect(box, &QCheckBox::clicked, this, [this, set](bool on) { (m_model.preferences().*set)(on); });
-        column->addWidget(box);
+        column.addWidget(box);
         return box;
     };
     m_onLaunch = flag(QStringLiteral("Проверять при запуске программы"), &SyncPreferences::setOnLaunch);
@@ -93,7 +114,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
         flag(QStringLiteral("Проверять при подключении диска с фотографиями"), &SyncPreferences::setOnMount);
     m_recognizeNew = flag(QStringLiteral("Автоматически распознавать лица на новых фотографиях"),
                           &SyncPreferences::setRecognizeNew);
-    column->addWidget(hairlineDivider(content));
+    column.addWidget(hairlineDivider(content));
     m_periodic = flag(QStringLiteral("Включить периодическую проверку"), &SyncPreferences::setPeriodic);
     auto *intervalRow = new QHBoxLayout;
     QLabel *intervalTitle = text(QStringLiteral("Интервал проверки:"), content, 17);
@@ -108,25 +129,27 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
             [this](int index) { m_model.preferences().setInterval(m_interval->itemData(index).toInt()); });
     intervalRow->addWidget(m_interval);
     intervalRow->addStretch(1);
-    column->addLayout(intervalRow);
-    column->addWidget(text(QStringLiteral("По умолчанию включены проверки при запуске и подключении диска. "
-                                          "Периодическая проверка выключена."),
-                           content, 15, true));
-    column->addWidget(
+    column.addLayout(intervalRow);
+    column.addWidget(text(QStringLiteral("По умолчанию включены проверки при запуске и подключении диска. "
+                                         "Периодическая проверка выключена."),
+                          content, 15, true));
+    column.addWidget(
         text(QStringLiteral("Проверка замечает переименование, перемещение, удаление и изменение "
                             "файлов. Уже обработанные фотографии повторно не распознаются. При "
                             "отключении диска миниатюры, имена и рамки сохраняются."),
              content, 15, true));
-    column->addWidget(hairlineDivider(content));
+    column.addWidget(hairlineDivider(content));
+}
 
-    // The hidden annotation files.
-    column->addWidget(
+void SyncSettingsView::addAnnotations(QVBoxLayout &column, QWidget *content)
+{
+    column.addWidget(
         text(QStringLiteral("Переносимые данные распознавания"), content, 17, false, QFont::DemiBold));
     m_portable =
         new QCheckBox(QStringLiteral("Автоматически сохранять разметку рядом с фотографиями"), content);
     connect(m_portable, &QCheckBox::clicked, this, &SyncSettingsView::askPortable);
-    column->addWidget(m_portable);
-    column->addWidget(
+    column.addWidget(m_portable);
+    column.addWidget(
         text(QStringLiteral("Скрытые файлы .kestrela.ini содержат имена и рамки лиц. База остаётся "
                             "основным хранилищем; исходные фотографии не меняются. По умолчанию "
                             "выключено."),
@@ -161,7 +184,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
                QStringLiteral("Выбрать папку с фотографиями и файлами .kestrela.ini."),
                QStringLiteral("Восстановить…"));
     connect(restoreButton, &QPushButton::clicked, this, [this] { m_model.chooseRestore(); });
-    column->addWidget(m_actions);
+    column.addWidget(m_actions);
 
     m_result = text(QString(), content, 14);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -172,8 +195,11 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     m_resultBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_resultBox->setMaximumHeight(85);
     m_resultBox->setWidget(m_result);
-    column->addWidget(m_resultBox);
+    column.addWidget(m_resultBox);
+}
 
+void SyncSettingsView::addWork(QVBoxLayout &column, QWidget *content)
+{
     m_workRow = new QWidget(content);
     auto *work = new QVBoxLayout(m_workRow);
     work->setContentsMargins(0, 0, 0, 0);
@@ -188,33 +214,25 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     m_workProgress->setRange(0, 1000);
     m_workProgress->setTextVisible(false);
     work->addWidget(m_workProgress);
-    column->addWidget(m_workRow);
+    column.addWidget(m_workRow);
+}
 
-    column->addWidget(hairlineDivider(content));
+void SyncSettingsView::addFooter(QVBoxLayout &column, QWidget *content)
+{
+    column.addWidget(hairlineDivider(content));
     auto *storage = new QPushButton(QStringLiteral("Хранение и резервные копии…"), content);
     connect(storage, &QPushButton::clicked, this, &SyncSettingsView::openStorage);
     auto *storageRow = new QHBoxLayout;
     storageRow->addWidget(storage);
     storageRow->addStretch(1);
-    column->addLayout(storageRow);
+    column.addLayout(storageRow);
     auto *footer = new QHBoxLayout;
     footer->addWidget(text(QStringLiteral("Настройки сохраняются автоматически."), content, 14, true), 1);
     m_syncNow = new QPushButton(QStringLiteral("Проверить сейчас"), content);
     connect(m_syncNow, &QPushButton::clicked, this, [this] { m_model.syncNow(); });
     footer->addWidget(m_syncNow);
-    column->addLayout(footer);
-    column->addStretch(1);
-
-    SyncPreferences &prefs = m_model.preferences();
-    for (auto signal : {&SyncPreferences::onLaunchChanged, &SyncPreferences::onMountChanged,
-                        &SyncPreferences::recognizeNewChanged, &SyncPreferences::periodicChanged,
-                        &SyncPreferences::portableAnnotationsChanged})
-        connect(&prefs, signal, this, &SyncSettingsView::render);
-    connect(&prefs, &SyncPreferences::intervalChanged, this, &SyncSettingsView::render);
-    for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::statusChanged,
-                        &Store::progressFractionChanged, &Store::annotationsMessageChanged})
-        connect(&store, signal, this, &SyncSettingsView::render);
-    render();
+    column.addLayout(footer);
+    column.addStretch(1);
 }
 
 SyncSettingsView::~SyncSettingsView()
@@ -287,19 +305,14 @@ void SyncSettingsView::openStorage()
         m_storageSheet->raise();
         return;
     }
-    auto *sheet = new QDialog(window());
+    QDialog *sheet = SheetWindow::make(window(), QStringLiteral("Хранение и резервные копии"));
     sheet->setObjectName(QStringLiteral("storageSheet"));
-    sheet->setWindowTitle(QStringLiteral("Хранение и резервные копии"));
-    sheet->setWindowModality(Qt::WindowModal);
     sheet->resize(1030, 790);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new StorageView(m_model.store(), *sheet, {}, sheet));
-    SheetPlacement::place(*sheet);
+    SheetWindow::column(*sheet).addWidget(new StorageView(m_model.store(), *sheet, {}, sheet));
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         m_storageSheet.clear();
         sheet->deleteLater();
     });
     m_storageSheet = sheet;
-    sheet->open();
+    SheetWindow::open(*sheet);
 }

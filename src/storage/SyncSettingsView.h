@@ -14,6 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 // The settings window's content: appearance, when the folders are checked, the hidden annotation
 // files, the running command with its stop button, the storage sheet and "Проверить сейчас". Every
@@ -32,6 +33,15 @@ public:
     QDialog *storageSheet() const { return m_storageSheet; }
 
 private:
+    // The sections of the window, top to bottom.
+    void addAppearance(QVBoxLayout &column, QWidget *content);
+    // When the folders are checked.
+    void addChecking(QVBoxLayout &column, QWidget *content);
+    // The hidden annotation files, what they are for and the last run's result.
+    void addAnnotations(QVBoxLayout &column, QWidget *content);
+    // The running command with its stop button.
+    void addWork(QVBoxLayout &column, QWidget *content);
+    void addFooter(QVBoxLayout &column, QWidget *content);
     void render();
     void askPortable(bool on);
     void openStorage();

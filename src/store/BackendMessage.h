@@ -138,4 +138,7 @@ struct CommandContext
     // The command as given to Store::run, without an appended "--recognize-new".
     QStringList arguments;
     bool background = false;
+    // The reader keeps its buffers of a long answer (some 230 MB for a catalog of 100 000 photos) for
+    // the next command. Not for the run's first command: the user then looks at the first screen.
+    bool keepAnswerBuffers = true;
 };

@@ -1,6 +1,7 @@
 #include "store/BackendReader.h"
 
 #include "platform/SystemErrorText.h"
+#include "store/LongAnswers.h"
 #include "store/MessageDecoder.h"
 #include "store/PerformanceTrace.h"
 
@@ -93,6 +94,13 @@ void BackendReader::launch()
     connect(m_process, &QProcess::readyReadStandardOutput, this, &BackendReader::readAvailable);
     connect(m_process, &QProcess::finished, this, &BackendReader::processFinished);
     m_process->start();
+    // While the backend starts and works: a catalog then lands in pages that are there already, also
+    // when the kept buffers were let go.
+    if (LongAnswers::expected(m_command)) {
+        m_lines.prepare();
+        m_decoder->prepare();
+        PerformanceTrace::record(QStringLiteral("answer-buffers-prepared"));
+    }
 }
 
 void BackendReader::terminateProcess()
@@ -112,7 +120,11 @@ void BackendReader::readAvailable()
                 deliverMessage(message);
             });
         }
-        JsonLineStream::giveBack(std::move(line));
+        // Once its messages are on their way: handing the pages back takes a few milliseconds.
+        if (m_command.keepAnswerBuffers)
+            JsonLineStream::giveBack(std::move(line));
+        else if (line.size() >= JsonLineStream::longLine)
+            m_decoder->release();
     }
 }
 
@@ -121,6 +133,7 @@ void BackendReader::processFinished(int exitCode, QProcess::ExitStatus status)
     if (m_finished)
         return;
     readAvailable();
+    LongAnswers::ran(m_command, m_lines.finishedLongLine());
     // A last line without a line feed is never handled.
     CommandEnd end;
     end.command = m_command;

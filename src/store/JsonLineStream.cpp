@@ -1,15 +1,17 @@
 #include "store/JsonLineStream.h"
 
+#include "model/WrittenPages.h"
+
+#include <atomic>
 #include <mutex>
 #include <utility>
 
 namespace {
 
-// Lines shorter than this are left to the allocator.
-constexpr qsizetype longLine = 1 << 20;
-
 std::mutex keptMutex;
 QByteArray keptBuffer;
+// The length of the last long line any stream finished.
+std::atomic<qsizetype> lastLongLine = 0;
 
 QByteArray takeKept()
 {
@@ -35,14 +37,39 @@ void JsonLineStream::releaseKept()
     const QByteArray released = takeKept();
 }
 
+void JsonLineStream::prepare()
+{
+    const qsizetype length = lastLongLine;
+    if (length == 0 || m_pending.capacity() >= length)
+        return;
+    QByteArray buffer = takeKept();
+    const bool written = buffer.capacity() >= length;
+    if (!written)
+        buffer.reserve(length + length / 4);
+    buffer.append(m_pending);
+    if (!written)
+        WrittenPages::populate(buffer.data(), size_t(length));
+    m_pending = std::move(buffer);
+}
+
 QList<QByteArray> JsonLineStream::append(const QByteArray &chunk)
 {
     QList<QByteArray> lines;
     qsizetype start = 0;
     for (qsizetype feed = chunk.indexOf('\n'); feed >= 0; feed = chunk.indexOf('\n', start)) {
         m_pending.append(chunk.constData() + start, feed - start);
-        lines.append(std::move(m_pending));
-        m_pending = QByteArray();
+        if (m_pending.size() < longLine && m_pending.capacity() >= longLine) {
+            // A buffer made ready waits for the long line.
+            lines.append(QByteArray(m_pending.constData(), m_pending.size()));
+            m_pending.resize(0);
+        } else {
+            if (m_pending.size() >= longLine) {
+                lastLongLine = m_pending.size();
+                m_finishedLongLine = true;
+            }
+            lines.append(std::move(m_pending));
+            m_pending = QByteArray();
+        }
         start = feed + 1;
     }
     const qsizetype rest = chunk.size() - start;

@@ -26,6 +26,10 @@ public:
     MessageDecoder(CommandContext command, std::function<double()> clock, CatalogIndex previousIndex = {});
 
     QList<BackendMessage> handleLine(const QByteArray &line);
+    // Has the parser's buffers made for a long answer ahead of it, and lets them go once it is
+    // handled (BackendJsonDecoder).
+    void prepare() { m_json.prepare(); }
+    void release() { m_json.release(); }
 
     // Everything the process printed that was not a JSON object, its last 3000 user-perceived
     // characters.

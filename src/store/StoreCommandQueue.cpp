@@ -9,6 +9,8 @@
 #include "store/Store.h"
 #include "store/StoreSchedules.h"
 
+#include <utility>
+
 StoreCommandQueue::StoreCommandQueue(Store &store, const StoreSetup &setup, StoreSchedules &schedules,
                                      AutomaticFileSync &automaticSync, FileSyncYield &yield)
     : m_store(store), m_setup(setup), m_schedules(schedules), m_automaticSync(automaticSync), m_yield(yield)
@@ -88,7 +90,7 @@ void StoreCommandQueue::start(const QStringList &arguments)
     const BackendLaunch launch = BackendLaunch::make(
         command, {m_setup.resourcesFolder, m_setup.syncPreferences->recognizeNew(), m_setup.environment,
                   m_setup.configureCatalogue, m_store.catalogState()});
-    const CommandContext context{arguments, background};
+    const CommandContext context{arguments, background, std::exchange(m_startedAny, true)};
 
     // The store is the receiver: once it has gone, nothing more of this process reaches the queue.
     ReaderDelivery delivery;

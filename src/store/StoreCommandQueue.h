@@ -64,4 +64,5 @@ private:
     QString m_runningCommand;
     QList<QStringList> m_waiting;
     bool m_runningFileSync = false;
+    bool m_startedAny = false;
 };

@@ -1,5 +1,6 @@
 #include "updates/WidgetUpdateOffers.h"
 
+#include "kit/SheetWindow.h"
 #include "updates/UpdateInstallationWindow.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ bool WidgetUpdateOffers::offerInstallation(const UpdateRelease &release,
     auto *window = new UpdateInstallationWindow(installation, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &QDialog::finished, window, [ended = std::move(ended)] { ended(); });
-    window->open();
+    SheetWindow::open(*window);
     return true;
 }
 

@@ -79,7 +79,7 @@ QList<Face> PhotoPreviewModel::photoFaces() const
 
 int PhotoPreviewModel::unknownCount() const
 {
-    const QList<Face> faces = m_store.index().faceTables().photoFaces().value(photo().id);
+    const FaceGroup faces = m_store.index().faceTables().photoFaces().value(photo().id);
     return int(std::count_if(faces.begin(), faces.end(), &FaceLabelRules::unknown));
 }
 

@@ -5,6 +5,7 @@
 #include "model/Photo.h"
 #include "model/PhotoZoom.h"
 #include "viewer/MenuPhotoListLease.h"
+#include "viewer/PhotoPreviewInputs.h"
 #include "viewer/PreviewFaceDrawing.h"
 #include "viewer/PreviewFaceSelection.h"
 #include "viewer/PreviewNavigation.h"
@@ -18,33 +19,10 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
-#include <functional>
 #include <optional>
 
 class Images;
 class Store;
-
-// What the main window hands an inline viewer: its face-drawing flag and the three things it keeps for
-// itself (closing, the shown photo, starting a slideshow).
-struct PhotoPreviewInline
-{
-    std::function<bool()> drawingFace = {};
-    std::function<void(bool)> setDrawingFace = {};
-    std::function<void()> close = {};
-    std::function<void(const Photo &)> showPhoto = {};
-    std::function<void(const Photo &)> play = {};
-};
-
-// What a viewer is opened with.
-struct PhotoPreviewInputs
-{
-    Photo originalPhoto = {};
-    std::optional<QString> initialFaceID = {};
-    // The list stepped through; may be empty and need not hold the photo.
-    QList<Photo> navigationPhotos = {};
-    // Absent for the sheet.
-    std::optional<PhotoPreviewInline> inlineControls = {};
-};
 
 // One viewer's state as its views and loader read it, and every request they make of it. The parts
 // each keep one job: `PreviewNavigation` the shown photo among the list, `PreviewFaceSelection` the

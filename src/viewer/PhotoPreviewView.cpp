@@ -1,39 +1,34 @@
 #include "viewer/PhotoPreviewView.h"
 
 #include "kit/ManualFaceEditor.h"
-#include "kit/NameAutocomplete.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
-#include "kit/PopupPlacement.h"
 #include "kit/SheetHeightFit.h"
+#include "kit/SheetWindow.h"
 #include "kit/StoreErrorAlert.h"
-#include "model/CanonicalText.h"
 #include "store/Images.h"
 #include "store/Store.h"
 #include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceChipStrip.h"
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceOverlayContent.h"
+#include "viewer/HintLine.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewControls.h"
 #include "viewer/PhotoPreviewLoader.h"
 #include "viewer/PreviewMetadataSheet.h"
+#include "viewer/PreviewNamingPopover.h"
 #include "viewer/ViewerIcons.h"
 #include "window/WindowSheets.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -47,34 +42,6 @@ QLabel *secondaryLabel(double pointSize, QWidget *parent)
     label->setFont(font);
     return label;
 }
-
-// The hint line, as tall as the tallest of the hints it shows in turn: switching the face drawing on
-// and off never moves the photo under it.
-class HintLine : public QLabel
-{
-public:
-    HintLine(QStringList texts, QWidget *parent) : QLabel(parent), m_texts(std::move(texts))
-    {
-        setWordWrap(true);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-
-    int heightForWidth(int width) const override
-    {
-        const QMargins margins = contentsMargins();
-        const int room = std::max(1, width - margins.left() - margins.right());
-        int height = QLabel::heightForWidth(width);
-        for (const QString &text : m_texts)
-            height = std::max(
-                height,
-                fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height() +
-                    margins.top() + margins.bottom());
-        return height;
-    }
-
-private:
-    QStringList m_texts;
-};
 
 QThreadPool &fileChecks()
 {
@@ -102,6 +69,7 @@ PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &ch
     m_canvas = new PhotoCanvas(*m_model, m_model->isInline() ? 0 : 8, this);
     m_keyboard = new PhotoKeyboard(this);
     m_canvas->faceBoxes()->setAnchor(m_keyboard->keyView());
+    m_naming = new PreviewNamingPopover(*m_model, *m_canvas, *m_keyboard, *this);
     if (m_model->isInline())
         buildInline();
     else
@@ -112,11 +80,8 @@ PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &ch
 
 PhotoPreviewView::~PhotoPreviewView()
 {
-    // The popover and sheets belong to other windows; they go with the viewer. The popover is watched
-    // for closing; its own teardown must not reach the filter of a viewer that is going.
-    if (m_popover)
-        m_popover->removeEventFilter(this);
-    delete m_popover;
+    // The popover and sheets belong to other windows; they go with the viewer.
+    delete m_naming;
     delete m_manualSheet;
     delete m_renameSheet;
     delete m_metadataSheet;
@@ -132,7 +97,7 @@ QWidget *PhotoPreviewView::control(const QString &name) const
 
 FaceNameEditor *PhotoPreviewView::namingForm() const
 {
-    return m_popover ? m_popover->findChild<FaceNameEditor *>() : nullptr;
+    return m_naming->form();
 }
 
 QToolButton *PhotoPreviewView::iconButton(int symbol, const QString &help,
@@ -222,11 +187,38 @@ void PhotoPreviewView::buildInline()
 
 void PhotoPreviewView::buildSheet()
 {
-    PhotoPreviewModel &model = *m_model;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
+    column->addLayout(sheetTitleRow());
+
+    m_hint = new HintLine({PhotoPreviewControls::viewingHint, PhotoPreviewControls::drawingHint}, this);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    QFont hintFont = m_hint->font();
+    hintFont.setPointSizeF(12);
+    m_hint->setFont(hintFont);
+    column->addWidget(m_hint);
+
+    column->addLayout(sheetFacesRow());
+
+    column->addWidget(m_canvas, 1);
+
+    column->addLayout(sheetInfoRow());
+
+    m_strip = new FaceChipStrip(*m_model, this);
+    column->addWidget(m_strip);
+    m_noFaces = secondaryLabel(12, this);
+    m_noFaces->setText(PhotoPreviewControls::noFacesText);
+    column->addWidget(m_noFaces);
+
+    addBusyRow(*column);
+}
+
+QHBoxLayout *PhotoPreviewView::sheetTitleRow()
+{
+    PhotoPreviewModel &model = *m_model;
     auto *top = new QHBoxLayout;
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
@@ -255,16 +247,12 @@ void PhotoPreviewView::buildSheet()
     });
     close->setShortcut(QKeySequence(Qt::Key_Escape));
     top->addWidget(close);
-    column->addLayout(top);
+    return top;
+}
 
-    m_hint = new HintLine({PhotoPreviewControls::viewingHint, PhotoPreviewControls::drawingHint}, this);
-    m_hint->setTextFormat(Qt::PlainText);
-    m_hint->setForegroundRole(QPalette::PlaceholderText);
-    QFont hintFont = m_hint->font();
-    hintFont.setPointSizeF(12);
-    m_hint->setFont(hintFont);
-    column->addWidget(m_hint);
-
+QHBoxLayout *PhotoPreviewView::sheetFacesRow()
+{
+    PhotoPreviewModel &model = *m_model;
     auto *unknownRow = new QHBoxLayout;
     QPushButton *ignore = textButton(QStringLiteral("Не распознавать неопознанные лица"),
                                      [&model] { model.ignoreUnknownFaces(); });
@@ -280,10 +268,12 @@ void PhotoPreviewView::buildSheet()
     unknownRow->addWidget(m_unknown);
     unknownRow->addStretch(1);
     unknownRow->addWidget(zoomGroup());
-    column->addLayout(unknownRow);
+    return unknownRow;
+}
 
-    column->addWidget(m_canvas, 1);
-
+QHBoxLayout *PhotoPreviewView::sheetInfoRow()
+{
+    PhotoPreviewModel &model = *m_model;
     auto *info = new QHBoxLayout;
     m_status = secondaryLabel(11, this);
     info->addWidget(m_status);
@@ -293,14 +283,11 @@ void PhotoPreviewView::buildSheet()
         if (m_services.reveal)
             m_services.reveal(m_model->photo().path);
     }));
-    column->addLayout(info);
+    return info;
+}
 
-    m_strip = new FaceChipStrip(*m_model, this);
-    column->addWidget(m_strip);
-    m_noFaces = secondaryLabel(12, this);
-    m_noFaces->setText(PhotoPreviewControls::noFacesText);
-    column->addWidget(m_noFaces);
-
+void PhotoPreviewView::addBusyRow(QVBoxLayout &column)
+{
     m_busyRow = new QWidget(this);
     auto *busy = new QHBoxLayout(m_busyRow);
     busy->setContentsMargins(0, 0, 0, 0);
@@ -311,14 +298,7 @@ void PhotoPreviewView::buildSheet()
     busy->addWidget(spinner);
     busy->addWidget(new QLabel(QStringLiteral("Обработка…"), m_busyRow));
     busy->addStretch(1);
-    column->addWidget(m_busyRow);
-}
-
-bool PhotoPreviewView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_popover && event->type() == QEvent::Hide)
-        m_model->namingClosed();
-    return QWidget::eventFilter(watched, event);
+    column.addWidget(m_busyRow);
 }
 
 void PhotoPreviewView::showEvent(QShowEvent *event)
@@ -381,57 +361,12 @@ void PhotoPreviewView::refresh()
     keys.move = [](int) {};
     m_keyboard->update(keys, m_model->keyboardFocusToken());
     m_canvas->refresh();
-    syncNamingPopover();
+    m_naming->sync();
     syncManualFaceSheet();
     syncRenameSheet();
     m_metadataSheet->sync();
     syncErrorAlert();
     m_refreshing = false;
-}
-
-void PhotoPreviewView::syncNamingPopover()
-{
-    const auto &editing = m_model->editingFaceID();
-    const FaceOverlayContent content = FaceOverlayContent::of(*m_model);
-    const FaceOverlayContent::Box *box = nullptr;
-    for (const FaceOverlayContent::Box &candidate : content.boxes)
-        if (editing && CanonicalText::equal(candidate.face.id, *editing))
-            box = &candidate;
-    if (m_popover && (!box || m_popoverFace != box->face.id)) {
-        QFrame *closing = m_popover;
-        m_popover = nullptr;
-        closing->removeEventFilter(this);
-        closing->hide();
-        closing->deleteLater();
-        // The popup hands the keys back to the face box that opened it, which a new photo takes
-        // away: then they come back to the viewer instead of going nowhere.
-        QTimer::singleShot(0, this, [this] {
-            const QWidget *focus = QApplication::focusWidget();
-            if (isVisible() && !(focus && focus->isVisible()))
-                m_keyboard->keyView()->setFocus(Qt::OtherFocusReason);
-        });
-    }
-    if (!box || m_popover)
-        return;
-    m_popoverFace = box->face.id;
-    m_popover = new QFrame(this, Qt::Popup);
-    m_popover->setObjectName(QStringLiteral("namingPopover"));
-    m_popover->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(m_popover);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The name list opens inside the form: the popover grows with it and shrinks back.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    auto *form = new FaceNameEditor(m_model->store(), box->face.id, m_popover);
-    layout->addWidget(form);
-    connect(form, &FaceNameEditor::dismissed, this, [this] { m_model->namingClosed(); });
-    // A click outside hides the popup: that too closes the form.
-    m_popover->installEventFilter(this);
-    // Under the face, as an arrowless popover would hang from its box.
-    const QRectF face(box->rect.x, box->rect.y, box->rect.width, box->rect.height);
-    const QRect onScreen(m_canvas->mapToGlobal(face.topLeft().toPoint()), face.size().toSize());
-    PopupPlacement::place(*m_popover, onScreen, PopupPlacement::Align::centre, 4);
-    m_popover->show();
-    form->nameField()->lineEdit()->setFocus();
 }
 
 void PhotoPreviewView::syncManualFaceSheet()
@@ -449,7 +384,7 @@ void PhotoPreviewView::syncManualFaceSheet()
     const ViewRect drawn = FaceOverlayContent::of(*m_model).manualBox;
     const QRect onScreen(m_canvas->mapToGlobal(QPoint(int(drawn.x), int(drawn.y))),
                          QSize(int(drawn.width), int(drawn.height)));
-    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this, onScreen);
+    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this);
     m_manualSheet = sheet;
     connect(ManualFaceEditor::of(*sheet), &ManualFaceEditor::saved, this,
             [this](const QString &id) { m_model->manualFaceSaved(id); });
@@ -458,7 +393,7 @@ void PhotoPreviewView::syncManualFaceSheet()
         sheet->deleteLater();
         m_model->manualSelectionClosed();
     });
-    sheet->open();
+    SheetWindow::open(*sheet, onScreen);
 }
 
 void PhotoPreviewView::syncRenameSheet()
@@ -473,14 +408,11 @@ void PhotoPreviewView::syncRenameSheet()
         return;
     // Over the viewer, not the main window: closing it gives the keyboard back to the viewer.
     const WindowSheets::Description &description = WindowSheets::describe(WindowSheets::Sheet::renamePhoto);
-    auto *sheet = new QDialog(this);
+    QDialog *sheet = SheetWindow::make(this, description.title, SheetWindow::Margins::standard);
     sheet->setObjectName(QStringLiteral("renameSheet"));
-    sheet->setWindowTitle(description.title);
-    sheet->setWindowModality(Qt::WindowModal);
     sheet->setMinimumWidth(description.width);
     SheetHeightFit::install(*sheet);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->addWidget(m_services.renameEditor(m_model->photo(), *sheet));
+    SheetWindow::column(*sheet).addWidget(m_services.renameEditor(m_model->photo(), *sheet));
     m_renameSheet = sheet;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         m_renameSheet = nullptr;
@@ -489,7 +421,7 @@ void PhotoPreviewView::syncRenameSheet()
         m_model->setShowRename(false);
         m_model->requestKeyboardFocus();
     });
-    sheet->open();
+    SheetWindow::open(*sheet);
 }
 
 void PhotoPreviewView::syncErrorAlert()

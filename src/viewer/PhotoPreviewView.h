@@ -14,12 +14,14 @@ class PhotoCanvas;
 class PhotoKeyboard;
 class PhotoPreviewLoader;
 class PreviewMetadataSheet;
+class PreviewNamingPopover;
 class QDialog;
-class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QThreadPool;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class StoreErrorAlert;
 
@@ -61,16 +63,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildInline();
     void buildSheet();
+    // The sheet's rows: title with its commands, unnamed faces with the zoom, status with the file's
+    // commands, and the busy row under the face strip.
+    QHBoxLayout *sheetTitleRow();
+    QHBoxLayout *sheetFacesRow();
+    QHBoxLayout *sheetInfoRow();
+    void addBusyRow(QVBoxLayout &column);
     QToolButton *iconButton(int symbol, const QString &help, const std::function<void()> &action);
     QPushButton *textButton(const QString &text, const std::function<void()> &action);
     QWidget *zoomGroup();
     void refresh();
-    void syncNamingPopover();
     void syncManualFaceSheet();
     void syncRenameSheet();
     void syncErrorAlert();
@@ -89,8 +95,7 @@ private:
     FaceChipStrip *m_strip = nullptr;
     QLabel *m_noFaces = nullptr;
     QWidget *m_busyRow = nullptr;
-    QPointer<QFrame> m_popover;
-    QString m_popoverFace;
+    PreviewNamingPopover *m_naming = nullptr;
     QPointer<QDialog> m_manualSheet;
     QPointer<QDialog> m_renameSheet;
     PreviewMetadataSheet *m_metadataSheet = nullptr;

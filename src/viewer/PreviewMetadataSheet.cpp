@@ -1,5 +1,6 @@
 #include "viewer/PreviewMetadataSheet.h"
 
+#include "kit/SheetWindow.h"
 #include "model/CanonicalText.h"
 #include "store/Store.h"
 #include "viewer/PhotoPreviewModel.h"
@@ -39,33 +40,31 @@ void PreviewMetadataSheet::sync()
 
 void PreviewMetadataSheet::open()
 {
-    m_sheet = new QDialog(&m_host);
-    m_sheet->setWindowTitle(QStringLiteral("Сведения и метаданные"));
-    m_sheet->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(m_sheet);
+    m_sheet = SheetWindow::make(&m_host, QStringLiteral("Сведения и метаданные"),
+                                m_editor ? SheetWindow::Margins::none : SheetWindow::Margins::standard);
+    QVBoxLayout &layout = SheetWindow::column(*m_sheet);
     if (m_editor) {
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_editor(m_model.photo().id, *m_sheet));
+        layout.addWidget(m_editor(m_model.photo().id, *m_sheet));
     } else {
         m_sheet->resize(560, 480);
         auto *state = new QLabel(m_sheet);
         state->setObjectName(QStringLiteral("metadataState"));
         state->setTextFormat(Qt::PlainText);
-        layout->addWidget(state);
+        layout.addWidget(state);
         auto *tags = new QListWidget(m_sheet);
         tags->setObjectName(QStringLiteral("metadataTags"));
-        layout->addWidget(tags, 1);
+        layout.addWidget(tags, 1);
         auto *buttons = new QDialogButtonBox(m_sheet);
         buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
         connect(buttons, &QDialogButtonBox::rejected, m_sheet, &QDialog::reject);
-        layout->addWidget(buttons);
+        layout.addWidget(buttons);
     }
     connect(m_sheet, &QDialog::finished, this, [this] {
         m_sheet->deleteLater();
         m_sheet = nullptr;
         m_model.metadataClosed();
     });
-    m_sheet->open();
+    SheetWindow::open(*m_sheet);
 }
 
 void PreviewMetadataSheet::showTags()

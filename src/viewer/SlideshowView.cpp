@@ -92,7 +92,33 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     m_loader = new SlideshowLoader(*m_playback, *m_environment.store, *m_environment.images, this);
     m_visibility = new SlideshowControlsVisibility(*m_environment.timers, m_environment.clock, this);
 
+    QWidget *pictureArea = addPictureArea();
+    addPanel();
     // The picture area leaves 100 points at the bottom to the panel.
+    auto *layers = new QVBoxLayout(this);
+    layers->setContentsMargins(0, 0, 0, 100);
+    layers->addWidget(pictureArea);
+    // The panel floats over the picture, placed by resizeEvent.
+    m_panel->raise();
+
+    fadePanelWithControls();
+    followPlayback();
+
+    // A pointer move anywhere in the window counts: over the picture, the band under it, the
+    // progress indicator, the unavailable text and the panel alike.
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>()) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
+
+    setUpKeys();
+    refresh();
+}
+
+QWidget *SlideshowView::addPictureArea()
+{
     auto *pictureArea = new QWidget(this);
     pictureArea->setMouseTracking(true);
     m_picture = new QStackedLayout(pictureArea);
@@ -115,7 +141,11 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     m_picture->addWidget(m_progress);
     m_picture->addWidget(m_unavailable);
     m_picture->setCurrentWidget(m_progress);
+    return pictureArea;
+}
 
+void SlideshowView::addPanel()
+{
     m_panel = new SlideshowPanel(this);
     m_panel->setObjectName(QStringLiteral("slideshowPanel"));
     auto *panelColumn = new QVBoxLayout(m_panel);
@@ -171,13 +201,24 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     m_hint->setStyleSheet(QStringLiteral("color: grey; background: transparent;"));
     m_hint->setAlignment(Qt::AlignCenter);
     panelColumn->addWidget(m_hint);
+    for (const int seconds : SlideshowPlayback::intervals) {
+        QAction *action = m_intervalMenu->menu()->addAction(QString::number(seconds) + QStringLiteral(" с"));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, seconds] { m_playback->setInterval(seconds); });
+    }
+    for (const SlideshowMode::Choice &choice : SlideshowMode::choices()) {
+        QAction *action = m_modeMenu->menu()->addAction(choice.title);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, value = choice.value] { setMode(value); });
+    }
+    connect(previous, &QToolButton::clicked, this, [this] { m_playback->move(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { m_playback->move(1); });
+    connect(m_playButton, &QToolButton::clicked, this, [this] { m_playback->togglePlaying(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { m_close(); });
+}
 
-    auto *layers = new QVBoxLayout(this);
-    layers->setContentsMargins(0, 0, 0, 100);
-    layers->addWidget(pictureArea);
-    // The panel floats over the picture, placed by resizeEvent.
-    m_panel->raise();
-
+void SlideshowView::fadePanelWithControls()
+{
     auto *opacity = new QGraphicsOpacityEffect(m_panel);
     opacity->setOpacity(1);
     m_panel->setGraphicsEffect(opacity);
@@ -197,24 +238,13 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
         m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
     });
 
-    for (const int seconds : SlideshowPlayback::intervals) {
-        QAction *action = m_intervalMenu->menu()->addAction(QString::number(seconds) + QStringLiteral(" с"));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, seconds] { m_playback->setInterval(seconds); });
-    }
-    for (const SlideshowMode::Choice &choice : SlideshowMode::choices()) {
-        QAction *action = m_modeMenu->menu()->addAction(choice.title);
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, value = choice.value] { setMode(value); });
-    }
     // Any menu of the application holds the controls, not only the panel's own two.
     connect(new OpenMenuWatcher(this), &OpenMenuWatcher::trackingChanged, m_visibility,
             &SlideshowControlsVisibility::setMenuTracking);
+}
 
-    connect(previous, &QToolButton::clicked, this, [this] { m_playback->move(-1); });
-    connect(next, &QToolButton::clicked, this, [this] { m_playback->move(1); });
-    connect(m_playButton, &QToolButton::clicked, this, [this] { m_playback->togglePlaying(); });
-    connect(closeButton, &QPushButton::clicked, this, [this] { m_close(); });
+void SlideshowView::followPlayback()
+{
     connect(m_playback, &SlideshowPlayback::changed, this, &SlideshowView::refresh);
     connect(m_playback, &SlideshowPlayback::playingChanged, this, [this] {
         m_visibility->setPaused(!m_playback->playing());
@@ -224,16 +254,10 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
                            storedMode(), m_playback->playing(), m_playback->interval());
     });
     connect(m_loader, &SlideshowLoader::committed, this, &SlideshowView::committed);
+}
 
-    // A pointer move anywhere in the window counts: over the picture, the band under it, the
-    // progress indicator, the unavailable text and the panel alike.
-    setMouseTracking(true);
-    installEventFilter(this);
-    for (QWidget *child : findChildren<QWidget *>()) {
-        child->setMouseTracking(true);
-        child->installEventFilter(this);
-    }
-
+void SlideshowView::setUpKeys()
+{
     m_keyboard = new PhotoKeyboard(this);
     PhotoKeyboardConfiguration keys;
     keys.keys = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Space, Qt::Key_Escape};
@@ -241,7 +265,6 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     keys.action = [this](int key, Qt::KeyboardModifiers modifiers) { return handleKey(key, modifiers); };
     keys.move = [](int) {};
     m_keyboard->update(keys, 0);
-    refresh();
 }
 
 SlideshowView::~SlideshowView()

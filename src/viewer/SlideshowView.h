@@ -65,6 +65,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *addPictureArea();
+    // The floating panel of the controls, filled and wired.
+    void addPanel();
+    void fadePanelWithControls();
+    void followPlayback();
+    void setUpKeys();
     QString storedMode() const;
     void setMode(const QString &value);
     void refresh();

@@ -24,7 +24,7 @@ void makePeopleRows(HeadingContent &content, const ContentView &view, const Stor
     content.showsTitleMerge = !ignored && !person;
     if (ignored || !person)
         return;
-    const QList<Face> owned = index.faceTables().ownerFaces().value(person->id);
+    const FaceGroup owned = index.faceTables().ownerFaces().value(person->id);
     qint64 ticked = 0;
     qint64 waiting = 0;
     for (const Face &face : owned) {

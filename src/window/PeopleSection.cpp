@@ -173,7 +173,7 @@ QList<Person> PeopleSection::shownPeople() const
 
 QList<Face> PeopleSection::faces(const QString &personID) const
 {
-    return m_store.index().faceTables().ownerFaces().value(personID);
+    return m_store.index().faceTables().ownerFaces().value(personID).toList();
 }
 
 qint64 PeopleSection::pending(const QString &personID) const

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -313,6 +314,9 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     FileMetadataView *view = openEditor(inspector);
     ASSERT_TRUE(view);
     const bool named = !view->placeEditor()->value().city.isEmpty();
+    // The backend loads the gazetteer by the same name; with it a point in Kazan is always named.
+    const bool gazetteer = QLibrary(u"geonames"_s, 0).load();
+    EXPECT_EQ(named, gazetteer) << "a point in Kazan is named exactly when the gazetteer can be loaded";
     if (named) {
         EXPECT_TRUE(view->placeEditor()->derivedNote()->isVisible());
         EXPECT_TRUE(
@@ -333,6 +337,9 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     EXPECT_EQ(view->placeEditor()->value().place, u"Набережная"_s);
     EXPECT_EQ(view->placeEditor()->derivedNote()->isVisible(), named) << "the names are still a guess";
     inspector.editorSheet()->reject();
+    if (!gazetteer)
+        GTEST_SKIP()
+            << "libgeonames.so.0 cannot be loaded here, so the place named from the point went unchecked";
 }
 
 // "Не распознавать неопознанные лица" in the inspector: the photo's faces without a confirmed name leave

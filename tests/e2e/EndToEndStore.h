@@ -96,6 +96,9 @@ private:
     std::unique_ptr<Store> m_store;
 };
 
+// Runs SQL on a catalog file as a tool of another program would, triggers and all.
+bool changeCatalog(const QString &database, const QString &script);
+
 // Photo files for the tests, written by Qt's encoders.
 namespace EndToEndPhotos {
 // A JPEG of the quadrant picture (marker top left) with an EXIF orientation (0: no EXIF block).

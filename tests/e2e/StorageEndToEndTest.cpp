@@ -192,18 +192,8 @@ TEST_F(StorageEndToEndTest, AnotherProgramsFileIsRefusedAndADamagedCatalogStillL
     const QString copy = scratch(u"чужая"_s);
     ASSERT_TRUE(QDir().mkpath(copy));
     // Another program's database with a "photos" table of its own.
-    {
-        QProcess sqlite;
-        sqlite.setProgram(u"python3"_s);
-        sqlite.setArguments({u"-c"_s,
-                             u"import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
-                             "c.execute('CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT)'); "
-                             "c.execute('PRAGMA user_version = 1'); c.commit()"_s,
-                             QDir(copy).filePath(u"catalog.sqlite"_s)});
-        sqlite.start();
-        ASSERT_TRUE(sqlite.waitForFinished());
-        ASSERT_EQ(sqlite.exitCode(), 0);
-    }
+    ASSERT_TRUE(changeCatalog(QDir(copy).filePath(u"catalog.sqlite"_s),
+                              u"CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT); PRAGMA user_version = 1;"_s));
     runAndWait({u"restore"_s, copy});
     EXPECT_NE(errorText().find("не резервная копия каталога Kestrela"), std::string::npos) << errorText();
     dismissError();
@@ -290,24 +280,6 @@ TEST_F(StorageEndToEndTest, CompactingThroughALinkToTheCatalogFolderKeepsEveryPi
     EXPECT_EQ(rels().size(), 3);
     EXPECT_TRUE(allPicturesThere());
 }
-
-namespace {
-
-// Runs SQL on a catalog file as a tool of another program would, triggers and all.
-bool changeCatalog(const QString &database, const QString &script)
-{
-    QProcess python;
-    python.setProgram(u"python3"_s);
-    python.setArguments({u"-c"_s,
-                         u"import sqlite3, sys; c = sqlite3.connect(sys.argv[1], isolation_level=None); "
-                         "c.executescript(sys.argv[2]); c.close()"_s,
-                         database, script});
-    python.start();
-    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
-           python.exitCode() == 0;
-}
-
-} // namespace
 
 // Copies whose schema is the catalog's but whose rows no catalog answer could be built from: each is
 // refused before anything is replaced, and the catalog on show and on disk stays as it was.

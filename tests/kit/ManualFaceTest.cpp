@@ -40,30 +40,6 @@ TEST(ManualFaceRulesTest, SavesOnceWithTheBoxAsJsonAndTheNameAsTyped)
     EXPECT_FALSE(rules.save(QStringLiteral("p1"), {0.1, 0.2, qQNaN(), 0.3}, QStringLiteral("Анна"), false));
 }
 
-// The sheet that names a drawn box leaves the photo in sight: beside the box, right if there is room,
-// else left, level with it and within the screen.
-TEST(ManualFaceRulesTest, TheNamingSheetStandsBesideTheDrawnBox)
-{
-    const QRect screen(0, 0, 1280, 900);
-    const QSize sheet(450, 470);
-    const int gap = ManualFaceRules::sheetGap;
-    const struct
-    {
-        const char *what;
-        QRect drawn;
-        std::optional<QPoint> at;
-    } cases[] = {
-        // A box 120 high from 300 has its middle row at 359.
-        {"room on the right", QRect(300, 300, 100, 120), QPoint(400 + gap, 359 - 235)},
-        {"only on the left", QRect(800, 300, 100, 120), QPoint(800 - gap - 450, 359 - 235)},
-        {"near the top: kept on the screen", QRect(300, 10, 100, 40), QPoint(400 + gap, 0)},
-        {"near the bottom", QRect(300, 850, 100, 40), QPoint(400 + gap, 900 - 470)},
-        {"no room on either side", QRect(420, 300, 440, 120), std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ManualFaceRules::sheetPosition(c.drawn, sheet, screen), c.at) << c.what;
-}
-
 TEST(FaceDrawingOverlayTest, ADragOnTheImageGivesABoxAndAClickOrADragFromOutsideNone)
 {
     FaceDrawingOverlay overlay;

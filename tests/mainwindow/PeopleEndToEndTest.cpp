@@ -546,11 +546,15 @@ protected:
             pane->peopleGrid()->contentOf(card).find(CardAction::openPerson, CardPart::Kind::picture);
         return picture ? picture->path : QString();
     }
-    // Runs the entry of a card's context menu.
+    // Runs the entry of a card's context menu, as a click can: only when it is enabled.
     static void cardMenu(const QList<ContextMenuEntry> &entries, const QString &title)
     {
         for (const ContextMenuEntry &entry : entries)
             if (entry.title == title) {
+                if (!entry.enabled) {
+                    ADD_FAILURE() << "menu entry " << title.toStdString() << " is disabled";
+                    return;
+                }
                 entry.action();
                 return;
             }

@@ -67,7 +67,7 @@ inline Catalog decodedAnew(const Catalog &c)
     return copy;
 }
 
-inline QString facesText(const QList<Face> &faces)
+inline QString facesText(const FaceGroup &faces)
 {
     QStringList parts;
     for (const Face &face : faces)

@@ -521,6 +521,48 @@ TEST(BackendJsonDecoder, DecodersOneAfterAnotherAndSideBySide)
     }
 }
 
+// Once a long text's buffers were let go, the next command's decoder has them made ahead of its
+// answer, as large as that text needed: the same catalog again, or one grown by an album, parses
+// without growing them.
+TEST(BackendJsonDecoder, APreparedDecoderTakesTheLastLongTextWithoutGrowing)
+{
+    BackendJsonDecoder::releaseKept();
+    QByteArray text = R"({"photos":[)";
+    for (int i = 0; size_t(text.size()) < 2 * BackendJsonDecoder::longText; ++i)
+        text += (i ? ",\"p" : "\"p") + QByteArray::number(i) + R"(\u00e9")";
+    text += "]}";
+    text.reserve(text.size() + 64);
+    {
+        BackendJsonDecoder first;
+        ASSERT_TRUE(first.parse(text));
+        first.release();
+        EXPECT_EQ(first.capacity(), 0u);
+        // Short texts after a release take small buffers.
+        EXPECT_EQ(first.decode<ArchivedRoot>(R"({"id":"q","path":"/q","photos":4})")->photos, 4);
+        EXPECT_LT(first.capacity(), size_t(text.size()));
+    }
+    BackendJsonDecoder::releaseKept();
+    BackendJsonDecoder next;
+    EXPECT_LT(next.capacity(), size_t(text.size()));
+    next.prepare();
+    const size_t prepared = next.capacity();
+    EXPECT_GE(prepared, size_t(text.size()));
+    const QByteArray grown = QByteArray(text).insert(text.size() - 2, R"(,"album")");
+    for (const QByteArray &answer : {text, grown}) {
+        const std::optional<simdjson::dom::element> root = next.parse(answer);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(next.capacity(), prepared);
+        simdjson::dom::array photos;
+        ASSERT_EQ((*root)["photos"].get(photos), simdjson::SUCCESS);
+        std::string_view second;
+        ASSERT_EQ(photos.at(1).get(second), simdjson::SUCCESS);
+        EXPECT_EQ(second, "p1\u00e9");
+    }
+    // A decoder as large already stays as it is.
+    next.prepare();
+    EXPECT_EQ(next.capacity(), prepared);
+}
+
 // A catalog that grows a little with each answer (an album more) keeps the parser's buffers: each new
 // set would be touched page by page again.
 TEST(BackendJsonDecoder, ATextALittleLongerThanTheLongestSoFarKeepsTheBuffers)

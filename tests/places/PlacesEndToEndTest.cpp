@@ -94,4 +94,22 @@ TEST_F(PlacesEndToEndTest, PhotosReadAndFoundWithoutAPlaceAreTheOnesWithoutAPlac
     EXPECT_EQ(withoutPlace(), expected);
     runAndWait({u"list"_s});
     EXPECT_EQ(withoutPlace(), expected);
+
+    // The next catalogs come from kept blocks of place records: each change of a photo's place or of
+    // its read mark shows in them.
+    // One photo marked as never read for a place, as in a catalog made before places were read.
+    ASSERT_TRUE(changeCatalog(QDir(catalogFolder()).filePath(u"catalog.sqlite"_s),
+                              u"UPDATE photos SET places_read = 0 WHERE rel = 'схема.png'"_s));
+    runAndWait({u"list"_s});
+    EXPECT_EQ(withoutPlace(), (QSet<QString>{u"страна.jpg"_s, u"без места.jpg"_s}));
+    // A synchronisation reads the places never read.
+    runAndWait({u"sync-files"_s});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(withoutPlace(), expected);
+    ASSERT_TRUE(tag(file(u"без места.jpg"_s), {u"-XMP-photoshop:City=Казань"_s}));
+    runIDs(u"index-places"_s, ids(store().data().photos));
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(withoutPlace(), (QSet<QString>{u"страна.jpg"_s, u"схема.png"_s}));
+    runAndWait({u"list"_s});
+    EXPECT_EQ(withoutPlace(), (QSet<QString>{u"страна.jpg"_s, u"схема.png"_s}));
 }

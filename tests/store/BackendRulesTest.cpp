@@ -1,6 +1,7 @@
 #include "store/BackendCommand.h"
 #include "store/BackendLaunch.h"
 #include "store/JsonLineStream.h"
+#include "store/LongAnswers.h"
 #include "store/ProgressThrottle.h"
 #include "support/QtPrinters.h"
 
@@ -56,6 +57,54 @@ TEST(JsonLineStream, ALongLineIsWrittenIntoTheBufferTheLastLongLineGaveBack)
     const QByteArray shared = lines[0];
     JsonLineStream::giveBack(std::move(lines[0]));
     EXPECT_EQ(shared, "{\"start\":" + middle + "}");
+}
+
+TEST(JsonLineStream, APreparedBufferTakesTheNextLongLineWholeAndShortLinesAreCopiedOutOfIt)
+{
+    const QByteArray big(3 << 20, 'x');
+    JsonLineStream first;
+    QList<QByteArray> lines = first.append(big + "\n");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(first.finishedLongLine());
+
+    // The next command's stream has its buffer ready (made and written, once the kept one was let
+    // go); lines before the long one leave it in place.
+    JsonLineStream::releaseKept();
+    JsonLineStream second;
+    second.prepare();
+    const char *prepared = second.pending().constData();
+    EXPECT_GE(second.pending().capacity(), big.size());
+    lines = second.append("{\"undoTitle\":\"\"}\n{\"progress\":\"…\"}\n{\"start\":");
+    EXPECT_EQ(lines, (QList<QByteArray>{"{\"undoTitle\":\"\"}", "{\"progress\":\"…\"}"}));
+    const QByteArray middle(2 << 20, 'y');
+    EXPECT_TRUE(second.append(middle).isEmpty());
+    EXPECT_EQ(second.pending().constData(), prepared);
+    lines = second.append("}\nshort\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "{\"start\":" + middle + "}");
+    EXPECT_EQ(lines[0].constData(), prepared);
+    EXPECT_EQ(lines[1], "short");
+    EXPECT_TRUE(second.finishedLongLine());
+
+    // A command answering in short lines leaves its stream without a long line.
+    JsonLineStream third;
+    third.prepare();
+    EXPECT_EQ(third.append("{\"metadata\":{}}\n"), QList<QByteArray>{"{\"metadata\":{}}"});
+    EXPECT_FALSE(third.finishedLongLine());
+}
+
+TEST(LongAnswers, AForegroundCommandIsExpectedToAnswerAtLengthUnlessItsLastRunDidNot)
+{
+    const CommandContext command{{QStringLiteral("long-answers-test"), QStringLiteral("p1")}};
+    EXPECT_TRUE(LongAnswers::expected(command));
+    LongAnswers::ran(command, false);
+    EXPECT_FALSE(LongAnswers::expected(command));
+    // By name, whatever the arguments.
+    EXPECT_FALSE(LongAnswers::expected({{QStringLiteral("long-answers-test")}}));
+    EXPECT_TRUE(LongAnswers::expected({{QStringLiteral("long-answers-test-other")}}));
+    LongAnswers::ran(command, true);
+    EXPECT_TRUE(LongAnswers::expected(command));
+    EXPECT_FALSE(LongAnswers::expected({{QStringLiteral("long-answers-test")}, true}));
 }
 
 TEST(ProgressThrottle, LetsRefreshProgressThroughOncePerQuarterSecondUnlessFinished)

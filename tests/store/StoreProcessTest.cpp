@@ -1,3 +1,6 @@
+#include "model/BackendJsonDecoder.h"
+#include "store/JsonLineStream.h"
+#include "store/LongAnswers.h"
 #include "support/CatalogFixtures.h"
 #include "support/ManualTimerSource.h"
 #include "support/QtPrinters.h"
@@ -761,4 +764,42 @@ TEST_F(StoreFixture, AnUnchangedSynchronisationKeepsTheCatalogTheBackendNamed)
     store().run({QStringLiteral("sync-files")});
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(backend.runs().last().arguments.join(u' ').contains(QStringLiteral("--catalog-state")));
+}
+
+// A command whose last run answered with a whole catalog has its reader's buffers made before the
+// answer; the short lines ahead of the catalog still arrive, and each answer is read whole. A command
+// answering in short lines is not prepared for the next time. The run's first command keeps no
+// buffers for the next one; later ones do.
+TEST_F(StoreFixture, AnswersAtLengthAndInShortLinesArriveWholeWhateverTheReaderPreparedFor)
+{
+    BackendJsonDecoder::releaseKept();
+    JsonLineStream::releaseKept();
+    const auto keptParserTakes = [](qsizetype size) { return BackendJsonDecoder().capacity() >= size_t(size); };
+    const QString rename = QStringLiteral("rename-photo");
+    const QString metadata = QStringLiteral("metadata");
+    const Catalog catalog = SyntheticCatalog::make(6000);
+    const QByteArray line = SyntheticCatalog::messageLine(catalog);
+    ASSERT_GE(line.size(), JsonLineStream::longLine);
+    backend.script(rename, {QStringLiteral(R"(print {"undoTitle":"Отменить переименование"})"),
+                            QStringLiteral("print ") + QString::fromUtf8(line)});
+    backend.script(metadata, {QStringLiteral(R"(print {"metadata":{"photoID":"p1","path":"/p","names":[],)"
+                                             R"("keywords":[],"regionNames":[]}})")});
+    for (int run = 0; run < 2; ++run) {
+        store().run({rename, QStringLiteral("p1"), QStringLiteral("новое.jpg")});
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(store().data().photos.size(), catalog.photos.size());
+        EXPECT_EQ(store().data().photos.last().path, catalog.photos.last().path);
+        EXPECT_EQ(store().undoTitle(), QStringLiteral("Отменить переименование"));
+        EXPECT_TRUE(LongAnswers::expected({{rename}}));
+        if (run == 0)
+            EXPECT_FALSE(keptParserTakes(line.size()));
+        else
+            EXPECT_TRUE(waitUntil([&] { return keptParserTakes(line.size()); }, 10000));
+        store().run({metadata, QStringLiteral("p1")});
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(store().metadata());
+        EXPECT_EQ(store().metadata()->path, QStringLiteral("/p"));
+        EXPECT_FALSE(LongAnswers::expected({{metadata}}));
+    }
+    EXPECT_FALSE(store().error());
 }

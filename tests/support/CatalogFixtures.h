@@ -53,10 +53,11 @@ inline Person person(const char *id, const char *name)
     return {.id = text(id), .name = text(name)};
 }
 
-template <typename Record> QList<QString> ids(const QList<Record> &records)
+// The ids of a list of records, or of any range of them.
+template <typename Records> QList<QString> ids(const Records &records)
 {
     QList<QString> result;
-    for (const Record &r : records)
+    for (const auto &r : records)
         result.append(r.id);
     return result;
 }

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Measures the two answers every command pays for at archive size, each beside what the same work
+costs a program made for it: the stand-in's "list" beside `sqlite3 -json` of the rows it sends, and
+an unchanged "sync-files" beside `find -printf` over the same tree.
+
+Fills two catalogs as bench/backend_road.py does (PHOTOS photos, FACES faces, PEOPLE people, a tenth
+of the photos found with a place): "read", where every photo's place was read, so every photo has a
+place record, and "unread", the same catalog as it was before places were read, where only the
+photos with a place have one. Makes the tree they name (empty sparse files of the catalogued sizes
+and times, as bench/backend_sync.py does) and the catalogs' thumbnails. Then REPEAT rounds,
+each with the load average at its start:
+  list      "list" of the read catalog
+  unread    "list" of the unread catalog: what "list" cost before every photo had a place record
+  sync      "sync-files" of the read catalog naming the catalog the application holds, which finds
+            nothing changed (a tenth of it is the interpreter's start)
+  sqlite    `sqlite3 -json` of the rows "list" sends of the read catalog: photos with their folder's
+            path, faces, people and place records
+  find      `find ROOT -printf '%P %s %T@\\n'` over the tree
+Every answer is read through a pipe to its end and dropped, so the figures are the programs' own
+(the application's reader writes the answer into a buffer it keeps). With --compare, another
+backend (a build's share/kestrela, or a backend source folder such as main's) gets catalogs of its own
+and the backends take turns in every round, so both meet the same load.
+
+Not run by ctest; needs /usr/bin/python3 and the sqlite3 program.
+
+    /usr/bin/python3 bench/backend_answers.py [--photos 100000] [--repeat 5] [--compare OTHER_RESOURCES]
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from backend_road import fill_catalog, timed_drained
+from backend_runner import catalog_arguments, children_cpu, start_backend, timed_command, work_folder
+from backend_sync import UNCHANGED, answered_message, make_thumbnails, make_tree
+
+# The rows "list" sends, as the catalog holds them.
+LISTED_ROWS = """
+SELECT p.id, p.root, p.rel, p.stamp, p.thumb, p.date, r.path, p.width, p.height, p.reason, p.shot_date, p.search_text
+  FROM photos p JOIN roots r ON r.id = p.root ORDER BY p.id;
+SELECT id, photo, person, confirmed, ignored, not_person, suggested, x, y, w, h, thumb FROM faces ORDER BY id;
+SELECT id, name, portrait FROM people ORDER BY id;
+SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude, pp.approximate, pp.manual
+  FROM photos p LEFT JOIN photo_places pp ON pp.photo = p.id WHERE pp.photo IS NOT NULL OR p.places_read = 1
+  ORDER BY p.id;
+"""
+
+
+def timed_program(*command):
+    """(wall, CPU) of a program whose output is read through a pipe to its end and dropped."""
+    cpu = children_cpu()
+    started = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE)
+    while process.stdout.read1(1 << 20):
+        pass
+    if process.wait() != 0:
+        raise SystemExit(f"{command[0]} failed")
+    return time.monotonic() - started, children_cpu() - cpu
+
+
+class Backend:
+    """One backend's read and unread catalogs over the shared tree."""
+
+    def __init__(self, resources, work, name, options, root):
+        self.resources = resources
+        self.name = name
+        self.read = os.path.join(work, f"{name}-read")
+        self.unread = os.path.join(work, f"{name}-unread")
+        for catalog, places_read in ((self.read, True), (self.unread, False)):
+            start_backend(resources, catalog, "list").communicate()
+            fill_catalog(os.path.join(catalog, "catalog.sqlite"), options.photos, options.faces, options.people, root,
+                         places_read=places_read)
+        # Both, so the photo and face records name pictures by paths of the same length.
+        make_thumbnails(self.read)
+        make_thumbnails(self.unread)
+        self.state = None
+
+    def warm(self):
+        """Joins the kept lists and settles the catalogs, and learns the name of the read one."""
+        sizes = [len(timed_command(self.resources, catalog, "list").output) for catalog in (self.read, self.unread)]
+        print(f"{self.name}: \"list\" answers {sizes[0] / 2**20:.1f} MiB read, {sizes[1] / 2**20:.1f} MiB unread")
+        message, self.state = answered_message(timed_command(self.resources, self.read, "sync-files").output)
+        if not message.endswith(UNCHANGED):
+            raise SystemExit(f"{self.name}: the synchronisation found changes: {message}")
+
+    def listed(self, catalog):
+        return timed_drained(self.resources, catalog, "list")
+
+    def synchronised(self):
+        named = [f"--catalog-state={self.state}"] if self.state else []
+        run = timed_command(self.resources, self.read, "sync-files", *named)
+        if not answered_message(run.output)[0].endswith(UNCHANGED):
+            raise SystemExit(f"{self.name}: the synchronisation found changes")
+        return run.seconds, run.cpu_seconds
+
+
+def median_ms(runs):
+    return statistics.median(wall for wall, _ in runs) * 1000
+
+
+def summary(name, runs):
+    return (f"{name:14} wall median {median_ms(runs):6.0f} ms (min {min(wall for wall, _ in runs) * 1000:.0f}), "
+            f"CPU median {statistics.median(cpu for _, cpu in runs) * 1000:6.0f} ms")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    catalog_arguments(parser)
+    parser.add_argument("--compare", action="append", default=[], metavar="RESOURCES",
+                        help="another backend's resources, measured in turn with the first")
+    options = parser.parse_args()
+    with work_folder(options.keep) as work:
+        root = os.path.join(work, "Фото")
+        os.makedirs(root)
+        backends = [Backend(resources, work, f"backend{number}", options, root)
+                    for number, resources in enumerate([options.resources, *options.compare])]
+        make_tree(os.path.join(backends[0].read, "catalog.sqlite"), root)
+        for backend in backends:
+            backend.warm()
+        database = os.path.join(backends[0].read, "catalog.sqlite")
+        print(f"{options.photos} photos, every place read, a tenth with one; load {os.getloadavg()[0]:.1f}")
+        runs = {(backend.name, kind): [] for backend in backends for kind in ("list", "unread", "sync")}
+        references = {"sqlite": [], "find": []}
+        for number in range(options.repeat):
+            load = os.getloadavg()
+            line = []
+            for backend in backends:
+                for kind, run in (("list", lambda: backend.listed(backend.read)),
+                                  ("unread", lambda: backend.listed(backend.unread)),
+                                  ("sync", backend.synchronised)):
+                    runs[backend.name, kind].append(run())
+                    line.append(f"{backend.name} {kind} {runs[backend.name, kind][-1][0] * 1000:.0f}")
+            references["sqlite"].append(timed_program("sqlite3", "-json", database, LISTED_ROWS))
+            references["find"].append(timed_program("find", root, "-printf", "%P %s %T@\\n"))
+            line += [f"sqlite {references['sqlite'][-1][0] * 1000:.0f}", f"find {references['find'][-1][0] * 1000:.0f}"]
+            print(f"round {number + 1}, load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}: " + ", ".join(line) + " ms",
+                  flush=True)
+        for name, reference in references.items():
+            print(summary(name, reference))
+        for backend in backends:
+            print(f"{backend.name}: {backend.resources}")
+            for kind in ("list", "unread", "sync"):
+                print("  " + summary(kind, runs[backend.name, kind]))
+            lists, unread, syncs = (runs[backend.name, kind] for kind in ("list", "unread", "sync"))
+            print(f"  list / unread {median_ms(lists) / median_ms(unread):.2f}x, "
+                  f"list / sqlite3 -json {median_ms(lists) / median_ms(references['sqlite']):.2f}x, "
+                  f"sync / find {median_ms(syncs) / median_ms(references['find']):.2f}x; round by round, sync / find "
+                  + ", ".join(f"{sync / find:.2f}x" for (sync, _), (find, _) in zip(syncs, references["find"])))
+        print(f"load {' '.join(f'{value:.1f}' for value in os.getloadavg())}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,163 @@
+#include "kit/WindowPlacement.h"
+
+#include "kit/SheetWindow.h"
+#include "support/WidgetTestApplication.h"
+
+#include <QDialog>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Align = WindowPlacement::Align;
+
+TEST(WindowPlacementTest, APopupHangsBelowItsAnchorAndStaysInTheWorkArea)
+{
+    // A work area under a 30-point top panel, on a second screen to the right of the first.
+    const QRect screen(1280, 30, 1280, 870);
+    const QSize popup(300, 200);
+    struct Case
+    {
+        const char *what;
+        QRect anchor;
+        Align align;
+        int gap;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"room all round: under the anchor, right edges in line",
+         {1900, 300, 20, 20},
+         Align::trailing,
+         0,
+         {1620, 320}},
+        {"room all round: centred under it, past the gap",
+         {1900, 300, 20, 20},
+         Align::centre,
+         4,
+         {1760, 324}},
+        {"at the right edge: pulled in", {2530, 300, 20, 20}, Align::centre, 4, {2260, 324}},
+        {"at the left edge: pushed in", {1285, 300, 20, 20}, Align::trailing, 0, {1280, 320}},
+        {"too little room below: above the anchor", {1900, 750, 20, 20}, Align::trailing, 4, {1620, 546}},
+        {"at the bottom-right corner: above and pulled in",
+         {2540, 880, 20, 20},
+         Align::trailing,
+         0,
+         {2260, 680}},
+        {"anchor under the top panel: never over it", {1900, 0, 20, 20}, Align::trailing, 0, {1620, 30}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowPlacement::popup(c.anchor, popup, screen, c.align, c.gap), c.at) << c.what;
+
+    // Taller than the room above and below a box in the middle: as low as the work area allows.
+    EXPECT_EQ(WindowPlacement::popup({1900, 400, 20, 20}, QSize(300, 600), screen, Align::trailing),
+              QPoint(1620, 300));
+    // Larger than the work area: its top-left corner stays on it.
+    EXPECT_EQ(WindowPlacement::popup({1900, 400, 20, 20}, QSize(1500, 1000), screen, Align::centre),
+              QPoint(1280, 30));
+}
+
+TEST(WindowPlacementTest, ASheetOpensOverItsWindowBelowItsTitleBarAndWhollyOnTheWorkArea)
+{
+    // A work area under a 30-point top panel.
+    const QRect workArea(0, 30, 1280, 870);
+    struct Case
+    {
+        const char *what;
+        QRect parentContent;
+        QSize frame;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"a small sheet: centred over the parent", {100, 100, 800, 600}, {400, 300}, {300, 250, 400, 300}},
+        {"nearly as tall as the parent: centred over its content",
+         {40, 58, 1200, 842},
+         {1040, 816},
+         {120, 71, 1040, 816}},
+        {"taller than the parent: hangs from under its title bar",
+         {100, 300, 800, 400},
+         {400, 500},
+         {300, 300, 400, 500}},
+        {"a parent near the bottom: pulled up onto the work area",
+         {100, 700, 800, 600},
+         {400, 300},
+         {300, 600, 400, 300}},
+        {"a parent off the right edge: pulled in", {1000, 100, 800, 600}, {400, 300}, {880, 250, 400, 300}},
+        {"taller than the work area: its title bar on it",
+         {40, 58, 1200, 842},
+         {1040, 1000},
+         {120, 30, 1040, 1000}},
+        {"wider than the work area: its left edge on it",
+         {0, 30, 1280, 870},
+         {1500, 400},
+         {0, 265, 1500, 400}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowPlacement::sheet(c.parentContent, c.frame, workArea), c.placed) << c.what;
+}
+
+// A sheet about a box on the screen (a face drawn on the photo) leaves the box in sight: beside it,
+// right if there is room, else left, level with it and within the screen.
+TEST(WindowPlacementTest, ASheetStandsBesideTheBoxItIsAbout)
+{
+    const QRect screen(0, 0, 1280, 900);
+    const QRect parentContent(100, 100, 1000, 700);
+    const QSize sheet(450, 470);
+    const int gap = WindowPlacement::besideGap;
+    const struct
+    {
+        const char *what;
+        QRect drawn;
+        QPoint at;
+    } cases[] = {
+        // A box 120 high from 300 has its middle row at 359.
+        {"room on the right", QRect(300, 300, 100, 120), QPoint(400 + gap, 359 - 235)},
+        {"only on the left", QRect(800, 300, 100, 120), QPoint(800 - gap - 450, 359 - 235)},
+        {"near the top: kept on the screen", QRect(300, 10, 100, 40), QPoint(400 + gap, 0)},
+        {"near the bottom", QRect(300, 850, 100, 40), QPoint(400 + gap, 900 - 470)},
+        {"no room on either side: over the window", QRect(420, 300, 440, 120), QPoint(375, 215)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WindowPlacement::sheet(parentContent, sheet, screen, c.drawn), QRect(c.at, sheet))
+            << c.what;
+}
+
+// The way every sheet opens: window-modal, its whole frame on the screen below its window's title
+// bar, and clear of the box it is about.
+TEST(SheetWindowTest, OpensWindowModalBelowItsWindowsTitleBarAndBesideItsBox)
+{
+    widgetTestApplication();
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect workArea = window.screen()->availableGeometry();
+
+    struct Case
+    {
+        const char *what;
+        QSize size;
+        std::optional<QRect> beside;
+    };
+    const Case cases[] = {
+        // Centred on the window's frame, as a dialog opens by default, it would cover the title bar.
+        {"taller than the window", {300, 480}, std::nullopt},
+        {"about a box in the middle",
+         {200, 150},
+         QRect(window.mapToGlobal(QPoint(250, 150)), QSize(100, 100))},
+    };
+    for (const Case &c : cases) {
+        QDialog *sheet = SheetWindow::make(&window, QStringLiteral("Лист"));
+        sheet->setFixedSize(c.size);
+        SheetWindow::open(*sheet, c.beside);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet)) << c.what;
+        EXPECT_TRUE(sheet->isModal() && sheet->windowModality() == Qt::WindowModal) << c.what;
+        const QRect frame = sheet->frameGeometry();
+        EXPECT_GE(frame.top(), window.geometry().top()) << c.what;
+        EXPECT_TRUE(workArea.contains(frame)) << c.what;
+        EXPECT_FALSE(c.beside && frame.intersects(*c.beside)) << c.what;
+        delete sheet;
+    }
+}
+
+} // namespace
