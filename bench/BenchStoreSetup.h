@@ -9,15 +9,16 @@
 // A store for the benchmarks: its preferences in a suite inside `settings`, every folder online.
 inline StoreSetup benchStoreSetup(const QTemporaryDir &settings)
 {
-    return StoreSetup{.configureCatalogue = [](QProcessEnvironment &) {},
-                      .syncPreferences = std::make_shared<SyncPreferences>(
-                          std::move(*SettingsSuite::open(QStringLiteral("bench"), settings.path()))),
-                      .availabilityCheck =
-                          [](const Root &root) {
-                              return RootAvailabilityResult{root.path, root.volume, true, root.mount, root.mount};
-                          },
-                      // The synthetic catalogs name pictures that were never made.
-                      .thumbnailsMissing = [](const Catalog &) { return false; }};
+    return StoreSetup{
+        .configureCatalogue = [](QProcessEnvironment &) {},
+        .syncPreferences = std::make_shared<SyncPreferences>(
+            std::move(*SettingsSuite::open(QStringLiteral("bench"), settings.path()))),
+        .availabilityCheck =
+            [](const Root &root) {
+                return RootAvailabilityResult{root.path, root.volume, true, root.mount, root.mount};
+            },
+        // The synthetic catalogs name pictures that were never made.
+        .thumbnailsMissing = [](const Catalog &) { return false; }};
 }
 
 // The same store running its commands on `backend`.

@@ -62,7 +62,8 @@ void parseIntoPreparedBuffers(benchmark::State &state)
         BackendJsonDecoder decoder;
         const auto started = std::chrono::steady_clock::now();
         decoder.prepare();
-        prepared += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        prepared +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         const double before = residentMegabytes();
         state.ResumeTiming();
         benchmark::DoNotOptimize(decoder.parse(catalogLine()));

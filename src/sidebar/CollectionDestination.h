@@ -38,7 +38,8 @@ public:
         return m_id.isEmpty() ? !name.trimmed().isEmpty() : find(items).has_value();
     }
     // The id and name a save sends: the chosen album's own, else the draft's album and the typed name.
-    std::pair<QString, QString> target(const QList<Item> &items, const QString &draftID, const QString &name) const
+    std::pair<QString, QString> target(const QList<Item> &items, const QString &draftID,
+                                       const QString &name) const
     {
         if (const auto item = find(items))
             return {item->id, item->name};

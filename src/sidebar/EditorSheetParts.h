@@ -28,9 +28,12 @@ Buttons buttonRow(QWidget &content, QVBoxLayout &column, QDialog &sheet, const Q
                   QWidget *leading = nullptr);
 
 // The album picker: "Новый альбом" (an empty id) and then the albums, with the destination chosen.
-template <typename Album> void fillPicker(QComboBox &picker, const QList<Album> &albums, const QString &destination);
-void fillPicker(QComboBox &picker, const QList<std::pair<QString, QString>> &namesAndIDs, const QString &destination);
-template <typename Album> void fillPicker(QComboBox &picker, const QList<Album> &albums, const QString &destination)
+template <typename Album>
+void fillPicker(QComboBox &picker, const QList<Album> &albums, const QString &destination);
+void fillPicker(QComboBox &picker, const QList<std::pair<QString, QString>> &namesAndIDs,
+                const QString &destination);
+template <typename Album>
+void fillPicker(QComboBox &picker, const QList<Album> &albums, const QString &destination)
 {
     QList<std::pair<QString, QString>> choices;
     for (const Album &album : albums)

@@ -10,8 +10,8 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QFontInfo>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

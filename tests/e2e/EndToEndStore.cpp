@@ -376,10 +376,11 @@ bool changeCatalog(const QString &database, const QString &script)
 {
     QProcess python;
     python.setProgram(QStringLiteral("python3"));
-    python.setArguments({QStringLiteral("-c"),
-                         QStringLiteral("import sqlite3, sys; c = sqlite3.connect(sys.argv[1], isolation_level=None); "
-                                        "c.executescript(sys.argv[2]); c.close()"),
-                         database, script});
+    python.setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("import sqlite3, sys; c = sqlite3.connect(sys.argv[1], isolation_level=None); "
+                        "c.executescript(sys.argv[2]); c.close()"),
+         database, script});
     python.start();
     return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
            python.exitCode() == 0;

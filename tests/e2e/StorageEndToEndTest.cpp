@@ -192,8 +192,9 @@ TEST_F(StorageEndToEndTest, AnotherProgramsFileIsRefusedAndADamagedCatalogStillL
     const QString copy = scratch(u"чужая"_s);
     ASSERT_TRUE(QDir().mkpath(copy));
     // Another program's database with a "photos" table of its own.
-    ASSERT_TRUE(changeCatalog(QDir(copy).filePath(u"catalog.sqlite"_s),
-                              u"CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT); PRAGMA user_version = 1;"_s));
+    ASSERT_TRUE(changeCatalog(
+        QDir(copy).filePath(u"catalog.sqlite"_s),
+        u"CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT); PRAGMA user_version = 1;"_s));
     runAndWait({u"restore"_s, copy});
     EXPECT_NE(errorText().find("не резервная копия каталога Kestrela"), std::string::npos) << errorText();
     dismissError();

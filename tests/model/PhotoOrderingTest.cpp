@@ -33,19 +33,20 @@ TEST(PhotoOrdering, Precedes)
         {"date descending", jan2021, may2020, PhotoOrder::DateDescending, true},
         {"date descending, undated still last", undated, may2020, PhotoOrder::DateDescending, false},
         {"date descending, undated still last (reverse)", may2020, undated, PhotoOrder::DateDescending, true},
-        {"empty date is undated", sortPhoto("1", "z", ""), sortPhoto("2", "a"), PhotoOrder::DateAscending, false},
-        {"empty date is undated, by name", sortPhoto("1", "a", ""), sortPhoto("2", "b"), PhotoOrder::DateAscending,
-         true},
+        {"empty date is undated", sortPhoto("1", "z", ""), sortPhoto("2", "a"), PhotoOrder::DateAscending,
+         false},
+        {"empty date is undated, by name", sortPhoto("1", "a", ""), sortPhoto("2", "b"),
+         PhotoOrder::DateAscending, true},
         {"same date descending: names ascending by value", sortPhoto("9", "img2", "2020-01-01"),
          sortPhoto("1", "img10", "2020-01-01"), PhotoOrder::DateDescending, true},
-        {"same date and name: id ascending", sortPhoto("1", "x", "2020-01-01"), sortPhoto("2", "x", "2020-01-01"),
-         PhotoOrder::DateDescending, true},
+        {"same date and name: id ascending", sortPhoto("1", "x", "2020-01-01"),
+         sortPhoto("2", "x", "2020-01-01"), PhotoOrder::DateDescending, true},
         {"by name descending: img10 first", sortPhoto("1", "img10"), sortPhoto("2", "img2"),
          PhotoOrder::NameDescending, true},
         {"by name descending, same name: id ascending", sortPhoto("1", "same"), sortPhoto("2", "same"),
          PhotoOrder::NameDescending, true},
-        {"by name, case ignored: id decides", sortPhoto("2", "IMG"), sortPhoto("1", "img"), PhotoOrder::NameAscending,
-         false},
+        {"by name, case ignored: id decides", sortPhoto("2", "IMG"), sortPhoto("1", "img"),
+         PhotoOrder::NameAscending, false},
         {"not by date: dates ignored", sortPhoto("1", "a"), sortPhoto("2", "b", "1999-01-01"),
          PhotoOrder::NameAscending, true},
         {"equal ids", sortPhoto("1", "same"), sortPhoto("1", "same"), PhotoOrder::NameAscending, false},
@@ -71,7 +72,7 @@ TEST(PhotoOrdering, SortedPositionsAgreeWithPrecedes)
     for (int i = 0; i < 140; ++i) {
         const char *date = dates[(i / 7) % 5];
         photos.append(sortPhoto(QByteArray::number(i % 11).constData(), names[i % 7],
-                            date ? std::optional<const char *>(date) : std::nullopt));
+                                date ? std::optional<const char *>(date) : std::nullopt));
     }
     for (const PhotoOrder order : everyPhotoOrder) {
         const std::vector<qsizetype> positions = PhotoOrdering::sortedPositions(photos, order);

@@ -36,7 +36,9 @@ TEST(QuilletCommand, SourcesThatAreNotImagesWeEditExitWithTwo)
                   0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
                   0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
     runner.write("picture.bmp", ImageFixtures::encoded(image, "bmp"));
-    runner.write("cut.jpg", Bytes(ImageFixtures::quadrantsJpeg().begin(), ImageFixtures::quadrantsJpeg().begin() + 40)); // headers cut before the scan
+    runner.write("cut.jpg",
+                 Bytes(ImageFixtures::quadrantsJpeg().begin(),
+                       ImageFixtures::quadrantsJpeg().begin() + 40)); // headers cut before the scan
     const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
     runner.write("big.tif", bigTiff);
     QDir(QString::fromStdString(runner.path(""))).mkdir("folder");
@@ -79,7 +81,8 @@ TEST(QuilletCommand, ReplacesAnExistingDestinationAndKeepsItsPermissions)
     runner.write("copy.jpg", {'o', 'l', 'd'});
     ::chmod(runner.path("copy.jpg").c_str(), 0640);
     ASSERT_EQ(runner.turn("photo.jpg", "copy.jpg", "clockwise").status, 0);
-    EXPECT_EQ(ImageFixtures::jpegScan(runner.read("copy.jpg")), ImageFixtures::jpegScan(ImageFixtures::quadrantsJpeg()));
+    EXPECT_EQ(ImageFixtures::jpegScan(runner.read("copy.jpg")),
+              ImageFixtures::jpegScan(ImageFixtures::quadrantsJpeg()));
     struct stat info
     {
     };

@@ -103,9 +103,10 @@ std::vector<Format> formats()
     return {
         {"Jpeg",
          [](Exif exif, int value) {
-             return exif == Exif::None ? ImageFixtures::quadrantsJpeg()
-                                       : ImageFixtures::jpegWithApp1(
-                                             ImageFixtures::quadrantsJpeg(), ImageFixtures::exifPayload(exifTiff(exif, value)));
+             return exif == Exif::None
+                        ? ImageFixtures::quadrantsJpeg()
+                        : ImageFixtures::jpegWithApp1(ImageFixtures::quadrantsJpeg(),
+                                                      ImageFixtures::exifPayload(exifTiff(exif, value)));
          },
          ImageFixtures::jpegScan, true},
         {"TiffBigEndian", tiff(false), tiffStrip, true},
@@ -226,7 +227,8 @@ TEST(JpegEditor, KeepsXmpOrientationInStep)
         R"(<x:xmpmeta><rdf:Description tiff:Orientation="3" tiff:Make="x"/></x:xmpmeta>)";
     const std::string element = R"(<x:xmpmeta><tiff:Orientation>3</tiff:Orientation></x:xmpmeta>)";
     for (const std::string &packet : {attribute, element}) {
-        const Bytes source = ImageFixtures::jpegWithApp1(ImageFixtures::quadrantsJpeg(), ImageFixtures::xmpPayload(packet));
+        const Bytes source =
+            ImageFixtures::jpegWithApp1(ImageFixtures::quadrantsJpeg(), ImageFixtures::xmpPayload(packet));
         // With Exif the Exif value counts; the XMP value follows it.
         runner.write("with-exif", ImageFixtures::jpegWithApp1(source, exif));
         ASSERT_EQ(runner.turn("with-exif", "copy", "clockwise").out, "8\n");
@@ -254,7 +256,8 @@ TEST(JpegEditor, ExifThatWouldOutgrowItsSegmentFailsTheWrite)
 {
     QuilletRunner runner;
     const Bytes exif = TiffBlockBuilder().asciiEntry(0x010E, std::string(65490, 'x')).build();
-    runner.write("full.jpg", ImageFixtures::jpegWithApp1(ImageFixtures::quadrantsJpeg(), ImageFixtures::exifPayload(exif)));
+    runner.write("full.jpg", ImageFixtures::jpegWithApp1(ImageFixtures::quadrantsJpeg(),
+                                                         ImageFixtures::exifPayload(exif)));
     const auto result = runner.turn("full.jpg", "copy.jpg", "clockwise");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -280,8 +283,11 @@ TEST(JpegEditor, PutsNewExifAfterTheJfifHeader)
     runner.write("source", ImageFixtures::quadrantsJpeg());
     ASSERT_EQ(runner.turn("source", "copy", "clockwise").status, 0);
     const Bytes written = runner.read("copy");
-    const std::size_t app0End = 4 + (std::size_t(ImageFixtures::quadrantsJpeg()[4]) << 8 | ImageFixtures::quadrantsJpeg()[5]);
-    EXPECT_TRUE(std::equal(ImageFixtures::quadrantsJpeg().begin(), ImageFixtures::quadrantsJpeg().begin() + std::ptrdiff_t(app0End), written.begin()));
+    const std::size_t app0End =
+        4 + (std::size_t(ImageFixtures::quadrantsJpeg()[4]) << 8 | ImageFixtures::quadrantsJpeg()[5]);
+    EXPECT_TRUE(std::equal(ImageFixtures::quadrantsJpeg().begin(),
+                           ImageFixtures::quadrantsJpeg().begin() + std::ptrdiff_t(app0End),
+                           written.begin()));
     EXPECT_EQ(written[app0End], 0xFF);
     EXPECT_EQ(written[app0End + 1], 0xE1);
 }

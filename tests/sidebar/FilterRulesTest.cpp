@@ -35,8 +35,9 @@ TEST(YearStripRulesTest, YearsAscendAfterAllYearsWithTheUndatedLast)
 TEST(YearStripRulesTest, EdgeListsShowAllYearsAloneOrWithTheUndated)
 {
     EXPECT_EQ(entryTitles(YearStripRules::entries({}, std::nullopt)), QStringList{u"Все годы · 0 *"_s});
-    EXPECT_EQ(entryTitles(YearStripRules::entries({photo("p1", "a"), photo("p2", "b", "abcd")}, u"Без даты"_s)),
-              (QStringList{u"Все годы · 2"_s, u"Без даты · 2 *"_s}));
+    EXPECT_EQ(
+        entryTitles(YearStripRules::entries({photo("p1", "a"), photo("p2", "b", "abcd")}, u"Без даты"_s)),
+        (QStringList{u"Все годы · 2"_s, u"Без даты · 2 *"_s}));
     const auto entries = YearStripRules::entries({photo("p1", "a", "2020")}, std::nullopt);
     EXPECT_EQ(entries[1].key, u"2020"_s);
     EXPECT_FALSE(entries[0].key);

@@ -774,7 +774,9 @@ TEST_F(StoreFixture, AnswersAtLengthAndInShortLinesArriveWholeWhateverTheReaderP
 {
     BackendJsonDecoder::releaseKept();
     JsonLineStream::releaseKept();
-    const auto keptParserTakes = [](qsizetype size) { return BackendJsonDecoder().capacity() >= size_t(size); };
+    const auto keptParserTakes = [](qsizetype size) {
+        return BackendJsonDecoder().capacity() >= size_t(size);
+    };
     const QString rename = QStringLiteral("rename-photo");
     const QString metadata = QStringLiteral("metadata");
     const Catalog catalog = SyntheticCatalog::make(6000);

@@ -15,7 +15,7 @@ UpdateRelease::Installer installer(const char *url = "https://updates.example/k/
 }
 
 UpdateRelease releaseWithInstallers(std::optional<QMap<QString, UpdateRelease::Installer>> installers =
-                          QMap<QString, UpdateRelease::Installer>{{"x86_64", installer()}})
+                                        QMap<QString, UpdateRelease::Installer>{{"x86_64", installer()}})
 {
     return {"1.4.2", "512", QUrl("https://updates.example/k/"), std::move(installers)};
 }
@@ -155,8 +155,8 @@ TEST(UpdateRelease, SignedButUnacceptableRecordsAreRejected)
     UpdateRelease::Installer upper = installer();
     upper.sha256 = upper.sha256.toUpper();
     // The bad entry is not this processor's, and still spoils the record.
-    const UpdateRelease badOtherInstaller =
-        releaseWithInstallers(QMap<QString, UpdateRelease::Installer>{{"x86_64", installer()}, {"arm64", upper}});
+    const UpdateRelease badOtherInstaller = releaseWithInstallers(
+        QMap<QString, UpdateRelease::Installer>{{"x86_64", installer()}, {"arm64", upper}});
     for (const UpdateRelease &record : {badVersion, badBuild, insecurePage, badOtherInstaller}) {
         const UpdateRelease::Verified result =
             UpdateRelease::verified(channel.sign(record), channel.publicKey);
