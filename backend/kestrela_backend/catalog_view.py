@@ -2,7 +2,6 @@ import os
 
 from .catalog_db import KeptList, RecordIds
 from .face_records import catalog_people
-from .place_records import has_place, place_records  # noqa: F401 (the catalog's records, named here too)
 from .record_blocks import RecordBlocks
 
 PHOTO_COLUMNS = (

@@ -1,7 +1,6 @@
 """The duplicate search: which copies each level finds, scope, stored hashes, and the trash
 plan of marked copies."""
 
-import json
 import os
 import shutil
 import sqlite3

@@ -3,7 +3,6 @@ readings refused, the catalog's record following the file."""
 
 import collections
 import datetime
-import hashlib
 import json
 import os
 import random

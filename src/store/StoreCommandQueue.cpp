@@ -90,7 +90,9 @@ void StoreCommandQueue::start(const QStringList &arguments)
     const BackendLaunch launch = BackendLaunch::make(
         command, {m_setup.resourcesFolder, m_setup.syncPreferences->recognizeNew(), m_setup.environment,
                   m_setup.configureCatalogue, m_store.catalogState()});
-    const CommandContext context{arguments, background, std::exchange(m_startedAny, true)};
+    const CommandContext context{.arguments = arguments,
+                                 .background = background,
+                                 .keepAnswerBuffers = std::exchange(m_startedAny, true)};
 
     // The store is the receiver: once it has gone, nothing more of this process reaches the queue.
     ReaderDelivery delivery;
