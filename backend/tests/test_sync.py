@@ -343,6 +343,30 @@ def test_empty_files_named_like_photos_are_named_as_unreadable(backend, tmp_path
     assert sorted(by_rel(catalog["photos"])) == ["a.jpg", "b.jpg"]
 
 
+def test_an_automatic_check_names_unreadable_files_only_when_they_are_news(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    (folder / "битый.jpg").write_bytes(b"not a picture")
+
+    def automatic():
+        return backend.ok("sync-files", "auto").catalog["message"]
+
+    broken = f"Не удалось прочитать: 1 файл — «{folder / 'битый.jpg'}»."
+    assert broken in automatic(), "the first check to find it says so"
+    assert automatic() == "", "the same file again is nothing new"
+    assert automatic() == ""
+    (folder / "пустой.jpg").write_bytes(b"")
+    assert "Не удалось прочитать: 2 файла" in automatic(), "a second one is news"
+    assert automatic() == ""
+    # The user's own check always says what it found.
+    assert "Не удалось прочитать: 2 файла" in backend.ok("sync-files").catalog["message"]
+    (folder / "пустой.jpg").unlink()
+    (folder / "битый.jpg").unlink()
+    assert automatic().startswith("Проверка файлов завершена."), "files it can read again are news too"
+    assert automatic() == ""
+
+
 def test_unchanged_sync_sends_no_catalog_to_the_application_holding_it(backend, tmp_path):
     folder = tmp_path / "photos"
     added_folder(backend, folder)

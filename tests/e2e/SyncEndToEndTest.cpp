@@ -121,12 +121,12 @@ TEST_F(SyncEndToEndTest, ADeletedFileBecomesMissingWhileMovedAndChangedFilesKeep
     const Photo deleted = *photo(u"ёлка.jpg"_s);
     const Photo moved = *photo(u"дача.jpg"_s);
 
-    // Nothing changed: an automatic check says nothing of its own, the status shows the counts once
-    // the scan's result has been read.
+    // Nothing changed: an automatic check says nothing of its own, and the line keeps the scan's result
+    // once its hold is over.
+    const QString added = store().status();
     runAndWait({u"sync-files"_s, u"auto"_s});
-    EXPECT_TRUE(waitUntil([&] {
-        return store().status() == u"Фотографий: 3 · Лиц: 0 · База на этом компьютере"_s;
-    })) << store().status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !store().statusHold().holding(); }, 10000));
+    EXPECT_EQ(store().status(), added);
     EXPECT_TRUE(missing().isEmpty());
 
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"ёлка.jpg"_s)));

@@ -20,6 +20,7 @@
 #include "kit/NameCompletion.h"
 #include "kit/OverflowMenu.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/PhotoSortButtons.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/SheetHost.h"
@@ -65,6 +66,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -1306,4 +1308,133 @@ TEST_F(MainWindowWidgetTest, ASearchThatFindsNothingSaysWhyOverTheGrid)
                              "фотографий: 1 — нажми «Сбросить год»."));
     view().setSelectedYear(std::nullopt);
     EXPECT_FALSE(pane->searchHint()->isVisible());
+}
+
+// Un-maximising shrinks the window in one step and maximising grows it in one. Through ten such
+// rounds every control of the heading stays reachable, whole in its rows or offered in "Ещё", and the
+// window never asks for more room than it opened with, also after the heading took three rows.
+TEST_F(MainWindowWidgetTest, TheHeadingKeepsEveryControlThroughResizesInOneStep)
+{
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    Catalog many = catalog();
+    for (int i = 3; i <= 40; ++i)
+        many.photos.append(fixture::photo(("p" + QByteArray::number(i)).constData(), "c.jpg", "2021-06-01"));
+    many.missingPhotos = QList<Photo>{fixture::photo("m1", "gone.jpg")};
+    store().setData(many);
+    view().setCheckedPhotos({QStringLiteral("p1")});
+    const QSize large(1600, 960), small(1044, 739);
+    content->resize(large);
+    content->show();
+    for (int pass = 0; pass < 4; ++pass)
+        QApplication::processEvents();
+    const QSize openedMinimum = content->minimumSize();
+    ASSERT_LE(openedMinimum.width(), small.width());
+    ASSERT_LE(openedMinimum.height(), small.height());
+
+    HeadingPanel *heading = content->heading();
+    QList<QWidget *> controls;
+    for (PhotoSortButtons *sort : heading->findChildren<PhotoSortButtons *>())
+        if (sort->isVisibleTo(heading))
+            controls.append(sort);
+    for (const char *title : {"Сортировка:", "Просмотр:", "Отмечено: 1"})
+        for (QLabel *label : heading->findChildren<QLabel *>())
+            if (label->text() == QString::fromUtf8(title) && label->isVisibleTo(heading))
+                controls.append(label);
+    for (const char *title : {"Место съёмки", "Дубли…", "Слайд-шоу", "Выделить все", "Снять выделение",
+                              "В альбом…", "Проверить изменения", "Проверить связи: 1"})
+        controls.append(heading->button(QString::fromUtf8(title)));
+    ASSERT_EQ(controls.size(), 12);
+    ASSERT_FALSE(controls.contains(nullptr));
+
+    for (int round = 0; round < 10; ++round)
+        for (const QSize size : {small, large}) {
+            SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(size.width()));
+            content->resize(size);
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            ASSERT_EQ(content->size(), size) << "the window could not take the size";
+            EXPECT_LE(content->minimumWidth(), openedMinimum.width());
+            EXPECT_LE(content->minimumHeight(), openedMinimum.height());
+            QList<QWidget *> offered;
+            for (const GroupedActionFlow::Collapsed &item : heading->toolbar()->collapsed())
+                offered.append(item.widget);
+            const QRect inside = heading->rect();
+            const int gridTop = content->photosPane()->mapTo(heading->parentWidget(), QPoint()).y();
+            for (QWidget *control : std::as_const(controls)) {
+                const std::string name = control->property("text").toString().toStdString();
+                if (offered.contains(control)) {
+                    EXPECT_TRUE(heading->overflowButton()->isVisible()) << name;
+                    continue;
+                }
+                ASSERT_TRUE(control->isVisible()) << name << " is neither shown nor in the menu";
+                const QRect frame(control->mapTo(heading, QPoint()), control->size());
+                EXPECT_TRUE(inside.contains(frame)) << name << " is cut";
+                EXPECT_LE(heading->mapTo(heading->parentWidget(), frame.bottomLeft()).y(), gridTop)
+                    << name << " is under the grid";
+            }
+        }
+}
+
+// Typing a search while a photo is open large: the first letter closes the photo, which is not among
+// those found, and every further key still goes into the field, however fast the keys come.
+TEST_F(MainWindowWidgetTest, TypingASearchOverAnOpenPhotoKeepsEveryKey)
+{
+    Catalog named = catalog();
+    named.photos = {fixture::photo("p1", "DSC_001.jpg"), fixture::photo("p2", "IMG_110.jpg"),
+                    fixture::photo("p3", "IMG_2000.jpg")};
+    store().setData(named);
+    content->show();
+    QApplication::setActiveWindow(content.get());
+    view().setInlinePreview(PhotoSelection{named.photos[0]});
+    QApplication::processEvents();
+    ASSERT_TRUE(content->photosPane()->viewer());
+    QLineEdit *field = content->topBar()->searchField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    // Each key as the window system delivers it: to whatever has the focus when it comes.
+    for (const char key : std::string_view("IMG_110"))
+        QTest::keyClick(content->windowHandle(), key);
+    EXPECT_EQ(view().search(), QStringLiteral("IMG_110"));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(view().inlinePreview());
+    QApplication::processEvents();
+    EXPECT_EQ(content->photosPane()->grid()->photos().size(), 1);
+
+    // A photo open large that goes while its viewer has the keys hands them to the grid.
+    view().setSearch(QString());
+    view().setInlinePreview(PhotoSelection{named.photos[0]});
+    QApplication::processEvents();
+    content->photosPane()->viewer()->setFocus();
+    ASSERT_TRUE(content->photosPane()->viewer()->isAncestorOf(QApplication::focusWidget()));
+    view().setSearch(QStringLiteral("IMG"));
+    QApplication::processEvents();
+    EXPECT_FALSE(view().inlinePreview());
+    EXPECT_EQ(QApplication::focusWidget(), content->photosPane()->keyboard()->keyView());
+}
+
+// At the size an un-maximised window has, the welcome's texts wrap within the centre column: none is
+// cut at its sides.
+TEST_F(MainWindowWidgetTest, TheWelcomeTextWrapsInANarrowWindow)
+{
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    content->resize(1044, 739);
+    content->show();
+    QApplication::processEvents();
+    QWidget *welcome = content->photosPane()->welcome();
+    ASSERT_TRUE(welcome->isVisible());
+    const QList<QLabel *> labels = welcome->findChildren<QLabel *>();
+    ASSERT_GE(labels.size(), 3);
+    for (QLabel *label : labels) {
+        const QRect room = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, room.width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+        EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+        EXPECT_LE(QRect(label->mapTo(welcome, QPoint()), label->size()).right(), welcome->width())
+            << label->text().toStdString();
+    }
 }
