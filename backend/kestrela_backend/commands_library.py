@@ -101,6 +101,20 @@ def scan_new(context):
     find_faces_after(context, summary=message, note=note)
 
 
+def _found_counts(counts, missing):
+    """The counts of what a check found, those that are not zero: a status line of two lines holds
+    them whole before the files a check names, also with the face pass's sentence after them."""
+    found = ", ".join(
+        f"{word}: {number}"
+        for word, number in (
+            ("новых", counts.added), ("изменённых", counts.updated), ("перемещённых", counts.moved),
+            ("не найдено", missing),
+        )
+        if number
+    )
+    return found[0].upper() + found[1:] + "." if found else "Изменений нет."
+
+
 # What the last check said it could not read: an automatic check that could not read the same again
 # has nothing new to say of it.
 TOLD_NOTE_NAME = "sync-files unreadable note"
@@ -129,10 +143,7 @@ def sync_files(context):
     elif automatic and not news:
         message = ""
     else:
-        message = (
-            f"Проверка файлов завершена. Новых: {counts.added}, изменённых: {counts.updated}, "
-            f"перемещённых: {counts.moved}, не найдено: {missing}."
-        )
+        message = "Проверка файлов завершена. " + _found_counts(counts, missing)
         if remade:
             message += f" Восстановлено миниатюр: {remade}."
         if unmade:

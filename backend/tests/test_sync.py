@@ -58,7 +58,7 @@ def test_sync_finds_new_changed_moved_and_missing_files(backend, tmp_path):
     assert not os.path.exists(before["c.jpg"]["thumb"])
     assert [photo["id"] for photo in catalog["missingPhotos"]] == [before["a.jpg"]["id"]]
     assert catalog["missingPhotos"][0]["reason"]
-    assert "Новых: 1, изменённых: 1, перемещённых: 1, не найдено: 1." in catalog["message"]
+    assert "Проверка файлов завершена. Новых: 1, изменённых: 1, перемещённых: 1, не найдено: 1." in catalog["message"]
 
 
 def test_automatic_sync_without_changes_sends_empty_message(backend, tmp_path):
@@ -374,7 +374,7 @@ def test_unchanged_sync_sends_no_catalog_to_the_application_holding_it(backend, 
     held = listed.value("catalogState")
     assert backend.ok("list").value("catalogState") == held  # nothing changed: the same name
 
-    for arguments, message in [(["auto", "--recognize-new"], ""), ([], "Проверка файлов завершена. Новых: 0, изменённых: 0")]:
+    for arguments, message in [(["auto", "--recognize-new"], ""), ([], "Проверка файлов завершена. Изменений нет.")]:
         answer = backend.ok("sync-files", *arguments, f"--catalog-state={held}")
         assert answer.values("catalog") == []
         assert answer.value("catalogUnchanged")["message"].startswith(message)
@@ -438,7 +438,7 @@ def test_kept_catalogued_stamps_serve_only_while_the_catalog_is_named(backend, t
             handle.write(text.replace(b"\n", b"\n1", 1))
 
     tampered()
-    assert "изменённых: 1" in backend.ok("sync-files").catalog["message"]  # the kept text was read
+    assert "Изменённых: 1." in backend.ok("sync-files").catalog["message"]  # the kept text was read
     renamed = backend.ok("list").value("catalogState")
     assert renamed != held and os.listdir(stamps) == [kept]  # the next miss clears it
     backend.ok("sync-files")
@@ -446,4 +446,4 @@ def test_kept_catalogued_stamps_serve_only_while_the_catalog_is_named(backend, t
     assert kept.endswith("-" + renamed)
     backend.ok("save-album", "", "Лето", backend.selection([]))  # the name no longer stands
     tampered()
-    assert "изменённых: 0" in backend.ok("sync-files").catalog["message"]
+    assert "Изменений нет." in backend.ok("sync-files").catalog["message"]

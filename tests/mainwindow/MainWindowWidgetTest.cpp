@@ -284,11 +284,16 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
     EXPECT_EQ(cancelledCopies, 1);
 }
 
-// A status longer than the strip is cut to one line, whole in its tooltip: neither the strip nor the
-// window grows with it, and a file it names stays in sight.
+// A status longer than the strip's two lines is cut at its end, whole in its tooltip: neither the strip
+// nor the window grows with it, a file it names stays in sight, and at the window's un-maximised size
+// a check's counts are read whole before the files it names.
 TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
 {
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
     store().setData(catalog());
+    content->resize(1044, 739);
     content->show();
     QApplication::processEvents();
     StatusBar *bar = content->statusBar();
@@ -315,7 +320,7 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
 
     // A status that names an unreadable file keeps the file's name in sight: its folders go first.
     const QString unreadable =
-        QStringLiteral("Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0. "
+        QStringLiteral("Проверка файлов завершена. Изменений нет. "
                        "Не удалось прочитать: 1 файл — «/home/anna/Архив семьи/2019 Лето на даче у бабушки в "
                        "деревне/Плёнка/повреждённый снимок.jpg».");
     store().setStatus(unreadable);
@@ -324,9 +329,23 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
     const QString shown = bar->statusLabel()->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("повреждённый снимок.jpg»."))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Проверка файлов завершена."))) << shown.toStdString();
-    EXPECT_LE(bar->statusLabel()->fontMetrics().horizontalAdvance(shown), bar->statusLabel()->width());
+    for (const QString &line : shown.split(u'\n'))
+        EXPECT_LE(bar->statusLabel()->fontMetrics().horizontalAdvance(line), bar->statusLabel()->width());
     tip.setHtml(bar->statusLabel()->toolTip());
     EXPECT_EQ(tip.toPlainText(), unreadable);
+
+    // A check that found a new photo with a face, as the face pass ends it.
+    const QString counts =
+        QStringLiteral("Проверка файлов завершена. Новых: 1, не найдено: 2. Найдено лиц: 1 на "
+                       "фотографиях: 1. Не удалось прочитать: 2 файла");
+    const QString folder =
+        QStringLiteral("/home/anna/Архив семьи/2019 Лето на даче у бабушки в деревне/Плёнка/");
+    const QString combined = counts + QStringLiteral(" — «%1broken.jpg», «%1пустой.jpg».").arg(folder);
+    store().setStatus(combined);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_TRUE(bar->statusLabel()->text().replace(u'\n', u' ').startsWith(counts))
+        << bar->statusLabel()->text().toStdString();
 
     store().setStatus(QStringLiteral("Готово"));
     QApplication::processEvents();
@@ -1110,7 +1129,10 @@ TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
             QMenu menu;
             OverflowMenu::fill(menu, collapsed);
             for (const GroupedActionFlow::Collapsed &control : collapsed) {
-                EXPECT_FALSE(control.widget->isVisible());
+                EXPECT_FALSE(control.widget->isVisible())
+                    << control.widget->metaObject()->className() << " "
+                    << control.widget->property("text").toString().toStdString() << " "
+                    << control.widget->objectName().toStdString();
                 if (auto *button = qobject_cast<QPushButton *>(control.widget)) {
                     const auto offered =
                         std::find_if(menu.actions().cbegin(), menu.actions().cend(),
@@ -1387,7 +1409,7 @@ TEST_F(MainWindowWidgetTest, TypingASearchOverAnOpenPhotoKeepsEveryKey)
     store().setData(named);
     content->show();
     QApplication::setActiveWindow(content.get());
-    view().setInlinePreview(PhotoSelection{named.photos[0]});
+    content->controller().photos().openInlinePreview(named.photos[0], std::nullopt);
     QApplication::processEvents();
     ASSERT_TRUE(content->photosPane()->viewer());
     QLineEdit *field = content->topBar()->searchField();
@@ -1404,7 +1426,7 @@ TEST_F(MainWindowWidgetTest, TypingASearchOverAnOpenPhotoKeepsEveryKey)
 
     // A photo open large that goes while its viewer has the keys hands them to the grid.
     view().setSearch(QString());
-    view().setInlinePreview(PhotoSelection{named.photos[0]});
+    content->controller().photos().openInlinePreview(named.photos[0], std::nullopt);
     QApplication::processEvents();
     content->photosPane()->viewer()->setFocus();
     ASSERT_TRUE(content->photosPane()->viewer()->isAncestorOf(QApplication::focusWidget()));

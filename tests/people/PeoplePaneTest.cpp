@@ -108,7 +108,7 @@ TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
         std::function<void()> show;
     };
     const QList<Hiding> hidings = {
-        {"another person's faces", [&] { view().setSelectedPerson(text("h4")); },
+        {"another person's faces", [&] { view().setSelectedPerson(text("h3")); },
          [&] { view().setSelectedPerson(std::nullopt); }},
         {"the photos", [&] { pane->hide(); }, [&] { pane->show(); }},
         {"the unnamed groups", [&] { view().setPeopleMode(ContentView::unnamedMode); },
