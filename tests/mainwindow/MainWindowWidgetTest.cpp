@@ -52,7 +52,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -1337,21 +1339,23 @@ TEST_F(MainWindowWidgetTest, ASearchThatFindsNothingSaysWhyOverTheGrid)
 // window never asks for more room than it opened with, also after the heading took three rows.
 TEST_F(MainWindowWidgetTest, TheHeadingKeepsEveryControlThroughResizesInOneStep)
 {
-    QFont font = content->font();
-    font.setPixelSize(16);
-    content->setFont(font);
     Catalog many = catalog();
     for (int i = 3; i <= 40; ++i)
         many.photos.append(fixture::photo(("p" + QByteArray::number(i)).constData(), "c.jpg", "2021-06-01"));
-    many.missingPhotos = QList<Photo>{fixture::photo("m1", "gone.jpg")};
     store().setData(many);
-    view().setCheckedPhotos({QStringLiteral("p1")});
+    store().setStatus(
+        QStringLiteral("Проверка файлов завершена. Изменений нет. Не удалось прочитать: 2 файла — "
+                       "«/home/anna/Фото/broken.jpg», «/home/anna/Фото/пустой.jpg»."));
+    // In a frame with a menu bar, as the program's, sized from outside as a window manager does.
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("Файл"));
+    frame.setCentralWidget(content.get());
     const QSize large(1600, 960), small(1044, 739);
-    content->resize(large);
-    content->show();
+    frame.resize(large);
+    frame.show();
     for (int pass = 0; pass < 4; ++pass)
         QApplication::processEvents();
-    const QSize openedMinimum = content->minimumSize();
+    const QSize openedMinimum = frame.minimumSize();
     ASSERT_LE(openedMinimum.width(), small.width());
     ASSERT_LE(openedMinimum.height(), small.height());
 
@@ -1360,43 +1364,59 @@ TEST_F(MainWindowWidgetTest, TheHeadingKeepsEveryControlThroughResizesInOneStep)
     for (PhotoSortButtons *sort : heading->findChildren<PhotoSortButtons *>())
         if (sort->isVisibleTo(heading))
             controls.append(sort);
-    for (const char *title : {"Сортировка:", "Просмотр:", "Отмечено: 1"})
+    for (const char *title : {"Сортировка:", "Просмотр:", "Отмечено: 0"})
         for (QLabel *label : heading->findChildren<QLabel *>())
             if (label->text() == QString::fromUtf8(title) && label->isVisibleTo(heading))
                 controls.append(label);
-    for (const char *title : {"Место съёмки", "Дубли…", "Слайд-шоу", "Выделить все", "Снять выделение",
-                              "В альбом…", "Проверить изменения", "Проверить связи: 1"})
+    for (const char *title : {"Совместные фото", "По годам", "Место съёмки", "Дубли…", "Слайд-шоу",
+                              "Выделить все", "Проверить изменения"})
         controls.append(heading->button(QString::fromUtf8(title)));
-    ASSERT_EQ(controls.size(), 12);
+    ASSERT_EQ(controls.size(), 11);
     ASSERT_FALSE(controls.contains(nullptr));
 
+    // Lowered alone, as a window dragged at its bottom edge, too.
     for (int round = 0; round < 10; ++round)
-        for (const QSize size : {small, large}) {
+        for (const QSize size : {small, large, QSize(large.width(), small.height()), large}) {
             SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(size.width()));
-            content->resize(size);
+            frame.resize(size);
             for (int pass = 0; pass < 4; ++pass)
                 QApplication::processEvents();
-            ASSERT_EQ(content->size(), size) << "the window could not take the size";
-            EXPECT_LE(content->minimumWidth(), openedMinimum.width());
-            EXPECT_LE(content->minimumHeight(), openedMinimum.height());
+            ASSERT_EQ(frame.size(), size) << "the window could not take the size";
+            EXPECT_LE(frame.minimumWidth(), openedMinimum.width());
+            EXPECT_LE(frame.minimumHeight(), openedMinimum.height());
             QList<QWidget *> offered;
             for (const GroupedActionFlow::Collapsed &item : heading->toolbar()->collapsed())
                 offered.append(item.widget);
             const QRect inside = heading->rect();
             const int gridTop = content->photosPane()->mapTo(heading->parentWidget(), QPoint()).y();
-            for (QWidget *control : std::as_const(controls)) {
-                const std::string name = control->property("text").toString().toStdString();
-                if (offered.contains(control)) {
-                    EXPECT_TRUE(heading->overflowButton()->isVisible()) << name;
-                    continue;
-                }
-                ASSERT_TRUE(control->isVisible()) << name << " is neither shown nor in the menu";
+            const auto whole = [&](QWidget *control, const std::string &name) {
                 const QRect frame(control->mapTo(heading, QPoint()), control->size());
                 EXPECT_TRUE(inside.contains(frame)) << name << " is cut";
                 EXPECT_LE(heading->mapTo(heading->parentWidget(), frame.bottomLeft()).y(), gridTop)
                     << name << " is under the grid";
+            };
+            for (QWidget *control : std::as_const(controls)) {
+                const std::string name = control->property("text").toString().toStdString();
+                if (offered.contains(control))
+                    continue;
+                ASSERT_TRUE(control->isVisible()) << name << " is neither shown nor in the menu";
+                whole(control, name);
             }
+            EXPECT_EQ(heading->overflowButton()->isVisible(), !offered.isEmpty());
+            if (!offered.isEmpty())
+                whole(heading->overflowButton(), "Ещё");
+            // Nor does a line of the toolbar stand over the title and the summary above it.
+            QList<QWidget *> shown;
+            for (QWidget *child : heading->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    shown.append(child);
+            for (qsizetype a = 0; a < shown.size(); ++a)
+                for (qsizetype b = a + 1; b < shown.size(); ++b)
+                    EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                        << shown[a]->property("text").toString().toStdString() << " / "
+                        << shown[b]->property("text").toString().toStdString();
         }
+    frame.takeCentralWidget();
 }
 
 // Typing a search while a photo is open large: the first letter closes the photo, which is not among
