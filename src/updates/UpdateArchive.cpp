@@ -232,14 +232,11 @@ Entry readEntry(archive *disk, const QString &path, const QString &name)
     archive_entry_copy_sourcepath(entry.get(), native.constData());
     if (archive_read_disk_entry_from_file(disk, entry.get(), -1, nullptr) != ARCHIVE_OK)
         return {};
-    // In UTF-8, as the package records names and as unpacking reads them; a locale that cannot write
-    // them fails the reading.
-    if (!archive_entry_update_pathname_utf8(entry.get(), name.toUtf8().constData()))
-        return {};
-    if (const char *target = archive_entry_symlink(entry.get());
-        target &&
-        !archive_entry_update_symlink_utf8(entry.get(), QFile::decodeName(target).toUtf8().constData()))
-        return {};
+    // In UTF-8, as the package records names and as unpacking reads them, without a detour through
+    // the locale: the install helper checks the staged folder before the program has set one.
+    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    if (const char *target = archive_entry_symlink(entry.get()))
+        archive_entry_set_symlink_utf8(entry.get(), QFile::decodeName(target).toUtf8().constData());
     // Owners mean nothing on the receiving machine.
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);

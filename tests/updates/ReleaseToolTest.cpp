@@ -3,6 +3,7 @@
 #include "platform/Ed25519.h"
 #include "platform/Sha256.h"
 #include "support/EventLoopWait.h"
+#include "support/QtPrinters.h"
 #include "updates/ApplicationFolderCheck.h"
 #include "updates/ReleaseRecordWriter.h"
 #include "updates/UpdateArchive.h"
@@ -381,8 +382,9 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
         const CreationWatch outFolder(out);
         ASSERT_TRUE(outFolder.watching());
         expectRefused(c.what, {"make", key, folder, url, page, out}, c.message);
-        if (!c.packed)
+        if (!c.packed) {
             EXPECT_EQ(outFolder.created(), QStringList()) << "refused only once packing had begun";
+        }
 
         QProcess tar;
         tar.start("tar", {"-C", caseRoot.path(), "-cJf", caseRoot.filePath("other.tar.xz"), "Kestrela"});

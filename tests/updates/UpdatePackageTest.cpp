@@ -4,6 +4,7 @@
 #include "platform/SettingsSuite.h"
 #include "platform/Sha256.h"
 #include "store/Store.h"
+#include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 #include "support/TestImages.h"
 #include "updates/ApplicationFolderCheck.h"
@@ -349,7 +350,8 @@ TEST(UpdateArchive, TheBuildsOwnApplicationFolderPacksInstallsAndStartsItsStandI
     // An older build of the same application, which the package replaces.
     const BundleManifest manifest = BundleManifest::load(built);
     ApplicationFolderFixture installed;
-    installed.identifier = manifest.identifier();
+    ASSERT_TRUE(manifest.identifier());
+    installed.identifier = *manifest.identifier();
     installed.version = "0";
     installed.build = "0";
     ASSERT_TRUE(installed.writeAt(root + "/installed/Kestrela"));
