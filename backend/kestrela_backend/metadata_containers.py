@@ -61,10 +61,9 @@ def jpeg_photoshop_blocks(segments):
     for marker, content in [*segments, ("", b"")]:
         header = next((header for header in _PHOTOSHOP_HEADERS if content.startswith(header)), None)
         if marker == "APP13" and header is not None:
-            body = content[len(header):]
-            joined = body if joined is None else joined + body
+            joined = (joined or []) + [content[len(header):]]
         elif joined is not None:
-            blocks.append(joined)
+            blocks.append(b"".join(joined))
             joined = None
     return blocks
 
@@ -253,7 +252,7 @@ def _tiff_tag(image, number):
     return value if isinstance(value, bytes) else None
 
 
-def extended_xmp(segments, limit=BLOCK_LIMIT):
+def extended_xmp(segments):
     """A JPEG's extended XMP put together as exiftool puts it: per GUID (32 letters and digits), the
     last piece given for each offset, followed from offset 0 by each piece's length up to the full
     length the last segment states; a GUID whose pieces do not reach it exactly is not read."""
@@ -270,12 +269,10 @@ def extended_xmp(segments, limit=BLOCK_LIMIT):
     packets = []
     for size, pieces in found.values():
         parts, offset = [], 0
-        while offset < size and offset in pieces and offset <= limit:
+        while offset < size and offset in pieces:
             parts.append(pieces[offset])
             offset += len(pieces[offset])
-        if offset > limit:
-            packets.append(Cut(b"".join(parts)[:limit + 1]))
-        elif offset == size:
+        if offset == size:
             packets.append(b"".join(parts))
     return packets
 

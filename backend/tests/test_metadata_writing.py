@@ -12,7 +12,7 @@ import subprocess
 import time
 
 import pytest
-from PIL import Image, IptcImagePlugin
+from PIL import Image
 
 from conftest import by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_jpeg_iptc, with_png_text, write_jpeg
 from heif_writer import have_heif_encoder, write_heic
@@ -287,10 +287,10 @@ RAW_IPTC = {
 EXIFTOOL = ["exiftool", "-charset", "utf8", "-charset", "iptc=utf8"]
 # What any write may change besides the tags it is about: the file's own size and dates, and the
 # digest, record versions and tool name exiftool keeps beside what it wrote (the IPTC record's version
-# goes with its last item).
+# goes with its last item), and where a TIFF's pixels now begin.
 BOOKKEEPING = {"System:FileSize", "System:FileModifyDate", "System:FileAccessDate", "System:FileInodeChangeDate",
                "File:CurrentIPTCDigest", "Photoshop:IPTCDigest", "IPTC:ApplicationRecordVersion",
-               "IPTC:EnvelopeRecordVersion", "XMP-x:XMPToolkit"}
+               "IPTC:EnvelopeRecordVersion", "XMP-x:XMPToolkit", "IFD0:StripOffsets"}
 _LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
 
 
@@ -312,9 +312,14 @@ def other_programs_files(tmp_path_factory):
 
 
 def iptc_datasets(path):
-    with Image.open(path) as image:
-        return {key: value if isinstance(value, list) else [value]
-                for key, value in (IptcImagePlugin.getiptcinfo(image) or {}).items()}
+    """The file's IPTC datasets by (record, dataset), from the block exiftool finds (in any container)."""
+    block = subprocess.run(["exiftool", "-b", "-IPTC", str(path)], check=True, capture_output=True).stdout
+    found, offset = {}, 0
+    while offset + 5 <= len(block) and block[offset] == 0x1C:
+        length = int.from_bytes(block[offset + 3:offset + 5], "big")
+        found.setdefault((block[offset + 1], block[offset + 2]), []).append(block[offset + 5:offset + 5 + length])
+        offset += 5 + length
+    return found
 
 
 def listings(folder, standard=False):

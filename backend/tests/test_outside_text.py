@@ -97,7 +97,11 @@ def oversized_xmp(beside):
 
 
 def deep_jpeg(carry):
-    return lambda folder, packet: carry(write_jpeg(folder / "deep.jpg", color=(200, 40, 90)), packet)
+    def make(folder, packet):
+        path = write_jpeg(folder / "deep.jpg", color=(200, 40, 90))
+        carry(path, packet)
+        return path
+    return make
 
 
 def deep_png(keyword, kind=b"zTXt", profile=None, after_pixels=False):

@@ -16,6 +16,8 @@ from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text, xmp_date_text
 from kestrela_backend.iptc_text import IptcTexts, cut, read_texts
+from kestrela_backend.metadata_containers import extended_xmp, raw_profile
+from kestrela_backend.xmp_packet import nesting_depth
 from kestrela_backend.leftovers import partial_thumbnail, remove_leftovers
 from kestrela_backend.output import Output, RawJson, copy_file
 from kestrela_backend.record_blocks import RecordBlocks
@@ -391,6 +393,45 @@ def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():
                                   ("Добавка", 5, "До"), ("Подпись\nДобавка", 15, "Подпись"), ("e\u0301" * 3, 4, "e\u0301e"), ("", 2, "")]:
         assert cut(text, limit) == expected
         assert len(cut(text, limit).encode()) <= limit
+
+
+# How deep exiftool nests reading a packet, well-formed or not.
+@pytest.mark.parametrize("packet, depth", [
+    (b"<x:xmpmeta><rdf:RDF><rdf:Description a='1'/><dc:n><dc:n>x</dc:n></dc:n></rdf:RDF></x:xmpmeta>", 4),
+    # A fault an XML parser stops at hides nothing.
+    (b"<a>&nope; <b>" + b"<n>" * 70 + b"</n>" * 70 + b"</b></a>", 72),
+    # Closing tags of no open element do not close others; an element never closed is never entered.
+    (b"<a1></z><a2></z><a3>x</a3></a2></a1>", 3),
+    (b"<a>" * 100, 0),
+    # exiftool matches a dot in a name as any character: such an element counts as never closed.
+    (b"<n.><n.><n.>x</na>", 3),
+    # UTF-16, as exiftool reads it.
+    ("<a><b></b></a>".encode("utf-16-le"), 2),
+])
+def test_xmp_nesting_is_measured_as_exiftool_nests(packet, depth):
+    assert nesting_depth(packet) == depth
+
+
+def extended_segments(pieces, size, guid=b"5B1C0F8A2D7E4F30A1B2C3D4E5F60718"):
+    return [("APP1", b"http://ns.adobe.com/xmp/extension/\0" + guid + size.to_bytes(4, "big") + offset.to_bytes(4, "big") + piece)
+            for offset, piece in pieces]
+
+
+@pytest.mark.parametrize("pieces, size, packets", [
+    ([(0, b"abc"), (3, b"def")], 6, [b"abcdef"]),
+    # The last piece at an offset counts; a piece off the offsets followed is not read.
+    ([(0, b"<<<"), (0, b"abc"), (1, b"zz"), (3, b"def")], 6, [b"abcdef"]),
+    # Pieces that do not reach the full length: not read.
+    ([(0, b"abc")], 6, []),
+])
+def test_extended_xmp_is_put_together_as_exiftool_puts_it(pieces, size, packets):
+    assert extended_xmp(extended_segments(pieces, size)) == packets
+
+
+def test_png_raw_profiles_read_every_character_as_a_digit_as_exiftool_does():
+    assert raw_profile(b"\nxmp\n      4\n3c61 2f3e\n") == b"<a/>"
+    # "g" counts as 0 and a last lone digit as its high half.
+    assert raw_profile(b"\nxmp\n 2\n6g6\n") == b"\x60\x60"
 
 
 FAKE_EXIFTOOL = r'''#!/usr/bin/env python3
