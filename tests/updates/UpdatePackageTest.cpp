@@ -329,9 +329,10 @@ TEST(ApplicationFolderCheck, InstallationLocationIsTheResolvedRealFolder)
 
 // The application folder the build makes, packed by the release tool's packer and installed as an
 // update is: unpacked by the package rules, checked on disk, and the installed copy's stand-in started
-// as the application starts it, answering a real command. The release tool packs at xz level 6, which
-// costs minutes of CPU on this folder; the level changes how hard xz works, not what is packed or
-// checked, and the tool's own steps are run on small folders by the ReleaseTool tests.
+// as the application starts it, answering a real command. The release tool packs at xz level 6, minutes
+// of CPU on the test build's folder (its sanitised executable alone is 265 MB); the level changes how
+// hard xz works, not what is packed or checked, and the tool's own steps are run on small folders by
+// the ReleaseTool tests.
 TEST(UpdateArchive, TheBuildsOwnApplicationFolderPacksInstallsAndStartsItsStandIn)
 {
     ensureQtApplication();
