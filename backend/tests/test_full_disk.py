@@ -118,13 +118,12 @@ def test_a_write_whose_original_cannot_be_kept_is_refused_and_leaves_the_file(ba
     change = json.dumps({"description": "Закат", "descriptionMode": "add"})
     private_mounts.fill(backend.catalog)
 
-    refusal = "«{}»: не удалось сохранить исходник до правок в папке каталога — диск заполнен. Файл не изменён."
+    refusal = "не удалось записать журнал замены файла в папке каталога — диск заполнен. Файл не изменён."
     answer = backend.run("write-metadata", photos["a.jpg"]["id"], change, photos["a.jpg"]["stamp"])
-    assert answer.returncode == 1 and answer.error == refusal.format("a.jpg")
+    assert answer.returncode == 1 and answer.error == f"«a.jpg»: {refusal}"
     result = backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"] for name in ("a.jpg", "b.jpg")]),
                         change).value("batchResult")
-    assert result == {"written": 0, "errors": [{"photo": photos[name]["id"], "error": refusal.format(name)}
-                                               for name in ("a.jpg", "b.jpg")]}
+    assert result == {"written": 0, "errors": [{"photo": photos[name]["id"], "error": refusal} for name in ("a.jpg", "b.jpg")]}
     assert {name: (folder / name).read_bytes() for name in photos} == before
     originals = Path(private_mounts.inside(os.path.join(backend.catalog, "originals")))
     assert not originals.exists() or list(originals.iterdir()) == []
