@@ -57,14 +57,15 @@ def _inode_numbers_kept(path, device):
     return _inodes_kept[device]
 
 
+def _same_inode(before, now, path):
+    """False only where the file system keeps inode numbers and they differ."""
+    return before.st_dev != now.st_dev or not _inode_numbers_kept(path, now.st_dev) or before.st_ino == now.st_ino
+
+
 def same_file(before, now, path):
     """Whether the status now describes the file that before did: its size and time, and its inode
     where the file system keeps inode numbers."""
-    if (before.st_size, before.st_mtime_ns) != (now.st_size, now.st_mtime_ns):
-        return False
-    if before.st_dev == now.st_dev and _inode_numbers_kept(path, now.st_dev):
-        return before.st_ino == now.st_ino
-    return True
+    return (before.st_size, before.st_mtime_ns) == (now.st_size, now.st_mtime_ns) and _same_inode(before, now, path)
 
 
 def mode_allows_writing(status):
@@ -199,7 +200,7 @@ class FileReplacements:
         file at path, which must still be the file that `before` (its status when the work began)
         describes. The old file is put back should the transaction not commit; a refusal leaves it in
         place. `stamp` is the photo's change stamp in the catalog before this change."""
-        changed = FileRefusal(name, "файл изменился, пока его обрабатывали; попробуй снова")
+        changed = FileRefusal(name, "файл изменился, пока его обрабатывали; попробуй снова.")
         if not same_file(before, os.lstat(path), path):
             raise changed
         _take_mode_and_owner(new_file, before, name)
@@ -210,12 +211,18 @@ class FileReplacements:
         self._record(entry, name)
         os.rename(path, back)
         try:
-            if not same_file(before, os.lstat(back), path):
+            # Size and inode only: some FAT drivers give a renamed file the time of the rename.
+            moved = os.lstat(back)
+            if moved.st_size != before.st_size or not _same_inode(before, moved, back):
                 raise changed
             os.rename(new_file, path)
         except BaseException:
             os.rename(back, path)
             raise
+        placed = os.lstat(path)
+        if placed.st_mtime_ns != entry["mtime"]:
+            entry = {**entry, "mtime": placed.st_mtime_ns}
+            self._record(entry, name)
         self.database.on_rollback(lambda: self._roll_back(entry))
 
     def _roll_back(self, entry):
