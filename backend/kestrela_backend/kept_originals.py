@@ -330,7 +330,8 @@ def entries(catalog_folder, database=None):
             created = os.lstat(path).st_mtime
         except OSError:
             continue
-        label = shown.get(folder) or _record_of(path).get("path") or name
+        recorded = _record_of(path).get("path")
+        label = shown.get(folder) or (recorded if isinstance(recorded, str) else None) or name
         found.append({
             "id": f"original:{folder}/{name}", "name": name, "path": os.path.join(path, name), "kind": "original",
             "label": f"{LABEL} · {label}", "bytes": status.st_size, "created": created, "protected": False,
