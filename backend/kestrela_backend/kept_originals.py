@@ -251,10 +251,10 @@ def reconcile(database):
     for name in _listed(originals):
         if not _ours(originals, name):
             continue
-        folder = os.path.join(originals, name)
-        _drop_partials(folder)
         if name in named:
             continue
+        folder = os.path.join(originals, name)
+        _drop_partials(folder)
         if _kept_name(folder) is None:
             _remove(folder)
             continue

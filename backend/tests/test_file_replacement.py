@@ -2,9 +2,11 @@
 at any moment and restores of older catalogs: every photo keeps at most one original, holding its
 bytes before the first write, known to the catalog, and nothing is left that the catalog does not name."""
 
+import errno
 import json
 import os
 import random
+import re
 import shutil
 import signal
 import sqlite3
@@ -16,6 +18,7 @@ from PIL import Image
 
 from conftest import by_rel, write_jpeg
 from kestrela_backend.image_probe import change_stamp, content_signature
+from kestrela_backend.os_errors import errno_text
 from test_photos import needs_quillet
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
@@ -228,3 +231,11 @@ def test_a_file_its_permissions_keep_is_refused_by_its_real_reason(backend, tmp_
     backend.obey_permissions()
     answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
     assert answer.value("batchResult")["errors"] == [{"photo": photo["id"], "error": f"{words}, метаданные не записаны."}]
+
+
+def test_every_system_error_reads_in_russian_and_never_by_its_code_name():
+    """A reason the table lacks is told in general words with its number (EUCLEAN was shown by name)."""
+    for code, name in errno.errorcode.items():
+        text = errno_text(code)
+        assert not re.search("[A-Za-z]", text), (name, text)
+    assert errno_text(errno.EUCLEAN) == "файловая система диска повреждена; проверь диск"
