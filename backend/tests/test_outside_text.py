@@ -119,8 +119,8 @@ def test_xmp_exiftool_would_stall_on_is_read_and_indexed_without_it_and_not_writ
     single = backend.run("write-metadata", photos["deep.jpg"]["id"], json.dumps({"keywords": ["мост"]}), photos["deep.jpg"]["stamp"])
     assert single.error == f"«deep.jpg»: метаданные не записаны — {refusal}."
     batch = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
-    # The batch goes on past the refused file.
-    assert batch == {"written": 1, "errors": [{"photo": photos["deep.jpg"]["id"], "error": single.error}]}
+    # The batch goes on past the refused file; the window names the file before the reason.
+    assert batch == {"written": 1, "errors": [{"photo": photos["deep.jpg"]["id"], "error": single.error.removeprefix("«deep.jpg»: ")}]}
     assert deep.read_bytes() == before
     asked = log.read_text(encoding="utf-8")
     assert "shallow.jpg" in asked and "deep.jpg" not in asked
