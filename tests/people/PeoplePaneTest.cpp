@@ -87,7 +87,8 @@ TEST_F(PeoplePaneTest, ThePageFollowsTheModeThePersonAndTheSearch)
 }
 
 // The rail's letters are those of the people the list holds whenever it shows, also when a person was
-// renamed or removed while the list was away: behind a person's faces, the photos or the unnamed groups.
+// renamed or removed while the list was away: behind the faces of another person (who stays open until
+// the user goes back), the photos or the unnamed groups.
 TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
 {
     PeopleAlphabetRail &rail = *pane->rail();
@@ -107,7 +108,7 @@ TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
         std::function<void()> show;
     };
     const QList<Hiding> hidings = {
-        {"a person's faces", [&] { view().setSelectedPerson(text("h1")); },
+        {"another person's faces", [&] { view().setSelectedPerson(text("h3")); },
          [&] { view().setSelectedPerson(std::nullopt); }},
         {"the photos", [&] { pane->hide(); }, [&] { pane->show(); }},
         {"the unnamed groups", [&] { view().setPeopleMode(ContentView::unnamedMode); },
@@ -125,6 +126,7 @@ TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
         changed.people.removeFirst();
         store().setData(changed);
         settle();
+        ASSERT_FALSE(rail.isVisible()) << "the list stays away until the user goes back";
         hiding.show();
         settle();
         ASSERT_EQ(pane->page(), PeoplePanePage::peopleList);
