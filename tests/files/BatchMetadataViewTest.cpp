@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -114,17 +115,24 @@ TEST_F(BatchMetadataViewTest, SeveralPhotosOpenAtKeepReadNothingAndSendTheChosen
 // the keywords' editor lies below the sheet's edge when "Добавить" shows it.
 TEST_F(BatchMetadataViewTest, WhatAChoiceShowsScrollsIntoView)
 {
+    const auto keywords = [](BatchMetadataView &v) { return v.keywordsField()->modeMenu(); };
+    const auto description = [](BatchMetadataView &v) { return v.descriptionField()->modeMenu(); };
+    const auto place = [](BatchMetadataView &v) { return v.locationModeMenu(); };
     const struct
     {
         const char *what;
-        QComboBox *(*menu)(BatchMetadataView &);
-        QWidget *(*shown)(BatchMetadataView &);
+        // The menus chosen in turn; the part the last one shows is looked for.
+        QList<std::function<QComboBox *(BatchMetadataView &)>> menus;
+        std::function<QWidget *(BatchMetadataView &)> shown;
     } cases[] = {
-        {"keywords", [](BatchMetadataView &v) { return v.keywordsField()->modeMenu(); },
+        {"keywords under the date's and the place's fields",
+         {place, keywords},
          [](BatchMetadataView &v) -> QWidget * { return v.keywordsField()->editor(); }},
-        {"description", [](BatchMetadataView &v) { return v.descriptionField()->modeMenu(); },
+        {"the description under them",
+         {place, description},
          [](BatchMetadataView &v) -> QWidget * { return v.descriptionField()->editor(); }},
-        {"place", [](BatchMetadataView &v) { return v.locationModeMenu(); },
+        {"the place's fields under the date's",
+         {place},
          [](BatchMetadataView &v) { return v.placeFields(); }},
     };
     for (const auto &c : cases) {
@@ -134,7 +142,8 @@ TEST_F(BatchMetadataViewTest, WhatAChoiceShowsScrollsIntoView)
         sheet.show();
         // The date's fields open first, pushing everything under them down.
         choose(view->dateModeMenu(), 1);
-        choose(c.menu(*view), 1);
+        for (const auto &menu : c.menus)
+            choose(menu(*view), 1);
         EXPECT_TRUE(shownInScrollArea(*c.shown(*view)));
     }
 }
