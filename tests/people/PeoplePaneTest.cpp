@@ -9,6 +9,7 @@
 #include "window/WindowCommands.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -84,6 +85,38 @@ TEST_F(PeoplePaneTest, ThePageFollowsTheModeThePersonAndTheSearch)
     store().setData(catalog);
     settle();
     EXPECT_EQ(pane->page(), PeoplePanePage::noIgnoredFaces);
+}
+
+// A search on a person's page finds people by name; one that finds nobody says so, and where a file
+// name or a caption is searched, instead of leaving an empty page where the person's faces were.
+TEST_F(PeoplePaneTest, ASearchThatFindsNobodySaysWhyAndHowBack)
+{
+    view().setSelectedPerson(text("h1"));
+    settle();
+    ASSERT_EQ(pane->page(), PeoplePanePage::personFaces);
+    view().setSearch(text("IMG_<b>1"));
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::noPeopleFound);
+    QLabel *hint = pane->nobodyFound();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->textFormat(), Qt::PlainText);
+    for (const char *words : {"«IMG_<b>1»", "только по именам", "«Фотографии»", "снова откроется «Анна»"})
+        EXPECT_TRUE(hint->text().contains(text(words))) << words << " in " << hint->text().toStdString();
+
+    // Without a person open the hint does not promise one.
+    view().setSelectedPerson(std::nullopt);
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::noPeopleFound);
+    EXPECT_FALSE(pane->nobodyFound()->text().contains(text("снова откроется"))) << hint->text().toStdString();
+
+    // A search that finds someone is the list; none at all is the person again.
+    view().setSelectedPerson(text("h1"));
+    view().setSearch(text("бор"));
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::peopleList);
+    view().setSearch(QString());
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::personFaces);
 }
 
 // The rail's letters are those of the people the list holds whenever it shows, also when a person was

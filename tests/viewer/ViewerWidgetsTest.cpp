@@ -13,6 +13,7 @@
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceNamePill.h"
 #include "viewer/PhotoCanvas.h"
+#include "viewer/PhotoPreviewControls.h"
 #include "viewer/PhotoPreviewView.h"
 #include "viewer/ScaledPicture.h"
 #include "viewer/SlideshowCanvas.h"
@@ -27,6 +28,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -224,6 +226,24 @@ TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceI
     qobject_cast<QPushButton *>(shown->control(QStringLiteral("Закрыть")))->click();
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(sent(), (QList<QStringList>{fixture::texts({"assign", "f2", "Вера"})}));
+}
+
+// A chip's name is one of the sheet's 16-point texts, as large as the hint line above the photo, not
+// in the small font a button is given.
+TEST_F(ViewerWidgetsTest, TheFaceChipsNamesAreAsLargeAsTheHintLine)
+{
+    auto shown = view("p1", std::nullopt);
+    QLabel *name = nullptr;
+    QLabel *hint = nullptr;
+    for (QLabel *label : shown->findChildren<QLabel *>()) {
+        if (label->text() == text("Анна") && qobject_cast<QPushButton *>(label->parentWidget()))
+            name = label;
+        if (label->text() == PhotoPreviewControls::viewingHint)
+            hint = label;
+    }
+    ASSERT_TRUE(name && hint);
+    EXPECT_EQ(QFontInfo(name->font()).pixelSize(), QFontInfo(hint->font()).pixelSize());
+    EXPECT_GT(QFontInfo(name->font()).pixelSize(), QFontInfo(QApplication::font("QPushButton")).pixelSize());
 }
 
 // The face chips' names are written in the colours of the appearance in effect, also after the
