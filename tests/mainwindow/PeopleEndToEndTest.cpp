@@ -816,8 +816,7 @@ TEST_F(PeopleEndToEndTest, ANamedPersonsNewPhotoFoundByACheckIsProposedByItselfA
     ASSERT_NO_FATAL_FAILURE(settle());
     ASSERT_EQ(errorText(), "");
 
-    const QString checked =
-        u"Проверка файлов завершена. Новых: 1."_s;
+    const QString checked = u"Проверка файлов завершена. Новых: 1."_s;
     const QString unreadable = u"Не удалось прочитать: 1 файл — «"_s + broken + u"»."_s;
     const qsizetype summary = shown.indexOf(checked + u' ' + unreadable);
     ASSERT_GE(summary, 0) << shown.join(u" | "_s).toStdString();
