@@ -12,7 +12,7 @@ import functools
 import os
 import sqlite3
 
-from .catalog_db import KeptList
+from .catalog_steps import KeptList
 from .leftovers import _pid_of, _runs
 from .output import RawJson, copy_file
 from .place_records import place_records_text

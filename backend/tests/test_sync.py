@@ -12,7 +12,7 @@ import pytest
 from conftest import Answer, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import folder_stamps, folder_walk
 from kestrela_backend.arguments import Arguments
-from kestrela_backend.catalog_db import CATALOG_CONTENT_TABLES
+from kestrela_backend.catalog_steps import CATALOG_CONTENT_TABLES
 from kestrela_backend.context import CommandContext
 from kestrela_backend.file_sync import FileSync
 from kestrela_backend.output import Output
