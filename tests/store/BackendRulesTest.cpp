@@ -182,6 +182,9 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
         std::function<bool(const BackendCommand &)> holds;
         QStringList holders;
     };
+    const auto field = [](bool Row::*member) {
+        return [member](const BackendCommand &c) { return c.row().*member; };
+    };
     const auto raises = [](StoreFlag flag) {
         return [flag](const BackendCommand &c) { return c.raises(flag); };
     };
@@ -196,12 +199,8 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
         {"utility priority",
          &BackendCommand::runsAtUtilityPriority,
          {"refresh-suggestions", "annotations-flush"}},
-        {"single-threaded maths",
-         [](const BackendCommand &c) { return c.row().singleThreadedMath; },
-         {"refresh-suggestions"}},
-        {"throttled progress",
-         [](const BackendCommand &c) { return c.row().throttledProgress; },
-         {"refresh-suggestions"}},
+        {"single-threaded maths", field(&Row::singleThreadedMath), {"refresh-suggestions"}},
+        {"throttled progress", field(&Row::throttledProgress), {"refresh-suggestions"}},
         {"newest of its kind",
          [](const BackendCommand &c) { return c.row().merge == Row::Merge::newestOfItsKind; },
          {"metadata", "metadata-preview"}},
@@ -214,23 +213,15 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
         {"saving a copy", raises(StoreFlag::savingCopy), {"save-backup"}},
         {"restoring a copy", raises(StoreFlag::restoringCopy), {"restore"}},
         {"counted progress", raises(StoreFlag::countedProgress), {"photo-batch-metadata"}},
-        {"annotation flush",
-         [](const BackendCommand &c) { return c.row().flushesAnnotations; },
-         {"annotations-flush"}},
-        {"runs while recycling",
-         [](const BackendCommand &c) { return c.row().runsWhileRecycling; },
-         {"photo-trash-finish"}},
-        {"quiet catalog answer",
-         [](const BackendCommand &c) { return c.row().quietCatalogAnswer; },
-         {"scan-folders"}},
-        {"checks thumbnails",
-         [](const BackendCommand &c) { return c.row().checksThumbnails; },
-         {"list", "restore"}},
+        {"annotation flush", field(&Row::flushesAnnotations), {"annotations-flush"}},
+        {"runs while recycling", field(&Row::runsWhileRecycling), {"photo-trash-finish"}},
+        {"quiet catalog answer", field(&Row::quietCatalogAnswer), {"scan-folders"}},
+        {"checks thumbnails", field(&Row::checksThumbnails), {"list", "restore"}},
         {"not listed again when stopped",
          [](const BackendCommand &c) { return !c.row().listedAgainWhenStopped; },
          {"list"}},
-        {"rotates images", [](const BackendCommand &c) { return c.row().rotatesImages; }, {"photo-rotate"}},
-        {"clean-up token", [](const BackendCommand &c) { return c.row().cleanupToken; }, {"storage-trash"}},
+        {"rotates images", field(&Row::rotatesImages), {"photo-rotate"}},
+        {"clean-up token", field(&Row::cleanupToken), {"storage-trash"}},
     };
     for (const Fact &fact : facts) {
         for (const QStringList &arguments : commands) {
@@ -248,6 +239,9 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
         QHash<QString, QString> holders;
         QString otherwise = {};
     };
+    const auto textField = [](QStringView Row::*member) {
+        return [member](const BackendCommand &c) { return (c.row().*member).toString(); };
+    };
     const QString postponed = "Синхронизация отложена: ";
     const QList<Text> texts = {
         {"start",
@@ -260,19 +254,15 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
           {"save-backup", "Подготовка резервной копии базы…"},
           {"restore", "Проверяю резервную копию перед восстановлением…"}},
          "Обработка…"},
-        {"answered",
-         [](const BackendCommand &c) { return c.row().answeredText.toString(); },
-         {{"refresh-suggestions", "Предложения имён обновлены."}}},
-        {"stopped",
-         [](const BackendCommand &c) { return c.row().stoppedText.toString(); },
-         {{"refresh-suggestions", "Подбор совпадений остановлен."}}},
+        {"answered", textField(&Row::answeredText), {{"refresh-suggestions", "Предложения имён обновлены."}}},
+        {"stopped", textField(&Row::stoppedText), {{"refresh-suggestions", "Подбор совпадений остановлен."}}},
         {"failure",
          &BackendCommand::backgroundFailurePrefix,
          {{"sync-files", postponed},
           {"annotations-flush", postponed},
           {"refresh-suggestions", "Подбор совпадений отложен: "}}},
         {"interrupted",
-         [](const BackendCommand &c) { return c.row().interruptedText.toString(); },
+         textField(&Row::interruptedText),
          {{"scan-folders",
            "Добавление прервано. Сохранённые снимки оставлены; состояние очереди проверено."}}},
     };
