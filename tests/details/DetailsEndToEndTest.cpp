@@ -372,8 +372,7 @@ TEST_F(DetailsEndToEndTest, TheInspectorAndTheEditorShowTheBirthTimeAndThePlaceT
     ASSERT_TRUE(store().metadata() && store().metadata()->location && store().metadata()->derivedLocation);
     EXPECT_EQ(store().metadata()->location->city, QString()) << "the file's own place holds the point alone";
     const auto createdRow = [&] {
-        const QWidget *row = inspector.control(u"Создан"_s);
-        const QLabel *value = row ? row->findChild<QLabel *>(u"value"_s) : nullptr;
+        const auto *value = qobject_cast<const QLabel *>(inspector.control(u"Создан"_s));
         return value ? value->text() : u"(no row)"_s;
     };
     EXPECT_EQ(createdRow(), created);
