@@ -206,10 +206,11 @@ def read_metadata(photo_id, path, stamp, header=None):
     return metadata
 
 
-def named_location(database, photo_id, record):
-    """The place in effect named as the catalog names it where the file gives a point alone: the
-    catalog's settlement for that point, else the gazetteer's. Such names are a guess the file does
-    not hold, and the record says so: the editors write them only when the user takes them."""
+def derived_location(database, photo_id, record):
+    """Where the file gives a point alone, the place in effect named as the catalog names it (the
+    catalog's settlement for that point, else the gazetteer's), sent beside the file's own place:
+    the names are a guess the file does not hold, which the editors write only when the user takes
+    them."""
     place = record.get("location")
     if not place or any(place[key] for key in SETTLEMENT_KEYS) or "latitude" not in place:
         return record
@@ -226,15 +227,15 @@ def named_location(database, photo_id, record):
         names = (settlement.country, settlement.name, settlement.region)
     if not any(names):
         return record
-    return {**record, "location": {**place, **dict(zip(SETTLEMENT_KEYS, names))}, "locationNamedFromCoordinates": True}
+    return {**record, "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))}}
 
 
 def catalog_reading(database, photo_id, record):
-    """A reading as the catalog answers it: its place named (named_location), the file's birth
-    time the catalog first saw where a write has given the file a new one, and whether a JPEG was
-    cut short (its picture shown grey where the file ends)."""
-    record = named_location(database, photo_id, record)
-    created = kept_originals.born(database, photo_id)
+    """A reading as the catalog answers it: its place named (derived_location), the file's birth
+    time (the one the catalog first saw where a write has given the file a new one), and whether a
+    JPEG was cut short (its picture shown grey where the file ends)."""
+    record = derived_location(database, photo_id, record)
+    created = kept_originals.born(database, photo_id, record["path"])
     if created:
         record = {**record, "fileCreated": created}
     if record.get("format") in JPEG_FORMATS and cut_short(record["path"]):

@@ -36,7 +36,8 @@ std::optional<GeonamesCities::Entry> entryOf(GeonamesCity *city)
 
 } // namespace
 
-QList<City> GeonamesCities::named(const QList<Entry> &entries, const MessageCatalog &russian)
+QList<City> GeonamesCities::named(const QList<Entry> &entries, const MessageCatalog &russian,
+                                  const std::function<QString(const QString &)> &countryName)
 {
     // A region without its own translation is named like the settlement of its country whose own
     // name it bears, the largest one where several do; one with no Russian name has none, never its
@@ -58,7 +59,7 @@ QList<City> GeonamesCities::named(const QList<Entry> &entries, const MessageCata
     for (const Entry &entry : entries) {
         if (countries.contains(entry.countryCode))
             continue;
-        const QString russianCountry = RegionNames::russianName(QString::fromLatin1(entry.countryCode));
+        const QString russianCountry = countryName(QString::fromLatin1(entry.countryCode));
         countries.insert(entry.countryCode, russianCountry);
         const QString key = QString::fromLatin1(entry.countryCode) + u'|' + CityIndex::fold(entry.country);
         if (!russianCountry.isEmpty() && !settlementNames.contains(key))
@@ -100,5 +101,5 @@ QList<City> GeonamesCities::load()
         if (city)
             geonames_city_free(city);
     }
-    return named(entries, MessageCatalog::read(russianCatalog));
+    return named(entries, MessageCatalog::read(russianCatalog), RegionNames::russianName);
 }

@@ -3,6 +3,7 @@
 #include "model/CityIndex.h"
 
 #include <QList>
+#include <functional>
 
 class MessageCatalog;
 
@@ -30,8 +31,9 @@ QList<City> load();
 // The entries with Russian names: a settlement by its geoname id; a region by its country and
 // region code ("BG.59") or, where the catalog has none, by the Russian name of a settlement of the
 // same country with the region's name (most regions are named after their capital) or like the
-// country it is named after; a country by ICU. A settlement or country with no Russian name keeps the
-// gazetteer's own; a region with none is left blank.
-QList<City> named(const QList<Entry> &entries, const MessageCatalog &russian);
+// country it is named after; a country by `countryName` (ICU's by its two-letter code). A settlement
+// or country with no Russian name keeps the gazetteer's own; a region with none is left blank.
+QList<City> named(const QList<Entry> &entries, const MessageCatalog &russian,
+                  const std::function<QString(const QString &)> &countryName);
 
 } // namespace GeonamesCities

@@ -1,7 +1,6 @@
 #include "store/MessageDecoder.h"
 
 #include "model/RecordJson.h"
-#include "platform/FileBirthTime.h"
 #include "store/CatalogChanges.h"
 #include "store/PerformanceTrace.h"
 
@@ -186,16 +185,6 @@ void MessageDecoder::appendOtherOutput(const QByteArray &line)
     m_tail.append(QString::fromUtf8(line));
 }
 
-void MessageDecoder::addBirthTime(FileMetadata &metadata)
-{
-    // The backend names a birth time only for a file its writes replaced, the one the catalog first
-    // saw; for any other the file system's is read here, before the answer reaches the window.
-    if (metadata.fileCreated || metadata.path.isEmpty())
-        return;
-    if (const std::optional<QDateTime> born = fileBirthTime(metadata.path))
-        metadata.fileCreated = born->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
-
 template <typename Record, typename Message>
 void MessageDecoder::decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out)
 {
@@ -311,9 +300,6 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
         }
     }
     decodeRecord<FileMetadata, MetadataMessage>(object, "metadata", out);
-    if (!out.isEmpty())
-        if (auto *message = std::get_if<MetadataMessage>(&out.last()))
-            addBirthTime(message->metadata);
     if (const auto value = member(object, "metadataPreviewUnavailable")) {
         if (auto id = textOf(*value)) {
             out.append(MetadataPreviewUnavailableMessage{std::move(*id)});

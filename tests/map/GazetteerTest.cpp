@@ -3,6 +3,10 @@
 #include "platform/MessageCatalog.h"
 #include "support/Utf8Text.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtEndian>
 #include <clocale>
 #include <cstdlib>
@@ -77,80 +81,48 @@ TEST(MessageCatalog, ReadsEitherByteOrderAndRefusesDamagedFiles)
         EXPECT_EQ(MessageCatalog::parse(damaged).size(), 0) << damaged.size();
 }
 
-TEST(GeonamesCities, RussianNamesForSettlementsRegionsAndCountries)
+// The naming rule's cases, shared with the stand-in's test of its own gazetteer, so that the city
+// proposals and the places the stand-in names give a settlement's region alike.
+TEST(GeonamesCities, SettlementsRegionsAndCountriesAreNamedInRussianAsTheTableSays)
 {
-    using Entry = GeonamesCities::Entry;
-    const QList<Entry> entries = {
-        {.id = "726848",
-         .name = t("Stara Zagora"),
-         .regionCode = "59",
-         .region = t("Stara Zagora"),
-         .countryCode = "BG",
-         .country = t("Bulgaria"),
-         .population = 143'431},
-        {.id = "119505",
-         .name = t("Qazvin"),
-         .regionCode = "38",
-         .region = t("Qazvīn"),
-         .countryCode = "IR",
-         .country = t("Iran"),
-         .population = 333'635},
-        {.id = "2988507",
-         .name = t("Paris"),
-         .regionCode = "11",
-         .region = t("Île-de-France Region"),
-         .countryCode = "FR",
-         .country = t("France"),
-         .population = 2'138'551},
-        {.id = "524901",
-         .name = t("Moscow"),
-         .regionCode = "48",
-         .region = t("Moscow"),
-         .countryCode = "RU",
-         .country = t("Russia"),
-         .population = 10'381'222},
-        {.id = "2960316",
-         .name = t("Luxembourg"),
-         .regionCode = "LU",
-         .region = t("Luxembourg"),
-         .countryCode = "LU",
-         .country = t("Luxembourg"),
-         .population = 76'684},
-        {.id = "1",
-         .name = t("Nowhere"),
-         .regionCode = "01",
-         .region = t("Qazvīn"),
-         .countryCode = "XY",
-         .country = t("Utopia"),
-         .population = 20'000},
-    };
-    const MessageCatalog russian = MessageCatalog::parse(moFile({{"726848", "Стара-Загора"},
-                                                                 {"119505", "Казвин"},
-                                                                 {"2988507", "Париж"},
-                                                                 {"524901", "Москва"},
-                                                                 {"RU.48", "Москва"}}));
-    const QList<City> cities = GeonamesCities::named(entries, russian);
-    ASSERT_EQ(cities.size(), 6);
-    const struct
-    {
-        QString name, latinName, region, country;
-    } expected[] = {
-        {t("Стара-Загора"), t("Stara Zagora"), t("Стара-Загора"), t("Болгария")},
-        {t("Казвин"), t("Qazvin"), t("Казвин"), t("Иран")},
-        // A region with no Russian name has none rather than its Latin one.
-        {t("Париж"), t("Paris"), QString(), t("Франция")},
-        {t("Москва"), t("Moscow"), t("Москва"), t("Россия")},
-        // Named after its country.
-        {t("Luxembourg"), QString(), t("Люксембург"), t("Люксембург")},
-        // No translation, a region named after a settlement of another country, no ICU name.
-        {t("Nowhere"), QString(), QString(), t("Utopia")},
-    };
-    for (int i = 0; i < cities.size(); ++i) {
-        EXPECT_EQ(cities[i].name, expected[i].name) << i;
-        EXPECT_EQ(cities[i].latinName, expected[i].latinName) << i;
-        EXPECT_EQ(cities[i].region, expected[i].region) << i;
-        EXPECT_EQ(cities[i].country, expected[i].country) << i;
+    QFile file(QStringLiteral(KESTRELA_SETTLEMENT_NAMES_TABLE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject countries = table.value(u"countries").toObject();
+    QList<std::pair<QByteArray, QByteArray>> translations;
+    const QJsonObject texts = table.value(u"translations").toObject();
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        translations.append({it.key().toUtf8(), it.value().toString().toUtf8()});
+    QList<GeonamesCities::Entry> entries;
+    QList<std::pair<QString, QJsonArray>> expected;
+    for (const QJsonValue &value : table.value(u"cases").toArray()) {
+        const QJsonObject test = value.toObject();
+        const QJsonArray entry = test.value(u"entry").toArray();
+        entries.append({.id = entry[0].toString().toUtf8(),
+                        .name = entry[1].toString(),
+                        .regionCode = entry[2].toString().toUtf8(),
+                        .region = entry[3].toString(),
+                        .countryCode = entry[4].toString().toUtf8(),
+                        .country = entry[5].toString(),
+                        .population = quint32(entry[6].toInteger())});
+        if (test.value(u"named").isArray())
+            expected.append({test.value(u"why").toString(), test.value(u"named").toArray()});
     }
+    ASSERT_GT(expected.size(), 5);
+    const QList<City> cities =
+        GeonamesCities::named(entries, MessageCatalog::parse(moFile(translations)),
+                              [&](const QString &code) { return countries.value(code).toString(); });
+    ASSERT_EQ(cities.size(), expected.size());
+    for (qsizetype i = 0; i < cities.size(); ++i) {
+        const auto &[why, named] = expected[i];
+        SCOPED_TRACE(why.toStdString());
+        EXPECT_EQ(cities[i].name, named[0].toString());
+        EXPECT_EQ(cities[i].region, named[1].toString());
+        EXPECT_EQ(cities[i].country, named[2].toString());
+    }
+    // The Latin name is kept beside a Russian one, for proposals typed in either.
+    EXPECT_EQ(cities[0].latinName, u"Stara Zagora");
+    EXPECT_EQ(cities[7].latinName, QString()) << "a settlement without a Russian name has one name";
 }
 
 TEST(GeonamesCities, TheInstalledGazetteerAnswersLatinAndRussianWithoutTouchingTheLocale)
