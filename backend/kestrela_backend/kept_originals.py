@@ -286,13 +286,14 @@ def reconcile(database):
         _remove(folder)
 
 
-def born(database, photo_id):
-    """The birth time the catalog first saw for the photo's file, as "YYYY-MM-DDTHH:MM:SS" in local
-    time, or None when no write has replaced the file."""
+def born(database, photo_id, path):
+    """The file's birth time as "YYYY-MM-DDTHH:MM:SS" in local time: the one the catalog first saw
+    where a write has replaced the file, else the file system's; None where neither is known."""
     row = database.execute("SELECT born_ns FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()
-    if not row or row[0] is None:
+    nanoseconds = row[0] if row and row[0] is not None else birth_time_ns(path)
+    if nanoseconds is None:
         return None
-    return datetime.datetime.fromtimestamp(row[0] / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
+    return datetime.datetime.fromtimestamp(nanoseconds / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
 
 
 def _shown_paths(database):

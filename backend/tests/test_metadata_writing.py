@@ -485,11 +485,9 @@ WRITE_CASES = {
 
 
 def spot_change(reading):
-    """What an editor opened on the reading sends when the user types a spot alone: the place as
-    loaded with the spot, the names the reading guessed from the coordinates left out."""
+    """What an editor opened on the reading sends when the user types a spot alone: the file's own
+    place with the spot, without the names the reading guessed beside it."""
     place = dict(reading.get("location") or {"country": "", "city": "", "region": "", "place": "", "approximate": False})
-    if reading.get("locationNamedFromCoordinates"):
-        place.update(country="", city="", region="")
     return {"location": {**place, "place": "Пристань"}}
 
 
@@ -645,8 +643,13 @@ def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_t
         expected = datetime.datetime.fromtimestamp(born / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
         assert read(backend, photo_id)["fileCreated"] == expected
         assert birth_time_ns(str(path)) != born
-    # A photo never written has none kept, and the file's own birth time is the application's to read.
-    assert "fileCreated" not in read(backend, photos["latin1.jpg"]["id"])
+    # A photo never written has none kept: its reading gives the file's own birth time.
+    untouched = read(backend, photos["latin1.jpg"]["id"])
+    own = birth_time_ns(str(folder / "latin1.jpg"))
+    if own is None:
+        assert "fileCreated" not in untouched
+    else:
+        assert untouched["fileCreated"] == datetime.datetime.fromtimestamp(own / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
 
 
 def test_a_write_that_changes_nothing_leaves_the_file_as_it_is_and_says_so(backend, tmp_path, other_programs_files):

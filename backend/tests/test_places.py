@@ -21,7 +21,7 @@ pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool i
 KAZAN_GPS = {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}  # 55.791 N, 49.117 E
 SEA_GPS = {1: "N", 2: (40.0, 0.0, 0.0), 3: "W", 4: (40.0, 0.0, 0.0)}  # the middle of the Atlantic
 EDITOR_FIELDS = ("names", "keywords", "regionNames", "shotDate", "description", "location", "exifLocation", "xmpLocation",
-                 "locationNamedFromCoordinates")
+                 "derivedLocation", "fileCreated")
 
 
 def have_gazetteer():
@@ -119,28 +119,22 @@ def test_a_point_is_named_by_a_settlement_of_the_country_whose_outline_holds_it(
     assert (settlement.name, settlement.country) == named
 
 
-def test_settlements_and_regions_get_their_russian_names_and_a_latin_region_none():
+# The naming rule's cases, shared with the application's test of its own city proposals, so the
+# stand-in and the application name a settlement's region alike.
+SETTLEMENT_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "settlement_names.json")
+
+
+def test_settlements_regions_and_countries_are_named_in_russian_as_the_table_says():
+    with open(SETTLEMENT_NAMES, encoding="utf-8") as handle:
+        table = json.load(handle)
     # (id, name, region code, region, country code, country, zone, population, latitude, longitude)
-    entries = [
-        ("1", "Paris", "11", "Île-de-France Region", "FR", "France", "", 2_138_551, 48.85, 2.35),
-        ("2", "Marseille", "93", "Provence-Alpes-Côte d'Azur", "FR", "France", "", 870_731, 43.3, 5.4),
-        ("3", "Sevilla", "51", "Andalusia", "ES", "Spain", "", 684_234, 37.38, -5.97),
-        ("4", "Seville", "SE", "Sevilla", "ES", "Spain", "", 10, 37.4, -6.0),
-        ("5", "Luxembourg", "LU", "Luxembourg", "LU", "Luxembourg", "", 76_684, 49.61, 6.13),
-        ("6", "Esch-sur-Alzette", "ES", "Esch-sur-Alzette", "LU", "Luxembourg", "", 28_228, 49.49, 5.98),
-        ("7", "Toledo", "54", "Spain", "ES", "Spain", "", 80_000, 39.86, -4.02),
-    ]
-    russian = {"1": "Париж", "2": "Марсель", "3": "Севилья", "FR.93": "Прованс — Альпы — Лазурный Берег"}.get
-    settlements = named_settlements(entries, lambda key: russian(key, ""), {"FR": "Франция", "LU": "Люксембург"}.get)
-    assert [(place.name, place.region, place.country) for place in settlements] == [
-        ("Париж", "", "Франция"),
-        ("Марсель", "Прованс — Альпы — Лазурный Берег", "Франция"),
-        ("Севилья", "", "Spain"),
-        ("Seville", "Севилья", "Spain"),  # a region named after its capital
-        ("Luxembourg", "Люксембург", "Люксембург"),  # a region named after its country
-        ("Esch-sur-Alzette", "", "Люксембург"),
-        ("Toledo", "", "Spain"),  # a country without a Russian name names no region
-    ]
+    entries = [(*case["entry"][:6], "", case["entry"][6], 0.0, 0.0) for case in table["cases"]]
+    settlements = named_settlements(entries, lambda key: table["translations"].get(key, ""),
+                                    lambda code: table["countries"].get(code, ""))
+    expected = [(case["why"], tuple(case["named"])) for case in table["cases"] if case["named"] is not None]
+    assert len(settlements) == len(expected)
+    for settlement, (why, named) in zip(settlements, expected):
+        assert (settlement.name, settlement.region, settlement.country) == named, why
 
 
 def test_xmp_values_read_as_attributes_elements_and_lists():
@@ -243,13 +237,17 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
     # The catalog's record says which names it made up, as the reading does.
     assert kazan["namedFromCoordinates"] is True
     assert not any("namedFromCoordinates" in places[name] for name in ("sea.jpg", "named.jpg", "nothing.jpg"))
-    # The inspector's reading names it the same way, and says the names are not the file's.
+    # The inspector's reading names it the same way, beside the file's own place, which holds the point
+    # alone.
     photos = by_rel(catalog["photos"])
     for command in ("metadata-preview", "metadata"):
         reading = backend.ok(command, photos["kazan.jpg"]["id"]).value("metadata")
-        assert (reading["location"]["city"], reading["location"]["country"]) == ("Казань", "Россия"), command
-        assert reading["locationNamedFromCoordinates"] is True
-        assert "locationNamedFromCoordinates" not in backend.ok(command, photos["named.jpg"]["id"]).value("metadata")
+        derived, own = reading["derivedLocation"], reading["location"]
+        assert (derived["city"], derived["country"], derived["region"]) == ("Казань", "Россия", "Республика Татарстан"), command
+        assert (own["city"], own["country"], own["region"]) == ("", "", ""), command
+        assert {**derived, "country": "", "city": "", "region": ""} == own, command
+        named = backend.ok(command, photos["named.jpg"]["id"]).value("metadata")
+        assert "derivedLocation" not in named and named["location"]["city"] == "Свияжск", command
     # Names the user took into the file are the file's own from then on.
     taken = place("Казань", "Россия", "Республика Татарстан", latitude=kazan["latitude"], longitude=kazan["longitude"])
     answer = write(backend, photos["kazan.jpg"]["id"], {"location": taken})
@@ -264,7 +262,7 @@ def test_a_point_across_a_border_river_is_named_in_its_own_country(backend, tmp_
     write_jpeg(folder / "ivangorod.jpg", gps=ivangorod)
     catalog = scan(backend, folder)
     assert places_by_rel(catalog)["ivangorod.jpg"]["country"] == "Россия"
-    location = backend.ok("metadata", catalog["photos"][0]["id"]).value("metadata")["location"]
+    location = backend.ok("metadata", catalog["photos"][0]["id"]).value("metadata")["derivedLocation"]
     assert (location["country"], location["region"]) == ("Россия", "Ленинградская область")
 
 

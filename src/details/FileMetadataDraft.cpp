@@ -13,7 +13,7 @@ bool FileMetadataDraft::load(const FileMetadata &metadata)
     const QString shotDate = metadata.shotDate.value_or(QString());
     date = ShotDateText::date(shotDate);
     time = ShotDateText::time(shotDate);
-    location = metadata.location.value_or(ShootingLocation());
+    location = DerivedPlaceNames::shownPlace(metadata).value_or(ShootingLocation());
     originalLocation = location;
     derivedNames = DerivedPlaceNames::of(metadata);
     textEdits = MetadataTextEdits();

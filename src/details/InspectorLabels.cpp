@@ -1,9 +1,9 @@
 #include "details/InspectorLabels.h"
 
 #include "details/MetadataSummary.h"
+#include "details/WrappingPushButton.h"
 #include "kit/DesignFont.h"
 #include "kit/PlainLabel.h"
-#include "kit/WrappingPushButton.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -205,10 +205,11 @@ std::optional<MetadataPlaceBlock> MetadataSummary::placeBlock(const FileMetadata
     block.note = pointNote(shown);
     // The pin bears the names of the place row, so the map names the settlement the row names,
     // whichever file point it shows.
+    const ShootingLocation named = DerivedPlaceNames::shownPlace(metadata).value_or(shown);
     ShootingLocation pinned = shown;
-    pinned.country = metadata.location->country;
-    pinned.city = metadata.location->city;
-    pinned.region = metadata.location->region;
+    pinned.country = named.country;
+    pinned.city = named.city;
+    pinned.region = named.region;
     block.pin = PhotoLocation{.photo = photoID, .location = pinned};
     return block;
 }

@@ -48,7 +48,7 @@ bool BatchMetadataForm::prefill(const BatchMetadataDraft &draft, const std::opti
     const QString shotDate = metadata->shotDate.value_or(QString());
     date = ShotDateText::date(shotDate);
     time = ShotDateText::time(shotDate);
-    location = metadata->location.value_or(ShootingLocation());
+    location = DerivedPlaceNames::shownPlace(*metadata).value_or(ShootingLocation());
     derivedNames = DerivedPlaceNames::of(*metadata);
     return true;
 }

@@ -30,7 +30,7 @@ constexpr auto fileMetadataFields = std::tuple{
     field("location", &FileMetadata::location),
     field("exifLocation", &FileMetadata::exifLocation),
     field("xmpLocation", &FileMetadata::xmpLocation),
-    field("locationNamedFromCoordinates", &FileMetadata::locationNamedFromCoordinates),
+    field("derivedLocation", &FileMetadata::derivedLocation),
     field("cutShort", &FileMetadata::cutShort),
 };
 

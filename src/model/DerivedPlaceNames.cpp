@@ -2,11 +2,17 @@
 
 std::optional<DerivedPlaceNames> DerivedPlaceNames::of(const FileMetadata &metadata)
 {
-    if (!metadata.location || !metadata.locationNamedFromCoordinates.value_or(false))
+    if (!metadata.location || !metadata.derivedLocation)
         return std::nullopt;
-    return DerivedPlaceNames{.country = metadata.location->country,
-                             .city = metadata.location->city,
-                             .region = metadata.location->region};
+    return DerivedPlaceNames{.country = metadata.derivedLocation->country,
+                             .city = metadata.derivedLocation->city,
+                             .region = metadata.derivedLocation->region,
+                             .own = *metadata.location};
+}
+
+std::optional<ShootingLocation> DerivedPlaceNames::shownPlace(const FileMetadata &metadata)
+{
+    return of(metadata) ? metadata.derivedLocation : metadata.location;
 }
 
 bool DerivedPlaceNames::shownIn(const ShootingLocation &value) const
@@ -19,9 +25,9 @@ ShootingLocation DerivedPlaceNames::written(const ShootingLocation &value) const
     if (confirmed || !shownIn(value))
         return value;
     ShootingLocation out = value;
-    out.country.clear();
-    out.city.clear();
-    out.region.clear();
+    out.country = own.country;
+    out.city = own.city;
+    out.region = own.region;
     return out;
 }
 
@@ -39,7 +45,8 @@ QString marked(const QString &title, bool derived)
 
 QString DerivedPlaceNames::placeTitle(const FileMetadata &metadata)
 {
-    return marked(metadata.location ? metadata.location->title() : QString(), of(metadata).has_value());
+    const std::optional<ShootingLocation> shown = shownPlace(metadata);
+    return marked(shown ? shown->title() : QString(), of(metadata).has_value());
 }
 
 QString DerivedPlaceNames::placeTitle(const PhotoLocation &place)

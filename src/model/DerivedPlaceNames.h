@@ -17,14 +17,21 @@ struct DerivedPlaceNames
     QString region = {};
     // The user asked for the names to be written as they stand.
     bool confirmed = false;
+    // The file's own place as read, whose names are written while the guessed ones stand unconfirmed.
+    ShootingLocation own = {};
 
-    // The names of a reading that says it named its place from the coordinates; none otherwise.
+    // The names of a reading that sends a place named from its coordinates beside the file's own;
+    // none otherwise.
     static std::optional<DerivedPlaceNames> of(const FileMetadata &metadata);
+    // The place the editors and the inspector show: the named one where the reading has it, else the
+    // file's own.
+    static std::optional<ShootingLocation> shownPlace(const FileMetadata &metadata);
 
     // Whether `value` still holds the names as they were guessed.
     bool shownIn(const ShootingLocation &value) const;
-    // `value` as it goes into the file: without the guessed names while they stand unconfirmed, so
-    // a spot or a point changed alone writes no country, city or region the user never gave.
+    // `value` as it goes into the file: with the file's own names while the guessed ones stand
+    // unconfirmed, so a spot or a point changed alone writes no country, city or region the user
+    // never gave.
     ShootingLocation written(const ShootingLocation &value) const;
     // Whether saving `value` would write the names: they were confirmed and still stand.
     bool writtenAsConfirmed(const ShootingLocation &value) const { return confirmed && shownIn(value); }

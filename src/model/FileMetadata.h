@@ -32,9 +32,9 @@ struct FileMetadata
     std::optional<ShootingLocation> location = {};
     std::optional<ShootingLocation> exifLocation = {};
     std::optional<ShootingLocation> xmpLocation = {};
-    // The country, city and region of `location` were named from its coordinates, not read from the
-    // file (see DerivedPlaceNames).
-    std::optional<bool> locationNamedFromCoordinates = {};
+    // Where `location` holds a point without names: the same place with the country, city and region
+    // the backend named from the point, which the file does not hold (see DerivedPlaceNames).
+    std::optional<ShootingLocation> derivedLocation = {};
     // The file ends before its picture does (a copy cut short): what it lacks shows grey.
     std::optional<bool> cutShort = {};
 };

@@ -7,6 +7,7 @@
 #include "kit/HairlineDivider.h"
 #include "model/ByteCountText.h"
 #include "storage/BackupPolicyRules.h"
+#include "storage/ContentHeightScrollArea.h"
 #include "storage/ManualBackupRules.h"
 #include "storage/ManualBackupsTab.h"
 #include "storage/StorageCleanup.h"

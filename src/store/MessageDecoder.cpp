@@ -1,7 +1,6 @@
 #include "store/MessageDecoder.h"
 
 #include "model/RecordJson.h"
-#include "platform/FileBirthTime.h"
 #include "store/CatalogChanges.h"
 #include "store/PerformanceTrace.h"
 
@@ -186,16 +185,6 @@ void MessageDecoder::appendOtherOutput(const QByteArray &line)
     m_tail.append(QString::fromUtf8(line));
 }
 
-void MessageDecoder::addBirthTime(FileMetadata &metadata)
-{
-    // The backend names a birth time only for a file its writes replaced, the one the catalog first
-    // saw; for any other the file system's is read here, before the answer reaches the window.
-    if (metadata.fileCreated || metadata.path.isEmpty())
-        return;
-    if (const std::optional<QDateTime> born = fileBirthTime(metadata.path))
-        metadata.fileCreated = born->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
-
 template <typename Record, typename Message>
 void MessageDecoder::decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out)
 {
@@ -234,7 +223,7 @@ void MessageDecoder::decodeCatalog(simdjson::dom::element value, std::optional<s
     }
     PerformanceTrace::record(QStringLiteral("catalog-decoded"));
     CatalogMessage message;
-    const bool rotated = !m_command.arguments.isEmpty() && m_command.arguments.first() == u"photo-rotate";
+    const bool rotated = BackendCommand(m_command.arguments).row().rotatesImages;
     message.changedImagePaths =
         CatalogChanges::changedImagePaths(m_previousIndex.photos, catalog->photos, rotated);
     message.index = CatalogIndex(*catalog, &m_previousIndex);
@@ -280,9 +269,8 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
                 progress.done = numberOf(*done);
             if (const auto total = member(object, "progressTotal"))
                 progress.total = numberOf(*total);
-            const bool refreshing =
-                !m_command.arguments.isEmpty() && m_command.arguments.first() == u"refresh-suggestions";
-            if (m_throttle.admit(m_clock(), refreshing, progress.done, progress.total))
+            const bool throttled = BackendCommand(m_command.arguments).row().throttledProgress;
+            if (m_throttle.admit(m_clock(), throttled, progress.done, progress.total))
                 out.append(std::move(progress));
         }
     }
@@ -312,9 +300,6 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
         }
     }
     decodeRecord<FileMetadata, MetadataMessage>(object, "metadata", out);
-    if (!out.isEmpty())
-        if (auto *message = std::get_if<MetadataMessage>(&out.last()))
-            addBirthTime(message->metadata);
     if (const auto value = member(object, "metadataPreviewUnavailable")) {
         if (auto id = textOf(*value)) {
             out.append(MetadataPreviewUnavailableMessage{std::move(*id)});

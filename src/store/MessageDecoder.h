@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BackendJsonDecoder.h"
+#include "store/BackendCommand.h"
 #include "store/BackendMessage.h"
 #include "store/OutputTail.h"
 #include "store/ProgressThrottle.h"
@@ -51,7 +52,6 @@ private:
                        QList<BackendMessage> &out);
     template <typename Record, typename Message>
     void decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out);
-    static void addBirthTime(FileMetadata &metadata);
 
     CommandContext m_command;
     std::function<double()> m_clock;

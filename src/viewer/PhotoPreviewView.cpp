@@ -1,7 +1,6 @@
 #include "viewer/PhotoPreviewView.h"
 
 #include "kit/DesignFont.h"
-#include "kit/ManualFaceEditor.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
 #include "kit/SheetHeightFit.h"
@@ -14,6 +13,7 @@
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/HintLine.h"
+#include "viewer/ManualFaceEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewControls.h"
 #include "viewer/PhotoPreviewLoader.h"

@@ -1,19 +1,21 @@
 #include "EndToEndStore.h"
 #include "details/FileMetadataView.h"
 #include "details/PhotoInspector.h"
-#include "kit/MapSettlements.h"
 #include "kit/MetadataTextField.h"
 #include "kit/NameAutocomplete.h"
-#include "kit/ShootingMap.h"
-#include "kit/ShootingPlaceEditor.h"
+#include "map/MapSettlements.h"
+#include "map/ShootingMap.h"
+#include "map/ShootingPlaceEditor.h"
 #include "support/QtPrinters.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -329,7 +331,7 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     typeText(view->placeEditor()->spotField(), u"Набережная"_s);
     save(inspector, view);
     ASSERT_TRUE(store().metadata());
-    EXPECT_EQ(store().metadata()->locationNamedFromCoordinates.value_or(false), named)
+    EXPECT_EQ(store().metadata()->derivedLocation.has_value(), named)
         << "the answer to the write names the place as the reading did";
 
     const ExiftoolListing::Listing after = ExiftoolListing::of(otherPath);
@@ -343,6 +345,60 @@ TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUs
     if (!gazetteer)
         GTEST_SKIP()
             << "libgeonames.so.0 cannot be loaded here, so the place named from the point went unchecked";
+}
+
+// What the stand-in read and guessed reaches the window as it sent it: the file's birth time in the
+// inspector's "Создан" row, kept across a write that gives the file a new one, and the place named from
+// a point alone beside the file's own place, shown by the place row, the small map and the editor, and
+// never written for a spot typed alone.
+TEST_F(DetailsEndToEndTest, TheInspectorAndTheEditorShowTheBirthTimeAndThePlaceTheReadingGuessed)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    if (!QLibrary(u"geonames"_s, 0).load())
+        GTEST_SKIP() << "libgeonames.so.0 cannot be loaded here, so no place is named from a point";
+    ASSERT_TRUE(QTest::qWaitFor([] { return MapSettlements::shared() != nullptr; }, 20'000));
+    photoID = addPhotoOfAnotherProgram(u"казань.jpg"_s,
+                                       {u"-GPS:GPSLatitude=55.7916667"_s, u"-GPS:GPSLatitudeRef=N"_s,
+                                        u"-GPS:GPSLongitude=49.1166667"_s, u"-GPS:GPSLongitudeRef=E"_s});
+    ASSERT_FALSE(photoID.isEmpty());
+    const QDateTime born = QFileInfo(otherPath).birthTime();
+    const QString created = born.isValid() ? born.toString(u"dd.MM.yyyy HH:mm:ss"_s) : u"—"_s;
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
+    FileMetadataView *view = openEditor(inspector);
+    ASSERT_TRUE(view);
+
+    ASSERT_TRUE(store().metadata() && store().metadata()->location && store().metadata()->derivedLocation);
+    EXPECT_EQ(store().metadata()->location->city, QString()) << "the file's own place holds the point alone";
+    const auto createdRow = [&] {
+        const auto *value = qobject_cast<const QLabel *>(inspector.control(u"Создан"_s));
+        return value ? value->text() : u"(no row)"_s;
+    };
+    EXPECT_EQ(createdRow(), created);
+    EXPECT_EQ(inspector.control(u"Место съёмки"_s)->accessibleName(),
+              u"Место съёмки: Россия, Казань (по\u00A0координатам)"_s);
+    const auto *map = inspector.findChild<ShootingMap *>(u"placeMap"_s);
+    ASSERT_TRUE(map);
+    ASSERT_GE(map->featuredSettlement(), 0);
+    EXPECT_EQ(MapSettlements::shared()->name(map->featuredSettlement()), u"Казань"_s);
+    const ShootingPlaceEditor *place = view->placeEditor();
+    EXPECT_EQ(place->cityField()->text(), u"Казань"_s);
+    EXPECT_EQ(place->regionField()->text(), u"Республика Татарстан"_s);
+    EXPECT_TRUE(place->derivedNote()->isVisible());
+
+    const ExiftoolListing::Listing before = ExiftoolListing::of(otherPath);
+    view->placeEditor()->spotField()->setFocus();
+    typeText(view->placeEditor()->spotField(), u"Кремль"_s);
+    save(inspector, view);
+    EXPECT_EQ(ExiftoolListing::changedTags(before, ExiftoolListing::of(otherPath)),
+              QStringList{u"XMP-iptcCore:Location"_s});
+    store().setMetadata(std::nullopt);
+    runAndWait({u"metadata-preview"_s, photoID});
+    inspector.refreshNow();
+    EXPECT_EQ(createdRow(), created) << "the birth time the catalog first saw, not the new file's";
+    EXPECT_EQ(inspector.control(u"Место съёмки"_s)->accessibleName(),
+              u"Место съёмки: Россия, Казань, Кремль (по\u00A0координатам)"_s);
 }
 
 // A point alone: the inspector's place row and its small map name one settlement, the one the

@@ -89,12 +89,12 @@ TEST(FileMetadataDraft, PlaceChangedBackIsNotDirty)
 TEST(FileMetadataDraft, NamesGuessedFromCoordinatesAreWrittenOnlyOnceTheUserTookThem)
 {
     FileMetadata gpsOnly = reading(std::nullopt);
-    gpsOnly.location = ShootingLocation{.country = t("Россия"),
-                                        .city = t("Кингисепп"),
-                                        .region = t("Ленинградская область"),
-                                        .latitude = 59.37,
-                                        .longitude = 28.23};
-    gpsOnly.locationNamedFromCoordinates = true;
+    gpsOnly.location = ShootingLocation{.latitude = 59.37, .longitude = 28.23};
+    gpsOnly.derivedLocation = ShootingLocation{.country = t("Россия"),
+                                               .city = t("Кингисепп"),
+                                               .region = t("Ленинградская область"),
+                                               .latitude = 59.37,
+                                               .longitude = 28.23};
     const struct
     {
         const char *what;
@@ -111,7 +111,7 @@ TEST(FileMetadataDraft, NamesGuessedFromCoordinatesAreWrittenOnlyOnceTheUserTook
          },
          std::nullopt},
         {"confirmed as they stand", [](FileMetadataDraft &draft) { draft.derivedNames->confirmed = true; },
-         gpsOnly.location},
+         gpsOnly.derivedLocation},
         {"the city corrected", [](FileMetadataDraft &draft) { draft.location.city = t("Ивангород"); },
          ShootingLocation{.country = t("Россия"),
                           .city = t("Ивангород"),

@@ -124,9 +124,9 @@ TEST(MetadataSummary, RowsForFilesOfEveryShape)
          {"Камера: —", t("Место съёмки: Россия, Казань"), "ПО: —", "Автор: —", "Описание: —",
           "Ключевые слова: —"}},
         {"GPS only, named from the point",
-         {.location = placeAt(55.79, 49.12),
-          .exifLocation = placeAt(55.79, 49.12),
-          .locationNamedFromCoordinates = true},
+         {.location = ShootingLocation{.latitude = 55.79, .longitude = 49.12},
+          .exifLocation = ShootingLocation{.latitude = 55.79, .longitude = 49.12},
+          .derivedLocation = placeAt(55.79, 49.12)},
          {"Камера: —", t("Место съёмки: Россия, Казань (по\u00A0координатам)"), "ПО: —", "Автор: —",
           "Описание: —", "Ключевые слова: —"}},
         {"XMP only",
@@ -172,10 +172,10 @@ TEST(MetadataSummary, PlaceBlockChoosesBetweenFilePlaces)
 
     // Whichever file point the pin stands on, it bears the names of the place row (here named from
     // the point, where the EXIF point holds no names), so the map names the settlement the row does.
-    FileMetadata pointsAlone{.location = placeAt(55.79, 49.12),
+    FileMetadata pointsAlone{.location = ShootingLocation{.latitude = 55.79, .longitude = 49.12},
                              .exifLocation = ShootingLocation{.latitude = 55.79, .longitude = 49.12},
                              .xmpLocation = ShootingLocation{.latitude = 55.8, .longitude = 49.1},
-                             .locationNamedFromCoordinates = true};
+                             .derivedLocation = placeAt(55.79, 49.12)};
     for (const char *source : {"exif", "xmp"}) {
         const auto pinned = MetadataSummary::placeBlock(pointsAlone, t(source), t("p1"));
         ASSERT_TRUE(pinned) << source;

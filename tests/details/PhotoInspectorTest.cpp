@@ -2,9 +2,9 @@
 
 #include "details/FileMetadataView.h"
 #include "details/InspectorTagsSection.h"
-#include "kit/ShootingMap.h"
+#include "details/WrappingPushButton.h"
 #include "kit/WindowPlacement.h"
-#include "kit/WrappingPushButton.h"
+#include "map/ShootingMap.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"
@@ -123,9 +123,9 @@ TEST_F(PhotoInspectorTest, ShowsThePhotoItsFacesAndOnlyItsOwnMetadata)
 TEST_F(PhotoInspectorTest, AValueTooLongForItsLabelsLineGoesUnderTheLabel)
 {
     FileMetadata metadata = metadataOf("p1");
-    metadata.location->country = text("Франция");
-    metadata.location->city = text("Париж");
-    metadata.locationNamedFromCoordinates = true;
+    metadata.derivedLocation = metadata.location;
+    metadata.derivedLocation->country = text("Франция");
+    metadata.derivedLocation->city = text("Париж");
     store().setMetadata(metadata);
     inspector->setPhotoID(text("p1"));
     QTest::qWait(0);

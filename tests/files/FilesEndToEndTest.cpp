@@ -9,6 +9,8 @@
 #include "files/PhotoTrashService.h"
 #include "files/RenamePhotoSheet.h"
 #include "kit/MetadataTextField.h"
+#include "kit/NameAutocomplete.h"
+#include "kit/ShootingPlaceEditor.h"
 #include "model/JsonWriter.h"
 #include "platform/SettingsSuite.h"
 #include "store/StorePanels.h"
@@ -21,6 +23,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -295,6 +300,42 @@ TEST_F(FilesEndToEndTest, TheBatchEditorWritesADateAndKeywordsIntoEveryPhotoOfTh
     runAndWait({u"metadata"_s, photo(u"два.jpg"_s)->id});
     EXPECT_FALSE(store().metadata()->shotDate) << "a photo outside the sheet keeps its metadata";
     EXPECT_TRUE(store().metadata()->keywords.isEmpty());
+}
+
+// One photo with a point alone: the batch editor opens on the place the reading named from the point,
+// marked as such, and a spot typed alone writes the spot and no name the user never gave.
+TEST_F(FilesEndToEndTest, TheBatchEditorShowsThePlaceTheReadingGuessedAndWritesOnlyTheSpot)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    if (!QLibrary(u"geonames"_s, 0).load())
+        GTEST_SKIP() << "libgeonames.so.0 cannot be loaded here, so no place is named from a point";
+    const QString folder = scratch(u"Поездка"_s);
+    const QString path = QDir(folder).filePath(u"казань.jpg"_s);
+    ASSERT_TRUE(
+        writeJpeg(path) &&
+        ExiftoolListing::write(path, {u"-GPS:GPSLatitude=55.7916667"_s, u"-GPS:GPSLatitudeRef=N"_s,
+                                      u"-GPS:GPSLongitude=49.1166667"_s, u"-GPS:GPSLongitudeRef=E"_s}));
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+    const ExiftoolListing::Listing before = ExiftoolListing::of(path);
+
+    QDialog dialog;
+    auto *sheet = new BatchMetadataView(
+        store(), BatchMetadataDraft{.photos = {*photo(u"казань.jpg"_s)}, .section = u"location"_s}, dialog);
+    ASSERT_TRUE(waitIdle());
+    const ShootingPlaceEditor *place = sheet->placeEditor();
+    EXPECT_EQ(place->cityField()->text(), u"Казань"_s);
+    EXPECT_EQ(place->countryField()->text(), u"Россия"_s);
+    EXPECT_TRUE(place->derivedNote()->isVisibleTo(sheet));
+    sheet->placeEditor()->spotField()->setFocus();
+    typeText(sheet->placeEditor()->spotField(), u"Кремль"_s);
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    sheet->saveButton()->click();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(ExiftoolListing::changedTags(before, ExiftoolListing::of(path)),
+              QStringList{u"XMP-iptcCore:Location"_s});
 }
 
 // The batch editor's additions, twice, on files whose texts other programs wrote: each list holds

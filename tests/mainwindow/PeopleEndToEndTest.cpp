@@ -2,8 +2,6 @@
 #include "details/PhotoInspector.h"
 #include "grid/PhotosPane.h"
 #include "kit/ElidedLineLabel.h"
-#include "kit/FaceDrawingOverlay.h"
-#include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -23,7 +21,9 @@
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/FaceBoxFocus.h"
+#include "viewer/FaceDrawingOverlay.h"
 #include "viewer/FaceNameEditor.h"
+#include "viewer/ManualFaceEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
 

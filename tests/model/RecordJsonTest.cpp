@@ -128,11 +128,11 @@ const QList<RecordCase> &recordCases()
          reencodeAs<FileMetadata>,
          R"({"photoID":"p1","path":"/a.jpg","names":["Анна"],"keywords":["море","лето"],"regionNames":[],"shotDate":"2021-06-01","description":"Вечер","revision":"r5","format":"JPEG","readToken":"t","canEdit":true,"allTags":[{"key":"IFD0:Make","value":"Canon"}],"fileSize":9000000000,"fileModified":"2021-06-01T10:00:00","fileCreated":"2021-06-01T09:00:00","location":)" +
              shootingLocationSample + R"(,"exifLocation":)" + shootingLocationSample +
-             R"(,"xmpLocation":{"country":"","city":"","region":"","place":"","approximate":false},"locationNamedFromCoordinates":true})",
+             R"(,"xmpLocation":{"country":"","city":"","region":"","place":"","approximate":false},"derivedLocation":)" +
+             shootingLocationSample + R"(})",
          {"photoID", "path", "names", "keywords", "regionNames"},
          {"shotDate", "description", "revision", "format", "readToken", "canEdit", "allTags", "fileSize",
-          "fileModified", "fileCreated", "location", "exifLocation", "xmpLocation",
-          "locationNamedFromCoordinates"}},
+          "fileModified", "fileCreated", "location", "exifLocation", "xmpLocation", "derivedLocation"}},
         {"DecisionUpdate",
          reencodeAs<DecisionUpdate>,
          R"({"photoID":"p1","faces":[)" + faceSample +

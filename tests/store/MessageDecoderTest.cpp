@@ -378,7 +378,8 @@ TEST(MessageDecoderCatalog, AfterARotationNewPhotosCountAsChanged)
     EXPECT_EQ(message.changedImagePaths, (QStringList{"/photos/dir/n.jpg", "/thumbs/n.jpg"}));
 }
 
-TEST_F(DecoderFixture, FileMetadataGetsTheBirthTimeTheFileSystemKeeps)
+// The birth time is the backend's to send: a file on disk whose answer names none gets none here.
+TEST_F(DecoderFixture, FileMetadataKeepsTheBirthTimeTheBackendSent)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("снимок.jpg"));
@@ -386,9 +387,6 @@ TEST_F(DecoderFixture, FileMetadataGetsTheBirthTimeTheFileSystemKeeps)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
     file.close();
-    const QDateTime born = QFileInfo(path).birthTime();
-    if (!born.isValid())
-        GTEST_SKIP() << "this file system keeps no birth time";
     const QByteArray quoted = path.toUtf8();
     const struct
     {
@@ -396,17 +394,14 @@ TEST_F(DecoderFixture, FileMetadataGetsTheBirthTimeTheFileSystemKeeps)
         QByteArray line;
         std::optional<QString> created;
     } cases[] = {
-        {"a file the backend gave no birth time",
+        {"an answer without one",
          R"({"metadata":{"photoID":"p1","names":[],"keywords":[],"regionNames":[],"path":")" + quoted +
              R"("}})",
-         born.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-        {"the backend's own birth time stays",
-         R"({"metadata":{"photoID":"p1","names":[],"keywords":[],"regionNames":[],"path":")" + quoted +
-             R"(","fileCreated":"2001-02-03"}})",
-         QStringLiteral("2001-02-03")},
-        {"a missing file",
-         R"({"metadata":{"photoID":"p1","names":[],"keywords":[],"regionNames":[],"path":"/nowhere/a.jpg"}})",
          std::nullopt},
+        {"the backend's own",
+         R"({"metadata":{"photoID":"p1","names":[],"keywords":[],"regionNames":[],"path":")" + quoted +
+             R"(","fileCreated":"2001-02-03T04:05:06"}})",
+         QStringLiteral("2001-02-03T04:05:06")},
     };
     for (const auto &test : cases) {
         MessageDecoder reader = decoder();
