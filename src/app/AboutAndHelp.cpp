@@ -1,11 +1,11 @@
 #include "app/AboutAndHelp.h"
 
 #include "app/AboutText.h"
+#include "kit/AlertBox.h"
 #include "kit/SymbolPainter.h"
 #include "window/HelpPage.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 AboutAndHelp::AboutAndHelp(BundleManifest manifest, QString resourcesFolder,
                            std::function<bool(const QUrl &)> openUrl,
@@ -17,26 +17,23 @@ AboutAndHelp::AboutAndHelp(BundleManifest manifest, QString resourcesFolder,
 
 std::unique_ptr<QMessageBox> AboutAndHelp::makeAboutAlert(QWidget *parent) const
 {
-    auto alert = std::make_unique<QMessageBox>(parent);
-    alert->setWindowTitle(QStringLiteral("Kestrela"));
-    alert->setIconPixmap(SymbolPainter::applicationIcon().pixmap(64, 64));
-    alert->setText(QStringLiteral("Kestrela"));
-    alert->setInformativeText(
-        aboutInformativeText(m_manifest.text(QStringLiteral("CFBundleShortVersionString")),
-                             m_manifest.text(QStringLiteral("CFBundleVersion")),
-                             m_manifest.text(QStringLiteral("NSHumanReadableCopyright"))));
-    QPushButton *done = alert->addButton(QStringLiteral("Готово"), QMessageBox::AcceptRole);
-    alert->addButton(QStringLiteral("Проверить обновление"), QMessageBox::ActionRole);
-    alert->setDefaultButton(done);
-    alert->setEscapeButton(done);
-    return alert;
+    // "Готово" confirms nothing: it answers Escape and stays the default.
+    return std::unique_ptr<QMessageBox>(AlertBox::make(
+        parent,
+        {.text = QStringLiteral("Kestrela"),
+         .message = aboutInformativeText(m_manifest.text(QStringLiteral("CFBundleShortVersionString")),
+                                         m_manifest.text(QStringLiteral("CFBundleVersion")),
+                                         m_manifest.text(QStringLiteral("NSHumanReadableCopyright"))),
+         .buttons = {{QStringLiteral("Готово"), MessageBoxButtons::Kind::cancel, true},
+                     {QStringLiteral("Проверить обновление")}},
+         .picture = SymbolPainter::applicationIcon().pixmap(64, 64)}));
 }
 
 bool AboutAndHelp::runAbout(QWidget *parent) const
 {
     const std::unique_ptr<QMessageBox> alert = makeAboutAlert(parent);
     m_runAlert(*alert);
-    return alert->clickedButton() && alert->buttonRole(alert->clickedButton()) == QMessageBox::ActionRole;
+    return AlertBox::chosen(*alert) == 1;
 }
 
 QString AboutAndHelp::helpPagePath() const
@@ -48,13 +45,11 @@ void AboutAndHelp::openHelpPage(QWidget *parent) const
 {
     if (HelpPage::open(helpPagePath(), m_openUrl) != HelpPage::Outcome::refused)
         return;
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Справка Kestrela"),
-                      QStringLiteral("Справка Kestrela"), QMessageBox::NoButton, parent);
-    alert.setTextFormat(Qt::PlainText);
-    alert.setInformativeText(HelpPage::refusal(helpPagePath()));
-    alert.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPushButton *done = alert.addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
-    alert.setDefaultButton(done);
-    alert.setEscapeButton(done);
-    m_runAlert(alert);
+    const std::unique_ptr<QMessageBox> alert(
+        AlertBox::make(parent, {.icon = QMessageBox::Warning,
+                                .text = QStringLiteral("Справка Kestrela"),
+                                .message = HelpPage::refusal(helpPagePath()),
+                                .buttons = {{QStringLiteral("Понятно")}},
+                                .selectable = true}));
+    m_runAlert(*alert);
 }

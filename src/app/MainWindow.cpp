@@ -1,11 +1,10 @@
 #include "app/MainWindow.h"
 
+#include "kit/WindowPlacement.h"
 #include "platform/SettingsSuite.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenuBar>
-#include <QScreen>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -32,7 +31,7 @@ bool MainWindow::restoreFrame(const SettingsSuite &settings)
     // Sized again now that the menu bar holds its menus: made empty, it was shorter, and the content
     // would have lost the difference.
     resize(initialContentSize.width(), initialContentSize.height() + menuBar()->sizeHint().height());
-    centreOnScreen();
+    WindowPlacement::centre(*this);
     return false;
 }
 
@@ -40,16 +39,6 @@ void MainWindow::saveFrame(SettingsSuite &settings) const
 {
     settings.setValue(frameKey, QString::fromLatin1(saveGeometry().toBase64()));
     settings.sync();
-}
-
-void MainWindow::centreOnScreen()
-{
-    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shown)
-        return;
-    QRect frame(QPoint(), size());
-    frame.moveCenter(shown->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

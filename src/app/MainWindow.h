@@ -24,7 +24,6 @@ public:
     // Applies a saved frame; false (and the window centred on its screen) when there is none.
     bool restoreFrame(const SettingsSuite &settings);
     void saveFrame(SettingsSuite &settings) const;
-    void centreOnScreen();
     // The program is ending: a close is no longer a request to quit but the end of the window.
     void allowClosing() { m_closingAllowed = true; }
 

@@ -1,7 +1,7 @@
 #include "app/SettingsWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "kit/WindowPlacement.h"
+
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(QWidget *content)
@@ -15,11 +15,7 @@ SettingsWindow::SettingsWindow(QWidget *content)
     layout->setContentsMargins(0, 0, 0, 0);
     if (content)
         layout->addWidget(content);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    WindowPlacement::centre(*this);
 }
 
 void SettingsWindow::bringForward()

@@ -1,5 +1,6 @@
 #include "details/FileMetadataView.h"
 
+#include "kit/DesignFont.h"
 #include "kit/MetadataTextField.h"
 #include "kit/PlainLabel.h"
 #include "kit/SheetCloseLock.h"
@@ -42,7 +43,7 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
 {
     sheet.setFixedSize(650, 650);
     // The sheet's texts are sized in pixels like its frame: 17 for every text that sets no size.
-    setFont(pixelFont(font(), 17));
+    setFont(DesignFont::pixels(font(), 17));
     // While the store works the sheet stays, whichever way the user tries to close it.
     new SheetCloseLock(sheet, [&store] { return store.busy(); });
     auto *column = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "details/MetadataSummary.h"
 #include "details/WrappingPushButton.h"
+#include "kit/DesignFont.h"
 #include "kit/PlainLabel.h"
 
 #include <QBoxLayout>
@@ -60,7 +61,7 @@ QPushButton *InspectorLabels::smallButton(const QString &text, QWidget *parent)
 {
     auto *button = new WrappingPushButton(text, parent);
     button->setObjectName(text);
-    button->setFont(scaledFont(button->font(), 0.92));
+    button->setFont(DesignFont::scaled(button->font(), 0.92));
     return button;
 }
 

@@ -8,9 +8,10 @@
 #include "duplicates/DuplicateWidgets.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
+#include "kit/AlertBox.h"
 #include "kit/AlertMessage.h"
-#include "kit/AlertTitleWidth.h"
 #include "kit/ClassicButtonStyle.h"
+#include "kit/DesignFont.h"
 #include "kit/PhotoKeyboard.h"
 #include "kit/SheetWindow.h"
 #include "store/Images.h"
@@ -33,7 +34,7 @@ DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserService
 {
     if (!m_services.images)
         m_services.images = &Images::shared();
-    setFont(DuplicateWidgets::font(17));
+    setFont(DesignFont::pixels(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
@@ -353,21 +354,17 @@ void DuplicateBrowserView::syncErrorAlert()
     // The viewer over the finder shows the error in its own alert.
     if (m_previewSheet)
         return;
-    const QString title = QStringLiteral("Не удалось завершить");
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
-    alert->setTextFormat(Qt::PlainText);
-    AlertMessage::set(*alert, *error);
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton *understood = alert->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
-    alert->setDefaultButton(understood);
-    alert->setEscapeButton(understood);
-    AlertTitleWidth::fit(*alert);
-    connect(alert, &QMessageBox::finished, this, [this, alert] {
-        if (m_errorAlert == alert)
-            m_store.setError(std::nullopt);
-    });
-    m_errorAlert = alert;
-    alert->open();
+    QPointer<DuplicateBrowserView> self(this);
+    m_errorAlert = AlertBox::open(window(),
+                                  {.icon = QMessageBox::Warning,
+                                   .text = QStringLiteral("Не удалось завершить"),
+                                   .message = *error,
+                                   .length = AlertBox::Length::bounded,
+                                   .buttons = {{QStringLiteral("Понятно")}}},
+                                  [self](qsizetype) {
+                                      if (self)
+                                          self->m_store.setError(std::nullopt);
+                                  });
 }
 
 void DuplicateBrowserView::openFolderPicker()

@@ -3,7 +3,7 @@
 #include "duplicates/ComparisonImageView.h"
 #include "duplicates/DuplicateFilePath.h"
 #include "duplicates/DuplicateTexts.h"
-#include "duplicates/DuplicateWidgets.h"
+#include "kit/DesignFont.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,14 +15,14 @@ DuplicateComparisonView::DuplicateComparisonView(const DuplicateGroup &group, Im
                                                  std::function<void()> dismiss, QWidget *parent)
     : QWidget(parent), m_group(group), m_images(images)
 {
-    setFont(DuplicateWidgets::font(17));
+    setFont(DesignFont::pixels(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Сравнение фотографий"), this);
-    title->setFont(DuplicateWidgets::font(25, QFont::DemiBold));
+    title->setFont(DesignFont::pixels(25, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch(1);
     auto *done = new QPushButton(QStringLiteral("Готово"), this);
@@ -36,7 +36,7 @@ DuplicateComparisonView::DuplicateComparisonView(const DuplicateGroup &group, Im
                                        "щелчок возвращает общий вид."),
                         this);
     m_help->setWordWrap(true);
-    m_help->setFont(DuplicateWidgets::font(14));
+    m_help->setFont(DesignFont::pixels(14));
     m_help->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_help);
 
@@ -105,7 +105,7 @@ void DuplicateComparisonView::showMember(int side)
     details->addWidget(s.image, 1);
     auto *size = new QLabel(DuplicateTexts::sizeLine(*found), s.details);
     size->setTextFormat(Qt::PlainText);
-    size->setFont(DuplicateWidgets::font(14));
+    size->setFont(DesignFont::pixels(14));
     details->addWidget(size);
     details->addWidget(new DuplicateFilePath(found->path, s.details));
     // Drop a stretch left by a side that showed its picker alone.

@@ -1,6 +1,6 @@
 #include "duplicates/DuplicateFilePath.h"
 
-#include "duplicates/DuplicateWidgets.h"
+#include "kit/DesignFont.h"
 #include "kit/PlainToolTip.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,7 +18,7 @@ DuplicateFilePath::DuplicateFilePath(const QString &path, QWidget *parent) : QTe
     setLineWrapMode(QTextEdit::WidgetWidth);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setFont(DuplicateWidgets::font(14));
+    setFont(DesignFont::pixels(14));
     QPalette colours = palette();
     colours.setColor(QPalette::Text, colours.color(QPalette::PlaceholderText));
     setPalette(colours);

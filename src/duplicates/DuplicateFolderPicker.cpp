@@ -1,7 +1,7 @@
 #include "duplicates/DuplicateFolderPicker.h"
 
 #include "duplicates/DuplicateTexts.h"
-#include "duplicates/DuplicateWidgets.h"
+#include "kit/DesignFont.h"
 #include "kit/PlainToolTip.h"
 
 #include <QCheckBox>
@@ -23,7 +23,7 @@ DuplicateFolderPicker::DuplicateFolderPicker(QList<DuplicateFolderOption> option
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(pickerWidth);
-    setFont(DuplicateWidgets::font(17));
+    setFont(DesignFont::pixels(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -97,7 +97,7 @@ void DuplicateFolderPicker::rebuildRows()
         texts->addWidget(name);
         auto *path = new QLabel(line);
         path->setTextFormat(Qt::PlainText);
-        path->setFont(DuplicateWidgets::font(13));
+        path->setFont(DesignFont::pixels(13));
         path->setForegroundRole(QPalette::PlaceholderText);
         path->setText(path->fontMetrics().elidedText(option.path, Qt::ElideMiddle, pickerWidth - 90));
         texts->addWidget(path);

@@ -1,8 +1,8 @@
 #include "duplicates/DuplicateTrashReview.h"
 
 #include "duplicates/DuplicateTexts.h"
-#include "duplicates/DuplicateWidgets.h"
 #include "kit/ClassicButtonStyle.h"
+#include "kit/DesignFont.h"
 #include "kit/Thumb.h"
 #include "store/Store.h"
 
@@ -29,13 +29,13 @@ QWidget *row(const DuplicateMember &member, QWidget *parent)
     texts->setSpacing(4);
     auto *name = new QLabel(DuplicateTexts::fileName(member.path), box);
     name->setTextFormat(Qt::PlainText);
-    name->setFont(DuplicateWidgets::font(17, QFont::Medium));
+    name->setFont(DesignFont::pixels(17, QFont::Medium));
     texts->addWidget(name);
     auto *path = new QLabel(member.path, box);
     path->setTextFormat(Qt::PlainText);
     path->setWordWrap(true);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    path->setFont(DuplicateWidgets::font(13));
+    path->setFont(DesignFont::pixels(13));
     path->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(path);
     texts->addStretch(1);
@@ -55,16 +55,16 @@ DuplicateTrashReview::DuplicateTrashReview(const QList<DuplicateMember> &members
                                            std::function<void()> dismiss, QWidget *parent)
     : QWidget(parent), m_store(store)
 {
-    setFont(DuplicateWidgets::font(17));
+    setFont(DesignFont::pixels(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("Отправить отмеченные фотографии в Корзину?"), this);
-    title->setFont(DuplicateWidgets::font(24, QFont::DemiBold));
+    title->setFont(DesignFont::pixels(24, QFont::DemiBold));
     title->setWordWrap(true);
     column->addWidget(title);
     auto *count = new QLabel(countText(members.size()), this);
-    count->setFont(DuplicateWidgets::font(17, QFont::Medium));
+    count->setFont(DesignFont::pixels(17, QFont::Medium));
     column->addWidget(count);
     auto *notice =
         new QLabel(QStringLiteral("Будут перемещены оригиналы перечисленных файлов. Перед перемещением "

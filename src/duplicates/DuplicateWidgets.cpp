@@ -1,26 +1,17 @@
 #include "duplicates/DuplicateWidgets.h"
 
+#include "kit/DesignFont.h"
+
 #include <QBoxLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-
-QFont DuplicateWidgets::font(double points, QFont::Weight weight)
-{
-    QFont font = QGuiApplication::font();
-    // The sheets have fixed sizes in pixels; a design point is one pixel, so texts keep their place
-    // in them whatever the screen's dots per inch.
-    font.setPixelSize(qRound(points));
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel *DuplicateWidgets::secondaryLabel(const QString &text, double points, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(font(points));
+    label->setFont(DesignFont::pixels(points));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
@@ -30,7 +21,7 @@ QPushButton *DuplicateWidgets::addHeader(QBoxLayout &column, QWidget &owner, con
 {
     auto *header = new QHBoxLayout;
     auto *label = new QLabel(title, &owner);
-    label->setFont(font(points, QFont::DemiBold));
+    label->setFont(DesignFont::pixels(points, QFont::DemiBold));
     header->addWidget(label);
     header->addStretch(1);
     auto *close = new QPushButton(button, &owner);

@@ -11,8 +11,6 @@ class QWidget;
 // The pieces the finder's views share.
 struct DuplicateWidgets
 {
-    // The system font at the size the texts are designed with, a design point to a pixel.
-    static QFont font(double points, QFont::Weight weight = QFont::Normal);
     // A plain, wrapping text in the secondary colour.
     static QLabel *secondaryLabel(const QString &text, double points, QWidget *parent);
     // A sheet's header: its semibold title at the leading edge, one button at the trailing edge.

@@ -1,7 +1,7 @@
 #include "duplicates/GroupListView.h"
 
 #include "duplicates/DuplicateTexts.h"
-#include "duplicates/DuplicateWidgets.h"
+#include "kit/DesignFont.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,12 +13,12 @@ namespace {
 
 QFont titleFont()
 {
-    return DuplicateWidgets::font(17, QFont::Medium);
+    return DesignFont::pixels(17, QFont::Medium);
 }
 
 QFont detailFont()
 {
-    return DuplicateWidgets::font(14);
+    return DesignFont::pixels(14);
 }
 
 } // namespace

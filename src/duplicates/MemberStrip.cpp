@@ -3,7 +3,7 @@
 #include "duplicates/ComparisonImageView.h"
 #include "duplicates/DuplicateFilePath.h"
 #include "duplicates/DuplicateTexts.h"
-#include "duplicates/DuplicateWidgets.h"
+#include "kit/DesignFont.h"
 #include "kit/PlainToolTip.h"
 
 #include <QCheckBox>
@@ -75,13 +75,13 @@ void MemberStrip::setGroup(const DuplicateGroup &group,
         column->addWidget(image);
         auto *name = new QLabel(card);
         name->setTextFormat(Qt::PlainText);
-        name->setFont(DuplicateWidgets::font(17, QFont::Medium));
+        name->setFont(DesignFont::pixels(17, QFont::Medium));
         name->setToolTip(plainToolTip(DuplicateTexts::fileName(member.path)));
         name->setProperty(fullNameProperty, DuplicateTexts::fileName(member.path));
         column->addWidget(name);
         auto *size = new QLabel(DuplicateTexts::sizeLine(member), card);
         size->setTextFormat(Qt::PlainText);
-        size->setFont(DuplicateWidgets::font(14));
+        size->setFont(DesignFont::pixels(14));
         column->addWidget(size);
         column->addWidget(new DuplicateFilePath(member.path, card));
         auto *buttons = new QHBoxLayout;

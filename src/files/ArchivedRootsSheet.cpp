@@ -3,6 +3,7 @@
 #include "files/CatalogPurgeRequests.h"
 #include "files/CatalogPurgeSheet.h"
 #include "files/SheetText.h"
+#include "kit/DesignFont.h"
 #include "kit/ElidedLineLabel.h"
 #include "store/Store.h"
 
@@ -17,7 +18,7 @@ ArchivedRootsSheet::ArchivedRootsSheet(Store &store, QDialog &sheet) : QWidget(&
 {
     setObjectName(QStringLiteral("archivedRoots"));
     setFixedWidth(850);
-    setFont(SheetText::font(17));
+    setFont(DesignFont::points(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -83,7 +84,7 @@ void ArchivedRootsSheet::rebuild()
         // One line; a path longer than the row keeps both its ends.
         auto *path = new ElidedLineLabel(row, Qt::ElideMiddle);
         path->setObjectName(QStringLiteral("path"));
-        path->setFont(SheetText::font(13));
+        path->setFont(DesignFont::points(13));
         path->setForegroundRole(QPalette::PlaceholderText);
         path->setFullText(root.path);
         grid->addWidget(path, 2, 0, 1, 2);

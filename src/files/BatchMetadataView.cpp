@@ -1,6 +1,7 @@
 #include "files/BatchMetadataView.h"
 
 #include "files/SheetText.h"
+#include "kit/DesignFont.h"
 #include "kit/MetadataTextField.h"
 #include "kit/RevealInScrollArea.h"
 #include "kit/SheetCloseLock.h"
@@ -53,7 +54,7 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
       m_saveStatus(new OwnCommandStatus(store, this))
 {
     setObjectName(QStringLiteral("batchMetadata"));
-    setFont(SheetText::font(17));
+    setFont(DesignFont::points(17));
     setFixedSize(720, 720);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);

@@ -2,6 +2,7 @@
 
 #include "files/SheetLayout.h"
 #include "files/SheetText.h"
+#include "kit/DesignFont.h"
 #include "kit/SheetWindow.h"
 #include "store/Store.h"
 
@@ -15,7 +16,7 @@ CatalogPurgeSheet::CatalogPurgeSheet(Store &store, CatalogPurgeRequest request, 
 {
     setObjectName(QStringLiteral("catalogPurge"));
     setFixedWidth(590);
-    setFont(SheetText::font(17));
+    setFont(DesignFont::points(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

@@ -2,6 +2,7 @@
 
 #include "files/SheetLayout.h"
 #include "files/SheetText.h"
+#include "kit/DesignFont.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -17,7 +18,7 @@ DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &shee
 {
     setObjectName(QStringLiteral("deletePhotos"));
     setFixedSize(680, 470);
-    setFont(SheetText::font(17));
+    setFont(DesignFont::points(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -26,7 +27,7 @@ DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &shee
     m_paths = new QPlainTextEdit(this);
     m_paths->setReadOnly(true);
     m_paths->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_paths->setFont(SheetText::font(14));
+    m_paths->setFont(DesignFont::points(14));
     m_paths->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QStringList paths;
     for (const Photo &photo : std::as_const(m_draft.photos))

@@ -1,10 +1,7 @@
 #include "files/FileOperations.h"
 
 #include "files/PhotoTextIndexing.h"
-#include "kit/MessageBoxButtons.h"
-
-#include <QMessageBox>
-#include <QPushButton>
+#include "kit/AlertBox.h"
 
 FileOperations::FileOperations(Store &store, Dialogs dialogs, QObject *parent)
     : QObject(parent), m_store(store), m_confirm(std::move(dialogs.confirm)), m_trash(store),
@@ -19,36 +16,30 @@ FileOperations::Dialogs FileOperations::messageBoxes(
     Dialogs dialogs;
     dialogs.copy.chooseFolder = std::move(chooseFolder);
     dialogs.copy.askConflict = [parent](const QString &existingName) {
-        QMessageBox box(parent());
-        box.setIcon(QMessageBox::Warning);
-        box.setTextFormat(Qt::PlainText);
-        box.setText(QStringLiteral("Файл «") + existingName + QStringLiteral("» уже существует."));
-        box.setInformativeText(
-            QStringLiteral("В папке назначения уже есть файл с таким именем. «Оставить оба» "
-                           "сохранит копию с новым именем. «Заменить» заменит существующий файл."));
         using Kind = MessageBoxButtons::Kind;
-        QPushButton *keepBoth = MessageBoxButtons::add(box, QStringLiteral("Оставить оба"), Kind::plain);
-        MessageBoxButtons::add(box, QStringLiteral("Остановить"), Kind::cancel);
-        QPushButton *replace = MessageBoxButtons::add(box, QStringLiteral("Заменить"), Kind::destructive);
-        box.setDefaultButton(keepBoth);
-        box.exec();
-        if (box.clickedButton() == keepBoth)
+        switch (AlertBox::run(
+            parent(), {.icon = QMessageBox::Warning,
+                       .text = QStringLiteral("Файл «") + existingName + QStringLiteral("» уже существует."),
+                       .message = QStringLiteral(
+                           "В папке назначения уже есть файл с таким именем. «Оставить оба» "
+                           "сохранит копию с новым именем. «Заменить» заменит существующий файл."),
+                       .buttons = {{QStringLiteral("Оставить оба")},
+                                   {QStringLiteral("Остановить"), Kind::cancel},
+                                   {QStringLiteral("Заменить"), Kind::destructive}}})) {
+        case 0:
             return PhotoCopy::Conflict::rename;
-        if (box.clickedButton() == replace)
+        case 2:
             return PhotoCopy::Conflict::replace;
-        return PhotoCopy::Conflict::stop;
+        default:
+            return PhotoCopy::Conflict::stop;
+        }
     };
     dialogs.confirm = [parent](const QString &message, const QString &informative) {
-        QMessageBox box(parent());
-        box.setTextFormat(Qt::PlainText);
-        box.setText(message);
-        box.setInformativeText(informative);
-        QPushButton *start = box.addButton(QStringLiteral("Начать чтение"), QMessageBox::AcceptRole);
-        QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-        box.setDefaultButton(start);
-        box.setEscapeButton(cancel);
-        box.exec();
-        return box.clickedButton() == start;
+        return AlertBox::run(parent(),
+                             {.text = message,
+                              .message = informative,
+                              .buttons = {{QStringLiteral("Начать чтение")},
+                                          {QStringLiteral("Отмена"), MessageBoxButtons::Kind::cancel}}}) == 0;
     };
     return dialogs;
 }

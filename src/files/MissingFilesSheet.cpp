@@ -4,6 +4,7 @@
 #include "files/CatalogPurgeSheet.h"
 #include "files/MissingFilesModel.h"
 #include "files/SheetText.h"
+#include "kit/DesignFont.h"
 #include "kit/Thumb.h"
 #include "store/Store.h"
 
@@ -29,7 +30,7 @@ MissingFilesSheet::MissingFilesSheet(Store &store, QDialog &sheet) : QWidget(&sh
 {
     setObjectName(QStringLiteral("missingFiles"));
     setFixedWidth(1000);
-    setFont(SheetText::font(17));
+    setFont(DesignFont::points(17));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

@@ -3,6 +3,7 @@
 #include "files/RenamePhotoRules.h"
 #include "files/SheetText.h"
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "kit/SheetButtonRow.h"
 #include "store/Store.h"
 
@@ -31,7 +32,7 @@ RenamePhotoSheet::RenamePhotoSheet(Store &store, Photo photo, QDialog &sheet)
 {
     setObjectName(QStringLiteral("renamePhoto"));
     setFixedWidth(520);
-    setFont(SheetText::font(18));
+    setFont(DesignFont::points(18));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

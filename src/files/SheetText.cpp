@@ -1,27 +1,19 @@
 #include "files/SheetText.h"
 
+#include "kit/DesignFont.h"
 #include "model/DisplayedFileName.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 
 namespace SheetText {
-
-QFont font(int points, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPointSize(points);
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight weight, Tone tone)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(font(points, weight));
+    label->setFont(DesignFont::points(points, weight));
     if (tone == Tone::secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     return label;

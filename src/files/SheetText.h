@@ -6,8 +6,8 @@
 class QLabel;
 class QWidget;
 
-// The texts of the file sheets: the system font at a designed point size, plain text (names and paths
-// are the user's data), wrapped, optionally in the secondary colour.
+// The texts of the file sheets: the system font at a designed point size (`DesignFont`), plain text
+// (names and paths are the user's data), wrapped, optionally in the secondary colour.
 namespace SheetText {
 
 enum class Tone
@@ -16,7 +16,6 @@ enum class Tone
     secondary,
 };
 
-QFont font(int points, QFont::Weight weight = QFont::Normal);
 QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight weight = QFont::Normal,
               Tone tone = Tone::primary);
 // Makes a sheet of fixed width at least as tall as its wrapped texts need at that width: a window

@@ -1,5 +1,6 @@
 #include "grid/PhotoCardPainter.h"
 
+#include "kit/DesignFont.h"
 #include "kit/Thumb.h"
 #include "model/DisplayedFileName.h"
 #include "model/PhotoOrdering.h"
@@ -18,17 +19,12 @@ QRectF qt(const ViewRect &rect)
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
-QFont sized(QFont font, int pixels)
-{
-    font.setPixelSize(pixels);
-    return font;
-}
-
 } // namespace
 
 PhotoCardPainter::PhotoCardPainter(const ClassicPalette &palette, const QWidget *widget)
-    : m_palette(palette), m_widget(widget), m_nameFont(sized(widget->font(), 15)),
-      m_dateFont(sized(widget->font(), 13)), m_warningFont(sized(widget->font(), 14))
+    : m_palette(palette), m_widget(widget), m_nameFont(DesignFont::pixels(widget->font(), 15)),
+      m_dateFont(DesignFont::pixels(widget->font(), 13)),
+      m_warningFont(DesignFont::pixels(widget->font(), 14))
 {
 }
 

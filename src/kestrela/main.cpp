@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/QtTranslations.h"
 #include "app/SingleInstanceGuard.h"
+#include "kit/AlertBox.h"
 #include "kit/AppearanceController.h"
 #include "kit/FileDialogStorePanels.h"
 #include "kit/SymbolPainter.h"
@@ -61,9 +62,10 @@ QString instanceLockPath(const BundleManifest &manifest)
 
 int refuseToStart(const QString &message)
 {
-    QMessageBox alert(QMessageBox::Critical, QStringLiteral("Kestrela"), message);
-    alert.addButton(QStringLiteral("Готово"), QMessageBox::AcceptRole);
-    alert.exec();
+    AlertBox::run(nullptr, {.icon = QMessageBox::Critical,
+                            .text = message,
+                            .buttons = {{QStringLiteral("Готово")}},
+                            .windowTitle = QStringLiteral("Kestrela")});
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "kit/PlainLabel.h"
 
+#include "kit/DesignFont.h"
+
 #include <QLabel>
 #include <QProgressBar>
 
@@ -9,10 +11,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent, qreal points, QFont::We
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
-    if (points > 0)
-        font.setPointSizeF(points);
     font.setWeight(weight);
-    label->setFont(font);
+    label->setFont(points > 0 ? DesignFont::points(font, points, weight) : font);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     return label;
@@ -22,15 +22,8 @@ QLabel *plainPixelLabel(const QString &text, QWidget *parent, int pixels, QFont:
                         bool secondary)
 {
     QLabel *label = plainLabel(text, parent, 0, weight, secondary);
-    label->setFont(pixelFont(label->font(), pixels, weight));
+    label->setFont(DesignFont::pixels(label->font(), pixels, weight));
     return label;
-}
-
-QFont pixelFont(QFont font, int pixels, QFont::Weight weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
 }
 
 QProgressBar *busyIndicator(QWidget *parent, int width)
@@ -40,13 +33,4 @@ QProgressBar *busyIndicator(QWidget *parent, int width)
     bar->setTextVisible(false);
     bar->setMaximumSize(width, 10);
     return bar;
-}
-
-QFont scaledFont(QFont font, qreal factor)
-{
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    else
-        font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
 }

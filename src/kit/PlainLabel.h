@@ -12,13 +12,8 @@ class QWidget;
 // secondary colour.
 QLabel *plainLabel(const QString &text, QWidget *parent, qreal points = 0,
                    QFont::Weight weight = QFont::Normal, bool secondary = false);
-// The same sized in pixels, the unit of the window's own font and of the sheets' frames, so that a
-// sheet designed at a text size keeps its texts' sizes in proportion to it.
+// The same sized in pixels (`DesignFont` says when texts are).
 QLabel *plainPixelLabel(const QString &text, QWidget *parent, int pixels,
                         QFont::Weight weight = QFont::Normal, bool secondary = false);
-QFont pixelFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal);
-// The font scaled by `factor`, in the unit it is sized in (the application's font is sized in
-// pixels, a style's in points).
-QFont scaledFont(QFont font, qreal factor);
 // A small indeterminate progress indicator.
 QProgressBar *busyIndicator(QWidget *parent, int width = 40);

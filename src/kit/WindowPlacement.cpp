@@ -59,6 +59,21 @@ QRect WindowPlacement::sheet(const QRect &parentContent, QSize frame, const QRec
             frame};
 }
 
+QPoint WindowPlacement::centred(QSize size, const QRect &workArea)
+{
+    QRect frame(QPoint(), size);
+    frame.moveCenter(workArea.center());
+    return {within(frame.left(), size.width(), workArea.left(), workArea.right() + 1),
+            within(frame.top(), size.height(), workArea.top(), workArea.bottom() + 1)};
+}
+
+void WindowPlacement::centre(QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        window.move(centred(window.size(), screen->availableGeometry()));
+}
+
 namespace {
 
 constexpr const char *keeperName = "popupPlacementKeeper";

@@ -8,7 +8,8 @@
 class QWidget;
 
 // Where a window of ours opens on the screen's work area, whole: a popup hangs from the control or
-// box that opened it; a sheet opens over its window, or beside a box on the screen. A popup prefers
+// box that opened it; a sheet opens over its window, or beside a box on the screen; a window of its
+// own opens in the middle. A popup prefers
 // the room below its anchor and a sheet the room right of its box, each turning to the other side
 // only where that side has the room; whatever still does not fit is moved onto the work area, its
 // top-left corner winning, so a title bar is never off the screen.
@@ -32,6 +33,11 @@ public:
     // box's, so what the box frames stays in sight; over the window when neither side has room.
     static QRect sheet(const QRect &parentContent, QSize frame, const QRect &workArea,
                        const std::optional<QRect> &beside = std::nullopt);
+    // A window of `size` in the middle of the work area.
+    static QPoint centred(QSize size, const QRect &workArea);
+
+    // Moves `window` to `centred()` on the work area of its screen (the primary one before it is shown).
+    static void centre(QWidget &window);
 
     // Sizes `popup` to its content and moves it to `popup()` for `anchor` (in global coordinates) on
     // the work area of the screen that holds the anchor, and again whenever its size changes.

@@ -1,12 +1,12 @@
 #include "mainwindow/HeadingPanel.h"
 
+#include "kit/DesignFont.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/GroupedActionFlow.h"
 #include "mainwindow/OverflowMenu.h"
 #include "mainwindow/PhotoSortButtons.h"
-#include "mainwindow/WindowFonts.h"
 #include "sidebar/YearStrip.h"
 #include "store/Store.h"
 #include "store/SyncPreferences.h"
@@ -28,7 +28,7 @@ QLabel *plainLabel(QWidget *parent, int points)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(WindowFonts::sized(label->font(), points));
+    label->setFont(DesignFont::points(label->font(), points));
     return label;
 }
 
@@ -85,7 +85,7 @@ void HeadingPanel::addTitleBlock(QVBoxLayout &column)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     m_title = plainLabel(this, 22);
-    m_title->setFont(WindowFonts::sized(m_title->font(), 22, true));
+    m_title->setFont(DesignFont::points(m_title->font(), 22, QFont::DemiBold));
     m_title->setWordWrap(true);
     m_hint = plainLabel(this, 13);
     m_hint->setWordWrap(true);

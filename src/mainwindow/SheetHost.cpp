@@ -1,8 +1,6 @@
 #include "mainwindow/SheetHost.h"
 
-#include "kit/AlertMessage.h"
-#include "kit/AlertTitleWidth.h"
-#include "kit/MessageBoxButtons.h"
+#include "kit/AlertBox.h"
 #include "kit/SheetHeightFit.h"
 #include "kit/SheetWindow.h"
 #include "store/Store.h"
@@ -129,28 +127,18 @@ QWidget *SheetHost::frontSheet() const
     return front;
 }
 
-QMessageBox *SheetHost::makeMessageBox(const WindowDialogs::Text &text)
+AlertBox::Content SheetHost::alertContent(const WindowDialogs::Text &text)
 {
-    // The box belongs to the sheet in front, so that closing it gives the keys back to that sheet.
-    auto *box = new QMessageBox(frontSheet());
-    box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(text.title);
-    box->setText(text.title);
-    box->setTextFormat(Qt::PlainText);
-    AlertMessage::set(*box, text.message);
+    AlertBox::Content content{
+        .text = text.title, .message = text.message, .length = AlertBox::Length::bounded};
     for (const WindowDialogs::Button &button : text.buttons) {
         using Kind = MessageBoxButtons::Kind;
         const Kind kind = button.role == WindowDialogs::Button::Role::cancel        ? Kind::cancel
                           : button.role == WindowDialogs::Button::Role::destructive ? Kind::destructive
                                                                                     : Kind::plain;
-        QPushButton *added = MessageBoxButtons::add(*box, button.title, kind);
-        if (kind != Kind::cancel && !box->defaultButton())
-            box->setDefaultButton(added);
+        content.buttons.append({button.title, kind});
     }
-    if (!box->escapeButton() && !box->buttons().isEmpty())
-        box->setEscapeButton(box->buttons().constLast());
-    AlertTitleWidth::fit(*box);
-    return box;
+    return content;
 }
 
 void SheetHost::syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
@@ -166,7 +154,8 @@ void SheetHost::syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
     }
     if (!wanted || box)
         return;
-    box = makeMessageBox(text());
+    // The box belongs to the sheet in front, so that closing it gives the keys back to that sheet.
+    box = AlertBox::open(frontSheet(), alertContent(text()));
     QMessageBox *shown = box;
     QPointer<QMessageBox> *slot = &box;
     connect(shown, &QMessageBox::finished, this, [slot, shown, closed] {
@@ -175,10 +164,8 @@ void SheetHost::syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
         *slot = nullptr;
         const bool confirmed =
             MessageBoxButtons::kind(shown->clickedButton()) != MessageBoxButtons::Kind::cancel;
-        shown->deleteLater();
         closed(confirmed);
     });
-    box->open();
 }
 
 void SheetHost::syncConfirmation(WindowDialogs::Confirmation which)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/AlertBox.h"
 #include "window/WindowDialogs.h"
 #include "window/WindowSheets.h"
 
@@ -55,7 +56,7 @@ private:
     void syncErrorAlert();
     void syncRestoreAlert();
     QWidget *frontSheet() const;
-    QMessageBox *makeMessageBox(const WindowDialogs::Text &text);
+    static AlertBox::Content alertContent(const WindowDialogs::Text &text);
     // Opens or closes one confirmation or alert as the state asks; `closed` answers the user.
     void syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
                         const std::function<WindowDialogs::Text()> &text,

@@ -1,8 +1,8 @@
 #include "mainwindow/StatusBar.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "kit/ElidedLineLabel.h"
-#include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 #include "window/StatusBarRules.h"
@@ -32,19 +32,19 @@ StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &serv
     m_spinner->setRange(0, 0); // busy indicator
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(36, 10);
-    QFont digits = WindowFonts::sized(font(), 14);
+    QFont digits = DesignFont::points(font(), 14);
     digits.setStyleHint(QFont::Monospace);
     digits.setFamily(QStringLiteral("monospace"));
     m_percent->setFont(digits);
     m_stop->setFlat(true);
     m_stop->setCursor(Qt::PointingHandCursor);
     styleStop();
-    m_status->setFont(WindowFonts::sized(font(), 15));
+    m_status->setFont(DesignFont::points(font(), 15));
     m_status->setKeepsQuotedFileNames(true);
     // Two lines hold a result's counts at the smallest window; the names it ends with may be cut.
     m_status->setLineCount(2);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_sizeLabel->setFont(WindowFonts::sized(font(), 15));
+    m_sizeLabel->setFont(DesignFont::points(font(), 15));
     // Hundredths of a point, so a drag changes the size smoothly rather than in whole points.
     m_slider->setRange(int(StatusBarRules::minimumSize * sliderScale),
                        int(StatusBarRules::maximumSize * sliderScale));

@@ -2,10 +2,10 @@
 
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/SymbolPainter.h"
 #include "mainwindow/GearMenu.h"
-#include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -58,9 +58,9 @@ TopBar::TopBar(MainWindowController &window, QWidget *parent)
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("Kestrela"), mark);
-    title->setFont(WindowFonts::sized(font(), 20, true));
+    title->setFont(DesignFont::points(font(), 20, QFont::DemiBold));
     auto *subtitle = new QLabel(QStringLiteral("Локальный фотоархив"), mark);
-    subtitle->setFont(WindowFonts::sized(font(), 14));
+    subtitle->setFont(DesignFont::points(font(), 14));
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     names->addWidget(title);
     names->addWidget(subtitle);

@@ -1,5 +1,6 @@
 #include "map/CityProposalList.h"
 
+#include "kit/DesignFont.h"
 #include "kit/PlainLabel.h"
 #include "kit/PlainToolTip.h"
 
@@ -81,7 +82,7 @@ bool CityProposalList::event(QEvent *event)
 
 QFont CityProposalDelegate::subtitleFont(const QFont &titleFont)
 {
-    return pixelFont(titleFont, CityProposalList::Row::subtitlePixels);
+    return DesignFont::pixels(titleFont, CityProposalList::Row::subtitlePixels);
 }
 
 void CityProposalDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -2,9 +2,11 @@
 
 #include "kit/PlainLabel.h"
 #include "kit/SegmentedChoice.h"
+#include "kit/SheetWindow.h"
 #include "model/ShootingPlaceEdits.h"
 #include "platform/SettingsSuite.h"
 
+#include <QDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,12 +106,24 @@ void PickingLocationMap::releaseMark(QPointF point)
     Q_EMIT picked(viewport().toCoordinate(point));
 }
 
-MapLocationPicker::MapLocationPicker(const ShootingLocation &value, int count, SettingsSuite *settings,
-                                     std::function<void(const ShootingLocation &)> apply, QWidget *parent)
-    : QDialog(parent), m_draft(value), m_settings(settings), m_apply(std::move(apply))
+QDialog *MapLocationPicker::makeSheet(const ShootingLocation &value, int count, SettingsSuite *settings,
+                                      std::function<void(const ShootingLocation &)> apply, QWidget *parent)
 {
-    setWindowTitle(QStringLiteral("Указать место съёмки"));
-    setWindowModality(Qt::WindowModal);
+    QDialog *sheet = SheetWindow::make(parent, QStringLiteral("Указать место съёмки"));
+    SheetWindow::column(*sheet).addWidget(
+        new MapLocationPicker(value, count, settings, std::move(apply), *sheet));
+    return sheet;
+}
+
+MapLocationPicker *MapLocationPicker::of(const QDialog &sheet)
+{
+    return sheet.findChild<MapLocationPicker *>();
+}
+
+MapLocationPicker::MapLocationPicker(const ShootingLocation &value, int count, SettingsSuite *settings,
+                                     std::function<void(const ShootingLocation &)> apply, QDialog &sheet)
+    : QWidget(&sheet), m_draft(value), m_settings(settings), m_apply(std::move(apply))
+{
     setMinimumSize(850, 650);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -187,12 +201,12 @@ MapLocationPicker::MapLocationPicker(const ShootingLocation &value, int count, S
     connect(m_country, &QLineEdit::textEdited, this, [this](const QString &text) { m_draft.country = text; });
     connect(m_region, &QLineEdit::textEdited, this, [this](const QString &text) { m_draft.region = text; });
     connect(m_spot, &QLineEdit::textEdited, this, [this](const QString &text) { m_draft.place = text; });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_choose, &QPushButton::clicked, this, [this] {
+    connect(m_cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
+    connect(m_choose, &QPushButton::clicked, this, [this, &sheet] {
         if (!m_picked)
             return;
         m_apply(m_draft);
-        accept();
+        sheet.accept();
     });
     refresh();
 }

@@ -3,10 +3,11 @@
 #include "map/MapCanvas.h"
 #include "model/ShootingLocation.h"
 
-#include <QDialog>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,7 +47,7 @@ private:
 
 // The sheet "Указать место съёмки": a point picked on the map, with an optional country, region and
 // name of the spot, handed to the place editor; nothing is written to files here.
-class MapLocationPicker : public QDialog
+class MapLocationPicker : public QWidget
 {
     Q_OBJECT
 
@@ -54,7 +55,11 @@ public:
     static inline const QString styleKey = QStringLiteral("places.style");
 
     MapLocationPicker(const ShootingLocation &value, int count, SettingsSuite *settings,
-                      std::function<void(const ShootingLocation &)> apply, QWidget *parent = nullptr);
+                      std::function<void(const ShootingLocation &)> apply, QDialog &sheet);
+    // The sheet holding a new picker, not opened yet.
+    static QDialog *makeSheet(const ShootingLocation &value, int count, SettingsSuite *settings,
+                              std::function<void(const ShootingLocation &)> apply, QWidget *parent);
+    static MapLocationPicker *of(const QDialog &sheet);
 
     const ShootingLocation &draft() const { return m_draft; }
     bool pickedOnce() const { return m_picked; }

@@ -1,5 +1,6 @@
 #include "map/ShootingPlaceEditor.h"
 
+#include "kit/DesignFont.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PlainLabel.h"
 #include "kit/SheetWindow.h"
@@ -72,7 +73,7 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
     column->addWidget(derivedNamesNote());
     m_coordinates->setTextFormat(Qt::PlainText);
     m_coordinates->setForegroundRole(QPalette::PlaceholderText);
-    m_coordinates->setFont(pixelFont(m_coordinates->font(), 13));
+    m_coordinates->setFont(DesignFont::pixels(m_coordinates->font(), 13));
     m_coordinates->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_coordinates);
     m_resolving = busyIndicator(this);
@@ -124,7 +125,7 @@ ShootingPlaceEditor::ShootingPlaceEditor(int count, QWidget *parent, CityGazette
             self->m_value = picked;
             self->edited();
         };
-        m_picker = new MapLocationPicker(m_value, m_count, m_settings, apply, window());
+        m_picker = MapLocationPicker::makeSheet(m_value, m_count, m_settings, apply, window());
         m_picker->setAttribute(Qt::WA_DeleteOnClose);
         SheetWindow::open(*m_picker);
     });

@@ -4,6 +4,7 @@
 #include "model/DerivedPlaceNames.h"
 #include "model/ShootingLocation.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -40,7 +41,7 @@ public:
     // Where the map picker keeps its style ("places.style"); none keeps it only while it is open.
     void setPlacesSettings(SettingsSuite *settings) { m_settings = settings; }
     // The map picker while it is open.
-    MapLocationPicker *mapPicker() const { return m_picker; }
+    MapLocationPicker *mapPicker() const { return m_picker ? MapLocationPicker::of(*m_picker) : nullptr; }
 
     NameAutocomplete *countryField() const { return m_country; }
     QLineEdit *cityField() const { return m_city; }
@@ -79,7 +80,7 @@ private:
     QLabel *m_failure = nullptr;
     ShootingLocation m_value;
     SettingsSuite *m_settings = nullptr;
-    QPointer<MapLocationPicker> m_picker;
+    QPointer<QDialog> m_picker;
     NameAutocomplete *m_country;
     QLineEdit *m_city;
     QLineEdit *m_region;

@@ -1,7 +1,8 @@
 #include "people/CardText.h"
 
+#include "kit/DesignFont.h"
+
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +10,7 @@ QFont CardText::font(double points, bool bold)
 {
     // Card frames are laid out one design point to a pixel, as the photo grid's; so are their texts,
     // else a point of type (4/3 of a pixel on a 96-dpi screen) would overflow the frames.
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(std::max(1, int(std::lround(points))));
-    if (bold)
-        font.setWeight(QFont::DemiBold);
-    return font;
+    return DesignFont::pixels(points, bold ? QFont::DemiBold : QFont::Normal);
 }
 
 double CardText::width(const QString &text, double points, bool bold)

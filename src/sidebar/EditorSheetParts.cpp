@@ -1,5 +1,7 @@
 #include "sidebar/EditorSheetParts.h"
 
+#include "kit/DesignFont.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -11,9 +13,7 @@ namespace EditorSheetParts {
 
 QVBoxLayout *column(QWidget &content, int spacing)
 {
-    QFont font = content.font();
-    font.setPixelSize(17);
-    content.setFont(font);
+    content.setFont(DesignFont::pixels(content.font(), 17));
     auto *layout = new QVBoxLayout(&content);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(spacing);
@@ -24,10 +24,7 @@ QLabel *title(QWidget &content, const QString &text, int pixels)
 {
     auto *label = new QLabel(text, &content);
     label->setObjectName(QStringLiteral("sheetTitle"));
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    label->setFont(DesignFont::pixels(label->font(), pixels, QFont::DemiBold));
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "sidebar/SidebarList.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "kit/PendingNameBadge.h"
 #include "kit/SymbolPainter.h"
 #include "sidebar/SidebarListAccessible.h"
@@ -21,14 +22,6 @@ namespace {
 
 constexpr int kMenuButtonWidth = 25;
 constexpr int kIndent = 12;
-
-QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 QColor secondary(const QWidget &widget)
 {
@@ -335,7 +328,7 @@ void SidebarList::paintItem(QPainter &painter, const SidebarRow &row, const QRec
         SidebarSymbols::drawPendingBadge(painter, badge);
         right = badge.left() - 6;
     }
-    painter.setFont(sized(font(), 13));
+    painter.setFont(DesignFont::pixels(font(), 13));
     const QString count = QString::number(row.count);
     const int countWidth = painter.fontMetrics().horizontalAdvance(count);
     painter.setPen(secondary(*this));
@@ -344,7 +337,7 @@ void SidebarList::paintItem(QPainter &painter, const SidebarRow &row, const QRec
     const int titleLeft = inner.left() + 25 + 11;
     const QRect title(titleLeft, inner.top(), std::max(0, right - countWidth - 2 - titleLeft),
                       inner.height());
-    painter.setFont(sized(font(), 16));
+    painter.setFont(DesignFont::pixels(font(), 16));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(row.title, Qt::ElideRight, title.width()));
@@ -366,12 +359,12 @@ void SidebarList::paintFolder(QPainter &painter, const SidebarRow &row, const QR
     SidebarSymbols::draw(painter, QRectF(inner.left(), inner.top(), 22, 22), SidebarSymbol::folder, symbol);
     const int textLeft = inner.left() + 22 + 8;
     const int textWidth = std::max(0, inner.right() + 1 - textLeft);
-    painter.setFont(sized(font(), 16));
+    painter.setFont(DesignFont::pixels(font(), 16));
     painter.setPen(palette().color(QPalette::WindowText));
     const int nameHeight = painter.fontMetrics().height();
     painter.drawText(QRect(textLeft, inner.top(), textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(row.title, Qt::ElideMiddle, textWidth));
-    painter.setFont(sized(font(), 12));
+    painter.setFont(DesignFont::pixels(font(), 12));
     painter.setPen(secondary(*this));
     painter.drawText(QRect(textLeft, inner.top() + nameHeight + 3, textWidth, painter.fontMetrics().height()),
                      Qt::AlignLeft | Qt::AlignVCenter, row.detail);
@@ -388,7 +381,7 @@ void SidebarList::paintGroup(QPainter &painter, const SidebarRow &row, const QRe
                                text, 1.6);
     SidebarSymbols::draw(painter, QRectF(inner.left() + 20, inner.top(), 20, inner.height()),
                          SidebarSymbol::folder, SidebarRow::folderBlue());
-    painter.setFont(sized(font(), 14));
+    painter.setFont(DesignFont::pixels(font(), 14));
     const QString count = QString::number(row.count);
     const int countWidth = painter.fontMetrics().horizontalAdvance(count);
     painter.setPen(secondary(*this));
@@ -396,7 +389,7 @@ void SidebarList::paintGroup(QPainter &painter, const SidebarRow &row, const QRe
                      Qt::AlignRight | Qt::AlignVCenter, count);
     const int titleLeft = inner.left() + 48;
     const int titleWidth = std::max(0, inner.right() - countWidth - 8 - titleLeft);
-    painter.setFont(sized(font(), 15, QFont::Medium));
+    painter.setFont(DesignFont::pixels(font(), 15, QFont::Medium));
     painter.setPen(text);
     painter.drawText(QRect(titleLeft, inner.top(), titleWidth, inner.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,

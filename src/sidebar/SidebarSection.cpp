@@ -1,6 +1,7 @@
 #include "sidebar/SidebarSection.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "kit/SymbolPainter.h"
 
 #include <QPainter>
@@ -8,14 +9,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont sizedFont(const QFont &base, int pixels, QFont::Weight weight)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 // The rounded background behind the section's rows.
 class SectionBody : public QWidget
@@ -60,7 +53,7 @@ void SidebarSectionHeader::setExpanded(bool expanded)
 
 QSize SidebarSectionHeader::sizeHint() const
 {
-    const QFontMetrics title(sizedFont(font(), 17, QFont::DemiBold));
+    const QFontMetrics title(DesignFont::pixels(font(), 17, QFont::DemiBold));
     return {kChevronWidth + kHeaderSpacing + title.horizontalAdvance(text()),
             title.height() + 2 * kHeaderPadding};
 }
@@ -73,7 +66,7 @@ void SidebarSectionHeader::paintEvent(QPaintEvent *)
     SymbolPainter::drawChevron(painter, chevron.adjusted(0, height() / 2.0 - 7, 0, -(height() / 2.0 - 7)),
                                m_expanded ? SymbolPainter::Chevron::down : SymbolPainter::Chevron::right,
                                color, 1.6);
-    painter.setFont(sizedFont(font(), 17, QFont::DemiBold));
+    painter.setFont(DesignFont::pixels(font(), 17, QFont::DemiBold));
     painter.setPen(color);
     painter.drawText(
         QRect(kChevronWidth + kHeaderSpacing, 0, width() - kChevronWidth - kHeaderSpacing, height()),

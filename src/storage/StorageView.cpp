@@ -1,9 +1,10 @@
 #include "storage/StorageView.h"
 
-#include "kit/AlertTitleWidth.h"
+#include "kit/AlertBox.h"
+#include "kit/ContentHeightScrollArea.h"
+#include "kit/DesignFont.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/HairlineDivider.h"
-#include "kit/MessageBoxButtons.h"
 #include "model/ByteCountText.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/ContentHeightScrollArea.h"
@@ -77,22 +78,11 @@ void StorageView::showEvent(QShowEvent *event)
 
 void StorageView::build()
 {
-    setFont(sized(font(), 16));
+    setFont(DesignFont::pixels(font(), 16));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
-
-    auto *header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("Хранение и резервные копии"), this, 25, false, QFont::DemiBold));
-    header->addStretch(1);
-    m_refresh = new QPushButton(QStringLiteral("Обновить"), this);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_model.refresh(); });
-    header->addWidget(m_refresh);
-    auto *done = new QPushButton(QStringLiteral("Готово"), this);
-    done->setAutoDefault(false);
-    connect(done, &QPushButton::clicked, &m_sheet, &QDialog::reject);
-    header->addWidget(done);
-    column->addLayout(header);
+    addHeader(*column);
 
     m_waiting = label(QStringLiteral("Подсчитываю размер базы и копий…"), this, 16, true);
     column->addStretch(1);
@@ -113,7 +103,32 @@ void StorageView::build()
     m_policyArea->viewport()->setAutoFillBackground(false);
     policy->setAutoFillBackground(false);
     reportColumn->addWidget(m_policyArea);
+    addSizes(*report);
+    addCompaction(*report);
+    addPolicy(*report);
+    addTabs(*reportColumn);
 
+    column->addStretch(1);
+    addStatusRow(*column);
+}
+
+void StorageView::addHeader(QVBoxLayout &column)
+{
+    auto *header = new QHBoxLayout;
+    header->addWidget(label(QStringLiteral("Хранение и резервные копии"), this, 25, false, QFont::DemiBold));
+    header->addStretch(1);
+    m_refresh = new QPushButton(QStringLiteral("Обновить"), this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_model.refresh(); });
+    header->addWidget(m_refresh);
+    auto *done = new QPushButton(QStringLiteral("Готово"), this);
+    done->setAutoDefault(false);
+    connect(done, &QPushButton::clicked, &m_sheet, &QDialog::reject);
+    header->addWidget(done);
+    column.addLayout(header);
+}
+
+void StorageView::addSizes(QVBoxLayout &report)
+{
     auto *sizes = new QHBoxLayout;
     sizes->setSpacing(24);
     auto summary = [this, sizes](const QString &title) {
@@ -130,8 +145,11 @@ void StorageView::build()
     m_backups = summary(QStringLiteral("Резервные копии базы"));
     m_originals = summary(QStringLiteral("Исходники до правок"));
     sizes->addStretch(1);
-    report->addLayout(sizes);
+    report.addLayout(sizes);
+}
 
+void StorageView::addCompaction(QVBoxLayout &report)
+{
     auto *service = new QHBoxLayout;
     m_cache = label(QString(), m_report, 14, true);
     service->addWidget(m_cache);
@@ -139,13 +157,16 @@ void StorageView::build()
     m_optimize = new QPushButton(QStringLiteral("Уменьшить размер базы"), m_report);
     connect(m_optimize, &QPushButton::clicked, this, [this] { m_model.optimize(); });
     service->addWidget(m_optimize);
-    report->addLayout(service);
-    report->addWidget(
+    report.addLayout(service);
+    report.addWidget(
         note(QStringLiteral("Уплотнение сохраняет имена, лица, рамки, альбомы и связи. В резервные "
                             "копии базы пересоздаваемый кэш поиска дублей не включается."),
              m_report, 13));
-    report->addWidget(hairlineDivider(m_report));
+    report.addWidget(hairlineDivider(m_report));
+}
 
+void StorageView::addPolicy(QVBoxLayout &report)
+{
     m_enabled = new QCheckBox(QStringLiteral("Создавать автоматические резервные копии базы"), m_report);
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
         if (m_rendering)
@@ -153,7 +174,7 @@ void StorageView::build()
         m_model.setEnabled(on);
         render();
     });
-    report->addWidget(m_enabled);
+    report.addWidget(m_enabled);
 
     m_limits = new QWidget(m_report);
     auto *limits = new QHBoxLayout(m_limits);
@@ -189,24 +210,27 @@ void StorageView::build()
     });
     limits->addWidget(m_save);
     limits->addStretch(1);
-    report->addWidget(m_limits);
-    report->addWidget(
+    report.addWidget(m_limits);
+    report.addWidget(
         note(QStringLiteral("Ограничения применяются к новым автоматическим копиям после создания "
                             "очередной исправной копии. Последняя копия остаётся даже при превышении "
                             "лимита. Прежние копии и исходники до правок автоматически не удаляются."),
              m_report, 13));
     m_estimate = note(QString(), m_report, 14);
-    report->addWidget(m_estimate);
+    report.addWidget(m_estimate);
     m_warning =
         note(QStringLiteral("Без автоматических копий ошибочное объединение или повреждение базы можно будет "
                             "отменить только из сохранённой вручную копии."),
              m_report, 14);
-    report->addWidget(m_warning);
+    report.addWidget(m_warning);
     m_location = note(QString(), m_report, 13);
     m_location->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    report->addWidget(m_location);
-    report->addWidget(hairlineDivider(m_report));
+    report.addWidget(m_location);
+    report.addWidget(hairlineDivider(m_report));
+}
 
+void StorageView::addTabs(QVBoxLayout &reportColumn)
+{
     m_tabs = new QTabWidget(m_report);
     m_entries = new StorageEntriesTab(m_model, m_reveal);
     connect(m_entries, &StorageEntriesTab::edited, this, &StorageView::render);
@@ -216,9 +240,11 @@ void StorageView::build()
     connect(m_manual, &ManualBackupsTab::edited, this, &StorageView::render);
     connect(m_manual, &ManualBackupsTab::forgetRequested, this, &StorageView::confirmForget);
     m_tabs->addTab(m_manual, QString());
-    reportColumn->addWidget(m_tabs, 1);
+    reportColumn.addWidget(m_tabs, 1);
+}
 
-    column->addStretch(1);
+void StorageView::addStatusRow(QVBoxLayout &column)
+{
     // The store's status line, with the spinner while the store works (`StorageWindowModel::statusShown`).
     m_statusRow = new QWidget(this);
     auto *busy = new QHBoxLayout(m_statusRow);
@@ -229,11 +255,11 @@ void StorageView::build()
     m_spinner->setTextVisible(false);
     busy->addWidget(m_spinner);
     m_status = new ElidedLineLabel(m_statusRow);
-    m_status->setFont(sized(font(), 14));
+    m_status->setFont(DesignFont::pixels(font(), 14));
     m_status->setKeepsQuotedFileNames(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     busy->addWidget(m_status, 1);
-    column->addWidget(m_statusRow);
+    column.addWidget(m_statusRow);
 }
 
 void StorageView::render()
@@ -286,26 +312,22 @@ void StorageView::ask(const QString &title, const QString &message, const QStrin
                       bool destructive, const std::function<void()> &action)
 {
     delete m_alert;
-    auto *alert = new QMessageBox(destructive ? QMessageBox::Warning : QMessageBox::Question, title, title,
-                                  QMessageBox::NoButton, &m_sheet);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(message);
     using Kind = MessageBoxButtons::Kind;
-    QPushButton *cancel = MessageBoxButtons::add(*alert, QStringLiteral("Отмена"), Kind::cancel);
-    QPushButton *act =
-        MessageBoxButtons::add(*alert, actionTitle, destructive ? Kind::destructive : Kind::plain);
-    alert->setDefaultButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
-    AlertTitleWidth::fit(*alert);
-    connect(alert, &QMessageBox::finished, this, [this, alert, act, action] {
-        if (alert->clickedButton() == act)
-            action();
-        m_alert.clear();
-        alert->deleteLater();
-        render();
-    });
-    m_alert = alert;
-    alert->open();
+    QPointer<StorageView> self(this);
+    m_alert = AlertBox::open(&m_sheet,
+                             {.icon = destructive ? QMessageBox::Warning : QMessageBox::Question,
+                              .text = title,
+                              .message = message,
+                              .buttons = {{QStringLiteral("Отмена"), Kind::cancel, true},
+                                          {actionTitle, destructive ? Kind::destructive : Kind::plain}}},
+                             [self, action](qsizetype chosen) {
+                                 if (!self)
+                                     return;
+                                 if (chosen == 1)
+                                     action();
+                                 self->m_alert.clear();
+                                 self->render();
+                             });
 }
 
 void StorageView::confirmCleanup()

@@ -19,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 class StorageEntriesTab;
 
 // The sheet "Хранение и резервные копии": what the catalog occupies, the automatic-backup policy
@@ -54,6 +55,18 @@ protected:
 
 private:
     void build();
+    // The title with "Обновить" and "Готово".
+    void addHeader(QVBoxLayout &column);
+    // The sizes of the catalog, thumbnails, backups and originals.
+    void addSizes(QVBoxLayout &report);
+    // The cache line and "Уменьшить размер базы" with its note.
+    void addCompaction(QVBoxLayout &report);
+    // The automatic backups: on or off, their limits and the notes under them.
+    void addPolicy(QVBoxLayout &report);
+    // The copies on this computer and the ones saved by hand.
+    void addTabs(QVBoxLayout &reportColumn);
+    // The store's status line, with the spinner while the store works.
+    void addStatusRow(QVBoxLayout &column);
     void render();
     void confirmCleanup();
     void confirmForget();

@@ -1,21 +1,16 @@
 #include "storage/StorageWidgets.h"
 
 #include "kit/ClassicPalette.h"
-#include "kit/PlainLabel.h"
+#include "kit/DesignFont.h"
 
 #include <QLabel>
-
-QFont StorageWidgets::sized(const QFont &base, int pixels, QFont::Weight weight)
-{
-    return pixelFont(base, pixels, weight);
-}
 
 QLabel *StorageWidgets::label(const QString &text, QWidget *parent, int pixels, bool secondary,
                               QFont::Weight weight)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(sized(parent->font(), pixels, weight));
+    label->setFont(DesignFont::pixels(parent->font(), pixels, weight));
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     return label;

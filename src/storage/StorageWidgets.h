@@ -11,7 +11,6 @@ class QWidget;
 // The text styles shared by the storage sheet and the settings window.
 namespace StorageWidgets {
 
-QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal);
 // Plain text in the parent's font at `pixels`; secondary texts take the placeholder colour.
 QLabel *label(const QString &text, QWidget *parent, int pixels, bool secondary = false,
               QFont::Weight weight = QFont::Normal);

@@ -1,6 +1,8 @@
 #include "storage/SyncSettingsView.h"
 
+#include "kit/AlertBox.h"
 #include "kit/ClassicButtonStyle.h"
+#include "kit/DesignFont.h"
 #include "kit/HairlineDivider.h"
 #include "kit/SheetWindow.h"
 #include "storage/StorageView.h"
@@ -48,7 +50,7 @@ SyncSettingsView::SyncSettingsView(Store &store, SyncPreferences &preferences,
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(scroll);
     auto *content = new QWidget;
-    content->setFont(sized(font(), 17));
+    content->setFont(DesignFont::pixels(font(), 17));
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(26, 26, 26, 26);
@@ -279,24 +281,22 @@ void SyncSettingsView::askPortable(bool on)
     // The box stays clear until the user confirms.
     render();
     delete m_confirmation;
-    auto *alert = new QMessageBox(QMessageBox::Question, SyncSettingsModel::confirmationTitle(),
-                                  SyncSettingsModel::confirmationTitle(), QMessageBox::NoButton, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(SyncSettingsModel::confirmationMessage());
-    QPushButton *enable = alert->addButton(QStringLiteral("Включить"), QMessageBox::AcceptRole);
-    QPushButton *cancel = alert->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    alert->setDefaultButton(enable);
-    alert->setEscapeButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
-    connect(alert, &QMessageBox::finished, this, [this, alert, enable] {
-        if (alert->clickedButton() == enable)
-            m_model.confirmPortableAnnotations();
-        m_confirmation.clear();
-        alert->deleteLater();
-        render();
-    });
-    m_confirmation = alert;
-    alert->open();
+    QPointer<SyncSettingsView> self(this);
+    m_confirmation =
+        AlertBox::open(this,
+                       {.icon = QMessageBox::Question,
+                        .text = SyncSettingsModel::confirmationTitle(),
+                        .message = SyncSettingsModel::confirmationMessage(),
+                        .buttons = {{QStringLiteral("Включить")},
+                                    {QStringLiteral("Отмена"), MessageBoxButtons::Kind::cancel}}},
+                       [self](qsizetype chosen) {
+                           if (!self)
+                               return;
+                           if (chosen == 0)
+                               self->m_model.confirmPortableAnnotations();
+                           self->m_confirmation.clear();
+                           self->render();
+                       });
 }
 
 void SyncSettingsView::openStorage()

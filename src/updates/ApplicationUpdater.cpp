@@ -1,5 +1,6 @@
 #include "updates/ApplicationUpdater.h"
 
+#include "kit/AlertBox.h"
 #include "platform/BundleManifest.h"
 #include "platform/InstanceLock.h"
 #include "updates/UpdateHandOver.h"
@@ -10,9 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QNetworkInformation>
-#include <QPushButton>
 #include <QTimer>
 
 ApplicationUpdater::ApplicationUpdater(const BundleManifest &manifest, Setup setup, QObject *parent)
@@ -115,13 +114,11 @@ void ApplicationUpdater::confirmLaunch(const QStringList &arguments)
 {
     UpdateInstallHelper::confirmLaunch(arguments, BundleManifest::runningApplicationFolder(), [] {
         QTimer::singleShot(0, qApp, [] {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrela"),
-                            UpdateInstallHelper::failureTitle);
-            box.setInformativeText(UpdateInstallHelper::failureText);
-            QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            box.setDefaultButton(ok);
-            box.setEscapeButton(ok);
-            box.exec();
+            AlertBox::run(nullptr, {.icon = QMessageBox::Warning,
+                                    .text = UpdateInstallHelper::failureTitle,
+                                    .message = UpdateInstallHelper::failureText,
+                                    .buttons = {{QStringLiteral("OK")}},
+                                    .windowTitle = QStringLiteral("Kestrela")});
         });
     });
 }

@@ -1,8 +1,11 @@
 #include "updates/UpdateInstallationWindow.h"
 
+#include "kit/DesignFont.h"
+#include "kit/SheetCloseLock.h"
+#include "kit/SheetWindow.h"
 #include "updates/UpdateOffers.h"
 
-#include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,21 +16,31 @@ namespace {
 constexpr int progressSteps = 1000;
 }
 
-UpdateInstallationWindow::UpdateInstallationWindow(UpdateInstallation *installation, QWidget *parent)
-    : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_installation(installation), m_detail(new QLabel(this)), m_progress(new QProgressBar(this)),
-      m_update(new QPushButton(this)), m_later(new QPushButton(this))
+QDialog *UpdateInstallationWindow::makeSheet(UpdateInstallation *installation, QWidget *parent)
+{
+    QDialog *sheet = SheetWindow::make(parent, UpdateAlerts::availableTitle);
+    QVBoxLayout &column = SheetWindow::column(*sheet);
+    column.setSizeConstraint(QLayout::SetFixedSize);
+    column.addWidget(new UpdateInstallationWindow(installation, *sheet));
+    return sheet;
+}
+
+UpdateInstallationWindow *UpdateInstallationWindow::of(const QDialog &sheet)
+{
+    return sheet.findChild<UpdateInstallationWindow *>();
+}
+
+UpdateInstallationWindow::UpdateInstallationWindow(UpdateInstallation *installation, QDialog &sheet)
+    : QWidget(&sheet), m_sheet(sheet), m_installation(installation), m_detail(new QLabel(this)),
+      m_progress(new QProgressBar(this)), m_update(new QPushButton(this)), m_later(new QPushButton(this))
 {
     installation->setParent(this);
-    setWindowTitle(UpdateAlerts::availableTitle);
-    setWindowModality(Qt::WindowModal);
     setFixedSize(460, 200);
+    SheetCloseLock::whileDisabled(sheet, *m_later);
 
     m_detail->setWordWrap(true);
     m_detail->setTextFormat(Qt::PlainText);
-    QFont font = m_detail->font();
-    font.setPointSizeF(14);
-    m_detail->setFont(font);
+    m_detail->setFont(DesignFont::points(m_detail->font(), 14));
     m_progress->setRange(0, progressSteps);
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(QStringLiteral("Ход загрузки обновления"));
@@ -69,20 +82,5 @@ void UpdateInstallationWindow::render()
 
 void UpdateInstallationWindow::dismiss()
 {
-    QDialog::reject();
-}
-
-void UpdateInstallationWindow::reject()
-{
-    // Escape goes to "Позже", which is disabled while the installation runs.
-    if (m_later->isEnabled())
-        dismiss();
-}
-
-void UpdateInstallationWindow::closeEvent(QCloseEvent *event)
-{
-    if (m_later->isEnabled())
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
+    m_sheet.reject();
 }

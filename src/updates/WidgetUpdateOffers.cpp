@@ -1,5 +1,6 @@
 #include "updates/WidgetUpdateOffers.h"
 
+#include "kit/AlertBox.h"
 #include "kit/SheetWindow.h"
 #include "updates/UpdateInstallationWindow.h"
 
@@ -53,35 +54,33 @@ bool WidgetUpdateOffers::offerInstallation(const UpdateRelease &release,
     if (!parent)
         return false;
     auto *installation = new UpdateInstallation(release, m_setup.steps(release, installer));
-    auto *window = new UpdateInstallationWindow(installation, parent);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window, &QDialog::finished, window, [ended = std::move(ended)] { ended(); });
-    SheetWindow::open(*window);
+    QDialog *sheet = UpdateInstallationWindow::makeSheet(installation, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(sheet, &QDialog::finished, sheet, [ended = std::move(ended)] { ended(); });
+    SheetWindow::open(*sheet);
     return true;
 }
 
 void WidgetUpdateOffers::offerDownloadPage(const UpdateRelease &release)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Kestrela"), UpdateAlerts::availableTitle,
-                    QMessageBox::NoButton, m_setup.mainWindow ? m_setup.mainWindow() : nullptr);
-    box.setInformativeText(
-        UpdateAlerts::versionLine(release, QStringLiteral(". Открыть страницу загрузки?")));
-    QPushButton *open = box.addButton(UpdateAlerts::openDownloadPage, QMessageBox::AcceptRole);
-    QPushButton *later = box.addButton(UpdateAlerts::later, QMessageBox::RejectRole);
-    box.setDefaultButton(open);
-    box.setEscapeButton(later);
-    box.exec();
-    if (box.clickedButton() == open && m_setup.openUrl)
+    const qsizetype chosen = AlertBox::run(
+        m_setup.mainWindow ? m_setup.mainWindow() : nullptr,
+        {.icon = QMessageBox::Information,
+         .text = UpdateAlerts::availableTitle,
+         .message = UpdateAlerts::versionLine(release, QStringLiteral(". Открыть страницу загрузки?")),
+         .buttons = {{UpdateAlerts::openDownloadPage},
+                     {UpdateAlerts::later, MessageBoxButtons::Kind::cancel}},
+         .windowTitle = QStringLiteral("Kestrela")});
+    if (chosen == 0 && m_setup.openUrl)
         m_setup.openUrl(release.downloadPage);
 }
 
 void WidgetUpdateOffers::alert(const QString &message, const QString &informative)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Kestrela"), message, QMessageBox::NoButton,
-                    m_setup.mainWindow ? m_setup.mainWindow() : nullptr);
-    box.setInformativeText(informative);
-    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
+    AlertBox::run(m_setup.mainWindow ? m_setup.mainWindow() : nullptr,
+                  {.icon = QMessageBox::Information,
+                   .text = message,
+                   .message = informative,
+                   .buttons = {{QStringLiteral("OK")}},
+                   .windowTitle = QStringLiteral("Kestrela")});
 }

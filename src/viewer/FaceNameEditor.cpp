@@ -1,5 +1,7 @@
 #include "viewer/FaceNameEditor.h"
 
+#include "kit/AlertBox.h"
+#include "kit/DesignFont.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PlainLabel.h"
 #include "kit/SuggestionDecision.h"
@@ -113,7 +115,7 @@ FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *par
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("Кто на фотографии?"), this);
-    QFont titleFont = scaledFont(title->font(), 1.3);
+    QFont titleFont = DesignFont::scaled(title->font(), 1.3);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     column->addWidget(title);
@@ -164,26 +166,23 @@ FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *par
         }
         if (!person)
             return;
-        m_confirmation = new QMessageBox(this);
-        m_confirmation->setWindowModality(Qt::WindowModal);
-        m_confirmation->setText(QStringLiteral("Исключить подтверждённое лицо?"));
-        m_confirmation->setInformativeText(
-            QStringLiteral("Рамка и имя этого лица будут удалены из каталога."));
-        QPushButton *cancel = m_confirmation->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-        QPushButton *exclude =
-            m_confirmation->addButton(QStringLiteral("Это не человек"), QMessageBox::DestructiveRole);
-        m_confirmation->setEscapeButton(cancel);
-        m_confirmation->setDefaultButton(cancel);
-        connect(m_confirmation, &QMessageBox::finished, this, [this, exclude, person = *person] {
-            const bool confirmed = m_confirmation->clickedButton() == exclude;
-            m_confirmation->deleteLater();
-            m_confirmation = nullptr;
-            if (confirmed) {
-                m_rules.confirmNotPerson(person);
-                dismiss();
-            }
-        });
-        m_confirmation->open();
+        using Kind = MessageBoxButtons::Kind;
+        QPointer<FaceNameEditor> self(this);
+        m_confirmation =
+            AlertBox::open(this,
+                           {.text = QStringLiteral("Исключить подтверждённое лицо?"),
+                            .message = QStringLiteral("Рамка и имя этого лица будут удалены из каталога."),
+                            .buttons = {{QStringLiteral("Это не человек"), Kind::destructive},
+                                        {QStringLiteral("Отмена"), Kind::cancel, true}}},
+                           [self, person = *person](qsizetype chosen) {
+                               if (!self)
+                                   return;
+                               self->m_confirmation = nullptr;
+                               if (chosen == 0) {
+                                   self->m_rules.confirmNotPerson(person);
+                                   self->dismiss();
+                               }
+                           });
     });
     connect(&m_store, &Store::dataChanged, this, &FaceNameEditor::catalogChanged);
     connect(&m_store, &Store::busyChanged, this, &FaceNameEditor::refresh);

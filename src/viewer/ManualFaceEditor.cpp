@@ -1,5 +1,6 @@
 #include "viewer/ManualFaceEditor.h"
 
+#include "kit/DesignFont.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/SheetButtonRow.h"
@@ -23,9 +24,7 @@ QLabel *secondary(const QString &text, int points, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSize(points);
-    label->setFont(font);
+    label->setFont(DesignFont::points(label->font(), points));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }

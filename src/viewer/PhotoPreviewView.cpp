@@ -1,5 +1,6 @@
 #include "viewer/PhotoPreviewView.h"
 
+#include "kit/DesignFont.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
 #include "kit/SheetHeightFit.h"
@@ -37,9 +38,7 @@ QLabel *secondaryLabel(double pointSize, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(pointSize);
-    label->setFont(font);
+    label->setFont(DesignFont::points(label->font(), pointSize));
     return label;
 }
 

@@ -3,8 +3,8 @@
 #include "kit/PhotoKeyboard.h"
 #include "model/PhotoOrdering.h"
 #include "platform/SettingsSuite.h"
-#include "viewer/OpenMenuWatcher.h"
 #include "viewer/SlideshowCanvas.h"
+#include "viewer/SlideshowControlsPanel.h"
 #include "viewer/SlideshowControlsVisibility.h"
 #include "viewer/SlideshowLoader.h"
 #include "viewer/SlideshowMode.h"
@@ -13,67 +13,11 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
-#include <QPropertyAnimation>
-#include <QPushButton>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton *choiceMenu(const QString &title, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setAccessibleName(title);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: white; color: black; border-radius: 5px; "
-                                         "padding: 6px 10px; font-size: 12pt; }"
-                                         "QToolButton::menu-indicator { image: none; }"));
-    button->setMenu(new QMenu(button));
-    return button;
-}
-
-// The controls' ground: black at 80 % with rounded corners.
-class SlideshowPanel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.8));
-        // Where the panel reaches past the picture onto the black band, its ground alone does not
-        // show where it ends: a faint edge keeps its rows together as one panel.
-        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.22), 1));
-        painter.drawPath(shape);
-    }
-};
-
-QLabel *whiteLabel(const QString &text, double pointSize, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(pointSize);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    return label;
-}
-
-} // namespace
 
 SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QString> &start,
                              std::function<void()> close, SlideshowEnvironment environment, QWidget *parent)
@@ -93,7 +37,9 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     m_visibility = new SlideshowControlsVisibility(*m_environment.timers, m_environment.clock, this);
 
     QWidget *pictureArea = addPictureArea();
-    addPanel();
+    m_panel = new SlideshowControlsPanel(*m_playback, this);
+    connect(m_panel, &SlideshowControlsPanel::modeChosen, this, &SlideshowView::setMode);
+    connect(m_panel, &SlideshowControlsPanel::closeClicked, this, [this] { m_close(); });
     // The picture area leaves 100 points at the bottom to the panel.
     auto *layers = new QVBoxLayout(this);
     layers->setContentsMargins(0, 0, 0, 100);
@@ -101,7 +47,7 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     // The panel floats over the picture, placed by resizeEvent.
     m_panel->raise();
 
-    fadePanelWithControls();
+    m_panel->fadeWith(*m_visibility);
     followPlayback();
 
     // A pointer move anywhere in the window counts: over the picture, the band under it, the
@@ -132,9 +78,9 @@ QWidget *SlideshowView::addPictureArea()
     spinner->setTextVisible(false);
     spinner->setFixedWidth(120);
     progressColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    m_unavailable =
-        whiteLabel(QStringLiteral("Изображение недоступно. Перейди к следующему слайду или подключи диск."),
-                   15, pictureArea);
+    m_unavailable = SlideshowControlsPanel::whiteLabel(
+        QStringLiteral("Изображение недоступно. Перейди к следующему слайду или подключи диск."), 15,
+        pictureArea);
     m_unavailable->setAlignment(Qt::AlignCenter);
     m_unavailable->setWordWrap(true);
     m_picture->addWidget(m_canvas);
@@ -142,105 +88,6 @@ QWidget *SlideshowView::addPictureArea()
     m_picture->addWidget(m_unavailable);
     m_picture->setCurrentWidget(m_progress);
     return pictureArea;
-}
-
-void SlideshowView::addPanel()
-{
-    m_panel = new SlideshowPanel(this);
-    m_panel->setObjectName(QStringLiteral("slideshowPanel"));
-    auto *panelColumn = new QVBoxLayout(m_panel);
-    panelColumn->setContentsMargins(14, 14, 14, 14);
-    panelColumn->setSpacing(10);
-    m_caption = whiteLabel(QString(), 13, m_panel);
-    m_caption->setAlignment(Qt::AlignCenter);
-    panelColumn->addWidget(m_caption);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(18);
-    const auto controlButton = [this](ViewerIcons::Symbol symbol, const QString &label) {
-        auto *button = new QToolButton(m_panel);
-        button->setIcon(ViewerIcons::icon(symbol, Qt::white));
-        button->setIconSize(QSize(20, 20));
-        button->setAccessibleName(label);
-        button->setToolTip(label);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { background: rgba(255,255,255,0.18); border: 1px solid "
-                           "rgba(255,255,255,0.35); border-radius: 5px; padding: 4px; }"));
-        return button;
-    };
-    QToolButton *previous =
-        controlButton(ViewerIcons::Symbol::backwardEnd, QStringLiteral("Предыдущий слайд"));
-    m_playButton = controlButton(ViewerIcons::Symbol::pause, QStringLiteral("Пауза"));
-    QToolButton *next = controlButton(ViewerIcons::Symbol::forwardEnd, QStringLiteral("Следующий слайд"));
-    m_counter = whiteLabel(QString(), 12, m_panel);
-    QFont digits = m_counter->font();
-    digits.setStyleHint(QFont::Monospace);
-    digits.setFamily(QStringLiteral("monospace"));
-    m_counter->setFont(digits);
-    row->addWidget(previous);
-    row->addWidget(m_playButton);
-    row->addWidget(next);
-    row->addWidget(m_counter);
-    row->addWidget(whiteLabel(QStringLiteral("Интервал"), 12, m_panel));
-    m_intervalMenu = choiceMenu(QStringLiteral("Интервал"), m_panel);
-    row->addWidget(m_intervalMenu);
-    auto *closeButton = new QPushButton(QStringLiteral("Закрыть · Esc"), m_panel);
-    closeButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,0.18); "
-                       "border: 1px solid rgba(255,255,255,0.35); border-radius: 5px; "
-                       "padding: 5px 10px; }"));
-    row->addWidget(closeButton);
-    panelColumn->addLayout(row);
-    auto *modeRow = new QHBoxLayout;
-    modeRow->addStretch(1);
-    modeRow->addWidget(whiteLabel(QStringLiteral("Переход"), 12, m_panel));
-    m_modeMenu = choiceMenu(QStringLiteral("Переход"), m_panel);
-    modeRow->addWidget(m_modeMenu);
-    modeRow->addStretch(1);
-    panelColumn->addLayout(modeRow);
-    m_hint = whiteLabel(QString(), 10, m_panel);
-    m_hint->setStyleSheet(QStringLiteral("color: grey; background: transparent;"));
-    m_hint->setAlignment(Qt::AlignCenter);
-    panelColumn->addWidget(m_hint);
-    for (const int seconds : SlideshowPlayback::intervals) {
-        QAction *action = m_intervalMenu->menu()->addAction(QString::number(seconds) + QStringLiteral(" с"));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, seconds] { m_playback->setInterval(seconds); });
-    }
-    for (const SlideshowMode::Choice &choice : SlideshowMode::choices()) {
-        QAction *action = m_modeMenu->menu()->addAction(choice.title);
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, value = choice.value] { setMode(value); });
-    }
-    connect(previous, &QToolButton::clicked, this, [this] { m_playback->move(-1); });
-    connect(next, &QToolButton::clicked, this, [this] { m_playback->move(1); });
-    connect(m_playButton, &QToolButton::clicked, this, [this] { m_playback->togglePlaying(); });
-    connect(closeButton, &QPushButton::clicked, this, [this] { m_close(); });
-}
-
-void SlideshowView::fadePanelWithControls()
-{
-    auto *opacity = new QGraphicsOpacityEffect(m_panel);
-    opacity->setOpacity(1);
-    m_panel->setGraphicsEffect(opacity);
-    connect(m_visibility, &SlideshowControlsVisibility::visibleChanged, this, [this, opacity](bool visible) {
-        // Faded out, the panel is hidden for real: it takes no clicks and screen readers skip it.
-        if (visible)
-            m_panel->show();
-        auto *fade = new QPropertyAnimation(opacity, "opacity", m_panel);
-        fade->setDuration(200);
-        fade->setEasingCurve(QEasingCurve::InOutQuad);
-        fade->setEndValue(visible ? 1.0 : 0.0);
-        connect(fade, &QPropertyAnimation::finished, m_panel, [this] {
-            if (!m_visibility->visible())
-                m_panel->hide();
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-        m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
-    });
-
-    // Any menu of the application holds the controls, not only the panel's own two.
-    connect(new OpenMenuWatcher(this), &OpenMenuWatcher::trackingChanged, m_visibility,
-            &SlideshowControlsVisibility::setMenuTracking);
 }
 
 void SlideshowView::followPlayback()
@@ -270,6 +117,21 @@ void SlideshowView::setUpKeys()
 SlideshowView::~SlideshowView()
 {
     m_visibility->stop();
+}
+
+QWidget *SlideshowView::panel() const
+{
+    return m_panel;
+}
+
+QToolButton *SlideshowView::modeMenu() const
+{
+    return m_panel->modeMenu();
+}
+
+QToolButton *SlideshowView::intervalMenu() const
+{
+    return m_panel->intervalMenu();
 }
 
 QString SlideshowView::storedMode() const
@@ -387,22 +249,7 @@ void SlideshowView::committed()
 
 void SlideshowView::refresh()
 {
-    m_caption->setText(caption());
-    m_counter->setText(counter());
-    m_hint->setText(hint());
-    const bool playing = m_playback->playing();
-    m_playButton->setIcon(
-        ViewerIcons::icon(playing ? ViewerIcons::Symbol::pause : ViewerIcons::Symbol::play, Qt::white));
-    m_playButton->setAccessibleName(playing ? QStringLiteral("Пауза") : QStringLiteral("Продолжить"));
-    m_playButton->setToolTip(m_playButton->accessibleName());
-    m_intervalMenu->setText(intervalTitle() + QStringLiteral("  ⌄"));
-    m_modeMenu->setText(modeTitle() + QStringLiteral("  ⌄"));
-    const auto checkOnly = [](QMenu *menu, const QString &title) {
-        for (QAction *action : menu->actions())
-            action->setChecked(action->text() == title);
-    };
-    checkOnly(m_intervalMenu->menu(), intervalTitle());
-    checkOnly(m_modeMenu->menu(), modeTitle());
+    m_panel->render({caption(), counter(), hint(), intervalTitle(), modeTitle(), m_playback->playing()});
     // After every text is set: the menus' titles change the panel's size.
     placePanel();
     if (!m_loader->image().isNull())

@@ -15,6 +15,7 @@ class QStackedLayout;
 class QToolButton;
 class SettingsSuite;
 class SlideshowCanvas;
+class SlideshowControlsPanel;
 class SlideshowControlsVisibility;
 class SlideshowLoader;
 class SlideshowPlayback;
@@ -48,14 +49,14 @@ public:
     SlideshowLoader &loader() const { return *m_loader; }
     SlideshowCanvas *canvas() const { return m_canvas; }
     SlideshowControlsVisibility &visibility() const { return *m_visibility; }
-    QWidget *panel() const { return m_panel; }
+    QWidget *panel() const;
     QString caption() const;
     QString hint() const;
     QString counter() const;
     QString modeTitle() const;
     QString intervalTitle() const;
-    QToolButton *modeMenu() const { return m_modeMenu; }
-    QToolButton *intervalMenu() const { return m_intervalMenu; }
+    QToolButton *modeMenu() const;
+    QToolButton *intervalMenu() const;
     // A key of the slideshow's set; false (not handled) with Control, Option or Command held.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
@@ -66,9 +67,6 @@ protected:
 
 private:
     QWidget *addPictureArea();
-    // The floating panel of the controls, filled and wired.
-    void addPanel();
-    void fadePanelWithControls();
     void followPlayback();
     void setUpKeys();
     QString storedMode() const;
@@ -86,13 +84,7 @@ private:
     QStackedLayout *m_picture;
     QLabel *m_unavailable;
     QWidget *m_progress;
-    QWidget *m_panel;
-    QLabel *m_caption;
-    QLabel *m_counter;
-    QLabel *m_hint;
-    QToolButton *m_playButton;
-    QToolButton *m_intervalMenu;
-    QToolButton *m_modeMenu;
+    SlideshowControlsPanel *m_panel;
     PhotoKeyboard *m_keyboard;
     bool m_started = false;
 };

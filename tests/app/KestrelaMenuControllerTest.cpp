@@ -149,7 +149,8 @@ protected:
         setup.runAlert = [this](QMessageBox &alert) {
             m_alertText = alert.text() + u'|' + alert.informativeText();
             for (QAbstractButton *button : alert.buttons()) {
-                if (alert.buttonRole(button) == m_alertAnswer)
+                if (m_alertAnswer.isEmpty() ? button == alert.defaultButton()
+                                            : button->text() == m_alertAnswer)
                     button->click();
             }
         };
@@ -197,7 +198,8 @@ protected:
     QList<QUrl> m_opened;
     bool m_desktopOpens = true;
     QString m_alertText;
-    QMessageBox::ButtonRole m_alertAnswer = QMessageBox::AcceptRole;
+    // The title of the button the alert is answered with; the default button's when empty.
+    QString m_alertAnswer;
     int m_quits = 0;
     // Launch with the program's own end of the event loop and its own timers.
     bool m_realQuit = false;
@@ -334,7 +336,7 @@ TEST_F(KestrelaMenuControllerTest, AboutAlertShowsTheVersionAndCanAskForAnUpdate
     m_controller->about();
     EXPECT_EQ(m_alertText, QStringLiteral("Kestrela|Версия 1.2 (34)\n© Тест"));
     EXPECT_FALSE(m_updateCalls.contains(QStringLiteral("manual check")));
-    m_alertAnswer = QMessageBox::ActionRole;
+    m_alertAnswer = QStringLiteral("Проверить обновление");
     m_controller->about();
     EXPECT_TRUE(m_updateCalls.contains(QStringLiteral("manual check")));
 }

@@ -75,8 +75,7 @@ protected:
             << "the unmount notices take the folders offline";
         runAndWait({u"sync-files"_s});
         EXPECT_EQ(errorText(), "");
-        EXPECT_EQ(store().status(),
-                  u"Проверка файлов завершена. Изменений нет."_s);
+        EXPECT_EQ(store().status(), u"Проверка файлов завершена. Изменений нет."_s);
         ASSERT_TRUE(waitFoldersChecked());
         EXPECT_FALSE(online(folder));
         EXPECT_FALSE(online(card)) << "the empty mount point left behind is not the card";
@@ -227,8 +226,9 @@ TEST_F(SyncEndToEndTest, AFolderThatCannotBeReadKeepsItsPhotosIsNamedAndIsNeverP
 
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(store().status(), u"Проверка файлов завершена. Не найдено: 1. Не удалось прочитать: 1 папку — «"_s +
-                                    closed + u"»."_s);
+    EXPECT_EQ(store().status(),
+              u"Проверка файлов завершена. Не найдено: 1. Не удалось прочитать: 1 папку — «"_s + closed +
+                  u"»."_s);
     EXPECT_EQ(photoById(behind.id), behind) << "a photo that cannot be read is not missing";
     EXPECT_EQ(ids(missing()), QStringList{deleted.id});
     EXPECT_TRUE(online(folder));
@@ -331,8 +331,7 @@ TEST_F(SyncEndToEndTest, PhotosWhoseMetadataNestsThousandsDeepAreCataloguedAndTh
 
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(store().status(),
-              u"Проверка файлов завершена. Новых: 3."_s);
+    EXPECT_EQ(store().status(), u"Проверка файлов завершена. Новых: 3."_s);
     EXPECT_EQ(rels(), (QStringList{u"глубже.jpg"_s, u"глубоко.jpg"_s, u"кот.jpg"_s, u"ёлка.jpg"_s}));
 
     // The inspector reads what the file holds beside the deep property.

@@ -96,6 +96,24 @@ TEST(WindowPlacementTest, ASheetOpensOverItsWindowBelowItsTitleBarAndWhollyOnThe
         EXPECT_EQ(WindowPlacement::sheet(c.parentContent, c.frame, workArea), c.placed) << c.what;
 }
 
+// The main and settings windows open in the middle of the work area, never with their title bar off it.
+TEST(WindowPlacementTest, AWindowOfItsOwnOpensInTheMiddleOfTheWorkArea)
+{
+    const QRect workArea(0, 30, 1280, 870);
+    const struct
+    {
+        const char *what;
+        QSize size;
+        QPoint at;
+    } cases[] = {
+        {"smaller than the work area", {1180, 700}, {50, 115}},
+        {"an odd size: as much on either side of the middle", {401, 301}, {439, 314}},
+        {"larger than the work area: its top-left corner on it", {1500, 1000}, {0, 30}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WindowPlacement::centred(c.size, workArea), c.at) << c.what;
+}
+
 // A sheet about a box on the screen (a face drawn on the photo) leaves the box in sight: beside it,
 // right if there is room, else left, level with it and within the screen.
 TEST(WindowPlacementTest, ASheetStandsBesideTheBoxItIsAbout)

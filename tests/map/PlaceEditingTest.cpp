@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,15 +41,30 @@ protected:
     std::optional<SettingsSuite> settings;
 };
 
+// A picker in its own sheet, as the place editor opens it.
+struct PickerSheet
+{
+    PickerSheet(const ShootingLocation &value, int count, SettingsSuite *settings,
+                std::function<void(const ShootingLocation &)> apply)
+        : sheet(MapLocationPicker::makeSheet(value, count, settings, std::move(apply), nullptr)),
+          picker(*MapLocationPicker::of(*sheet))
+    {
+    }
+
+    std::unique_ptr<QDialog> sheet;
+    MapLocationPicker &picker;
+};
+
 } // namespace
 
 TEST_F(PlaceEditingTest, PickerWithoutAPointWaitsForTheFirstPick)
 {
     QList<ShootingLocation> applied;
-    MapLocationPicker picker(ShootingLocation{.country = t("Италия")}, 3, &*settings,
-                             [&](const ShootingLocation &value) { applied.append(value); });
-    picker.resize(900, 700);
-    picker.show();
+    PickerSheet pickerSheet(ShootingLocation{.country = t("Италия")}, 3, &*settings,
+                            [&](const ShootingLocation &value) { applied.append(value); });
+    MapLocationPicker &picker = pickerSheet.picker;
+    pickerSheet.sheet->resize(900, 700);
+    pickerSheet.sheet->show();
     EXPECT_FALSE(picker.map()->marker());
     EXPECT_FALSE(picker.coordinateLine()->isVisible());
     EXPECT_FALSE(picker.warning()->isVisible());
@@ -82,10 +98,11 @@ TEST_F(PlaceEditingTest, PickerWithAPointShowsItAndSharesTheStyle)
 {
     settings->setValue(MapLocationPicker::styleKey, t("satellite"));
     int applied = 0;
-    MapLocationPicker picker(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
-                             [&](const ShootingLocation &) { ++applied; });
-    picker.resize(picker.minimumSize());
-    picker.show();
+    PickerSheet pickerSheet(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
+                            [&](const ShootingLocation &) { ++applied; });
+    MapLocationPicker &picker = pickerSheet.picker;
+    pickerSheet.sheet->resize(picker.minimumSize());
+    pickerSheet.sheet->show();
     ASSERT_TRUE(picker.map()->marker());
     const QLabel *title = nullptr;
     for (const QLabel *label : picker.findChildren<QLabel *>())
@@ -103,18 +120,20 @@ TEST_F(PlaceEditingTest, PickerWithAPointShowsItAndSharesTheStyle)
     EXPECT_EQ(applied, 0);
 
     // An out-of-range point is no point: the wide area without a marker.
-    MapLocationPicker broken(ShootingLocation{.latitude = 91, .longitude = 10}, 1, nullptr,
-                             [](const ShootingLocation &) {});
+    PickerSheet brokenSheet(ShootingLocation{.latitude = 91, .longitude = 10}, 1, nullptr,
+                            [](const ShootingLocation &) {});
+    MapLocationPicker &broken = brokenSheet.picker;
     EXPECT_FALSE(broken.map()->marker());
     EXPECT_FALSE(broken.coordinateLine()->isVisibleTo(&broken));
 }
 
 TEST_F(PlaceEditingTest, PickerOpensOnTheCountryZoomsOutAndInToANamedTown)
 {
-    MapLocationPicker picker(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
-                             [](const ShootingLocation &) {});
-    picker.resize(900, 700);
-    picker.show();
+    PickerSheet pickerSheet(ShootingLocation{.latitude = 55.79, .longitude = 49.12}, 1, &*settings,
+                            [](const ShootingLocation &) {});
+    MapLocationPicker &picker = pickerSheet.picker;
+    pickerSheet.sheet->resize(900, 700);
+    pickerSheet.sheet->show();
     QTest::qWait(0);
     PickingLocationMap *map = picker.map();
     const MapViewport opened = map->viewport();

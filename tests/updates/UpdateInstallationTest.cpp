@@ -2,6 +2,7 @@
 
 #include "ApplicationFolderFixture.h"
 #include "LocalHttpsServer.h"
+#include "kit/SheetWindow.h"
 #include "platform/Sha256.h"
 #include "support/EventLoopWait.h"
 #include "updates/UpdateArchive.h"
@@ -10,6 +11,7 @@
 #include "updates/UpdatePreparation.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -153,26 +155,30 @@ TEST(UpdateInstallationWindow, ReturnInstallsAndEscapePostponesUnlessRunning)
     QWidget parent;
     parent.show();
     ScriptedSteps script;
-    auto *window = new UpdateInstallationWindow(new UpdateInstallation(offered, script.steps()), &parent);
-    window->open();
-    EXPECT_EQ(window->windowTitle(), "Доступно обновление Kestrela");
-    EXPECT_EQ(window->size(), QSize(460, 200));
+    QDialog *sheet =
+        UpdateInstallationWindow::makeSheet(new UpdateInstallation(offered, script.steps()), &parent);
+    UpdateInstallationWindow *window = UpdateInstallationWindow::of(*sheet);
+    SheetWindow::open(*sheet);
+    EXPECT_EQ(sheet->windowTitle(), "Доступно обновление Kestrela");
+    EXPECT_EQ(sheet->size(), QSize(460, 200));
     EXPECT_EQ(window->progress()->accessibleName(), "Ход загрузки обновления");
     EXPECT_FALSE(window->progress()->isVisible());
 
-    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_EQ(script.preparations, 1);
     EXPECT_FALSE(window->laterButton()->isEnabled());
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(window->isVisible()) << "Escape cannot close the sheet while the installation runs";
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isVisible()) << "Escape cannot close the sheet while the installation runs";
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible()) << "nor can the window's close button";
 
     script.prepared({{}, describe(UpdateInstallError::download)});
     EXPECT_EQ(window->updateButton()->text(), "Повторить");
     EXPECT_EQ(window->laterButton()->text(), "Закрыть");
     EXPECT_EQ(window->detail()->text(), describe(UpdateInstallError::download));
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(window->isVisible());
-    delete window;
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    delete sheet;
 }
 
 // The real preparation: a package made from an application folder, served over HTTPS on loopback,
