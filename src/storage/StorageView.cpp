@@ -1,7 +1,6 @@
 #include "storage/StorageView.h"
 
 #include "kit/AlertBox.h"
-#include "kit/ContentHeightScrollArea.h"
 #include "kit/DesignFont.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/HairlineDivider.h"

@@ -10,7 +10,7 @@
 #include "files/RenamePhotoSheet.h"
 #include "kit/MetadataTextField.h"
 #include "kit/NameAutocomplete.h"
-#include "kit/ShootingPlaceEditor.h"
+#include "map/ShootingPlaceEditor.h"
 #include "model/JsonWriter.h"
 #include "platform/SettingsSuite.h"
 #include "store/StorePanels.h"
