@@ -2,7 +2,7 @@ import contextlib
 import os
 import sqlite3
 import stat
-from typing import NamedTuple
+from collections import namedtuple
 
 from .errors import CommandError
 from .file_names import rename_without_replacing
@@ -13,13 +13,13 @@ THUMBNAIL_FOLDER = "thumbnails"
 LIST_FOLDER = "lists"
 
 
-class Migration(NamedTuple):
+# (typing's NamedTuple would cost every command's start the import of typing.)
+class Migration(namedtuple("Migration", "version script")):
     """One step of the catalog's schema: it brings a catalog of version - 1 to version, the number
     the catalog keeps in its user_version. Catalogs of every released version are on users' disks,
     so a released step never changes; a new one is appended with the next number."""
 
-    version: int
-    script: str
+    __slots__ = ()
 
 
 MIGRATIONS = [
