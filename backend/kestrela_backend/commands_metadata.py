@@ -11,12 +11,14 @@ from . import kept_originals
 from .catalog_db import RecordIds
 from .heif_reader import heif_format, is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
-from .file_metadata import WRITABLE_FORMATS, current_revision, merged, with_exiftool_tags, writable
+from .file_metadata import WRITABLE_FORMATS, current_revision, merged, merged_keywords, with_exiftool_tags, writable
 from .file_places import SETTLEMENT_KEYS, FilePlaces
 from .gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets
+from .jpeg_ending import cut_short
+from .metadata_containers import Cut, xmp_packets as packets_in
 from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
-from .xmp_packet import XmpNames, XmpProperties, packet_of, packets_of
+from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth
 
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
@@ -25,17 +27,20 @@ LONG_VALUE = 512
 EXIFTOOL_XMP_DEPTH = 64
 # What reading a file's headers raises for a file that cannot be read so.
 UNREADABLE = (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge)
+# Pillow's names of the formats that are JPEG files; a camera's MPO is one with more pictures after it.
+JPEG_FORMATS = ("JPEG", "MPO")
 
 
 def xmp_refusal(packets):
     """Why exiftool must not be asked about a file holding these XMP packets, in Russian, or None
     for packets it reads in good time."""
     for packet in packets:
-        properties = XmpProperties(packet)
-        if properties.oversized:
-            return f"XMP-данные файла слишком велики ({len(packet) / 1_000_000:.1f} МБ), их разбор занял бы минуты"
-        if properties.depth > EXIFTOOL_XMP_DEPTH:
-            return f"XMP-данные файла вложены слишком глубоко (уровней: {properties.depth}), их разбор занял бы минуты"
+        if isinstance(packet, Cut) or len(packet) > PACKET_LIMIT:
+            size = f"больше {PACKET_LIMIT / 1_000_000:.1f}" if isinstance(packet, Cut) else f"{len(packet) / 1_000_000:.1f}"
+            return f"XMP-данные файла слишком велики ({size} МБ), их разбор занял бы минуты"
+        depth = nesting_depth(packet)
+        if depth > EXIFTOOL_XMP_DEPTH:
+            return f"XMP-данные файла вложены слишком глубоко (уровней: {depth}), их разбор занял бы минуты"
     return None
 
 
@@ -46,7 +51,7 @@ def xmp_packets(path):
         packet = read_heif(path, decode=False)[2]
         return [packet] if packet else []
     with Image.open(path) as image:
-        return packets_of(image)
+        return packets_in(image, path)
 
 
 def _tag_text(value):
@@ -103,9 +108,9 @@ class FileHeader:
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
             # Keywords, caption, authors and place, where cameras and older editors put them.
-            self.iptc = IptcTexts(datasets(image))
-            self.xmp = packet_of(image)
-            self.xmp_packets = packets_of(image)
+            self.iptc = IptcTexts(datasets(image, path))
+            self.xmp_packets = packets_in(image, path)
+            self.xmp = next(iter(self.xmp_packets), None)
 
 def read_places(path):
     """The FilePlaces of one file; raises OSError when the file cannot be read."""
@@ -165,7 +170,7 @@ def read_metadata(photo_id, path, stamp, header=None):
     metadata = {
         "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
         "names": xmp.all(XmpNames.PERSON_IN_IMAGE),
-        "keywords": merged(header.iptc.keywords, xmp.all(XmpNames.SUBJECT)),
+        "keywords": merged_keywords(header.iptc.keywords, xmp.all(XmpNames.SUBJECT)),
         "regionNames": merged(xmp.all(XmpNames.REGION_NAME), xmp.all(XmpNames.REGION_PERSON)),
     }
     date_taken = shooting_date(exif, header.xmp)
@@ -216,11 +221,16 @@ def named_location(database, photo_id, record):
 
 
 def catalog_reading(database, photo_id, record):
-    """A reading as the catalog answers it: its place named (named_location), and the file's birth
-    time the catalog first saw where a write has given the file a new one."""
+    """A reading as the catalog answers it: its place named (named_location), the file's birth
+    time the catalog first saw where a write has given the file a new one, and whether a JPEG was
+    cut short (its picture shown grey where the file ends)."""
     record = named_location(database, photo_id, record)
     created = kept_originals.born(database, photo_id)
-    return {**record, "fileCreated": created} if created else record
+    if created:
+        record = {**record, "fileCreated": created}
+    if record.get("format") in JPEG_FORMATS and cut_short(record["path"]):
+        record = {**record, "cutShort": True}
+    return record
 
 
 def metadata(context):

@@ -4,17 +4,18 @@ from . import commands_faces, photo_collections
 from .commands_photos import rename_in_catalog, rotate_photos, set_acknowledged
 from .commands_roots import set_archived
 from .errors import CommandError
+from .file_replacement import FileReplacements
 
 
-def _undo_rename(context, connection, payload):
+def _undo_rename(context, connection, payload, _replacements):
     if connection.execute("SELECT 1 FROM photos WHERE id = ?", (payload["photo"],)).fetchone() is None:
         return None
     rename_in_catalog(context, connection, payload["photo"], payload["name"])
     return None
 
 
-def _undo_rotate(context, connection, payload):
-    _, errors, importer = rotate_photos(context, connection, payload["photos"], payload["clockwise"])
+def _undo_rotate(context, connection, payload, replacements):
+    _, errors, importer = rotate_photos(context, connection, replacements, payload["photos"], payload["clockwise"])
     if errors:
         raise CommandError("\n".join(errors))
     return importer.drop_thumbnails
@@ -27,12 +28,12 @@ def _undo_rotate(context, connection, payload):
 UNDO_STEPS = {
     "rename": _undo_rename,
     "rotate": _undo_rotate,
-    "archive": lambda context, connection, payload: set_archived(connection, payload["root"], payload["archived"]),
-    "acknowledge": lambda context, connection, payload: set_acknowledged(
+    "archive": lambda context, connection, payload, _: set_archived(connection, payload["root"], payload["archived"]),
+    "acknowledge": lambda context, connection, payload, _: set_acknowledged(
         connection, {int(key): value for key, value in payload["photos"].items()}
     ),
-    "collections": lambda context, connection, payload: photo_collections.restore(connection, payload["state"]),
-    "faces": commands_faces.undo_step,
+    "collections": lambda context, connection, payload, _: photo_collections.restore(connection, payload["state"]),
+    "faces": lambda context, connection, payload, _: commands_faces.undo_step(context, connection, payload),
 }
 
 
@@ -43,11 +44,11 @@ def undo(context):
         return
     step_id, title, payload = step
     try:
-        with context.database.transaction() as connection:
+        with FileReplacements(context.database) as replacements, context.database.transaction() as connection:
             apply = UNDO_STEPS.get(payload.get("kind")) if isinstance(payload, dict) else None
             if apply is None:
                 raise CommandError(f"запись шага повреждена ({getattr(payload, 'reason', 'неизвестный шаг')}).")
-            after = apply(context, connection, payload)
+            after = apply(context, connection, payload, replacements)
             context.undo.remove(connection, step_id)
     except CommandError as error:
         with context.database.transaction() as connection:

@@ -3,23 +3,23 @@ edited and then replaces it in one rename, so the picture's bytes are never re-e
 failure leaves the file as it was; the catalog's record follows in the same transaction."""
 
 import datetime
+import filecmp
 import os
 import re
 import shutil
-import stat
 
 from . import bounded_json, iptc_text, kept_originals
 from .arguments import ARGUMENT_LIMIT
-from .errors import CommandError
+from .errors import CommandError, FileRefusal, reason_without_name
 from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool, ExifToolLimit
 from .commands_metadata import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
 from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS,
                             KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision,
-                            merged, mode_allows_writing, read_with_exiftool, text_list)
+                            merged, merged_keywords, read_file_tags, read_with_exiftool, text_list)
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
-from .leftovers import rotation_folder
+from .file_replacement import FileReplacements, replaceable
 from .os_errors import reason
 from .photo_import import PhotoImport, remove_thumbnail
 from .photo_files import requested_photo_files
@@ -33,6 +33,10 @@ YEAR = re.compile(r"\d{4}")
 def _escaped(text):
     # Values travel with -E: newlines and ampersands survive exiftool's line-based argument file.
     return text.replace("&", "&amp;").replace("\r", "&#xd;").replace("\n", "&#xa;")
+
+
+def _unescaped(text):
+    return text.replace("&#xa;", "\n").replace("&#xd;", "\r").replace("&amp;", "&")
 
 
 def _assign(tag, value=""):
@@ -187,7 +191,8 @@ def description_values(changes, tags):
 
 def keyword_values(changes, tags):
     """The keyword lists the change writes, as {tag: items}; an empty list removes the tag. Added
-    keywords join each list the file holds (XMP's always) after its own items, each item once."""
+    keywords join each list the file holds (XMP's always) after its own items, each item once; in
+    XMP, what IPTC's limit left of a keyword is that keyword (`merged_keywords`)."""
     if "keywords" not in changes:
         return {}
     typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
@@ -198,11 +203,15 @@ def keyword_values(changes, tags):
         # A new XMP list starts from the IPTC keywords: readers that prefer XMP once there is any
         # would lose them otherwise.
         start = {XMP_KEYWORDS: lists.get(IPTC_KEYWORDS, [])}
-        values = {tag: merged(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
+        values = {tag: _merged_in(tag)(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
         return {tag: items for tag, items in values.items() if items != lists.get(tag)}
     if not typed:
         return {tag: [] for tag in lists}
-    return {tag: merged(_fitted(tag, typed)) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+    return {tag: _merged_in(tag)(_fitted(tag, typed)) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+
+
+def _merged_in(tag):
+    return merged_keywords if tag == XMP_KEYWORDS else merged
 
 
 def _fitted(tag, texts):
@@ -211,9 +220,13 @@ def _fitted(tag, texts):
     return [iptc_text.cut(text, limit) for text in texts] if limit else texts
 
 
-def _list_arguments(tag, items):
+def _list_arguments(tag, items, held=None):
     # One assignment per item: in one command exiftool's first "=" of a list replaces it and the
-    # others add to it, while "+=" after an emptying "=" would add to the old items instead.
+    # others add to it, while "+=" after an emptying "=" would add to the old items instead. A list
+    # that keeps the items held and adds after them gets the additions alone ("+="), which costs
+    # nothing however many items it holds.
+    if held and items[:len(held)] == held:
+        return [f"-{tag}+={_escaped(item)}" for item in items[len(held):]]
     return [_assign(tag, item) for item in items] or [_assign(tag)]
 
 
@@ -225,6 +238,7 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
     (`iptc_text.IptcTexts`). Without exif_description a new description goes to XMP alone (EXIF's is
     cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches XMP."""
     arguments = []
+    iptc = iptc or iptc_text.IptcTexts()
     if "shotDate" in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
         arguments += _date_arguments(" ".join(changes["shotDate"].split()))
@@ -237,38 +251,34 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
             descriptions.setdefault(XMP_DESCRIPTION, exif_text)
     arguments += [_assign(tag, _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
     for tag, items in keyword_values(changes, tags).items():
-        arguments += _list_arguments(tag, items)
+        # IPTC keywords in a legacy set are all written again in UTF-8 (_iptc_in_utf8).
+        held = text_list(tags.get(tag)) if not iptc.has_legacy(tag) else None
+        arguments += _list_arguments(tag, items, held)
     if "location" in changes:
         arguments += _location_arguments(changes["location"], tags)
-    return arguments + _iptc_in_utf8(arguments, tags, iptc or iptc_text.IptcTexts())
+    return _iptc_in_utf8(arguments, iptc)
 
 
-def _iptc_in_utf8(arguments, tags, iptc):
-    """What keeps the IPTC texts a write puts in readable by any reader that follows the standard:
-    UTF-8 declared, and the file's other texts, written in a legacy set, written again beside them in
-    UTF-8 (whole: no limit cuts a text the user did not touch)."""
-    assigned = [argument[1:].partition("=") for argument in arguments if argument.startswith("-IPTC:")]
-    if iptc.declared_utf8 or not any(value for _, _, value in assigned):
-        return []
+def _iptc_in_utf8(arguments, iptc):
+    """arguments with what keeps the IPTC texts a write puts in readable by any reader that follows
+    the standard: UTF-8 declared, and the file's other texts, written in a legacy set, written again
+    beside them in UTF-8 (`IptcTexts.legacy_tags`). Where a legacy text's set is not known the
+    declaration would misname it: IPTC keeps its texts as they are, and a text beyond ASCII the
+    write would put there goes to XMP alone (which every text field of the editors writes)."""
+    assigned = {}
+    for argument in arguments:
+        if argument.startswith("-IPTC:"):
+            tag, _, value = argument[1:].partition("=")
+            assigned.setdefault(tag.rstrip("+"), []).append(_unescaped(value))
+    if iptc.declared_utf8 or not any(value for values in assigned.values() for value in values):
+        return arguments
+    if iptc.keeps_unknown(assigned):
+        beyond_ascii = {tag for tag, values in assigned.items() if not all(value.isascii() for value in values)}
+        return [argument for argument in arguments if argument[1:].partition("=")[0].rstrip("+") not in beyond_ascii]
     added = [_assign("IPTC:CodedCharacterSet", "UTF8")]
-    if iptc.codec == "utf-8":
-        return added
-    written = {tag for tag, _, _ in assigned}
-    for tag, value in tags.items():
-        items = text_list(value)
-        if tag.startswith("IPTC:") and tag not in written and not all(item.isascii() for item in items):
-            added += _list_arguments(tag, items)
-    return added
-
-
-def _writable(path, name):
-    try:
-        status = os.lstat(path)
-    except OSError as error:
-        raise CommandError(f"«{name}»: {reason(error)}.") from error
-    if not mode_allows_writing(status) or not os.access(path, os.W_OK):
-        raise CommandError(f"«{name}»: файл только для чтения, метаданные не записаны.")
-    return status
+    for tag, items in iptc.legacy_tags(assigned).items():
+        added += _list_arguments(tag, items)
+    return arguments + added
 
 
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
@@ -283,20 +293,34 @@ _REFUSALS = (
 )
 
 
-def exiftool_refusal(name, errors, working_path):
-    """A Russian sentence for exiftool's refusal to write the copy at working_path, naming the
-    user's file instead of the copy."""
-    lines = [line.strip() for line in errors.splitlines() if line.strip()]
-    message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
-    message = re.sub(r"^Error:\s*", "", message)
-    message = re.sub(rf"\s+-\s+{re.escape(working_path)}$", "", message).replace(working_path, name)
-    message = message.replace(os.path.dirname(working_path), "…")
+def _meaning(message):
+    """What exiftool's English message means, in Russian, or None where no known refusal fits."""
     for pattern, text in _REFUSALS:
         match = pattern.search(message)
         if match:
-            return f"«{name}»: метаданные не записаны — {text.format(*(match.groups() or ()))}."
-    said = f": «{message}»" if message else ""
-    return f"«{name}»: метаданные не записаны — exiftool отказался менять файл{said}."
+            return text.format(*(match.groups() or ()))
+    return None
+
+
+def exiftool_refusal(name, errors, working_path):
+    """The refusal the user reads when exiftool would not write the copy at working_path. Its
+    English stays out of the window: a message no known refusal fits is told in general words."""
+    lines = [line.strip() for line in errors.splitlines() if line.strip()]
+    message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
+    message = message.replace(working_path, name).replace(os.path.dirname(working_path), "…")
+    return _refused(name, _meaning(message) or "exiftool не смог изменить этот файл")
+
+
+def unreadable_reason(message):
+    """Why exiftool could not read a file, from its English message (empty when it gave none)."""
+    return _meaning(message) or "файл не удалось прочитать как изображение"
+
+
+WRITE_REFUSED = "метаданные не записаны"
+
+
+def _refused(name, why):
+    return FileRefusal(name, f"{WRITE_REFUSED} — {why}.")
 
 
 def write_change(context, tool, photo, changes, revision=None):
@@ -304,28 +328,27 @@ def write_change(context, tool, photo, changes, revision=None):
     transaction whose failure puts the original file back. True when the description went to
     XMP alone; None when the file already held the change and was left alone."""
     path, name = photo.path, os.path.basename(photo.rel)
-    original = _writable(path, name)
+    original = replaceable(path, name, WRITE_REFUSED)
     if revision is not None and current_revision(path) != revision:
-        raise CommandError(f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
+        raise FileRefusal(name, "файл изменился после чтения метаданных; открой их заново и повтори.",
+                          f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
     try:
         refusal = xmp_refusal(xmp_packets(path))
     except UNREADABLE:  # exiftool tells what is wrong with the file
         refusal = None
     if refusal:
-        raise CommandError(f"«{name}»: метаданные не записаны — {refusal}.")
+        raise _refused(name, refusal)
     iptc = iptc_text.of_file(path)
     try:
-        tags = tool.read_tags(path, iptc_charset=iptc.exiftool_charset)
+        tags = read_file_tags(tool, path, iptc=iptc)
     except ExifToolLimit as error:
-        raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
+        raise _refused(name, error.reason) from error
     file_type = str(tags.get("File:FileType", "")).upper()
     if not file_type:
         # Only a file exiftool read may be judged by its format.
-        problem = str(tags.get("ExifTool:Error", "")).strip()
-        raise CommandError(f"«{name}»: метаданные не записаны — файл не удалось прочитать"
-                           + (f" (exiftool: «{problem}»)." if problem else "."))
+        raise _refused(name, unreadable_reason(str(tags.get("ExifTool:Error", ""))))
     if file_type not in WRITABLE_FORMATS:
-        raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")
+        raise FileRefusal(name, "в файлы этого формата метаданные не записываются.")
     exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
     old = tags.get(EXIF_DESCRIPTION)
     exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
@@ -336,34 +359,28 @@ def write_change(context, tool, photo, changes, revision=None):
         return None  # the file already holds what the change asks for
     database = context.database
     try:
-        with rotation_folder(database.folder, os.path.dirname(path)) as working:
-            edited = os.path.join(working, "edited" + os.path.splitext(name)[1])
-            kept = os.path.join(working, "original")
+        with FileReplacements(database) as replacements:
+            edited = replacements.new_file(path)
             shutil.copyfile(path, edited)
             try:
                 output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
             except ExifToolLimit as error:
-                raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
+                raise _refused(name, error.reason) from error
             if b"1 image files unchanged" in output:
                 return None  # nothing the change clears or sets was different: the file stays as it is
             if b"1 image files updated" not in output:
-                raise CommandError(exiftool_refusal(name, errors, edited))
-            os.chmod(edited, stat.S_IMODE(original.st_mode))
-            try:
-                os.chown(edited, original.st_uid, original.st_gid)
-            except PermissionError as error:
-                raise CommandError(f"«{name}» принадлежит другому пользователю; метаданные не записаны.") from error
-            current = os.lstat(path)
-            if (current.st_ino, current.st_mtime_ns, current.st_size) != (original.st_ino, original.st_mtime_ns, original.st_size):
-                raise CommandError(f"«{name}» изменился во время записи; попробуй снова.")
-            os.link(path, kept)
+                raise exiftool_refusal(name, errors, edited)
+            if filecmp.cmp(path, edited, shallow=False):
+                # exiftool rewrote the values the file holds, to the same bytes
+                return None
             with database.transaction() as connection:
-                kept_originals.keep(database, connection, photo.photo_id, kept, path, photo.rel)
-                os.replace(edited, path)
-                database.on_rollback(lambda: os.replace(kept, path))
+                kept_originals.keep(database, connection, photo.photo_id, path, photo.rel)
+                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
                 result = probe_photo(path, database.thumbnail_folder)
-                if result is None or set(result) & {"error", "tooLarge", "thumbnailError"}:
-                    raise CommandError(f"«{name}»: после записи файл не удалось прочитать; он оставлен прежним.")
+                if result is not None and "thumbnailError" in result:
+                    raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
+                if result is None or set(result) & {"error", "tooLarge"}:
+                    raise _refused(name, "после записи файл не удалось прочитать; он оставлен прежним")
                 if result["thumb"] != photo.thumb:
                     database.on_rollback(lambda: remove_thumbnail(database.thumbnail_folder, result["thumb"]))
                 connection.execute(
@@ -374,7 +391,7 @@ def write_change(context, tool, photo, changes, revision=None):
                 for statement in place_statements(photo.photo_id, result["place"]):
                     connection.execute(*statement)
     except OSError as error:
-        raise CommandError(f"«{name}»: метаданные не записаны — {reason(error)}.") from error
+        raise _refused(name, reason(error)) from error
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)
     return not exif_description
@@ -415,7 +432,8 @@ def photo_batch_metadata(context):
                 photo = requested_photo_files(context, [id_text], WRITE_ACTION)[0]
                 outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
-                errors.append({"photo": id_text, "error": error.message})
+                # The window names the file before each reason.
+                errors.append({"photo": id_text, "error": reason_without_name(error)})
                 continue
             if outcome is None:
                 unchanged += 1

@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import sys
 import time
+import zlib
 
 import pytest
 from PIL import Image
@@ -39,8 +40,8 @@ def pytest_sessionfinish(session, exitstatus):
 
 
 def interpreter():
-    linked = os.path.join(resources_folder(), "python", "bin", "python3")
-    return linked if os.path.exists(linked) else "/usr/bin/python3"
+    installed = os.path.join(resources_folder(), "python", "bin", "python3")
+    return installed if os.path.exists(installed) else "/usr/bin/python3"
 
 
 class Answer:
@@ -180,6 +181,8 @@ class PrivateMounts:
             ["unshare", "--mount", "--propagation", "private", "sleep", "600"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
         )
+        self.drives = []
+        self.loops = []
 
     def enter(self):
         return ["nsenter", f"--target={self.keeper.pid}", "--mount", "--"]
@@ -201,7 +204,38 @@ class PrivateMounts:
             except OSError as error:
                 assert error.errno == errno.ENOSPC
 
+    def mount_drive(self, kind, path, image_folder, size_mb=64):
+        """Mounts a new, empty drive of kind "exfat" or "fat" at path, as a user's USB stick or memory
+        card is: exFAT through exfat-fuse over a loop device, FAT through fusefat (the kernel's vfat is
+        not on every machine). Skips the test where the tools are missing."""
+        tools = {"exfat": ("mkfs.exfat", "mount.exfat-fuse", "losetup"), "fat": ("mkfs.vfat", "fusefat")}[kind]
+        missing = [tool for tool in tools if not shutil.which(tool)]
+        if missing or not os.path.exists("/dev/fuse"):
+            pytest.skip(f"a {kind} drive needs FUSE and {', '.join(tools)} (scripts/setup installs them)")
+        os.makedirs(image_folder, exist_ok=True)
+        image = os.path.join(image_folder, f"{kind}-{len(self.drives)}.img")
+        with open(image, "wb") as handle:
+            handle.truncate(size_mb << 20)
+        subprocess.run([tools[0], image], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.makedirs(path, exist_ok=True)
+        if kind == "exfat":
+            attached = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
+            if attached.returncode != 0:
+                pytest.skip(f"no loop device for an exFAT image: {attached.stderr.strip()}")
+            device = attached.stdout.strip()
+            self.loops.append(device)
+            command = ["mount.exfat-fuse", device, str(path)]
+        else:
+            command = ["fusefat", "-o", "rw+", image, str(path)]
+        subprocess.run([*self.enter(), *command], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.drives.append(str(path))
+
     def close(self):
+        # A FUSE daemon lives in the namespace it mounted in: unmounted first, it ends and lets it go.
+        for path in reversed(self.drives):
+            subprocess.run([*self.enter(), "umount", path], check=False, stderr=subprocess.DEVNULL)
+        for device in self.loops:
+            subprocess.run(["losetup", "-d", device], check=False, stderr=subprocess.DEVNULL)
         self.keeper.kill()
         self.keeper.wait()
 
@@ -247,3 +281,42 @@ def write_png(path, size=(300, 200), color=(20, 160, 60, 255)):
 
 def by_rel(photos):
     return {photo["rel"]: photo for photo in photos}
+
+
+def with_png_text(path, keyword, text, kind=b"zTXt", after_pixels=False):
+    """Puts a text chunk into a PNG as other programs write one: before the picture data (or after
+    it, as the PNG standard allows), compressed in a zTXt, plain in a tEXt or in an iTXt."""
+    body = keyword.encode("latin-1") + b"\x00"
+    if kind == b"zTXt":
+        body += b"\x00" + zlib.compress(text)
+    elif kind == b"iTXt":
+        body += b"\x00\x00\x00\x00" + text
+    else:
+        body += text
+    chunk = len(body).to_bytes(4, "big") + kind + body + zlib.crc32(kind + body).to_bytes(4, "big")
+    data = path.read_bytes()
+    at = data.index(b"IEND") - 4 if after_pixels else data.index(b"IDAT") - 4
+    path.write_bytes(data[:at] + chunk + data[at:])
+    return path
+
+
+def raw_profile(kind, data):
+    """A raw profile as ImageMagick writes it into a PNG text chunk: its kind, its length, then its
+    bytes in hexadecimal, 72 digits a line."""
+    digits = data.hex()
+    lines = "\n".join(digits[offset:offset + 72] for offset in range(0, len(digits), 72))
+    return f"\n{kind}\n{len(data):8d}\n{lines}\n".encode("ascii")
+
+
+def iptc_dataset(number, text, length=None):
+    """One dataset of IPTC's application record, as a program that wrote it leaves it."""
+    return b"\x1c\x02" + bytes([number]) + (len(text) if length is None else length).to_bytes(2, "big") + text
+
+
+def with_jpeg_iptc(path, datasets):
+    """Puts raw IPTC datasets into a JPEG's Photoshop APP13 segment, as a tool that wrote them would."""
+    resource = b"8BIM\x04\x04\x00\x00" + len(datasets).to_bytes(4, "big") + datasets + b"\x00" * (len(datasets) % 2)
+    payload = b"Photoshop 3.0\x00" + resource
+    data = path.read_bytes()
+    path.write_bytes(data[:2] + b"\xff\xed" + (len(payload) + 2).to_bytes(2, "big") + payload + data[2:])
+    return path
