@@ -883,7 +883,7 @@ TEST(CatalogJson, IdsNamingOtherRecordsShareTheNamedRecordsText)
             R"(","root":"r1","rel":"a.jpg","stamp":"s","thumb":"","date":"","path":"","width":1,"height":1})";
     json += R"(],"faces":[)";
     for (qsizetype i = 0; i < faceCount; ++i)
-        json += (i ? "," : "") + R"({"id":"f)" + QByteArray::number(i) + R"(","photo":"p)" +
+        json += QByteArray(i ? "," : "") + R"({"id":"f)" + QByteArray::number(i) + R"(","photo":"p)" +
                 QByteArray::number(i % 2) + R"(","person":")" + (i == faceCount - 2 ? "никто" : "человек") +
                 R"(","thumb":"","confirmed":1,"box":[0,0,1,1],"ignored":0})";
     json +=
