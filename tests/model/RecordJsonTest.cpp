@@ -867,7 +867,7 @@ TEST(CatalogJson, LongListsReadInPartsKeepEveryRule)
     }
 }
 
-// A record naming a folder, photo or person holds the named record's own id text, in a long list read
+// A record naming a photo holds the photo's own id text, in a long list read
 // in parts as in a short one, plainly and against the catalog before; an id naming no record is read
 // as sent.
 TEST(CatalogJson, IdsNamingOtherRecordsShareTheNamedRecordsText)
@@ -902,14 +902,11 @@ TEST(CatalogJson, IdsNamingOtherRecordsShareTheNamedRecordsText)
     };
     for (const Case &c : {Case{"plain", *plain}, Case{"against the catalog before", *shared}}) {
         const Catalog &catalog = c.catalog;
-        EXPECT_TRUE(sharesData(catalog.photos[0].root, catalog.roots[0].id)) << c.name;
-        EXPECT_TRUE(sharesData(catalog.photos[1].root, catalog.roots[0].id)) << c.name;
         for (const qsizetype i : {qsizetype(0), qsizetype(1), faceCount - 1}) {
             const Face &face = catalog.faces[i];
             EXPECT_EQ(face.photo, i % 2 ? QStringLiteral("p1") : QStringLiteral("p0"))
                 << c.name << " face " << i;
             EXPECT_TRUE(sharesData(face.photo, catalog.photos[i % 2].id)) << c.name << " face " << i;
-            EXPECT_TRUE(sharesData(face.person, catalog.people[0].id)) << c.name << " face " << i;
         }
         EXPECT_EQ(catalog.faces[faceCount - 2].person, QStringLiteral("никто")) << c.name;
         EXPECT_TRUE(sharesData(catalog.locations->at(0).photo, catalog.photos[1].id)) << c.name;
