@@ -224,8 +224,8 @@ void MapFrameOf10000Pins(benchmark::State &state)
 }
 BENCHMARK(MapFrameOf10000Pins)->Unit(benchmark::kMillisecond);
 
-// The places sheet refreshes its map at every store signal (a sync's status lines among them): the
-// same 100 000 places take their names anew without a new fit.
+// The places map given 100 000 places at the points it shows (new names, say): the pins take them
+// without being grouped or fitted anew. The places sheet does this on a pool thread.
 void PlacesMapGivenTheSamePlaces(benchmark::State &state)
 {
     benchApplication();

@@ -1,13 +1,11 @@
 #include "BenchApplication.h"
 #include "BenchStoreSetup.h"
+#include "EventLoopPasses.h"
 #include "mainwindow/MainWindowContent.h"
 #include "support/EventLoopWait.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 // The whole main window (1200 × 820, offscreen, year strip shown) over a catalog of 100 000 photos,
 // 150 000 faces and some 3 300 people, and what its main thread does when a command's new catalog is
@@ -46,43 +44,8 @@ struct Fixture
         // is a catalog arriving in a settled window, not the window's start.
         do {
             waitUntil([&] { return !store.process(); }, 60000);
-            settle();
+            settleEventLoop();
         } while (store.process());
-    }
-
-    // The longest single pass of the event loop, in wall time and in the main thread's own CPU time
-    // (which a busy machine does not stretch), in nanoseconds.
-    struct Longest
-    {
-        qint64 wall = 0;
-        qint64 cpu = 0;
-    };
-
-    // Runs the event loop until the pool is idle and nothing is posted; answers the longest single
-    // pass of the event loop on the way.
-    static Longest settle()
-    {
-        Longest longest;
-        for (int quiet = 0; quiet < 3;) {
-            QThreadPool::globalInstance()->waitForDone();
-            QElapsedTimer pass;
-            pass.start();
-            const qint64 cpuBefore = threadCpuNanoseconds();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            const qint64 spent = pass.nsecsElapsed();
-            longest.wall = std::max(longest.wall, spent);
-            longest.cpu = std::max(longest.cpu, threadCpuNanoseconds() - cpuBefore);
-            quiet = spent < 200000 ? quiet + 1 : 0;
-        }
-        return longest;
-    }
-
-    static qint64 threadCpuNanoseconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     }
 };
 
@@ -96,16 +59,14 @@ void BM_MainWindowAfterNewCatalog(benchmark::State &state)
 {
     Fixture &f = fixture();
     int next = 1;
-    Fixture::Longest longestLater;
+    LongestPass longestLater;
     for (auto _ : state) {
         state.PauseTiming();
         f.store.setPreparedIndex(CatalogIndex(f.catalogs[next], &f.store.index()));
         state.ResumeTiming();
         f.store.setData(f.catalogs[next]);
         state.PauseTiming();
-        const Fixture::Longest later = Fixture::settle();
-        longestLater.wall = std::max(longestLater.wall, later.wall);
-        longestLater.cpu = std::max(longestLater.cpu, later.cpu);
+        longestLater.take(settleEventLoop());
         next = 1 - next;
         state.ResumeTiming();
     }

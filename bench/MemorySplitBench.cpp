@@ -3,6 +3,7 @@
 #include "model/CatalogIndex.h"
 #include "support/SyntheticCatalog.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <optional>
@@ -12,6 +13,8 @@
 // grid asks for, and a second catalog with its index built while the first is still kept, as after a
 // command; then what the first ones and the parser give back. Each step's figure is the heap it added
 // (what malloc hands out, independent of the load and of huge pages) and the resident size it added.
+// KESTRELA_BENCH_ANSWER names a file holding the stand-in's "list" answer to split instead of the
+// synthetic catalog (bench/backend_road.py --fill makes the catalog of the start-to-grid run).
 
 namespace {
 
@@ -59,10 +62,52 @@ std::optional<Catalog> decodeLine(BackendJsonDecoder &decoder, const QByteArray 
     return decodedJson<Catalog>(value);
 }
 
+// The "catalog" line of the stand-in's answer in KESTRELA_BENCH_ANSWER (its "list" output saved to a
+// file), else of the synthetic catalog.
+QByteArray catalogLine()
+{
+    const QString answer = qEnvironmentVariable("KESTRELA_BENCH_ANSWER");
+    if (answer.isEmpty())
+        return SyntheticCatalog::messageLine(SyntheticCatalog::make(photoCount));
+    QFile file(answer);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("{\"catalog\""))
+            return line;
+    return {};
+}
+
+// What each of the catalog's long lists holds: the heap freed as each is let go in turn.
+void catalogListSplit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QByteArray line = catalogLine();
+        line.reserve(line.size() + 64);
+        BackendJsonDecoder decoder;
+        std::optional<Catalog> catalog = decodeLine(decoder, line);
+        if (!catalog) {
+            state.SkipWithError("catalog did not decode");
+            return;
+        }
+        const auto drop = [&](const char *name, auto &list) {
+            malloc_trim(0);
+            const double before = heapMegabytes();
+            list = {};
+            state.counters[std::string(name) + "_heap_mb"] = before - heapMegabytes();
+        };
+        drop("places", catalog->locations);
+        drop("faces", catalog->faces);
+        drop("photos", catalog->photos);
+        drop("people", catalog->people);
+    }
+}
+BENCHMARK(catalogListSplit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void memorySplit(benchmark::State &state)
 {
     for (auto _ : state) {
-        QByteArray line = SyntheticCatalog::messageLine(SyntheticCatalog::make(photoCount));
+        QByteArray line = catalogLine();
         line.reserve(line.size() + 64);
         malloc_trim(0);
         Steps steps(state);

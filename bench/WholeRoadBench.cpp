@@ -28,7 +28,8 @@
 // hand-over to the main thread included) are measured where they happen; the time up to the parsed
 // catalog is split with the backend writing the same answer to /dev/null and a parse of it into warm
 // buffers, the rest being the pipe. The reader's buffers for the answer are made while the backend
-// works: `buffers_prepared_ms` is when they were ready.
+// works: `buffers_prepared_ms` is when they were ready. KESTRELA_BENCH_PLACES=unread fills the catalog as
+// it was before its places were read (a smaller answer).
 
 #ifndef KESTRELA_APP_DIR
 #error "KESTRELA_APP_DIR must name the built application folder"
@@ -118,10 +119,16 @@ public:
         picture.save(photo, "JPEG", 90);
         QProcess fill;
         fill.setProcessChannelMode(QProcess::ForwardedChannels);
-        fill.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral(KESTRELA_SOURCE_DIR "/bench/backend_road.py"),
-                    QStringLiteral("--resources"), resources, QStringLiteral("--fill"), catalog(),
-                    QStringLiteral("--root"), photos()});
+        QStringList arguments{QStringLiteral(KESTRELA_SOURCE_DIR "/bench/backend_road.py"),
+                              QStringLiteral("--resources"),
+                              resources,
+                              QStringLiteral("--fill"),
+                              catalog(),
+                              QStringLiteral("--root"),
+                              photos()};
+        if (qgetenv("KESTRELA_BENCH_PLACES") == "unread")
+            arguments.append(QStringLiteral("--unread"));
+        fill.start(QStringLiteral("/usr/bin/python3"), arguments);
         m_ready = fill.waitForFinished(600000) && fill.exitCode() == 0;
     }
 

@@ -19,7 +19,8 @@ times, each REPEAT times, wall and CPU (the backend and its children):
 Not run by ctest; needs /usr/bin/python3 with Pillow.
 
     /usr/bin/python3 bench/backend_road.py [--photos 100000] [--faces 150000] [--people 3300] [--keep]
-    /usr/bin/python3 bench/backend_road.py --fill CATALOG --root FOLDER   (only makes the catalog)
+    /usr/bin/python3 bench/backend_road.py --fill CATALOG --root FOLDER [--unread]   (only makes the catalog;
+        --unread as it was before its places were read)
 """
 
 import argparse
@@ -135,10 +136,12 @@ def main():
     catalog_arguments(parser)
     parser.add_argument("--fill", metavar="CATALOG", help="only make the catalog in this folder (for the C++ benchmark)")
     parser.add_argument("--root", default="/nonexistent/Фото", help="the photo folder the filled catalog names")
+    parser.add_argument("--unread", action="store_true", help="with --fill: no photo's place read yet")
     options = parser.parse_args()
     if options.fill:
         start_backend(options.resources, options.fill, "list").communicate()
-        fill_catalog(os.path.join(options.fill, "catalog.sqlite"), options.photos, options.faces, options.people, options.root)
+        fill_catalog(os.path.join(options.fill, "catalog.sqlite"), options.photos, options.faces, options.people, options.root,
+                     places_read=not options.unread)
         return 0
     with work_folder(options.keep) as work:
         catalog = os.path.join(work, "catalog")

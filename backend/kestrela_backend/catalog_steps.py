@@ -4,16 +4,16 @@ users' disks, so a released step never changes or moves; a new one is appended w
 Opening a catalog (catalog_db) and judging a copy of one (catalog_schema) both run these steps."""
 
 import sqlite3
-from typing import NamedTuple
+from collections import namedtuple
 
 from .errors import CommandError
 
 
-class Migration(NamedTuple):
+# (typing's NamedTuple would cost every command's start the import of typing.)
+class Migration(namedtuple("Migration", "version script")):
     """One step of the catalog's schema: it brings a catalog of version - 1 to version."""
 
-    version: int
-    script: str
+    __slots__ = ()
 
     def statements(self):
         """The statements of the script one by one; a trigger's body keeps its semicolons."""

@@ -1,9 +1,8 @@
-"""Loading the catalog and keeping it in step with the photo folders."""
+"""Adding photo folders and keeping the catalog in step with them."""
 
 import json
 import os
 
-from .backup_copies import with_daily_backup
 from .catalog_content import PAYLOAD_LIMIT, stored_json
 from .face_pass import find_faces_after
 from .file_sync import FileSync
@@ -15,11 +14,6 @@ from .errors import CommandError
 
 def _folder_name(path):
     return os.path.basename(path) or path
-
-
-@with_daily_backup
-def list_catalog(context):
-    context.send_catalog(context.arguments.optional_text(0) or "")
 
 
 def _importer(context):

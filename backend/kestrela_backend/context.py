@@ -7,8 +7,6 @@ from .catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folde
 from .leftovers import close_thumbnail_journal, remove_leftovers
 from .catalog_view import CatalogView
 from .errors import CommandError
-from .folder_stamps import FolderStamps
-from .folder_walk import walk_folder
 from .skipped_report import SkippedReport
 from .undo_journal import UndoJournal
 from .volumes import VolumeTable
@@ -67,12 +65,16 @@ class CommandContext:
 
     def walk(self, root_path, should_stop=None):
         """The walk of a photo folder; what it could not read goes into the message."""
+        from .folder_walk import walk_folder  # the walks' modules are loaded only by the commands that walk
+
         walk = walk_folder(root_path, excluded=(self.database.folder,), should_stop=should_stop)
         self.skipped.merge_walk(walk)
         return walk
 
     def folder_stamps(self, root_path):
         """The stamps of a photo folder's files, being listed; collected by collect_stamps()."""
+        from .folder_stamps import FolderStamps
+
         return FolderStamps(root_path, excluded=(self.database.folder,))
 
     def collect_stamps(self, stamps, known, should_stop=None):

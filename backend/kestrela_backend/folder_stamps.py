@@ -2,6 +2,7 @@ import contextlib
 import fcntl
 import functools
 import os
+import select
 import shutil
 import stat
 import subprocess
@@ -22,6 +23,7 @@ _NANOSECONDS = 1_000_000_000
 STAMPS_FOLDER = "stamps"
 _F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
 _PIPE_SIZE = 1 << 20  # the most an unprivileged process may ask for
+_PIECE = 1 << 20
 # The programs that list a folder (None where one is missing: the walk in Python lists it then).
 FIND = shutil.which("find", path="/usr/bin:/bin")
 SORT = shutil.which("sort", path="/usr/bin:/bin")
@@ -50,12 +52,49 @@ def parsed_record(record):
 
 class StampRecords:
     """A folder's stamp records as one text, each ended by a NUL; their set and the length of the
-    longest only when asked, unless known."""
+    longest only when asked, unless known. Catalogued records kept in a file may have beside them
+    find's own listing of the folder (in find's order) as it was when the folder was last found to be
+    these records: while find lists the folder alike, it still is, and no sort is waited for."""
 
-    def __init__(self, text, longest=None):
+    def __init__(self, text, longest=None, listing_path=None):
         self.text = text
         if longest is not None:
             self.longest = longest
+        self.listing_path = listing_path
+
+    def listed_alike(self, descriptor):
+        """Whether the file open at descriptor holds the kept listing, byte for byte. Compared a
+        piece at a time: fresh pages for two whole listings cost more than the comparison."""
+        if self.listing_path is None:
+            return False
+        try:
+            with open(self.listing_path, "rb", buffering=0) as kept:
+                size = os.fstat(descriptor).st_size
+                if os.fstat(kept.fileno()).st_size != size:
+                    return False
+                ours, theirs = bytearray(_PIECE), bytearray(_PIECE)
+                for offset in range(0, size, _PIECE):
+                    count = os.preadv(descriptor, [ours], offset)
+                    if kept.readinto(theirs) != count:
+                        return False
+                    if (ours != theirs) if count == _PIECE else (ours[:count] != theirs[:count]):
+                        return False
+                return True
+        except OSError:
+            return False
+
+    def keep_listing(self, descriptor):
+        """Keeps find's listing, open at descriptor, of a folder found to be these records; nothing
+        when there is nowhere to keep it."""
+        if self.listing_path is None:
+            return
+        with contextlib.suppress(OSError):
+            partial = f"{self.listing_path}.{os.getpid()}.partial"
+            with open(partial, "wb") as handle:
+                size, offset = os.fstat(descriptor).st_size, 0
+                while offset < size:
+                    offset += os.sendfile(handle.fileno(), descriptor, offset, size - offset)
+            os.replace(partial, self.listing_path)
 
     @classmethod
     def of_entries(cls, entries):
@@ -89,13 +128,17 @@ def kept_catalogued_records(database, root_id):
         return catalogued_records(database, root_id)
     folder = os.path.join(database.folder, STAMPS_FOLDER)
     path = os.path.join(folder, f"{root_id}-{token}")
+    # Named after the catalog's name too, so it goes with the records when the catalog changes.
+    listing_path = os.path.join(folder, f"{root_id}-listing-{token}")
     try:
         with open(path, "rb") as handle:
-            longest, _, text = handle.read().partition(b"\n")
-        return StampRecords(text, int(longest))
+            longest = int(handle.readline())
+            text = handle.read()
+        return StampRecords(text, longest, listing_path)
     except (OSError, ValueError):
         pass
     records = catalogued_records(database, root_id)
+    records.listing_path = listing_path
     with contextlib.suppress(OSError):
         os.makedirs(folder, mode=0o700, exist_ok=True)
         for name in os.listdir(folder):
@@ -141,7 +184,7 @@ class FolderStamps:
         self.root_path = root_path
         self.excluded = excluded
         self._processes = []
-        self._listing = self._others = self._errors = None
+        self._listing = self._found = self._others = self._errors = None
         if FIND is None or SORT is None or not os.path.isabs(root_path):
             return
         try:
@@ -156,7 +199,10 @@ class FolderStamps:
             pruned += ["-o", "-samefile", path]
         # sort orders the records while find lists them, through a pipe wide enough that find
         # seldom waits for sort to get a core; the ends are memory files, never waiting for a reader.
+        # find writes its own listing, in its order, to a memory file too: an unchanged folder is
+        # known by it as soon as find ends.
         self._listing = os.memfd_create("kestrela-listing", os.MFD_CLOEXEC)
+        self._found = os.memfd_create("kestrela-listing-found", os.MFD_CLOEXEC)
         self._others = os.memfd_create("kestrela-listing-others", os.MFD_CLOEXEC)
         self._errors = os.memfd_create("kestrela-listing-errors", os.MFD_CLOEXEC)
         reading, writing = os.pipe2(os.O_CLOEXEC)
@@ -164,9 +210,9 @@ class FolderStamps:
             with contextlib.suppress(OSError):
                 fcntl.fcntl(writing, _F_SETPIPE_SZ, _PIPE_SIZE)
             if self._run([FIND, "-H", root_path, "-mindepth", "1", "(", *pruned, ")", "-prune",
-                          "-o", "-type", "f", "-printf", _FIND_FORMAT,
+                          "-o", "-type", "f", "-printf", _FIND_FORMAT, "-fprintf", f"/proc/self/fd/{self._found}", _FIND_FORMAT,
                           "-o", "-fprintf", f"/proc/self/fd/{self._others}", _OTHER_FORMAT],
-                         subprocess.DEVNULL, writing, pass_fds=(self._others,)):
+                         subprocess.DEVNULL, writing, pass_fds=(self._others, self._found)):
                 self._run([SORT, *_SORT_ARGUMENTS], reading, self._listing)
         finally:
             os.close(reading)
@@ -205,23 +251,30 @@ class FolderStamps:
     def _listed(self, known, should_stop):
         if len(self._processes) != 2:
             return None
-        sort = self._processes[-1]
-        while True:
-            try:
-                sort.wait(timeout=STOP_CHECK_SECONDS if should_stop is not None else None)
-                break
-            except subprocess.TimeoutExpired:
-                if should_stop():
-                    walk = FolderWalk()
-                    walk.stopped = True
-                    return StampRecords(b""), walk
-        # sort has read to the end: find has closed its output.
-        if any(process.wait() != 0 for process in self._processes) or os.fstat(self._errors).st_size:
+        find, sort = self._processes
+        if not _ended(find, should_stop):
+            walk = FolderWalk()
+            walk.stopped = True
+            return StampRecords(b""), walk
+        if find.returncode != 0 or os.fstat(self._errors).st_size:
             return None
-        found = StampRecords(_contents(self._listing))
-        unchanged = found.text == known.text
-        if unchanged:
-            found.longest = known.longest
+        listed_alike = known.listed_alike(self._found)
+        if listed_alike:
+            # Listed alike when the folder was last found to be the catalogued records: it still is.
+            found = StampRecords(known.text, known.longest)
+            unchanged = True
+        else:
+            # find has closed its output: sort orders what it read.
+            if not _ended(sort, should_stop):
+                walk = FolderWalk()
+                walk.stopped = True
+                return StampRecords(b""), walk
+            if sort.returncode != 0 or os.fstat(self._errors).st_size:
+                return None
+            found = StampRecords(_contents(self._listing))
+            unchanged = found.text == known.text
+            if unchanged:
+                found.longest = known.longest
         # A record is longer than its path: the walk decides wherever a path might be too long.
         if found.longest + len(os.fsencode(self.root_path.rstrip("/") + "/")) >= PATH_LIMIT:
             return None
@@ -231,18 +284,48 @@ class FolderStamps:
                 record.decode("utf-8")
         except UnicodeDecodeError:
             return None
+        if unchanged and not listed_alike:
+            known.keep_listing(self._found)
         return found, FolderWalk()
 
     def _close(self):
-        for descriptor in (self._listing, self._others, self._errors):
+        for descriptor in (self._listing, self._found, self._others, self._errors):
             if descriptor is not None:
                 os.close(descriptor)
-        self._listing = self._others = self._errors = None
+        self._listing = self._found = self._others = self._errors = None
         for process in self._processes:
             if process.returncode is None:
                 process.kill()
                 process.wait()
         self._processes = []
+
+
+def _ended(process, should_stop):
+    """Whether process ended before should_stop() (asked every STOP_CHECK_SECONDS) asked to stop.
+    Waits on the process's descriptor where the system gives one, so its end is seen at once rather
+    than at the next look."""
+    if should_stop is None:
+        process.wait()
+        return True
+    try:
+        descriptor = os.pidfd_open(process.pid)
+    except (AttributeError, OSError):
+        descriptor = None
+    try:
+        while True:
+            if descriptor is not None:
+                if select.select([descriptor], [], [], STOP_CHECK_SECONDS)[0]:
+                    process.wait()
+                    return True
+            else:
+                with contextlib.suppress(subprocess.TimeoutExpired):
+                    process.wait(timeout=STOP_CHECK_SECONDS)
+                    return True
+            if should_stop():
+                return False
+    finally:
+        if descriptor is not None:
+            os.close(descriptor)
 
 
 def _contents(descriptor):

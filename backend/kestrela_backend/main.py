@@ -1,6 +1,5 @@
 import importlib
 import sqlite3
-import traceback
 
 from .arguments import Arguments
 from .catalog_db import catalog_failure
@@ -12,7 +11,7 @@ from .output import Output
 # Command name: (module, function). A command imports only its own module when it runs, so that a
 # catalog answer does not wait for the image and numeric libraries that scans and face passes load.
 COMMANDS = {
-    "list": ("commands_library", "list_catalog"),
+    "list": ("commands_catalog", "list_catalog"),
     "scan-folders": ("commands_library", "scan_folders"),
     "scan-new": ("commands_library", "scan_new"),
     "sync-files": ("commands_library", "sync_files"),
@@ -140,6 +139,8 @@ def main(argv):
         output.emit({"error": error.message})
         return 1
     except Exception as error:
+        import traceback  # only here: it costs every command's start a few milliseconds
+
         traceback.print_exc()
         output.emit({"error": unexpected_failure(name, error)})
         return 1

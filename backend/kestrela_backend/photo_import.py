@@ -2,8 +2,15 @@ import os
 import time
 
 from .file_names import named_like_photo
-from .file_places import place_statements
 from .test_hold import hold_after_first_file
+
+
+def _place_statements(key, place):
+    # The gazetteer and the XMP reader behind it are loaded only once a file is read: a check that
+    # finds nothing new does without them.
+    from .file_places import place_statements
+
+    return place_statements(key, place)
 
 
 class ImportTask:
@@ -142,7 +149,7 @@ class PhotoImport:
         place = result.get("place")
         if task.photo_id is not None:
             self._statements.append((f"UPDATE photos SET {self.UPDATE_FIELDS} WHERE id = ?", values + (task.photo_id,)))
-            self._statements += place_statements(task.photo_id, place)
+            self._statements += _place_statements(task.photo_id, place)
             if task.old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(task.old_thumb)
             counts.updated += 1
@@ -154,7 +161,7 @@ class PhotoImport:
                 f"UPDATE photos SET root = ?, rel = ?, {self.UPDATE_FIELDS} WHERE id = ?",
                 (task.root_id, task.rel) + values + (photo_id,),
             ))
-            self._statements += place_statements(photo_id, place)
+            self._statements += _place_statements(photo_id, place)
             if old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(old_thumb)
             counts.moved += 1
@@ -165,7 +172,7 @@ class PhotoImport:
             (task.root_id, task.rel) + values,
         ))
         if place:
-            self._statements += place_statements((task.root_id, task.rel), place)
+            self._statements += _place_statements((task.root_id, task.rel), place)
         counts.added += 1
 
     def write_into(self, connection):

@@ -9,7 +9,6 @@ during the check, a permission taken away for a moment) is tried again at the ne
 import functools
 import json
 import os
-import secrets
 import sqlite3
 import time
 
@@ -55,7 +54,7 @@ def remake_thumbnails(remake, guard, thumbnail_folder):
         made = {"faces": {}}
         if remake.photo:
             image = decoded_thumbnail(remake.path, head, guard)[0]
-            name = secrets.token_hex(12)
+            name = os.urandom(12).hex()
             made["thumb"] = os.path.join(thumbnail_folder, name[:2], name + ".jpg")
             write_thumbnail(image, made["thumb"], thumbnail_folder)
         if remake.faces:

@@ -163,3 +163,39 @@ def test_a_stop_request_ends_the_listing(tmp_path, monkeypatch):
 
     records, walk = listed(tmp_path / "photos", should_stop=should_stop)
     assert walk.stopped and not records and len(asked) == 3
+
+
+def test_an_unchanged_folder_is_known_by_finds_own_listing(tmp_path, monkeypatch):
+    """The second check of a folder as the catalog has it needs no sort; a change still does."""
+    root = tmp_path / "photos"
+    root.mkdir()
+    for name in ("a.jpg", "b.jpg", "c.jpg"):
+        (root / name).write_bytes(b"x")
+    entries = walk_folder(str(root)).entries
+    kept = tmp_path / "kept-listing"
+
+    def known():
+        records = catalogued(tmp_path, entries)
+        return StampRecords(records.text, records.longest, str(kept))
+
+    walked = []
+
+    def walk(*arguments):
+        walked.append(arguments)
+        return walk_folder(*arguments)
+
+    monkeypatch.setattr(folder_stamps, "walk_folder", walk)
+    records, _walk = listed(root, known=known())
+    assert records.text == known().text and not walked
+    assert kept.exists()
+
+    # A sort that fails: whatever needs one is walked instead.
+    monkeypatch.setattr(folder_stamps, "SORT", "/bin/false")
+    records, _walk = listed(root, known=known())
+    assert records.text == known().text and not walked
+
+    # A second earlier: listed in as many bytes, so only the bytes themselves tell.
+    os.utime(root / "b.jpg", ns=(0, os.stat(root / "b.jpg").st_mtime_ns - 1_000_000_000))
+    records, _walk = listed(root, known=known())
+    assert len(walked) == 1
+    assert [rel for rel, _size, _mtime in differences(records, known())[0]] == ["b.jpg"]

@@ -426,24 +426,33 @@ def test_kept_catalogued_stamps_serve_only_while_the_catalog_is_named(backend, t
     held = backend.ok("list").value("catalogState")
     assert backend.ok("sync-files", f"--catalog-state={held}").values("catalogUnchanged")
     stamps = os.path.join(backend.catalog, "stamps")
-    (kept,) = os.listdir(stamps)
-    assert kept.endswith("-" + held)
+
+    def kept_files():
+        """The kept records, and find's listing of the folder as it was found to be them."""
+        names = os.listdir(stamps)
+        return [name for name in names if "-listing-" not in name], [name for name in names if "-listing-" in name]
+
+    (kept,), (listing,) = kept_files()
+    assert kept.endswith("-" + held) and listing.endswith("-" + held)
 
     def tampered():
-        # The first record (a.jpg) kept with another size: read back, it counts as changed.
+        # The first record (a.jpg) kept with another size, and no listing to know the folder by: read
+        # back, it counts as changed.
         path = os.path.join(stamps, kept)
         with open(path, "rb") as handle:
             text = handle.read()
         with open(path, "wb") as handle:
             handle.write(text.replace(b"\n", b"\n1", 1))
+        for name in kept_files()[1]:
+            os.unlink(os.path.join(stamps, name))
 
     tampered()
     assert "Изменённых: 1." in backend.ok("sync-files").catalog["message"]  # the kept text was read
     renamed = backend.ok("list").value("catalogState")
-    assert renamed != held and os.listdir(stamps) == [kept]  # the next miss clears it
+    assert renamed != held and kept_files() == ([kept], [])  # the next miss clears it
     backend.ok("sync-files")
-    (kept,) = os.listdir(stamps)
-    assert kept.endswith("-" + renamed)
+    (kept,), (listing,) = kept_files()
+    assert kept.endswith("-" + renamed) and listing.endswith("-" + renamed)
     backend.ok("save-album", "", "Лето", backend.selection([]))  # the name no longer stands
     tampered()
     assert "Изменений нет." in backend.ok("sync-files").catalog["message"]

@@ -55,10 +55,10 @@ void InspectorPlaceSection::add(QVBoxLayout &column, QWidget *parent, const File
     map->setFixedHeight(150);
     map->setStyle(m_mapStyle);
     map->setPlaces({block->pin});
-    if (m_mapViewport && m_mapPlacesKey == map->placesKey())
+    if (m_mapViewport && PlacePins::samePoints(m_mapPlaces, map->pinned().places))
         map->keepViewport(*m_mapViewport);
     QObject::connect(map, &MapCanvas::moved, map, [this, map] {
-        m_mapPlacesKey = map->placesKey();
+        m_mapPlaces = map->pinned().places;
         m_mapViewport = map->viewport();
     });
     column.addWidget(map);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/MapViewport.h"
+#include "model/PhotoLocation.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,6 +33,6 @@ private:
     QString m_locationSource = QStringLiteral("exif");
     // Where the user moved the small map, for the pin it was moved around: the map is made anew
     // with every refresh and shows this view again while its pin stays.
-    QString m_mapPlacesKey;
+    QList<PhotoLocation> m_mapPlaces;
     std::optional<MapViewport> m_mapViewport;
 };

@@ -6,6 +6,9 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThreadPool>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,7 +27,7 @@ ShootingMap::ShootingMap(bool compact, QWidget *parent) : MapCanvas(parent), m_c
 
 int ShootingMap::featuredSettlement() const
 {
-    if (!m_compact || m_pins.isEmpty())
+    if (!m_compact || m_pinned.pins.isEmpty())
         return -1;
     if (!m_featured) {
         const MapSettlements *settlements = MapSettlements::shared();
@@ -33,7 +36,7 @@ int ShootingMap::featuredSettlement() const
             return -1;
         // The settlement the place's own names give, as the backend read or named them, so the map
         // and the place's text never name two places.
-        const PlacePin &pin = m_pins.first();
+        const PlacePin &pin = m_pinned.pins.first();
         const ShootingLocation &place = pin.places.first().location;
         const std::optional<City> city = cities->named(place.city, place.country, pin.coordinate);
         m_featured = city ? settlements->placeOf(*city) : -1;
@@ -48,27 +51,72 @@ void ShootingMap::keepViewport(const MapViewport &viewport)
     setViewport(viewport);
 }
 
-void ShootingMap::setPlaces(const QList<PhotoLocation> &places)
+ShootingMap::Layout ShootingMap::layout(QList<PhotoLocation> places, const PinnedPlaces &shown,
+                                        const MapViewport &viewport, bool compact)
 {
-    const QString key = PlacePins::signature(places);
-    // The same points make the same pins in the same order: the view and its clusters stay, and only
-    // what the places say (their names) is taken anew.
-    m_featured.reset();
-    if (key == m_key && !m_key.isNull()) {
-        PlacePins::refill(m_pins, m_pinOfPlace, places);
-        update();
-        return;
+    Layout layout;
+    layout.pinned = PlacePins::pinned(std::move(places), shown, layout.regrouped);
+    if (layout.regrouped && !layout.pinned.pins.isEmpty() && !viewport.size.isEmpty()) {
+        layout.fitted = fitOf(layout.pinned.pins, viewport, compact);
+        layout.clusters = PlacePins::cluster(layout.pinned.pins, *layout.fitted);
     }
-    m_key = key.isNull() ? QStringLiteral("") : key;
-    m_pins = PlacePins::build(places, &m_pinOfPlace);
-    fitPins();
-    viewportChanged();
-    update();
+    return layout;
 }
 
-void ShootingMap::fitPins()
+MapViewport ShootingMap::fitView() const
 {
-    if (m_pins.isEmpty())
+    MapViewport view = viewport();
+    view.size = isVisible() ? QSizeF(size()) : QSizeF();
+    return view;
+}
+
+void ShootingMap::setPlaces(const QList<PhotoLocation> &places)
+{
+    showLayout(layout(places, m_pinned, fitView(), m_compact));
+}
+
+void ShootingMap::showLayout(Layout layout)
+{
+    // Freeing 100 000 pins and their places takes the main thread tens of milliseconds: the pins and
+    // clusters replaced are let go on a pool thread, as the store lets a replaced catalog go.
+    auto replaced = std::make_shared<std::pair<PinnedPlaces, QList<PinCluster>>>(
+        std::exchange(m_pinned, std::move(layout.pinned)), QList<PinCluster>());
+    m_featured.reset();
+    if (layout.regrouped) {
+        replaced->second = std::exchange(m_clusters, std::move(layout.clusters));
+        m_clusteredAt = layout.fitted;
+        fitPins(layout.fitted);
+        viewportChanged();
+        update();
+    } else if (m_compact) {
+        // The same points make the same pins in the same order: the view and its clusters stay. Only
+        // the compact map shows what the places say (the settlement their city names).
+        update();
+    }
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {
+        const std::pair<PinnedPlaces, QList<PinCluster>> contents = std::move(*replaced);
+    });
+}
+
+MapViewport ShootingMap::fitOf(const QList<PlacePin> &pins, MapViewport view, bool compact)
+{
+    if (compact) {
+        // The compact map is given one photo's place (the first pin stands for it), shown with the
+        // country around it so that the reader sees where it is.
+        view.showCountryAround(pins.first().coordinate);
+    } else {
+        QList<GeoCoordinate> points;
+        points.reserve(pins.size());
+        for (const PlacePin &pin : pins)
+            points.append(pin.coordinate);
+        view.fit(points, fitMargin);
+    }
+    return view;
+}
+
+void ShootingMap::fitPins(const std::optional<MapViewport> &fitted)
+{
+    if (m_pinned.pins.isEmpty())
         return;
     m_followsFit = true;
     if (width() <= 0 || height() <= 0 || !isVisible()) {
@@ -78,17 +126,8 @@ void ShootingMap::fitPins()
     m_fitPending = false;
     MapViewport view = viewport();
     view.size = size();
-    if (m_compact) {
-        // The compact map is given one photo's place (the first pin stands for it), shown with the
-        // country around it so that the reader sees where it is.
-        view.showCountryAround(m_pins.first().coordinate);
-    } else {
-        QList<GeoCoordinate> points;
-        for (const PlacePin &pin : m_pins)
-            points.append(pin.coordinate);
-        view.fit(points, fitMargin);
-    }
-    setViewport(view);
+    // A fit made ahead for this size is the one made here.
+    setViewport(fitted && fitted->size == view.size ? *fitted : fitOf(m_pinned.pins, view, m_compact));
 }
 
 void ShootingMap::resizeEvent(QResizeEvent *event)
@@ -108,7 +147,10 @@ void ShootingMap::showEvent(QShowEvent *event)
 
 void ShootingMap::viewportChanged()
 {
-    m_clusters = PlacePins::cluster(m_pins, viewport());
+    if (m_clusteredAt == viewport())
+        return;
+    m_clusters = PlacePins::cluster(m_pinned.pins, viewport());
+    m_clusteredAt = viewport();
 }
 
 QList<QRectF> ShootingMap::markAreas() const
@@ -145,7 +187,7 @@ void ShootingMap::paintMarks(QPainter &painter)
         painter.setFont(font);
         int count = 0;
         for (int pin : cluster.pins)
-            count += int(m_pins[pin].places.size());
+            count += int(m_pinned.pins[pin].places.size());
         painter.drawText(disc, Qt::AlignCenter, QString::number(count));
     }
 }
@@ -155,7 +197,7 @@ void ShootingMap::clickedAt(QPointF point)
     const int hit = PlacePins::hit(m_clusters, point);
     if (hit < 0)
         return;
-    const QList<PhotoLocation> places = PlacePins::places(m_pins, m_clusters[hit]);
+    const QList<PhotoLocation> places = PlacePins::places(m_pinned.pins, m_clusters[hit]);
     if (!places.isEmpty())
         Q_EMIT chosen(places);
 }

@@ -83,7 +83,7 @@ bool sameSortKey(const Photo &a, const Photo &b)
 CatalogIndex::CatalogIndex() : CatalogIndex(Catalog::empty()) {}
 
 CatalogIndex::CatalogIndex(const Catalog &catalog, const CatalogIndex *previous)
-    : revision(QUuid::createUuid())
+    : revision(QUuid::createUuid()), m_sourceLocations(catalog.locations)
 {
     roots.reserve(catalog.roots.size());
     for (const Root &root : catalog.roots)
@@ -162,7 +162,8 @@ bool CatalogIndex::buildPhotoOrders(const Catalog &catalog, const CatalogIndex *
 {
     if (samePhotos) {
         m_orderPlaces = previous->m_orderPlaces;
-        m_orderIDs = previous->m_orderIDs;
+        for (const PhotoOrder order : everyPhotoOrder)
+            m_sameOrderIDs[order] = true;
         return true;
     }
     if (previous && sortKeysUnchanged(previous->photos, catalog.photos))
@@ -192,7 +193,7 @@ void CatalogIndex::sortPhotos(const Catalog &catalog, bool lastRecordWins)
         const PhotoOrder order = everyPhotoOrder[k];
         const std::vector<qsizetype> positions = table.sortedPositions(order);
         m_orderPlaces[order] = QList<qsizetype>(positions.begin(), positions.end());
-        fillOrderIDs(catalog.photos, order);
+        m_sameOrderIDs[order] = false;
     });
 }
 
@@ -235,10 +236,7 @@ void CatalogIndex::patchPhotos(const Catalog &catalog, const CatalogIndex &previ
         }
         // Every photo kept its id and its place in the catalog, so an order whose places came out the
         // same (a photo renamed, in the date orders) keeps the previous ids.
-        if (m_orderPlaces[order] == previous.m_orderPlaces[order])
-            m_orderIDs[order] = previous.m_orderIDs[order];
-        else
-            fillOrderIDs(catalog.photos, order);
+        m_sameOrderIDs[order] = m_orderPlaces[order] == previous.m_orderPlaces[order];
     });
 }
 
@@ -249,7 +247,18 @@ QList<Photo> CatalogIndex::photoOrder(PhotoOrder order) const
     std::optional<QList<Photo>> &list = m_madeOrders->lists[order];
     if (!list)
         list = madePhotoOrder(order);
+    if (!m_madeOrders->ids[order])
+        m_madeOrders->ids[order] = madeOrderIDs(order);
     return *list;
+}
+
+QStringList CatalogIndex::orderIDs(PhotoOrder order) const
+{
+    const std::lock_guard lock(m_madeOrders->mutex);
+    std::optional<QStringList> &ids = m_madeOrders->ids[order];
+    if (!ids)
+        ids = madeOrderIDs(order);
+    return *ids;
 }
 
 bool CatalogIndex::photoOrderMade(PhotoOrder order) const
@@ -263,21 +272,27 @@ void CatalogIndex::makeAskedOrder(const CatalogIndex *sameRecords, const Catalog
     if (!previous)
         return;
     std::optional<QList<Photo>> list;
+    std::optional<QStringList> ids;
     std::optional<PhotoOrder> asked;
     {
         const std::lock_guard lock(previous->m_madeOrders->mutex);
         asked = previous->m_madeOrders->lastAsked;
         if (asked && sameRecords)
             list = previous->m_madeOrders->lists[*asked];
+        if (asked && m_sameOrderIDs[*asked])
+            ids = previous->m_madeOrders->ids[*asked];
     }
     if (!asked)
         return;
     if (!list)
         list = madePhotoOrder(*asked);
+    if (!ids)
+        ids = madeOrderIDs(*asked);
     // Not asked for here yet: until the view asks, the next build goes by what it last asked of
     // the previous one.
     const std::lock_guard lock(m_madeOrders->mutex);
     m_madeOrders->lists[*asked] = std::move(list);
+    m_madeOrders->ids[*asked] = std::move(ids);
     m_madeOrders->lastAsked = asked;
 }
 
@@ -300,13 +315,14 @@ QList<Photo> CatalogIndex::madePhotoOrder(PhotoOrder order) const
     return list;
 }
 
-void CatalogIndex::fillOrderIDs(const QList<Photo> &source, PhotoOrder order)
+QStringList CatalogIndex::madeOrderIDs(PhotoOrder order) const
 {
-    QStringList &ids = m_orderIDs[order];
-    ids = QStringList();
+    const QList<Photo> &source = photos.list();
+    QStringList ids;
     ids.reserve(m_orderPlaces[order].size());
     for (const qsizetype place : m_orderPlaces[order])
         ids.append(source[place].id);
+    return ids;
 }
 
 void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
@@ -320,7 +336,7 @@ void CatalogIndex::remapPhotoOrders(const CatalogIndex &previous)
                 places.append(*place);
         }
         m_orderPlaces[order] = places;
-        fillOrderIDs(photos.list(), order);
+        m_sameOrderIDs[order] = false;
     }
 }
 

@@ -61,13 +61,16 @@ public:
     bool uniquePhotoIDs() const { return photos.size() == photos.list().size(); }
     // The photo list as the catalog sent it.
     const QList<Photo> &sourcePhotos() const { return photos.list(); }
+    // The place records as the catalog sent them, against which the next catalog is decoded.
+    const std::optional<QList<PhotoLocation>> &sourceLocations() const { return m_sourceLocations; }
     const Photo &photoAt(qsizetype place) const { return photos.list()[place]; }
     const qsizetype *placeOf(const QString &id) const { return photos.placeOf(id); }
     // The places of the photos of one order, in that order.
     const QList<qsizetype> &orderPlaces(PhotoOrder order) const { return m_orderPlaces[order]; }
-    // The ids of `photoOrder(order)`, taken off the main thread; the very list of the previous index
-    // while the order's ids did not change, so that comparing them costs nothing.
-    const QStringList &orderIDs(PhotoOrder order) const { return m_orderIDs[order]; }
+    // The ids of `photoOrder(order)`, made with it (off the main thread for the order the grid shows);
+    // the very list of the previous index while the order's ids did not change, so that comparing them
+    // costs nothing. Only the orders asked for have their ids (2.4 MB apiece at 100 000 photos).
+    QStringList orderIDs(PhotoOrder order) const;
 
     // The photos in one order. Each order is a list of copies of every photo (some 28 MB at 100 000
     // photos), so an order is made on first use and kept by this index and its copies; the build
@@ -93,21 +96,23 @@ private:
     // the last code unit) where that one made it.
     void makeAskedOrder(const CatalogIndex *sameRecords, const CatalogIndex *previous);
     QList<Photo> madePhotoOrder(PhotoOrder order) const;
-    // The ids of an order from its places in `source`, the catalog's photo list.
-    void fillOrderIDs(const QList<Photo> &source, PhotoOrder order);
+    QStringList madeOrderIDs(PhotoOrder order) const;
     void buildPeopleSearch(const Catalog &catalog);
     void buildPeopleLists(const Catalog &catalog);
 
+    std::optional<QList<PhotoLocation>> m_sourceLocations;
     FaceTables m_faceTables;
     PhotoSearchTexts m_searchTexts;
     PerPhotoOrder<QList<qsizetype>> m_orderPlaces;
-    PerPhotoOrder<QStringList> m_orderIDs;
+    // Whether an order's ids are those of the previous index: the same photos at the same places.
+    PerPhotoOrder<bool> m_sameOrderIDs{};
 
     // Shared by the copies of this index, which may ask from several threads.
     struct MadeOrders
     {
         std::mutex mutex;
         PerPhotoOrder<std::optional<QList<Photo>>> lists;
+        PerPhotoOrder<std::optional<QStringList>> ids;
         std::optional<PhotoOrder> lastAsked;
     };
     std::shared_ptr<MadeOrders> m_madeOrders = std::make_shared<MadeOrders>();

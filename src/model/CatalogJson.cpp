@@ -2,17 +2,18 @@
 
 #include "model/LocationJson.h"
 #include "model/RecordCoding.h"
+#include "model/SharedIds.h"
 
 namespace {
 
 constexpr auto rootFields = std::tuple{
-    field("id", &Root::id),         field("path", &Root::path),   field("volume", &Root::volume),
+    reference("id", &Root::id),     field("path", &Root::path),   field("volume", &Root::volume),
     field("online", &Root::online), field("mount", &Root::mount),
 };
 
 constexpr auto photoFields = std::tuple{
-    field("id", &Photo::id),
-    field("root", &Photo::root),
+    reference("id", &Photo::id),
+    reference("root", &Photo::root),
     field("rel", &Photo::rel),
     field("stamp", &Photo::stamp),
     field("thumb", &Photo::thumb),
@@ -28,18 +29,18 @@ constexpr auto photoFields = std::tuple{
 
 constexpr auto faceFields = std::tuple{
     field("id", &Face::id),
-    field("photo", &Face::photo),
-    field("person", &Face::person),
+    reference("photo", &Face::photo),
+    reference("person", &Face::person),
     field("thumb", &Face::thumb),
     field("confirmed", &Face::confirmed),
     field("box", &Face::box),
     field("ignored", &Face::ignored),
-    field("suggestedPerson", &Face::suggestedPerson),
+    reference("suggestedPerson", &Face::suggestedPerson),
     field("isNotPerson", &Face::isNotPerson),
 };
 
 constexpr auto personFields = std::tuple{
-    field("id", &Person::id),
+    reference("id", &Person::id),
     field("name", &Person::name),
     field("portraitFace", &Person::portraitFace),
 };
@@ -107,6 +108,8 @@ bool decodeJson(simdjson::dom::element json, Face &out, const Face *earlier)
 
 bool decodeJson(simdjson::dom::element json, Catalog &out, const Catalog *earlier)
 {
+    const SharedIds ids(json, earlier);
+    const SharedIds::Scope scope(&ids);
     return decodeRecord(json, out, catalogFields, earlier);
 }
 
@@ -144,6 +147,8 @@ bool decodeJson(simdjson::dom::element json, ArchivedRoot &out)
 }
 bool decodeJson(simdjson::dom::element json, Catalog &out)
 {
+    const SharedIds ids(json, nullptr);
+    const SharedIds::Scope scope(&ids);
     return decodeRecord(json, out, catalogFields);
 }
 

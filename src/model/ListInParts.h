@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ParallelTasks.h"
+#include "model/SharedIds.h"
 
 #include <QList>
 #include <algorithm>
@@ -15,6 +16,7 @@
 // into its slots of the finished list. Each slot is constructed by the thread that fills it, so the
 // fresh pages of a large list are first touched on several cores as well. The list is handed over only
 // when every part has succeeded; until then the slots constructed so far are the builder's to destroy.
+// The parts look up the ids the reading thread shares (SharedIds).
 template <typename T> class ListInParts
 {
 public:
@@ -63,7 +65,9 @@ public:
     // failed, the others see stopped() and may stop early.
     template <typename Read> bool readEachPart(Read read)
     {
+        const SharedIds *ids = SharedIds::current();
         ParallelTasks::forEachPart(m_partCount, [&](int part) {
+            const SharedIds::Scope scope(ids);
             if (!read(m_parts[part]))
                 m_failed.store(true, std::memory_order_relaxed);
         });

@@ -19,7 +19,7 @@ constexpr auto shootingLocationFields = std::tuple_cat(
 
 // A photo's place is one flat object: the photo's id beside the fields of the place it holds.
 constexpr auto photoLocationFields =
-    std::tuple_cat(std::tuple{field("photo", &PhotoLocation::photo)}, placeFields,
+    std::tuple_cat(std::tuple{reference("photo", &PhotoLocation::photo)}, placeFields,
                    std::tuple{field("namedFromCoordinates", &PhotoLocation::namedFromCoordinates)});
 
 template <typename Record, typename Field> auto &memberOf(Record &record, const Field &field)
@@ -35,8 +35,31 @@ template <typename Record, typename Field> auto &memberOf(Record &record, const 
 bool decodeJson(simdjson::dom::element json, PhotoLocation &out)
 {
     return decodeFields(json, photoLocationFields, [&](simdjson::dom::element value, const auto &field) {
-        return readJsonValue(value, memberOf(out, field));
+        return readFieldValue<std::remove_cvref_t<decltype(field)>>(value, memberOf(out, field));
     });
+}
+
+bool identicalRecord(const PhotoLocation &a, const PhotoLocation &b)
+{
+    return std::apply(
+        [&](const auto &...f) { return (identicalValue(memberOf(a, f), memberOf(b, f)) && ...); },
+        photoLocationFields);
+}
+
+bool decodeJson(simdjson::dom::element json, PhotoLocation &out, const PhotoLocation *earlier)
+{
+    if (!earlier)
+        return decodeJson(json, out);
+    const bool decoded =
+        decodeFields(json, photoLocationFields, [&](simdjson::dom::element value, const auto &field) {
+            return readFieldValue<std::remove_cvref_t<decltype(field)>>(value, memberOf(out, field),
+                                                                        &memberOf(*earlier, field));
+        });
+    if (!decoded)
+        return false;
+    if (identicalRecord(out, *earlier))
+        out = *earlier;
+    return true;
 }
 
 bool decodeJson(simdjson::dom::element json, ShootingLocation &out)

@@ -9,6 +9,10 @@
 // JSON coding of shooting places, with the rules of CatalogJson.h.
 
 bool decodeJson(simdjson::dom::element json, PhotoLocation &out);
+// Against the place record before it in the catalog before (see RecordDecodingAgainstEarlier.h): an
+// unchanged record is the earlier one, so an unchanged list of places is the earlier list.
+bool decodeJson(simdjson::dom::element json, PhotoLocation &out, const PhotoLocation *earlier);
+bool identicalRecord(const PhotoLocation &a, const PhotoLocation &b);
 bool decodeJson(simdjson::dom::element json, ShootingLocation &out);
 
 void encodeJson(JsonWriter &writer, const PhotoLocation &record);

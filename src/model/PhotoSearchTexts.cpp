@@ -95,10 +95,15 @@ void PhotoSearchTexts::joinPlaceTexts(const std::optional<QList<PhotoLocation>> 
     if (previous && samePlaceTexts(previous->m_locations, locations)) {
         m_placeTexts = previous->m_placeTexts;
     } else if (locations) {
-        m_placeTexts.reserve(locations->size());
         for (const PhotoLocation &entry : *locations) {
             const ShootingLocation &l = entry.location;
-            m_placeTexts.insert(entry.photo, l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
+            // A record of a photo read and found without a place (most of an archive's) adds nothing to
+            // search through, and no text is kept for it; the photo's last record decides, as before.
+            if (l.country.isEmpty() && l.region.isEmpty() && l.city.isEmpty() && l.place.isEmpty())
+                m_placeTexts.remove(entry.photo);
+            else
+                m_placeTexts.insert(entry.photo,
+                                    l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
         }
     }
 }

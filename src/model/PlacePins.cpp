@@ -1,16 +1,15 @@
 #include "model/PlacePins.h"
 
 #include <QHash>
-#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-QString shortest(double number)
+bool identical(const std::optional<double> &a, const std::optional<double> &b)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    const double x = a.value_or(0), y = b.value_or(0);
+    return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
 QString pinTitle(const PhotoLocation &place)
@@ -27,14 +26,17 @@ double squaredDistance(QPointF a, QPointF b)
 
 } // namespace
 
-QString PlacePins::signature(const QList<PhotoLocation> &places)
+bool PlacePins::samePoints(const QList<PhotoLocation> &a, const QList<PhotoLocation> &b)
 {
-    QStringList entries;
-    entries.reserve(places.size());
-    for (const PhotoLocation &place : places)
-        entries.append(place.photo + u':' + shortest(place.location.latitude.value_or(0)) + u':' +
-                       shortest(place.location.longitude.value_or(0)));
-    return entries.join(u'|');
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const ShootingLocation &x = a[i].location, &y = b[i].location;
+        if (a[i].photo != b[i].photo || !identical(x.latitude, y.latitude) ||
+            !identical(x.longitude, y.longitude))
+            return false;
+    }
+    return true;
 }
 
 QString PlacePins::key(GeoCoordinate coordinate)
@@ -83,6 +85,21 @@ void PlacePins::refill(QList<PlacePin> &pins, const QList<int> &pinOfPlace,
     for (PlacePin &pin : pins)
         if (!pin.places.isEmpty())
             pin.title = pinTitle(pin.places.first());
+}
+
+PinnedPlaces PlacePins::pinned(QList<PhotoLocation> places, const PinnedPlaces &earlier, bool &regrouped)
+{
+    PinnedPlaces out;
+    regrouped = !samePoints(places, earlier.places);
+    if (regrouped) {
+        out.pins = build(places, &out.pinOfPlace);
+    } else {
+        out.pins = earlier.pins;
+        out.pinOfPlace = earlier.pinOfPlace;
+        refill(out.pins, out.pinOfPlace, places);
+    }
+    out.places = std::move(places);
+    return out;
 }
 
 QList<PinCluster> PlacePins::cluster(const QList<PlacePin> &pins, const MapViewport &viewport, double radius)

@@ -25,11 +25,21 @@ struct PinCluster
     QPointF screen;
 };
 
+// The places a map shows with their pins. Made on any thread; a map takes it as it is.
+struct PinnedPlaces
+{
+    QList<PhotoLocation> places;
+    QList<PlacePin> pins;
+    // The pin of each place (-1 for none), so that places given again at the same points refill the
+    // pins instead of grouping them anew.
+    QList<int> pinOfPlace;
+};
+
 namespace PlacePins {
 
-// "photo:latitude:longitude|…" with absent numbers as 0 and each number in its shortest exact form;
-// the pins are grouped anew only when it changes.
-QString signature(const QList<PhotoLocation> &places);
+// The same photos at the same points, in the same order: ids equal, coordinates identical bit for bit
+// (an absent one counts as 0). Only then do pins grouped for one list serve the other.
+bool samePoints(const QList<PhotoLocation> &a, const QList<PhotoLocation> &b);
 // "%.5f:%.5f"
 QString key(GeoCoordinate coordinate);
 // Places without a valid coordinate get no pin. `pinOfPlace`, when given, receives the pin of each
@@ -38,6 +48,9 @@ QList<PlacePin> build(const QList<PhotoLocation> &places, QList<int> *pinOfPlace
 // Pins built from places of the same signature given the places as they are now (their names may
 // have changed), grouped as they were, without looking the points up again.
 void refill(QList<PlacePin> &pins, const QList<int> &pinOfPlace, const QList<PhotoLocation> &places);
+// `places` with their pins: those of `earlier` refilled when the points are the same, else grouped
+// anew (`regrouped`).
+PinnedPlaces pinned(QList<PhotoLocation> places, const PinnedPlaces &earlier, bool &regrouped);
 // Greedy screen-space clustering: each pin joins the first cluster whose first pin lies within
 // `radius` pixels, in pin order, so a cluster splits as the map zooms in.
 QList<PinCluster> cluster(const QList<PlacePin> &pins, const MapViewport &viewport, double radius = 28);

@@ -6,15 +6,19 @@
 #include "model/ListInParts.h"
 #include "model/ParallelTasks.h"
 #include "model/RecordField.h"
+#include "model/SharedIds.h"
 
+#include <QAnyStringView>
 #include <QList>
 #include <QString>
+#include <QUtf8StringView>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 inline bool readJsonValue(simdjson::dom::element json, QString &out)
@@ -173,12 +177,49 @@ bool decodeFields(simdjson::dom::element json, const Fields &fields, Read read)
     return (seen & required) == required;
 }
 
+// An id: the earlier text when equal to the last code unit, else the catalog's shared text of that id
+// while SharedIds are in scope, else a text of its own.
+inline bool readReference(simdjson::dom::element json, QString &out, const QString *earlier)
+{
+    std::string_view text;
+    if (json.get_string().get(text) != simdjson::SUCCESS)
+        return false;
+    if (earlier &&
+        QAnyStringView::equal(QStringView(*earlier), QUtf8StringView(text.data(), qsizetype(text.size()))))
+        out = *earlier;
+    else if (const QString *shared = SharedIds::current() ? SharedIds::current()->find(text) : nullptr)
+        out = *shared;
+    else
+        out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return true;
+}
+
+inline bool readReference(simdjson::dom::element json, std::optional<QString> &out,
+                          const std::optional<QString> *earlier)
+{
+    if (json.is_null()) {
+        out.reset();
+        return true;
+    }
+    out.emplace();
+    return readReference(json, *out, earlier && *earlier ? &**earlier : nullptr);
+}
+
+// One field's value, by its table entry.
+template <typename Field, typename T> bool readFieldValue(simdjson::dom::element json, T &out)
+{
+    if constexpr (Field::reference)
+        return readReference(json, out, nullptr);
+    else
+        return readJsonValue(json, out);
+}
+
 // Decodes into a default-constructed record. Any failure fails the whole record and leaves it partly
 // filled.
 template <typename Record, typename Fields>
 bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields)
 {
     return decodeFields(json, fields, [&](simdjson::dom::element value, const auto &field) {
-        return readJsonValue(value, out.*(field.member));
+        return readFieldValue<std::remove_cvref_t<decltype(field)>>(value, out.*(field.member));
     });
 }

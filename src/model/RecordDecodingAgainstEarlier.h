@@ -185,6 +185,16 @@ bool readJsonValue(simdjson::dom::element json, std::optional<T> &out, const std
     return readJsonElement(json, *out, earlier && *earlier ? &**earlier : static_cast<const T *>(nullptr));
 }
 
+// One field's value against the same field of the earlier record, by its table entry.
+template <typename Field, typename T>
+bool readFieldValue(simdjson::dom::element json, T &out, const T *earlier)
+{
+    if constexpr (Field::reference)
+        return readReference(json, out, earlier);
+    else
+        return readJsonValue(json, out, earlier);
+}
+
 // decodeRecord with every field read against the same field of `earlier`; then, when every field is
 // identical, the earlier record itself, sharing all of its data.
 template <typename Record, typename Fields>
@@ -193,7 +203,8 @@ bool decodeRecord(simdjson::dom::element json, Record &out, const Fields &fields
     if (!earlier)
         return decodeRecord(json, out, fields);
     const bool decoded = decodeFields(json, fields, [&](simdjson::dom::element value, const auto &field) {
-        return readJsonValue(value, out.*(field.member), &(earlier->*(field.member)));
+        return readFieldValue<std::remove_cvref_t<decltype(field)>>(value, out.*(field.member),
+                                                                    &(earlier->*(field.member)));
     });
     if (!decoded)
         return false;

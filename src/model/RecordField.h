@@ -6,15 +6,25 @@
 #include <optional>
 #include <string_view>
 
-template <typename Record, typename T> struct RecordField
+template <typename Record, typename T, bool Reference = false> struct RecordField
 {
     using Type = T;
+    // The field holds a record's id (its own, or one it names): see SharedIds.
+    static constexpr bool reference = Reference;
     std::string_view key;
     T Record::*member;
 };
 
 template <typename Record, typename T>
 constexpr RecordField<Record, T> field(std::string_view key, T Record::*member)
+{
+    return {key, member};
+}
+
+// A field holding the id of a folder, photo or person of the catalog: decoded, it shares the text of
+// that id with every other record naming it (SharedIds).
+template <typename Record, typename T>
+constexpr RecordField<Record, T, true> reference(std::string_view key, T Record::*member)
 {
     return {key, member};
 }

@@ -3,16 +3,14 @@
 #include "model/DerivedPlaceNames.h"
 #include "model/IdSet.h"
 
-QList<PhotoLocation> PlaceChoice::shownLocations(const Catalog &catalog, const QList<Photo> &photos)
+QList<PhotoLocation> PlaceChoice::shownLocations(const std::optional<QList<PhotoLocation>> &locations,
+                                                 const IdSet &photos)
 {
-    if (!catalog.locations)
+    if (!locations)
         return {};
-    IdSet ids;
-    for (const Photo &photo : photos)
-        ids.insert(photo.id);
     QList<PhotoLocation> shown;
-    for (const PhotoLocation &location : *catalog.locations)
-        if (ids.contains(location.photo))
+    for (const PhotoLocation &location : *locations)
+        if (photos.contains(location.photo))
             shown.append(location);
     return shown;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Catalog.h"
+#include "model/IdSet.h"
 #include "window/PlacePhotoFilter.h"
 
 #include <QList>
@@ -9,7 +10,8 @@
 namespace PlaceChoice {
 
 // The catalog's place records of the given photos, in catalog order.
-QList<PhotoLocation> shownLocations(const Catalog &catalog, const QList<Photo> &photos);
+QList<PhotoLocation> shownLocations(const std::optional<QList<PhotoLocation>> &locations,
+                                    const IdSet &photos);
 // A valid coordinate, a city or a named spot; a country or a region alone is no place.
 bool hasPlace(const PhotoLocation &location);
 bool anyCoordinate(const QList<PhotoLocation> &locations);

@@ -18,9 +18,11 @@
 ShootingPlacesView::ShootingPlacesView(Store &store, QList<Photo> photos, SettingsSuite &settings,
                                        std::function<void(const PlacePhotoFilter &)> choose, QDialog &sheet,
                                        QWidget *parent)
-    : QWidget(parent), m_store(store), m_photos(std::move(photos)), m_settings(settings),
+    : QWidget(parent), m_store(store), m_photos(std::move(photos)), m_placesWork(store), m_settings(settings),
       m_choose(std::move(choose)), m_sheet(&sheet)
 {
+    for (const Photo &photo : m_photos)
+        m_photoIds.insert(photo.id);
     sheet.setMinimumSize(800, 600);
     sheet.resize(980, 720);
     sheet.setWindowTitle(QStringLiteral("Место съёмки"));
@@ -70,7 +72,18 @@ ShootingPlacesView::ShootingPlacesView(Store &store, QList<Photo> photos, Settin
     buttons->addWidget(m_progress);
     m_status = plainLabel(QString(), this, 10);
     m_status->setMaximumWidth(360);
+    // Two lines at most, and always their height: a status line that wraps differently from the last
+    // must not resize the map.
+    m_status->setFixedHeight(2 * m_status->fontMetrics().lineSpacing());
     buttons->addWidget(m_status);
+    // The row keeps the indicator's and the status's room while they are hidden, so that the busy
+    // flag never resizes the map, which clusters its pins anew for every size (100 000 pins: some
+    // 50 ms).
+    for (QWidget *busyOnly : {static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_status)}) {
+        QSizePolicy policy = busyOnly->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        busyOnly->setSizePolicy(policy);
+    }
     column->addLayout(buttons);
     column->addWidget(
         plainLabel(QStringLiteral("Карта и поиск населённых пунктов работают без интернета, по данным на "
@@ -90,24 +103,49 @@ ShootingPlacesView::ShootingPlacesView(Store &store, QList<Photo> photos, Settin
         for (const Photo &photo : m_photos)
             ids.append(photo.id);
         m_readPlaces = m_store.runIDs(QStringLiteral("index-places"), ids) || m_readPlaces;
-        refresh();
+        refreshControls();
     });
-    for (auto signal :
-         {&Store::dataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
-        connect(&store, signal, this, &ShootingPlacesView::refresh);
-    refresh();
+    connect(&store, &Store::dataChanged, this, &ShootingPlacesView::refreshPlaces);
+    for (auto signal : {&Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
+        connect(&store, signal, this, &ShootingPlacesView::refreshControls);
+    // The sheet opens with its map; only later changes are worked out on the pool.
+    m_placesShown = m_store.data().locations;
+    const QList<PhotoLocation> shown = locations();
+    m_map->setPlaces(shown);
+    m_empty->setVisible(!PlaceChoice::anyCoordinate(shown));
+    refreshControls();
 }
 
 QList<PhotoLocation> ShootingPlacesView::locations() const
 {
-    return PlaceChoice::shownLocations(m_store.data(), m_photos);
+    return PlaceChoice::shownLocations(m_store.data().locations, m_photoIds);
 }
 
-void ShootingPlacesView::refresh()
+void ShootingPlacesView::refreshPlaces()
 {
-    const QList<PhotoLocation> shown = locations();
-    m_map->setPlaces(shown);
-    m_empty->setVisible(!PlaceChoice::anyCoordinate(shown));
+    // A catalog decoded against the one before shares the records of places that did not change, so
+    // an unchanged list is the same list; anything else is worked out again.
+    const std::optional<QList<PhotoLocation>> &now = m_store.data().locations;
+    const bool same =
+        now.has_value() == m_placesShown.has_value() && (!now || now->isSharedWith(*m_placesShown));
+    if (same && !m_placesWork.running())
+        return;
+    m_placesShown = now;
+    m_placesWork.run(
+        [ids = m_photoIds, shown = m_map->pinned(), view = m_map->fitView()](const Catalog &catalog,
+                                                                             const CatalogIndex &) {
+            QList<PhotoLocation> places = PlaceChoice::shownLocations(catalog.locations, ids);
+            const bool anyCoordinate = PlaceChoice::anyCoordinate(places);
+            return std::pair{ShootingMap::layout(std::move(places), shown, view, false), anyCoordinate};
+        },
+        [this](std::pair<ShootingMap::Layout, bool> result) {
+            m_map->showLayout(std::move(result.first));
+            m_empty->setVisible(!result.second);
+        });
+}
+
+void ShootingPlacesView::refreshControls()
+{
     m_read->setEnabled(!m_store.busy() && !m_store.syncing());
     m_progress->setVisible(m_store.busy());
     m_status->setVisible(m_store.busy() || m_readPlaces);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/IdSet.h"
 #include "model/Photo.h"
 #include "model/PhotoLocation.h"
+#include "store/CatalogWork.h"
 #include "window/PlacePhotoFilter.h"
 
 #include <QPointer>
@@ -18,7 +20,10 @@ class ShootingMap;
 class Store;
 
 // The sheet "Место съёмки": the places of the photos the window lists on a map; a click on a pin or
-// a cluster, or "Место не указано", hands the window a place filter and closes the sheet.
+// a cluster, or "Место не указано", hands the window a place filter and closes the sheet. The map
+// follows the catalog's place records only when they change, and works the new pins out on a pool
+// thread: a synchronisation's status lines and catalogs pass while the sheet is open, and 100 000
+// places take the better part of a second to pin.
 class ShootingPlacesView : public QWidget
 {
     Q_OBJECT
@@ -43,11 +48,16 @@ public:
     QLabel *emptyNote() const { return m_empty; }
 
 private:
-    void refresh();
+    void refreshPlaces();
+    void refreshControls();
     void finish(const PlacePhotoFilter &filter);
 
     Store &m_store;
     QList<Photo> m_photos;
+    IdSet m_photoIds;
+    // The catalog's place records the map was last worked out from.
+    std::optional<QList<PhotoLocation>> m_placesShown;
+    CatalogWork m_placesWork;
     SettingsSuite &m_settings;
     std::function<void(const PlacePhotoFilter &)> m_choose;
     QPointer<QDialog> m_sheet;

@@ -216,6 +216,7 @@ void MessageDecoder::decodeCatalog(simdjson::dom::element value, std::optional<s
     Catalog earlier;
     earlier.photos = m_previousIndex.sourcePhotos();
     earlier.faces = m_previousIndex.faceTables().source();
+    earlier.locations = m_previousIndex.sourceLocations();
     std::optional<Catalog> catalog = decodedJson(value, earlier);
     if (!catalog) {
         reportUnreadableCatalog(out);

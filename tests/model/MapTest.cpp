@@ -86,16 +86,41 @@ TEST(MapViewport, RegionsAndFitting)
     }
 }
 
-TEST(PlacePins, SignatureKeysAndGrouping)
+// Pins are grouped anew only when the photos or their points change; names alone refill them.
+TEST(PlacePins, SamePointsAreTheSamePhotosAtBitForBitTheSameCoordinates)
+{
+    const QList<PhotoLocation> shown{at("a", 0.1, std::nullopt, "Казань"), at("b", -2.5, 1e-7)};
+    struct Case
+    {
+        const char *what;
+        QList<PhotoLocation> other;
+        bool same;
+    };
+    const QList<Case> cases{
+        {"the same", shown, true},
+        {"other names", {at("a", 0.1, std::nullopt, "Самара"), at("b", -2.5, 1e-7, "Уфа")}, true},
+        {"an absent longitude as 0", {at("a", 0.1, 0), at("b", -2.5, 1e-7)}, true},
+        {"zero turned negative", {at("a", 0.1, -0.0), at("b", -2.5, 1e-7)}, false},
+        {"the last bit of a latitude",
+         {at("a", std::nextafter(0.1, 1.0), std::nullopt), at("b", -2.5, 1e-7)},
+         false},
+        {"another photo", {at("a", 0.1, std::nullopt), at("c", -2.5, 1e-7)}, false},
+        {"another order", {at("b", -2.5, 1e-7), at("a", 0.1, std::nullopt)}, false},
+        {"one place more", {at("a", 0.1, std::nullopt), at("b", -2.5, 1e-7), at("c", 1, 1)}, false},
+        {"none", {}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PlacePins::samePoints(shown, c.other), c.same) << c.what;
+    EXPECT_TRUE(PlacePins::samePoints({}, {}));
+}
+
+TEST(PlacePins, KeysAndGrouping)
 {
     const QList<PhotoLocation> places{
         at("a", 55.123454, 37.5), at("b", 55.123451, 37.5000001),
         at("c", 55.12346, 37.5),  at("d", std::nullopt, 1),
         at("e", 91, 0),           at("f", std::numeric_limits<double>::infinity(), 0),
     };
-    EXPECT_EQ(PlacePins::signature({at("a", 0.1, std::nullopt), at("b", -2.5, 1e-7)}),
-              QStringLiteral("a:0.1:0|b:-2.5:1e-07"));
-    EXPECT_EQ(PlacePins::signature({}), QString());
 
     const QList<PlacePin> pins = PlacePins::build(places);
     ASSERT_EQ(pins.size(), 2) << "out-of-range and missing coordinates get no pin";

@@ -613,7 +613,10 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
         R"({"roots":[],"catalog":"/c","message":"","people":[],)"
         R"("photos":[{"id":"p1","root":"r","rel":"Лето/1.jpg","stamp":"1","thumb":"t1","date":"d","path":"/1","width":4,"height":3},)"
         R"({"id":"p2","root":"r","rel":"2.jpg","stamp":"1","thumb":"t2","date":"d","path":"/2","width":4,"height":3,"shotDate":"2001"}],)"
-        R"("faces":[{"id":"f1","photo":"p1","person":"a","thumb":"ft","confirmed":1,"box":[0.0,0.5,0.1,0.1],"ignored":0}]})";
+        R"("faces":[{"id":"f1","photo":"p1","person":"a","thumb":"ft","confirmed":1,"box":[0.0,0.5,0.1,0.1],"ignored":0}],)"
+        R"("locations":[{"photo":"p1","country":"Россия","city":"Казань","region":"","place":"","latitude":55.79,)"
+        R"("longitude":49.12,"approximate":false},)"
+        R"({"photo":"p2","country":"","city":"","region":"","place":"","approximate":false}]})";
     BackendJsonDecoder decoder;
     const std::optional<Catalog> earlier = decoder.decode<Catalog>(before);
     ASSERT_TRUE(earlier);
@@ -625,6 +628,7 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
         QList<std::pair<QByteArray, QByteArray>> changes;
         bool photosShared;
         bool facesShared;
+        bool placesShared = true;
     };
     const QList<Case> cases{
         {"nothing changed", {}, true, true},
@@ -637,6 +641,18 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
          {{R"("confirmed":1,"box")", R"("box")"}, {R"("ignored":0)", R"("ignored":0,"confirmed":1)"}},
          true,
          true},
+        {"a place's city", {{"Казань", "Самара"}}, true, true, false},
+        {"a place's point", {{"55.79", "55.8"}}, true, true, false},
+        {"a place named from its point",
+         {{R"("approximate":false},)", R"("approximate":false,"namedFromCoordinates":true},)"}},
+         true,
+         true,
+         false},
+        {"a place read for a photo without one",
+         {{R"("place":"","approximate")", R"("place":"Парк","approximate")"}},
+         true,
+         true,
+         false},
     };
     for (const Case &c : cases) {
         QByteArray after = before;
@@ -647,6 +663,7 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
         EXPECT_EQ(encodedJson(*shared), encodedJson(*plain)) << c.name;
         EXPECT_EQ(shared->photos.isSharedWith(earlier->photos), c.photosShared) << c.name;
         EXPECT_EQ(shared->faces.isSharedWith(earlier->faces), c.facesShared) << c.name;
+        EXPECT_EQ(shared->locations->isSharedWith(*earlier->locations), c.placesShared) << c.name;
     }
 
     // One photo changed: the other photo's texts, and the unchanged texts of the changed one, are the
@@ -659,6 +676,15 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
     EXPECT_TRUE(sharesData(shared->photos[1].thumb, earlier->photos[1].thumb));
     EXPECT_FALSE(sharesData(shared->photos[1].stamp, earlier->photos[1].stamp));
     EXPECT_EQ(shared->photos[1].stamp, QStringLiteral("2"));
+    // One place changed: the other place record is the earlier one.
+    QByteArray moved = before;
+    moved.replace("49.12", "49.13");
+    const auto [plainMoved, sharedMoved] = decodedBothWays(moved, *earlier);
+    ASSERT_TRUE(sharedMoved);
+    EXPECT_EQ(sharedMoved->locations->at(0).location.longitude, 49.13);
+    EXPECT_TRUE(
+        sharesData(sharedMoved->locations->at(0).location.city, earlier->locations->at(0).location.city));
+    EXPECT_TRUE(sharesData(sharedMoved->locations->at(1).photo, earlier->locations->at(1).photo));
 
     // A malformed photo fails the whole catalog, earlier records or not.
     QByteArray malformed = before;
@@ -839,4 +865,53 @@ TEST(CatalogJson, LongListsReadInPartsKeepEveryRule)
         EXPECT_FALSE(decoder.decode<Album>(album())) << "text " << i;
         texts[i] = text;
     }
+}
+
+// A record naming a photo holds the photo's own id text, in a long list read
+// in parts as in a short one, plainly and against the catalog before; an id naming no record is read
+// as sent.
+TEST(CatalogJson, IdsNamingOtherRecordsShareTheNamedRecordsText)
+{
+    const qsizetype faceCount = ParallelTasks::parallelThreshold + 1;
+    ASSERT_GT(ParallelTasks::partsFor(faceCount), 1);
+    QByteArray json =
+        R"({"roots":[{"id":"r1","path":"/Фото","volume":"v","online":true}],"catalog":"","message":"",)"
+        R"("people":[{"id":"человек","name":"Аня"}],"photos":[)";
+    for (const char *id : {"p0", "p1"})
+        json +=
+            QByteArray(id == QByteArray("p0") ? "" : ",") + R"({"id":")" + id +
+            R"(","root":"r1","rel":"a.jpg","stamp":"s","thumb":"","date":"","path":"","width":1,"height":1})";
+    json += R"(],"faces":[)";
+    for (qsizetype i = 0; i < faceCount; ++i)
+        json += QByteArray(i ? "," : "") + R"({"id":"f)" + QByteArray::number(i) + R"(","photo":"p)" +
+                QByteArray::number(i % 2) + R"(","person":")" + (i == faceCount - 2 ? "никто" : "человек") +
+                R"(","thumb":"","confirmed":1,"box":[0,0,1,1],"ignored":0})";
+    json +=
+        R"(],"locations":[{"photo":"p1","country":"","city":"","region":"","place":"","approximate":false},)"
+        R"({"photo":"p9","country":"","city":"","region":"","place":"","approximate":false}]})";
+
+    BackendJsonDecoder decoder;
+    const std::optional<Catalog> earlier = decoder.decode<Catalog>(json);
+    ASSERT_TRUE(earlier);
+    const auto [plain, shared] = decodedBothWays(json, *earlier);
+    ASSERT_TRUE(plain && shared);
+    struct Case
+    {
+        const char *name;
+        const Catalog &catalog;
+    };
+    for (const Case &c : {Case{"plain", *plain}, Case{"against the catalog before", *shared}}) {
+        const Catalog &catalog = c.catalog;
+        for (const qsizetype i : {qsizetype(0), qsizetype(1), faceCount - 1}) {
+            const Face &face = catalog.faces[i];
+            EXPECT_EQ(face.photo, i % 2 ? QStringLiteral("p1") : QStringLiteral("p0"))
+                << c.name << " face " << i;
+            EXPECT_TRUE(sharesData(face.photo, catalog.photos[i % 2].id)) << c.name << " face " << i;
+        }
+        EXPECT_EQ(catalog.faces[faceCount - 2].person, QStringLiteral("никто")) << c.name;
+        EXPECT_TRUE(sharesData(catalog.locations->at(0).photo, catalog.photos[1].id)) << c.name;
+        EXPECT_EQ(catalog.locations->at(1).photo, QStringLiteral("p9")) << c.name;
+    }
+    EXPECT_EQ(encodedJson(*plain), encodedJson(*earlier));
+    EXPECT_TRUE(sharesData(shared->photos[1].id, earlier->photos[1].id));
 }

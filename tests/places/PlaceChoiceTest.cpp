@@ -49,9 +49,8 @@ TEST(PlaceChoice, ShownRecordsHasPlaceAndNoPlace)
                                              place("c", "", "", std::nullopt, std::nullopt, false, "Парк"),
                                              place("d", "", "", 95, 10),
                                              place("b", "", "", 1, 2)};
-    const QList<Photo> photos{photo("a", "a.jpg"), photo("b", "b.jpg"), photo("c", "c.jpg"),
-                              photo("d", "d.jpg"), photo("none", "none.jpg")};
-    const QList<PhotoLocation> shown = PlaceChoice::shownLocations(catalog, photos);
+    const IdSet photos{text("a"), text("b"), text("c"), text("d"), text("none")};
+    const QList<PhotoLocation> shown = PlaceChoice::shownLocations(catalog.locations, photos);
     QStringList order;
     for (const PhotoLocation &location : shown)
         order.append(location.photo);
@@ -69,7 +68,7 @@ TEST(PlaceChoice, ShownRecordsHasPlaceAndNoPlace)
     EXPECT_EQ(PlaceChoice::withoutPlace({}).ids, QSet<QString>());
     EXPECT_FALSE(PlaceChoice::anyCoordinate({shown[1], shown[3]}));
     EXPECT_TRUE(PlaceChoice::anyCoordinate(shown));
-    EXPECT_TRUE(PlaceChoice::shownLocations(Catalog(), photos).isEmpty());
+    EXPECT_TRUE(PlaceChoice::shownLocations(std::nullopt, photos).isEmpty());
 }
 
 TEST(PlaceChoice, AChosenPinOrClusterFiltersByItsPhotosOrByTheWholeCity)

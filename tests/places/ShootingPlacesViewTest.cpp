@@ -4,6 +4,7 @@
 #include "map/ShootingMap.h"
 #include "platform/SettingsSuite.h"
 #include "support/CatalogFixtures.h"
+#include "support/EventLoopWait.h"
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
 
@@ -127,6 +128,46 @@ TEST_F(ShootingPlacesViewTest, PinsFarApartAreFittedWholeAndTheUsersZoomStays)
     sheet.resize(900, 700);
     QTest::qWait(0);
     EXPECT_EQ(map->viewport().zoom, zoomed.zoom) << "nor does a resize once the user has moved the map";
+}
+
+// A synchronisation's status lines and catalogs with the places as they were leave the map alone; places
+// that change while the sheet is open reach it, and it fits them.
+TEST_F(ShootingPlacesViewTest, TheMapFollowsThePlacesOnlyWhenTheyChange)
+{
+    QDialog sheet;
+    auto view = open(sheet);
+    sheet.resize(900, 700);
+    QTest::qWait(0);
+    ShootingMap *map = view->map();
+    const QList<PhotoLocation> shown = map->pinned().places;
+    store().setStatus(text("Проверяю файлы…"));
+    store().setBusy(true);
+    Catalog renamed = store().data();
+    renamed.photos[2].rel = text("c (2).jpg");
+    store().setData(renamed);
+    store().setBusy(false);
+    ASSERT_TRUE(waitPoolResults());
+    EXPECT_TRUE(map->pinned().places.isSharedWith(shown)) << "the places were worked out again";
+
+    Catalog moved = store().data();
+    moved.locations = QList<PhotoLocation>{
+        {.photo = text("a"), .location = {.city = text("Сочи"), .latitude = 43.59, .longitude = 39.72}},
+        {.photo = text("b"), .location = {.latitude = 68.97, .longitude = 33.07}},
+        {.photo = text("elsewhere"), .location = {.latitude = 1, .longitude = 1}}};
+    store().setData(moved);
+    ASSERT_TRUE(waitUntil([&] { return map->pins().size() == 2; }));
+    EXPECT_EQ(map->pins()[0].title, text("Сочи"));
+    EXPECT_FALSE(view->emptyNote()->isVisible());
+    const QRectF inside = QRectF(map->rect()).adjusted(14, 14, -14, -14);
+    ASSERT_EQ(map->clusters().size(), 2) << "fitted to the new pins";
+    for (const PinCluster &cluster : map->clusters())
+        EXPECT_TRUE(inside.contains(cluster.screen));
+
+    Catalog gone = store().data();
+    gone.locations.reset();
+    store().setData(gone);
+    ASSERT_TRUE(waitUntil([&] { return map->pins().isEmpty(); }));
+    EXPECT_TRUE(view->emptyNote()->isVisible());
 }
 
 TEST_F(ShootingPlacesViewTest, WithoutPlaceReadingAndTheSharedStyle)
