@@ -1,7 +1,7 @@
 #include "BenchApplication.h"
 #include "BenchStoreSetup.h"
 #include "EventLoopPasses.h"
-#include "kit/ShootingMap.h"
+#include "map/ShootingMap.h"
 #include "places/ShootingPlacesView.h"
 #include "platform/SettingsSuite.h"
 
