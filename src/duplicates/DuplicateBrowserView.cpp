@@ -1,28 +1,21 @@
 #include "duplicates/DuplicateBrowserView.h"
 
-#include "duplicates/DuplicateComparisonView.h"
 #include "duplicates/DuplicateFolderPicker.h"
 #include "duplicates/DuplicateLevels.h"
 #include "duplicates/DuplicateTexts.h"
-#include "duplicates/DuplicateTrashReview.h"
 #include "duplicates/DuplicateWidgets.h"
 #include "duplicates/GroupListView.h"
 #include "duplicates/MemberStrip.h"
-#include "kit/AlertBox.h"
-#include "kit/AlertMessage.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/DesignFont.h"
 #include "kit/PhotoKeyboard.h"
-#include "kit/SheetWindow.h"
 #include "store/Images.h"
 #include "store/Store.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -30,7 +23,8 @@
 #include <QVBoxLayout>
 
 DuplicateBrowserView::DuplicateBrowserView(Store &store, DuplicateBrowserServices services, QWidget *parent)
-    : QWidget(parent), m_store(store), m_services(std::move(services)), m_finder(store, m_services.reveal)
+    : QWidget(parent), m_store(store), m_services(std::move(services)), m_finder(store, m_services.reveal),
+      m_sheets(store, m_finder, m_services, *this)
 {
     if (!m_services.images)
         m_services.images = &Images::shared();
@@ -179,12 +173,8 @@ void DuplicateBrowserView::addMarkActions(QVBoxLayout &column)
 
 DuplicateBrowserView::~DuplicateBrowserView()
 {
-    // The sheets and the picker go first: their callbacks reach the finder.
+    // The picker goes first, and the sheets with `m_sheets` before the finder: their callbacks reach it.
     delete m_picker;
-    delete m_comparisonSheet;
-    delete m_previewSheet;
-    delete m_trashSheet;
-    delete m_errorAlert;
 }
 
 void DuplicateBrowserView::showEvent(QShowEvent *event)
@@ -264,107 +254,8 @@ void DuplicateBrowserView::refresh()
     };
     m_keyboard->update(std::move(keys), m_finder.groupFocusToken());
 
-    syncSheets();
-    syncErrorAlert();
+    m_sheets.sync();
     m_refreshing = false;
-}
-
-QDialog *DuplicateBrowserView::makeSheet(const QString &title, QSize size)
-{
-    QDialog *sheet = SheetWindow::make(window(), title);
-    sheet->setFixedSize(size);
-    return sheet;
-}
-
-void DuplicateBrowserView::syncSheets()
-{
-    // Comparison: each request opens a fresh sheet.
-    const auto &comparison = m_finder.comparison();
-    if (m_comparisonSheet && (!comparison || comparison->id != m_comparisonId)) {
-        QDialog *old = m_comparisonSheet;
-        m_comparisonSheet = nullptr;
-        old->deleteLater();
-    }
-    if (comparison && !m_comparisonSheet) {
-        m_comparisonId = comparison->id;
-        QDialog *sheet =
-            makeSheet(QStringLiteral("Сравнение фотографий"), DuplicateComparisonView::sheetSize);
-        SheetWindow::column(*sheet).addWidget(new DuplicateComparisonView(
-            comparison->group, *m_services.images, [sheet] { sheet->reject(); }, sheet));
-        connect(sheet, &QDialog::finished, this, [this, sheet] {
-            if (m_comparisonSheet == sheet)
-                m_finder.closeComparison();
-        });
-        m_comparisonSheet = sheet;
-        SheetWindow::open(*sheet);
-    }
-
-    const auto &preview = m_finder.preview();
-    if (m_previewSheet && !preview) {
-        QDialog *old = m_previewSheet;
-        m_previewSheet = nullptr;
-        old->deleteLater();
-    }
-    if (preview && !m_previewSheet && m_services.viewer) {
-        QDialog *sheet = makeSheet(preview->photo.rel, m_services.viewerSize);
-        SheetWindow::column(*sheet).addWidget(m_services.viewer(
-            *preview, m_finder.previewPhotos(), [sheet] { sheet->reject(); }, sheet));
-        connect(sheet, &QDialog::finished, this, [this, sheet] {
-            if (m_previewSheet == sheet)
-                m_finder.closePreview();
-        });
-        m_previewSheet = sheet;
-        SheetWindow::open(*sheet);
-    }
-
-    if (m_trashSheet && !m_finder.confirmTrash()) {
-        QDialog *old = m_trashSheet;
-        m_trashSheet = nullptr;
-        old->deleteLater();
-    }
-    if (m_finder.confirmTrash() && !m_trashSheet) {
-        QDialog *sheet = makeSheet(QStringLiteral("В Корзину"), DuplicateTrashReview::sheetSize);
-        SheetWindow::column(*sheet).addWidget(new DuplicateTrashReview(
-            m_finder.pendingTrash(), [this] { m_finder.handOff(); }, m_store, [sheet] { sheet->reject(); },
-            sheet));
-        connect(sheet, &QDialog::finished, this, [this, sheet] {
-            if (m_trashSheet == sheet)
-                m_finder.closeTrashReview();
-        });
-        m_trashSheet = sheet;
-        SheetWindow::open(*sheet);
-    }
-}
-
-void DuplicateBrowserView::syncErrorAlert()
-{
-    const auto &error = m_store.error();
-    if (!error) {
-        if (m_errorAlert) {
-            QMessageBox *old = m_errorAlert;
-            m_errorAlert = nullptr;
-            old->deleteLater();
-        }
-        return;
-    }
-    if (m_errorAlert) {
-        AlertMessage::set(*m_errorAlert, *error);
-        return;
-    }
-    // The viewer over the finder shows the error in its own alert.
-    if (m_previewSheet)
-        return;
-    QPointer<DuplicateBrowserView> self(this);
-    m_errorAlert = AlertBox::open(window(),
-                                  {.icon = QMessageBox::Warning,
-                                   .text = QStringLiteral("Не удалось завершить"),
-                                   .message = *error,
-                                   .length = AlertBox::Length::bounded,
-                                   .buttons = {{QStringLiteral("Понятно")}}},
-                                  [self](qsizetype) {
-                                      if (self)
-                                          self->m_store.setError(std::nullopt);
-                                  });
 }
 
 void DuplicateBrowserView::openFolderPicker()

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "duplicates/DuplicateFinder.h"
+#include "duplicates/DuplicateFinderSheets.h"
 #include "duplicates/DuplicateFolderPicker.h"
 
-#include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
-#include <QUuid>
 #include <QWidget>
 #include <functional>
 
@@ -40,8 +38,8 @@ struct DuplicateBrowserServices
 };
 
 // The duplicate finder's content: level and scope rows, the report line, the group list beside the
-// current group's cards, the button row, and the sheets (comparison, viewer, trash review) and error
-// alert that hang on it. All rules are `DuplicateFinder`'s; this view shows them and passes clicks on.
+// current group's cards, the button row, and the sheets and error alert that hang on it
+// (`DuplicateFinderSheets`). All rules are `DuplicateFinder`'s; this view shows them and passes clicks on.
 class DuplicateBrowserView : public QWidget
 {
     Q_OBJECT
@@ -69,11 +67,11 @@ public:
     QPushButton *trashButton() const { return m_trash; }
     QLabel *statusLine() const { return m_status; }
     PhotoKeyboard *keyboard() const { return m_keyboard; }
-    QDialog *comparisonSheet() const { return m_comparisonSheet; }
-    QDialog *previewSheet() const { return m_previewSheet; }
-    QDialog *trashSheet() const { return m_trashSheet; }
+    QDialog *comparisonSheet() const { return m_sheets.comparisonSheet(); }
+    QDialog *previewSheet() const { return m_sheets.previewSheet(); }
+    QDialog *trashSheet() const { return m_sheets.trashSheet(); }
     DuplicateFolderPicker *folderPicker() const { return m_picker; }
-    QMessageBox *errorAlert() const { return m_errorAlert; }
+    QMessageBox *errorAlert() const { return m_sheets.errorAlert(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -86,14 +84,12 @@ private:
     // Comparing, clearing and trashing the marked members, with the notes under them.
     void addMarkActions(QVBoxLayout &column);
     void refresh();
-    void syncSheets();
-    void syncErrorAlert();
     void openFolderPicker();
-    QDialog *makeSheet(const QString &title, QSize size);
 
     Store &m_store;
     DuplicateBrowserServices m_services;
     DuplicateFinder m_finder;
+    DuplicateFinderSheets m_sheets;
     bool m_appeared = false;
     bool m_refreshing = false;
 
@@ -119,10 +115,5 @@ private:
     PhotoKeyboard *m_keyboard;
 
     QPointer<DuplicateFolderPicker> m_picker;
-    QPointer<QDialog> m_comparisonSheet;
-    QUuid m_comparisonId;
-    QPointer<QDialog> m_previewSheet;
-    QPointer<QDialog> m_trashSheet;
-    QPointer<QMessageBox> m_errorAlert;
     QString m_shownSelection;
 };
