@@ -12,6 +12,7 @@ from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import FACE, PERSON, FaceChanges, drop_unused_groups, face_id_text, give_orphans_groups, restore
 from .os_errors import reason
+from .photo_import import remove_thumbnail
 
 NO_FACE = "Лицо не найдено в каталоге: возможно, фотография уже удалена."
 NO_PERSON = "Этот человек уже удалён из каталога."
@@ -563,6 +564,6 @@ def undo_step(context, connection, payload):
 
     def remove_thumbnails():
         for thumbnail in thumbnails:
-            _remove_file(thumbnail)
+            remove_thumbnail(context.database.thumbnail_folder, thumbnail)
 
     return remove_thumbnails

@@ -4,6 +4,7 @@ from . import commands_faces, photo_collections
 from .commands_photos import rename_in_catalog, rotate_photos, set_acknowledged
 from .commands_roots import set_archived
 from .errors import CommandError
+from .undo_payloads import payload_fault
 
 
 def _undo_rename(context, connection, payload):
@@ -44,10 +45,10 @@ def undo(context):
     step_id, title, payload = step
     try:
         with context.database.transaction() as connection:
-            apply = UNDO_STEPS.get(payload.get("kind")) if isinstance(payload, dict) else None
-            if apply is None:
-                raise CommandError(f"запись шага повреждена ({getattr(payload, 'reason', 'неизвестный шаг')}).")
-            after = apply(context, connection, payload)
+            fault = getattr(payload, "reason", None) or payload_fault(payload)
+            if fault:
+                raise CommandError(f"запись шага повреждена ({fault}).")
+            after = UNDO_STEPS[payload["kind"]](context, connection, payload)
             context.undo.remove(connection, step_id)
     except CommandError as error:
         with context.database.transaction() as connection:

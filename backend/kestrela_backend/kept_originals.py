@@ -22,6 +22,7 @@ import sqlite3
 import struct
 import uuid
 
+from .catalog_paths import original_folder_fits
 from .errors import CommandError
 from .os_errors import reason
 
@@ -87,7 +88,9 @@ def keep(database, connection, photo_id, current, path, rel):
     Refuses in Russian when the original cannot be kept, so the file is not written."""
     row = connection.execute("SELECT folder, born_ns FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()
     originals = os.path.join(database.folder, FOLDER)
-    if row and any(not name.startswith(".") for name in _listed(os.path.join(originals, row[0]))):
+    # A folder this backend never names so (a path, another photo's) holds no original of this photo.
+    kept = row and original_folder_fits(row[0], photo_id)
+    if kept and any(not name.startswith(".") for name in _listed(os.path.join(originals, row[0]))):
         return None
     name = os.path.basename(path)
     folder = os.path.join(originals, f"p{photo_id}-{uuid.uuid4().hex[:8]}")

@@ -10,6 +10,8 @@ import os
 import sqlite3
 import stat
 
+from .catalog_paths import picture_file
+
 PARTIAL_THUMBNAILS = ".partial"
 ROTATION_RECORD_PREFIX = ".rotating-"
 ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
@@ -166,7 +168,7 @@ def sweep_thumbnails(database, ended=None):
     used = {row[0] for row in database.execute("SELECT thumb FROM photos UNION ALL SELECT thumb FROM faces")} if named else set()
     for path in named - used:
         # Only a picture of the thumbnail folder's own layout ("ab/…" or "faces/…").
-        if os.path.dirname(os.path.dirname(path)) == database.thumbnail_folder:
+        if picture_file(database.thumbnail_folder, path):
             with contextlib.suppress(OSError):
                 os.unlink(path)
     for journal in journals:

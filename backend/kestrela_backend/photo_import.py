@@ -1,6 +1,7 @@
 import os
 import time
 
+from .catalog_paths import picture_file
 from .file_names import named_like_photo
 from .file_places import place_statements
 from .test_hold import hold_after_first_file
@@ -30,8 +31,10 @@ class ImportCounts:
 
 
 def remove_thumbnail(thumbnail_folder, path):
-    """Deletes a thumbnail file, but only one inside our own thumbnail folder; whether it did."""
-    if path and os.path.dirname(os.path.dirname(path)) == thumbnail_folder:
+    """Deletes a thumbnail or face picture, but only one this backend made in the catalog's thumbnail
+    folder (catalog_paths.picture_file); whether it did."""
+    path = picture_file(thumbnail_folder, path)
+    if path:
         try:
             os.unlink(path)
             return True

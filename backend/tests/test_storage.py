@@ -3,6 +3,7 @@
 import hashlib
 import json
 import os
+import secrets
 import sqlite3
 import subprocess
 import sys
@@ -489,7 +490,7 @@ def test_a_save_killed_midway_leaves_nothing_in_the_chosen_folder(backend, libra
 
 def add_face(catalog, rel):
     """A face on the photo rel with a picture in the catalog's face folder, as the face pass leaves it."""
-    picture = catalog / "thumbnails" / "faces" / f"{rel}.jpg"
+    picture = catalog / "thumbnails" / "faces" / f"{secrets.token_hex(12)}.jpg"
     picture.parent.mkdir(exist_ok=True)
     write_jpeg(picture, size=(200, 200))
     database = sqlite3.connect(catalog / "catalog.sqlite", isolation_level=None)

@@ -307,6 +307,24 @@ TEST_F(StorageEndToEndTest, ACopyWhoseRowsCannotMakeACatalogIsRefusedBeforeTheCa
          u"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'UNIQUE (root, rel)', "
          "'UNIQUE (root, rel), CHECK (id < 4)') WHERE name = 'photos'; PRAGMA writable_schema = OFF;"_s,
          "таблица «photos» изменена"},
+        // A picture that the next check of a changed file would delete: the catalog itself.
+        {"a thumbnail path naming the catalog",
+         u"UPDATE photos SET thumb = '%1/thumbnails/../catalog.sqlite' WHERE id = 2;"_s.arg(catalogFolder()),
+         "(строка 2) путь миниатюры не из папки миниатюр каталога"},
+        {"a trigger named like SQLite's own",
+         u"CREATE TRIGGER sqliteXwipe AFTER UPDATE ON photos BEGIN DELETE FROM photos WHERE id % 2 = 0; END;"_s,
+         "лишний триггер «sqliteXwipe»"},
+        {"a text where a width belongs, the record left as it was",
+         u"CREATE TEMP TABLE kept AS SELECT id, record FROM photos; "
+         "UPDATE photos SET width = 'abc' WHERE id = 2; "
+         "UPDATE photos SET record = (SELECT record FROM kept WHERE kept.id = photos.id);"_s,
+         "(строка 2) в столбце «width» не целое число"},
+        {"a record the window cannot read",
+         u"UPDATE photos SET record = '{\"id\":\"p2\",\"root\":\"r1\",\"width\":\"abc\"}' WHERE id = 2;"_s,
+         "повреждена запись фотографии: нет поля «rel»"},
+        {"an undo step without its fields",
+         u"INSERT INTO undo_steps (title, payload) VALUES ('переименование', '{\"kind\":\"rename\"}');"_s,
+         "повреждён шаг отмены: в шаге не те поля"},
     };
     const QString database = QDir(catalogFolder()).filePath(u"catalog.sqlite"_s);
     for (int index = 0; const Case &c : cases) {

@@ -1,0 +1,69 @@
+"""The files the catalog names by path or name: photo thumbnails, face pictures, the folders of kept
+originals and the files of kept answer blocks. Each is made by this backend in one form only, inside
+its own folder of the catalog's; a value of any other form came from a catalog edited elsewhere (a
+backup put together by hand, a file changed behind the program's back), and a file it names may be
+the catalog itself or any other file. So every use that removes or reads such a file asks here first,
+and a copy restored is checked for them before it becomes the catalog."""
+
+import os
+import re
+
+# The subfolder of the thumbnail folder that holds the pictures of faces.
+FACE_FOLDER = "faces"
+# "<thumbnails>/ab/ab…(24 hex digits).jpg": named after the photo's file and stamp (image_probe) or at
+# random (thumbnail_repair), the subfolder being the name's first two digits. Matched on the path's
+# end, which is as long as the pattern.
+_PHOTO_PICTURE = re.compile(r"/(([0-9a-f]{2})/\2[0-9a-f]{22}\.jpg)")
+# "<thumbnails>/faces/(24 hex digits).jpg", named at random (face_thumbnails).
+_FACE_PICTURE = re.compile("/(" + re.escape(FACE_FOLDER) + r"/[0-9a-f]{24}\.jpg)")
+_PICTURE_LENGTH = {False: len("/ab/") + 24 + len(".jpg"), True: len(f"/{FACE_FOLDER}/") + 24 + len(".jpg")}
+# "p<photo id>-(8 hex digits)" under "originals/" (kept_originals).
+_ORIGINAL_FOLDER = re.compile(r"p([1-9][0-9]*)-[0-9a-f]{8}")
+# 24 hex digits under "lists/" (record_blocks).
+_BLOCK_FILE = re.compile(r"[0-9a-f]{24}")
+
+
+def _picture_end(path, face):
+    return (_FACE_PICTURE if face else _PHOTO_PICTURE).fullmatch(path, max(0, len(path) - _PICTURE_LENGTH[face]))
+
+
+def picture_fits(path, face=False):
+    """Whether the text path ends as a photo thumbnail (a face picture with face) of this backend ends."""
+    return _picture_end(path, face) is not None
+
+
+def picture_place(path, face=False):
+    """The picture's subfolder and name ("ab", "ab….jpg") where path ends as a photo thumbnail (a
+    face picture with face) of this backend ends, else None."""
+    match = _picture_end(path, face) if isinstance(path, str) else None
+    return tuple(match.group(1).split("/")) if match else None
+
+
+def picture_file(thumbnail_folder, path):
+    """path when it names a photo thumbnail or face picture in thumbnail_folder, spelled as this
+    backend makes them (the folder may be reached by another spelling, a link to it among them);
+    None for any other path: nothing outside the thumbnail folder is ever removed for a picture."""
+    place = picture_place(path) or picture_place(path, face=True)
+    if place is None or not os.path.isabs(path):
+        return None
+    try:
+        parent = os.path.realpath(os.path.dirname(path))
+        if parent != os.path.join(os.path.realpath(thumbnail_folder), place[0]):
+            return None
+    except (OSError, ValueError):
+        return None
+    return path
+
+
+def original_folder_fits(name, photo_id):
+    """Whether name is the folder under "originals/" that this backend makes for photo_id's file."""
+    match = _ORIGINAL_FOLDER.fullmatch(name) if isinstance(name, str) else None
+    return match is not None and int(match.group(1)) == photo_id
+
+
+def block_file(list_folder, name):
+    """The path of a kept block's file in list_folder, or None for a name this backend never gives
+    one (a path of its own among them)."""
+    if not isinstance(name, str) or not _BLOCK_FILE.fullmatch(name):
+        return None
+    return os.path.join(list_folder, name)
