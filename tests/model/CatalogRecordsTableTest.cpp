@@ -14,7 +14,8 @@
 // stand-in for this decoder: a record the table passes must decode here, and one it refuses must not.
 // Records built from the table are decoded here: every field present, only the required ones, each
 // required one missing or null, each optional one missing or null, each given a value of another type.
-// The keys this decoder writes back from a full record are the table's, so none it reads is missing.
+// The keys this decoder writes of a record with every optional field set are the table's, so none it
+// reads is missing.
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,18 @@ const std::map<QString, RecordsTableReencode> recordsTableDecoders = {
     {"Photo", recordsTableReencode<Photo>},
     {"Face", recordsTableReencode<Face>},
 };
+
+// Each record with every optional field set, as this decoder's encoding writes it: every key it reads.
+QStringList recordsTableEncodedKeys(const QString &kind)
+{
+    QByteArray text;
+    if (kind == u"Photo")
+        text =
+            encodedJson(Photo{.needsReview = false, .reason = u""_s, .shotDate = u""_s, .searchText = u""_s});
+    else if (kind == u"Face")
+        text = encodedJson(Face{.suggestedPerson = u""_s, .isNotPerson = false});
+    return QJsonDocument::fromJson(text).object().keys();
+}
 
 class CatalogRecordsTable
 {
@@ -109,12 +122,14 @@ bool recordsTableDecodes(const QString &kind, const QJsonObject &record)
     return recordsTableDecoders.at(kind)(recordsTableText(record)).has_value();
 }
 
-TEST(CatalogRecordsTable, NamesTheRecordsTheCatalogKeeps)
+TEST(CatalogRecordsTable, NamesTheRecordsTheCatalogKeepsWithEveryKeyTheDecoderReads)
 {
     const CatalogRecordsTable table;
     QStringList decoded;
-    for (const auto &[kind, decode] : recordsTableDecoders)
+    for (const auto &[kind, decode] : recordsTableDecoders) {
         decoded.append(kind);
+        EXPECT_EQ(table.fields(kind).keys(), recordsTableEncodedKeys(kind)) << kind.toStdString();
+    }
     decoded.sort();
     EXPECT_EQ(table.kinds().keys(), decoded) << KESTRELA_CATALOG_RECORDS_TABLE;
 }
