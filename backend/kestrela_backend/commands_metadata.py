@@ -11,12 +11,13 @@ from . import kept_originals
 from .catalog_db import RecordIds
 from .heif_reader import heif_format, is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
-from .file_metadata import WRITABLE_FORMATS, current_revision, merged, with_exiftool_tags, writable
+from .file_metadata import WRITABLE_FORMATS, current_revision, merged, merged_keywords, with_exiftool_tags, writable
 from .file_places import SETTLEMENT_KEYS, FilePlaces
 from .gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets
+from .metadata_containers import Cut, xmp_packets as packets_in
 from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
-from .xmp_packet import XmpNames, XmpProperties, packet_of, packets_of
+from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth
 
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
@@ -31,11 +32,12 @@ def xmp_refusal(packets):
     """Why exiftool must not be asked about a file holding these XMP packets, in Russian, or None
     for packets it reads in good time."""
     for packet in packets:
-        properties = XmpProperties(packet)
-        if properties.oversized:
-            return f"XMP-данные файла слишком велики ({len(packet) / 1_000_000:.1f} МБ), их разбор занял бы минуты"
-        if properties.depth > EXIFTOOL_XMP_DEPTH:
-            return f"XMP-данные файла вложены слишком глубоко (уровней: {properties.depth}), их разбор занял бы минуты"
+        if isinstance(packet, Cut) or len(packet) > PACKET_LIMIT:
+            size = f"больше {PACKET_LIMIT / 1_000_000:.1f}" if isinstance(packet, Cut) else f"{len(packet) / 1_000_000:.1f}"
+            return f"XMP-данные файла слишком велики ({size} МБ), их разбор занял бы минуты"
+        depth = nesting_depth(packet)
+        if depth > EXIFTOOL_XMP_DEPTH:
+            return f"XMP-данные файла вложены слишком глубоко (уровней: {depth}), их разбор занял бы минуты"
     return None
 
 
@@ -46,7 +48,7 @@ def xmp_packets(path):
         packet = read_heif(path, decode=False)[2]
         return [packet] if packet else []
     with Image.open(path) as image:
-        return packets_of(image)
+        return packets_in(image, path)
 
 
 def _tag_text(value):
@@ -103,9 +105,9 @@ class FileHeader:
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
             # Keywords, caption, authors and place, where cameras and older editors put them.
-            self.iptc = IptcTexts(datasets(image))
-            self.xmp = packet_of(image)
-            self.xmp_packets = packets_of(image)
+            self.iptc = IptcTexts(datasets(image, path))
+            self.xmp_packets = packets_in(image, path)
+            self.xmp = next(iter(self.xmp_packets), None)
 
 def read_places(path):
     """The FilePlaces of one file; raises OSError when the file cannot be read."""
@@ -165,7 +167,7 @@ def read_metadata(photo_id, path, stamp, header=None):
     metadata = {
         "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
         "names": xmp.all(XmpNames.PERSON_IN_IMAGE),
-        "keywords": merged(header.iptc.keywords, xmp.all(XmpNames.SUBJECT)),
+        "keywords": merged_keywords(header.iptc.keywords, xmp.all(XmpNames.SUBJECT)),
         "regionNames": merged(xmp.all(XmpNames.REGION_NAME), xmp.all(XmpNames.REGION_PERSON)),
     }
     date_taken = shooting_date(exif, header.xmp)

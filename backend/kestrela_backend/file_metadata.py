@@ -85,11 +85,34 @@ def existing_description(tags):
 
 
 def merged(*lists):
-    merged = []
-    for item in (item for values in lists for item in values):
-        if item not in merged:
-            merged.append(item)
-    return merged
+    """The items of the lists, each once, in order."""
+    return list(dict.fromkeys(item for values in lists for item in values))
+
+
+def _cut_forms(keyword):
+    """What IPTC's limit leaves of a longer keyword: cut in UTF-8 on a character boundary, or at as
+    many characters (a single-byte set)."""
+    limit = iptc_text.LIMITS[IPTC_KEYWORDS]
+    forms = {iptc_text.cut(keyword, limit), keyword[:limit].rstrip()} if len(keyword.encode("utf-8")) > limit else set()
+    forms.discard(keyword)
+    return forms
+
+
+def merged_keywords(*lists):
+    """The keywords of the lists, each once, in order; a keyword that is what IPTC's limit left of a
+    longer one (the IPTC copy of an XMP keyword) is that keyword, at the first place of either."""
+    items = merged(*lists)
+    whole = {}
+    for item in items:
+        for form in _cut_forms(item):
+            whole.setdefault(form, item)
+    return merged(_whole(item, whole) for item in items)
+
+
+def _whole(item, whole):
+    while item in whole:  # each step is longer, so this ends
+        item = whole[item]
+    return item
 
 
 def _structure_fields(structure, list_name, field):
@@ -106,7 +129,7 @@ def overlay_tags(record, tags, numbers, path):
     record["allTags"] = [
         {"key": key, "value": _text(value)} for key, value in tags.items() if not key.startswith(HIDDEN_GROUPS)
     ]
-    record["keywords"] = merged(text_list(tags.get("IPTC:Keywords")), text_list(tags.get("XMP-dc:Subject")))
+    record["keywords"] = merged_keywords(text_list(tags.get(IPTC_KEYWORDS)), text_list(tags.get(XMP_KEYWORDS)))
     record["names"] = text_list(tags.get("XMP-iptcExt:PersonInImage"))
     record["regionNames"] = merged(
         text_list(tags.get("XMP-mwg-rs:RegionName")) + _structure_fields(tags.get("XMP-mwg-rs:RegionInfo"), "RegionList", "Name"),
@@ -138,9 +161,11 @@ def overlay_tags(record, tags, numbers, path):
     return record
 
 
-def read_file_tags(tool, path, *tags):
-    """The file's tags (`ExifTool.read_tags`), its IPTC texts read in the set they were written in."""
-    return tool.read_tags(path, *tags, iptc_charset=iptc_text.of_file(path).exiftool_charset)
+def read_file_tags(tool, path, *tags, iptc=None):
+    """The file's tags (`ExifTool.read_tags`), its IPTC texts (`iptc_text.IptcTexts`, read from the
+    file where not given) each read in the set it was written in."""
+    iptc = iptc or iptc_text.of_file(path)
+    return iptc.laid_over(tool.read_tags(path, *tags, iptc_charset=iptc.exiftool_charset))
 
 
 def read_with_exiftool(tool, record):

@@ -14,9 +14,10 @@ from .file_places import FilePlaces
 from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
 from .heif_reader import is_heif, read_heif
 from .iptc_text import IptcTexts, datasets
+from .metadata_containers import xmp_packets
 from .leftovers import journal_thumbnail, partial_thumbnail
 from .os_errors import reason
-from .xmp_packet import date_created, packet_of
+from .xmp_packet import date_created
 
 THUMBNAIL_SIZE = 500
 SIGNATURE_SPAN = 64 * 1024
@@ -202,7 +203,7 @@ def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
             orientation = orientation_of(exif)
             image.load()
             thumbnail = _reduced(image, orientation, size)
-        return thumbnail, exif, packet_of(image), orientation, width, height, datasets(image)
+        return thumbnail, exif, next(iter(xmp_packets(image, path)), None), orientation, width, height, datasets(image, path)
 
 
 def file_readings(exif, xmp, iptc=None):

@@ -16,7 +16,7 @@ from .exiftool_session import ExifTool, ExifToolLimit
 from .commands_metadata import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
 from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS,
                             KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision,
-                            merged, mode_allows_writing, read_with_exiftool, text_list)
+                            merged, merged_keywords, mode_allows_writing, read_file_tags, read_with_exiftool, text_list)
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
 from .leftovers import rotation_folder
@@ -33,6 +33,10 @@ YEAR = re.compile(r"\d{4}")
 def _escaped(text):
     # Values travel with -E: newlines and ampersands survive exiftool's line-based argument file.
     return text.replace("&", "&amp;").replace("\r", "&#xd;").replace("\n", "&#xa;")
+
+
+def _unescaped(text):
+    return text.replace("&#xa;", "\n").replace("&#xd;", "\r").replace("&amp;", "&")
 
 
 def _assign(tag, value=""):
@@ -187,7 +191,8 @@ def description_values(changes, tags):
 
 def keyword_values(changes, tags):
     """The keyword lists the change writes, as {tag: items}; an empty list removes the tag. Added
-    keywords join each list the file holds (XMP's always) after its own items, each item once."""
+    keywords join each list the file holds (XMP's always) after its own items, each item once; in
+    XMP, what IPTC's limit left of a keyword is that keyword (`merged_keywords`)."""
     if "keywords" not in changes:
         return {}
     typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
@@ -198,11 +203,15 @@ def keyword_values(changes, tags):
         # A new XMP list starts from the IPTC keywords: readers that prefer XMP once there is any
         # would lose them otherwise.
         start = {XMP_KEYWORDS: lists.get(IPTC_KEYWORDS, [])}
-        values = {tag: merged(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
+        values = {tag: _merged_in(tag)(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
         return {tag: items for tag, items in values.items() if items != lists.get(tag)}
     if not typed:
         return {tag: [] for tag in lists}
-    return {tag: merged(_fitted(tag, typed)) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+    return {tag: _merged_in(tag)(_fitted(tag, typed)) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+
+
+def _merged_in(tag):
+    return merged_keywords if tag == XMP_KEYWORDS else merged
 
 
 def _fitted(tag, texts):
@@ -211,9 +220,13 @@ def _fitted(tag, texts):
     return [iptc_text.cut(text, limit) for text in texts] if limit else texts
 
 
-def _list_arguments(tag, items):
+def _list_arguments(tag, items, held=None):
     # One assignment per item: in one command exiftool's first "=" of a list replaces it and the
-    # others add to it, while "+=" after an emptying "=" would add to the old items instead.
+    # others add to it, while "+=" after an emptying "=" would add to the old items instead. A list
+    # that keeps the items held and adds after them gets the additions alone ("+="), which costs
+    # nothing however many items it holds.
+    if held and items[:len(held)] == held:
+        return [f"-{tag}+={_escaped(item)}" for item in items[len(held):]]
     return [_assign(tag, item) for item in items] or [_assign(tag)]
 
 
@@ -225,6 +238,7 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
     (`iptc_text.IptcTexts`). Without exif_description a new description goes to XMP alone (EXIF's is
     cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches XMP."""
     arguments = []
+    iptc = iptc or iptc_text.IptcTexts()
     if "shotDate" in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
         arguments += _date_arguments(" ".join(changes["shotDate"].split()))
@@ -237,28 +251,34 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
             descriptions.setdefault(XMP_DESCRIPTION, exif_text)
     arguments += [_assign(tag, _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
     for tag, items in keyword_values(changes, tags).items():
-        arguments += _list_arguments(tag, items)
+        # IPTC keywords in a legacy set are all written again in UTF-8 (_iptc_in_utf8).
+        held = text_list(tags.get(tag)) if not iptc.has_legacy(tag) else None
+        arguments += _list_arguments(tag, items, held)
     if "location" in changes:
         arguments += _location_arguments(changes["location"], tags)
-    return arguments + _iptc_in_utf8(arguments, tags, iptc or iptc_text.IptcTexts())
+    return _iptc_in_utf8(arguments, iptc)
 
 
-def _iptc_in_utf8(arguments, tags, iptc):
-    """What keeps the IPTC texts a write puts in readable by any reader that follows the standard:
-    UTF-8 declared, and the file's other texts, written in a legacy set, written again beside them in
-    UTF-8 (whole: no limit cuts a text the user did not touch)."""
-    assigned = [argument[1:].partition("=") for argument in arguments if argument.startswith("-IPTC:")]
-    if iptc.declared_utf8 or not any(value for _, _, value in assigned):
-        return []
+def _iptc_in_utf8(arguments, iptc):
+    """arguments with what keeps the IPTC texts a write puts in readable by any reader that follows
+    the standard: UTF-8 declared, and the file's other texts, written in a legacy set, written again
+    beside them in UTF-8 (`IptcTexts.legacy_tags`). Where a legacy text's set is not known the
+    declaration would misname it: IPTC keeps its texts as they are, and a text beyond ASCII the
+    write would put there goes to XMP alone (which every text field of the editors writes)."""
+    assigned = {}
+    for argument in arguments:
+        if argument.startswith("-IPTC:"):
+            tag, _, value = argument[1:].partition("=")
+            assigned.setdefault(tag.rstrip("+"), []).append(_unescaped(value))
+    if iptc.declared_utf8 or not any(value for values in assigned.values() for value in values):
+        return arguments
+    if iptc.keeps_unknown(assigned):
+        beyond_ascii = {tag for tag, values in assigned.items() if not all(value.isascii() for value in values)}
+        return [argument for argument in arguments if argument[1:].partition("=")[0].rstrip("+") not in beyond_ascii]
     added = [_assign("IPTC:CodedCharacterSet", "UTF8")]
-    if iptc.codec == "utf-8":
-        return added
-    written = {tag for tag, _, _ in assigned}
-    for tag, value in tags.items():
-        items = text_list(value)
-        if tag.startswith("IPTC:") and tag not in written and not all(item.isascii() for item in items):
-            added += _list_arguments(tag, items)
-    return added
+    for tag, items in iptc.legacy_tags(assigned).items():
+        added += _list_arguments(tag, items)
+    return arguments + added
 
 
 def _writable(path, name):
@@ -315,7 +335,7 @@ def write_change(context, tool, photo, changes, revision=None):
         raise CommandError(f"«{name}»: метаданные не записаны — {refusal}.")
     iptc = iptc_text.of_file(path)
     try:
-        tags = tool.read_tags(path, iptc_charset=iptc.exiftool_charset)
+        tags = read_file_tags(tool, path, iptc=iptc)
     except ExifToolLimit as error:
         raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
     file_type = str(tags.get("File:FileType", "")).upper()

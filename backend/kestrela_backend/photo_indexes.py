@@ -6,7 +6,8 @@ from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, photo_record
 from .exiftool_session import ExifTool, ExifToolLimit
 from .commands_metadata import UNREADABLE, read_metadata, read_places, xmp_packets, xmp_refusal
-from .file_metadata import IPTC_PLACE_TAGS, PLACE_TAGS, existing_description, read_file_tags, text_list
+from .file_metadata import (IPTC_KEYWORDS, IPTC_PLACE_TAGS, PLACE_TAGS, XMP_KEYWORDS, existing_description, merged, merged_keywords,
+                            read_file_tags, text_list)
 from .file_places import place_statements
 from .photo_files import available_photo_files
 from .place_records import has_place, place_records
@@ -18,17 +19,12 @@ INDEX_TAGS = [
 
 
 def search_text(tags):
-    parts = [existing_description(tags)]
-    for tag in ("XMP-dc:Subject", "IPTC:Keywords", "XMP-iptcExt:PersonInImage"):
-        parts += text_list(tags.get(tag))
+    parts = [existing_description(tags), *merged_keywords(text_list(tags.get(XMP_KEYWORDS)), text_list(tags.get(IPTC_KEYWORDS)))]
+    parts += text_list(tags.get("XMP-iptcExt:PersonInImage"))
     places = [str(tags.get(tag, "")) for tag in PLACE_TAGS.values()]
     # The IPTC place is the place only where XMP names none, as the readings take it.
     parts += places if any(place.strip() for place in places) else [str(tags.get(tag, "")) for tag in IPTC_PLACE_TAGS.values()]
-    words = []
-    for part in (part.strip() for part in parts):
-        if part and part not in words:
-            words.append(part)
-    return " ".join(words) or None
+    return " ".join(merged(part for part in (part.strip() for part in parts) if part)) or None
 
 
 def _chosen_photos(context):

@@ -1,74 +1,57 @@
-"""The XMP packet of an image file as Pillow hands it over, and the values the catalog takes from it.
+"""The values the catalog takes from an XMP packet (found by metadata_containers), and how deep
+exiftool would have to nest to read it.
 
 Pillow parses XMP only with defusedxml, which the backend does without; the packet is small
 RDF/XML that the standard library reads safely (expat neither fetches external entities nor
 expands nested ones without limit). The packet comes from any file, so its size is bounded and
 its elements are walked without recursion, however deep they nest."""
 
+import re
 import xml.etree.ElementTree as ElementTree
-import xml.parsers.expat
 
-_JPEG_MARKER = b"http://ns.adobe.com/xap/1.0/\x00"
-# Extended XMP: the part of a packet beyond one JPEG segment, in segments of its own that each carry
-# the GUID of the whole, its full length and the offset of their piece (32 + 4 + 4 bytes).
-_JPEG_EXTENSION_MARKER = b"http://ns.adobe.com/xmp/extension/\x00"
-_EXTENSION_HEADER = 40
-_PHOTOSHOP_XMP = 0x0424
-_TIFF_XMP_TAG = 700
-# Far beyond any editor's packet (a JPEG's standard one holds 64 KiB); a larger one is read as none.
-PACKET_LIMIT = 4 * 1024 * 1024
+from .metadata_containers import BLOCK_LIMIT, Cut
+
+PACKET_LIMIT = BLOCK_LIMIT
+# Where exiftool sees an element begin or end: "<" or "</" and a name, wherever it stands.
+_TAG = re.compile(rb"<(/?)([-\w:.\x80-\xff]+)")
 
 
-def _as_bytes(value):
-    if isinstance(value, str):
-        return value.encode("utf-8")
-    if isinstance(value, (bytes, bytearray)):
-        return bytes(value)
-    if isinstance(value, tuple) and value and all(isinstance(item, (bytes, bytearray)) for item in value):
-        return b"".join(value)
-    return None
-
-
-def packet_of(image):
-    """The raw XMP packet of an open Pillow image, or None when its file carries none."""
-    for segment, content in getattr(image, "applist", ()):
-        if segment == "APP1" and content.startswith(_JPEG_MARKER):
-            return content[len(_JPEG_MARKER):]
-    for key in ("XML:com.adobe.xmp", "xmp"):
-        if key in image.info:
-            return _as_bytes(image.info[key])
-    tags = getattr(image, "tag_v2", None)
-    if tags is not None and _TIFF_XMP_TAG in tags:
-        return _as_bytes(tags[_TIFF_XMP_TAG])
-    return None
-
-
-def _extended_packets(segments):
-    """The extended XMP of a JPEG's APP1 segments put together, one packet per GUID, its pieces in
-    the order of their offsets (exiftool reads what is there however the header lies)."""
-    pieces = {}
-    for segment, content in segments:
-        if segment == "APP1" and content.startswith(_JPEG_EXTENSION_MARKER):
-            header = content[len(_JPEG_EXTENSION_MARKER):len(_JPEG_EXTENSION_MARKER) + _EXTENSION_HEADER]
-            if len(header) == _EXTENSION_HEADER:
-                offset = int.from_bytes(header[36:40], "big")
-                pieces.setdefault(header[:32], []).append((offset, content[len(_JPEG_EXTENSION_MARKER) + _EXTENSION_HEADER:]))
-    return [b"".join(piece for _offset, piece in sorted(found, key=lambda item: item[0])) for found in pieces.values()]
-
-
-def packets_of(image):
-    """Every XMP packet of an open Pillow image that exiftool would read: a JPEG's standard packets,
-    its extended XMP and the packet among its Photoshop resources; a PNG's, WebP's or TIFF's packet."""
-    segments = getattr(image, "applist", ())
-    packets = [content[len(_JPEG_MARKER):] for segment, content in segments
-               if segment == "APP1" and content.startswith(_JPEG_MARKER)]
-    packets += _extended_packets(segments)
-    resources = image.info.get("photoshop")
-    if isinstance(resources, dict):
-        packets.append(_as_bytes(resources.get(_PHOTOSHOP_XMP)))
-    if not segments:
-        packets.append(packet_of(image))
-    return [packet for packet in packets if packet]
+def nesting_depth(packet):
+    """How deep exiftool's reading of the packet nests at most, whether or not it is well-formed XML.
+    exiftool takes an element to end at the first closing tag of its name that balances the opening
+    tags of that name after it, and reads no further into an element it finds no end for; so an
+    element counts from its opening to its closing tag, paired by name alone (tags in comments and
+    attribute values included, as exiftool's search sees them). A name with a dot (which exiftool
+    matches as any character) counts as never closed. UTF-16 and UTF-32 packets count as the text
+    exiftool makes of them."""
+    text = packet.replace(b"\0", b"")
+    tokens = []
+    closing_bracket = -1
+    for match in _TAG.finditer(text):
+        if closing_bracket < match.end():
+            closing_bracket = text.find(b">", match.end())
+            if closing_bracket < 0:
+                break  # no tag can end after this one
+        empty = closing_bracket > match.end() and text[closing_bracket - 1] == 0x2F  # "<name …/>"
+        tokens.append((match[1] == b"/", match[2], empty))
+    counted = bytearray(len(tokens))
+    open_by_name = {}
+    for index, (closing, name, empty) in enumerate(tokens):
+        if closing:
+            opened = open_by_name.get(name)
+            if opened:
+                counted[opened.pop()] = counted[index] = 1
+        elif not empty:
+            if b"." in name:
+                counted[index] = 1
+            else:
+                open_by_name.setdefault(name, []).append(index)
+    depth = deepest = 0
+    for index, (closing, _name, _empty) in enumerate(tokens):
+        if counted[index]:
+            depth += -1 if closing else 1
+            deepest = max(deepest, depth)
+    return deepest
 
 
 class XmpNames:
@@ -106,18 +89,14 @@ class XmpProperties:
 
     def __init__(self, packet):
         self._values = {}
-        # How deep the packet's elements nest (0 without a packet); for a packet that is no well-formed
-        # XML, as deep as they nest before the fault.
-        self.depth = 0
         # Larger than any reader should take on: not read at all.
-        self.oversized = bool(packet) and len(packet) > PACKET_LIMIT
+        self.oversized = isinstance(packet, Cut) or (bool(packet) and len(packet) > PACKET_LIMIT)
         if not packet or self.oversized:
             return
         text = packet.strip(b"\0 \t\r\n")
         try:
             root = ElementTree.fromstring(text)
         except (ElementTree.ParseError, ValueError):
-            self.depth = _depth_before_fault(text)
             return
         self._collect(root)
 
@@ -134,7 +113,6 @@ class XmpProperties:
         stack of their children, so a packet nested thousands deep costs no recursion."""
         self._add_attributes(root)
         open_elements = [iter(root)]
-        self.depth = 1
         while open_elements:
             child = next(open_elements[-1], None)
             if child is None:
@@ -151,7 +129,6 @@ class XmpProperties:
                     continue
             self._add_attributes(child)
             open_elements.append(iter(child))
-            self.depth = max(self.depth, len(open_elements) + 1)
 
     @staticmethod
     def _list_items(element):
@@ -173,28 +150,6 @@ class XmpProperties:
 
     def all(self, name):
         return list(self._values.get(name, ()))
-
-
-def _depth_before_fault(text):
-    """How deep the elements of XML text nest up to where it stops being well-formed."""
-    parser = xml.parsers.expat.ParserCreate()
-    depth = deepest = 0
-
-    def start(*_):
-        nonlocal depth, deepest
-        depth += 1
-        deepest = max(deepest, depth)
-
-    def end(*_):
-        nonlocal depth
-        depth -= 1
-
-    parser.StartElementHandler, parser.EndElementHandler = start, end
-    try:
-        parser.Parse(text, True)
-    except (xml.parsers.expat.ExpatError, ValueError):
-        pass
-    return deepest
 
 
 def date_created(packet):

@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import sys
 import time
+import zlib
 
 import pytest
 from PIL import Image
@@ -247,3 +248,42 @@ def write_png(path, size=(300, 200), color=(20, 160, 60, 255)):
 
 def by_rel(photos):
     return {photo["rel"]: photo for photo in photos}
+
+
+def with_png_text(path, keyword, text, kind=b"zTXt", after_pixels=False):
+    """Puts a text chunk into a PNG as other programs write one: before the picture data (or after
+    it, as the PNG standard allows), compressed in a zTXt, plain in a tEXt or in an iTXt."""
+    body = keyword.encode("latin-1") + b"\x00"
+    if kind == b"zTXt":
+        body += b"\x00" + zlib.compress(text)
+    elif kind == b"iTXt":
+        body += b"\x00\x00\x00\x00" + text
+    else:
+        body += text
+    chunk = len(body).to_bytes(4, "big") + kind + body + zlib.crc32(kind + body).to_bytes(4, "big")
+    data = path.read_bytes()
+    at = data.index(b"IEND") - 4 if after_pixels else data.index(b"IDAT") - 4
+    path.write_bytes(data[:at] + chunk + data[at:])
+    return path
+
+
+def raw_profile(kind, data):
+    """A raw profile as ImageMagick writes it into a PNG text chunk: its kind, its length, then its
+    bytes in hexadecimal, 72 digits a line."""
+    digits = data.hex()
+    lines = "\n".join(digits[offset:offset + 72] for offset in range(0, len(digits), 72))
+    return f"\n{kind}\n{len(data):8d}\n{lines}\n".encode("ascii")
+
+
+def iptc_dataset(number, text, length=None):
+    """One dataset of IPTC's application record, as a program that wrote it leaves it."""
+    return b"\x1c\x02" + bytes([number]) + (len(text) if length is None else length).to_bytes(2, "big") + text
+
+
+def with_jpeg_iptc(path, datasets):
+    """Puts raw IPTC datasets into a JPEG's Photoshop APP13 segment, as a tool that wrote them would."""
+    resource = b"8BIM\x04\x04\x00\x00" + len(datasets).to_bytes(4, "big") + datasets + b"\x00" * (len(datasets) % 2)
+    payload = b"Photoshop 3.0\x00" + resource
+    data = path.read_bytes()
+    path.write_bytes(data[:2] + b"\xff\xed" + (len(payload) + 2).to_bytes(2, "big") + payload + data[2:])
+    return path

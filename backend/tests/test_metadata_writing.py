@@ -12,9 +12,9 @@ import subprocess
 import time
 
 import pytest
-from PIL import Image, IptcImagePlugin
+from PIL import Image
 
-from conftest import by_rel, exiftool_in_front, write_jpeg
+from conftest import by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_jpeg_iptc, with_png_text, write_jpeg
 from heif_writer import have_heif_encoder, write_heic
 from kestrela_backend.kept_originals import birth_time_ns
 
@@ -235,7 +235,13 @@ OTHER_PROGRAMS = ["-IFD0:Make=Canon", "-IFD0:Model=Canon EOS R6", "-IFD0:Artist=
 # A caption 10 bytes short of IPTC's 2 000.
 CAPTION_AT_LIMIT = "Подпись агентства " * 58 + "агентства"
 # IPTC as older Windows tools and agencies wrote it: in their own code page, declaring none.
-LEGACY_SETS = {"cp1251.jpg": "cp1251", "latin1.jpg": "cp1252"}
+LEGACY_SETS = {"cp1251.jpg": "cp1251", "latin1.jpg": "cp1252", "stray.jpg": "cp1251", "undefined.jpg": "cp1251",
+               "lone.jpg": "cp1252", "legacy.png": "cp1251", "legacy.tif": "cp1251", "repeated.jpg": "cp1251",
+               "unknown.jpg": "cp1252"}
+# A keyword past IPTC's 64 bytes: XMP holds it whole, IPTC what the limit leaves (as this backend's
+# earlier builds and other editors wrote it).
+LONG_KEYWORD = "Достопримечательности Санкт-Петербурга"
+CUT_KEYWORD = "Достопримечательности Санкт-Петер"
 FILES_OF_OTHER_PROGRAMS = {
     "keywords.jpg": ["-XMP-dc:Subject=альфа", "-XMP-dc:Subject=бета", "-IPTC:Keywords=бета", "-IPTC:Keywords=гамма"],
     "descriptions.jpg": ["-XMP-dc:Description=Описание XMP", "-IFD0:ImageDescription=Described in EXIF",
@@ -255,14 +261,36 @@ FILES_OF_OTHER_PROGRAMS = {
                        "-IPTC:Sub-location=Набережная"],
     "iptc-keywords.jpg": ["-IPTC:CodedCharacterSet=UTF8", "-IPTC:Keywords=альфа", "-IPTC:Keywords=гамма"],
     "long-caption.jpg": ["-IPTC:CodedCharacterSet=UTF8", f"-IPTC:Caption-Abstract={CAPTION_AT_LIMIT}"],
+    # A Latin letter typed for a Cyrillic one ("Москвe"), a byte CP1251 leaves undefined, accented
+    # letters standing alone: each text still reads in its own set.
+    "stray.jpg": ["-charset", "iptc=cp1251", "-IPTC:Caption-Abstract=Прогулка по Москвe летом", "-IPTC:Keywords=Москва",
+                  "-IPTC:City=Самара"],
+    "undefined.jpg": ["-charset", "iptc=cp1251", "-IPTC:Caption-Abstract=Прогулка по Москве\x98", "-IPTC:Keywords=зима"],
+    "lone.jpg": ["-charset", "iptc=cp1252", "-IPTC:Caption-Abstract=Il Colosseo è chiuso", "-IPTC:Keywords=Lisboa é linda",
+                 "-IPTC:City=à Nice"],
+    "legacy.png": [],
+    "legacy.tif": ["-charset", "iptc=cp1251", "-IPTC:Caption-Abstract=Прогулка по Москве", "-IPTC:City=Самара"],
+    "repeated.jpg": [],
+    "long-keyword.jpg": ["-IPTC:CodedCharacterSet=UTF8", f"-XMP-dc:Subject={LONG_KEYWORD}", f"-IPTC:Keywords={CUT_KEYWORD}"],
+    # A letter whose set nothing in the file tells (à in CP1252, а in CP1251).
+    "unknown.jpg": ["-charset", "iptc=cp1252", "-IPTC:Keywords=à"],
+}
+# IPTC other programs keep where exiftool's writing could not: in a PNG as ImageMagick does (IPTC
+# datasets as a raw profile), a second, empty caption after the real one.
+RAW_IPTC = {
+    "legacy.png": lambda path: with_png_text(path, "Raw profile type iptc", raw_profile("iptc", iptc_dataset(
+        120, "Прогулка по Москве".encode("cp1251")) + iptc_dataset(90, "Самара".encode("cp1251"))
+        + iptc_dataset(101, "Россия".encode("cp1251")))),
+    "repeated.jpg": lambda path: with_jpeg_iptc(path, iptc_dataset(120, "Прогулка по Москве".encode("cp1251"))
+                                                + iptc_dataset(25, "зима".encode("cp1251")) + iptc_dataset(120, b"")),
 }
 EXIFTOOL = ["exiftool", "-charset", "utf8", "-charset", "iptc=utf8"]
 # What any write may change besides the tags it is about: the file's own size and dates, and the
 # digest, record versions and tool name exiftool keeps beside what it wrote (the IPTC record's version
-# goes with its last item).
+# goes with its last item), and where a TIFF's pixels now begin.
 BOOKKEEPING = {"System:FileSize", "System:FileModifyDate", "System:FileAccessDate", "System:FileInodeChangeDate",
                "File:CurrentIPTCDigest", "Photoshop:IPTCDigest", "IPTC:ApplicationRecordVersion",
-               "IPTC:EnvelopeRecordVersion", "XMP-x:XMPToolkit"}
+               "IPTC:EnvelopeRecordVersion", "XMP-x:XMPToolkit", "IFD0:StripOffsets"}
 _LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
 
 
@@ -270,17 +298,28 @@ _LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
 def other_programs_files(tmp_path_factory):
     folder = tmp_path_factory.mktemp("written by others")
     for index, (name, tags) in enumerate(FILES_OF_OTHER_PROGRAMS.items()):
-        write_jpeg(folder / name, color=(20 * index, 90, 160), shot="2020:01:02 03:04:05")
+        color = (20 * index % 256, 90, 160)
+        if name.endswith(".jpg"):
+            write_jpeg(folder / name, color=color, shot="2020:01:02 03:04:05")
+        else:
+            Image.new("RGB", (320, 240), color).save(folder / name)
         subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_PROGRAMS, *tags, str(folder / name)], check=True)
+        if name in RAW_IPTC:
+            RAW_IPTC[name](folder / name)
     assert len(iptc_datasets(folder / "long-caption.jpg")[(2, 120)][0]) == 1990
     assert iptc_datasets(folder / "cp1251.jpg")[(2, 120)][0] == "Старая подпись агентства".encode("cp1251")
     return folder
 
 
 def iptc_datasets(path):
-    with Image.open(path) as image:
-        return {key: value if isinstance(value, list) else [value]
-                for key, value in (IptcImagePlugin.getiptcinfo(image) or {}).items()}
+    """The file's IPTC datasets by (record, dataset), from the block exiftool finds (in any container)."""
+    block = subprocess.run(["exiftool", "-b", "-IPTC", str(path)], check=True, capture_output=True).stdout
+    found, offset = {}, 0
+    while offset + 5 <= len(block) and block[offset] == 0x1C:
+        length = int.from_bytes(block[offset + 3:offset + 5], "big")
+        found.setdefault((block[offset + 1], block[offset + 2]), []).append(block[offset + 5:offset + 5 + length])
+        offset += 5 + length
+    return found
 
 
 def listings(folder, standard=False):
@@ -338,6 +377,16 @@ WRITE_CASES = {
             "cp1251.jpg": {"XMP-dc:Subject": "Москва, зима, бета, пакет", "IPTC:Keywords": "Москва, зима, бета, пакет", **UTF8},
             "latin1.jpg": {"XMP-dc:Subject": "Genève, Zürich, бета, пакет", "IPTC:Keywords": "Genève, Zürich, бета, пакет", **UTF8},
             "iptc-keywords.jpg": {"XMP-dc:Subject": "альфа, гамма, бета, пакет", "IPTC:Keywords": "альфа, гамма, бета, пакет"},
+            "stray.jpg": {"XMP-dc:Subject": "Москва, бета, пакет", "IPTC:Keywords": "Москва, бета, пакет", **UTF8},
+            "undefined.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет", **UTF8},
+            "lone.jpg": {"XMP-dc:Subject": "Lisboa é linda, бета, пакет", "IPTC:Keywords": "Lisboa é linda, бета, пакет", **UTF8},
+            # The second, empty caption goes with the rewriting of the real one in UTF-8.
+            "repeated.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет",
+                             "IPTC:Caption-Abstract": "Прогулка по Москве", **UTF8},
+            # The cut copy is the whole keyword, and is not written again.
+            "long-keyword.jpg": {"XMP-dc:Subject": f"{LONG_KEYWORD}, бета, пакет", "IPTC:Keywords": f"{CUT_KEYWORD}, бета, пакет"},
+            # IPTC keeps a text whose set is not known as it is: the new keywords go to XMP alone.
+            "unknown.jpg": {"XMP-dc:Subject": "à, бета, пакет"},
         }, {"XMP-dc:Subject": "бета, пакет"})),
     "keywords set": (
         {"keywords": ["пакет"]},
@@ -346,6 +395,13 @@ WRITE_CASES = {
             "cp1251.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
             "latin1.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
             "iptc-keywords.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
+            "stray.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "undefined.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "lone.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "repeated.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", "IPTC:Caption-Abstract": "Прогулка по Москве", **UTF8},
+            "long-keyword.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
+            # Replaced, the text whose set is not known is gone: nothing keeps IPTC from UTF-8.
+            "unknown.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
         }, {"XMP-dc:Subject": "пакет"})),
     "keywords cleared": (
         {"keywords": []},
@@ -354,6 +410,8 @@ WRITE_CASES = {
             "cp1251.jpg": {"IPTC:Keywords": None},
             "latin1.jpg": {"IPTC:Keywords": None},
             "iptc-keywords.jpg": {"IPTC:Keywords": None},
+            **{name: {"IPTC:Keywords": None} for name in ("stray.jpg", "undefined.jpg", "lone.jpg", "repeated.jpg", "unknown.jpg")},
+            "long-keyword.jpg": {"XMP-dc:Subject": None, "IPTC:Keywords": None},
         })),
     "description added": (
         {"description": "Добавка", "descriptionMode": "add"},
@@ -368,12 +426,17 @@ WRITE_CASES = {
             "latin1.jpg": {"IPTC:Caption-Abstract": "Café crème.Добавка", "XMP-dc:Description": "Café crème.Добавка", **UTF8},
             # IPTC's 2 000 bytes hold four letters of the addition; XMP holds it whole.
             "long-caption.jpg": {"IPTC:Caption-Abstract": CAPTION_AT_LIMIT + ".Доба", "XMP-dc:Description": CAPTION_AT_LIMIT + ".Добавка"},
+            **{name: {"IPTC:Caption-Abstract": f"{caption}.Добавка", "XMP-dc:Description": f"{caption}.Добавка", **UTF8}
+               for name, caption in (("stray.jpg", "Прогулка по Москвe летом"), ("undefined.jpg", "Прогулка по Москве\x98"),
+                                     ("lone.jpg", "Il Colosseo è chiuso"), ("legacy.png", "Прогулка по Москве"),
+                                     ("legacy.tif", "Прогулка по Москве"), ("repeated.jpg", "Прогулка по Москве"))},
         }, {"XMP-dc:Description": "Добавка", "IFD0:ImageDescription": "Добавка"})),
     "description set": (
         {"description": "Новое"},
         lambda name, before: {"XMP-dc:Description": "Новое", "IFD0:ImageDescription": "Новое",
                               **({"IPTC:Caption-Abstract": "Новое"} if "IPTC:Caption-Abstract" in dict(before) else {}),
-                              **(UTF8 if name in ("descriptions.jpg", "caption.jpg", "cp1251.jpg", "latin1.jpg") else {})}),
+                              **(UTF8 if name in ("descriptions.jpg", "caption.jpg", "cp1251.jpg", "latin1.jpg", "stray.jpg",
+                                                  "undefined.jpg", "lone.jpg", "legacy.png", "legacy.tif", "repeated.jpg") else {})}),
     "description cleared": (
         {"description": ""},
         lambda name, before: {key: None for key, _ in before
@@ -395,8 +458,9 @@ WRITE_CASES = {
             # The IPTC place is set with XMP's where the file has one; its region holds 32 bytes.
             "iptc-place.jpg": {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
                                "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8},
-            "cp1251.jpg": {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
-                           "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8},
+            **{name: {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
+                      "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8}
+               for name in ("cp1251.jpg", "stray.jpg", "lone.jpg", "legacy.png", "legacy.tif")},
         }.get(name, {})}),
     "spot set": (
         None,
@@ -405,8 +469,11 @@ WRITE_CASES = {
             "iptc-place.jpg": {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Самара",
                                "XMP-photoshop:State": "Самарская обл.", "XMP-iptcCore:Location": "Пристань",
                                "IPTC:Sub-location": "Пристань", **UTF8},
-            "cp1251.jpg": {"XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань",
-                           **UTF8},
+            **{name: {"XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань",
+                      **UTF8} for name in ("cp1251.jpg", "stray.jpg", "legacy.tif")},
+            "lone.jpg": {"XMP-photoshop:City": "à Nice", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань", **UTF8},
+            "legacy.png": {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань",
+                           "IPTC:Sub-location": "Пристань", **UTF8},
         }, {"XMP-iptcCore:Location": "Пристань"})),
     "place cleared": (
         {"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False, "replaceCoordinates": True}},
@@ -469,12 +536,26 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
      "Старая подпись агентства\nпервая\nвторая"),
     ("latin1.jpg", {"XMP-dc:Subject": "Genève, Zürich, пакет", "IPTC:Keywords": "Genève, Zürich, пакет",
                     "IPTC:Caption-Abstract": "Café crème.первая.вторая"}, "Café crème\nпервая\nвторая"),
+    ("stray.jpg", {"XMP-dc:Subject": "Москва, пакет", "IPTC:Keywords": "Москва, пакет", "IPTC:City": "Самара",
+                   "IPTC:Caption-Abstract": "Прогулка по Москвe летом.первая.вторая"}, "Прогулка по Москвe летом\nпервая\nвторая"),
+    ("undefined.jpg", {"XMP-dc:Subject": "зима, пакет", "IPTC:Keywords": "зима, пакет",
+                       "IPTC:Caption-Abstract": "Прогулка по Москве\x98.первая.вторая"}, "Прогулка по Москве\x98\nпервая\nвторая"),
+    ("lone.jpg", {"XMP-dc:Subject": "Lisboa é linda, пакет", "IPTC:Keywords": "Lisboa é linda, пакет", "IPTC:City": "à Nice",
+                  "IPTC:Caption-Abstract": "Il Colosseo è chiuso.первая.вторая"}, "Il Colosseo è chiuso\nпервая\nвторая"),
+    ("legacy.png", {"XMP-dc:Subject": "пакет", "IPTC:City": "Самара", "IPTC:Country-PrimaryLocationName": "Россия",
+                    "IPTC:Caption-Abstract": "Прогулка по Москве.первая.вторая"}, "Прогулка по Москве\nпервая\nвторая"),
+    ("legacy.tif", {"XMP-dc:Subject": "пакет", "IPTC:City": "Самара",
+                    "IPTC:Caption-Abstract": "Прогулка по Москве.первая.вторая"}, "Прогулка по Москве\nпервая\nвторая"),
+    ("repeated.jpg", {"XMP-dc:Subject": "зима, пакет", "IPTC:Keywords": "зима, пакет",
+                      "IPTC:Caption-Abstract": "Прогулка по Москве.первая.вторая"}, "Прогулка по Москве\nпервая\nвторая"),
+    ("long-keyword.jpg", {"XMP-dc:Subject": f"{LONG_KEYWORD}, пакет", "IPTC:Keywords": f"{CUT_KEYWORD}, пакет"}, "первая\nвторая"),
 ])
 def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_letter(
         backend, tmp_path, other_programs_files, command, name, tags, description):
     folder = tmp_path / "photos"
     shutil.copytree(other_programs_files, folder)
     photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])[name]
+    before = listings(folder)[name]
     for text in ("первая", "вторая"):
         reading = read(backend, photo["id"])
         changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"})
@@ -482,9 +563,11 @@ def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_l
             backend.ok(command, photo["id"], changes, reading["revision"])
         else:
             backend.ok(command, backend.selection([photo["id"]]), changes)
-    # Read as a reader that knows no legacy set reads it.
-    values = dict(listings(folder, standard=True)[name])
+    # Read as a reader that knows no legacy set reads it; nothing else changed.
+    after = listings(folder, standard=True)[name]
+    values = dict(after)
     assert {key: values.get(key) for key in tags} == tags
+    assert changed_tags(before, after) <= {*tags, "IPTC:CodedCharacterSet", "XMP-dc:Description", "IFD0:ImageDescription"}
     for command in ("metadata-preview", "metadata"):
         reading = backend.ok(command, photo["id"]).value("metadata")
         assert reading["description"] == description, command
@@ -501,6 +584,14 @@ READINGS = {
     "long-caption.jpg": (CAPTION_AT_LIMIT, [], None),
     "keywords.jpg": (None, ["бета", "гамма", "альфа"], None),
     "place.jpg": (None, [], ("Россия", "Самара", "Самарская область", "Набережная")),
+    "stray.jpg": ("Прогулка по Москвe летом", ["Москва"], ("", "Самара", "", "")),
+    "undefined.jpg": ("Прогулка по Москве\x98", ["зима"], None),
+    "lone.jpg": ("Il Colosseo è chiuso", ["Lisboa é linda"], ("", "à Nice", "", "")),
+    "legacy.png": ("Прогулка по Москве", [], ("Россия", "Самара", "", "")),
+    "legacy.tif": ("Прогулка по Москве", [], ("", "Самара", "", "")),
+    "repeated.jpg": ("Прогулка по Москве", ["зима"], None),
+    "long-keyword.jpg": (None, [LONG_KEYWORD], None),
+    "unknown.jpg": (None, ["à"], None),
 }
 
 
@@ -523,6 +614,9 @@ def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_cat
     assert texts["cp1251.jpg"] == "Старая подпись агентства Москва зима Самара"
     assert texts["iptc-place.jpg"] == "Россия Самара Самарская обл. Набережная"
     assert texts["latin1.jpg"] == "Café crème Genève Zürich"
+    assert texts["lone.jpg"] == "Il Colosseo è chiuso Lisboa é linda à Nice"
+    assert texts["legacy.png"] == "Прогулка по Москве Россия Самара"
+    assert texts["long-keyword.jpg"] == LONG_KEYWORD
 
 
 def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_time(backend, tmp_path, other_programs_files):

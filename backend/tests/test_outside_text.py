@@ -8,8 +8,10 @@ import shutil
 import time
 
 import pytest
+from PIL import Image
 
-from conftest import by_rel, exiftool_in_front, write_jpeg
+from conftest import (by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_jpeg_iptc, with_png_text, write_jpeg,
+                      write_png)
 from test_scan import with_xmp
 
 NESTED_JSON = "[" * 5000 + "]" * 5000
@@ -70,9 +72,10 @@ def asked_of_exiftool(backend, tmp_path):
 EXTENDED_MARKER = b"http://ns.adobe.com/xmp/extension/\0"
 
 
-def with_extended_xmp(path, packet, guid=b"5B1C0F8A2D7E4F30A1B2C3D4E5F60718"):
+def with_extended_xmp(path, packet, guid=b"5B1C0F8A2D7E4F30A1B2C3D4E5F60718", pieces=None):
     """Puts packet into a JPEG as extended XMP, in pieces of one segment each as editors write a
-    packet beyond 64 KiB, with the standard packet naming it."""
+    packet beyond 64 KiB (or as pieces, a list of (offset, bytes), says), with the standard packet
+    naming it."""
     standard = (
         f"<x:xmpmeta {XMP_NAMESPACES[0]}><rdf:RDF {XMP_NAMESPACES[1]}><rdf:Description rdf:about='' "
         f"xmlns:xmpNote='http://ns.adobe.com/xmp/note/' xmpNote:HasExtendedXMP='{guid.decode()}'/>"
@@ -81,8 +84,8 @@ def with_extended_xmp(path, packet, guid=b"5B1C0F8A2D7E4F30A1B2C3D4E5F60718"):
     with_xmp(path, standard)
     data = path.read_bytes()
     segments = b""
-    for offset in range(0, len(packet), 65000):
-        body = EXTENDED_MARKER + guid + len(packet).to_bytes(4, "big") + offset.to_bytes(4, "big") + packet[offset:offset + 65000]
+    for offset, piece in pieces or [(offset, packet[offset:offset + 65000]) for offset in range(0, len(packet), 65000)]:
+        body = EXTENDED_MARKER + guid + len(packet).to_bytes(4, "big") + offset.to_bytes(4, "big") + piece
         segments += b"\xff\xe1" + (len(body) + 2).to_bytes(2, "big") + body
     path.write_bytes(data[:2] + segments + data[2:])
     return path
@@ -93,64 +96,117 @@ def oversized_xmp(beside):
     return nested_xmp(2, beside + "<dc:format>" + "а" * (5 << 19) + "</dc:format>")
 
 
-@pytest.mark.parametrize("carry, packet, refusal", [
-    (with_xmp, lambda: nested_xmp(5000, BESIDE), "XMP-данные файла вложены слишком глубоко (уровней: 5003), их разбор занял бы минуты"),
-    (with_extended_xmp, lambda: nested_xmp(5000, BESIDE), "XMP-данные файла вложены слишком глубоко (уровней: 5003), их разбор занял бы минуты"),
-    (with_extended_xmp, lambda: oversized_xmp(BESIDE), "XMP-данные файла слишком велики (5.2 МБ), их разбор занял бы минуты"),
-], ids=["deep packet", "deep extended XMP", "oversized extended XMP"])
-def test_xmp_exiftool_would_stall_on_is_read_and_indexed_without_it_and_not_written(backend, tmp_path, carry, packet, refusal):
-    folder = tmp_path / "photos"
-    with_xmp(write_jpeg(folder / "shallow.jpg", color=(3, 40, 90)), nested_xmp(3, BESIDE))
-    carry(write_jpeg(folder / "deep.jpg", color=(200, 40, 90)), packet())
-    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
-    log = asked_of_exiftool(backend, tmp_path)
-
-    ids = [photos[name]["id"] for name in ("shallow.jpg", "deep.jpg")]
-    indexed = backend.ok("index-photo-text", backend.selection(ids)).value("photoUpdate")
-    searched = {record["rel"]: record.get("searchText") for record in indexed["photos"]}
-    # The deep file is indexed from the quick reading of its standard packet.
-    assert searched["shallow.jpg"] == "пристань Казань" and set(searched) == {"shallow.jpg", "deep.jpg"}
-    # "Перечитать из файла": the quick reading, and the photo stays editable.
-    metadata = backend.ok("metadata", photos["deep.jpg"]["id"]).value("metadata")
-    assert metadata["canEdit"] is True
-
-    deep = folder / "deep.jpg"
-    before = deep.read_bytes()
-    single = backend.run("write-metadata", photos["deep.jpg"]["id"], json.dumps({"keywords": ["мост"]}), photos["deep.jpg"]["stamp"])
-    assert single.error == f"«deep.jpg»: метаданные не записаны — {refusal}."
-    batch = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
-    # The batch goes on past the refused file.
-    assert batch == {"written": 1, "errors": [{"photo": photos["deep.jpg"]["id"], "error": single.error}]}
-    assert deep.read_bytes() == before
-    asked = log.read_text(encoding="utf-8")
-    assert "shallow.jpg" in asked and "deep.jpg" not in asked
+def deep_jpeg(carry):
+    def make(folder, packet):
+        path = write_jpeg(folder / "deep.jpg", color=(200, 40, 90))
+        carry(path, packet)
+        return path
+    return make
 
 
-def with_iptc(path, datasets):
-    """Puts raw IPTC datasets into a JPEG's Photoshop APP13 segment, as a tool that wrote them would."""
-    resource = b"8BIM\x04\x04\x00\x00" + len(datasets).to_bytes(4, "big") + datasets + b"\x00" * (len(datasets) % 2)
-    payload = b"Photoshop 3.0\x00" + resource
+def deep_png(keyword, kind=b"zTXt", profile=None, after_pixels=False):
+    """A PNG carrying the packet in a text chunk, or as a raw profile of that kind (as ImageMagick writes XMP)."""
+    def make(folder, packet):
+        path = write_png(folder / "deep.png", color=(200, 40, 90, 255))
+        return with_png_text(path, keyword, raw_profile(profile, packet) if profile else packet, kind, after_pixels)
+    return make
+
+
+def deep_gif(folder, packet):
+    """A GIF carrying the packet as other programs do: an application extension whose sub-blocks are
+    the packet itself, followed by the "magic trailer" that lets a reader step over it."""
+    path = folder / "deep.gif"
+    Image.new("P", (64, 48), 3).save(path, "GIF")
     data = path.read_bytes()
-    path.write_bytes(data[:2] + b"\xff\xed" + (len(payload) + 2).to_bytes(2, "big") + payload + data[2:])
+    extension = b"\x21\xff\x0bXMP DataXMP" + packet + bytes([1, *range(255, -1, -1)]) + b"\x00"
+    at = data.index(b"\x2c")
+    path.write_bytes(data[:at] + extension + data[at:])
     return path
 
 
-def dataset(number, text, length=None):
-    return b"\x1c\x02" + bytes([number]) + (len(text) if length is None else length).to_bytes(2, "big") + text
+DEEP = "XMP-данные файла вложены слишком глубоко (уровней: 5003), их разбор занял бы минуты"
+
+
+def not_well_formed(fault):
+    """A packet nested 5 000 deep after a fault that stops an XML parser, and not exiftool."""
+    return lambda: nested_xmp(5000, BESIDE + fault)
+
+
+def decoy_first(packet):
+    """The extended XMP with a piece at offset 0 before the real one: exiftool reads the last."""
+    return [(0, b"<<<<&&&&"), *[(offset, packet[offset:offset + 65000]) for offset in range(0, len(packet), 65000)]]
+
+
+def stray_piece(packet):
+    """The extended XMP with a piece beside the offsets exiftool follows."""
+    return [(0, packet[:200]), (5, b"<<<<&&&&"), (200, packet[200:])]
+
+
+# Each way XMP can reach exiftool: the file, the packet it carries, and whether the photo is editable.
+HOSTILE_XMP = {
+    "deep packet": (deep_jpeg(with_xmp), lambda: nested_xmp(5000, BESIDE), DEEP, True),
+    "deep extended XMP": (deep_jpeg(with_extended_xmp), lambda: nested_xmp(5000, BESIDE), DEEP, True),
+    "oversized extended XMP": (deep_jpeg(with_extended_xmp), lambda: oversized_xmp(BESIDE),
+                               "XMP-данные файла слишком велики (5.2 МБ), их разбор занял бы минуты", True),
+    "extended XMP after a decoy piece": (
+        deep_jpeg(lambda path, packet: with_extended_xmp(path, packet, pieces=decoy_first(packet))),
+        lambda: nested_xmp(5000, BESIDE), DEEP, True),
+    "extended XMP beside a stray piece": (
+        deep_jpeg(lambda path, packet: with_extended_xmp(path, packet, pieces=stray_piece(packet))),
+        lambda: nested_xmp(5000, BESIDE), DEEP, True),
+    "undefined entity before the nesting": (deep_jpeg(with_xmp), not_well_formed("&nope;"), DEEP, True),
+    "stray bracket before the nesting": (deep_jpeg(with_xmp), not_well_formed("a < b"), DEEP, True),
+    "PNG raw profile": (deep_png("Raw profile type xmp", profile="xmp"), lambda: nested_xmp(5000, BESIDE), DEEP, True),
+    "PNG raw profile as APP1": (deep_png("Raw profile type APP1", b"tEXt", profile="APP1"),
+                                lambda: b"http://ns.adobe.com/xap/1.0/\0" + nested_xmp(5000, BESIDE), DEEP, True),
+    "PNG packet after the pixels": (deep_png("XML:com.adobe.xmp", b"iTXt", after_pixels=True),
+                                    lambda: nested_xmp(5000, BESIDE), DEEP, True),
+    "GIF extension": (deep_gif, lambda: nested_xmp(5000, BESIDE), DEEP, False),
+}
+
+
+@pytest.mark.parametrize("case", list(HOSTILE_XMP))
+def test_xmp_exiftool_would_stall_on_is_read_and_indexed_without_it_and_not_written(backend, tmp_path, case):
+    make, packet, refusal, editable = HOSTILE_XMP[case]
+    folder = tmp_path / "photos"
+    with_xmp(write_jpeg(folder / "shallow.jpg", color=(3, 40, 90)), nested_xmp(3, BESIDE))
+    deep = make(folder, packet())
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    log = asked_of_exiftool(backend, tmp_path)
+
+    ids = [photos[name]["id"] for name in ("shallow.jpg", deep.name)]
+    indexed = backend.ok("index-photo-text", backend.selection(ids)).value("photoUpdate")
+    searched = {record["rel"]: record.get("searchText") for record in indexed["photos"]}
+    # The deep file is indexed from the quick reading of its standard packet.
+    assert searched["shallow.jpg"] == "пристань Казань" and set(searched) == {"shallow.jpg", deep.name}
+    # "Перечитать из файла": the quick reading, and the photo stays editable.
+    metadata = backend.ok("metadata", photos[deep.name]["id"]).value("metadata")
+    assert metadata["canEdit"] is editable
+
+    before = deep.read_bytes()
+    photo = photos[deep.name]
+    single = backend.run("write-metadata", photo["id"], json.dumps({"keywords": ["мост"]}), photo["stamp"])
+    assert single.error == f"«{deep.name}»: метаданные не записаны — {refusal}."
+    batch = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
+    # The batch goes on past the refused file.
+    assert batch == {"written": 1, "errors": [{"photo": photo["id"], "error": single.error}]}
+    assert deep.read_bytes() == before
+    asked = log.read_text(encoding="utf-8")
+    assert "shallow.jpg" in asked and deep.name not in asked
 
 
 @pytest.mark.parametrize("datasets", [
     # Bytes that no code page makes a letter, beside a keyword.
-    dataset(120, b"\x98\x81\x9d\x8d") + dataset(25, "пляж".encode("cp1251")),
+    iptc_dataset(120, b"\x98\x81\x9d\x8d") + iptc_dataset(25, "пляж".encode("cp1251")),
     # A caption that says it is longer than the block.
-    dataset(25, b"sea") + dataset(120, b"short", length=60000),
+    iptc_dataset(25, b"sea") + iptc_dataset(120, b"short", length=60000),
     # A block that ends in the middle of a dataset's head, and one that is no IPTC at all.
-    dataset(25, b"sea") + b"\x1c\x02",
+    iptc_dataset(25, b"sea") + b"\x1c\x02",
     b"\x00" * 40,
 ])
 def test_iptc_blocks_that_no_program_would_write_cost_only_their_texts(backend, tmp_path, datasets):
     folder = tmp_path / "photos"
-    with_iptc(write_jpeg(folder / "a.jpg"), datasets)
+    with_jpeg_iptc(write_jpeg(folder / "a.jpg"), datasets)
     write_jpeg(folder / "b.jpg", color=(10, 10, 200))
     photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
     assert sorted(photos) == ["a.jpg", "b.jpg"]

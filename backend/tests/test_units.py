@@ -15,7 +15,9 @@ from kestrela_backend.errors import CommandError
 from kestrela_backend.face_records import catalog_people, person_record
 from kestrela_backend.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.image_probe import exif_date_text, xmp_date_text
-from kestrela_backend.iptc_text import IptcTexts, charset, cut
+from kestrela_backend.iptc_text import IptcTexts, cut, read_texts
+from kestrela_backend.metadata_containers import extended_xmp, raw_profile
+from kestrela_backend.xmp_packet import nesting_depth
 from kestrela_backend.leftovers import partial_thumbnail, remove_leftovers
 from kestrela_backend.output import Output, RawJson, copy_file
 from kestrela_backend.record_blocks import RecordBlocks
@@ -328,30 +330,56 @@ def test_pictures_of_a_worker_that_ended_unreaped_are_removed(tmp_path):
 
 
 UTF8_DECLARED = {(1, 90): [b"\x1b%G"]}
+CAPTION, KEYWORDS, CITY = (2, 120), (2, 25), (2, 90)
 
 
-@pytest.mark.parametrize("found, codec", [
-    ({}, "utf-8"),
-    ({(2, 120): [b"Plain ASCII caption"]}, "utf-8"),
-    ({(2, 120): ["Подпись".encode()], (2, 25): ["море".encode(), b"sea"]}, "utf-8"),
+def cp1251(text):
+    return text.encode("cp1251")
+
+
+def cp1252(text):
+    return text.encode("cp1252")
+
+
+# Each text of a file and how it reads (text, whether its set is known), by dataset.
+@pytest.mark.parametrize("found, expected", [
+    ({}, {}),
+    ({CAPTION: [b"Plain ASCII caption"]}, {CAPTION: [("Plain ASCII caption", True)]}),
+    ({CAPTION: ["Подпись".encode()], KEYWORDS: ["море".encode(), b"sea"]},
+     {CAPTION: [("Подпись", True)], KEYWORDS: [("море", True), ("sea", True)]}),
     # Cut at a byte limit in the middle of its last letter, as tools that truncate IPTC leave it.
-    ({(2, 120): "Самарская область".encode()[:32]}, "utf-8"),
-    ({(2, 120): ["Старая подпись агентства".encode("cp1251")], (2, 25): [b"Moscow"]}, "cp1251"),
-    ({(2, 120): ["Café crème".encode("cp1252")]}, "cp1252"),
-    ({(2, 120): ["Grüße aus Zürich".encode("cp1252")], (2, 90): ["Genève".encode("cp1252")]}, "cp1252"),
-    # Canon EOS in a Cyrillic caption: each word is of one script.
-    ({(2, 120): ["Снято на Canon EOS в Москве".encode("cp1251")]}, "cp1251"),
-    # Bytes no code page defines as a letter.
-    ({(2, 120): [b"\x98\x81\x9d"]}, "cp1252"),
+    ({CITY: ["Самарская область".encode()[:32]]}, {CITY: [("Самарская област", True)]}),
+    ({CAPTION: [cp1251("Старая подпись агентства")], KEYWORDS: [b"Moscow"]},
+     {CAPTION: [("Старая подпись агентства", True)], KEYWORDS: [("Moscow", True)]}),
+    ({CAPTION: [cp1252("Grüße aus Zürich")], CITY: [cp1252("Genève")]},
+     {CAPTION: [("Grüße aus Zürich", True)], CITY: [("Genève", True)]}),
+    # Canon EOS in a Cyrillic caption, a Latin letter typed for a Cyrillic one, a byte CP1251 leaves
+    # undefined (read as exiftool reads it): each text still reads as Cyrillic.
+    ({CAPTION: [cp1251("Снято на Canon EOS в Москве")]}, {CAPTION: [("Снято на Canon EOS в Москве", True)]}),
+    ({CAPTION: [cp1251("Прогулка по Москв") + b"e " + cp1251("летом")]}, {CAPTION: [("Прогулка по Москвe летом", True)]}),
+    ({CAPTION: [cp1251("Прогулка по Москве") + b"\x98"]}, {CAPTION: [("Прогулка по Москве\x98", True)]}),
+    # Accented letters standing alone among Latin words.
+    ({CAPTION: [cp1252("Il Colosseo è chiuso")], KEYWORDS: [cp1252("Lisboa é linda")], CITY: [cp1252("à Nice")]},
+     {CAPTION: [("Il Colosseo è chiuso", True)], KEYWORDS: [("Lisboa é linda", True)], CITY: [("à Nice", True)]}),
+    ({CAPTION: [cp1252("L'été à Paris")]}, {CAPTION: [("L'été à Paris", True)]}),
+    # An accented last letter is no UTF-8 cut in the middle of a character.
+    ({CAPTION: [cp1252("Café")], CITY: [cp1252("Kraków")]}, {CAPTION: [("Café", True)], CITY: [("Kraków", True)]}),
+    # Texts of one file written in different sets, and one whose words tell nothing taking the file's.
+    ({CAPTION: [cp1251("Прогулка по Москве")], KEYWORDS: [cp1252("Zürich"), cp1251("я")]},
+     {CAPTION: [("Прогулка по Москве", True)], KEYWORDS: [("Zürich", True), ("я", True)]}),
+    # Nothing tells this letter's set: read as exiftool reads it, not known.
+    ({KEYWORDS: [b"\xe0"]}, {KEYWORDS: [("à", False)]}),
     # The declaration holds whatever the bytes.
-    ({**UTF8_DECLARED, (2, 120): ["Подпись".encode("cp1251")]}, "utf-8"),
-    ({(1, 90): [b"\x1b-A"], (2, 120): ["Подпись".encode("cp1251")]}, "cp1252"),
+    ({**UTF8_DECLARED, CAPTION: ["Подпись".encode()]}, {CAPTION: [("Подпись", True)]}),
+    ({(1, 90): [b"\x1b-A"], CAPTION: [cp1251("Подпись")]}, {CAPTION: [("Ïîäïèñü", True)]}),
     # The record's version and the preview are no text.
-    ({(2, 0): [b"\x00\x04"], (2, 202): [b"\xff\xd8\xff"], (2, 120): [b"ok"]}, "utf-8"),
-])
-def test_iptc_texts_are_read_in_the_set_they_were_written_in(found, codec):
-    found = {key: value if isinstance(value, list) else [value] for key, value in found.items()}
-    assert charset(found) == codec
+    ({(2, 0): [b"\x00\x04"], (2, 202): [b"\xff\xd8\xff"], CAPTION: [b"ok"]}, {CAPTION: [("ok", True)]}),
+], ids=["none", "ascii", "utf-8", "utf-8 cut", "cp1251", "cp1252", "cp1251 with latin words", "stray latin letter",
+        "undefined byte", "lone accents", "accents between letters", "accented last letter", "sets per text", "unknown", "declared utf-8",
+        "declared latin", "no text"])
+def test_each_iptc_text_is_read_in_the_set_its_own_words_tell(found, expected):
+    texts = read_texts(found)
+    assert {key: [(text.text, text.known) for text in values] for key, values in texts.items()} == expected
 
 
 def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():
@@ -365,6 +393,45 @@ def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():
                                   ("Добавка", 5, "До"), ("Подпись\nДобавка", 15, "Подпись"), ("e\u0301" * 3, 4, "e\u0301e"), ("", 2, "")]:
         assert cut(text, limit) == expected
         assert len(cut(text, limit).encode()) <= limit
+
+
+# How deep exiftool nests reading a packet, well-formed or not.
+@pytest.mark.parametrize("packet, depth", [
+    (b"<x:xmpmeta><rdf:RDF><rdf:Description a='1'/><dc:n><dc:n>x</dc:n></dc:n></rdf:RDF></x:xmpmeta>", 4),
+    # A fault an XML parser stops at hides nothing.
+    (b"<a>&nope; <b>" + b"<n>" * 70 + b"</n>" * 70 + b"</b></a>", 72),
+    # Closing tags of no open element do not close others; an element never closed is never entered.
+    (b"<a1></z><a2></z><a3>x</a3></a2></a1>", 3),
+    (b"<a>" * 100, 0),
+    # exiftool matches a dot in a name as any character: such an element counts as never closed.
+    (b"<n.><n.><n.>x</na>", 3),
+    # UTF-16, as exiftool reads it.
+    ("<a><b></b></a>".encode("utf-16-le"), 2),
+])
+def test_xmp_nesting_is_measured_as_exiftool_nests(packet, depth):
+    assert nesting_depth(packet) == depth
+
+
+def extended_segments(pieces, size, guid=b"5B1C0F8A2D7E4F30A1B2C3D4E5F60718"):
+    return [("APP1", b"http://ns.adobe.com/xmp/extension/\0" + guid + size.to_bytes(4, "big") + offset.to_bytes(4, "big") + piece)
+            for offset, piece in pieces]
+
+
+@pytest.mark.parametrize("pieces, size, packets", [
+    ([(0, b"abc"), (3, b"def")], 6, [b"abcdef"]),
+    # The last piece at an offset counts; a piece off the offsets followed is not read.
+    ([(0, b"<<<"), (0, b"abc"), (1, b"zz"), (3, b"def")], 6, [b"abcdef"]),
+    # Pieces that do not reach the full length: not read.
+    ([(0, b"abc")], 6, []),
+])
+def test_extended_xmp_is_put_together_as_exiftool_puts_it(pieces, size, packets):
+    assert extended_xmp(extended_segments(pieces, size)) == packets
+
+
+def test_png_raw_profiles_read_every_character_as_a_digit_as_exiftool_does():
+    assert raw_profile(b"\nxmp\n      4\n3c61 2f3e\n") == b"<a/>"
+    # "g" counts as 0 and a last lone digit as its high half.
+    assert raw_profile(b"\nxmp\n 2\n6g6\n") == b"\x60\x60"
 
 
 FAKE_EXIFTOOL = r'''#!/usr/bin/env python3
