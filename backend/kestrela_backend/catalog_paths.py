@@ -7,6 +7,7 @@ and a copy restored is checked for them before it becomes the catalog."""
 
 import os
 import re
+import uuid
 
 # The subfolder of the thumbnail folder that holds the pictures of faces.
 FACE_FOLDER = "faces"
@@ -55,10 +56,21 @@ def picture_file(thumbnail_folder, path):
     return path
 
 
-def original_folder_fits(name, photo_id):
-    """Whether name is the folder under "originals/" that this backend makes for photo_id's file."""
+def new_original_folder(photo_id):
+    """A new name of the folder under "originals/" that keeps photo_id's original."""
+    return f"p{photo_id}-{uuid.uuid4().hex[:8]}"
+
+
+def original_folder_photo(name):
+    """The photo a folder under "originals/" named name was made for, or None for a name this backend
+    never gives one (a path, "..", a name of its own)."""
     match = _ORIGINAL_FOLDER.fullmatch(name) if isinstance(name, str) else None
-    return match is not None and int(match.group(1)) == photo_id
+    return int(match.group(1)) if match else None
+
+
+def original_folder_fits(name, photo_id):
+    """Whether name is a folder under "originals/" that this backend makes for photo_id's file."""
+    return original_folder_photo(name) == photo_id
 
 
 def block_file(list_folder, name):

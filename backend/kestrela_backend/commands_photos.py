@@ -1,6 +1,6 @@
 """Single photos: renaming, linking a moved file, acknowledging a missing file, rotating."""
 
-import functools
+import errno
 import os
 import sqlite3
 import stat
@@ -10,9 +10,11 @@ from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import turn_face_boxes
 from .file_names import checked_file_name, rename_without_replacing
+from .file_replacement import FileReplacements, replaceable
 from .os_errors import is_absent, reason
 from .photo_import import ImportTask, PhotoImport, remove_thumbnail
-from .quillet_tool import quillet_path, rotate_file
+from .photo_files import requested_photo_files
+from .quillet_tool import quillet_path, turned_copy
 from .skipped_report import SkippedReport
 
 
@@ -194,10 +196,15 @@ def acknowledge_missing_many(context):
     )
 
 
-def rotate_photos(context, connection, photo_ids, clockwise):
-    """Inside the caller's transaction: turns each photo a quarter turn and reads it again,
-    each turn undone should the transaction not commit. Returns the ids turned, the errors
-    of the others and the importer whose replaced thumbnails go once it has committed."""
+ROTATE_ACTION = ("повернуть фотографию", "повернуть")
+TURN_REFUSED = "поворот не выполнен"
+
+
+def rotate_photos(context, connection, replacements, photo_ids, clockwise):
+    """Inside the caller's transaction: turns each photo a quarter turn (its file replaced through
+    `replacements`, put back should the transaction not commit) and reads it again. Returns the ids
+    turned, the errors of the others and the importer whose replaced thumbnails go once it has
+    committed."""
     tool = quillet_path()
     if not os.access(tool, os.X_OK):
         raise CommandError("Не найден инструмент поворота Quillet; переустанови программу.")
@@ -206,23 +213,26 @@ def rotate_photos(context, connection, photo_ids, clockwise):
     errors = []
     tasks = []
     for photo_id in photo_ids:
+        take_back = None
         try:
-            photo = context.photo(RecordIds.make(RecordIds.PHOTO, photo_id))
-            path = _present_file(context, photo)
-            take_back = kept_originals.keep(database, connection, photo_id, path, path, photo[3])
-            try:
-                rotate_file(tool, database.folder, path, clockwise)
-            except CommandError:
-                if take_back:
-                    take_back()
-                raise
-        except CommandError as error:
+            # Refused as a write is: a file that became a link is named as one.
+            photo = requested_photo_files(context, [RecordIds.make(RecordIds.PHOTO, photo_id)], ROTATE_ACTION)[0]
+            name = os.path.basename(photo.rel)
+            before = replaceable(photo.path, name, TURN_REFUSED)
+            turned_file = replacements.new_file(photo.path)
+            turned_copy(tool, photo.path, turned_file, clockwise, name)
+            take_back = kept_originals.keep(database, connection, photo_id, photo.path, photo.rel)
+            replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name)
+        except (CommandError, OSError) as error:
+            if take_back:
+                take_back()
+            if isinstance(error, OSError):
+                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM, errno.EROFS) else ""
+                error = CommandError(f"«{name}»: не удалось повернуть — {reason(error)}{folder}.")
             errors.append(error.message)
             continue
-        database.on_rollback(functools.partial(rotate_file, tool, database.folder, path, not clockwise))
         turned.append(photo_id)
-        thumb = database.execute("SELECT thumb FROM photos WHERE id = ?", (photo_id,)).fetchone()[0]
-        tasks.append(ImportTask(photo[1], photo[2], photo[3], photo_id, thumb))
+        tasks.append(ImportTask(photo.root_id, photo.root_path, photo.rel, photo_id, photo.thumb))
     skipped = SkippedReport()
     importer = PhotoImport(database, context.output, skipped, deferred=True, workers=1)
     counts = importer.run(tasks, "Обновляю миниатюры")
@@ -241,9 +251,9 @@ def photo_rotate(context):
     if direction not in ("clockwise", "counterclockwise"):
         raise CommandError("Направление поворота должно быть «clockwise» или «counterclockwise».")
     clockwise = direction == "clockwise"
-    with context.database.transaction() as connection:
+    with FileReplacements(context.database) as replacements, context.database.transaction() as connection:
         turned, errors, importer = rotate_photos(
-            context, connection, [photo_id for photo_id in ids if photo_id is not None], clockwise
+            context, connection, replacements, [photo_id for photo_id in ids if photo_id is not None], clockwise
         )
         if turned:
             context.undo.push(connection, "поворот", {"kind": "rotate", "photos": turned, "clockwise": not clockwise})

@@ -4,18 +4,19 @@ from . import commands_faces, photo_collections
 from .commands_photos import rename_in_catalog, rotate_photos, set_acknowledged
 from .commands_roots import set_archived
 from .errors import CommandError
+from .file_replacement import FileReplacements
 from .undo_payloads import payload_fault
 
 
-def _undo_rename(context, connection, payload):
+def _undo_rename(context, connection, payload, _replacements):
     if connection.execute("SELECT 1 FROM photos WHERE id = ?", (payload["photo"],)).fetchone() is None:
         return None
     rename_in_catalog(context, connection, payload["photo"], payload["name"])
     return None
 
 
-def _undo_rotate(context, connection, payload):
-    _, errors, importer = rotate_photos(context, connection, payload["photos"], payload["clockwise"])
+def _undo_rotate(context, connection, payload, replacements):
+    _, errors, importer = rotate_photos(context, connection, replacements, payload["photos"], payload["clockwise"])
     if errors:
         raise CommandError("\n".join(errors))
     return importer.drop_thumbnails
@@ -28,12 +29,12 @@ def _undo_rotate(context, connection, payload):
 UNDO_STEPS = {
     "rename": _undo_rename,
     "rotate": _undo_rotate,
-    "archive": lambda context, connection, payload: set_archived(connection, payload["root"], payload["archived"]),
-    "acknowledge": lambda context, connection, payload: set_acknowledged(
+    "archive": lambda context, connection, payload, _: set_archived(connection, payload["root"], payload["archived"]),
+    "acknowledge": lambda context, connection, payload, _: set_acknowledged(
         connection, {int(key): value for key, value in payload["photos"].items()}
     ),
-    "collections": lambda context, connection, payload: photo_collections.restore(connection, payload["state"]),
-    "faces": commands_faces.undo_step,
+    "collections": lambda context, connection, payload, _: photo_collections.restore(connection, payload["state"]),
+    "faces": lambda context, connection, payload, _: commands_faces.undo_step(context, connection, payload),
 }
 
 
@@ -44,11 +45,11 @@ def undo(context):
         return
     step_id, title, payload = step
     try:
-        with context.database.transaction() as connection:
+        with FileReplacements(context.database) as replacements, context.database.transaction() as connection:
             fault = getattr(payload, "reason", None) or payload_fault(payload)
             if fault:
                 raise CommandError(f"запись шага повреждена ({fault}).")
-            after = UNDO_STEPS[payload["kind"]](context, connection, payload)
+            after = UNDO_STEPS[payload["kind"]](context, connection, payload, replacements)
             context.undo.remove(connection, step_id)
     except CommandError as error:
         with context.database.transaction() as connection:

@@ -4,3 +4,17 @@ class CommandError(Exception):
     def __init__(self, message):
         super().__init__(message)
         self.message = message
+
+
+class FileRefusal(CommandError):
+    """A refusal about one file: `message` names the file, `reason` says the same without its name,
+    for a list in which the window names each file itself (a batch's failures)."""
+
+    def __init__(self, name, reason, message=None):
+        super().__init__(message or f"«{name}»: {reason}")
+        self.reason = reason
+
+
+def reason_without_name(error):
+    """What a list that names the file already shows for error."""
+    return error.reason if isinstance(error, FileRefusal) else error.message

@@ -7,6 +7,7 @@ import stat
 
 from .exiftool_session import ExifTool, ExifToolLimit, exiftool_path
 from .file_places import MANUAL, FilePlaces, method_text
+from .file_replacement import mode_allows_writing
 from .image_probe import change_stamp, content_signature, xmp_date_text
 from . import iptc_text
 
@@ -59,12 +60,6 @@ def _text(value):
     if isinstance(value, dict):
         return ", ".join(f"{key}: {_text(item)}" for key, item in value.items())
     return str(value)
-
-
-def mode_allows_writing(status):
-    """Whether a file's mode lets it be written by whoever may write it: root may write any file, yet
-    one whose owner may not write it (0444) is meant to stay as it is."""
-    return os.geteuid() != 0 or bool(status.st_mode & stat.S_IWUSR)
 
 
 def writable(path):

@@ -16,19 +16,22 @@ import ctypes
 import ctypes.util
 import datetime
 import errno
+import json
 import os
 import shutil
 import sqlite3
+import stat
 import struct
-import uuid
+import time
 
-from .catalog_paths import original_folder_fits
-from .errors import CommandError
+from .catalog_paths import new_original_folder, original_folder_photo
+from .file_replacement import catalog_folder_refusal
 from .os_errors import reason
 
 FOLDER = "originals"
 LABEL = "Исходник до правок"
 _PARTIAL = ".partial-"
+RECORD = ".kept.json"
 
 _AT_FDCWD = -100
 _AT_STATX_DONT_SYNC = 0x4000
@@ -59,14 +62,15 @@ def birth_time_ns(path):
 
 def _copy(source, target):
     """A copy of source at target, made under a hidden name and renamed into place once it is whole
-    on disk; the times and mode come along."""
+    on disk; the times come along where the file system keeps them."""
     partial = os.path.join(os.path.dirname(target), _PARTIAL + os.path.basename(target))
     try:
         with open(source, "rb") as reading, open(partial, "xb") as writing:
             shutil.copyfileobj(reading, writing, 1 << 20)
             writing.flush()
             os.fsync(writing.fileno())
-        shutil.copystat(source, partial)
+        with contextlib.suppress(OSError):
+            shutil.copystat(source, partial)
         os.rename(partial, target)
     except BaseException:
         if os.path.lexists(partial):
@@ -74,45 +78,129 @@ def _copy(source, target):
         raise
 
 
-def _remove(folder):
-    for name in os.listdir(folder):
-        os.unlink(os.path.join(folder, name))
-    os.rmdir(folder)
+def _write_record(folder, record):
+    partial = os.path.join(folder, _PARTIAL + RECORD)
+    with open(partial, "xb") as writing:
+        writing.write(json.dumps(record, ensure_ascii=False).encode("utf-8"))
+        writing.flush()
+        os.fsync(writing.fileno())
+    os.rename(partial, os.path.join(folder, RECORD))
 
 
-def keep(database, connection, photo_id, current, path, rel):
-    """Inside the caller's transaction, before the first write to a photo's file: keeps `current`
-    (the file at `path`, or a link to it) unless the photo's original is kept already. What it keeps
-    goes again should the transaction not commit. Returns how to take it back when the write fails
-    while the transaction goes on (a rotation of several photos), or None when nothing was kept.
-    Refuses in Russian when the original cannot be kept, so the file is not written."""
-    row = connection.execute("SELECT folder, born_ns FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()
-    originals = os.path.join(database.folder, FOLDER)
-    # A folder this backend never names so (a path, another photo's) holds no original of this photo.
-    kept = row and original_folder_fits(row[0], photo_id)
-    if kept and any(not name.startswith(".") for name in _listed(os.path.join(originals, row[0]))):
-        return None
-    name = os.path.basename(path)
-    folder = os.path.join(originals, f"p{photo_id}-{uuid.uuid4().hex[:8]}")
+def _record_of(folder):
     try:
-        os.makedirs(originals, mode=0o700, exist_ok=True)
-        os.mkdir(folder, 0o700)
-        try:
-            try:
-                os.link(current, os.path.join(folder, name))
-            except OSError as error:
-                # Another file system, links refused (protected_hardlinks) or not supported: a copy.
-                if error.errno in (errno.ENOSPC, errno.EDQUOT):
-                    raise
-                _copy(current, os.path.join(folder, name))
-        except BaseException:
-            _remove(folder)
-            raise
+        with open(os.path.join(folder, RECORD), "rb") as handle:
+            record = json.loads(handle.read(65536))
+    except (OSError, ValueError):
+        return {}
+    return record if isinstance(record, dict) else {}
+
+
+def _remove(folder):
+    """Removes one of our folders and what it holds, never following a link."""
+    with contextlib.suppress(OSError):
+        for name in os.listdir(folder):
+            with contextlib.suppress(OSError):
+                os.unlink(os.path.join(folder, name))
+        os.rmdir(folder)
+
+
+def _listed(folder):
+    try:
+        return os.listdir(folder)
+    except OSError:
+        return []
+
+
+def _originals(catalog_folder, make=False):
+    """The catalog's folder of originals, or None when there is none or it is not a folder of its own
+    (a link to another folder is never listed, swept or written through)."""
+    originals = os.path.join(catalog_folder, FOLDER)
+    try:
+        status = os.lstat(originals)
+    except FileNotFoundError:
+        if not make:
+            return None
+        os.mkdir(originals, 0o700)
+        return originals
+    return originals if stat.S_ISDIR(status.st_mode) else None
+
+
+def _folder_photo(originals, name):
+    """The photo a folder keep() made in the folder of originals was made for (by its name; a link is
+    none of ours), or None for any other entry."""
+    photo_id = original_folder_photo(name)
+    if photo_id is None:
+        return None
+    try:
+        return photo_id if stat.S_ISDIR(os.lstat(os.path.join(originals, name)).st_mode) else None
+    except OSError:
+        return None
+
+
+def _kept_name(folder):
+    """The name of the original a folder holds (a plain file, not hidden), or None."""
+    for name in _listed(folder):
+        if name.startswith("."):
+            continue
+        with contextlib.suppress(OSError):
+            if stat.S_ISREG(os.lstat(os.path.join(folder, name)).st_mode):
+                return name
+    return None
+
+
+def _drop_partials(folder):
+    # A copy a killed write left unfinished; commands run one at a time, so none is being made now.
+    for name in _listed(folder):
+        if name.startswith(_PARTIAL):
+            with contextlib.suppress(OSError):
+                os.unlink(os.path.join(folder, name))
+
+
+def _has_original(connection, originals, photo_id):
+    row = connection.execute("SELECT folder FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()
+    # A folder named for another photo, or not as keep() names one, holds no original of this photo.
+    return bool(row) and _folder_photo(originals, row[0]) == photo_id and _kept_name(os.path.join(originals, row[0])) is not None
+
+
+def keep(database, connection, photo_id, path, rel):
+    """Inside the caller's transaction, before the first write to the photo's file at `path`: keeps it
+    unless the photo's original is kept already. What it keeps goes again should the transaction not
+    commit. Returns how to take it back when the write fails while the transaction goes on (a turn of
+    several photos), or None when nothing was kept. Refuses in Russian when the original cannot be
+    kept, so the file is not written."""
+    name = os.path.basename(path)
+
+    def refusal(why):
+        return catalog_folder_refusal(name, "сохранить исходник до правок", why)
+
+    try:
+        originals = _originals(database.folder, make=True)
     except OSError as error:
-        raise CommandError(
-            f"«{name}»: не удалось сохранить исходник до правок в папке каталога — {reason(error)}. Файл не изменён."
-        ) from error
-    born = row[1] if row and row[1] is not None else birth_time_ns(current)
+        raise refusal(reason(error)) from error
+    if originals is None:
+        raise refusal(f"«{FOLDER}» в ней не папка, а ссылка или файл")
+    if _has_original(connection, originals, photo_id):
+        return None
+    row = connection.execute("SELECT folder, born_ns FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()
+    folder = os.path.join(originals, new_original_folder(photo_id))
+    born = row[1] if row and row[1] is not None else birth_time_ns(path)
+    # Before anything is made: whatever fails later (a full disk under the row, the commit), nothing
+    # stays that no row names.
+    database.on_rollback(lambda: _remove(folder))
+    try:
+        os.mkdir(folder, 0o700)
+        _write_record(folder, {"photo": photo_id, "path": path, "bornNs": born, "keptNs": time.time_ns()})
+        try:
+            os.link(path, os.path.join(folder, name))
+        except OSError as error:
+            # Another file system, links refused (protected_hardlinks) or not supported: a copy.
+            if error.errno in (errno.ENOSPC, errno.EDQUOT):
+                raise
+            _copy(path, os.path.join(folder, name))
+    except OSError as error:
+        _remove(folder)
+        raise refusal(reason(error)) from error
     connection.execute(
         "INSERT INTO kept_originals (photo, folder, source, born_ns) VALUES (?, ?, ?, ?) "
         "ON CONFLICT (photo) DO UPDATE SET folder = excluded.folder, source = excluded.source, born_ns = excluded.born_ns",
@@ -126,15 +214,99 @@ def keep(database, connection, photo_id, current, path, rel):
         else:
             connection.execute("DELETE FROM kept_originals WHERE photo = ?", (photo_id,))
 
-    database.on_rollback(lambda: _remove(folder) if os.path.isdir(folder) else None)
     return take_back
 
 
-def _listed(folder):
+def _photo_of(connection, name, record):
+    """(id, rel) of the photo a folder no row names was kept for, or None when the catalog does not
+    hold it now. By the path its record names (a restored catalog may give that photo another id, or
+    the id to another photo); a folder of an earlier build, without a record, by the id in its name."""
+    path = record.get("path")
+    if not isinstance(path, str):
+        photo_id = original_folder_photo(name)
+        row = connection.execute("SELECT rel FROM photos WHERE id = ?", (photo_id,)).fetchone()
+        return (photo_id, row[0]) if row else None
+    best = None
+    for root_id, root_path in connection.execute("SELECT id, path FROM roots"):
+        prefix = root_path.rstrip("/") + "/"
+        if path.startswith(prefix) and (best is None or len(prefix) > len(best[1])):
+            best = (root_id, prefix)
+    if best is None:
+        return None
+    rel = path[len(best[1]):]
+    row = connection.execute("SELECT id FROM photos WHERE root = ? AND rel = ?", (best[0], rel)).fetchone()
+    return (row[0], rel) if row else None
+
+
+def _named_for(database, originals, name, photo_id):
+    """The folder name, made that of photo_id's folders inside the running transaction, or None when
+    it cannot be renamed now (the next start tries again). A folder counts only for the photo its name
+    gives, so one kept under the number a restored catalog gave another photo takes its photo's."""
+    if original_folder_photo(name) == photo_id:
+        return name
+    renamed = new_original_folder(photo_id)
+    old, new = os.path.join(originals, name), os.path.join(originals, renamed)
+    if os.path.lexists(new):
+        return None
     try:
-        return os.listdir(folder)
+        os.rename(old, new)
     except OSError:
-        return []
+        return None
+    # Should the row not commit, the folder is found again by its record's path at the next start.
+    database.on_rollback(lambda: os.rename(new, old))
+    return renamed
+
+
+def reconcile(database):
+    """Gives each folder of originals that no row names to its photo, when the catalog holds that
+    photo and it has no original yet, under a name of that photo's number; sweeps it when the photo has one (the first one kept holds the
+    bytes before the first write) or when it holds no original at all. A folder whose photo the
+    catalog does not hold now stays, listed, until its photo is catalogued again or the user cleans
+    it up: it may be the only copy of those bytes."""
+    originals = _originals(database.folder)
+    if originals is None:
+        return
+    named = {row[0] for row in database.execute("SELECT folder FROM kept_originals")}
+    orphans = []
+    for name in _listed(originals):
+        if _folder_photo(originals, name) is None:
+            continue
+        if name in named:
+            continue
+        folder = os.path.join(originals, name)
+        _drop_partials(folder)
+        if _kept_name(folder) is None:
+            _remove(folder)
+            continue
+        record = _record_of(folder)
+        kept_at = record.get("keptNs")
+        if not isinstance(kept_at, int):
+            with contextlib.suppress(OSError):
+                kept_at = os.lstat(folder).st_mtime_ns
+        orphans.append((kept_at or 0, name, record))
+    if not orphans:
+        return
+    surplus = []
+    with database.transaction() as connection:
+        for _, name, record in sorted(orphans):
+            photo = _photo_of(connection, name, record)
+            if photo is None:
+                continue
+            if _has_original(connection, originals, photo[0]):
+                surplus.append(os.path.join(originals, name))
+                continue
+            name = _named_for(database, originals, name, photo[0])
+            if name is None:
+                continue
+            born = record.get("bornNs") if isinstance(record.get("bornNs"), int) else None
+            connection.execute(
+                "INSERT INTO kept_originals (photo, folder, source, born_ns) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (photo) DO UPDATE SET folder = excluded.folder, source = excluded.source, "
+                "born_ns = COALESCE(excluded.born_ns, kept_originals.born_ns)",
+                (photo[0], name, photo[1], born),
+            )
+    for folder in surplus:
+        _remove(folder)
 
 
 def born(database, photo_id):
@@ -146,42 +318,46 @@ def born(database, photo_id):
     return datetime.datetime.fromtimestamp(row[0] / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
 
 
+def _shown_paths(database):
+    """The path each named folder's photo has now (else the path inside its added folder then)."""
+    try:
+        return dict(database.execute(
+            "SELECT k.folder, COALESCE((SELECT CASE WHEN substr(r.path, -1) = '/' THEN r.path || p.rel "
+            "ELSE r.path || '/' || p.rel END FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = k.photo), k.source) "
+            "FROM kept_originals k"
+        ))
+    except sqlite3.Error:  # a damaged catalog: the originals are listed by what their records say
+        return {}
+
+
 def entries(catalog_folder, database=None):
-    """The kept originals as storage entries, newest first; labelled with the photo's path inside its
-    folder where the catalog (which may not open) knows it. Folders emptied by a clean-up go."""
-    originals = os.path.join(catalog_folder, FOLDER)
-    sources = {}
-    if database is not None:
-        try:
-            sources = dict(database.execute("SELECT folder, source FROM kept_originals"))
-        except sqlite3.Error:  # a damaged catalog: the originals are listed by their names
-            pass
+    """The kept originals as storage entries, newest first, each labelled with its photo's path, so
+    that photos of one name in different folders are told apart. Only the folders keep() made, never
+    through a link; folders emptied by a clean-up go."""
+    originals = _originals(catalog_folder)
+    if originals is None:
+        return []
+    shown = _shown_paths(database) if database is not None else {}
     found = []
     for folder in sorted(_listed(originals)):
-        path = os.path.join(originals, folder)
-        names = []
-        for name in _listed(path):
-            if name.startswith(_PARTIAL):
-                # A copy a killed write left unfinished; commands run one at a time, so none is
-                # being made now.
-                with contextlib.suppress(OSError):
-                    os.unlink(os.path.join(path, name))
-            elif not name.startswith("."):
-                names.append(name)
-        if not names:
-            with contextlib.suppress(OSError):
-                os.rmdir(path)
+        if _folder_photo(originals, folder) is None:
             continue
-        for name in names:
-            try:
-                status = os.lstat(os.path.join(path, name))
-                created = os.stat(path).st_mtime
-            except OSError:
-                continue
-            found.append({
-                "id": f"original:{folder}/{name}", "name": name, "path": os.path.join(path, name), "kind": "original",
-                "label": f"{LABEL} · {sources.get(folder) or name}", "bytes": status.st_size, "created": created,
-                "protected": False,
-            })
+        path = os.path.join(originals, folder)
+        _drop_partials(path)
+        name = _kept_name(path)
+        if name is None:
+            _remove(path)
+            continue
+        try:
+            status = os.lstat(os.path.join(path, name))
+            created = os.lstat(path).st_mtime
+        except OSError:
+            continue
+        recorded = _record_of(path).get("path")
+        label = shown.get(folder) or (recorded if isinstance(recorded, str) else None) or name
+        found.append({
+            "id": f"original:{folder}/{name}", "name": name, "path": os.path.join(path, name), "kind": "original",
+            "label": f"{LABEL} · {label}", "bytes": status.st_size, "created": created, "protected": False,
+        })
     found.sort(key=lambda entry: entry["created"], reverse=True)
     return found

@@ -1,8 +1,8 @@
 """Files that a command writes before they take their place: thumbnails being written, the
-private working folder of a rotation, a manual backup being made in the folder the user chose, and
-thumbnails and face pictures whose photos and faces may never be committed. A command that is
-stopped or killed leaves them behind; the next command removes those of processes that no longer
-run."""
+private working folders of replaced photo files (file_replacement), a manual backup being made in the
+folder the user chose, and thumbnails and face pictures whose photos and faces may never be committed.
+A command that is stopped or killed leaves them behind; the next command puts back or removes those of
+processes that no longer run, and gives kept originals no row names to their photos."""
 
 import contextlib
 import itertools
@@ -10,9 +10,11 @@ import os
 import sqlite3
 import stat
 
+from . import file_replacement, kept_originals
 from .catalog_paths import picture_file
 
 PARTIAL_THUMBNAILS = ".partial"
+# The working folder of a rotation of earlier builds and its record in the catalog folder.
 ROTATION_RECORD_PREFIX = ".rotating-"
 ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
 # Database copies being made or checked (a backup, a restore's copy), "<prefix><pid>-…".
@@ -82,20 +84,6 @@ def _recorded(catalog_folder, prefix, path):
     finally:
         with contextlib.suppress(FileNotFoundError):
             os.unlink(record)
-
-
-@contextlib.contextmanager
-def rotation_folder(catalog_folder, photo_folder):
-    """A private working folder beside the photo (0700, so the copy in it is nobody else's)
-    whose path is recorded in the catalog folder until it is gone again."""
-    working = os.path.join(photo_folder, f"{ROTATION_FOLDER_PREFIX}{os.getpid()}")
-    with _recorded(catalog_folder, ROTATION_RECORD_PREFIX, working):
-        try:
-            _remove_folder(working)
-            os.mkdir(working, 0o700)
-            yield working
-        finally:
-            _remove_folder(working)
 
 
 def building_backup(catalog_folder, building):
@@ -206,8 +194,16 @@ def remove_stale_partials(folder, remove=_unlink):
 
 
 def remove_leftovers(database):
-    """Removes the partial thumbnails, rotation folders, half-made backups and uncommitted pictures
-    of processes that have ended."""
+    """Puts back the files whose replacement a process that has ended did not commit, gives kept
+    originals no row names to their photos, and removes the partial thumbnails, working folders,
+    half-made backups and uncommitted pictures of processes that have ended."""
+    for name in os.listdir(database.folder):
+        pid = _pid_of(name, file_replacement.JOURNAL_PREFIX)
+        if pid is not None and not _runs(pid):
+            with contextlib.suppress(OSError, sqlite3.Error):
+                file_replacement.recover(database, os.path.join(database.folder, name), pid)
+    with contextlib.suppress(OSError, sqlite3.Error):
+        kept_originals.reconcile(database)
     partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
     try:
         names = os.listdir(partial)

@@ -3,23 +3,23 @@ edited and then replaces it in one rename, so the picture's bytes are never re-e
 failure leaves the file as it was; the catalog's record follows in the same transaction."""
 
 import datetime
+import filecmp
 import os
 import re
 import shutil
-import stat
 
 from . import bounded_json, iptc_text, kept_originals
 from .arguments import ARGUMENT_LIMIT
-from .errors import CommandError
+from .errors import CommandError, FileRefusal, reason_without_name
 from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool, ExifToolLimit
 from .commands_metadata import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
 from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS,
                             KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision,
-                            merged, merged_keywords, mode_allows_writing, read_file_tags, read_with_exiftool, text_list)
+                            merged, merged_keywords, read_file_tags, read_with_exiftool, text_list)
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
-from .leftovers import rotation_folder
+from .file_replacement import FileReplacements, replaceable
 from .os_errors import reason
 from .photo_import import PhotoImport, remove_thumbnail
 from .photo_files import requested_photo_files
@@ -281,16 +281,6 @@ def _iptc_in_utf8(arguments, iptc):
     return arguments + added
 
 
-def _writable(path, name):
-    try:
-        status = os.lstat(path)
-    except OSError as error:
-        raise CommandError(f"«{name}»: {reason(error)}.") from error
-    if not mode_allows_writing(status) or not os.access(path, os.W_OK):
-        raise CommandError(f"«{name}»: файл только для чтения, метаданные не записаны.")
-    return status
-
-
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
 _REFUSALS = (
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
@@ -303,20 +293,34 @@ _REFUSALS = (
 )
 
 
-def exiftool_refusal(name, errors, working_path):
-    """A Russian sentence for exiftool's refusal to write the copy at working_path, naming the
-    user's file instead of the copy."""
-    lines = [line.strip() for line in errors.splitlines() if line.strip()]
-    message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
-    message = re.sub(r"^Error:\s*", "", message)
-    message = re.sub(rf"\s+-\s+{re.escape(working_path)}$", "", message).replace(working_path, name)
-    message = message.replace(os.path.dirname(working_path), "…")
+def _meaning(message):
+    """What exiftool's English message means, in Russian, or None where no known refusal fits."""
     for pattern, text in _REFUSALS:
         match = pattern.search(message)
         if match:
-            return f"«{name}»: метаданные не записаны — {text.format(*(match.groups() or ()))}."
-    said = f": «{message}»" if message else ""
-    return f"«{name}»: метаданные не записаны — exiftool отказался менять файл{said}."
+            return text.format(*(match.groups() or ()))
+    return None
+
+
+def exiftool_refusal(name, errors, working_path):
+    """The refusal the user reads when exiftool would not write the copy at working_path. Its
+    English stays out of the window: a message no known refusal fits is told in general words."""
+    lines = [line.strip() for line in errors.splitlines() if line.strip()]
+    message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
+    message = message.replace(working_path, name).replace(os.path.dirname(working_path), "…")
+    return _refused(name, _meaning(message) or "exiftool не смог изменить этот файл")
+
+
+def unreadable_reason(message):
+    """Why exiftool could not read a file, from its English message (empty when it gave none)."""
+    return _meaning(message) or "файл не удалось прочитать как изображение"
+
+
+WRITE_REFUSED = "метаданные не записаны"
+
+
+def _refused(name, why):
+    return FileRefusal(name, f"{WRITE_REFUSED} — {why}.")
 
 
 def write_change(context, tool, photo, changes, revision=None):
@@ -324,28 +328,27 @@ def write_change(context, tool, photo, changes, revision=None):
     transaction whose failure puts the original file back. True when the description went to
     XMP alone; None when the file already held the change and was left alone."""
     path, name = photo.path, os.path.basename(photo.rel)
-    original = _writable(path, name)
+    original = replaceable(path, name, WRITE_REFUSED)
     if revision is not None and current_revision(path) != revision:
-        raise CommandError(f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
+        raise FileRefusal(name, "файл изменился после чтения метаданных; открой их заново и повтори.",
+                          f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
     try:
         refusal = xmp_refusal(xmp_packets(path))
     except UNREADABLE:  # exiftool tells what is wrong with the file
         refusal = None
     if refusal:
-        raise CommandError(f"«{name}»: метаданные не записаны — {refusal}.")
+        raise _refused(name, refusal)
     iptc = iptc_text.of_file(path)
     try:
         tags = read_file_tags(tool, path, iptc=iptc)
     except ExifToolLimit as error:
-        raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
+        raise _refused(name, error.reason) from error
     file_type = str(tags.get("File:FileType", "")).upper()
     if not file_type:
         # Only a file exiftool read may be judged by its format.
-        problem = str(tags.get("ExifTool:Error", "")).strip()
-        raise CommandError(f"«{name}»: метаданные не записаны — файл не удалось прочитать"
-                           + (f" (exiftool: «{problem}»)." if problem else "."))
+        raise _refused(name, unreadable_reason(str(tags.get("ExifTool:Error", ""))))
     if file_type not in WRITABLE_FORMATS:
-        raise CommandError(f"«{name}»: в файлы этого формата метаданные не записываются.")
+        raise FileRefusal(name, "в файлы этого формата метаданные не записываются.")
     exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
     old = tags.get(EXIF_DESCRIPTION)
     exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
@@ -356,34 +359,28 @@ def write_change(context, tool, photo, changes, revision=None):
         return None  # the file already holds what the change asks for
     database = context.database
     try:
-        with rotation_folder(database.folder, os.path.dirname(path)) as working:
-            edited = os.path.join(working, "edited" + os.path.splitext(name)[1])
-            kept = os.path.join(working, "original")
+        with FileReplacements(database) as replacements:
+            edited = replacements.new_file(path)
             shutil.copyfile(path, edited)
             try:
                 output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
             except ExifToolLimit as error:
-                raise CommandError(f"«{name}»: метаданные не записаны — {error.reason}.") from error
+                raise _refused(name, error.reason) from error
             if b"1 image files unchanged" in output:
                 return None  # nothing the change clears or sets was different: the file stays as it is
             if b"1 image files updated" not in output:
-                raise CommandError(exiftool_refusal(name, errors, edited))
-            os.chmod(edited, stat.S_IMODE(original.st_mode))
-            try:
-                os.chown(edited, original.st_uid, original.st_gid)
-            except PermissionError as error:
-                raise CommandError(f"«{name}» принадлежит другому пользователю; метаданные не записаны.") from error
-            current = os.lstat(path)
-            if (current.st_ino, current.st_mtime_ns, current.st_size) != (original.st_ino, original.st_mtime_ns, original.st_size):
-                raise CommandError(f"«{name}» изменился во время записи; попробуй снова.")
-            os.link(path, kept)
+                raise exiftool_refusal(name, errors, edited)
+            if filecmp.cmp(path, edited, shallow=False):
+                # exiftool rewrote the values the file holds, to the same bytes
+                return None
             with database.transaction() as connection:
-                kept_originals.keep(database, connection, photo.photo_id, kept, path, photo.rel)
-                os.replace(edited, path)
-                database.on_rollback(lambda: os.replace(kept, path))
+                kept_originals.keep(database, connection, photo.photo_id, path, photo.rel)
+                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
                 result = probe_photo(path, database.thumbnail_folder)
-                if result is None or set(result) & {"error", "tooLarge", "thumbnailError"}:
-                    raise CommandError(f"«{name}»: после записи файл не удалось прочитать; он оставлен прежним.")
+                if result is not None and "thumbnailError" in result:
+                    raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
+                if result is None or set(result) & {"error", "tooLarge"}:
+                    raise _refused(name, "после записи файл не удалось прочитать; он оставлен прежним")
                 if result["thumb"] != photo.thumb:
                     database.on_rollback(lambda: remove_thumbnail(database.thumbnail_folder, result["thumb"]))
                 connection.execute(
@@ -394,7 +391,7 @@ def write_change(context, tool, photo, changes, revision=None):
                 for statement in place_statements(photo.photo_id, result["place"]):
                     connection.execute(*statement)
     except OSError as error:
-        raise CommandError(f"«{name}»: метаданные не записаны — {reason(error)}.") from error
+        raise _refused(name, reason(error)) from error
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)
     return not exif_description
@@ -435,7 +432,8 @@ def photo_batch_metadata(context):
                 photo = requested_photo_files(context, [id_text], WRITE_ACTION)[0]
                 outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
-                errors.append({"photo": id_text, "error": error.message})
+                # The window names the file before each reason.
+                errors.append({"photo": id_text, "error": reason_without_name(error)})
                 continue
             if outcome is None:
                 unchanged += 1

@@ -59,6 +59,11 @@ _REASONS = {
     errno.EFAULT: "неверный адрес",
     errno.ERANGE: "значение вне допустимых пределов",
     errno.EILSEQ: "недопустимая последовательность байтов",
+    errno.EUCLEAN: "файловая система диска повреждена; проверь диск",
+    errno.EBADMSG: "данные на диске повреждены",
+    errno.ENOMEDIUM: "носитель извлечён",
+    errno.EREMOTEIO: "ошибка ввода-вывода на удалённом диске",
+    errno.ECANCELED: "операция отменена",
 }
 # EWOULDBLOCK and EOPNOTSUPP are the same numbers as EAGAIN and ENOTSUP on Linux.
 
@@ -78,12 +83,9 @@ _DATABASE_REASONS = {
 
 
 def errno_text(code):
-    """The Russian text of an errno value; one the table does not know still reads as Russian."""
-    known = _REASONS.get(code)
-    if known:
-        return known
-    name = errno.errorcode.get(code)
-    return f"системная ошибка {code} ({name})" if name else f"системная ошибка {code}"
+    """The Russian text of an errno value; one the table does not know still reads as Russian, with
+    its number for whoever looks closer and never the English code name."""
+    return _REASONS.get(code) or f"система не смогла выполнить операцию (код ошибки {code})"
 
 
 def reason_in_text(text):

@@ -4,7 +4,7 @@ import os
 import stat
 
 from .catalog_db import RecordIds
-from .errors import CommandError
+from .errors import CommandError, FileRefusal
 from .os_errors import reason
 
 
@@ -90,11 +90,12 @@ def requested_photo_files(context, id_texts, action):
         photo = PhotoFile(*row[:-2])
         name = os.path.basename(photo.rel)
         if row[-2]:
-            raise CommandError(f"Нельзя {action_before_name} «{name}»: файл отмечен как пропавший.")
-        if not availability.get(photo.root_id, False):
-            raise CommandError(f"Нельзя {action_before_name} «{name}»: папка с ним сейчас недоступна.")
-        problem = photo.problem()
+            problem = "файл отмечен как пропавший"
+        elif not availability.get(photo.root_id, False):
+            problem = "папка с ним сейчас недоступна"
+        else:
+            problem = photo.problem()
         if problem:
-            raise CommandError(f"Нельзя {action_before_name} «{name}»: {problem}.")
+            raise FileRefusal(name, f"нельзя {action}: {problem}.", f"Нельзя {action_before_name} «{name}»: {problem}.")
         files.append(photo)
     return files

@@ -181,6 +181,8 @@ class PrivateMounts:
             ["unshare", "--mount", "--propagation", "private", "sleep", "600"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
         )
+        self.drives = []
+        self.loops = []
 
     def enter(self):
         return ["nsenter", f"--target={self.keeper.pid}", "--mount", "--"]
@@ -202,7 +204,38 @@ class PrivateMounts:
             except OSError as error:
                 assert error.errno == errno.ENOSPC
 
+    def mount_drive(self, kind, path, image_folder, size_mb=64):
+        """Mounts a new, empty drive of kind "exfat" or "fat" at path, as a user's USB stick or memory
+        card is: exFAT through exfat-fuse over a loop device, FAT through fusefat (the kernel's vfat is
+        not on every machine). Skips the test where the tools are missing."""
+        tools = {"exfat": ("mkfs.exfat", "mount.exfat-fuse", "losetup"), "fat": ("mkfs.vfat", "fusefat")}[kind]
+        missing = [tool for tool in tools if not shutil.which(tool)]
+        if missing or not os.path.exists("/dev/fuse"):
+            pytest.skip(f"a {kind} drive needs FUSE and {', '.join(tools)} (scripts/setup installs them)")
+        os.makedirs(image_folder, exist_ok=True)
+        image = os.path.join(image_folder, f"{kind}-{len(self.drives)}.img")
+        with open(image, "wb") as handle:
+            handle.truncate(size_mb << 20)
+        subprocess.run([tools[0], image], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.makedirs(path, exist_ok=True)
+        if kind == "exfat":
+            attached = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
+            if attached.returncode != 0:
+                pytest.skip(f"no loop device for an exFAT image: {attached.stderr.strip()}")
+            device = attached.stdout.strip()
+            self.loops.append(device)
+            command = ["mount.exfat-fuse", device, str(path)]
+        else:
+            command = ["fusefat", "-o", "rw+", image, str(path)]
+        subprocess.run([*self.enter(), *command], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.drives.append(str(path))
+
     def close(self):
+        # A FUSE daemon lives in the namespace it mounted in: unmounted first, it ends and lets it go.
+        for path in reversed(self.drives):
+            subprocess.run([*self.enter(), "umount", path], check=False, stderr=subprocess.DEVNULL)
+        for device in self.loops:
+            subprocess.run(["losetup", "-d", device], check=False, stderr=subprocess.DEVNULL)
         self.keeper.kill()
         self.keeper.wait()
 

@@ -2,8 +2,10 @@
 
 import json
 import os
+import sqlite3
 from pathlib import Path
 
+import pytest
 from PIL import Image
 
 from conftest import by_rel, write_jpeg
@@ -118,13 +120,12 @@ def test_a_write_whose_original_cannot_be_kept_is_refused_and_leaves_the_file(ba
     change = json.dumps({"description": "Закат", "descriptionMode": "add"})
     private_mounts.fill(backend.catalog)
 
-    refusal = "«{}»: не удалось сохранить исходник до правок в папке каталога — диск заполнен. Файл не изменён."
+    refusal = "не удалось записать журнал замены файла в папке каталога — диск заполнен. Файл не изменён."
     answer = backend.run("write-metadata", photos["a.jpg"]["id"], change, photos["a.jpg"]["stamp"])
-    assert answer.returncode == 1 and answer.error == refusal.format("a.jpg")
+    assert answer.returncode == 1 and answer.error == f"«a.jpg»: {refusal}"
     result = backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"] for name in ("a.jpg", "b.jpg")]),
                         change).value("batchResult")
-    assert result == {"written": 0, "errors": [{"photo": photos[name]["id"], "error": refusal.format(name)}
-                                               for name in ("a.jpg", "b.jpg")]}
+    assert result == {"written": 0, "errors": [{"photo": photos[name]["id"], "error": refusal} for name in ("a.jpg", "b.jpg")]}
     assert {name: (folder / name).read_bytes() for name in photos} == before
     originals = Path(private_mounts.inside(os.path.join(backend.catalog, "originals")))
     assert not originals.exists() or list(originals.iterdir()) == []
@@ -134,3 +135,43 @@ def test_a_write_whose_original_cannot_be_kept_is_refused_and_leaves_the_file(ba
     kept = [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
     assert [entry["name"] for entry in kept] == ["a.jpg"]
     assert Path(private_mounts.inside(kept[0]["path"])).read_bytes() == before["a.jpg"] != (folder / "a.jpg").read_bytes()
+
+
+def test_a_catalog_disk_filling_at_any_point_of_a_first_write_names_the_cause_and_leaves_no_stray_copy(
+        backend, private_mounts, tmp_path):
+    """The catalog disk has a little more room at each round, so it fills at another point of the
+    write: the journal, the kept copy, its row, the thumbnail, the commit. Until the write succeeds,
+    each refusal says the disk is full, the file stays as it was, and no kept copy lacks its row."""
+    folder, photos = two_photos_catalogued_on_a_small_disk(backend, private_mounts, tmp_path)
+    before = (folder / "a.jpg").read_bytes()
+    filler = private_mounts.inside(os.path.join(backend.catalog, "filler"))
+    originals = Path(private_mounts.inside(os.path.join(backend.catalog, "originals")))
+    for room in range(0, 400_000, 8192):
+        private_mounts.fill(backend.catalog)
+        os.truncate(filler, max(0, os.path.getsize(filler) - room))
+        answer = backend.run("photo-batch-metadata", backend.selection([photos["a.jpg"]["id"]]),
+                             json.dumps({"keywords": [f"место {room}"], "keywordsMode": "add"}))
+        os.unlink(filler)
+        # One file's refusal, or the command's own when the catalog itself could not be written.
+        errors = [answer.error] if answer.returncode else [error["error"] for error in answer.value("batchResult")["errors"]]
+        rows = kept_folders(private_mounts.inside(os.path.join(backend.catalog, "catalog.sqlite")), tmp_path)
+        assert sorted(os.listdir(originals) if originals.exists() else []) == sorted(rows), room
+        if not errors:
+            break
+        assert "диск заполнен" in errors[0] and "не удалось прочитать" not in errors[0], errors
+        assert (folder / "a.jpg").read_bytes() == before
+    else:
+        pytest.fail("the write never had room enough")
+    assert (folder / "a.jpg").read_bytes() != before and len(rows) == 1
+    assert (originals / rows[0] / "a.jpg").read_bytes() == before
+
+
+def kept_folders(catalog, scratch):
+    # SQLite resolves links in a path, /proc/PID/root among them: it reads a copy made here.
+    copy = scratch / "catalog-copy.sqlite"
+    copy.write_bytes(Path(catalog).read_bytes())
+    connection = sqlite3.connect(copy)
+    try:
+        return [row[0] for row in connection.execute("SELECT folder FROM kept_originals")]
+    finally:
+        connection.close()

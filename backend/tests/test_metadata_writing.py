@@ -134,7 +134,8 @@ def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos)
     answer = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["архив"], "keywordsMode": "add"}))
     result = answer.value("batchResult")
     assert result["written"] == 1
-    assert [error["photo"] for error in result["errors"]] == [ids[1]] and "b.jpg" in result["errors"][0]["error"]
+    # The window puts the file's name before each reason: the reason does not name it again.
+    assert result["errors"] == [{"photo": ids[1], "error": "нельзя записать метаданные: файл или папка не найдены."}]
     assert answer.values("progress")
     assert read(backend, ids[0])["keywords"] == ["архив"]
 
@@ -635,7 +636,7 @@ def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_t
     report = backend.ok("storage-info").value("storageInfo")
     originals = [entry for entry in report["entries"] if entry["kind"] == "original"]
     assert [(entry["name"], entry["label"], entry["bytes"], entry["protected"]) for entry in originals] == [
-        ("cp1251.jpg", "Исходник до правок · cp1251.jpg", len(before), False)]
+        ("cp1251.jpg", f"Исходник до правок · {path}", len(before), False)]
     assert report["originalBytes"] == len(before)
     kept = originals[0]["path"]
     assert open(kept, "rb").read() == before and os.stat(kept).st_ino == status.st_ino
@@ -739,5 +740,5 @@ def test_a_file_exiftool_cannot_read_is_refused_as_unreadable_not_as_an_unwritab
     ids = [photos["a.jpg"]["id"], photos["b.jpg"]["id"]]
     result = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
     assert result["written"] == 1
-    assert result["errors"] == [{"photo": photos["a.jpg"]["id"],
-                                 "error": "«a.jpg»: метаданные не записаны — файл не удалось прочитать (exiftool: «File format error»)."}]
+    # exiftool's English ("File format error") stays out of the window.
+    assert result["errors"] == [{"photo": photos["a.jpg"]["id"], "error": "метаданные не записаны — файл повреждён."}]

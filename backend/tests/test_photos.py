@@ -313,7 +313,7 @@ def test_killed_rotation_leaves_no_copy_after_the_next_start(backend, folder_wit
     wait_for(started.exists)
     working = [folder / name for name in os.listdir(folder) if name.startswith(".")]
     assert len(working) == 1 and stat.S_IMODE(os.stat(working[0]).st_mode) == 0o700
-    assert os.listdir(working[0]) == ["turned"]
+    assert os.listdir(working[0]) == ["new-1.jpg"]
     process.kill()
     process.communicate()
     os.kill(int(started.read_text()), signal.SIGKILL)

@@ -71,7 +71,9 @@ std::optional<std::string> AtomicFileWriter::commit(std::span<const std::uint8_t
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(m_descriptor, mode) != 0)
+    // A drive without permission bits (FAT through FUSE) refuses the call; the copy then has what the
+    // drive gives every file, as the file it replaces had.
+    if (::fchmod(m_descriptor, mode) != 0 && errno != ENOSYS && errno != ENOTSUP && errno != EPERM)
         return failure("cannot set the permissions of", errno);
     if (::fsync(m_descriptor) != 0)
         return failure("cannot write", errno);

@@ -1,8 +1,10 @@
 #include "EndToEndStore.h"
 #include "model/MetadataTextEdits.h"
+#include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
@@ -187,4 +189,126 @@ TEST_F(MetadataEndToEndTest, ReadingPlacesOnRequestFindsAPointWrittenIntoTheFile
     EXPECT_NEAR(found->coordinate()->latitude, 55.7986, 1e-4);
     EXPECT_NEAR(found->coordinate()->longitude, 49.1055, 1e-4);
     EXPECT_FALSE(found->location.approximate);
+}
+
+namespace {
+
+// An exFAT memory card, as cameras write them, mounted through exfat-fuse over a loop device inside
+// the test's private mount namespace; unmounted and detached again when the test ends.
+class ExfatCard
+{
+public:
+    explicit ExfatCard(const QString &image) : m_image(image) {}
+    ~ExfatCard()
+    {
+        if (!m_mount.isEmpty())
+            QProcess::execute(u"umount"_s, {m_mount});
+        if (!m_device.isEmpty())
+            QProcess::execute(u"losetup"_s, {u"-d"_s, m_device});
+    }
+
+    // Empty when it is mounted at `mount`; else why not.
+    QString mountAt(const QString &mount)
+    {
+        for (const QString &tool : {u"mkfs.exfat"_s, u"mount.exfat-fuse"_s, u"losetup"_s})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool + u" is not installed (scripts/setup installs exfatprogs and exfat-fuse)"_s;
+        QFile file(m_image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(64) << 20))
+            return u"cannot make the card's image"_s;
+        file.close();
+        if (QProcess::execute(u"mkfs.exfat"_s, {m_image}) != 0)
+            return u"mkfs.exfat failed"_s;
+        QProcess attach;
+        attach.start(u"losetup"_s, {u"-f"_s, u"--show"_s, m_image});
+        attach.waitForFinished();
+        m_device = QString::fromUtf8(attach.readAllStandardOutput()).trimmed();
+        if (attach.exitCode() != 0 || m_device.isEmpty())
+            return u"no loop device for the card's image"_s;
+        QDir().mkpath(mount);
+        if (QProcess::execute(u"mount.exfat-fuse"_s, {m_device, mount}) != 0)
+            return u"mount.exfat-fuse failed"_s;
+        m_mount = mount;
+        return QString();
+    }
+
+private:
+    QString m_image;
+    QString m_device;
+    QString m_mount;
+};
+
+class MemoryCardEndToEndTest : public EndToEndStore
+{
+};
+
+} // namespace
+
+// A card has no hard links, owners or permission bits: both editors and a turn work on it, and the
+// storage window lists the original of each photo written, told apart by its path.
+TEST_F(MemoryCardEndToEndTest, BothEditorsAndATurnWorkOnAnExfatCardAndKeepEachOriginal)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    ExfatCard card(scratch(u"card.img"_s));
+    const QString mount = u"/mnt/КАРТА"_s;
+    const QString problem = card.mountAt(mount);
+    if (!problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    const QString folder = mount + u"/DCIM"_s;
+    ASSERT_TRUE(writeJpeg(folder + u"/img0.jpg"_s, 320, 160, 1));
+    ASSERT_TRUE(writeJpeg(folder + u"/img1.jpg"_s, 320, 160, 1));
+    QFile first(folder + u"/img0.jpg"_s);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+    const QString one = photo(u"img0.jpg"_s)->id;
+    const QString other = photo(u"img1.jpg"_s)->id;
+
+    runAndWait({u"metadata"_s, one});
+    ASSERT_TRUE(store().metadata() && store().metadata()->revision);
+    const MetadataChanges description =
+        MetadataTextEdits{.descriptionMode = MetadataTextMode::add, .description = u"Закат"_s}.changes();
+    const std::optional<QString> selection = store().selectionArgument(description.json());
+    ASSERT_TRUE(selection);
+    runAndWait({u"write-metadata"_s, one, *selection, *store().metadata()->revision});
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(store().status(), u"Метаданные записаны в файл «img0.jpg»."_s);
+
+    const MetadataChanges keyword =
+        MetadataTextEdits{.keywordMode = MetadataTextMode::add, .keywords = u"мост"_s}.changes();
+    photoCommand(u"photo-batch-metadata"_s, {one, other}, {QString::fromUtf8(keyword.json())});
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    photoCommand(u"photo-rotate"_s, {other}, {u"clockwise"_s});
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(photo(u"img1.jpg"_s)->width, 160);
+
+    runAndWait({u"metadata"_s, one});
+    ASSERT_TRUE(store().metadata());
+    EXPECT_EQ(store().metadata()->description, u"Закат"_s);
+    EXPECT_EQ(store().metadata()->keywords, QList<QString>{u"мост"_s});
+
+    runAndWait({u"storage-info"_s});
+    ASSERT_TRUE(store().storageInfo());
+    QStringList labels;
+    QByteArray kept;
+    for (const StorageEntry &entry : store().storageInfo()->entries) {
+        if (entry.kind != u"original"_s)
+            continue;
+        labels.append(entry.label);
+        if (entry.name == u"img0.jpg"_s) {
+            QFile file(entry.path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            kept = file.readAll();
+        }
+    }
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{u"Исходник до правок · "_s + folder + u"/img0.jpg"_s,
+                                   u"Исходник до правок · "_s + folder + u"/img1.jpg"_s}));
+    EXPECT_EQ(kept, before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{u"img0.jpg"_s, u"img1.jpg"_s}));
 }

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 using namespace EndToEndPhotos;
@@ -316,7 +317,14 @@ TEST_F(StorageWindowEndToEnd, AnAdditionToALegacyCaptionKeepsTheFileAsItWasUntil
     const StorageEntry original = rows.last();
     EXPECT_EQ(original.kind, u"original"_s);
     EXPECT_EQ(original.name, u"агентство.jpg"_s);
-    EXPECT_TRUE(showsText(storage, u"Исходник до правок · агентство.jpg"_s));
+    // Titled by the photo's whole path (two photos of one name in two folders are told apart); a
+    // title too long for its line shows whole as the tool tip.
+    EXPECT_EQ(original.label, u"Исходник до правок · "_s + path);
+    const QList<QLabel *> labels = storage.findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+        return label->isVisibleTo(&storage) &&
+               (label->text() == original.label || label->toolTip().contains(path.toHtmlEscaped()));
+    }));
     EXPECT_EQ(fileContent(original.path), before);
     EXPECT_NE(fileContent(path), before);
 

@@ -1,0 +1,267 @@
+"""Replacing users' photo files (metadata writes, turns) on the drives photos live on, through stops
+at any moment and restores of older catalogs: every photo keeps at most one original, holding its
+bytes before the first write, known to the catalog, and nothing is left that the catalog does not name."""
+
+import errno
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import time
+
+import pytest
+from PIL import Image
+
+from conftest import by_rel, write_jpeg
+from kestrela_backend.image_probe import change_stamp, content_signature
+from kestrela_backend.os_errors import errno_text
+from test_photos import needs_quillet
+
+pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
+
+KEYWORD = json.dumps({"keywords": ["мост"], "keywordsMode": "add"})
+
+
+def upright_size(path):
+    with Image.open(path) as image:
+        turned = image.getexif().get(0x0112, 1) in (5, 6, 7, 8)
+        return (image.height, image.width) if turned else image.size
+
+
+def exif_text(path, tag):
+    return subprocess.run(["exiftool", "-s3", "-charset", "utf8", f"-{tag}", str(path)], capture_output=True,
+                          text=True, check=True).stdout.strip()
+
+
+def kept_rows(catalog):
+    connection = sqlite3.connect(os.path.join(catalog, "catalog.sqlite"))
+    try:
+        return dict(connection.execute("SELECT photo, folder FROM kept_originals"))
+    finally:
+        connection.close()
+
+
+def originals_of(backend):
+    return [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
+
+
+def file_stamp(path):
+    status = os.stat(path)
+    return change_stamp(status.st_size, status.st_mtime_ns, content_signature(path, status.st_size))
+
+
+def assert_every_photo_whole(backend, folder, first, shown_folder=None):
+    """What a user must find after any stop: each photo's file is the one the catalog describes, each
+    photo written has exactly one original holding its first bytes, no folder of originals that no row
+    names, no working folder or journal left. `first`: bytes of each file name before any write;
+    `shown_folder`: the folder as the catalog names it, where the test reaches it by another path."""
+    catalog_folder = backend.catalog
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    originals = {entry["label"].split(" · ", 1)[1]: entry for entry in originals_of(backend)}
+    for name, before in first.items():
+        path = os.path.join(folder, name)
+        shown = os.path.join(shown_folder or folder, name)
+        now = open(path, "rb").read()
+        assert photos[name]["stamp"] == file_stamp(path), name
+        assert (photos[name]["width"], photos[name]["height"]) == upright_size(path), name
+        if now != before:
+            assert shown in originals, name
+        if shown in originals:
+            assert open(originals[shown]["path"], "rb").read() == before, name
+    rows = kept_rows(catalog_folder)
+    on_disk = os.listdir(os.path.join(catalog_folder, "originals")) if os.path.isdir(os.path.join(catalog_folder, "originals")) else []
+    assert sorted(on_disk) == sorted(rows.values())
+    assert len(originals) == len(rows)
+    assert not [name for name in os.listdir(folder) if name.startswith(".")]
+    assert not [name for name in os.listdir(catalog_folder) if name.startswith(".replacing-")]
+
+
+@needs_quillet
+@pytest.mark.parametrize("kind", ["exfat", "fat"])
+def test_writes_and_turns_on_a_memory_card_keep_originals_and_leave_nothing(backend, private_mounts, tmp_path, kind):
+    """A USB drive or card: no hard links, owners or permission bits, inode numbers made up. Both
+    editors and a turn work there; the catalog on the home disk keeps a copy of each first state."""
+    drive = tmp_path / "home" / "media" / "КАРТА"
+    private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"))
+    backend.wrapper = private_mounts.enter()
+    inside = private_mounts.inside(drive)
+    folder = os.path.join(inside, "DCIM")
+    for number in range(3):
+        write_jpeg(tmp_path / "made" / f"img{number}.jpg", size=(64, 48), color=(number * 60, 90, 20))
+    os.mkdir(folder)
+    for number in range(3):
+        shutil.copyfile(tmp_path / "made" / f"img{number}.jpg", os.path.join(folder, f"img{number}.jpg"))
+    first = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(drive / "DCIM")])).catalog["photos"])
+
+    revision = backend.ok("metadata", photos["img0.jpg"]["id"]).value("metadata")["revision"]
+    answer = backend.ok("write-metadata", photos["img0.jpg"]["id"],
+                        json.dumps({"description": "Закат", "descriptionMode": "add"}), revision)
+    assert answer.catalog["message"] == "Метаданные записаны в файл «img0.jpg»."
+    result = backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"] for name in ("img0.jpg", "img1.jpg")]),
+                        KEYWORD).value("batchResult")
+    assert result == {"written": 2, "errors": []}
+    turned = backend.ok("photo-rotate", backend.selection([photos["img0.jpg"]["id"], photos["img2.jpg"]["id"]]), "clockwise")
+    assert turned.catalog["message"] == "Повёрнуто фотографий: 2."
+
+    assert exif_text(os.path.join(folder, "img0.jpg"), "XMP-dc:Description") == "Закат"
+    assert exif_text(os.path.join(folder, "img1.jpg"), "XMP-dc:Subject") == "мост"
+    assert upright_size(os.path.join(folder, "img2.jpg")) == (48, 64)
+    assert_every_photo_whole(backend, folder, first, str(drive / "DCIM"))
+    assert len(originals_of(backend)) == 3
+
+
+def run_and_stop(backend, arguments, delay, stop):
+    process = backend.start(*arguments)
+    time.sleep(delay)
+    process.send_signal(stop)
+    process.communicate(timeout=120)
+
+
+@needs_quillet
+@pytest.mark.parametrize("command", ["photo-batch-metadata", "photo-rotate"])
+def test_a_stop_at_any_moment_of_a_batch_leaves_one_first_original_per_photo_and_no_orphan(backend, tmp_path, command):
+    """The window's "Остановить" and quitting send SIGTERM, which ends the stand-in at once, as kill -9
+    does: each stop lands somewhere else in the batch, and the next command finds every photo whole."""
+    folder = tmp_path / "photos"
+    for number in range(12):
+        write_jpeg(folder / f"{number:02d}.jpg", size=(96, 64), color=(number * 20, 40, 200))
+    first = {name: (folder / name).read_bytes() for name in os.listdir(folder)}
+    ids = [photo["id"] for photo in backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"]]
+    arguments = [command, backend.selection(ids), "clockwise"]
+    chance = random.Random(60)
+    # The first rounds stop the first writes (each photo's original is made then), the later ones
+    # writes of photos whose original is kept; a whole run takes about a second.
+    for round_number in range(20):
+        if command == "photo-batch-metadata":
+            arguments[2] = json.dumps({"keywords": [f"слово {round_number}"], "keywordsMode": "add"})
+        stop = signal.SIGKILL if round_number % 2 else signal.SIGTERM
+        run_and_stop(backend, arguments, chance.uniform(0.05, 1.5), stop)
+        assert_every_photo_whole(backend, str(folder), first)
+
+
+def test_a_restore_of_a_catalog_older_than_the_first_write_keeps_the_first_original(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 10, 10))
+    first = {"a.jpg": (folder / "a.jpg").read_bytes()}
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    backend.ok("save-backup", str(tmp_path / "до правок"))
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+    created = backend.ok("metadata", photo["id"]).value("metadata").get("fileCreated")
+
+    backend.ok("restore", str(tmp_path / "до правок"))
+    assert [entry["label"] for entry in originals_of(backend)] == [f"Исходник до правок · {folder / 'a.jpg'}"]
+    backend.ok("sync-files")  # as the window does after a restore: the catalog learns the file changed
+    assert_every_photo_whole(backend, str(folder), first)
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), json.dumps({"keywords": ["второе"], "keywordsMode": "add"}))
+    assert_every_photo_whole(backend, str(folder), first)
+    assert backend.ok("metadata", photo["id"]).value("metadata").get("fileCreated") == created
+
+
+def test_an_original_adopted_by_a_photo_the_restored_catalog_numbers_anew_stays_its_first_original(backend, tmp_path):
+    """Restored to a copy older than the photo, the catalog gives it another number when the folder
+    is added again (here after another folder, which takes the old one). The original kept under
+    the old number stays the photo's: written again, nothing new is kept and the first bytes stay,
+    and a backup of that catalog is restored as it is."""
+    folder, other = tmp_path / "photos", tmp_path / "другие"
+    write_jpeg(folder / "a.jpg", color=(200, 10, 10))
+    write_jpeg(other / "b.jpg", color=(10, 200, 10))
+    first = {"a.jpg": (folder / "a.jpg").read_bytes()}
+    backend.ok("save-backup", str(tmp_path / "пустой"))
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+
+    backend.ok("restore", str(tmp_path / "пустой"))
+    taken = backend.ok("scan-folders", backend.selection([str(other)])).catalog["photos"][0]
+    assert taken["id"] == photo["id"]
+    again = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["a.jpg"]
+    assert again["id"] != photo["id"]
+    for keywords in (["второе"], ["третье"]):
+        backend.ok("photo-batch-metadata", backend.selection([again["id"]]), json.dumps({"keywords": keywords, "keywordsMode": "add"}))
+        assert_every_photo_whole(backend, str(folder), first)
+    backend.ok("save-backup", str(tmp_path / "после"))
+    backend.ok("restore", str(tmp_path / "после"))
+    assert_every_photo_whole(backend, str(folder), first)
+
+
+def test_the_storage_window_lists_only_originals_the_catalog_made_and_tells_same_names_apart(backend, tmp_path):
+    """Never through a link: with "originals" a link to another folder nothing there is listed or
+    removed. Two photos named img0.jpg in different folders are labelled by their paths."""
+    for place in ("Лето", "Зима"):
+        write_jpeg(tmp_path / place / "img0.jpg", color=(10, 200, 10) if place == "Лето" else (10, 10, 200))
+    catalog = backend.ok("scan-folders", backend.selection([str(tmp_path / "Лето"), str(tmp_path / "Зима")])).catalog
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in catalog["photos"]]), KEYWORD)
+    labels = sorted(entry["label"] for entry in originals_of(backend))
+    assert labels == [f"Исходник до правок · {tmp_path / place / 'img0.jpg'}" for place in ("Зима", "Лето")]
+
+    elsewhere = tmp_path / "чужая папка"
+    (elsewhere / "пусто").mkdir(parents=True)
+    (elsewhere / "p1-0123abcd").mkdir()
+    (elsewhere / "p1-0123abcd" / "снимок.jpg").write_bytes(b"not ours")
+    (elsewhere / "p1-0123abcd" / ".partial-снимок.jpg").write_bytes(b"not ours either")
+    (elsewhere / "документ.txt").write_text("чужое")
+    before = sorted(str(path.relative_to(elsewhere)) for path in elsewhere.rglob("*"))
+    originals = tmp_path / "catalog" / "originals"
+    shutil.rmtree(originals)
+    originals.symlink_to(elsewhere)
+    assert originals_of(backend) == []
+    refused = backend.run("photo-batch-metadata", backend.selection([catalog["photos"][0]["id"]]),
+                          json.dumps({"keywords": ["ещё"], "keywordsMode": "add"})).value("batchResult")
+    assert refused["written"] == 0 and "«originals» в ней не папка, а ссылка" in refused["errors"][0]["error"]
+    assert sorted(str(path.relative_to(elsewhere)) for path in elsewhere.rglob("*")) == before
+
+
+@needs_quillet
+def test_a_file_that_became_a_link_is_named_as_one_by_a_turn_and_a_write(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "img0.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    os.rename(folder / "img0.jpg", tmp_path / "real.jpg")
+    os.symlink(tmp_path / "real.jpg", folder / "img0.jpg")
+    turn = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
+    assert turn.error == "Нельзя повернуть «img0.jpg»: это символическая ссылка, а не файл."
+    write = backend.run("write-metadata", photo["id"], KEYWORD, "r")
+    assert write.error == "Нельзя записать метаданные в «img0.jpg»: это символическая ссылка, а не файл."
+
+
+def test_a_save_that_changes_nothing_leaves_the_file_untouched_and_says_so(backend, tmp_path):
+    """exiftool rewrites values the file already holds to the same bytes and calls that an update."""
+    folder = tmp_path / "photos"
+    for name in ("a.jpg", "b.jpg"):
+        write_jpeg(folder / name)
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-XMP-dc:Subject=мост", "-XMP-dc:Subject=река",
+                        "-XMP-dc:Description=Вечер у реки", "-EXIF:ImageDescription=Вечер у реки", str(folder / name)], check=True)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    stamps = {name: os.stat(folder / name).st_mtime_ns for name in photos}
+    same = json.dumps({"keywords": ["мост", "река"], "description": "Вечер у реки"})
+    revision = backend.ok("metadata", photos["a.jpg"]["id"]).value("metadata")["revision"]
+    answer = backend.ok("write-metadata", photos["a.jpg"]["id"], same, revision)
+    assert answer.catalog["message"] == "Файл «a.jpg» уже содержит эти метаданные и не изменён."
+    batch = backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"] for name in photos]), same)
+    assert batch.value("batchResult") == {"written": 0, "errors": []}
+    assert batch.catalog["message"] == "Метаданные записаны в файлы: 0. Без изменений: 2. Ошибок: 0."
+    assert {name: os.stat(folder / name).st_mtime_ns for name in photos} == stamps
+    assert originals_of(backend) == []
+
+
+@pytest.mark.parametrize("mode, words", [(0o444, "файл только для чтения"), (0o000, "права файла не разрешают ни читать, ни менять его")])
+def test_a_file_its_permissions_keep_is_refused_by_its_real_reason(backend, tmp_path, closed, mode, words):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    closed(folder / "a.jpg", mode)
+    backend.obey_permissions()
+    answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+    assert answer.value("batchResult")["errors"] == [{"photo": photo["id"], "error": f"{words}, метаданные не записаны."}]
+
+
+def test_every_system_error_reads_in_russian_and_never_by_its_code_name():
+    """A reason the table lacks is told in general words with its number (EUCLEAN was shown by name)."""
+    for code, name in errno.errorcode.items():
+        text = errno_text(code)
+        assert not re.search("[A-Za-z]", text), (name, text)
+    assert errno_text(errno.EUCLEAN) == "файловая система диска повреждена; проверь диск"
