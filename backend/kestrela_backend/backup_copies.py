@@ -15,6 +15,7 @@ from .catalog_content import content_faults
 from .catalog_paths import picture_place
 from .catalog_schema import expected_schema, schema_faults
 from .os_errors import database_error_code, is_disk_full, reason
+from . import system_log
 
 AUTOMATIC_FOLDER = BACKUP_FOLDER
 AUTOMATIC_PREFIX = "catalog-"
@@ -63,8 +64,19 @@ def copy_database(source, target_path, progress=None, rows=False):
         raise
 
 
-# Schema faults named in a refusal; the rest are counted.
+# Schema faults named in the system log; the rest are counted.
 SHOWN_FAULTS = 3
+# What a refusal says of a copy whose tables are not the catalog's, or whose rows cannot be read: in
+# the user's words; which table, column or record it was goes to the system log.
+NOT_A_CATALOG = "Это не резервная копия каталога Kestrela или она повреждена."
+DAMAGED = "Резервная копия повреждена: часть её записей не читается."
+DAMAGED_DESCRIPTION = f"Резервная копия повреждена: не читается её описание «{BACKUP_INFO_NAME}»."
+
+
+def refused(message, path, detail):
+    """The refusal of the copy at path, its technical detail kept in the system log."""
+    system_log.note(f"резервная копия «{path}» отклонена: {detail}")
+    return CommandError(message)
 
 
 def check_copy(path, rows=False):
@@ -94,9 +106,9 @@ def check_copy(path, rows=False):
     if version > LATEST_VERSION:
         raise CommandError("Резервная копия сделана более новой версией программы; обнови Kestrela.")
     if faults:
-        raise CommandError(f"Это не резервная копия каталога Kestrela: {_named(faults)}.")
+        raise refused(NOT_A_CATALOG, path, _named(faults))
     if damage:
-        raise CommandError(f"Резервная копия повреждена: {_named(damage)}.")
+        raise refused(DAMAGED, path, _named(damage))
 
 
 def _named(faults):
@@ -252,10 +264,10 @@ def backup_created(path):
     except OSError as error:
         raise CommandError(f"Описание резервной копии «{description}» не читается: {reason(error)}.") from error
     except bounded_json.JsonRefused as error:
-        raise CommandError(f"Описание резервной копии «{description}» повреждено: {error.reason}.") from error
+        raise refused(DAMAGED_DESCRIPTION, description, error.reason) from error
     created = info.get("created") if isinstance(info, dict) else None
     if not valid_time(created):
-        raise CommandError(f"Описание резервной копии «{description}» повреждено: в нём нет верного времени создания.")
+        raise refused(DAMAGED_DESCRIPTION, description, "в описании нет верного времени создания")
     return float(created)
 
 

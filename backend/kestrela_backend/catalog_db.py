@@ -567,6 +567,21 @@ class CatalogDatabase:
                 return None
         return token
 
+    def stored_answer(self, name):
+        """What was kept under `name` for a later command, or None."""
+        row = self.execute("SELECT value FROM stored_answers WHERE name = ?", (name,)).fetchone()
+        return row[0] if row else None
+
+    def keep_answer(self, name, value):
+        """Keeps `value` under `name` for a later command: only a shortcut, so a catalog that cannot
+        be written (a full disk) leaves the later command to do its work again rather than failing
+        this one."""
+        try:
+            with self.transaction() as connection:
+                connection.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (name, value))
+        except sqlite3.Error:
+            pass
+
     def on_rollback(self, compensation):
         """Registers how to undo a file change made inside the running transaction."""
         self._compensations.append(compensation)

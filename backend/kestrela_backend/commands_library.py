@@ -101,6 +101,25 @@ def scan_new(context):
     find_faces_after(context, summary=message, note=note)
 
 
+def _found_counts(counts, missing):
+    """The counts of what a check found, those that are not zero: a status line of two lines holds
+    them whole before the files a check names, also with the face pass's sentence after them."""
+    found = ", ".join(
+        f"{word}: {number}"
+        for word, number in (
+            ("новых", counts.added), ("изменённых", counts.updated), ("перемещённых", counts.moved),
+            ("не найдено", missing),
+        )
+        if number
+    )
+    return found[0].upper() + found[1:] + "." if found else "Изменений нет."
+
+
+# What the last check said it could not read: an automatic check that could not read the same again
+# has nothing new to say of it.
+TOLD_NOTE_NAME = "sync-files unreadable note"
+
+
 def sync_files(context):
     automatic = context.arguments.has("auto")
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
@@ -113,21 +132,25 @@ def sync_files(context):
         repair = ThumbnailRepair(context.database, context.output, sync.yield_requested)
         remade = repair.run(online, not changed)
         unmade = repair.failed
+    unreadable = context.skipped.note()
+    news = (
+        counts.added or counts.updated or counts.moved or counts.places or missing or remade or unmade
+        or unreadable != (context.database.stored_answer(TOLD_NOTE_NAME) or "")
+    )
     note = ""
     if sync.yielded:
         message = ""
-    elif automatic and not changed and not remade and not unmade:
+    elif automatic and not news:
         message = ""
     else:
-        message = (
-            f"Проверка файлов завершена. Новых: {counts.added}, изменённых: {counts.updated}, "
-            f"перемещённых: {counts.moved}, не найдено: {missing}."
-        )
+        message = "Проверка файлов завершена. " + _found_counts(counts, missing)
         if remade:
             message += f" Восстановлено миниатюр: {remade}."
         if unmade:
             message += f" Не удалось сделать миниатюр: {unmade}."
-        note = context.skipped.note()
+        note = unreadable
+        if not counts.stopped:
+            context.database.keep_answer(TOLD_NOTE_NAME, note)
     # The application names the catalog it holds: when nothing changed and that catalog is still the
     # one this answer would send, the 51 MiB of an archive of 100 000 photos are not sent again.
     held = context.arguments.option("--catalog-state")

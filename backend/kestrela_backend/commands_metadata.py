@@ -15,6 +15,7 @@ from .file_metadata import WRITABLE_FORMATS, current_revision, merged, merged_ke
 from .file_places import SETTLEMENT_KEYS, FilePlaces
 from .gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets
+from .jpeg_ending import cut_short
 from .metadata_containers import Cut, xmp_packets as packets_in
 from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
 from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth
@@ -26,6 +27,8 @@ LONG_VALUE = 512
 EXIFTOOL_XMP_DEPTH = 64
 # What reading a file's headers raises for a file that cannot be read so.
 UNREADABLE = (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge)
+# Pillow's names of the formats that are JPEG files; a camera's MPO is one with more pictures after it.
+JPEG_FORMATS = ("JPEG", "MPO")
 
 
 def xmp_refusal(packets):
@@ -218,11 +221,16 @@ def named_location(database, photo_id, record):
 
 
 def catalog_reading(database, photo_id, record):
-    """A reading as the catalog answers it: its place named (named_location), and the file's birth
-    time the catalog first saw where a write has given the file a new one."""
+    """A reading as the catalog answers it: its place named (named_location), the file's birth
+    time the catalog first saw where a write has given the file a new one, and whether a JPEG was
+    cut short (its picture shown grey where the file ends)."""
     record = named_location(database, photo_id, record)
     created = kept_originals.born(database, photo_id)
-    return {**record, "fileCreated": created} if created else record
+    if created:
+        record = {**record, "fileCreated": created}
+    if record.get("format") in JPEG_FORMATS and cut_short(record["path"]):
+        record = {**record, "cutShort": True}
+    return record
 
 
 def metadata(context):

@@ -227,30 +227,20 @@ class ThumbnailRepair:
             self._remember(stamp)
         return made
 
-    def _stored(self, name):
-        row = self.database.execute("SELECT value FROM stored_answers WHERE name = ?", (name,)).fetchone()
-        return row[0] if row else None
-
     def _stored_stamp(self):
-        return self._stored(STAMP_NAME)
+        return self.database.stored_answer(STAMP_NAME)
 
     def _remember(self, stamp):
-        """Keeps the folders' stamp for the next check: only a shortcut, so a catalog that cannot be
-        written (a full disk) leaves the next check to look again rather than failing this one."""
-        if stamp is None:
-            return
-        try:
-            with self.database.transaction() as connection:
-                connection.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)", (STAMP_NAME, stamp))
-        except sqlite3.Error:
-            pass
+        """Keeps the folders' stamp for the next check."""
+        if stamp is not None:
+            self.database.keep_answer(STAMP_NAME, stamp)
 
     def _forget_failures_of_changed_roots(self, online_roots):
         """Forgets the failures of the photos of folders that went offline or came back since the
         last check; all of them when no check recorded its folders (a catalog of an earlier build,
         which remembered failures to read as well)."""
         now = json.dumps(sorted(online_roots))
-        before = self._stored(ROOTS_NAME)
+        before = self.database.stored_answer(ROOTS_NAME)
         if before == now:
             return
         try:

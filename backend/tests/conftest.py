@@ -40,8 +40,8 @@ def pytest_sessionfinish(session, exitstatus):
 
 
 def interpreter():
-    linked = os.path.join(resources_folder(), "python", "bin", "python3")
-    return linked if os.path.exists(linked) else "/usr/bin/python3"
+    installed = os.path.join(resources_folder(), "python", "bin", "python3")
+    return installed if os.path.exists(installed) else "/usr/bin/python3"
 
 
 class Answer:

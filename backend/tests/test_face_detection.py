@@ -97,7 +97,7 @@ def test_a_face_is_found_on_every_copy_with_its_box_on_the_face(found):
         assert x < centre_x < x + width and y < centre_y < y + height, rel
         assert os.path.isfile(by_rel[rel][0]["thumb"])
     assert catalog["message"] == (
-        "Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0. "
+        "Проверка файлов завершена. Изменений нет. "
         "Найдено лиц: 8 на фотографиях: 8. Не удалось прочитать для поиска лиц: 1."
     )
     # New faces may be of people already named: the proposals are to be refreshed.
@@ -152,7 +152,7 @@ def test_a_check_proposes_a_named_person_for_her_new_photo_and_names_what_it_cou
 
     answer = backend.ok("sync-files", "--recognize-new")
     summary, after_faces = (catalog["message"] for catalog in answer.values("catalog"))
-    checked = "Проверка файлов завершена. Новых: 1, изменённых: 0, перемещённых: 0, не найдено: 0."
+    checked = "Проверка файлов завершена. Новых: 1."
     unreadable = f"Не удалось прочитать: 1 файл — «{later / 'битый.jpg'}»."
     assert summary == f"{checked} {unreadable}"
     # The pass adds its sentence; the file it could not read is still named, at the end, which a cut

@@ -212,6 +212,24 @@ def test_truncated_jpeg_is_catalogued_and_unreadable_files_are_named(backend, tm
         assert blue > 150 and red < 80  # the part that arrived is shown
     shown = ", ".join(f"«{folder / f'junk{index}.jpg'}»" for index in range(3))
     assert f"Не удалось прочитать: 5 файлов — {shown} и ещё 2." in catalog["message"]
+    # Both readings say the file was cut short, so the window can say why its picture is grey.
+    for command in ("metadata-preview", "metadata"):
+        assert backend.ok(command, photo["id"]).value("metadata").get("cutShort") is True, command
+
+
+def test_only_a_jpeg_that_ends_before_its_picture_is_called_cut_short(backend, tmp_path):
+    folder = tmp_path / "whole"
+    folder.mkdir()
+    Image.effect_noise((640, 480), 60).convert("RGB").save(folder / "progressive.jpg", progressive=True, quality=92)
+    whole = (folder / "progressive.jpg").read_bytes()
+    # A camera's trailer after the end of the picture, with a stray start marker in it.
+    (folder / "trailer.jpg").write_bytes(whole + b"\0" * 64 + b"TRAILER\xff\xd8\xff\xe1")
+    (folder / "cut progressive.jpg").write_bytes(whole[:len(whole) * 3 // 4])
+    write_jpeg(folder / "baseline.jpg", size=(320, 240), shot="2021:01:02 03:04:05")
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    said = {name: backend.ok("metadata-preview", photo["id"]).value("metadata").get("cutShort")
+            for name, photo in photos.items()}
+    assert said == {"progressive.jpg": None, "trailer.jpg": None, "cut progressive.jpg": True, "baseline.jpg": None}
 
 
 def write_png_bomb(path, width, height, colour_type=2):

@@ -3,6 +3,7 @@
 import hashlib
 import json
 import os
+import re
 import secrets
 import sqlite3
 import subprocess
@@ -13,6 +14,9 @@ import pytest
 from PIL import Image
 
 from conftest import Answer, by_rel, wait_until_held, write_jpeg
+from kestrela_backend import system_log
+from kestrela_backend.backup_copies import backup_created, check_copy
+from kestrela_backend.errors import CommandError
 
 
 @pytest.fixture
@@ -159,45 +163,55 @@ def described(text):
     return describe
 
 
+NOT_A_CATALOG = "Это не резервная копия каталога Kestrela или она повреждена."
+DAMAGED = "Резервная копия повреждена: часть её записей не читается."
+DAMAGED_DESCRIPTION = "Резервная копия повреждена: не читается её описание «kestrela-backup.json»."
+# What only the system log may name: the window speaks of the copy, not of its insides.
+INSIDES = re.compile(r"таблиц|столб|строк|триггер|индекс|JSON|запис[ьи] фотограф|шаг отмены|UTF-8")
+
+
 @pytest.mark.parametrize(
-    "damage, words",
+    "damage, words, detail",
     [
-        (damaged_pages, "повреждена"),
-        (newer_schema, "более новой версией"),
-        (not_a_catalog, "не резервная копия"),
-        (not_a_database, "повреждена"),
-        (another_programs_photos, "не резервная копия каталога Kestrela: нет таблицы «album_photos»"),
-        (parts_lost, "нет таблицы «refused_proposals»; нет триггера «face_block_removed»"),
+        (damaged_pages, "Резервная копия повреждена", None),
+        (newer_schema, "более новой версией", None),
+        (not_a_catalog, NOT_A_CATALOG, "нет таблицы «album_photos»"),
+        (not_a_database, "повреждена", None),
+        (another_programs_photos, NOT_A_CATALOG, "нет таблицы «album_photos»"),
+        (parts_lost, NOT_A_CATALOG, "нет таблицы «refused_proposals»; нет триггера «face_block_removed»"),
         (changed("DROP TRIGGER photo_block_removed",
                  "CREATE TRIGGER photo_block_removed AFTER DELETE ON photos BEGIN DELETE FROM roots; END"),
-         "не резервная копия каталога Kestrela: триггер «photo_block_removed» изменён"),
-        (changed("CREATE TRIGGER quiet AFTER INSERT ON albums BEGIN DELETE FROM photos; END"), "лишний триггер «quiet»"),
+         NOT_A_CATALOG, "триггер «photo_block_removed» изменён"),
+        (changed("CREATE TRIGGER quiet AFTER INSERT ON albums BEGIN DELETE FROM photos; END"), NOT_A_CATALOG,
+         "лишний триггер «quiet»"),
         (changed("DROP TABLE record_blocks",
                  "CREATE TABLE record_blocks (list INTEGER NOT NULL, block INTEGER NOT NULL, file TEXT NOT NULL, length INTEGER NOT NULL)"),
-         "нет индекса «sqlite_autoindex_record_blocks_1»"),
-        (changed("CREATE UNIQUE INDEX one_name ON albums(name)"), "лишний индекс «one_name»"),
-        (unfinished_write, "Резервная копия не закончена: рядом с ней лежит журнал незавершённой записи «catalog.sqlite-journal»"),
-        (described('{"created": 1e400}'), "kestrela-backup.json» повреждено: число 1e400 вне допустимых пределов"),
-        (described('{"created": -1e300, "photos": 2}'), "kestrela-backup.json» повреждено: в нём нет верного времени"),
-        (described('{"created": ' + "[" * 5000 + "]" * 5000 + "}"), "kestrela-backup.json» повреждено: слишком глубокая"),
+         NOT_A_CATALOG, "нет индекса «sqlite_autoindex_record_blocks_1»"),
+        (changed("CREATE UNIQUE INDEX one_name ON albums(name)"), NOT_A_CATALOG, "лишний индекс «one_name»"),
+        (unfinished_write, "Резервная копия не закончена: рядом с ней лежит журнал незавершённой записи «catalog.sqlite-journal»", None),
+        (described('{"created": 1e400}'), DAMAGED_DESCRIPTION, "число 1e400 вне допустимых пределов"),
+        (described('{"created": -1e300, "photos": 2}'), DAMAGED_DESCRIPTION, "нет верного времени"),
+        (described('{"created": ' + "[" * 5000 + "]" * 5000 + "}"), DAMAGED_DESCRIPTION, "слишком глубокая"),
         # Copies whose schema is ours but whose rows no catalog answer could be built from.
         (changed("INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
                  "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos"),
-         "Резервная копия повреждена: в таблице «photo_places» (строка 1) в столбце «latitude» число вне допустимых пределов"),
+         DAMAGED, "в таблице «photo_places» (строка 1) в столбце «latitude» число вне допустимых пределов"),
         (changed("UPDATE photos SET record = substr(record, 1, 40) WHERE id = 2"),
-         "в таблице «photos» (строка 2) повреждена запись фотографии: это не JSON"),
+         DAMAGED, "в таблице «photos» (строка 2) повреждена запись фотографии: это не JSON"),
         (changed("""UPDATE photos SET record = replace(record, '"width":640', '"width":Infinity') WHERE id = 1"""),
-         "в таблице «photos» (строка 1) повреждена запись фотографии: число Infinity вне допустимых пределов"),
+         DAMAGED, "в таблице «photos» (строка 1) повреждена запись фотографии: число Infinity вне допустимых пределов"),
         (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"),
-         "в таблице «undo_steps» (строка 1) повреждён шаг отмены: слишком глубокая вложенность"),
-        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "в таблице «photos» есть текст не в кодировке UTF-8"),
-        (changed("UPDATE roots SET volume = x'00ff'"),
-         "в таблице «roots» (строка 1) в столбце «volume» не текст"),
+         DAMAGED, "в таблице «undo_steps» (строка 1) повреждён шаг отмены: слишком глубокая вложенность"),
+        (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), DAMAGED,
+         "в таблице «photos» есть текст не в кодировке UTF-8"),
+        (changed("UPDATE roots SET volume = x'00ff'"), DAMAGED, "в таблице «roots» (строка 1) в столбце «volume» не текст"),
         (schema_edited("photos", "UNIQUE (root, rel)", "UNIQUE (root, rel), CHECK (id < 3)"),
-         "Это не резервная копия каталога Kestrela: таблица «photos» изменена"),
+         NOT_A_CATALOG, "таблица «photos» изменена"),
     ],
 )
-def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, library, tmp_path, damage, words):
+def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(
+    backend, library, tmp_path, monkeypatch, damage, words, detail
+):
     target = tmp_path / "copy"
     backend.ok("save-backup", str(target))
     damage(target / "catalog.sqlite")
@@ -205,6 +219,7 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, li
     pictures = sorted(path.relative_to(library) for path in (library / "thumbnails").rglob("*"))
     answer = backend.run("restore", str(target))
     assert answer.returncode == 1 and words in answer.error and "Каталог не изменён" in answer.error
+    assert not INSIDES.search(answer.error), answer.error
     assert digest(library / "catalog.sqlite") == before
     assert sorted(path.relative_to(library) for path in (library / "thumbnails").rglob("*")) == pictures
     assert [name for name in os.listdir(library) if name.startswith(".partial")] == []
@@ -212,7 +227,16 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(backend, li
     assert answer.values("restoreCanCancel") == [True]
     registering = backend.run("register-backup", str(target))
     assert registering.returncode == 1 and words in registering.error
+    assert not INSIDES.search(registering.error), registering.error
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+    if detail is not None:
+        # What was wrong inside the copy is kept for whoever reads the system log.
+        logged = []
+        monkeypatch.setattr(system_log, "note", logged.append)
+        with pytest.raises(CommandError):
+            backup_created(str(target))
+            check_copy(str(target / "catalog.sqlite"), rows=True)
+        assert any(detail in line and str(target) in line for line in logged), logged
 
 
 @pytest.mark.parametrize(

@@ -58,7 +58,7 @@ def test_sync_finds_new_changed_moved_and_missing_files(backend, tmp_path):
     assert not os.path.exists(before["c.jpg"]["thumb"])
     assert [photo["id"] for photo in catalog["missingPhotos"]] == [before["a.jpg"]["id"]]
     assert catalog["missingPhotos"][0]["reason"]
-    assert "Новых: 1, изменённых: 1, перемещённых: 1, не найдено: 1." in catalog["message"]
+    assert "Проверка файлов завершена. Новых: 1, изменённых: 1, перемещённых: 1, не найдено: 1." in catalog["message"]
 
 
 def test_automatic_sync_without_changes_sends_empty_message(backend, tmp_path):
@@ -343,6 +343,30 @@ def test_empty_files_named_like_photos_are_named_as_unreadable(backend, tmp_path
     assert sorted(by_rel(catalog["photos"])) == ["a.jpg", "b.jpg"]
 
 
+def test_an_automatic_check_names_unreadable_files_only_when_they_are_news(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    (folder / "битый.jpg").write_bytes(b"not a picture")
+
+    def automatic():
+        return backend.ok("sync-files", "auto").catalog["message"]
+
+    broken = f"Не удалось прочитать: 1 файл — «{folder / 'битый.jpg'}»."
+    assert broken in automatic(), "the first check to find it says so"
+    assert automatic() == "", "the same file again is nothing new"
+    assert automatic() == ""
+    (folder / "пустой.jpg").write_bytes(b"")
+    assert "Не удалось прочитать: 2 файла" in automatic(), "a second one is news"
+    assert automatic() == ""
+    # The user's own check always says what it found.
+    assert "Не удалось прочитать: 2 файла" in backend.ok("sync-files").catalog["message"]
+    (folder / "пустой.jpg").unlink()
+    (folder / "битый.jpg").unlink()
+    assert automatic().startswith("Проверка файлов завершена."), "files it can read again are news too"
+    assert automatic() == ""
+
+
 def test_unchanged_sync_sends_no_catalog_to_the_application_holding_it(backend, tmp_path):
     folder = tmp_path / "photos"
     added_folder(backend, folder)
@@ -350,7 +374,7 @@ def test_unchanged_sync_sends_no_catalog_to_the_application_holding_it(backend, 
     held = listed.value("catalogState")
     assert backend.ok("list").value("catalogState") == held  # nothing changed: the same name
 
-    for arguments, message in [(["auto", "--recognize-new"], ""), ([], "Проверка файлов завершена. Новых: 0, изменённых: 0")]:
+    for arguments, message in [(["auto", "--recognize-new"], ""), ([], "Проверка файлов завершена. Изменений нет.")]:
         answer = backend.ok("sync-files", *arguments, f"--catalog-state={held}")
         assert answer.values("catalog") == []
         assert answer.value("catalogUnchanged")["message"].startswith(message)
@@ -414,7 +438,7 @@ def test_kept_catalogued_stamps_serve_only_while_the_catalog_is_named(backend, t
             handle.write(text.replace(b"\n", b"\n1", 1))
 
     tampered()
-    assert "изменённых: 1" in backend.ok("sync-files").catalog["message"]  # the kept text was read
+    assert "Изменённых: 1." in backend.ok("sync-files").catalog["message"]  # the kept text was read
     renamed = backend.ok("list").value("catalogState")
     assert renamed != held and os.listdir(stamps) == [kept]  # the next miss clears it
     backend.ok("sync-files")
@@ -422,4 +446,4 @@ def test_kept_catalogued_stamps_serve_only_while_the_catalog_is_named(backend, t
     assert kept.endswith("-" + renamed)
     backend.ok("save-album", "", "Лето", backend.selection([]))  # the name no longer stands
     tampered()
-    assert "изменённых: 0" in backend.ok("sync-files").catalog["message"]
+    assert "Изменений нет." in backend.ok("sync-files").catalog["message"]

@@ -51,7 +51,7 @@ QString SingleInstanceGuard::currentDisplay()
 QString SingleInstanceGuard::runningElsewhereText()
 {
     return QStringLiteral("Kestrela уже запущена на другом экране или в другом сеансе либо не отвечает. "
-                          "Завершите ту копию, чтобы открыть Kestrela здесь.");
+                          "Заверши ту копию, чтобы открыть Kestrela здесь.");
 }
 
 SingleInstanceGuard::Outcome SingleInstanceGuard::start()
@@ -98,7 +98,7 @@ QString SingleInstanceGuard::catalogRefusal(CatalogHold hold, const QString &cat
                QStringLiteral(" уже открыт в другой копии Kestrela.");
     case CatalogHold::unavailable:
         return QStringLiteral("Не удалось открыть каталог ") + catalogFolder +
-               QStringLiteral(": папка недоступна для записи. Проверьте права доступа к ней.");
+               QStringLiteral(": папка недоступна для записи. Проверь права доступа к ней.");
     }
     return {};
 }

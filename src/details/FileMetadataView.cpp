@@ -4,6 +4,7 @@
 #include "kit/PlainLabel.h"
 #include "kit/SheetCloseLock.h"
 #include "kit/ShootingPlaceEditor.h"
+#include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -36,7 +37,8 @@ QWidget *labelledField(const QString &label, QLineEdit *field, QWidget *parent)
 } // namespace
 
 FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog &sheet, QWidget *parent)
-    : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet)
+    : QWidget(parent), m_store(store), m_photoID(photoID), m_sheet(&sheet),
+      m_saveStatus(new OwnCommandStatus(store, this))
 {
     sheet.setFixedSize(650, 650);
     // The sheet's texts are sized in pixels like its frame: 17 for every text that sets no size.
@@ -70,6 +72,7 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
     for (auto signal :
          {&Store::metadataChanged, &Store::busyChanged, &Store::syncingChanged, &Store::statusChanged})
         connect(&store, signal, this, &FileMetadataView::followStore);
+    connect(m_saveStatus, &OwnCommandStatus::changed, this, &FileMetadataView::refresh);
     followStore();
 }
 
@@ -269,10 +272,11 @@ void FileMetadataView::refresh()
         m_body->widget(1)->findChild<QProgressBar *>()->setVisible(reading);
     }
     m_editors->setEnabled(m_state.editorsEnabled);
-    m_progressRow->setVisible(m_state.progressShown ||
-                              (m_saved && m_state.body == FileMetadataSheetState::Body::metadata));
+    m_progressRow->setVisible(
+        m_state.progressShown ||
+        (m_saveStatus->shown() && m_state.body == FileMetadataSheetState::Body::metadata));
     m_progressIndicator->setVisible(m_state.progressShown);
-    m_status->setText(m_store.status());
+    m_status->setText(m_saveStatus->shown() ? m_saveStatus->text() : m_store.status());
     m_reread->setEnabled(m_state.rereadEnabled);
     m_close->setEnabled(m_state.closeEnabled);
     m_save->setEnabled(m_state.saveEnabled);
@@ -288,7 +292,8 @@ void FileMetadataView::save()
         return;
     // The change travels in a file: a long description would not fit in one argument.
     if (const std::optional<QString> selection = m_store.selectionArgument(changes.json())) {
-        m_saved = true;
-        m_store.run({QStringLiteral("write-metadata"), m_photoID, *selection, *m_state.metadata->revision});
+        const QString command = QStringLiteral("write-metadata");
+        m_saveStatus->sent(command);
+        m_store.run({command, m_photoID, *selection, *m_state.metadata->revision});
     }
 }

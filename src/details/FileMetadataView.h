@@ -7,6 +7,7 @@
 #include <optional>
 
 class MetadataTextField;
+class OwnCommandStatus;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -69,9 +70,9 @@ private:
     // The reading the draft was last compared with: whether there was one, and its token.
     std::optional<std::optional<QString>> m_followedToken;
     bool m_followedOnce = false;
-    // Once the sheet has saved, the store's status stays in it: the sheet covers the main window's
-    // status line, where what the save did is said.
-    bool m_saved = false;
+    // Once the sheet has saved, what the save did stays in it: the sheet covers the main window's
+    // status line, where it is said.
+    OwnCommandStatus *m_saveStatus;
 
     QStackedWidget *m_body;
     QLabel *m_fileName;

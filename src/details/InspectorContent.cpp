@@ -54,6 +54,9 @@ InspectorContent InspectorContent::of(const Inputs &inputs)
         {QString::number(photo->width) + QStringLiteral(" × ") + QString::number(photo->height),
          metadata && metadata->fileSize ? byteCountText(*metadata->fileSize) : QString()},
         QStringLiteral(" · "));
+    if (metadata && metadata->cutShort.value_or(false))
+        content.damage = QStringLiteral("Файл повреждён: он обрывается раньше конца изображения. Недостающая "
+                                        "часть показана серым.");
     const std::optional<QString> shot = metadata && metadata->shotDate ? metadata->shotDate : photo->shotDate;
     content.dates = {
         {QStringLiteral("Создан"),

@@ -46,6 +46,8 @@ struct InspectorContent
 
     QString fileName = {};
     QString sizeLine = {};
+    // Why the picture is partly grey, when the file is damaged; empty otherwise.
+    QString damage = {};
     QList<DateRow> dates = {};
     bool revealEnabled = false;
 

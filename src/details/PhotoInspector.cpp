@@ -205,6 +205,14 @@ void PhotoInspector::addFileSummary(QVBoxLayout &column)
     summary->setSpacing(5);
     summary->addWidget(InspectorLabels::text(m_content.fileName, m_body, false, 15, QFont::DemiBold));
     summary->addWidget(InspectorLabels::text(m_content.sizeLine, m_body, true));
+    if (!m_content.damage.isEmpty()) {
+        QLabel *damage = InspectorLabels::text(m_content.damage, m_body);
+        damage->setObjectName(QStringLiteral("fileDamage"));
+        QPalette orange = damage->palette();
+        orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
+        damage->setPalette(orange);
+        summary->addWidget(damage);
+    }
     QLabel *path = InspectorLabels::text(photo.path, m_body, true);
     path->setObjectName(QStringLiteral("photoPath"));
     path->setContextMenuPolicy(Qt::CustomContextMenu);

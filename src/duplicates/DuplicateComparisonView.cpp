@@ -30,14 +30,15 @@ DuplicateComparisonView::DuplicateComparisonView(const DuplicateGroup &group, Im
     header->addWidget(done);
     column->addLayout(header);
 
-    auto *help =
-        new QLabel(QStringLiteral("Разведи пальцы для увеличения внутри каждого изображения; перетаскивай "
-                                  "для просмотра деталей. Двойной щелчок возвращает общий вид."),
-                   this);
-    help->setWordWrap(true);
-    help->setFont(DuplicateWidgets::font(14));
-    help->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(help);
+    // A mouse without a touchpad zooms with Ctrl and the wheel, as in the viewer; the hint says so.
+    m_help = new QLabel(QStringLiteral("Разведи пальцы или крути колесо мыши с Ctrl для увеличения внутри "
+                                       "каждого изображения; перетаскивай для просмотра деталей. Двойной "
+                                       "щелчок возвращает общий вид."),
+                        this);
+    m_help->setWordWrap(true);
+    m_help->setFont(DuplicateWidgets::font(14));
+    m_help->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_help);
 
     auto *panels = new QHBoxLayout;
     panels->setSpacing(18);

@@ -8,6 +8,7 @@
 class ComparisonImageView;
 class Images;
 class QComboBox;
+class QLabel;
 class QVBoxLayout;
 
 // The side-by-side comparison of two files of one group: a picker per side, each side's image with
@@ -28,6 +29,7 @@ public:
     // The side's image view, null while its choice names no member.
     ComparisonImageView *image(int side) const { return m_sides[side].image; }
     QComboBox *picker(int side) const { return m_sides[side].picker; }
+    QLabel *help() const { return m_help; }
     void choose(int side, const QString &id);
 
 private:
@@ -45,5 +47,6 @@ private:
 
     DuplicateGroup m_group;
     Images &m_images;
+    QLabel *m_help = nullptr;
     Side m_sides[2];
 };

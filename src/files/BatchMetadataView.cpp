@@ -2,9 +2,11 @@
 
 #include "files/SheetText.h"
 #include "kit/MetadataTextField.h"
+#include "kit/RevealInScrollArea.h"
 #include "kit/SheetCloseLock.h"
 #include "kit/ShootingPlaceEditor.h"
 #include "kit/StoreErrorAlert.h"
+#include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 
 #include <QComboBox>
@@ -47,7 +49,8 @@ MetadataFieldMode modeAt(int index)
 } // namespace
 
 BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &draft, QDialog &sheet)
-    : QWidget(&sheet), m_store(store), m_draft(draft), m_form(BatchMetadataForm::opened(draft))
+    : QWidget(&sheet), m_store(store), m_draft(draft), m_form(BatchMetadataForm::opened(draft)),
+      m_saveStatus(new OwnCommandStatus(store, this))
 {
     setObjectName(QStringLiteral("batchMetadata"));
     setFont(SheetText::font(17));
@@ -77,6 +80,7 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
     new SheetCloseLock(sheet, [&store] { return store.busy(); });
     for (auto signal : {&Store::busyChanged, &Store::statusChanged})
         connect(&store, signal, this, &BatchMetadataView::refresh);
+    connect(m_saveStatus, &OwnCommandStatus::changed, this, &BatchMetadataView::refresh);
     connect(&store, &Store::progressFractionChanged, this, &BatchMetadataView::showProgress);
     connect(&store, &Store::metadataChanged, this, &BatchMetadataView::followMetadata);
 
@@ -211,10 +215,14 @@ void BatchMetadataView::followFormEdits()
     connect(m_dateMode, &QComboBox::activated, this, [this](int index) {
         m_form.dateMode = modeAt(index);
         refresh();
+        if (m_form.dateMode == MetadataFieldMode::set)
+            revealInScrollArea(*m_dateBox);
     });
     connect(m_locationMode, &QComboBox::activated, this, [this](int index) {
         m_form.locationMode = modeAt(index);
         refresh();
+        if (m_form.locationMode == MetadataFieldMode::set)
+            revealInScrollArea(*m_placeBox);
     });
     connect(m_date, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.date = text; });
     connect(m_time, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.time = text; });
@@ -276,9 +284,9 @@ void BatchMetadataView::refresh()
     m_dateBox->setVisible(m_form.dateMode == MetadataFieldMode::set);
     m_placeBox->setVisible(m_form.locationMode == MetadataFieldMode::set);
     m_fields->setEnabled(!busy);
-    m_progressBox->setVisible(busy || m_saved);
+    m_progressBox->setVisible(busy || m_saveStatus->shown());
     m_progress->setVisible(busy);
-    m_status->setText(m_store.status());
+    m_status->setText(m_saveStatus->shown() ? m_saveStatus->text() : m_store.status());
     m_close->setEnabled(!busy);
     m_save->setEnabled(m_form.canSave(busy));
 }
@@ -319,7 +327,8 @@ void BatchMetadataView::save()
         ids.append(photo.id);
     // The change travels in a file of its own: a long description would not fit in one argument.
     if (const std::optional<QString> changes = m_store.selectionArgument(outcome.changes.json())) {
-        m_saved = true;
-        m_store.photoCommand(QStringLiteral("photo-batch-metadata"), ids, {*changes});
+        const QString command = QStringLiteral("photo-batch-metadata");
+        m_saveStatus->sent(command);
+        m_store.photoCommand(command, ids, {*changes});
     }
 }

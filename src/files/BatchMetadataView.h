@@ -7,6 +7,7 @@
 #include <optional>
 
 class MetadataTextField;
+class OwnCommandStatus;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -75,9 +76,9 @@ private:
     BatchMetadataForm m_form;
     // The read token of the store's metadata as last seen; none while there is no metadata.
     std::optional<QString> m_seenToken;
-    // Once the sheet has saved, the store's status stays in it: the sheet covers the main window's
-    // status line, where what the save did is said.
-    bool m_saved = false;
+    // Once the sheet has saved, what the save did stays in it: the sheet covers the main window's
+    // status line, where it is said.
+    OwnCommandStatus *m_saveStatus;
 
     QLabel *m_count;
     QLabel *m_fileName = nullptr;

@@ -15,6 +15,7 @@
 #include "window/MainWindowController.h"
 #include "window/PhotosSection.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,9 +116,11 @@ void PhotosPane::refresh()
     const bool empty = m_store.data().photos.isEmpty();
     const auto &open = m_view.inlinePreview();
     const QString identity = open ? open->photo.id + u':' + open->faceID.value_or(QString()) : QString();
+    bool viewerHadFocus = false;
     if (identity != m_viewerIdentity) {
         // Another photo or face builds a new viewer.
         if (m_viewer) {
+            viewerHadFocus = m_viewer->isAncestorOf(QApplication::focusWidget());
             m_pages->removeWidget(m_viewer);
             m_viewer->deleteLater();
             m_viewer = nullptr;
@@ -156,4 +159,8 @@ void PhotosPane::refresh()
     m_searchHint->setVisible(hint.has_value());
     updateGeometry();
     m_keyboard->update(m_controller.keyboardConfiguration(), m_view.gridFocusToken());
+    // A viewer that goes with the keyboard focus hands it to the grid, not to whatever follows it in
+    // the window's order.
+    if (viewerHadFocus && !m_viewer && m_pages->currentWidget() == m_workspace && m_keyboard->keyView())
+        m_keyboard->keyView()->setFocus(Qt::OtherFocusReason);
 }

@@ -44,6 +44,8 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, bool sec
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter);
+    // A narrow centre column wraps the text rather than cutting it at both sides.
+    label->setWordWrap(true);
     QFont font = label->font();
     if (pixelSize > 0)
         font.setPixelSize(pixelSize);

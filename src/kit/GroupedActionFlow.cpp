@@ -133,14 +133,15 @@ void GroupedActionFlow::addWidget(QWidget *widget, bool startsGroup, bool keepsW
 
 void GroupedActionFlow::setShown(QWidget *widget, bool shown)
 {
-    for (Entry &entry : m_entries)
-        if (entry.item->widget() == widget) {
-            const bool changed = entry.shown != shown;
-            entry.shown = shown;
-            apply(widget, shown && !entry.collapsed);
-            if (changed)
-                invalidate();
-        }
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].item->widget() != widget)
+            continue;
+        const bool changed = m_entries[i].shown != shown;
+        m_entries[i].shown = shown;
+        apply(widget, shown && !m_entries[i].collapsed);
+        if (changed)
+            invalidate();
+    }
 }
 
 void GroupedActionFlow::setOverflowControl(QWidget *control)
@@ -157,12 +158,15 @@ QWidget *GroupedActionFlow::overflowControl() const
     return m_overflow ? m_overflow->widget() : nullptr;
 }
 
+void GroupedActionFlow::setHeightLimit(std::function<int(int width)> limit)
+{
+    m_heightLimit = std::move(limit);
+    invalidate();
+}
+
 void GroupedActionFlow::setHeightLimit(int height)
 {
-    if (height == m_heightLimit)
-        return;
-    m_heightLimit = height;
-    invalidate();
+    setHeightLimit(height == QWIDGETSIZE_MAX ? std::function<int(int)>() : [height](int) { return height; });
 }
 
 QList<GroupedActionFlow::Collapsed> GroupedActionFlow::collapsed() const
@@ -191,9 +195,16 @@ void GroupedActionFlow::apply(QWidget *widget, bool visible)
 {
     if (!widget || widget->isHidden() != visible)
         return;
-    m_applying = true;
+    // Showing a control lays out the widgets that hold it at once. The flow is placed again only once
+    // the control is shown: a placement that hid it while Qt was still showing it would leave it shown
+    // against its placement.
+    const bool applying = std::exchange(m_applying, true);
+    const bool placing = std::exchange(m_placing, true);
     widget->setVisible(visible);
-    m_applying = false;
+    m_placing = placing;
+    m_applying = applying;
+    if (!placing && m_placeAgain)
+        placeUntilSettled();
 }
 
 void GroupedActionFlow::setReserved(QWidget *widget, bool reserved)
@@ -253,7 +264,8 @@ QSize GroupedActionFlow::overflowSize() const
 
 GroupedActionFlow::Placement GroupedActionFlow::placed(const QList<Item> &items, int width) const
 {
-    return m_overflow ? place(items, width, m_heightLimit, overflowSize()) : place(items, width);
+    return m_overflow && m_heightLimit ? place(items, width, m_heightLimit(width), overflowSize())
+                                       : place(items, width);
 }
 
 QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &taking) const
@@ -331,14 +343,39 @@ int GroupedActionFlow::heightForWidth(int width) const
 void GroupedActionFlow::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
+    // Placing shows and hides controls, which lays out the widgets that hold them, this flow among
+    // them: a placement asked for meanwhile follows the one under way.
+    if (m_placing) {
+        m_placeAgain = true;
+        return;
+    }
+    placeUntilSettled();
+}
+
+void GroupedActionFlow::placeUntilSettled()
+{
+    m_placing = true;
+    for (int pass = 0; pass < maximumPlacingPasses; ++pass) {
+        m_placeAgain = false;
+        placeItems(geometry());
+        if (!m_placeAgain)
+            break;
+    }
+    m_placeAgain = false;
+    m_placing = false;
+}
+
+void GroupedActionFlow::placeItems(const QRect &rect)
+{
     const QRect bounds = rect.marginsRemoved(contentsMargins());
     const QList<qsizetype> taking = this->taking();
     const Placement placement = placed(items(taking), bounds.width());
     for (Entry &entry : m_entries)
         entry.collapsed = false;
+    for (qsizetype n = 0; n < taking.size(); ++n)
+        m_entries[taking[n]].collapsed = placement.collapsedFrom >= 0 && n >= placement.collapsedFrom;
     for (qsizetype n = 0; n < taking.size(); ++n) {
         Entry &entry = m_entries[taking[n]];
-        entry.collapsed = placement.collapsedFrom >= 0 && n >= placement.collapsedFrom;
         apply(entry.item->widget(), entry.shown && !entry.collapsed);
         if (entry.shown && !placement.frames[n].isNull())
             entry.item->setGeometry(placement.frames[n].translated(bounds.topLeft()));

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 
 // One wrapping toolbar of several titled groups of controls. Items keep their ideal size and run on
 // in lines like `ClassicActionFlow`, with three additions that let a narrow column hold many groups
@@ -18,7 +19,9 @@
 //
 // Given a height limit, the flow keeps to it: the items that would make it taller are collapsed, from
 // the last one back, and the overflow control (a menu button that offers them) ends the last line
-// instead. The items keep their order: the menu holds the tail of the toolbar.
+// instead. The items keep their order: the menu holds the tail of the toolbar. The limit may depend on
+// the width: it is asked at the width the flow is measured or laid out at, so the height a holder is
+// told for a width is the height the flow takes there, whatever order sizes change in.
 class GroupedActionFlow : public QLayout
 {
     Q_OBJECT
@@ -66,11 +69,12 @@ public:
     // The control that stands for the collapsed items, shown only while there are any.
     void setOverflowControl(QWidget *control);
     QWidget *overflowControl() const;
-    // No limit by default.
+    // No limit by default. The caller invalidates the flow when what its limit follows changes.
+    void setHeightLimit(std::function<int(int width)> limit);
+    // The same limit at every width.
     void setHeightLimit(int height);
     // The height at the width under the lowest limit: one line, ending with the overflow control.
     int leastHeightForWidth(int width) const;
-    int heightLimit() const { return m_heightLimit; }
 
     struct Collapsed
     {
@@ -115,9 +119,16 @@ private:
     Placement placed(const QList<Item> &items, int width) const;
     // Shows or hides a widget on the flow's own account, which its owner's wish does not follow.
     void apply(QWidget *widget, bool visible);
+    void placeUntilSettled();
+    void placeItems(const QRect &rect);
+
+    // A layout that keeps changing as its controls show would otherwise place for ever.
+    static constexpr int maximumPlacingPasses = 4;
 
     QList<Entry> m_entries;
     QLayoutItem *m_overflow = nullptr;
-    int m_heightLimit = QWIDGETSIZE_MAX;
+    std::function<int(int width)> m_heightLimit;
     bool m_applying = false;
+    bool m_placing = false;
+    bool m_placeAgain = false;
 };

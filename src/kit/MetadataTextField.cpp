@@ -1,6 +1,7 @@
 #include "kit/MetadataTextField.h"
 
 #include "kit/PlainLabel.h"
+#include "kit/RevealInScrollArea.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -49,6 +50,8 @@ MetadataTextField::MetadataTextField(const QString &title, const QString &hint, 
         if (index < 0 || index >= int(MetadataTextModes::allCases.size()))
             return;
         setMode(MetadataTextModes::allCases[size_t(index)]);
+        if (m_mode == MetadataTextMode::add)
+            revealInScrollArea(*m_editor);
         Q_EMIT modeEdited(m_mode);
     });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textEdited(text()); });

@@ -45,7 +45,7 @@ QString shorter(QStringView path)
 
 Fitted fit(const QString &text, const std::function<bool(const QString &)> &fits)
 {
-    Fitted fitted{text, fits(text), !quotedPaths(text).isEmpty()};
+    Fitted fitted{text, fits(text)};
     while (!fitted.fits) {
         const QList<QuotedPath> paths = quotedPaths(fitted.text);
         // The longest path gives up a folder first, so paths of one status end up alike.

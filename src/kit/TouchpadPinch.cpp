@@ -37,7 +37,9 @@ TouchpadPinch::Step TouchpadPinch::take(const QEvent &event)
             m_magnification = 1.0;
             m_start = gesture.position();
         }
-        const double next = m_magnification * (1.0 + gesture.value());
+        // Each step's value is the change of the fingers' distance ratio since the step before, not a
+        // factor: the steps add up, so fingers spread to twice their distance magnify twice.
+        const double next = m_magnification + gesture.value();
         if (!std::isfinite(next) || next <= 0)
             return Step::none;
         m_magnification = next;

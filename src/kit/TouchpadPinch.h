@@ -5,9 +5,10 @@
 class QEvent;
 
 // A touchpad pinch as the window system reports it (XInput 2.4 on X11, Wayland's pointer gestures):
-// a begin, steps that each scale by a little, an end. The picture views fold the steps into the
-// magnification since the pinch began, which is what their zoom works from, about the point where the
-// fingers began. A change under one hundredth does not start a pinch, so a resting hand zooms nothing.
+// a begin, steps that each give how much the fingers' distance, as a ratio to where it began, changed
+// since the step before, an end. The picture views add the steps up into the magnification since the
+// pinch began, which is what their zoom works from, about the point where the fingers began. A change
+// under one hundredth does not start a pinch, so a resting hand zooms nothing.
 class TouchpadPinch
 {
 public:

@@ -66,6 +66,9 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     addCommonGroups();
     addOverflowMenu();
     setUpSlideshowButtons();
+    // Asked at the width the toolbar is measured or laid out at, so the heading's height for a width
+    // and its rows there never disagree, in whatever order the window's size changes.
+    m_toolbar->setHeightLimit([this](int toolbarWidth) { return toolbarLimit(toolbarWidth); });
 
     // 3. The year strip, as wide as the column.
     m_yearStrip = new YearStrip(window, this);
@@ -331,32 +334,47 @@ void HeadingPanel::setHeightBudget(int height)
     if (height == m_heightBudget)
         return;
     m_heightBudget = height;
+    m_toolbar->invalidate();
     keepRowsWhole();
 }
 
-void HeadingPanel::fitToolbar()
+int HeadingPanel::othersHeight(int width) const
 {
-    // The toolbar gets what the budget leaves after the title, the year strip and the margins.
-    if (width() <= 0 || !layout() || !layout()->hasHeightForWidth())
-        return;
+    // What the column holds besides the toolbar at `width`: its margins, the title block, the year
+    // strip and the spacing between what is shown, as the column adds them up.
+    const auto *column = static_cast<const QVBoxLayout *>(layout());
+    const QMargins margins = column->contentsMargins();
+    const int inner = width - margins.left() - margins.right();
+    int height = margins.top() + margins.bottom();
+    int shown = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++shown;
+        if (item->layout() != m_toolbar)
+            height += item->hasHeightForWidth() ? item->heightForWidth(inner) : item->sizeHint().height();
+    }
+    return height + std::max(0, shown - 1) * column->spacing();
+}
+
+int HeadingPanel::toolbarLimit(int toolbarWidth) const
+{
+    // The toolbar gets what the budget leaves after the title, the year strip and the margins; one
+    // line of controls stays, however low the window.
+    if (m_heightBudget == QWIDGETSIZE_MAX)
+        return QWIDGETSIZE_MAX;
     const QMargins margins = layout()->contentsMargins();
-    const int toolbarWidth = width() - margins.left() - margins.right();
-    const int others = layout()->totalHeightForWidth(width()) - m_toolbar->heightForWidth(toolbarWidth);
-    // One line of controls stays, however low the window.
-    m_toolbar->setHeightLimit(
-        m_heightBudget == QWIDGETSIZE_MAX
-            ? QWIDGETSIZE_MAX
-            : std::max(m_heightBudget - others, m_toolbar->leastHeightForWidth(toolbarWidth)));
+    return std::max(m_heightBudget - othersHeight(toolbarWidth + margins.left() + margins.right()),
+                    m_toolbar->leastHeightForWidth(toolbarWidth));
 }
 
 int HeadingPanel::leastHeight() const
 {
-    if (width() <= 0 || !layout() || !layout()->hasHeightForWidth())
+    if (width() <= 0)
         return minimumHeight();
     const QMargins margins = layout()->contentsMargins();
-    const int toolbarWidth = width() - margins.left() - margins.right();
-    const int others = layout()->totalHeightForWidth(width()) - m_toolbar->heightForWidth(toolbarWidth);
-    return others + m_toolbar->leastHeightForWidth(toolbarWidth);
+    return othersHeight(width()) + m_toolbar->leastHeightForWidth(width() - margins.left() - margins.right());
 }
 
 void HeadingPanel::showControl(QWidget *control, bool shown)
@@ -367,7 +385,6 @@ void HeadingPanel::showControl(QWidget *control, bool shown)
 
 void HeadingPanel::keepRowsWhole()
 {
-    fitToolbar();
     // A layout's minimum ignores wrapping: at a narrow width the rows would be squeezed below the
     // height their wrapped controls need and cut. The panel's minimum is that height instead, so the
     // window's minimum grows rather than any control being cut.

@@ -67,7 +67,10 @@ private:
     void setUpSlideshowButtons();
     void watchChanges();
     void keepRowsWhole();
-    void fitToolbar();
+    // The height of everything but the toolbar at the panel's `width`.
+    int othersHeight(int width) const;
+    // The most the toolbar may take at its `toolbarWidth` under the budget.
+    int toolbarLimit(int toolbarWidth) const;
     void remeasureLater();
     void showControl(QWidget *control, bool shown);
     QLabel *addGroupTitle(const QString &text, bool startsGroup = true);

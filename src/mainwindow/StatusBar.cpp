@@ -41,6 +41,8 @@ StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &serv
     styleStop();
     m_status->setFont(WindowFonts::sized(font(), 15));
     m_status->setKeepsQuotedFileNames(true);
+    // Two lines hold a result's counts at the smallest window; the names it ends with may be cut.
+    m_status->setLineCount(2);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_sizeLabel->setFont(WindowFonts::sized(font(), 15));
     // Hundredths of a point, so a drag changes the size smoothly rather than in whole points.

@@ -24,7 +24,7 @@ public:
     QProgressBar *spinner() const { return m_spinner; }
     QLabel *percentLabel() const { return m_percent; }
     QPushButton *stopButton() const { return m_stop; }
-    // One line whatever the text, so the strip and with it the window keep their height.
+    // Two lines whatever the text, so the strip and with it the window keep their height.
     ElidedLineLabel *statusLabel() const { return m_status; }
     QSlider *sizeSlider() const { return m_slider; }
     QLabel *sizeLabel() const { return m_sizeLabel; }

@@ -31,6 +31,7 @@ constexpr auto fileMetadataFields = std::tuple{
     field("exifLocation", &FileMetadata::exifLocation),
     field("xmpLocation", &FileMetadata::xmpLocation),
     field("locationNamedFromCoordinates", &FileMetadata::locationNamedFromCoordinates),
+    field("cutShort", &FileMetadata::cutShort),
 };
 
 constexpr auto decisionUpdateFields = std::tuple{

@@ -35,4 +35,6 @@ struct FileMetadata
     // The country, city and region of `location` were named from its coordinates, not read from the
     // file (see DerivedPlaceNames).
     std::optional<bool> locationNamedFromCoordinates = {};
+    // The file ends before its picture does (a copy cut short): what it lacks shows grey.
+    std::optional<bool> cutShort = {};
 };

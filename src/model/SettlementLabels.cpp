@@ -108,14 +108,25 @@ QList<SettlementLabels::Placed> SettlementLabels::place(const QList<Candidate> &
                           candidate.label.width(), candidate.label.height());
         Placed mark{.candidate = i};
         // A place under one of the map's marks (the photo's own town under its pin) is named beside
-        // the mark, where the name can be read, once neither side of the dot is free.
+        // the mark, where the name can be read, once neither side of the dot is free. A place just
+        // above or below the mark (the town of a photo taken at sea, off its coast) is named beside
+        // its dot, moved up or down off the mark, else beside the mark.
         QList<QRectF> labels{right, left};
-        for (const QRectF &cover : marks)
-            if (cover.contains(candidate.dot))
-                labels +=
-                    {QRectF(cover.right() + labelGap, top, candidate.label.width(), candidate.label.height()),
-                     QRectF(cover.left() - labelGap - candidate.label.width(), top, candidate.label.width(),
-                            candidate.label.height())};
+        for (const QRectF &cover : marks) {
+            const bool under = cover.contains(candidate.dot);
+            if (!under && !cover.intersects(right) && !cover.intersects(left))
+                continue;
+            if (!under) {
+                const double moved = candidate.dot.y() < cover.center().y()
+                                         ? cover.top() - labelGap / 2 - candidate.label.height()
+                                         : cover.bottom() + labelGap / 2;
+                labels += {right.translated(0, moved - top), left.translated(0, moved - top)};
+            }
+            labels +=
+                {QRectF(cover.right() + labelGap, top, candidate.label.width(), candidate.label.height()),
+                 QRectF(cover.left() - labelGap - candidate.label.width(), top, candidate.label.width(),
+                        candidate.label.height())};
+        }
         for (const QRectF &label : std::as_const(labels)) {
             if (bounds.contains(label) && !names.overlaps(label) && !dots.overlaps(label) &&
                 !marked.overlaps(label)) {

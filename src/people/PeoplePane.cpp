@@ -3,6 +3,7 @@
 #include "people/CardGridView.h"
 #include "people/CardText.h"
 #include "people/PeopleAlphabetRail.h"
+#include "people/PeopleSearchHint.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -19,8 +20,26 @@ PeoplePanePage peoplePanePage(MainWindowController &window)
                                                                             : PeoplePanePage::ignoredFaces;
     if (window.people().person() && view.search().isEmpty())
         return PeoplePanePage::personFaces;
+    if (!view.search().isEmpty() && window.people().shownPeople().isEmpty())
+        return PeoplePanePage::noPeopleFound;
     return PeoplePanePage::peopleList;
 }
+
+namespace {
+
+// A text in place of the cards: larger than theirs, secondary, centred in the section.
+QLabel *centredText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setContentsMargins(30, 30, 30, 30);
+    label->setFont(CardText::font(18));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
 
 PeoplePane::PeoplePane(MainWindowController &window, QWidget *parent)
     : QWidget(parent), m_window(window), m_decisions(window), m_peopleSource(window, m_decisions),
@@ -53,14 +72,21 @@ PeoplePane::PeoplePane(MainWindowController &window, QWidget *parent)
     m_stack->addWidget(m_ignoredGrid);
 
     m_emptyIgnored =
-        new QLabel(QStringLiteral("Здесь появятся лица, для которых ты выбрал «Не распознавать»."), this);
+        centredText(QStringLiteral("Здесь появятся лица, для которых ты выбрал «Не распознавать»."), this);
     m_emptyIgnored->setObjectName(QStringLiteral("noIgnoredFaces"));
-    m_emptyIgnored->setAlignment(Qt::AlignCenter);
-    m_emptyIgnored->setWordWrap(true);
-    m_emptyIgnored->setContentsMargins(30, 30, 30, 30);
-    m_emptyIgnored->setFont(CardText::font(18));
-    m_emptyIgnored->setForegroundRole(QPalette::PlaceholderText);
     m_stack->addWidget(m_emptyIgnored);
+    // A few lines of text: kept to a column that reads, in the middle of a wide section.
+    m_nobodyFoundPage = new QWidget(this);
+    auto *nobodyRow = new QHBoxLayout(m_nobodyFoundPage);
+    m_nobodyFound = centredText(QString(), m_nobodyFoundPage);
+    m_nobodyFound->setObjectName(QStringLiteral("noPeopleFound"));
+    m_nobodyFound->setMaximumWidth(640);
+    // The search text is the user's own: shown as typed, never read as markup.
+    m_nobodyFound->setTextFormat(Qt::PlainText);
+    nobodyRow->addStretch(1);
+    nobodyRow->addWidget(m_nobodyFound, 4);
+    nobodyRow->addStretch(1);
+    m_stack->addWidget(m_nobodyFoundPage);
 
     // Several changes in one turn of the event loop (a decision's answer changes the catalog, the
     // pending keys and the busy flag) make one refresh.
@@ -107,6 +133,14 @@ void PeoplePane::refresh()
     case PeoplePanePage::noIgnoredFaces:
         m_stack->setCurrentWidget(m_emptyIgnored);
         break;
+    case PeoplePanePage::noPeopleFound: {
+        const PeopleSection &people = m_window.people();
+        m_nobodyFound->setText(PeopleSearchHint::text(
+            view.search(), people.person() ? std::optional(people.peopleTitle()) : std::nullopt));
+        m_stack->setCurrentWidget(m_nobodyFoundPage);
+        m_shownPerson.reset();
+        break;
+    }
     case PeoplePanePage::personFaces: {
         const Person person = *m_window.people().person();
         m_facesSource.reload(person);

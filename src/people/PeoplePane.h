@@ -29,6 +29,8 @@ public:
     PeopleAlphabetRail *rail() const { return m_rail; }
     CardGridView *facesGrid() const { return m_facesGrid; }
     CardGridView *ignoredGrid() const { return m_ignoredGrid; }
+    // What a search that found nobody says.
+    QLabel *nobodyFound() const { return m_nobodyFound; }
     const PeopleListSource &peopleList() const { return m_peopleSource; }
     const PersonFacesSource &personFaces() const { return m_facesSource; }
     PeopleDecisions &decisions() { return m_decisions; }
@@ -55,6 +57,8 @@ private:
     CardGridView *m_facesGrid;
     CardGridView *m_ignoredGrid;
     QLabel *m_emptyIgnored;
+    QWidget *m_nobodyFoundPage;
+    QLabel *m_nobodyFound;
     PeoplePanePage m_page = PeoplePanePage::peopleList;
     bool m_refreshQueued = false;
     // What the last refresh showed, to scroll only when it changes.

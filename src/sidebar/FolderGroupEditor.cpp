@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -110,21 +111,31 @@ FolderGroupEditor::FolderGroupEditor(FolderGroupDraft draft, Store &store, QDial
 
 void FolderGroupEditor::fillFolders()
 {
-    const QSignalBlocker quiet(m_folders);
-    m_folders->clear();
     const Catalog &catalog = m_store.data();
-    for (const Root &root : catalog.roots) {
-        const QString name = DisplayedFileName::lastComponent(root.path);
-        auto *item = new QListWidgetItem(name, m_folders);
-        if (const auto line = FolderGroupEditorModel::groupLine(catalog, root.id)) {
-            item->setData(groupLineRole, *line);
-            item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + *line);
-        }
-        item->setData(Qt::UserRole, root.id);
-        item->setToolTip(plainToolTip(root.path));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_model.ticked(root.id) ? Qt::Checked : Qt::Unchecked);
+    QList<FolderRow> rows;
+    for (const Root &root : catalog.roots)
+        rows.append({root.id, DisplayedFileName::lastComponent(root.path),
+                     FolderGroupEditorModel::groupLine(catalog, root.id), root.path});
+    if (rows == m_shown && m_folders->count() == rows.size()) {
+        update();
+        return;
     }
+    m_shown = rows;
+    const QSignalBlocker quiet(m_folders);
+    const int scrolled = m_folders->verticalScrollBar()->value();
+    m_folders->clear();
+    for (const FolderRow &row : std::as_const(rows)) {
+        auto *item = new QListWidgetItem(row.name, m_folders);
+        if (row.groupLine) {
+            item->setData(groupLineRole, *row.groupLine);
+            item->setData(Qt::AccessibleTextRole, row.name + QStringLiteral(", ") + *row.groupLine);
+        }
+        item->setData(Qt::UserRole, row.id);
+        item->setToolTip(plainToolTip(row.path));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_model.ticked(row.id) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_folders->verticalScrollBar()->setValue(scrolled);
     update();
 }
 

@@ -2,7 +2,10 @@
 
 #include "sidebar/FolderGroupEditorModel.h"
 
+#include <QList>
+#include <QString>
 #include <QWidget>
+#include <optional>
 
 class QDialog;
 class QLabel;
@@ -28,6 +31,18 @@ public:
     QPushButton *saveButton() const { return m_save; }
 
 private:
+    // A folder's row as the list shows it.
+    struct FolderRow
+    {
+        QString id;
+        QString name;
+        std::optional<QString> groupLine;
+        QString path;
+        friend bool operator==(const FolderRow &, const FolderRow &) = default;
+    };
+
+    // The rows are made anew only when what they show changed: a new catalog that leaves the folders
+    // as they were (a face pass, a folder check) must not take away the row under a click.
     void fillFolders();
     void update();
 
@@ -38,4 +53,5 @@ private:
     QListWidget *m_folders;
     QLabel *m_count;
     QPushButton *m_save;
+    QList<FolderRow> m_shown;
 };

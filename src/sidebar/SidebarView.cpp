@@ -5,6 +5,7 @@
 #include "kit/SidebarSection.h"
 #include "sidebar/SidebarList.h"
 #include "sidebar/SidebarNavigation.h"
+#include "sidebar/SidebarSectionShares.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -15,15 +16,17 @@
 
 namespace {
 
-// An expanded section grows no taller than its rows need, so the space an empty or short section
-// leaves goes to the others; a longer one scrolls.
-void fitToContent(SidebarSection &section, bool expanded)
+// What an expanded section shows whatever its rows (header, buttons, margins), and its rows.
+SidebarSectionShares::Section sharedPart(SidebarSection &section, const SidebarList &list)
 {
     QWidget *content = section.scrollArea()->widget();
     const int chrome = section.header()->sizeHint().height() + section.layout()->spacing() +
                        section.layout()->contentsMargins().bottom() + 2 * section.scrollArea()->frameWidth() +
                        2;
-    section.setMaximumHeight(expanded ? chrome + content->sizeHint().height() : QWIDGETSIZE_MAX);
+    const int rows = list.sizeHint().height();
+    return {.fixed = chrome + content->sizeHint().height() - rows,
+            .rowsHeight = rows,
+            .rowCount = int(list.rows().size())};
 }
 
 // The window fields the rows show; any other change leaves them as they are.
@@ -149,10 +152,50 @@ void SidebarView::refresh()
     albums.append(m_sidebar.albums().peopleAlbumRows(m_catalogRows.peopleAlbums));
     m_albums->setRows(std::move(albums));
     m_people->setRows(m_sidebar.personRows(m_catalogRows.people));
+    shareHeight();
+}
+
+void SidebarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    shareHeight();
+}
+
+void SidebarView::shareHeight()
+{
     const ContentView &view = m_window.view();
-    fitToContent(*m_folderSection, view.foldersExpanded());
-    fitToContent(*m_albumSection, view.albumsExpanded());
-    fitToContent(*m_peopleSection, view.sidebarPeopleExpanded());
+    const std::pair<SidebarSection *, SidebarList *> sections[] = {
+        {m_folderSection, m_folders}, {m_albumSection, m_albums}, {m_peopleSection, m_people}};
+    const bool expanded[] = {view.foldersExpanded(), view.albumsExpanded(), view.sidebarPeopleExpanded()};
+    for (const auto &[section, list] : sections) {
+        // A flag changed by the header's own click reaches here before the section shows it.
+        section->refresh();
+        section->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    // The height the expanded sections share: the column's, less what else it holds.
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    int taken = column->contentsMargins().top() + column->contentsMargins().bottom();
+    int shown = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++shown;
+        bool shared = false;
+        for (int section = 0; section < 3; ++section)
+            shared = shared || (expanded[section] && item->widget() == sections[section].first);
+        if (!shared)
+            taken += item->sizeHint().height();
+    }
+    taken += column->spacing() * std::max(0, shown - 1);
+    QList<SidebarSectionShares::Section> parts;
+    for (int i = 0; i < 3; ++i)
+        if (expanded[i])
+            parts.append(sharedPart(*sections[i].first, *sections[i].second));
+    const QList<int> heights = SidebarSectionShares::heights(parts, height() - taken);
+    for (int i = 0, part = 0; i < 3; ++i)
+        if (expanded[i])
+            sections[i].first->setMaximumHeight(heights[part++]);
 }
 
 void SidebarView::setCatalogRows(SidebarCatalogRows rows)

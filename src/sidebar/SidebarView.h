@@ -42,7 +42,12 @@ public:
     // The menu a row would show; built from the entries at the time it is asked for.
     void fillMenu(QMenu &menu, SidebarList *list, int index) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The expanded sections share the column's height by rows (`SidebarSectionShares`).
+    void shareHeight();
     void activate(SidebarList *list, int index);
     void showMenu(SidebarList *list, int index, const QPoint &globalPosition);
 

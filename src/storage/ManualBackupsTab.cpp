@@ -87,6 +87,7 @@ void ManualBackupsTab::rebuildRows()
         parts.line->addWidget(reveal, 0, Qt::AlignTop);
         m_rows->addWidget(row);
     }
+    StorageRows::keepRowsInSight(m_list, m_rows, shownRows);
 }
 
 void ManualBackupsTab::render()

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class StorageWindowModel;
 
@@ -27,6 +28,9 @@ public:
     // Brings the ticks and buttons in line with the model.
     void render();
 
+    // The records the list keeps in sight however short the window (a record's row is five lines).
+    static constexpr int shownRows = 2;
+
 Q_SIGNALS:
     // The user ticked or unticked a record: the sheet redraws, this tab with it.
     void edited();
@@ -40,7 +44,7 @@ private:
     QPushButton *m_forget;
     QPushButton *m_register;
     QLabel *m_empty;
-    QWidget *m_list;
+    QScrollArea *m_list;
     QVBoxLayout *m_rows = nullptr;
     QList<QCheckBox *> m_ticks;
 };

@@ -53,7 +53,8 @@ StorageEntriesTab::StorageEntriesTab(StorageWindowModel &model, PathAction revea
     });
     column->addWidget(m_showOriginals);
 
-    column->addWidget(StorageRows::scrollingList(9, this, m_rows), 1);
+    m_list = StorageRows::scrollingList(9, this, m_rows);
+    column->addWidget(m_list, 1);
 
     auto *footer = new QHBoxLayout;
     m_footer = label(QString(), this, 16);
@@ -134,6 +135,7 @@ void StorageEntriesTab::rebuildRows()
         line->addWidget(StorageRows::revealButton(entry.path, row, m_reveal), 0, Qt::AlignTop);
         m_rows->addWidget(row);
     }
+    StorageRows::keepRowsInSight(m_list, m_rows, shownRows);
 }
 
 void StorageEntriesTab::render()

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class StorageWindowModel;
 
@@ -29,6 +30,10 @@ public:
     // Brings the rows, ticks and buttons in line with the model; rows are made anew only when the
     // listed entries changed.
     void render();
+    QScrollArea *list() const { return m_list; }
+
+    // The rows the list keeps in sight however short the window (a kept original's row is three lines).
+    static constexpr int shownRows = 3;
 
 Q_SIGNALS:
     // The user changed the ticks or the listing: the sheet redraws, this tab with it.
@@ -45,6 +50,7 @@ private:
     bool m_rendering = false;
     QLabel *m_counts;
     QCheckBox *m_showOriginals;
+    QScrollArea *m_list = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QStringList m_rowIDs;
     QList<QCheckBox *> m_ticks;

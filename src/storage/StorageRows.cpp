@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +66,20 @@ QScrollArea *StorageRows::scrollingList(int spacing, QWidget *parent, QVBoxLayou
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(holder);
     return area;
+}
+
+void StorageRows::keepRowsInSight(QScrollArea *list, QVBoxLayout *rows, int count)
+{
+    int height = 0;
+    const int shown = std::min(count, rows->count());
+    // Asked of the rows themselves: rows just made are hidden until the event loop shows them, and a
+    // hidden row's layout item measures nothing.
+    for (int i = 0; i < shown; ++i) {
+        QLayoutItem *item = rows->itemAt(i);
+        height += (item->widget() ? item->widget()->sizeHint() : item->sizeHint()).height() +
+                  (i > 0 ? rows->spacing() : 0);
+    }
+    list->setMinimumHeight(height + 2 * list->frameWidth());
 }
 
 void StorageRows::removeAll(QVBoxLayout *rows)

@@ -1,6 +1,7 @@
 #include "storage/StorageView.h"
 
 #include "kit/AlertTitleWidth.h"
+#include "kit/ContentHeightScrollArea.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/HairlineDivider.h"
 #include "kit/MessageBoxButtons.h"
@@ -98,10 +99,20 @@ void StorageView::build()
     column->addWidget(m_waiting);
 
     m_report = new QWidget(this);
-    auto *report = new QVBoxLayout(m_report);
+    auto *reportColumn = new QVBoxLayout(m_report);
+    reportColumn->setContentsMargins(0, 0, 0, 0);
+    reportColumn->setSpacing(14);
+    column->addWidget(m_report, 100);
+    // The sizes and the backup policy scroll where the window is short, so that the list of copies
+    // under them keeps its rows in sight (`StorageRows::keepRowsInSight`).
+    auto *policy = new QWidget;
+    auto *report = new QVBoxLayout(policy);
     report->setContentsMargins(0, 0, 0, 0);
     report->setSpacing(14);
-    column->addWidget(m_report, 100);
+    m_policyArea = new ContentHeightScrollArea(policy, m_report);
+    m_policyArea->viewport()->setAutoFillBackground(false);
+    policy->setAutoFillBackground(false);
+    reportColumn->addWidget(m_policyArea);
 
     auto *sizes = new QHBoxLayout;
     sizes->setSpacing(24);
@@ -205,7 +216,7 @@ void StorageView::build()
     connect(m_manual, &ManualBackupsTab::edited, this, &StorageView::render);
     connect(m_manual, &ManualBackupsTab::forgetRequested, this, &StorageView::confirmForget);
     m_tabs->addTab(m_manual, QString());
-    report->addWidget(m_tabs, 1);
+    reportColumn->addWidget(m_tabs, 1);
 
     column->addStretch(1);
     // The store's status line, with the spinner while the store works (`StorageWindowModel::statusShown`).

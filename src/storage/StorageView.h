@@ -11,6 +11,7 @@
 
 class ElidedLineLabel;
 class ManualBackupsTab;
+class ContentHeightScrollArea;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -84,6 +85,7 @@ private:
     QLabel *m_estimate = nullptr;
     QLabel *m_warning = nullptr;
     QLabel *m_location = nullptr;
+    ContentHeightScrollArea *m_policyArea = nullptr;
     QTabWidget *m_tabs = nullptr;
     StorageEntriesTab *m_entries = nullptr;
     ManualBackupsTab *m_manual = nullptr;

@@ -285,7 +285,9 @@ void BackendMessageApplier::showCatalogStatus(const QString &text)
 {
     if (commandIs(u"scan-folders") && text.isEmpty())
         return;
-    if (m_command.background && text.isEmpty() && !commandIs(u"sync-files"))
+    // A check of the store's own that found nothing leaves the line as the user last saw it.
+    if (m_command.background && text.isEmpty() &&
+        (!commandIs(u"sync-files") || BackendCommand(m_command.arguments).isFollowUp()))
         return;
     showStatus(!text.isEmpty() ? text
                                : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом компьютере")

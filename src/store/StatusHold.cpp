@@ -10,6 +10,7 @@ StatusHold::StatusHold(StoreState &state, TimerSource &timers, std::chrono::mill
 void StatusHold::commandStarted()
 {
     m_resultShown = false;
+    m_beforeProgress.reset();
 }
 
 void StatusHold::show(const QString &text, Kind kind, bool followUp)
@@ -26,11 +27,22 @@ void StatusHold::show(const QString &text, Kind kind, bool followUp)
             m_waiting = Waiting{text, kind};
         return;
     }
+    if (kind == Kind::progress) {
+        showProgress(text);
+        if (!follows)
+            stopHolding();
+        return;
+    }
     m_state.setStatus(text);
-    if (kind == Kind::result)
-        hold(followUp);
-    else if (!follows)
-        stopHolding();
+    hold(followUp);
+}
+
+void StatusHold::showProgress(const QString &text)
+{
+    if (!m_beforeProgress)
+        m_beforeProgress = m_state.status();
+    m_progressShown = text;
+    m_state.setStatus(text);
 }
 
 void StatusHold::commandEnded(bool followUp)
@@ -38,8 +50,13 @@ void StatusHold::commandEnded(bool followUp)
     dropWhenReplaced();
     if (m_waiting && m_waiting->kind == Kind::progress)
         m_waiting.reset();
-    if (followUp)
+    const std::optional<QString> before = std::exchange(m_beforeProgress, std::nullopt);
+    if (followUp) {
+        // Nothing to say: the progress is gone and the line shows what it did before.
+        if (!m_resultShown && before && m_state.status() == m_progressShown)
+            m_state.setStatus(*before);
         return;
+    }
     // A command that ended without a result of its own (a failure, a stop) is held by what it showed
     // last; a result it showed keeps the time it was given.
     if (!holding() || m_heldFollowUp)
@@ -76,8 +93,11 @@ void StatusHold::release()
     m_timer.reset();
     if (!waiting || !stillShown)
         return;
+    if (waiting->kind == Kind::progress) {
+        showProgress(waiting->text);
+        return;
+    }
     m_state.setStatus(waiting->text);
     // Only the results of follow-up work wait: the user's own never do.
-    if (waiting->kind == Kind::result)
-        hold(true);
+    hold(true);
 }

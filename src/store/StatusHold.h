@@ -15,7 +15,9 @@ class StoreState;
 // and everything that work the store starts by itself and readings of file metadata report
 // (`BackendCommand::isFollowUp`). When the time is up, the last text that waited is shown, itself
 // held when it is a result. What the user's own command shows (its start, its progress, its result)
-// or a failure shown directly takes the line at once; what waited is dropped then.
+// or a failure shown directly takes the line at once; what waited is dropped then. Work the store
+// started by itself that ends with nothing to say (a periodic check that found nothing) gives the line
+// back as the user last saw it, though its progress showed meanwhile.
 class StatusHold
 {
 public:
@@ -34,7 +36,8 @@ public:
     // A text of the running command; `followUp` for work the store started by itself or a reading.
     void show(const QString &text, Kind kind, bool followUp);
     // The running command ended: its progress that still waits is dropped, and a command of the
-    // user's keeps what it showed last readable.
+    // user's keeps what it showed last readable; work of the store's own that showed only progress
+    // puts back the text its progress replaced.
     void commandEnded(bool followUp);
     bool holding() const { return m_timer != nullptr; }
 
@@ -50,6 +53,8 @@ private:
     void hold(bool followUp);
     void stopHolding();
     void release();
+    // Shows the running command's progress, remembering the text it replaces first.
+    void showProgress(const QString &text);
 
     StoreState &m_state;
     TimerSource &m_timers;
@@ -60,5 +65,9 @@ private:
     bool m_heldFollowUp = false;
     bool m_resultShown = false;
     std::optional<Waiting> m_waiting;
+    // What the line held before the running command's progress first replaced it, and that progress's
+    // latest text.
+    std::optional<QString> m_beforeProgress;
+    QString m_progressShown;
     std::unique_ptr<PendingTimer> m_timer;
 };

@@ -1,7 +1,7 @@
 #include "updates/ApplicationFolderCheck.h"
 
 #include "platform/BundleManifest.h"
-#include "updates/TreePolicy.h"
+#include "updates/UpdateArchive.h"
 #include "updates/UpdateVersion.h"
 
 #include <QDir>
@@ -80,7 +80,7 @@ bool ApplicationFolderCheck::isX86_64Executable(const QString &path)
            header[19] == 0;
 }
 
-std::optional<UpdateInstallError> ApplicationFolderCheck::offerable(const QString &candidate)
+std::optional<UpdateInstallError> ApplicationFolderCheck::runnable(const QString &candidate)
 {
     constexpr UpdateInstallError refused = UpdateInstallError::signature;
     if (!regularFile(QDir(candidate).filePath(BundleManifest::fileName)))
@@ -93,8 +93,13 @@ std::optional<UpdateInstallError> ApplicationFolderCheck::offerable(const QStrin
     const std::optional<QString> executable = executablePath(offered);
     if (!executable || !regularFile(*executable) || !isX86_64Executable(*executable))
         return refused;
-    if (!TreePolicy::treeIsAcceptable(candidate))
-        return refused;
+    return std::nullopt;
+}
+
+std::optional<UpdateInstallError> ApplicationFolderCheck::offerable(const QString &candidate)
+{
+    if (runnable(candidate) || UpdateArchive::firstRefusal(candidate))
+        return UpdateInstallError::signature;
     return std::nullopt;
 }
 

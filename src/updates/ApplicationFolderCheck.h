@@ -27,9 +27,12 @@ Location installationLocation(const QString &applicationFolder);
 // volume the user may write to. `location` otherwise.
 std::optional<UpdateInstallError> replaceableInPlace(const QString &parentFolder);
 
-// Whether `candidate` could replace any installed build at all: a manifest whose version and build
-// the application reads, an x86-64 ELF executable in bin/ under the name the manifest gives, and a
-// tree that passes the package rules. `signature` otherwise.
+// Whether `candidate` holds a manifest whose version and build the application reads and an x86-64
+// ELF executable in bin/ under the name the manifest gives. `signature` otherwise.
+std::optional<UpdateInstallError> runnable(const QString &candidate);
+
+// Whether `candidate` could replace any installed build at all: runnable, and every entry of its
+// tree keeps the package rules (UpdateArchive::firstRefusal). `signature` otherwise.
 std::optional<UpdateInstallError> offerable(const QString &candidate);
 
 // Whether `candidate` may replace `installed`: offerable, the same identifier, a strictly newer

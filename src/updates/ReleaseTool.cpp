@@ -102,9 +102,16 @@ int make(const QStringList &arguments)
     if (!QFileInfo(arguments[4]).isDir())
         return fail("cannot write into the out folder: it is not a folder");
 
+    if (ApplicationFolderCheck::runnable(arguments[1]))
+        return fail(
+            QStringLiteral("the application refuses the folder: its executable (bin/ and the manifest's "
+                           "\"%1\") is missing or no x86-64 ELF file")
+                .arg(ApplicationFolderCheck::executableKey));
+
     // Whatever every application would refuse is never signed: the package keeps the rules by which
-    // they unpack it and check the folder it holds. It is packed under a hidden name and put in place
-    // only once signed, so a refusal leaves an earlier package of the same name as it was.
+    // they unpack it and check the folder it holds, and the whole folder is checked before packing
+    // begins. It is packed under a hidden name and put in place only once signed, so a refusal leaves
+    // an earlier package of the same name as it was.
     const QDir out(arguments[4]);
     const QString package = out.filePath(u'.' + packageName + QStringLiteral(".packing"));
     // One a run that was killed while packing left behind.
@@ -131,13 +138,6 @@ int make(const QStringList &arguments)
                 .arg(packed.contents.entries)
                 .arg(packageBytes)
                 .arg(UpdateArchive::unpackedEntryLimit(packageBytes)));
-    }
-    if (ApplicationFolderCheck::offerable(arguments[1])) {
-        QFile::remove(package);
-        return fail(
-            QStringLiteral("the application refuses the folder: its executable (bin/ and the manifest's "
-                           "\"%1\") is missing or no x86-64 ELF file")
-                .arg(ApplicationFolderCheck::executableKey));
     }
     const Sha256::FileDigest digest = Sha256::ofFile(package);
     const UpdateRelease::Installer installer{packageUrl, digest.hex, QFileInfo(package).size()};

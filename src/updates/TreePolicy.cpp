@@ -1,46 +1,6 @@
 #include "updates/TreePolicy.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
-#include <sys/stat.h>
-
-namespace {
-
-bool acceptableMode(mode_t mode)
-{
-    if (mode & (S_ISUID | S_ISGID))
-        return false;
-    return S_ISDIR(mode) || S_ISREG(mode) || S_ISLNK(mode);
-}
-
-bool walk(const QString &root, const QString &relative)
-{
-    const QString folder = relative.isEmpty() ? root : root + u'/' + relative;
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names) {
-        const QString path = relative.isEmpty() ? name : relative + u'/' + name;
-        const QByteArray native = QFile::encodeName(root + u'/' + path);
-        struct stat info;
-        if (::lstat(native.constData(), &info) != 0 || !acceptableMode(info.st_mode))
-            return false;
-        if (S_ISLNK(info.st_mode)) {
-            QByteArray target(qsizetype(info.st_size) + 1, '\0');
-            const ssize_t length = ::readlink(native.constData(), target.data(), size_t(target.size()));
-            if (length < 0 || length >= target.size())
-                return false;
-            target.truncate(length);
-            if (!TreePolicy::linkStaysInside(path, QFile::decodeName(target)))
-                return false;
-        } else if (S_ISDIR(info.st_mode) && !walk(root, path)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 bool TreePolicy::plainRelativePath(const QString &path)
 {
@@ -81,13 +41,4 @@ bool TreePolicy::linkStaysInside(const QString &linkPath, const QString &target)
         position.append(part);
     }
     return true;
-}
-
-bool TreePolicy::treeIsAcceptable(const QString &root)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        !acceptableMode(info.st_mode))
-        return false;
-    return walk(root, {});
 }

@@ -11,6 +11,7 @@
 #include <archive_entry.h>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -205,10 +206,112 @@ UpdateArchive::unpack(const QString &archivePath, const QString &destination, st
     return std::nullopt;
 }
 
+namespace {
+
+// One entry of an application folder as the package holds it, and where its content is read from.
+struct FolderEntry
+{
+    QString path;
+    Entry entry;
+};
+
+// An application folder read from disk in one walk, or the first entry the package rules refuse.
+struct FolderEntries
+{
+    std::vector<FolderEntry> entries;
+    QString refused;
+    bool read = false;
+};
+
+// Reads the entry at `path` (never following a link) under the package name `name`; nothing when it
+// cannot be read.
+Entry readEntry(archive *disk, const QString &path, const QString &name)
+{
+    Entry entry(archive_entry_new());
+    const QByteArray native = QFile::encodeName(path);
+    archive_entry_copy_sourcepath(entry.get(), native.constData());
+    if (archive_read_disk_entry_from_file(disk, entry.get(), -1, nullptr) != ARCHIVE_OK)
+        return {};
+    // In UTF-8, as the package records names and as unpacking reads them, without a detour through
+    // the locale: the install helper checks the staged folder before the program has set one.
+    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    if (const char *target = archive_entry_symlink(entry.get()))
+        archive_entry_set_symlink_utf8(entry.get(), QFile::decodeName(target).toUtf8().constData());
+    // Owners mean nothing on the receiving machine.
+    archive_entry_set_uid(entry.get(), 0);
+    archive_entry_set_gid(entry.get(), 0);
+    archive_entry_set_uname(entry.get(), "");
+    archive_entry_set_gname(entry.get(), "");
+    return entry;
+}
+
+// The whole folder is checked before a byte of the package is written: a refusal costs a walk of the
+// folder, not the packing of everything that sorts before the entry refused.
+FolderEntries readFolder(const QString &applicationFolder)
+{
+    FolderEntries folder;
+    Reader disk(archive_read_disk_new());
+    if (!disk)
+        return folder;
+    archive_read_disk_set_symlink_physical(disk.get());
+    // Unpacking restores no extended attributes, access lists or file flags, and a file with holes
+    // packs whole; looking for any of them would open every file before the folder's check is done.
+    archive_read_disk_set_behavior(disk.get(), ARCHIVE_READDISK_NO_XATTR | ARCHIVE_READDISK_NO_ACL |
+                                                   ARCHIVE_READDISK_NO_FFLAGS | ARCHIVE_READDISK_NO_SPARSE);
+    const QDir root(applicationFolder);
+    const auto add = [&](const QString &path, const QString &name) {
+        Entry entry = readEntry(disk.get(), path, name);
+        if (!entry)
+            return false;
+        if (const std::optional<UpdateArchive::EntryRefusal> refused = UpdateArchive::refusal(entry.get())) {
+            folder.refused = name + QStringLiteral(": ") + UpdateArchive::describe(*refused);
+            return false;
+        }
+        folder.entries.push_back({path, std::move(entry)});
+        return true;
+    };
+    if (!add(root.absolutePath(), UpdateArchive::rootName))
+        return folder;
+    if (archive_entry_filetype(folder.entries.front().entry.get()) != AE_IFDIR) {
+        folder.refused = UpdateArchive::rootName + QStringLiteral(": not a folder");
+        return folder;
+    }
+    QStringList paths;
+    QDirIterator it(root.absolutePath(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    std::sort(paths.begin(), paths.end());
+    for (const QString &path : std::as_const(paths)) {
+        if (!add(path, UpdateArchive::rootName + u'/' + root.relativeFilePath(path)))
+            return folder;
+    }
+    folder.read = true;
+    return folder;
+}
+
+} // namespace
+
+std::optional<QString> UpdateArchive::firstRefusal(const QString &applicationFolder)
+{
+    const FolderEntries folder = readFolder(applicationFolder);
+    if (!folder.refused.isEmpty())
+        return folder.refused;
+    if (!folder.read)
+        return UpdateArchive::rootName + QStringLiteral(": cannot be read");
+    return std::nullopt;
+}
+
 UpdateArchive::Packed UpdateArchive::pack(const QString &applicationFolder, const QString &archivePath,
                                           int compressionLevel)
 {
     Packed packed;
+    const FolderEntries folder = readFolder(applicationFolder);
+    packed.refused = folder.refused;
+    if (!folder.read)
+        return packed;
+
     Writer writer(archive_write_new());
     if (!writer || archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||
         archive_write_add_filter_xz(writer.get()) != ARCHIVE_OK)
@@ -217,7 +320,7 @@ UpdateArchive::Packed UpdateArchive::pack(const QString &applicationFolder, cons
     archive_write_set_filter_option(writer.get(), "xz", "compression-level", level.constData());
     if (archive_write_open_filename(writer.get(), QFile::encodeName(archivePath).constData()) != ARCHIVE_OK)
         return packed;
-    // Nothing half-written stays behind a refusal or failure.
+    // Nothing half-written stays behind a failure.
     struct Unwritten
     {
         const QString &path;
@@ -229,48 +332,13 @@ UpdateArchive::Packed UpdateArchive::pack(const QString &applicationFolder, cons
         }
     } unwritten{archivePath, packed};
 
-    const QDir root(applicationFolder);
-    QStringList paths{root.absolutePath()};
-    QDirIterator it(root.absolutePath(),
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(it.next());
-    std::sort(paths.begin() + 1, paths.end());
-
-    Reader disk(archive_read_disk_new());
-    archive_read_disk_set_symlink_physical(disk.get());
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (const QString &path : paths) {
-        const QString relative = root.relativeFilePath(path);
-        const QString name = relative == u"." ? rootName : rootName + u'/' + relative;
-        Entry entry(archive_entry_new());
-        const QByteArray native = QFile::encodeName(path);
-        archive_entry_copy_sourcepath(entry.get(), native.constData());
-        if (archive_read_disk_entry_from_file(disk.get(), entry.get(), -1, nullptr) != ARCHIVE_OK)
-            return packed;
-        // In UTF-8, as the package records names and as unpacking reads them; a locale that cannot
-        // write them fails the packing.
-        if (!archive_entry_update_pathname_utf8(entry.get(), name.toUtf8().constData()))
-            return packed;
-        if (const char *target = archive_entry_symlink(entry.get());
-            target &&
-            !archive_entry_update_symlink_utf8(entry.get(), QFile::decodeName(target).toUtf8().constData()))
-            return packed;
-        if (const std::optional<EntryRefusal> refused = refusal(entry.get())) {
-            packed.refused = name + QStringLiteral(": ") + describe(*refused);
-            return packed;
-        }
-        // Owners mean nothing on the receiving machine.
-        archive_entry_set_uid(entry.get(), 0);
-        archive_entry_set_gid(entry.get(), 0);
-        archive_entry_set_uname(entry.get(), "");
-        archive_entry_set_gname(entry.get(), "");
-        if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
+    for (const FolderEntry &item : folder.entries) {
+        if (archive_write_header(writer.get(), item.entry.get()) != ARCHIVE_OK)
             return packed;
         ++packed.contents.entries;
-        if (archive_entry_filetype(entry.get()) == AE_IFREG) {
-            QFile file(path);
+        if (archive_entry_filetype(item.entry.get()) == AE_IFREG) {
+            QFile file(item.path);
             if (!file.open(QIODevice::ReadOnly))
                 return packed;
             for (;;) {

@@ -68,15 +68,21 @@ struct Packed
 {
     bool written = false;
     // The first entry the package rules refuse ("Kestrela/bin/tool: writable by others"); the
-    // package is then not written.
+    // package is then not even begun.
     QString refused = {};
     Contents contents = {};
 
     explicit operator bool() const { return written; }
 };
 
+// The first entry of the application folder on disk that breaks the package rules, in the release
+// tool's words, or nothing when every entry keeps them. Reads the folder in one walk without
+// following links; the folder itself must be a folder.
+std::optional<QString> firstRefusal(const QString &applicationFolder);
+
 // Packs the folder `applicationFolder` as "Kestrela" into a new .tar.xz; not written on any failure.
-// `compressionLevel` trades time for size (xz levels 0 to 9).
+// The whole folder is checked (as `firstRefusal`) before the package is made, so a refusal writes
+// nothing. `compressionLevel` trades time for size (xz levels 0 to 9).
 Packed pack(const QString &applicationFolder, const QString &archive, int compressionLevel = 6);
 
 } // namespace UpdateArchive

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr double nameFontPoints = 12;
+
 // A face's chip: its tint is painted here rather than by a style sheet, which would keep its children's
 // text in the colours of the appearance it was made in.
 class FaceChip : public QPushButton
@@ -100,6 +102,10 @@ void FaceChipStrip::rebuild()
         row->addWidget(thumb);
         auto *label = new QLabel(name, chip);
         label->setTextFormat(Qt::PlainText);
+        // The sheet's 16-point size, as its hint line; a button's own font is the style's small one.
+        QFont nameFont = label->font();
+        nameFont.setPointSizeF(nameFontPoints);
+        label->setFont(nameFont);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label);
         if (FaceLabelRules::unknown(face)) {

@@ -162,7 +162,7 @@ void ContentViewReactions::shownPhotosChanged(const QStringList &shown)
         m_view.setSelectionAnchor(std::nullopt);
     if (m_view.tab() == ContentView::photosTab && m_view.selectedPhotoID() &&
         !ids.contains(*m_view.selectedPhotoID())) {
-        m_photos.closeInlinePreview();
+        m_photos.closeInlinePreviewOfGonePhoto();
         m_view.setSelectedPhotoID(std::nullopt);
     }
 }

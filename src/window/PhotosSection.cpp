@@ -104,6 +104,16 @@ QString PhotosSection::photoTitle() const
 
 void PhotosSection::closeInlinePreview() const
 {
+    closeInlinePreview(true);
+}
+
+void PhotosSection::closeInlinePreviewOfGonePhoto() const
+{
+    closeInlinePreview(false);
+}
+
+void PhotosSection::closeInlinePreview(bool focusGrid) const
+{
     if (!m_view.inlinePreview())
         return;
     ContentView::Change change(m_view);
@@ -113,7 +123,8 @@ void PhotosSection::closeInlinePreview() const
         m_view.setShowInspector(false);
         m_view.setSelectedPhotoID(std::nullopt);
     }
-    m_view.setGridFocusToken(m_view.gridFocusToken() + 1);
+    if (focusGrid)
+        m_view.setGridFocusToken(m_view.gridFocusToken() + 1);
     updateMenuPhotos();
 }
 

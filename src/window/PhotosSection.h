@@ -51,7 +51,11 @@ public:
     // component when it is, else "Все фотографии".
     QString photoTitle() const;
 
+    // The grid takes the keyboard focus back.
     void closeInlinePreview() const;
+    // Closes the inline preview whose photo has left the list (a search being typed, a changed
+    // catalog): the focus stays where the user has it.
+    void closeInlinePreviewOfGonePhoto() const;
     // The grid's keys (arrows, A, Escape) act only in the Photos section with no viewer open.
     bool gridKeysEnabled() const;
     void selectPhoto(const Photo &photo) const;
@@ -77,6 +81,8 @@ public:
     static inline const QString allPhotosTitle = QStringLiteral("Все фотографии");
 
 private:
+    void closeInlinePreview(bool focusGrid) const;
+
     ContentView &m_view;
     Store &m_store;
     PhotoActionPerformer m_performer;

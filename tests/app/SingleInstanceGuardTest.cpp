@@ -108,7 +108,7 @@ TEST(SingleInstanceGuard, ACatalogFolderThatCannotBeWrittenIsRefusedInPlainWords
         EXPECT_EQ(hold, SingleInstanceGuard::CatalogHold::unavailable);
         EXPECT_EQ(SingleInstanceGuard::catalogRefusal(hold, catalog),
                   QStringLiteral("Не удалось открыть каталог ") + catalog +
-                      QStringLiteral(": папка недоступна для записи. Проверьте права доступа к ней."));
+                      QStringLiteral(": папка недоступна для записи. Проверь права доступа к ней."));
     }
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

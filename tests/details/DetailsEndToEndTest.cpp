@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -358,6 +359,8 @@ TEST_F(DetailsEndToEndTest, TheSmallMapNamesTheSettlementThePlaceRowNames)
     } cases[] = {
         {u"ивангород.jpg"_s, u"59.37"_s, u"28.23"_s, u"Россия, Кингисепп"_s, u"Кингисепп"_s},
         {u"эйфелева.jpg"_s, u"48.8584"_s, u"2.2945"_s, u"Франция, Париж"_s, u"Париж"_s},
+        // At sea, some 70 km off the town that names the point: its dot stands just above the pin.
+        {u"море.jpg"_s, u"55.5"_s, u"15.5"_s, u"Швеция, Карлскруна"_s, u"Карлскруна"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -388,6 +391,39 @@ TEST_F(DetailsEndToEndTest, TheSmallMapNamesTheSettlementThePlaceRowNames)
         ASSERT_NE(shown, frame.placed.cend());
         EXPECT_FALSE(shown->label.isEmpty());
         EXPECT_TRUE(QRectF(map->rect()).contains(shown->label));
+    }
+}
+
+// A JPEG whose copy stopped before its end is catalogued with the part that arrived, the rest grey:
+// the inspector says that the file is damaged, where a whole file says nothing of the kind.
+TEST_F(DetailsEndToEndTest, TheInspectorSaysAJpegCutShortIsDamaged)
+{
+    const QString folder = scratch(u"Карта памяти"_s);
+    const QString path = QDir(folder).filePath(u"оборван.jpg"_s);
+    ASSERT_TRUE(writeJpeg(path, 640, 480, 1));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() * 2 / 3));
+    scanFolders({folder});
+    ASSERT_TRUE(photo(u"оборван.jpg"_s));
+    const QString wholeID = photoID;
+
+    PhotoInspector inspector(store(), {});
+    for (const auto &[id, damaged] :
+         {std::pair(photo(u"оборван.jpg"_s)->id, true), std::pair(wholeID, false)}) {
+        photoID = id;
+        showPhoto(inspector);
+        store().setMetadata(std::nullopt);
+        runAndWait({u"metadata-preview"_s, photoID});
+        inspector.refreshNow();
+        // The body the refresh replaced goes now, not at the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(inspector.content().metadataState, InspectorContent::MetadataState::shown);
+        auto *line = inspector.findChild<QLabel *>(u"fileDamage"_s);
+        EXPECT_EQ(line != nullptr, damaged);
+        if (line) {
+            EXPECT_TRUE(line->isVisible());
+            EXPECT_TRUE(line->text().startsWith(u"Файл повреждён"_s)) << line->text().toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "kit/MetadataTextField.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/ShootingPlaceEditor.h"
+#include "support/ShownInScrollArea.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"
 #include "support/Utf8Text.h"
@@ -103,6 +104,20 @@ TEST_F(FileMetadataViewTest, LoadsTheReadingAndSavesOnlyWhatChanged)
     EXPECT_EQ(view->timeField()->text(), t("10:22:33"));
     EXPECT_EQ(view->keywordsField()->mode(), MetadataTextMode::keep);
     EXPECT_FALSE(view->keywordsField()->editor()->isVisible());
+}
+
+// The keywords come last, under the place: the editor "Добавить" shows opens below the sheet's edge
+// unless it is scrolled into view, and what the user types there goes unseen.
+TEST_F(FileMetadataViewTest, TheEditorAddShowsComesIntoView)
+{
+    store().setMetadata(metadata("t1"));
+    QDialog sheet;
+    auto *view = new FileMetadataView(store(), t("p1"), sheet, &sheet);
+    sheet.show();
+    for (MetadataTextField *field : {view->descriptionField(), view->keywordsField()}) {
+        chooseMode(field, 1);
+        EXPECT_TRUE(shownInScrollArea(*field->editor())) << field->modeMenu()->accessibleName().toStdString();
+    }
 }
 
 TEST_F(FileMetadataViewTest, PlaceChangesAreSentAsThePlaceObject)

@@ -3,6 +3,7 @@
 #include "details/FileMetadataView.h"
 #include "details/InspectorTagsSection.h"
 #include "kit/ShootingMap.h"
+#include "kit/WindowPlacement.h"
 #include "kit/WrappingPushButton.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"
@@ -372,6 +373,30 @@ TEST_F(PhotoInspectorTest, EditingMetadataWithoutARevisionReadsFirstAndOpensTheE
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(backend.commandNames(), (QStringList{"metadata"}));
     inspector->editorSheet()->reject();
+}
+
+// The metadata editor opens by the rule of every sheet: over the inspector's window, never above its
+// content, so that window's title bar stays in sight, and whole on the screen.
+TEST_F(PhotoInspectorTest, TheMetadataEditorOpensWhereEverySheetOpens)
+{
+    store().setMetadata(metadataOf("p1"));
+    inspector->setPhotoID(text("p1"));
+    const QRect area = inspector->screen()->availableGeometry();
+    // A low window: centred on it, the editor would stand over its title bar.
+    inspector->setMinimumHeight(0);
+    inspector->setGeometry(area.left() + 40, area.top() + 120, 310, 200);
+    QApplication::processEvents();
+    button(text("Редактировать метаданные"))->click();
+    QDialog *sheet = inspector->editorSheet();
+    ASSERT_TRUE(sheet);
+    const QRect content = inspector->geometry();
+    const QRect frame = sheet->frameGeometry();
+    ASSERT_LT(content.center().y() - frame.height() / 2, content.top())
+        << "the window must be low enough to tell the rule from plain centring";
+    EXPECT_EQ(frame, WindowPlacement::sheet(content, frame.size(), area));
+    EXPECT_GE(frame.top(), content.top());
+    EXPECT_TRUE(area.contains(frame));
+    sheet->reject();
 }
 
 TEST_F(PhotoInspectorTest, DriveOfflineAsksForTheDrive)

@@ -283,6 +283,9 @@ TEST_F(DuplicateViewsTest, ComparisonSidesZoomApartAndAGroupOfOneLeavesTheRightP
     ComparisonImageView *left = comparison.image(0);
     ComparisonImageView *right = comparison.image(1);
     ASSERT_TRUE(left && right);
+    // The hint names the way a mouse zooms, which the wheel below takes.
+    EXPECT_TRUE(comparison.help()->text().contains(u"колесо мыши с Ctrl"_s))
+        << comparison.help()->text().toStdString();
     QTest::mouseDClick(left, Qt::LeftButton);
     QWheelEvent zoomIn(QPointF(50, 50), left->mapToGlobal(QPointF(50, 50)), {}, {0, 240}, Qt::NoButton,
                        Qt::ControlModifier, Qt::NoScrollPhase, false);

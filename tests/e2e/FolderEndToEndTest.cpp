@@ -92,7 +92,7 @@ TEST_F(FolderEndToEndTest, AMovedFolderIsPointedAtItsNewPlaceAndKeepsItsPhotosWi
     // The next check finds everything where the catalog says it is.
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(store().status(),
-              u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
+              u"Проверка файлов завершена. Изменений нет."_s);
     EXPECT_EQ(rels(), (QStringList{u"a.jpg"_s, u"c.jpg"_s, u"Новые/0.jpg"_s}));
     EXPECT_EQ(ids(missing()), QStringList{deleted.id});
 }

@@ -237,7 +237,10 @@ TEST_F(StorageEndToEndTest, ABackupWhoseDescriptionIsOutOfRangeIsRefusedBeforeTh
         writeText(QDir(copy).filePath(u"kestrela-backup.json"_s), R"({"created": 1e400, "photos": 3})"));
 
     runAndWait({u"restore"_s, copy});
-    EXPECT_NE(errorText().find("число 1e400 вне допустимых пределов"), std::string::npos) << errorText();
+    // In the user's words; the reader's reason (a number out of range) is the system log's.
+    EXPECT_NE(errorText().find("Резервная копия повреждена: не читается её описание"), std::string::npos)
+        << errorText();
+    EXPECT_EQ(errorText().find("1e400"), std::string::npos) << errorText();
     EXPECT_NE(errorText().find("Каталог не изменён"), std::string::npos) << errorText();
     EXPECT_EQ(rels().size(), 2);
     dismissError();
@@ -246,7 +249,7 @@ TEST_F(StorageEndToEndTest, ABackupWhoseDescriptionIsOutOfRangeIsRefusedBeforeTh
     EXPECT_EQ(rels().size(), 2);
 
     runAndWait({u"register-backup"_s, copy});
-    EXPECT_NE(errorText().find("повреждено"), std::string::npos) << errorText();
+    EXPECT_NE(errorText().find("повреждена"), std::string::npos) << errorText();
     dismissError();
     store().setStorageInfo(std::nullopt);
     runAndWait({u"storage-info"_s});
@@ -292,39 +295,47 @@ TEST_F(StorageEndToEndTest, ACopyWhoseRowsCannotMakeACatalogIsRefusedBeforeTheCa
         QString script;
         const char *words;
     };
+    // The refusal speaks of the copy in the user's words; which table or record it was is the
+    // system log's.
+    const char *damaged = "Резервная копия повреждена: часть её записей не читается.";
+    const char *notACatalog = "Это не резервная копия каталога Kestrela или она повреждена.";
+    const auto speaksOfInsides = [](const std::string &text) {
+        for (const char *word : {"таблиц", "столб", "строк", "триггер", "JSON", "запись фотографии", "шаг отмены", "путь"})
+            if (text.find(word) != std::string::npos)
+                return true;
+        return false;
+    };
     const Case cases[] = {
         {"an infinite latitude",
          u"INSERT INTO photo_places (photo, country, city, region, place, latitude, longitude) "
          "SELECT MIN(id), '', '', '', '', 9e999, 30 FROM photos;"_s,
-         "в столбце «latitude» число вне допустимых пределов"},
-        {"a record cut short", u"UPDATE photos SET record = substr(record, 1, 40) WHERE id = 2;"_s,
-         "повреждена запись фотографии: это не JSON"},
+         damaged},
+        {"a record cut short", u"UPDATE photos SET record = substr(record, 1, 40) WHERE id = 2;"_s, damaged},
         {"an undo step nested 100 000 deep",
          u"INSERT INTO undo_steps (title, payload) VALUES ('переименование', "
          "replace(hex(zeroblob(100000)), '00', '[') || replace(hex(zeroblob(100000)), '00', ']'));"_s,
-         "повреждён шаг отмены: слишком глубокая вложенность"},
+         damaged},
         {"a table refusing every new row",
          u"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'UNIQUE (root, rel)', "
          "'UNIQUE (root, rel), CHECK (id < 4)') WHERE name = 'photos'; PRAGMA writable_schema = OFF;"_s,
-         "таблица «photos» изменена"},
+         notACatalog},
         // A picture that the next check of a changed file would delete: the catalog itself.
         {"a thumbnail path naming the catalog",
-         u"UPDATE photos SET thumb = '%1/thumbnails/../catalog.sqlite' WHERE id = 2;"_s.arg(catalogFolder()),
-         "(строка 2) путь миниатюры не из папки миниатюр каталога"},
+         u"UPDATE photos SET thumb = '%1/thumbnails/../catalog.sqlite' WHERE id = 2;"_s.arg(catalogFolder()), damaged},
         {"a trigger named like SQLite's own",
          u"CREATE TRIGGER sqliteXwipe AFTER UPDATE ON photos BEGIN DELETE FROM photos WHERE id % 2 = 0; END;"_s,
-         "лишний триггер «sqliteXwipe»"},
+         notACatalog},
+        // A file outside the photo's folder, which a rename, a turn or a move to the Trash would act on.
+        {"a photo's file named above its folder", u"UPDATE photos SET rel = '../victim.jpg' WHERE id = 2;"_s, damaged},
         {"a text where a width belongs, the record left as it was",
          u"CREATE TEMP TABLE kept AS SELECT id, record FROM photos; "
          "UPDATE photos SET width = 'abc' WHERE id = 2; "
          "UPDATE photos SET record = (SELECT record FROM kept WHERE kept.id = photos.id);"_s,
-         "(строка 2) в столбце «width» не целое число"},
+         damaged},
         {"a record the window cannot read",
-         u"UPDATE photos SET record = '{\"id\":\"p2\",\"root\":\"r1\",\"width\":\"abc\"}' WHERE id = 2;"_s,
-         "повреждена запись фотографии: нет поля «rel»"},
+         u"UPDATE photos SET record = '{\"id\":\"p2\",\"root\":\"r1\",\"width\":\"abc\"}' WHERE id = 2;"_s, damaged},
         {"an undo step without its fields",
-         u"INSERT INTO undo_steps (title, payload) VALUES ('переименование', '{\"kind\":\"rename\"}');"_s,
-         "повреждён шаг отмены: в шаге не те поля"},
+         u"INSERT INTO undo_steps (title, payload) VALUES ('переименование', '{\"kind\":\"rename\"}');"_s, damaged},
     };
     const QString database = QDir(catalogFolder()).filePath(u"catalog.sqlite"_s);
     for (int index = 0; const Case &c : cases) {
@@ -340,6 +351,7 @@ TEST_F(StorageEndToEndTest, ACopyWhoseRowsCannotMakeACatalogIsRefusedBeforeTheCa
         runAndWait({u"restore"_s, copy});
         EXPECT_NE(errorText().find(c.words), std::string::npos) << errorText();
         EXPECT_NE(errorText().find("Каталог не изменён"), std::string::npos) << errorText();
+        EXPECT_FALSE(speaksOfInsides(errorText())) << errorText();
         EXPECT_EQ(sha256(database), before);
         EXPECT_EQ(ids(store().data().photos), shown);
         dismissError();

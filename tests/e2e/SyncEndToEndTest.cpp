@@ -76,7 +76,7 @@ protected:
         runAndWait({u"sync-files"_s});
         EXPECT_EQ(errorText(), "");
         EXPECT_EQ(store().status(),
-                  u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
+                  u"Проверка файлов завершена. Изменений нет."_s);
         ASSERT_TRUE(waitFoldersChecked());
         EXPECT_FALSE(online(folder));
         EXPECT_FALSE(online(card)) << "the empty mount point left behind is not the card";
@@ -121,12 +121,12 @@ TEST_F(SyncEndToEndTest, ADeletedFileBecomesMissingWhileMovedAndChangedFilesKeep
     const Photo deleted = *photo(u"ёлка.jpg"_s);
     const Photo moved = *photo(u"дача.jpg"_s);
 
-    // Nothing changed: an automatic check says nothing of its own, the status shows the counts once
-    // the scan's result has been read.
+    // Nothing changed: an automatic check says nothing of its own, and the line keeps the scan's result
+    // once its hold is over.
+    const QString added = store().status();
     runAndWait({u"sync-files"_s, u"auto"_s});
-    EXPECT_TRUE(waitUntil([&] {
-        return store().status() == u"Фотографий: 3 · Лиц: 0 · База на этом компьютере"_s;
-    })) << store().status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !store().statusHold().holding(); }, 10000));
+    EXPECT_EQ(store().status(), added);
     EXPECT_TRUE(missing().isEmpty());
 
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"ёлка.jpg"_s)));
@@ -227,8 +227,7 @@ TEST_F(SyncEndToEndTest, AFolderThatCannotBeReadKeepsItsPhotosIsNamedAndIsNeverP
 
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(store().status(), u"Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, "
-                                u"не найдено: 1. Не удалось прочитать: 1 папку — «"_s +
+    EXPECT_EQ(store().status(), u"Проверка файлов завершена. Не найдено: 1. Не удалось прочитать: 1 папку — «"_s +
                                     closed + u"»."_s);
     EXPECT_EQ(photoById(behind.id), behind) << "a photo that cannot be read is not missing";
     EXPECT_EQ(ids(missing()), QStringList{deleted.id});
@@ -333,7 +332,7 @@ TEST_F(SyncEndToEndTest, PhotosWhoseMetadataNestsThousandsDeepAreCataloguedAndTh
     runAndWait({u"sync-files"_s});
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(store().status(),
-              u"Проверка файлов завершена. Новых: 3, изменённых: 0, перемещённых: 0, не найдено: 0."_s);
+              u"Проверка файлов завершена. Новых: 3."_s);
     EXPECT_EQ(rels(), (QStringList{u"глубже.jpg"_s, u"глубоко.jpg"_s, u"кот.jpg"_s, u"ёлка.jpg"_s}));
 
     // The inspector reads what the file holds beside the deep property.

@@ -5,6 +5,7 @@
 #include "kit/ShootingPlaceEditor.h"
 #include "kit/StoreErrorAlert.h"
 #include "support/CatalogFixtures.h"
+#include "support/ShownInScrollArea.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 
 using namespace fixture;
 using namespace Qt::StringLiterals;
@@ -109,6 +111,43 @@ TEST_F(BatchMetadataViewTest, SeveralPhotosOpenAtKeepReadNothingAndSendTheChosen
     EXPECT_EQ(view->dateField()->text(), u" 12.05.2021 "_s);
 }
 
+// What a choice shows under its menu comes into the scroll area's view, where the user types into it:
+// the keywords' editor lies below the sheet's edge when "Добавить" shows it.
+TEST_F(BatchMetadataViewTest, WhatAChoiceShowsScrollsIntoView)
+{
+    const auto keywords = [](BatchMetadataView &v) { return v.keywordsField()->modeMenu(); };
+    const auto description = [](BatchMetadataView &v) { return v.descriptionField()->modeMenu(); };
+    const auto place = [](BatchMetadataView &v) { return v.locationModeMenu(); };
+    const struct
+    {
+        const char *what;
+        // The menus chosen in turn; the part the last one shows is looked for.
+        QList<std::function<QComboBox *(BatchMetadataView &)>> menus;
+        std::function<QWidget *(BatchMetadataView &)> shown;
+    } cases[] = {
+        {"keywords under the date's and the place's fields",
+         {place, keywords},
+         [](BatchMetadataView &v) -> QWidget * { return v.keywordsField()->editor(); }},
+        {"the description under them",
+         {place, description},
+         [](BatchMetadataView &v) -> QWidget * { return v.descriptionField()->editor(); }},
+        {"the place's fields under the date's",
+         {place},
+         [](BatchMetadataView &v) { return v.placeFields(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog sheet;
+        auto *view = new BatchMetadataView(store(), draftOf({u"p3"_s, u"p1"_s}), sheet);
+        sheet.show();
+        // The date's fields open first, pushing everything under them down.
+        choose(view->dateModeMenu(), 1);
+        for (const auto &menu : c.menus)
+            choose(menu(*view), 1);
+        EXPECT_TRUE(shownInScrollArea(*c.shown(*view)));
+    }
+}
+
 TEST_F(BatchMetadataViewTest, OnePhotoReadsItsFileAndFillsTheFieldsFromItsOwnReadingOnce)
 {
     answerMetadata("p1", "1999", "old");
@@ -175,6 +214,39 @@ TEST_F(BatchMetadataViewTest, WhileTheStoreWorksNothingClosesOrEditsAndProgressS
     QTest::mouseClick(view->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
+}
+
+// The sheet covers the main window's status line: what its save did stays in its own row. A reading
+// of the shown photo's metadata that follows the save (the inspector reads the changed file again)
+// reports on the main line, and does not replace the save's result here.
+TEST_F(BatchMetadataViewTest, TheSavesResultStaysInItsRowWhenAReadingFollows)
+{
+    const QString saved = u"Метаданные записаны в файлы: 2"_s;
+    backend.script(u"photo-batch-metadata"_s,
+                   {uR"(print {"photoUpdate":{"photos":[],"removedPhotos":[],"locations":[],"message":")"_s +
+                    saved + uR"("}})"_s});
+    backend.script(u"metadata-preview"_s, {uR"(print {"metadata":{"photoID":"p1","path":"/p","names":[],)"
+                                           uR"("keywords":[],"regionNames":[]}})"_s});
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s, u"p2"_s}), sheet);
+    sheet.show();
+    choose(view->dateModeMenu(), 2);
+    view->save();
+    store().run({u"metadata-preview"_s, u"p1"_s});
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(store().status(), u"Метаданные прочитаны из исходного файла"_s)
+        << "the reading ran after the save";
+    EXPECT_TRUE(view->statusLabel()->isVisibleTo(view));
+    EXPECT_EQ(view->statusLabel()->text(), saved);
+
+    // A save of its own again shows what that save does.
+    const QString again = u"Метаданные записаны в файлы: 1"_s;
+    backend.script(u"photo-batch-metadata"_s,
+                   {uR"(print {"photoUpdate":{"photos":[],"removedPhotos":[],"locations":[],"message":")"_s +
+                    again + uR"("}})"_s});
+    view->save();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(view->statusLabel()->text(), again);
 }
 
 TEST_F(BatchMetadataViewTest, ABlankDateIsRefusedInTheSheetsAlertAndClosingTheAlertClearsTheError)

@@ -2,8 +2,10 @@
 
 #include "support/WidgetTestApplication.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +230,53 @@ TEST(GroupedActionFlowLayout, ShowingAReservedControlMovesNothing)
     clear->show();
     EXPECT_GT(flow->heightForWidth(narrow), narrowHidden);
     EXPECT_GE(narrow, flow->minimumSize().width());
+}
+
+// Showing a control lays out the widgets that hold the flow at once, while Qt is still showing it. A
+// control its owner shows where the limit leaves it no room waits in the menu, hidden, as every other
+// collapsed control; and so does a height limit that follows the width the flow is placed at.
+TEST(GroupedActionFlowLayout, AControlShownWhereThereIsNoRoomWaitsInTheMenu)
+{
+    widgetTestApplication();
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *flow = new GroupedActionFlow;
+    column->addLayout(flow);
+    QList<QPushButton *> buttons;
+    for (const char *text : {"Первая", "Вторая", "Третья кнопка"}) {
+        buttons.append(new QPushButton(QString::fromUtf8(text), &host));
+        flow->addWidget(buttons.last(), false);
+    }
+    auto *more = new QPushButton(QStringLiteral("Ещё"), &host);
+    flow->setOverflowControl(more);
+    flow->setShown(buttons[2], false);
+    const int oneLine = buttons[0]->sizeHint().height();
+    // Room for the first two and the menu button on one line, under a limit that follows the width.
+    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + group +
+                      more->sizeHint().width() + 2;
+    flow->setHeightLimit([oneLine](int) { return oneLine; });
+    const QMargins margins = column->contentsMargins();
+    host.resize(width + margins.left() + margins.right(), 200);
+    host.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(buttons[1]->isVisible());
+    ASSERT_FALSE(more->isVisible());
+
+    flow->setShown(buttons[2], true);
+    const auto collapsed = [&] {
+        QList<QWidget *> widgets;
+        for (const GroupedActionFlow::Collapsed &control : flow->collapsed())
+            widgets.append(control.widget);
+        return widgets;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "at once" : "once laid out");
+        EXPECT_EQ(collapsed(), QList<QWidget *>{buttons[2]});
+        EXPECT_FALSE(buttons[2]->isVisible()) << "shown although it waits in the menu";
+        EXPECT_TRUE(more->isVisible());
+        EXPECT_TRUE(buttons[1]->isVisible());
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "kit/NameCompletion.h"
 #include "kit/OverflowMenu.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/PhotoSortButtons.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/SheetHost.h"
@@ -51,7 +52,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,6 +68,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -282,11 +286,16 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
     EXPECT_EQ(cancelledCopies, 1);
 }
 
-// A status longer than the strip is cut to one line, whole in its tooltip: neither the strip nor the
-// window grows with it, and a file it names stays in sight.
+// A status longer than the strip's two lines is cut at its end, whole in its tooltip: neither the strip
+// nor the window grows with it, a file it names stays in sight, and at the window's un-maximised size
+// a check's counts are read whole before the files it names.
 TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
 {
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
     store().setData(catalog());
+    content->resize(1044, 739);
     content->show();
     QApplication::processEvents();
     StatusBar *bar = content->statusBar();
@@ -313,7 +322,7 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
 
     // A status that names an unreadable file keeps the file's name in sight: its folders go first.
     const QString unreadable =
-        QStringLiteral("Проверка файлов завершена. Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0. "
+        QStringLiteral("Проверка файлов завершена. Изменений нет. "
                        "Не удалось прочитать: 1 файл — «/home/anna/Архив семьи/2019 Лето на даче у бабушки в "
                        "деревне/Плёнка/повреждённый снимок.jpg».");
     store().setStatus(unreadable);
@@ -322,9 +331,23 @@ TEST_F(MainWindowWidgetTest, ALongStatusKeepsTheWindowsHeight)
     const QString shown = bar->statusLabel()->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("повреждённый снимок.jpg»."))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Проверка файлов завершена."))) << shown.toStdString();
-    EXPECT_LE(bar->statusLabel()->fontMetrics().horizontalAdvance(shown), bar->statusLabel()->width());
+    for (const QString &line : shown.split(u'\n'))
+        EXPECT_LE(bar->statusLabel()->fontMetrics().horizontalAdvance(line), bar->statusLabel()->width());
     tip.setHtml(bar->statusLabel()->toolTip());
     EXPECT_EQ(tip.toPlainText(), unreadable);
+
+    // A check that found a new photo with a face, as the face pass ends it.
+    const QString counts =
+        QStringLiteral("Проверка файлов завершена. Новых: 1, не найдено: 2. Найдено лиц: 1 на "
+                       "фотографиях: 1. Не удалось прочитать: 2 файла");
+    const QString folder =
+        QStringLiteral("/home/anna/Архив семьи/2019 Лето на даче у бабушки в деревне/Плёнка/");
+    const QString combined = counts + QStringLiteral(" — «%1broken.jpg», «%1пустой.jpg».").arg(folder);
+    store().setStatus(combined);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_TRUE(bar->statusLabel()->text().replace(u'\n', u' ').startsWith(counts))
+        << bar->statusLabel()->text().toStdString();
 
     store().setStatus(QStringLiteral("Готово"));
     QApplication::processEvents();
@@ -1108,7 +1131,10 @@ TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
             QMenu menu;
             OverflowMenu::fill(menu, collapsed);
             for (const GroupedActionFlow::Collapsed &control : collapsed) {
-                EXPECT_FALSE(control.widget->isVisible());
+                EXPECT_FALSE(control.widget->isVisible())
+                    << control.widget->metaObject()->className() << " "
+                    << control.widget->property("text").toString().toStdString() << " "
+                    << control.widget->objectName().toStdString();
                 if (auto *button = qobject_cast<QPushButton *>(control.widget)) {
                     const auto offered =
                         std::find_if(menu.actions().cbegin(), menu.actions().cend(),
@@ -1306,4 +1332,151 @@ TEST_F(MainWindowWidgetTest, ASearchThatFindsNothingSaysWhyOverTheGrid)
                              "фотографий: 1 — нажми «Сбросить год»."));
     view().setSelectedYear(std::nullopt);
     EXPECT_FALSE(pane->searchHint()->isVisible());
+}
+
+// Un-maximising shrinks the window in one step and maximising grows it in one. Through ten such
+// rounds every control of the heading stays reachable, whole in its rows or offered in "Ещё", and the
+// window never asks for more room than it opened with, also after the heading took three rows.
+TEST_F(MainWindowWidgetTest, TheHeadingKeepsEveryControlThroughResizesInOneStep)
+{
+    Catalog many = catalog();
+    for (int i = 3; i <= 40; ++i)
+        many.photos.append(fixture::photo(("p" + QByteArray::number(i)).constData(), "c.jpg", "2021-06-01"));
+    store().setData(many);
+    store().setStatus(
+        QStringLiteral("Проверка файлов завершена. Изменений нет. Не удалось прочитать: 2 файла — "
+                       "«/home/anna/Фото/broken.jpg», «/home/anna/Фото/пустой.jpg»."));
+    // In a frame with a menu bar, as the program's, sized from outside as a window manager does.
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("Файл"));
+    frame.setCentralWidget(content.get());
+    const QSize large(1600, 960), small(1044, 739);
+    frame.resize(large);
+    frame.show();
+    for (int pass = 0; pass < 4; ++pass)
+        QApplication::processEvents();
+    const QSize openedMinimum = frame.minimumSize();
+    ASSERT_LE(openedMinimum.width(), small.width());
+    ASSERT_LE(openedMinimum.height(), small.height());
+
+    HeadingPanel *heading = content->heading();
+    QList<QWidget *> controls;
+    for (PhotoSortButtons *sort : heading->findChildren<PhotoSortButtons *>())
+        if (sort->isVisibleTo(heading))
+            controls.append(sort);
+    for (const char *title : {"Сортировка:", "Просмотр:", "Отмечено: 0"})
+        for (QLabel *label : heading->findChildren<QLabel *>())
+            if (label->text() == QString::fromUtf8(title) && label->isVisibleTo(heading))
+                controls.append(label);
+    for (const char *title : {"Совместные фото", "По годам", "Место съёмки", "Дубли…", "Слайд-шоу",
+                              "Выделить все", "Проверить изменения"})
+        controls.append(heading->button(QString::fromUtf8(title)));
+    ASSERT_EQ(controls.size(), 11);
+    ASSERT_FALSE(controls.contains(nullptr));
+
+    // Lowered alone, as a window dragged at its bottom edge, too.
+    for (int round = 0; round < 10; ++round)
+        for (const QSize size : {small, large, QSize(large.width(), small.height()), large}) {
+            SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(size.width()));
+            frame.resize(size);
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            ASSERT_EQ(frame.size(), size) << "the window could not take the size";
+            EXPECT_LE(frame.minimumWidth(), openedMinimum.width());
+            EXPECT_LE(frame.minimumHeight(), openedMinimum.height());
+            QList<QWidget *> offered;
+            for (const GroupedActionFlow::Collapsed &item : heading->toolbar()->collapsed())
+                offered.append(item.widget);
+            const QRect inside = heading->rect();
+            const int gridTop = content->photosPane()->mapTo(heading->parentWidget(), QPoint()).y();
+            const auto whole = [&](QWidget *control, const std::string &name) {
+                const QRect frame(control->mapTo(heading, QPoint()), control->size());
+                EXPECT_TRUE(inside.contains(frame)) << name << " is cut";
+                EXPECT_LE(heading->mapTo(heading->parentWidget(), frame.bottomLeft()).y(), gridTop)
+                    << name << " is under the grid";
+            };
+            for (QWidget *control : std::as_const(controls)) {
+                const std::string name = control->property("text").toString().toStdString();
+                if (offered.contains(control))
+                    continue;
+                ASSERT_TRUE(control->isVisible()) << name << " is neither shown nor in the menu";
+                whole(control, name);
+            }
+            EXPECT_EQ(heading->overflowButton()->isVisible(), !offered.isEmpty());
+            if (!offered.isEmpty())
+                whole(heading->overflowButton(), "Ещё");
+            // Nor does a line of the toolbar stand over the title and the summary above it.
+            QList<QWidget *> shown;
+            for (QWidget *child : heading->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    shown.append(child);
+            for (qsizetype a = 0; a < shown.size(); ++a)
+                for (qsizetype b = a + 1; b < shown.size(); ++b)
+                    EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                        << shown[a]->property("text").toString().toStdString() << " / "
+                        << shown[b]->property("text").toString().toStdString();
+        }
+    frame.takeCentralWidget();
+}
+
+// Typing a search while a photo is open large: the first letter closes the photo, which is not among
+// those found, and every further key still goes into the field, however fast the keys come.
+TEST_F(MainWindowWidgetTest, TypingASearchOverAnOpenPhotoKeepsEveryKey)
+{
+    Catalog named = catalog();
+    named.photos = {fixture::photo("p1", "DSC_001.jpg"), fixture::photo("p2", "IMG_110.jpg"),
+                    fixture::photo("p3", "IMG_2000.jpg")};
+    store().setData(named);
+    content->show();
+    QApplication::setActiveWindow(content.get());
+    content->controller().photos().openInlinePreview(named.photos[0], std::nullopt);
+    QApplication::processEvents();
+    ASSERT_TRUE(content->photosPane()->viewer());
+    QLineEdit *field = content->topBar()->searchField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    // Each key as the window system delivers it: to whatever has the focus when it comes.
+    for (const char key : std::string_view("IMG_110"))
+        QTest::keyClick(content->windowHandle(), key);
+    EXPECT_EQ(view().search(), QStringLiteral("IMG_110"));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(view().inlinePreview());
+    QApplication::processEvents();
+    EXPECT_EQ(content->photosPane()->grid()->photos().size(), 1);
+
+    // A photo open large that goes while its viewer has the keys hands them to the grid.
+    view().setSearch(QString());
+    content->controller().photos().openInlinePreview(named.photos[0], std::nullopt);
+    QApplication::processEvents();
+    content->photosPane()->viewer()->setFocus();
+    ASSERT_TRUE(content->photosPane()->viewer()->isAncestorOf(QApplication::focusWidget()));
+    view().setSearch(QStringLiteral("IMG"));
+    QApplication::processEvents();
+    EXPECT_FALSE(view().inlinePreview());
+    EXPECT_EQ(QApplication::focusWidget(), content->photosPane()->keyboard()->keyView());
+}
+
+// At the size an un-maximised window has, the welcome's texts wrap within the centre column: none is
+// cut at its sides.
+TEST_F(MainWindowWidgetTest, TheWelcomeTextWrapsInANarrowWindow)
+{
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    content->resize(1044, 739);
+    content->show();
+    QApplication::processEvents();
+    QWidget *welcome = content->photosPane()->welcome();
+    ASSERT_TRUE(welcome->isVisible());
+    const QList<QLabel *> labels = welcome->findChildren<QLabel *>();
+    ASSERT_GE(labels.size(), 3);
+    for (QLabel *label : labels) {
+        const QRect room = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, room.width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+        EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+        EXPECT_LE(QRect(label->mapTo(welcome, QPoint()), label->size()).right(), welcome->width())
+            << label->text().toStdString();
+    }
 }

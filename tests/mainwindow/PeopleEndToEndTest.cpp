@@ -817,7 +817,7 @@ TEST_F(PeopleEndToEndTest, ANamedPersonsNewPhotoFoundByACheckIsProposedByItselfA
     ASSERT_EQ(errorText(), "");
 
     const QString checked =
-        u"Проверка файлов завершена. Новых: 1, изменённых: 0, перемещённых: 0, не найдено: 0."_s;
+        u"Проверка файлов завершена. Новых: 1."_s;
     const QString unreadable = u"Не удалось прочитать: 1 файл — «"_s + broken + u"»."_s;
     const qsizetype summary = shown.indexOf(checked + u' ' + unreadable);
     ASSERT_GE(summary, 0) << shown.join(u" | "_s).toStdString();

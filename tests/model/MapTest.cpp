@@ -196,6 +196,13 @@ TEST(SettlementLabels, LargerPlacesFirstNamesNeverOverlap)
         {"smaller places keep clear of the name beside the pin",
          {{{124, 100}, name}, {{150, 130}, name}, {{160, 100}, name}},
          {{0, rightOfPin}, {1, right({150, 130})}}},
+        // A photo taken at sea, its town a little inland: the town's dot stands just off the pin.
+        {"a place just above the pin is named beside its dot, above the pin",
+         {{{124, 84}, name}},
+         {{0, QRectF(128, 70, 60, 14)}}},
+        {"a place just below the pin is named beside its dot, below the pin",
+         {{{124, 116}, name}},
+         {{0, QRectF(128, 116, 60, 14)}}},
     };
     for (const auto &test : marked)
         EXPECT_EQ(SettlementLabels::place(test.candidates, view, pin), test.placed) << test.what;

@@ -9,6 +9,7 @@
 #include "window/WindowCommands.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -86,8 +87,41 @@ TEST_F(PeoplePaneTest, ThePageFollowsTheModeThePersonAndTheSearch)
     EXPECT_EQ(pane->page(), PeoplePanePage::noIgnoredFaces);
 }
 
+// A search on a person's page finds people by name; one that finds nobody says so, and where a file
+// name or a caption is searched, instead of leaving an empty page where the person's faces were.
+TEST_F(PeoplePaneTest, ASearchThatFindsNobodySaysWhyAndHowBack)
+{
+    view().setSelectedPerson(text("h1"));
+    settle();
+    ASSERT_EQ(pane->page(), PeoplePanePage::personFaces);
+    view().setSearch(text("IMG_<b>1"));
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::noPeopleFound);
+    QLabel *hint = pane->nobodyFound();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->textFormat(), Qt::PlainText);
+    for (const char *words : {"«IMG_<b>1»", "только по именам", "«Фотографии»", "снова откроется «Анна»"})
+        EXPECT_TRUE(hint->text().contains(text(words))) << words << " in " << hint->text().toStdString();
+
+    // Without a person open the hint does not promise one.
+    view().setSelectedPerson(std::nullopt);
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::noPeopleFound);
+    EXPECT_FALSE(pane->nobodyFound()->text().contains(text("снова откроется"))) << hint->text().toStdString();
+
+    // A search that finds someone is the list; none at all is the person again.
+    view().setSelectedPerson(text("h1"));
+    view().setSearch(text("бор"));
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::peopleList);
+    view().setSearch(QString());
+    settle();
+    EXPECT_EQ(pane->page(), PeoplePanePage::personFaces);
+}
+
 // The rail's letters are those of the people the list holds whenever it shows, also when a person was
-// renamed or removed while the list was away: behind a person's faces, the photos or the unnamed groups.
+// renamed or removed while the list was away: behind the faces of another person (who stays open until
+// the user goes back), the photos or the unnamed groups.
 TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
 {
     PeopleAlphabetRail &rail = *pane->rail();
@@ -107,7 +141,7 @@ TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
         std::function<void()> show;
     };
     const QList<Hiding> hidings = {
-        {"a person's faces", [&] { view().setSelectedPerson(text("h1")); },
+        {"another person's faces", [&] { view().setSelectedPerson(text("h3")); },
          [&] { view().setSelectedPerson(std::nullopt); }},
         {"the photos", [&] { pane->hide(); }, [&] { pane->show(); }},
         {"the unnamed groups", [&] { view().setPeopleMode(ContentView::unnamedMode); },
@@ -125,6 +159,7 @@ TEST_F(PeoplePaneTest, TheRailsLettersFollowPeopleChangedWhileTheListWasHidden)
         changed.people.removeFirst();
         store().setData(changed);
         settle();
+        ASSERT_FALSE(rail.isVisible()) << "the list stays away until the user goes back";
         hiding.show();
         settle();
         ASSERT_EQ(pane->page(), PeoplePanePage::peopleList);

@@ -1,6 +1,7 @@
 #include "SidebarTestSupport.h"
 #include "model/CatalogIndex.h"
 #include "sidebar/JointPeopleRules.h"
+#include "sidebar/SidebarSectionShares.h"
 #include "sidebar/YearStripRules.h"
 #include "support/CatalogFixtures.h"
 #include "window/PhotosSection.h"
@@ -55,6 +56,40 @@ Catalog jointCatalog()
     catalog.faces[0].thumb = text("/faces/f1.jpg");
     catalog.albums = QList<Album>{Album{text("a1"), text("Лето"), texts({"p2", "p3"})}};
     return catalog;
+}
+
+// The sections share the height by rows, up to all of their own: 8 folders of 56 points, 6 albums and
+// 30 people of 36, each with 40 points of header and buttons.
+TEST(SidebarSectionSharesTest, SectionsShowAsManyRowsAsEachOtherUpToTheirOwn)
+{
+    using SidebarSectionShares::Section;
+    const Section folders{40, 8 * 56, 8}, albums{40, 6 * 36, 6}, people{40, 30 * 36, 30};
+    const Section twoAlbums{40, 2 * 36, 2};
+    const struct
+    {
+        const char *what;
+        QList<Section> sections;
+        int available;
+        QList<int> heights;
+    } cases[] = {
+        {"room for all: each its whole", {folders, twoAlbums}, 1000, {40 + 448, 40 + 72}},
+        // 2.19 rows each: 56, 36 and 36 points a row share the 280 the headers leave.
+        {"short: the same rows each, folders' rows taller", {folders, albums, people}, 400, {162, 118, 118}},
+        // The two albums take 72; 2.26 rows each of the others share the rest.
+        {"a short section gives the rest to the others", {folders, twoAlbums, people}, 400, {166, 112, 121}},
+        {"one section alone takes what there is", {people}, 300, {300}},
+        {"not even the headers fit", {folders, albums}, 60, {30, 30}},
+    };
+    for (const auto &c : cases) {
+        const QList<int> heights = SidebarSectionShares::heights(c.sections, c.available);
+        ASSERT_EQ(heights.size(), c.heights.size()) << c.what;
+        int sum = 0;
+        for (qsizetype i = 0; i < heights.size(); ++i) {
+            EXPECT_NEAR(heights[i], c.heights[i], 1) << c.what << " #" << i;
+            sum += heights[i];
+        }
+        EXPECT_LE(sum, c.available) << c.what;
+    }
 }
 
 TEST(JointPeopleRulesTest, NamedPeopleWithPictureAndConfirmedPhotoCounts)

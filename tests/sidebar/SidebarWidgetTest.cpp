@@ -24,9 +24,11 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 
 using namespace fixture;
 using namespace sidebar_test;
@@ -78,6 +80,57 @@ protected:
     std::unique_ptr<SidebarNavigation> navigation;
     std::unique_ptr<SidebarView> sidebar;
 };
+
+// At the height a 1280×800 screen leaves the sidebar, an archive of many folders, albums and people
+// shows as many rows of each: the sections share the height by rows, not by pixels, and the folders'
+// taller rows behind their button are no longer squeezed to a row.
+TEST_F(SidebarWidgetTest, EachSectionShowsRowsOfItsOwnAtThePlainScreensHeight)
+{
+    Catalog catalog = store().data();
+    catalog.roots.clear();
+    catalog.folderGroups.reset();
+    for (int i = 0; i < 8; ++i)
+        catalog.roots.append(
+            Root{.id = u"r%1"_s.arg(i), .path = u"/photos/Папка %1"_s.arg(i), .online = true});
+    for (int i = 0; i < 6; ++i)
+        catalog.albums->append(Album{.id = u"al%1"_s.arg(i), .name = u"Альбом %1"_s.arg(i), .photos = {}});
+    for (int i = 0; i < 30; ++i) {
+        catalog.people.append(Person{.id = u"pp%1"_s.arg(i), .name = u"Человек %1"_s.arg(i)});
+        Face face = fixture::face("x", "p1", "x", 1);
+        face.id = u"fx%1"_s.arg(i);
+        face.person = u"pp%1"_s.arg(i);
+        catalog.faces.append(face);
+    }
+    store().setData(catalog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->catalogRowsPending(); }, 5000));
+    // Rows in sight: the viewport's height under the list's top (the buttons above it), in rows.
+    const auto rowsInSight = [](SidebarSection *section, SidebarList *list, SidebarRow::Kind kind) {
+        QWidget *viewport = section->scrollArea()->viewport();
+        return double(viewport->height() - list->mapTo(viewport, QPoint(0, 0)).y()) /
+               SidebarList::rowHeight(kind);
+    };
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return std::array{
+            rowsInSight(sidebar->folderSection(), sidebar->folderList(), SidebarRow::Kind::folder),
+            rowsInSight(sidebar->albumSection(), sidebar->albumList(), SidebarRow::Kind::item),
+            rowsInSight(sidebar->peopleSection(), sidebar->peopleList(), SidebarRow::Kind::item)};
+    };
+    // 642 points: the column a 1280×800 screen leaves. The three long sections show as many rows each
+    // (the folders had 1.1, the people 2.4).
+    sidebar->resize(270, 642);
+    const std::array<double, 3> all = shown();
+    for (const double rows : all)
+        EXPECT_GE(rows, 1.5);
+    EXPECT_LT(*std::max_element(all.begin(), all.end()) - *std::min_element(all.begin(), all.end()), 0.5);
+    EXPECT_LE(sidebar->minimumSizeHint().height(), 642);
+    // A collapsed section gives its room to the others.
+    QTest::mouseClick(sidebar->peopleSection()->header(), Qt::LeftButton);
+    ASSERT_FALSE(view().sidebarPeopleExpanded());
+    const std::array<double, 3> two = shown();
+    EXPECT_GT(two[0], 2.25);
+    EXPECT_GT(two[1], 2.25);
+}
 
 TEST_F(SidebarWidgetTest, ClicksOnRowsNavigateAndGroupHeadersOnlyToggle)
 {
@@ -438,6 +491,34 @@ TEST_F(SidebarWidgetTest, FolderGroupEditorTicksFoldersAndCountsThem)
     EXPECT_FALSE(editor.saveButton()->isEnabled());
     QTest::keyClicks(editor.nameField(), u"Disks"_s);
     EXPECT_TRUE(editor.saveButton()->isEnabled());
+}
+
+// A catalog that arrives while the user clicks a folder's box (a face pass, a folder check ends) leaves
+// the folders as they were: the click still ticks the box it was made on.
+TEST_F(SidebarWidgetTest, AFolderBoxClickedAsACatalogArrivesIsTicked)
+{
+    QDialog sheet;
+    FolderGroupEditor editor(FolderGroupDraft{}, store(), sheet);
+    editor.resize(620, 500);
+    editor.show();
+    QListWidget *folders = editor.folderList();
+    QApplication::processEvents();
+    QListWidgetItem *first = folders->item(0);
+    ASSERT_TRUE(first);
+    QStyleOptionViewItem option;
+    option.initFrom(folders->viewport());
+    option.rect = folders->visualItemRect(first);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.font = folders->font();
+    const QPoint box =
+        folders->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, folders).center();
+
+    QTest::mousePress(folders->viewport(), Qt::LeftButton, {}, box);
+    store().setData(widgetCatalog());
+    QTest::mouseRelease(folders->viewport(), Qt::LeftButton, {}, box);
+    ASSERT_TRUE(folders->item(0));
+    EXPECT_EQ(folders->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(editor.countLabel()->text(), u"Выбрано папок: 1"_s);
 }
 
 TEST_F(SidebarWidgetTest, JointPickerTicksGoStraightIntoTheWindowAndChipsRemoveThem)

@@ -1,8 +1,11 @@
 #include "StorageTestSupport.h"
 #include "kit/AlertTitleWidth.h"
+#include "kit/ContentHeightScrollArea.h"
 #include "model/RecordJson.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/BackupProgressView.h"
+#include "storage/ManualBackupsTab.h"
+#include "storage/StorageEntriesTab.h"
 #include "storage/StorageView.h"
 #include "storage/StorageWindowModel.h"
 #include "support/QtPrinters.h"
@@ -17,8 +20,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -283,6 +289,48 @@ TEST_F(StorageWindowFixture, TheSheetKeepsItsDesignedWidthWithNothingCut)
             EXPECT_LE(control->mapTo(&sheet, QPoint(control->width(), 0)).x(), sheet.width());
         }
     }
+}
+
+// At the designed 790 points, and on a shorter screen, the list of copies keeps its first rows in sight
+// (it had room for one): the sizes and the policy above it scroll instead.
+TEST_F(StorageWindowFixture, TheListsKeepTheirRowsInSightAndThePolicyAboveScrollsWhereTheSheetIsShort)
+{
+    StorageInfo report = sampleReport();
+    for (int i = 0; i < 8; ++i)
+        report.entries.append(storageEntry(u"o%1"_s.arg(i + 2), 100 + i, false, u"original"_s));
+    QDialog sheet;
+    StorageView *view = openSheet(sheet);
+    ASSERT_TRUE(waitIdle());
+    store().setStorageInfo(report);
+    auto *entries = view->findChild<StorageEntriesTab *>();
+    auto *manual = view->findChild<ManualBackupsTab *>();
+    ASSERT_TRUE(entries && manual);
+    buttonNamed(*view, u"Показать исходники до правок"_s)->click();
+    const auto rowsInSight = [](QScrollArea *list, int count) {
+        QList<QWidget *> rows;
+        for (QWidget *row : list->widget()->findChildren<QWidget *>(u"storageRow"_s))
+            if (row->isVisibleTo(list))
+                rows.append(row);
+        std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        return rows.size() >= count && rows[count - 1]->geometry().bottom() < list->viewport()->height();
+    };
+    auto *tabs = view->findChild<QTabWidget *>();
+    for (const int height : {790, 700}) {
+        SCOPED_TRACE(height);
+        sheet.resize(1030, height);
+        tabs->setCurrentIndex(0);
+        // The rows just made are shown, then laid out, in the turns that follow.
+        QTest::qWait(50);
+        EXPECT_TRUE(rowsInSight(entries->list(), StorageEntriesTab::shownRows));
+        tabs->setCurrentIndex(1);
+        QTest::qWait(50);
+        EXPECT_TRUE(rowsInSight(manual->findChild<QScrollArea *>(), 2));
+        EXPECT_LE(sheet.minimumSizeHint().height(), height);
+    }
+    // What gave way can still be reached.
+    auto *policy = view->findChild<ContentHeightScrollArea *>();
+    ASSERT_TRUE(policy);
+    EXPECT_GT(policy->verticalScrollBar()->maximum(), 0);
 }
 
 // The main window hands the restore over once the sheet is made; opened a second time in a run the

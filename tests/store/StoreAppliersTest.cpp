@@ -335,7 +335,8 @@ TEST_F(StoreFixture, CatalogStatusDependsOnTheCommand)
     const QList<Case> cases = {
         {command({"scan-folders", "@/s"}), "", kept},
         {command({"scan-folders", "@/s"}), "Добавлено 3", "Добавлено 3"},
-        {command({"sync-files", "auto"}, true), "", "Фотографий: 1 · Лиц: 0 · База на этом компьютере"},
+        {command({"sync-files", "auto"}, true), "", kept},
+        {command({"sync-files"}, true), "", "Фотографий: 1 · Лиц: 0 · База на этом компьютере"},
         {command({"refresh-suggestions", "auto"}, true), "", kept},
         {command({"annotations-flush"}, true), "", kept},
         {command({"refresh-suggestions", "auto"}, true), "Готово", "Готово"},

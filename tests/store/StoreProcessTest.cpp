@@ -554,10 +554,11 @@ TEST_F(StoreManualTimersTest, TheFlushAndTheRefreshWaitTheirFullDelay)
 // last of what they said follows it; the user's next command shows at once and drops what waited.
 TEST_F(StoreResultHoldTest, AResultStaysReadableAndWhatAutomaticWorkSaidFollowsIt)
 {
-    const QString checked = QStringLiteral("Фотографий: 0 · Лиц: 0 · База на этом компьютере");
+    const QString checked =
+        QStringLiteral("Проверка файлов завершена. Новых: 1, изменённых: 0, перемещённых: 0, не найдено: 0.");
     backend.script(QStringLiteral("restore"), {catalogLine(QStringLiteral("Каталог восстановлен."))});
     backend.script(QStringLiteral("sync-files"),
-                   {QStringLiteral(R"(print {"progress":"Проверяю папку «Фото»…"})"), catalogLine()});
+                   {QStringLiteral(R"(print {"progress":"Проверяю папку «Фото»…"})"), catalogLine(checked)});
     backend.script(QStringLiteral("metadata-preview"),
                    {QStringLiteral(R"(print {"metadataPreviewUnavailable":"p1"})")});
     backend.script(QStringLiteral("undo"), {catalogLine(QStringLiteral("Отменено."))});

@@ -51,6 +51,11 @@ protected:
         app.program = probe.readAll();
         if (!app.writeAt(folder) || !QDir().mkpath(folder + "/share"))
             return false;
+        // A name outside ASCII, as the build's help page has: the helper checks the staged folder
+        // before the program has set any locale.
+        QFile help(folder + "/share/Начало работы.html");
+        if (!help.open(QIODevice::WriteOnly) || help.write("<html></html>") <= 0)
+            return false;
         QFile modeFile(folder + "/share/probe-mode");
         return modeFile.open(QIODevice::WriteOnly) && modeFile.write(mode) > 0;
     }

@@ -3,6 +3,7 @@
 #include "platform/Ed25519.h"
 #include "platform/Sha256.h"
 #include "support/EventLoopWait.h"
+#include "support/QtPrinters.h"
 #include "updates/ApplicationFolderCheck.h"
 #include "updates/ReleaseRecordWriter.h"
 #include "updates/UpdateArchive.h"
@@ -14,7 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +86,48 @@ struct RefusalCase
     const char *what;
     QStringList arguments;
     const char *message;
+};
+
+// The names made in a folder while it is watched, even those removed again before anyone looks.
+class CreationWatch
+{
+public:
+    explicit CreationWatch(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~CreationWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CreationWatch(const CreationWatch &) = delete;
+    CreationWatch &operator=(const CreationWatch &) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+
+    QStringList created() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return names;
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0)
+                    names.append(QFile::decodeName(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
 };
 
 QByteArray withPayload(const QByteArray &body, const std::function<void(QJsonObject &)> &change)
@@ -262,7 +307,8 @@ TEST_F(ReleaseTool, ReleasesTheApplicationWouldRefuseAreNeverWritten)
 
 // Folders that every application would refuse once unpacked from any package: the tool refuses to
 // sign them with a line naming why, and the same folder packed by another packer (tar) is refused by
-// the application's own unpacking and checks.
+// the application's own unpacking and checks. A fault of the folder itself is found before packing
+// begins, with no package file ever made; only what the package's size decides waits for packing.
 TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
 {
     struct Case
@@ -270,6 +316,7 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
         const char *what;
         std::function<bool(const QString &folder)> change;
         const char *message;
+        bool packed = false;
     };
     const auto write = [](const QString &path, const QByteArray &content) {
         QFile file(path);
@@ -304,7 +351,7 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
          "Kestrela: the application folder itself is a symbolic link"},
         {"a folder packing far better than sixteen to one",
          [&](const QString &folder) { return write(folder + "/zeros", QByteArray(8 << 20, '\0')); },
-         "packs too well"},
+         "packs too well", true},
         {"a folder of many empty files",
          [&](const QString &folder) {
              QDir().mkpath(folder + "/many");
@@ -313,7 +360,7 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
                      return false;
              return true;
          },
-         "too many entries"},
+         "too many entries", true},
         {"a program for another processor",
          [&](const QString &folder) {
              return write(folder + "/bin/kestrela", ApplicationFolderFixture::elfHeader(183)) &&
@@ -332,7 +379,12 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
         ASSERT_TRUE(next.writeAt(folder));
         ASSERT_TRUE(c.change(folder));
 
+        const CreationWatch outFolder(out);
+        ASSERT_TRUE(outFolder.watching());
         expectRefused(c.what, {"make", key, folder, url, page, out}, c.message);
+        if (!c.packed) {
+            EXPECT_EQ(outFolder.created(), QStringList()) << "refused only once packing had begun";
+        }
 
         QProcess tar;
         tar.start("tar", {"-C", caseRoot.path(), "-cJf", caseRoot.filePath("other.tar.xz"), "Kestrela"});

@@ -1,15 +1,26 @@
 #include "ApplicationFolderFixture.h"
 #include "ArchiveFixture.h"
+#include "platform/BundleManifest.h"
+#include "platform/SettingsSuite.h"
 #include "platform/Sha256.h"
+#include "store/Store.h"
+#include "support/QtPrinters.h"
+#include "support/StoreFixture.h"
+#include "support/TestImages.h"
 #include "updates/ApplicationFolderCheck.h"
 #include "updates/TreePolicy.h"
 #include "updates/UpdateArchive.h"
+#include "updates/UpdateInstallHelper.h"
 #include "updates/UpdatePreparation.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#ifndef KESTRELA_APP_DIR
+#error "KESTRELA_APP_DIR must name the built application folder"
+#endif
 
 namespace {
 
@@ -76,7 +87,7 @@ TEST(UpdateArchive, PackedFolderUnpacksToTheSameTree)
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_EQ(QFileInfo(temp.filePath("out/Kestrela/share/current")).symLinkTarget(),
               QFileInfo(temp.filePath("out/Kestrela/bin")).absoluteFilePath());
-    EXPECT_TRUE(TreePolicy::treeIsAcceptable(temp.filePath("out/Kestrela")));
+    EXPECT_EQ(UpdateArchive::firstRefusal(temp.filePath("out/Kestrela")), std::nullopt);
 }
 
 TEST(UpdateArchive, RefusesEveryEntryThatBreaksThePackageRules)
@@ -314,4 +325,71 @@ TEST(ApplicationFolderCheck, InstallationLocationIsTheResolvedRealFolder)
     EXPECT_EQ(ApplicationFolderCheck::installationLocation(temp.filePath("no-manifest")).error,
               UpdateInstallError::location);
     EXPECT_EQ(ApplicationFolderCheck::replaceableInPlace(temp.path()), std::nullopt);
+}
+
+// The application folder the build makes, packed by the release tool's packer and installed as an
+// update is: unpacked by the package rules, checked on disk, and the installed copy's stand-in started
+// as the application starts it, answering a real command. The release tool packs at xz level 6, minutes
+// of CPU on the test build's folder (its sanitised executable alone is 265 MB); the level changes how
+// hard xz works, not what is packed or checked, and the tool's own steps are run on small folders by
+// the ReleaseTool tests.
+TEST(UpdateArchive, TheBuildsOwnApplicationFolderPacksInstallsAndStartsItsStandIn)
+{
+    ensureQtApplication();
+    QTemporaryDir temp;
+    const QString root = QFileInfo(temp.path()).canonicalFilePath();
+    const QString built = QStringLiteral(KESTRELA_APP_DIR);
+    ASSERT_TRUE(QFileInfo::exists(built + "/share/kestrela/python_launcher.py"))
+        << "the backend is not built";
+    const QString package = root + "/Kestrela.tar.xz";
+    const UpdateArchive::Packed packed = UpdateArchive::pack(built, package, 0);
+    ASSERT_EQ(packed.refused, "");
+    ASSERT_TRUE(packed);
+    EXPECT_LE(packed.contents.bytes, UpdateArchive::unpackedByteLimit(QFileInfo(package).size()));
+    EXPECT_LE(packed.contents.entries, UpdateArchive::unpackedEntryLimit(QFileInfo(package).size()));
+
+    // An older build of the same application, which the package replaces.
+    const BundleManifest manifest = BundleManifest::load(built);
+    ApplicationFolderFixture installed;
+    ASSERT_TRUE(manifest.identifier());
+    installed.identifier = *manifest.identifier();
+    installed.version = "0";
+    installed.build = "0";
+    ASSERT_TRUE(installed.writeAt(root + "/installed/Kestrela"));
+    const QString staging = root + "/installed/.kestrela-update-test";
+    ASSERT_TRUE(QDir().mkpath(staging));
+    const UpdateRelease release{*manifest.text(ApplicationFolderCheck::versionKey),
+                                *manifest.text(ApplicationFolderCheck::buildKey),
+                                QUrl("https://kestrela.example/download"),
+                                {}};
+    ASSERT_EQ(UpdatePreparation::stageApplication(package, staging, root + "/installed/Kestrela", release),
+              std::nullopt);
+    const QString staged = QDir(staging).filePath(UpdateInstallHelper::stagedName);
+
+    // The installed copy's stand-in, started from its own folder: it imports a photo and makes its
+    // thumbnail, so the interpreter it runs has the libraries the stand-in needs.
+    const QString photos = root + "/Фото";
+    ASSERT_TRUE(QDir().mkpath(photos));
+    ASSERT_TRUE(TestImages::writeFile(photos + "/снимок.jpg",
+                                      TestImages::jpeg(TestImages::quadrantPicture(320, 160))));
+    ASSERT_TRUE(QDir().mkpath(root + "/catalog"));
+    StoreSetup setup;
+    setup.resourcesFolder = staged + "/share/kestrela";
+    setup.selectionFolder = root + "/selections";
+    setup.environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
+    setup.configureCatalogue = [catalog = root + "/catalog"](QProcessEnvironment &environment) {
+        environment.insert(QStringLiteral("KESTRELA_CATALOG"), catalog);
+    };
+    setup.syncPreferences = std::make_shared<SyncPreferences>(
+        std::move(*SettingsSuite::open(QStringLiteral("release-test"), root + "/settings")));
+    setup.syncPreferences->setOnLaunch(false);
+    setup.syncPreferences->setPeriodic(false);
+    Store store(std::move(setup));
+    ASSERT_TRUE(waitStoreIdle(store, 60000));
+    store.runIDs(QStringLiteral("scan-folders"), {photos});
+    ASSERT_TRUE(waitStoreIdle(store, 60000));
+    EXPECT_EQ(store.error(), std::nullopt) << store.error()->toStdString();
+    ASSERT_EQ(store.data().photos.size(), 1);
+    EXPECT_EQ(store.data().photos.front().rel, "снимок.jpg");
+    EXPECT_TRUE(QFileInfo(store.data().photos.front().thumb).isFile());
 }

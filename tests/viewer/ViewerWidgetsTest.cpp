@@ -13,6 +13,7 @@
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceNamePill.h"
 #include "viewer/PhotoCanvas.h"
+#include "viewer/PhotoPreviewControls.h"
 #include "viewer/PhotoPreviewView.h"
 #include "viewer/ScaledPicture.h"
 #include "viewer/SlideshowCanvas.h"
@@ -27,6 +28,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,8 +138,10 @@ TEST_F(ViewerWidgetsTest, TheInlineBarStepsZoomsAndPlaysAndIsOffWhileDrawing)
 }
 
 // A touchpad's pinch zooms the picture about the point where the fingers began, in the window's viewer
-// and in the sheet alike. A pinch that barely moves zooms nothing; its end keeps the zoom it reached, and
-// the next pinch goes on from there.
+// and in the sheet alike, by as much as the fingers spread: the window system reports each step as the
+// change of their distance since the step before (a ratio to the distance they began at), so a hundred
+// steps of a hundredth are twice the distance, and twice the size. A pinch that barely moves zooms
+// nothing; its end keeps the zoom it reached, and the next pinch goes on from there.
 TEST_F(ViewerWidgetsTest, ATouchpadPinchZoomsAboutTheFingersInBothViewers)
 {
     for (const bool inlineUse : {true, false}) {
@@ -160,19 +164,23 @@ TEST_F(ViewerWidgetsTest, ATouchpadPinchZoomsAboutTheFingersInBothViewers)
         pinch(Qt::BeginNativeGesture, 0);
         pinch(Qt::ZoomNativeGesture, 0.004);
         EXPECT_EQ(scale, 1.0) << "a resting hand";
-        pinch(Qt::ZoomNativeGesture, 0.5);
-        pinch(Qt::ZoomNativeGesture, 1.0);
-        EXPECT_NEAR(scale, 1.004 * 1.5 * 2, 1e-9);
+        pinch(Qt::ZoomNativeGesture, -0.004);
+        for (int step = 0; step < 100; ++step)
+            pinch(Qt::ZoomNativeGesture, 0.01);
+        EXPECT_NEAR(scale, 2.0, 1e-9) << "fingers spread to twice their distance";
         const QRectF zoomed = canvas->pictureRect();
         EXPECT_NEAR(zoomed.x() + held.x() * zoomed.width(), fingers.x(), 0.5);
         EXPECT_NEAR(zoomed.y() + held.y() * zoomed.height(), fingers.y(), 0.5);
         pinch(Qt::EndNativeGesture, 0);
-        EXPECT_NEAR(scale, 1.004 * 1.5 * 2, 1e-9);
+        EXPECT_NEAR(scale, 2.0, 1e-9);
 
         pinch(Qt::BeginNativeGesture, 0);
-        pinch(Qt::ZoomNativeGesture, 0.5);
-        EXPECT_NEAR(scale, 1.004 * 1.5 * 2 * 1.5, 1e-9);
-        pinch(Qt::ZoomNativeGesture, -0.9);
+        pinch(Qt::ZoomNativeGesture, 0.25);
+        pinch(Qt::ZoomNativeGesture, 0.25);
+        EXPECT_NEAR(scale, 2.0 * 1.5, 1e-9) << "the next pinch from where the last one ended";
+        pinch(Qt::ZoomNativeGesture, -0.5);
+        EXPECT_NEAR(scale, 2.0, 1e-9) << "fingers back where they began";
+        pinch(Qt::ZoomNativeGesture, -0.8);
         EXPECT_EQ(scale, 1.0) << "never below the whole photo";
         pinch(Qt::EndNativeGesture, 0);
     }
@@ -218,6 +226,24 @@ TEST_F(ViewerWidgetsTest, TheSheetShowsTheFileItsStatusAndTheFacesAndNamesAFaceI
     qobject_cast<QPushButton *>(shown->control(QStringLiteral("Закрыть")))->click();
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(sent(), (QList<QStringList>{fixture::texts({"assign", "f2", "Вера"})}));
+}
+
+// A chip's name is one of the sheet's 16-point texts, as large as the hint line above the photo, not
+// in the small font a button is given.
+TEST_F(ViewerWidgetsTest, TheFaceChipsNamesAreAsLargeAsTheHintLine)
+{
+    auto shown = view("p1", std::nullopt);
+    QLabel *name = nullptr;
+    QLabel *hint = nullptr;
+    for (QLabel *label : shown->findChildren<QLabel *>()) {
+        if (label->text() == text("Анна") && qobject_cast<QPushButton *>(label->parentWidget()))
+            name = label;
+        if (label->text() == PhotoPreviewControls::viewingHint)
+            hint = label;
+    }
+    ASSERT_TRUE(name && hint);
+    EXPECT_EQ(QFontInfo(name->font()).pixelSize(), QFontInfo(hint->font()).pixelSize());
+    EXPECT_GT(QFontInfo(name->font()).pixelSize(), QFontInfo(QApplication::font("QPushButton")).pixelSize());
 }
 
 // The face chips' names are written in the colours of the appearance in effect, also after the
