@@ -10,8 +10,9 @@ import sqlite3
 
 from . import bounded_json
 from .answer_records import RECORDS
-from .catalog_paths import original_folder_fits, picture_fits
+from .catalog_paths import original_folder_fits, picture_fits, rel_fits
 from .face_records import DESCRIPTOR_LENGTH
+from .root_paths import stored_folder_fits
 from .undo_payloads import payload_fault
 
 # The largest record text a row may hold: a photo's record carries the search text of its file's
@@ -19,6 +20,9 @@ from .undo_payloads import payload_fault
 RECORD_LIMIT = 4 * 1024 * 1024
 # Undo steps and kept answers (the duplicate report of the whole catalog) are larger.
 PAYLOAD_LIMIT = 64 * 1024 * 1024
+# The kept answer read as JSON; the others (the thumbnail folders' stamp, what the last check could not
+# read) are only compared with what a command finds now, so any text of theirs is sound.
+DUPLICATE_REPORT = "duplicate-report"
 
 # The storage classes a column of each declared type holds besides NULL (whether it may be NULL is the
 # integrity check's): SQLite keeps whatever class a writer gives it, and a text kept in a column of
@@ -55,6 +59,8 @@ def _photo_fault(row):
     thumbnail folder's layout holds."""
     _, text, thumb, rel, photo, root, root_path = row
     record = _record(text, "Photo")
+    if not rel_fits(rel):  # a file outside its folder, which a rename or a write would act on
+        return "путь к файлу фотографии записан неверно"
     root_path = root_path or ""
     path = root_path + rel if root_path.endswith("/") else f"{root_path}/{rel}"
     if (record["id"], record["root"], record["path"], record["thumb"]) != (photo, root, path, thumb):
@@ -81,8 +87,19 @@ def _undo_fault(row):
 
 
 def _answer_fault(row):
-    stored_json(row[1], PAYLOAD_LIMIT, is_object=False)
+    _, name, value = row
+    if name == DUPLICATE_REPORT:
+        stored_json(value, PAYLOAD_LIMIT, is_object=False)
     return None
+
+
+def _annotation_folder_fault(row):
+    folder = row[1]
+    return None if folder == "" or rel_fits(folder) else "путь папки с файлом разметки записан неверно"
+
+
+def _root_fault(row):
+    return None if stored_folder_fits(row[1]) else "путь папки с фотографиями записан неверно"
 
 
 def _original_fault(row):
@@ -99,8 +116,10 @@ _ROW_JUDGES = {
     ),
     "faces": (["record", "thumb", "'f' || id", "'p' || photo"], _face_fault, "повреждена запись лица"),
     "undo_steps": (["payload"], _undo_fault, "повреждён шаг отмены"),
-    "stored_answers": (["value"], _answer_fault, "повреждён сохранённый ответ"),
+    "stored_answers": (["name", "value"], _answer_fault, "повреждён сохранённый ответ"),
     "kept_originals": (["folder", "photo"], _original_fault, None),
+    "roots": (["path"], _root_fault, None),
+    "annotation_files": (["folder"], _annotation_folder_fault, None),
 }
 
 

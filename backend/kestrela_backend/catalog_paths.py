@@ -1,5 +1,5 @@
-"""The files the catalog names by path or name: photo thumbnails, face pictures, the folders of kept
-originals and the files of kept answer blocks. Each is made by this backend in one form only, inside
+"""The files the catalog names by path or name: photos' own files, photo thumbnails, face pictures,
+the folders of kept originals and the files of kept answer blocks. Each is made by this backend in one form only, inside
 its own folder of the catalog's; a value of any other form came from a catalog edited elsewhere (a
 backup put together by hand, a file changed behind the program's back), and a file it names may be
 the catalog itself or any other file. So every use that removes or reads such a file asks here first,
@@ -8,6 +8,8 @@ and a copy restored is checked for them before it becomes the catalog."""
 import os
 import re
 import uuid
+
+from .root_paths import stored_folder_fits
 
 # The subfolder of the thumbnail folder that holds the pictures of faces.
 FACE_FOLDER = "faces"
@@ -22,6 +24,28 @@ _PICTURE_LENGTH = {False: len("/ab/") + 24 + len(".jpg"), True: len(f"/{FACE_FOL
 _ORIGINAL_FOLDER = re.compile(r"p([1-9][0-9]*)-[0-9a-f]{8}")
 # 24 hex digits under "lists/" (record_blocks).
 _BLOCK_FILE = re.compile(r"[0-9a-f]{24}")
+# What a photo's path inside its added folder never holds: an empty component (a leading, doubled or
+# trailing "/", or no path at all), a "." or ".." one, or a NUL.
+_REL_FAULT = re.compile(r"(?:^|/)\.{0,2}(?:/|$)|\x00")
+
+
+def rel_fits(rel):
+    """Whether rel is a photo's path inside its added folder as a scan stores one: it names a file in
+    that folder or below, never the folder itself or anything outside it."""
+    return type(rel) is str and _REL_FAULT.search(rel) is None
+
+
+# Why a photo whose path in the catalog names no file inside its added folder is not touched.
+OUTSIDE_FOLDER = "в каталоге путь к файлу ведёт за пределы добавленной папки"
+
+
+def photo_file(root_path, rel):
+    """The path of the file of a photo catalogued as rel in the added folder root_path, or None when
+    either is not of the form the catalog stores (a catalog edited elsewhere): such a path may name a
+    file outside the folder, which no command may touch for the photo."""
+    if rel_fits(rel) and stored_folder_fits(root_path):
+        return os.path.join(root_path, rel)
+    return None
 
 
 def _picture_end(path, face):

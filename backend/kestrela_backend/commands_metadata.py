@@ -9,6 +9,7 @@ from PIL import ExifTags, Image
 
 from . import kept_originals
 from .catalog_db import RecordIds
+from .catalog_paths import photo_file
 from .heif_reader import heif_format, is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
 from .file_metadata import WRITABLE_FORMATS, current_revision, merged, merged_keywords, with_exiftool_tags, writable
@@ -239,9 +240,9 @@ def metadata(context):
     photo = context.photo(context.arguments.text(0))
     photo_id, root_id, root_path, rel, missing, archived = photo
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
-    path = os.path.join(root_path, rel)
+    path = photo_file(root_path, rel)
     unavailable = {"metadataPreviewUnavailable": RecordIds.make(RecordIds.PHOTO, photo_id)}
-    if missing or archived or not context.volumes.is_online(root_path, volume, mount):
+    if path is None or missing or archived or not context.volumes.is_online(root_path, volume, mount):
         context.output.emit(unavailable)
         return
     try:

@@ -7,6 +7,7 @@ import stat
 
 from . import kept_originals
 from .catalog_db import RecordIds
+from .catalog_paths import OUTSIDE_FOLDER, photo_file
 from .errors import CommandError
 from .face_records import turn_face_boxes
 from .file_names import checked_file_name, rename_without_replacing
@@ -21,11 +22,13 @@ from .skipped_report import SkippedReport
 def _present_file(context, photo):
     """The full path of a photo whose file is reachable now, or a refusal."""
     photo_id, root_id, root_path, rel, missing, archived = photo
+    path = photo_file(root_path, rel)
+    name = os.path.basename(rel)
+    if path is None:
+        raise CommandError(f"Файл «{name}» не тронут: {OUTSIDE_FOLDER}.")
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     if archived or not context.volumes.is_online(root_path, volume, mount):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
-    path = os.path.join(root_path, rel)
-    name = os.path.basename(rel)
     status = None
     if not missing:
         try:

@@ -1,7 +1,7 @@
 import os
 import time
 
-from .catalog_paths import picture_file
+from .catalog_paths import photo_file, picture_file
 from .file_names import named_like_photo
 from .file_places import place_statements
 from .test_hold import hold_after_first_file
@@ -18,6 +18,10 @@ class ImportTask:
         self.rel = rel
         self.photo_id = photo_id
         self.old_thumb = old_thumb
+
+    @property
+    def path(self):
+        return photo_file(self.root_path, self.rel)
 
 
 class ImportCounts:
@@ -99,10 +103,13 @@ class PhotoImport:
 
     def run(self, tasks, progress_text, should_stop=lambda: False):
         counts = ImportCounts()
+        # Files found by a walk of the folder always lie in it; a photo the catalog names no file of
+        # its folder for (a catalog edited elsewhere) is not read.
+        tasks = [task for task in tasks if task.path]
         total = len(tasks)
         done = 0
         self.output.progress(f"{progress_text}: 0 из {total}", 0, total, force=True)
-        items = [(index, os.path.join(task.root_path, task.rel)) for index, task in enumerate(tasks)]
+        items = [(index, task.path) for index, task in enumerate(tasks)]
         for index, result in self._results(items, should_stop):
             self._record(tasks[index], result, counts)
             done += 1
@@ -129,7 +136,7 @@ class PhotoImport:
         if result is None and not named_like_photo(task.rel):
             return
         if result is None or "error" in result:
-            self.skipped.files.append(os.path.join(task.root_path, task.rel))
+            self.skipped.files.append(task.path)
             return
         if "tooLarge" in result:
             self.skipped.too_large += 1

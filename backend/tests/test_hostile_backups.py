@@ -11,6 +11,11 @@ import sqlite3
 import pytest
 
 from conftest import by_rel, write_jpeg
+from kestrela_backend import system_log
+from kestrela_backend.backup_copies import check_copy
+from kestrela_backend.errors import CommandError
+from test_storage import DAMAGED, INSIDES, NOT_A_CATALOG, deep
+from test_photos import needs_quillet
 
 
 @pytest.fixture
@@ -85,10 +90,25 @@ HOSTILE_COPIES = {
     "kept original of another photo": (
         edited("UPDATE kept_originals SET folder = 'p999' || substr(folder, instr(folder, '-'))"),
         "папка исходника не из папки исходников"),
+    # Photos' files outside their added folder, which a rename, turn, write or move to the Trash would
+    # act on; and added folders named so that their photos' files lie anywhere.
+    "photo file path with ..": (
+        edited("UPDATE photos SET rel = '../victim.jpg' WHERE rel = 'c.jpg'"), "путь к файлу фотографии записан неверно"),
+    "absolute photo file path": (
+        edited("UPDATE photos SET rel = '/etc/hostname' WHERE rel = 'c.jpg'"), "путь к файлу фотографии записан неверно"),
+    "photo file path with a NUL": (
+        edited("UPDATE photos SET rel = 'c.jpg' || char(0) || '/../../victim.jpg' WHERE rel = 'c.jpg'"),
+        "путь к файлу фотографии записан неверно"),
+    "empty photo file path": (edited("UPDATE photos SET rel = '' WHERE rel = 'c.jpg'"), "путь к файлу фотографии записан неверно"),
+    "annotation file folder ..": (
+        edited("INSERT INTO annotation_files (root, folder, digest) SELECT id, '..', '' FROM roots"),
+        "путь папки с файлом разметки записан неверно"),
+    "relative folder path": (edited("UPDATE roots SET path = 'photos'"), "путь папки с фотографиями записан неверно"),
+    "folder path with ..": (edited("UPDATE roots SET path = path || '/../..'"), "путь папки с фотографиями записан неверно"),
     # A trigger whose name only looks like one of SQLite's own.
     "trigger named sqliteXwipe": (
         edited("CREATE TRIGGER sqliteXwipe AFTER UPDATE ON photos BEGIN DELETE FROM photos WHERE id % 2 = 0; END"),
-        "Это не резервная копия каталога Kestrela: лишний триггер «sqliteXwipe»"),
+        "лишний триггер «sqliteXwipe»"),
     # Values of a storage class their column's type does not hold.
     "text in photos.width": (
         records_kept("UPDATE photos SET width = 'abc' WHERE rel = 'c.jpg'"), "в столбце «width» не целое число"),
@@ -126,14 +146,26 @@ HOSTILE_COPIES = {
         edited("""UPDATE undo_steps SET payload = json_set(payload, '$.createdFaces', json('["f1"]'))
                   WHERE payload LIKE '%"faces"%'"""),
         "повреждён шаг отмены: в шаге не те поля"),
+    # The one kept answer read as JSON; the others are only compared, so any text of theirs restores.
+    "duplicate report nested deep": (
+        edited(f"INSERT INTO stored_answers (name, value) VALUES ('duplicate-report', {deep(100_000)})"),
+        "повреждён сохранённый ответ: слишком глубокая вложенность"),
     "undo step of an unknown kind": (
         edited("""INSERT INTO undo_steps (title, payload) VALUES ('стирание', '{"kind":"wipe"}')"""),
         "повреждён шаг отмены: неизвестный шаг"),
 }
 
 
-@pytest.mark.parametrize("damage, words", HOSTILE_COPIES.values(), ids=HOSTILE_COPIES.keys())
-def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(backend, library, tmp_path, damage, words):
+# A copy whose tables are not the catalog's; the rest are copies whose rows cannot be trusted.
+NOT_A_CATALOG_COPIES = {"trigger named sqliteXwipe"}
+
+
+@pytest.mark.parametrize("name", HOSTILE_COPIES)
+def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(backend, library, tmp_path, monkeypatch, name):
+    """Refused in the user's words, the catalog folder left as it was; what was wrong inside the copy
+    goes to the system log."""
+    damage, detail = HOSTILE_COPIES[name]
+    words = NOT_A_CATALOG if name in NOT_A_CATALOG_COPIES else DAMAGED
     target = tmp_path / "copy"
     backend.ok("save-backup", str(target))
     damage(target / "catalog.sqlite", library)
@@ -142,8 +174,15 @@ def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(b
     assert restored.returncode == 1 and words in restored.error and restored.error.endswith("Каталог не изменён.")
     registered = backend.run("register-backup", str(target))
     assert registered.returncode == 1 and words in registered.error
+    for error in (restored.error, registered.error):
+        assert not INSIDES.search(error), error
     assert folder_listing(library) == before
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["b.jpg", "c.jpg"]
+    logged = []
+    monkeypatch.setattr(system_log, "note", logged.append)
+    with pytest.raises(CommandError):
+        check_copy(str(target / "catalog.sqlite"), rows=True)
+    assert any(detail in line and str(target) in line for line in logged), logged
 
 
 def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(backend, library, tmp_path):
@@ -242,6 +281,74 @@ def test_a_kept_block_named_outside_the_lists_folder_is_never_read(backend, plai
     answer = backend.ok("list")
     assert sorted(by_rel(answer.catalog["photos"])) == ["a.jpg", "b.jpg"]
     assert "секрет" not in answer.stdout.decode("utf-8")
+
+
+def refusal(answer):
+    """The error an answer gives, or a batch's errors, as one text ("" when it refused nothing)."""
+    results = answer.values("batchResult")
+    return " ".join(answer.values("error") + [error["error"] for result in results for error in result["errors"]])
+
+
+def rename_it(backend, photo):
+    return refusal(backend.run("rename-photo", photo, "renamed.jpg"))
+
+
+def turn_it(backend, photo):
+    return refusal(backend.run("photo-rotate", backend.selection([photo]), "clockwise"))
+
+
+def write_it(backend, photo):
+    read = backend.ok("metadata", photo).values("metadata")  # a file read is written at its revision
+    revision = read[0]["revision"] if read else "r"
+    return refusal(backend.run("write-metadata", photo, json.dumps({"description": "море", "descriptionMode": "add"}), revision))
+
+
+def write_it_in_a_batch(backend, photo):
+    return refusal(backend.run("photo-batch-metadata", backend.selection([photo]), json.dumps({"keywords": ["море"], "keywordsMode": "add"})))
+
+
+def trash_it(backend, photo):
+    return refusal(backend.run("photo-trash-prepare", backend.selection([photo])))
+
+
+FILE_COMMANDS = {
+    "rename": rename_it, "turn": pytest.param(turn_it, marks=needs_quillet), "write": write_it,
+    "batch write": write_it_in_a_batch, "trash": trash_it,
+}
+
+
+@pytest.mark.parametrize("command", FILE_COMMANDS.values(), ids=FILE_COMMANDS.keys())
+@pytest.mark.parametrize("rel", ["../victim.jpg", "sub/../../victim.jpg", "{victim}"], ids=["..", "sub/../..", "absolute"])
+def test_a_photo_path_leading_out_of_its_folder_is_never_acted_on(backend, plain, rel, command):
+    """A catalog edited in place to name a photo's file outside its added folder: each command that
+    changes a file refuses in Russian, and the file there is left as it was, by name and content."""
+    victim = plain.parent / "victim.jpg"
+    write_jpeg(victim, color=(0, 0, 200))
+    before = folder_listing(plain.parent / "photos"), victim.read_bytes(), victim.stat().st_mtime_ns
+    photo = by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["id"]
+    edit_catalog(plain, f"UPDATE photos SET rel = '{rel.format(victim=victim)}' WHERE rel = 'a.jpg'")
+    assert "в каталоге путь к файлу ведёт за пределы добавленной папки" in command(backend, photo)
+    assert sorted(path.name for path in plain.parent.glob("*.jpg")) == ["victim.jpg"]
+    assert (folder_listing(plain.parent / "photos"), victim.read_bytes(), victim.stat().st_mtime_ns) == before
+    # Nor is it read for the photo.
+    assert backend.ok("metadata", photo).value("metadataPreviewUnavailable") == photo
+
+
+@pytest.mark.parametrize("edit", [
+    "UPDATE photos SET rel = '../victim.jpg' WHERE rel = 'a.jpg'",
+    "INSERT INTO annotation_files (root, folder, digest) SELECT id, '..', '' FROM roots",
+], ids=["photo path with ..", "annotation folder .."])
+def test_no_annotation_file_is_written_or_removed_above_the_added_folder(backend, plain, edit):
+    """Face names travel in a hidden file beside the photos, written and removed by the catalog: one
+    edited in place to name the folder above never has that folder's file replaced or removed."""
+    above = plain.parent / ".kestrela.ini"
+    above.write_text("; чужой файл\n", encoding="utf-8")
+    photo = by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["id"]
+    backend.ok("add-face", photo, "[0.2, 0.2, 0.3, 0.3]", "Анна")
+    edit_catalog(plain, edit)
+    result = backend.ok("annotations-flush").value("annotationsResult")
+    assert [error["error"] for error in result["errors"]] == ["в каталоге путь к папке ведёт за пределы добавленной папки"]
+    assert above.read_text(encoding="utf-8") == "; чужой файл\n"
 
 
 @pytest.mark.parametrize("folder", ["../thumbnails", "p999-0123abcd"])

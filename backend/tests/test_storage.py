@@ -167,7 +167,7 @@ NOT_A_CATALOG = "Это не резервная копия каталога Kest
 DAMAGED = "Резервная копия повреждена: часть её записей не читается."
 DAMAGED_DESCRIPTION = "Резервная копия повреждена: не читается её описание «kestrela-backup.json»."
 # What only the system log may name: the window speaks of the copy, not of its insides.
-INSIDES = re.compile(r"таблиц|столб|строк|триггер|индекс|JSON|запис[ьи] фотограф|шаг отмены|UTF-8")
+INSIDES = re.compile(r"таблиц|путь|столб|строк|триггер|индекс|JSON|запис[ьи] фотограф|шаг отмены|UTF-8")
 
 
 @pytest.mark.parametrize(
