@@ -1,5 +1,6 @@
+import os
+
 from .catalog_db import KeptList, RecordIds
-from .catalog_paths import photo_file
 from .face_records import catalog_people
 from .record_blocks import RecordBlocks
 
@@ -9,8 +10,7 @@ PHOTO_COLUMNS = (
 
 
 def photo_record(row):
-    """A photo row (PHOTO_COLUMNS) of a photo whose file lies in its folder (available_photo_files) as
-    the catalog record, keys in record order."""
+    """A photo row (PHOTO_COLUMNS) as the catalog record, keys in record order."""
     photo_id, root_id, rel, stamp, thumb, date, root_path, width, height, reason, shot_date, search_text = row
     record = {
         "id": RecordIds.make(RecordIds.PHOTO, photo_id),
@@ -19,7 +19,7 @@ def photo_record(row):
         "stamp": stamp,
         "thumb": thumb,
         "date": date,
-        "path": photo_file(root_path, rel),
+        "path": os.path.join(root_path, rel),
         "width": width,
         "height": height,
     }
