@@ -7,13 +7,14 @@ import sqlite3
 import time
 
 from . import bounded_json
-from .catalog_db import DATABASE_NAME, LATEST_VERSION, sqlite_uri
+from .catalog_db import DATABASE_NAME, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
 from .leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
 from .catalog_content import content_faults
 from .catalog_paths import picture_place
 from .catalog_schema import expected_schema, schema_faults
+from .catalog_steps import LATEST_VERSION
 from .os_errors import database_error_code, is_disk_full, reason
 from . import system_log
 

@@ -8,7 +8,7 @@ catalog is written."""
 import functools
 import sqlite3
 
-from .catalog_db import MIGRATIONS, _statements, check_versions
+from .catalog_steps import MIGRATIONS, check_versions
 
 
 def _text(sql):
@@ -50,7 +50,7 @@ def expected_schema(version):
     connection = sqlite3.connect(":memory:", isolation_level=None)
     try:
         for step in MIGRATIONS[:version]:
-            for statement in _statements(step.script):
+            for statement in step.statements():
                 connection.execute(statement)
         return _schema(connection)
     finally:

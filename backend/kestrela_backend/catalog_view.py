@@ -1,6 +1,7 @@
 import os
 
-from .catalog_db import KeptList, RecordIds
+from .catalog_db import RecordIds
+from .catalog_steps import KeptList
 from .face_records import catalog_people
 from .record_blocks import RecordBlocks
 

@@ -14,11 +14,10 @@ from PIL import Image
 
 from . import annotation_files
 from .annotation_files import AnnotationFileError, failure_text
-from .commands_faces import named_person
 from .decode_budget import DecodeGuard, ImageTooLarge
 from .errors import CommandError
 from .face_detection import FOUND, PENDING, StopRequest, face_thumbnail, unreadable_reason, upright_image
-from .face_records import FaceChanges, drop_unused_groups, give_orphans_groups
+from .face_records import FaceChanges, drop_unused_groups, give_orphans_groups, named_person
 from .root_paths import normalized_folder
 from .test_hold import hold_after_first_file
 

@@ -4,15 +4,14 @@ and answers "decision" with the faces and people it changed."""
 import math
 import os
 import sqlite3
-import unicodedata
 
 from . import bounded_json
 from .arguments import ARGUMENT_LIMIT
 from .catalog_db import RecordIds
 from .errors import CommandError
-from .face_records import FACE, PERSON, FaceChanges, drop_unused_groups, face_id_text, give_orphans_groups, restore
+from .face_records import (FACE, PERSON, FaceChanges, drop_unused_groups, face_id_text, give_orphans_groups, named_person,
+                           person_name)
 from .os_errors import reason
-from .photo_import import remove_thumbnail
 
 NO_FACE = "Лицо не найдено в каталоге: возможно, фотография уже удалена."
 NO_PERSON = "Этот человек уже удалён из каталога."
@@ -72,19 +71,6 @@ def _reachable_face(context, text):
     face = _face(context.database.connection, text)
     _require_reachable(context, face.photo)
     return face
-
-
-def person_name(text):
-    """A name as people are kept under it: "Анна " and a decomposed "Анна" are the one "Анна", never a
-    second person who looks the same."""
-    return unicodedata.normalize("NFC", text.strip())
-
-
-def named_person(connection, changes, name):
-    """The person called name, made when there is none."""
-    name = person_name(name)
-    row = connection.execute("SELECT id FROM people WHERE name = ? ORDER BY id LIMIT 1", (name,)).fetchone()
-    return row[0] if row else changes.create_person(name)
 
 
 def _require_name(text):
@@ -552,18 +538,3 @@ def _remove_file(path):
         os.unlink(path)
     except OSError:
         pass
-
-
-
-def undo_step(context, connection, payload):
-    """Puts the faces and people of a decision back as they were."""
-    thumbnails = restore(connection, payload)
-    changes = FaceChanges(connection)
-    give_orphans_groups(connection, changes)
-    drop_unused_groups(connection, changes)
-
-    def remove_thumbnails():
-        for thumbnail in thumbnails:
-            remove_thumbnail(context.database.thumbnail_folder, thumbnail)
-
-    return remove_thumbnails

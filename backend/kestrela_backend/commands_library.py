@@ -1,8 +1,10 @@
 """Loading the catalog and keeping it in step with the photo folders."""
 
+import json
 import os
 
 from .backup_copies import with_daily_backup
+from .catalog_content import PAYLOAD_LIMIT, stored_json
 from .face_pass import find_faces_after
 from .file_sync import FileSync
 from .photo_import import ImportTask, PhotoImport
@@ -120,6 +122,20 @@ def _found_counts(counts, missing):
 TOLD_NOTE_NAME = "sync-files unreadable note"
 
 
+def _told_note(database):
+    """The note the last check gave ("" before any), kept as JSON text as every kept answer is (a
+    restore refuses a copy whose kept answers do not read); None where it does not read, so the next
+    check says its own and keeps it anew."""
+    stored = database.stored_answer(TOLD_NOTE_NAME)
+    if stored is None:
+        return ""
+    try:
+        note = stored_json(stored, PAYLOAD_LIMIT, is_object=False)
+    except ValueError:
+        return None
+    return note if isinstance(note, str) else None
+
+
 def sync_files(context):
     automatic = context.arguments.has("auto")
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
@@ -135,7 +151,7 @@ def sync_files(context):
     unreadable = context.skipped.note()
     news = (
         counts.added or counts.updated or counts.moved or counts.places or missing or remade or unmade
-        or unreadable != (context.database.stored_answer(TOLD_NOTE_NAME) or "")
+        or unreadable != _told_note(context.database)
     )
     note = ""
     if sync.yielded:
@@ -150,7 +166,7 @@ def sync_files(context):
             message += f" Не удалось сделать миниатюр: {unmade}."
         note = unreadable
         if not counts.stopped:
-            context.database.keep_answer(TOLD_NOTE_NAME, note)
+            context.database.keep_answer(TOLD_NOTE_NAME, json.dumps(note))
     # The application names the catalog it holds: when nothing changed and that catalog is still the
     # one this answer would send, the 51 MiB of an archive of 100 000 photos are not sent again.
     held = context.arguments.option("--catalog-state")

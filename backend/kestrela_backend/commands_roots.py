@@ -4,6 +4,7 @@ import os
 
 from . import photo_collections
 from .catalog_db import RecordIds
+from .catalog_marks import set_archived
 from .catalog_paths import photo_file
 from .errors import CommandError
 from .os_errors import is_absent
@@ -14,10 +15,6 @@ from .root_paths import folder_conflict, normalized_folder
 
 def _name(path):
     return os.path.basename(path) or path
-
-
-def set_archived(connection, root_id, archived):
-    connection.execute("UPDATE roots SET archived = ? WHERE id = ?", (1 if archived else 0, root_id))
 
 
 def archive_root(context):

@@ -1,10 +1,12 @@
 """Undoing the last change that the journal holds."""
 
-from . import commands_faces, photo_collections
-from .commands_photos import rename_in_catalog, rotate_photos, set_acknowledged
-from .commands_roots import set_archived
+from . import face_records, photo_collections
+from .catalog_marks import set_acknowledged, set_archived
 from .errors import CommandError
 from .file_replacement import FileReplacements
+from .photo_import import remove_thumbnail
+from .photo_renaming import rename_in_catalog
+from .photo_rotation import rotate_photos
 from .undo_payloads import payload_fault
 
 
@@ -22,6 +24,20 @@ def _undo_rotate(context, connection, payload, replacements):
     return importer.drop_thumbnails
 
 
+def _undo_faces(context, connection, payload, _replacements):
+    """Puts the faces and people of a decision back as they were."""
+    thumbnails = face_records.restore(connection, payload)
+    changes = face_records.FaceChanges(connection)
+    face_records.give_orphans_groups(connection, changes)
+    face_records.drop_unused_groups(connection, changes)
+
+    def remove_thumbnails():
+        for thumbnail in thumbnails:
+            remove_thumbnail(context.database.thumbnail_folder, thumbnail)
+
+    return remove_thumbnails
+
+
 # Each step runs in the transaction that also takes it off the journal; a step that changes
 # files registers how to change them back should that transaction fail. It may return what
 # to do once the transaction has committed. A step that cannot be undone (its file is gone,
@@ -34,7 +50,7 @@ UNDO_STEPS = {
         connection, {int(key): value for key, value in payload["photos"].items()}
     ),
     "collections": lambda context, connection, payload, _: photo_collections.restore(connection, payload["state"]),
-    "faces": lambda context, connection, payload, _: commands_faces.undo_step(context, connection, payload),
+    "faces": _undo_faces,
 }
 
 

@@ -127,7 +127,7 @@ def _worker_started(backend_pid, guard):
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
-def _find(photo_id, path, thumbnail_folder):
+def find_in_photo(photo_id, path, thumbnail_folder):
     """(photo id, {"faces": [(box, score, descriptor, thumb)]} or {"error": text})."""
     global _helper
     try:
@@ -272,7 +272,7 @@ def _run_pool(tasks, thumbnail_folder, stop):
         while pending or (position < len(tasks) and not stop()):
             while not stop() and position < len(tasks) and len(pending) < workers * 2:
                 photo_id, path = tasks[position]
-                pending.add(pool.submit(_find, photo_id, path, thumbnail_folder))
+                pending.add(pool.submit(find_in_photo, photo_id, path, thumbnail_folder))
                 position += 1
             done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for future in done:

@@ -31,10 +31,6 @@ FULL_GROUPING_LIMIT = 20000
 _ACTIVE = "f.ignored = 0 AND f.not_person = 0 AND f.manual = 0 AND f.descriptor IS NOT NULL"
 
 
-def descriptor_blob(values):
-    return numpy.asarray(values, dtype="<f4").tobytes()
-
-
 def descriptor_matrix(blobs):
     if not blobs:
         return numpy.zeros((0, DESCRIPTOR_LENGTH), dtype=numpy.float32)

@@ -1,5 +1,7 @@
-"""Faces and people as the catalog sends them, and the record of what one decision changed:
-its "decision" answer and the undo step that puts the rows back."""
+"""Faces and people as the catalog sends them and keeps their names, and the record of what one
+decision changed: its "decision" answer and the undo step that puts the rows back."""
+
+import unicodedata
 
 from .catalog_db import RecordIds
 from .output import RawJson
@@ -73,6 +75,19 @@ def catalog_people(database):
     """Every person's record, as one JSON array."""
     rows = database.execute(f"SELECT CAST({_PERSON_TEXT} AS BLOB) FROM people ORDER BY id")
     return RawJson([b"[", b",".join([row[0] for row in rows]), b"]"])
+
+
+def person_name(text):
+    """A name as people are kept under it: "Анна " and a decomposed "Анна" are the one "Анна", never a
+    second person who looks the same."""
+    return unicodedata.normalize("NFC", text.strip())
+
+
+def named_person(connection, changes, name):
+    """The person called name, made when there is none."""
+    name = person_name(name)
+    row = connection.execute("SELECT id FROM people WHERE name = ? ORDER BY id LIMIT 1", (name,)).fetchone()
+    return row[0] if row else changes.create_person(name)
 
 
 class FaceChanges:

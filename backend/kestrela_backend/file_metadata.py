@@ -1,6 +1,6 @@
 """What exiftool reads of a photo file, laid over the record Pillow read: every tag, the XMP
 keywords, description, people and place, and whether the file can be written. Pillow's reading
-(commands_metadata.read_metadata) takes the same values from the XMP packet itself."""
+(metadata_reading.read_metadata) takes the same values from the XMP packet itself."""
 
 import os
 import stat

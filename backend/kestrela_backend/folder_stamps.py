@@ -22,8 +22,9 @@ _NANOSECONDS = 1_000_000_000
 STAMPS_FOLDER = "stamps"
 _F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
 _PIPE_SIZE = 1 << 20  # the most an unprivileged process may ask for
-_FIND = shutil.which("find", path="/usr/bin:/bin")
-_SORT = shutil.which("sort", path="/usr/bin:/bin")
+# The programs that list a folder (None where one is missing: the walk in Python lists it then).
+FIND = shutil.which("find", path="/usr/bin:/bin")
+SORT = shutil.which("sort", path="/usr/bin:/bin")
 
 # In the order of the covering index (root, rel, …): by rel, whose text compares as its UTF-8 bytes.
 CATALOGUED_RECORDS = (
@@ -141,7 +142,7 @@ class FolderStamps:
         self.excluded = excluded
         self._processes = []
         self._listing = self._others = self._errors = None
-        if _FIND is None or _SORT is None or not os.path.isabs(root_path):
+        if FIND is None or SORT is None or not os.path.isabs(root_path):
             return
         try:
             root = os.stat(root_path)
@@ -162,11 +163,11 @@ class FolderStamps:
         try:
             with contextlib.suppress(OSError):
                 fcntl.fcntl(writing, _F_SETPIPE_SZ, _PIPE_SIZE)
-            if self._run([_FIND, "-H", root_path, "-mindepth", "1", "(", *pruned, ")", "-prune",
+            if self._run([FIND, "-H", root_path, "-mindepth", "1", "(", *pruned, ")", "-prune",
                           "-o", "-type", "f", "-printf", _FIND_FORMAT,
                           "-o", "-fprintf", f"/proc/self/fd/{self._others}", _OTHER_FORMAT],
                          subprocess.DEVNULL, writing, pass_fds=(self._others,)):
-                self._run([_SORT, *_SORT_ARGUMENTS], reading, self._listing)
+                self._run([SORT, *_SORT_ARGUMENTS], reading, self._listing)
         finally:
             os.close(reading)
             os.close(writing)

@@ -116,7 +116,7 @@ def walk_folder(root_path, excluded=(), should_stop=None):
                 status = os.fstat(fd)
                 if (status.st_dev, status.st_ino) in excluded_ids:
                     continue
-                _list(walk, folder, rel, root_prefix, root_length, pending)
+                read_folder(walk, folder, rel, root_prefix, root_length, pending)
             finally:
                 if folder.waiting == 0:
                     os.close(fd)
@@ -142,7 +142,8 @@ def _open_child(walk, parent, name_or_fd, rel, root_prefix):
         parent.release()
 
 
-def _list(walk, folder, rel, root_prefix, root_length, pending):
+def read_folder(walk, folder, rel, root_prefix, root_length, pending):
+    """Adds the files of one open folder to walk and its subfolders to pending."""
     prefix = rel + "/" if rel else ""
     prefix_length = root_length + len(prefix.encode("utf-8"))
     try:

@@ -145,7 +145,8 @@ def thumbnail_path(thumbnail_folder, path, stamp):
     return os.path.join(thumbnail_folder, name[:2], name + ".jpg")
 
 
-def _upright_rgb(image, orientation):
+def upright_rgb(image, orientation):
+    """The image in RGB or grey (transparency on white) and turned upright by its EXIF orientation."""
     if image.mode in ("RGBA", "LA") or (image.mode == "P" and "transparency" in image.info):
         rgba = image.convert("RGBA")
         image = Image.new("RGB", rgba.size, (255, 255, 255))
@@ -179,7 +180,7 @@ def write_thumbnail(image, target, thumbnail_folder):
 def _reduced(image, orientation, size=THUMBNAIL_SIZE):
     """The upright image reduced to fit size on its long side, as a new image."""
     image.thumbnail((size, size), Image.Resampling.BILINEAR, reducing_gap=None)
-    upright = _upright_rgb(image, orientation)
+    upright = upright_rgb(image, orientation)
     return upright.copy() if upright is image else upright
 
 

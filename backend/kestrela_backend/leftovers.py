@@ -36,12 +36,14 @@ _journal = None
 _partial_numbers = itertools.count()
 
 
-def _pid_of(name, prefix=""):
+def pid_in_name(name, prefix=""):
+    """The process number a leftover's name carries after prefix ("<prefix><pid>-…"), or None."""
     digits = name[len(prefix):].split("-", 1)[0].split(".", 1)[0]
     return int(digits) if name.startswith(prefix) and digits.isascii() and digits.isdigit() else None
 
 
-def _runs(pid):
+def process_runs(pid):
+    """Whether the process that wrote a leftover still runs, so that what it writes is left alone."""
     if pid == os.getpid():
         return False  # a dead process's number given to us
     try:
@@ -129,7 +131,7 @@ def journal_thumbnail(thumbnail_folder, path):
 
 def _journal_owner(name):
     for prefix in JOURNAL_PREFIXES:
-        owner = _pid_of(name, prefix)
+        owner = pid_in_name(name, prefix)
         if owner is not None:
             return owner
     return None
@@ -144,7 +146,7 @@ def sweep_thumbnails(database, ended=None):
         owner = _journal_owner(name)
         if owner is None:
             continue
-        if (owner == os.getpid()) if ended == "self" else not _runs(owner):
+        if (owner == os.getpid()) if ended == "self" else not process_runs(owner):
             journals.append(os.path.join(database.folder, name))
     if not journals:
         return
@@ -188,8 +190,8 @@ def remove_stale_partials(folder, remove=_unlink):
     except OSError:
         return
     for name in names:
-        pid = _pid_of(name, PARTIAL_PREFIX)
-        if pid is not None and not _runs(pid):
+        pid = pid_in_name(name, PARTIAL_PREFIX)
+        if pid is not None and not process_runs(pid):
             remove(os.path.join(folder, name))
 
 
@@ -198,8 +200,8 @@ def remove_leftovers(database):
     originals no row names to their photos, and removes the partial thumbnails, working folders,
     half-made backups and uncommitted pictures of processes that have ended."""
     for name in os.listdir(database.folder):
-        pid = _pid_of(name, file_replacement.JOURNAL_PREFIX)
-        if pid is not None and not _runs(pid):
+        pid = pid_in_name(name, file_replacement.JOURNAL_PREFIX)
+        if pid is not None and not process_runs(pid):
             with contextlib.suppress(OSError, sqlite3.Error):
                 file_replacement.recover(database, os.path.join(database.folder, name), pid)
     with contextlib.suppress(OSError, sqlite3.Error):
@@ -210,8 +212,8 @@ def remove_leftovers(database):
     except OSError:
         names = []
     for name in names:
-        pid = _pid_of(name)
-        if pid is None or not _runs(pid):
+        pid = pid_in_name(name)
+        if pid is None or not process_runs(pid):
             with contextlib.suppress(OSError):
                 os.unlink(os.path.join(partial, name))
     for name in os.listdir(database.folder):
@@ -219,8 +221,8 @@ def remove_leftovers(database):
             (ROTATION_RECORD_PREFIX, ROTATION_FOLDER_PREFIX, _remove_folder),
             (BACKUP_RECORD_PREFIX, PARTIAL_PREFIX, remove_partial_backup),
         ):
-            pid = _pid_of(name, prefix)
-            if pid is None or _runs(pid):
+            pid = pid_in_name(name, prefix)
+            if pid is None or process_runs(pid):
                 continue
             record = os.path.join(database.folder, name)
             with contextlib.suppress(OSError):

@@ -13,13 +13,13 @@ from .arguments import ARGUMENT_LIMIT
 from .errors import CommandError, FileRefusal, reason_without_name
 from .exif_room import fits_in_exif
 from .exiftool_session import ExifTool, ExifToolLimit
-from .commands_metadata import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
 from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS,
                             KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision,
                             merged, merged_keywords, read_file_tags, read_with_exiftool, text_list)
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
 from .file_replacement import FileReplacements, replaceable
+from .metadata_reading import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
 from .os_errors import reason
 from .photo_import import PhotoImport, remove_thumbnail
 from .photo_files import requested_photo_files

@@ -5,10 +5,10 @@ places as the scan reads them, a point alone named by the gazetteer."""
 from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, photo_record
 from .exiftool_session import ExifTool, ExifToolLimit
-from .commands_metadata import UNREADABLE, read_metadata, read_places, xmp_packets, xmp_refusal
 from .file_metadata import (IPTC_KEYWORDS, IPTC_PLACE_TAGS, PLACE_TAGS, XMP_KEYWORDS, existing_description, merged, merged_keywords,
                             read_file_tags, text_list)
 from .file_places import place_statements
+from .metadata_reading import UNREADABLE, read_metadata, read_place_row, xmp_packets, xmp_refusal
 from .photo_files import available_photo_files
 from .place_records import has_place, place_records
 
@@ -75,15 +75,6 @@ def _place_readings(context, photos, progress):
         context.output.progress(progress, done, len(photos))
         readings.append((photo, read_place_row(photo.path)))
     return readings
-
-
-def read_place_row(path):
-    """The catalog's place row of a file; None when the file has none or its metadata cannot be read,
-    which never ends a synchronisation's place pass."""
-    try:
-        return read_places(path).catalog_row()
-    except Exception:
-        return None
 
 
 def _index(context, progress, write, read=_exiftool_readings):

@@ -8,7 +8,7 @@ from PIL import Image
 from .decode_budget import ImageTooLarge, decode_cost
 from .file_digest import sha256_file
 from .heif_reader import is_heif, read_heif
-from .image_probe import _upright_rgb, default_guard, orientation_of, read_head
+from .image_probe import default_guard, orientation_of, read_head, upright_rgb
 
 # The picture is hashed from a small copy: large enough that JPEG's reduced-scale decoding
 # still averages out noise and compression, small enough to cost little.
@@ -20,7 +20,7 @@ def _small_picture(path, guard):
     head = read_head(path)
     if is_heif(head):
         image, _, _, _ = read_heif(path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
-        return _upright_rgb(image, 1)
+        return upright_rgb(image, 1)
     with Image.open(path) as image:
         width, height = image.size
         guard.check_size(width, height)
@@ -30,7 +30,7 @@ def _small_picture(path, guard):
             orientation = orientation_of(image.getexif())
             image.load()
             image.thumbnail((SAMPLE_SIZE * 4, SAMPLE_SIZE * 4), Image.Resampling.BOX, reducing_gap=None)
-            return _upright_rgb(image, orientation).convert("RGB")
+            return upright_rgb(image, orientation).convert("RGB")
 
 
 def difference_hash(picture):

@@ -31,7 +31,7 @@ def read_unread_places(database, output, availability, should_stop=lambda: False
     if not photos:
         return 0
     from .file_places import place_statements
-    from .photo_indexes import read_place_row
+    from .metadata_reading import read_place_row
 
     found = 0
     statements = []

@@ -12,9 +12,9 @@ import functools
 import os
 import sqlite3
 
-from .catalog_db import KeptList
 from .catalog_paths import block_file
-from .leftovers import _pid_of, _runs
+from .catalog_steps import KeptList
+from .leftovers import pid_in_name, process_runs
 from .output import RawJson, copy_file
 from .place_records import place_records_text
 
@@ -165,8 +165,8 @@ class RecordBlocks:
         for name in names:
             if name in named:
                 continue
-            pid = _pid_of(name, _PARTIAL)
-            if pid is not None and _runs(pid):
+            pid = pid_in_name(name, _PARTIAL)
+            if pid is not None and process_runs(pid):
                 continue
             with contextlib.suppress(OSError):
                 os.unlink(os.path.join(self.folder, name))

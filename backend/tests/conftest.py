@@ -2,6 +2,7 @@ import errno
 import json
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import time
@@ -252,6 +253,34 @@ def private_mounts():
         pytest.skip("this machine refuses a private mount namespace")
     yield mounts
     mounts.close()
+
+
+# Every catalog step as it was released, one file per version ("07.sql"): catalogs of each version are
+# on users' disks, so these never change. Every step on main is released, so a new step is copied
+# here as it is merged.
+RELEASED_STEPS_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "released_catalog_steps")
+
+
+def released_catalog_steps():
+    """{version: script} of every released catalog step."""
+    steps = {}
+    for name in os.listdir(RELEASED_STEPS_FOLDER):
+        version, extension = os.path.splitext(name)
+        if extension == ".sql":
+            with open(os.path.join(RELEASED_STEPS_FOLDER, name), encoding="utf-8") as handle:
+                steps[int(version)] = handle.read()
+    return steps
+
+
+def older_catalog(path, version):
+    """An open connection to a new catalog file at path as the release of version built it, from the
+    released steps alone: what a user of that release has on disk."""
+    steps = released_catalog_steps()
+    connection = sqlite3.connect(path, isolation_level=None)
+    for step in range(1, version + 1):
+        connection.executescript(steps[step])
+    connection.execute(f"PRAGMA user_version = {version}")
+    return connection
 
 
 def write_jpeg(path, size=(640, 480), color=(180, 40, 40), orientation=None, shot=None, gps=None, extra=None):

@@ -208,9 +208,9 @@ def test_stopping_the_pass_keeps_the_faces_found_so_far(tmp_path):
 
 
 def test_a_photo_that_is_away_is_looked_at_again_and_an_undecodable_one_is_not(tmp_path):
-    from kestrela_backend.face_detection import _find
+    from kestrela_backend.face_detection import find_in_photo
 
     spoiled = tmp_path / "spoiled.jpg"
     spoiled.write_bytes(b"\xff\xd8\xff" + b"\0" * 4000)
-    assert _find(1, str(tmp_path / "gone.jpg"), str(tmp_path))[1]["again"] is True
-    assert _find(2, str(spoiled), str(tmp_path))[1]["again"] is False
+    assert find_in_photo(1, str(tmp_path / "gone.jpg"), str(tmp_path))[1]["again"] is True
+    assert find_in_photo(2, str(spoiled), str(tmp_path))[1]["again"] is False

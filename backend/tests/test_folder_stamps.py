@@ -153,7 +153,7 @@ def test_a_stop_request_ends_the_listing(tmp_path, monkeypatch):
     slow_find = tmp_path / "find"
     slow_find.write_text("#!/bin/sh\nexec sleep 30\n")
     slow_find.chmod(0o755)
-    monkeypatch.setattr(folder_stamps, "_FIND", str(slow_find))
+    monkeypatch.setattr(folder_stamps, "FIND", str(slow_find))
     (tmp_path / "photos").mkdir()
     asked = []
 

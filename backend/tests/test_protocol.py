@@ -8,8 +8,9 @@ import stat
 
 import pytest
 
-from conftest import by_rel, write_jpeg
-from kestrela_backend.catalog_db import MIGRATIONS, CatalogDatabase, Migration, _statements, version_faults
+from conftest import Backend, by_rel, older_catalog, released_catalog_steps, write_jpeg
+from kestrela_backend.catalog_db import CatalogDatabase
+from kestrela_backend.catalog_steps import MIGRATIONS, Migration, version_faults
 from kestrela_backend.errors import CommandError
 from kestrela_backend.main import COMMANDS, handler_of
 
@@ -81,27 +82,99 @@ def test_catalog_of_a_newer_version_is_not_touched(backend):
     assert sqlite3.connect(database).execute("PRAGMA user_version").fetchone()[0] == 999
 
 
-# What a catalog of each version holds on users' disks: a version's step never changes or moves, so a
-# catalog of any earlier version opens and is brought up to date.
-STEP_OF_VERSION = {9: "CREATE TABLE thumbnail_failures", 10: "ALTER TABLE roots ADD COLUMN mount"}
+def test_every_catalog_step_is_released_as_it_stands():
+    """A released step never changes or moves; a new one is copied into released_catalog_steps as it
+    is merged."""
+    released = {version: script.strip() for version, script in released_catalog_steps().items()}
+    steps = {step.version: step.script.strip() for step in MIGRATIONS}
+    assert sorted(steps) == sorted(released)
+    assert [version for version, script in steps.items() if script != released[version]] == []
 
 
-@pytest.mark.parametrize("version", range(1, len(MIGRATIONS)))
-def test_a_catalog_of_an_earlier_version_opens_and_is_brought_up_to_date(backend, version):
-    scripts = {step.version: step.script for step in MIGRATIONS}
-    for known, step in STEP_OF_VERSION.items():
-        assert step in scripts[known]
-    os.makedirs(backend.catalog, exist_ok=True)
-    database = os.path.join(backend.catalog, "catalog.sqlite")
-    connection = sqlite3.connect(database)
-    for step in MIGRATIONS[:version]:
-        for statement in _statements(step.script):
-            connection.execute(statement)
-    connection.execute(f"PRAGMA user_version = {version}")
-    connection.commit()
-    connection.close()
-    backend.ok("list")
-    assert sqlite3.connect(database).execute("PRAGMA user_version").fetchone()[0] == len(MIGRATIONS)
+# One row of every table, each from the first version whose step made its table, and values of columns
+# later steps added: an older catalog keeps all of them.
+KEPT_ROWS = [
+    (1, "roots", {"id": 1, "path": "/фото/лето", "volume": "", "archived": 0}),
+    (1, "photos", {
+        "id": 1, "root": 1, "rel": "пляж/a.jpg", "size": 2048, "mtime_ns": 1_600_000_000_000_000_000,
+        "signature": "2048:ab", "stamp": "2048:1600000000", "thumb": "", "date": "2020-09-13T12:26:40",
+        "shot_date": "2020-09-13T12:00:00", "width": 40, "height": 30,
+    }),
+    (1, "albums", {"id": 1, "name": "Лето"}),
+    (1, "album_photos", {"album": 1, "photo": 1, "position": 0}),
+    (1, "people_albums", {"id": 1, "name": "Семья"}),
+    (1, "people_album_members", {"album": 1, "person": "h1", "position": 0}),
+    (1, "folder_groups", {"id": 1, "name": "Отпуск"}),
+    (1, "folder_group_roots", {"grp": 1, "root": 1, "position": 0}),
+    (1, "undo_steps", {"id": 1, "title": "переименование файла", "payload": '{"kind": "rename", "photo": 1, "name": "b.jpg"}'}),
+    (2, "photo_hashes", {"photo": 1, "stamp": "2048:1600000000", "sha256": "ab" * 32, "picture": 12345, "colour": 678}),
+    (2, "stored_answers", {"name": "duplicates", "value": "[]"}),
+    (2, "photo_places", {
+        "photo": 1, "country": "Россия", "city": "Тверь", "region": "Тверская область", "place": "",
+        "latitude": 56.8587, "longitude": 35.9176,
+    }),
+    (3, "people", {"id": 1, "name": "Анна"}),
+    (3, "faces", {"id": 1, "photo": 1, "person": 1, "confirmed": 1, "x": 0.25, "y": 0.5, "w": 0.125, "h": 0.2, "thumb": ""}),
+    (4, "annotation_files", {"root": 1, "folder": "пляж", "digest": "d41d8cd9"}),
+    (9, "thumbnail_failures", {"photo": 1, "size": 2048, "mtime_ns": 1_600_000_000_000_000_000}),
+    (11, "kept_originals", {"photo": 1, "folder": "p1-0a1b2c3d", "source": "пляж/a.jpg", "born_ns": 1_500_000_000_000_000_000}),
+]
+# (version, table, rowid, column, value)
+KEPT_VALUES = [
+    (2, "photos", 1, "search_text", "море"),
+    (7, "photos", 1, "places_read", 1),
+    (10, "roots", 1, "mount", "/"),
+    (13, "photo_places", 1, "named_from_coordinates", 1),
+]
+
+
+def fill(connection, version):
+    """Writes the rows a catalog of version can hold."""
+    for first, table, row in KEPT_ROWS:
+        if first <= version:
+            marks = ", ".join("?" * len(row))
+            connection.execute(f"INSERT INTO {table} ({', '.join(row)}) VALUES ({marks})", tuple(row.values()))
+    for first, table, rowid, column, value in KEPT_VALUES:
+        if first <= version:
+            connection.execute(f"UPDATE {table} SET {column} = ? WHERE rowid = ?", (value, rowid))
+
+
+def contents(path):
+    """The schema, the version and every table's rows of a catalog file, but for what each answer
+    makes anew (the kept blocks' random file names, the contents' name)."""
+    connection = sqlite3.connect(path)
+    try:
+        schema = connection.execute("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name").fetchall()
+        tables = [name for kind, name, _, _ in schema if kind == "table" and name not in ("record_blocks", "catalog_state")]
+        rows = {table: connection.execute(f'SELECT * FROM "{table}" ORDER BY rowid').fetchall() for table in tables}
+        return schema, connection.execute("PRAGMA user_version").fetchone()[0], rows
+    finally:
+        connection.close()
+
+
+@pytest.mark.parametrize("version", sorted(released_catalog_steps()))
+def test_a_catalog_of_every_released_version_becomes_a_new_catalog_with_its_rows(backend, tmp_path, version):
+    """Built by the released steps, as its release left it on the user's disk, and opened by this build:
+    it has what a new catalog given the same rows has, and answers as that one does."""
+    os.makedirs(backend.catalog)
+    older = older_catalog(os.path.join(backend.catalog, "catalog.sqlite"), version)
+    fill(older, version)
+    older.close()
+    new = Backend(tmp_path / "new", tmp_path)
+    os.makedirs(new.catalog)
+    CatalogDatabase(new.catalog).close()
+    made = sqlite3.connect(os.path.join(new.catalog, "catalog.sqlite"), isolation_level=None)
+    fill(made, version)
+    made.close()
+
+    answer, new_answer = backend.ok("list"), new.ok("list")
+    catalog, new_catalog = answer.catalog, new_answer.catalog
+    assert [photo["rel"] for photo in catalog["photos"]] == ["пляж/a.jpg"]
+    assert catalog["albums"] == [{"id": "a1", "name": "Лето", "photos": ["p1"]}]
+    assert answer.value("undoTitle") == "переименование файла"
+    del catalog["catalog"], new_catalog["catalog"]
+    assert catalog == new_catalog
+    assert contents(os.path.join(backend.catalog, "catalog.sqlite")) == contents(os.path.join(new.catalog, "catalog.sqlite"))
 
 
 def test_the_steps_of_this_build_carry_their_versions_in_order():
@@ -125,15 +198,10 @@ def test_a_step_moved_doubled_or_missing_is_found(steps, faults):
 
 
 def test_a_build_with_its_steps_out_of_order_leaves_an_older_catalog_as_it_was(tmp_path, monkeypatch):
-    older = sqlite3.connect(tmp_path / "catalog.sqlite")
-    for step in MIGRATIONS[:8]:
-        older.executescript(step.script)
-    older.execute("PRAGMA user_version = 8")
-    older.commit()
-    older.close()
+    older_catalog(tmp_path / "catalog.sqlite", 8).close()
     before = (tmp_path / "catalog.sqlite").read_bytes()
     swapped = MIGRATIONS[:8] + [MIGRATIONS[9], MIGRATIONS[8]] + MIGRATIONS[10:]
-    monkeypatch.setattr("kestrela_backend.catalog_db.MIGRATIONS", swapped)
+    monkeypatch.setattr("kestrela_backend.catalog_steps.MIGRATIONS", swapped)
     with pytest.raises(CommandError) as refusal:
         CatalogDatabase(str(tmp_path))
     assert "шаг 9 несёт версию 10, шаг 10 несёт версию 9" in refusal.value.message

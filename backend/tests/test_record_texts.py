@@ -11,7 +11,8 @@ import sqlite3
 import pytest
 
 from conftest import write_jpeg
-from kestrela_backend.catalog_db import MIGRATIONS, CatalogDatabase, KeptList, sqlite_uri
+from kestrela_backend.catalog_db import CatalogDatabase, sqlite_uri
+from kestrela_backend.catalog_steps import MIGRATIONS, KeptList
 from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
 from kestrela_backend.face_records import FACE_COLUMNS, face_record
 from kestrela_backend.place_records import place_records

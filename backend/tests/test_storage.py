@@ -604,6 +604,18 @@ def test_an_unchanged_check_that_remembers_complete_folders_still_remakes_what_w
     assert all(os.path.isfile(path) for path in pictures(answer.catalog))
 
 
+def test_a_check_note_an_earlier_build_kept_as_plain_text_is_kept_anew_so_a_backup_restores(backend, library, tmp_path):
+    database = sqlite3.connect(library / "catalog.sqlite")
+    with database:
+        database.execute("INSERT OR REPLACE INTO stored_answers (name, value) VALUES ('sync-files unreadable note', '')")
+    database.close()
+    assert backend.ok("sync-files", "auto").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert backend.ok("sync-files", "auto").catalog["message"] == ""
+    target = tmp_path / "copies" / "KestrelaLocal-2026-01-02-030405"
+    target.parent.mkdir()
+    backend.ok("save-backup", str(target))
+    backend.ok("restore", str(target))
+
 def test_storage_answers_end_with_their_own_report(backend, library, tmp_path):
     target = tmp_path / "KestrelaLocal-2026-01-02-030405"
     policy = json.dumps({"enabled": True, "maxCopies": 4, "maxBytes": 1 << 30})

@@ -12,7 +12,7 @@ import pytest
 from conftest import Answer, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import folder_stamps, folder_walk
 from kestrela_backend.arguments import Arguments
-from kestrela_backend.catalog_db import CATALOG_CONTENT_TABLES
+from kestrela_backend.catalog_steps import CATALOG_CONTENT_TABLES
 from kestrela_backend.context import CommandContext
 from kestrela_backend.file_sync import FileSync
 from kestrela_backend.output import Output
@@ -290,7 +290,7 @@ def test_sync_yields_while_it_walks(backend, tmp_path, monkeypatch):
         (folder / "empty" / str(index)).mkdir(parents=True)
     request = tmp_path / "yield.request"
     listed = []
-    original_list = folder_walk._list
+    original_list = folder_walk.read_folder
 
     def list_and_ask_to_yield(walk, *arguments):
         listed.append(arguments[1])
@@ -298,8 +298,8 @@ def test_sync_yields_while_it_walks(backend, tmp_path, monkeypatch):
             request.write_bytes(b"")  # the application asks while the walk is under way
         return original_list(walk, *arguments)
 
-    monkeypatch.setattr(folder_stamps, "_FIND", None)  # the walk in Python, as where find fails
-    monkeypatch.setattr(folder_walk, "_list", list_and_ask_to_yield)
+    monkeypatch.setattr(folder_stamps, "FIND", None)  # the walk in Python, as where find fails
+    monkeypatch.setattr(folder_walk, "read_folder", list_and_ask_to_yield)
     monkeypatch.setattr(folder_walk, "STOP_CHECK_SECONDS", 0)
     synced_in_process(backend, monkeypatch, request)
     assert 3 <= len(listed) < 22
@@ -314,7 +314,7 @@ def test_sync_yields_while_find_lists(backend, tmp_path, monkeypatch):
     # Asks to yield as the application would while the folder is listed, then takes its time.
     slow_find.write_text(f"#!/bin/sh\ntouch '{request}'\nexec sleep 30\n")
     slow_find.chmod(0o755)
-    monkeypatch.setattr(folder_stamps, "_FIND", str(slow_find))
+    monkeypatch.setattr(folder_stamps, "FIND", str(slow_find))
     started = time.monotonic()
     synced_in_process(backend, monkeypatch, request)
     assert time.monotonic() - started < 20

@@ -8,7 +8,8 @@ import threading
 
 import pytest
 
-from kestrela_backend.catalog_db import CatalogDatabase, KeptList
+from kestrela_backend.catalog_db import CatalogDatabase
+from kestrela_backend.catalog_steps import KeptList
 from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
 from kestrela_backend.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
 from kestrela_backend.errors import CommandError

@@ -1,8 +1,8 @@
 #include "app/ApplicationWindows.h"
 
+#include "app/FrameChangeWatcher.h"
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
-#include "kit/FrameChangeWatcher.h"
 #include "store/AppRuntime.h"
 #include "store/TimerSource.h"
 

@@ -3,7 +3,7 @@
 #include "kit/MetadataTextField.h"
 #include "kit/PlainLabel.h"
 #include "kit/SheetCloseLock.h"
-#include "kit/ShootingPlaceEditor.h"
+#include "map/ShootingPlaceEditor.h"
 #include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 

@@ -1,8 +1,8 @@
 #include "details/InspectorLabels.h"
 
 #include "details/MetadataSummary.h"
+#include "details/WrappingPushButton.h"
 #include "kit/PlainLabel.h"
-#include "kit/WrappingPushButton.h"
 
 #include <QBoxLayout>
 #include <QLabel>

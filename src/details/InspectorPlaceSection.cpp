@@ -3,7 +3,7 @@
 #include "details/InspectorLabels.h"
 #include "details/MetadataSummary.h"
 #include "kit/SegmentedChoice.h"
-#include "kit/ShootingMap.h"
+#include "map/ShootingMap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

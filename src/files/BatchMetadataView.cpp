@@ -4,8 +4,8 @@
 #include "kit/MetadataTextField.h"
 #include "kit/RevealInScrollArea.h"
 #include "kit/SheetCloseLock.h"
-#include "kit/ShootingPlaceEditor.h"
 #include "kit/StoreErrorAlert.h"
+#include "map/ShootingPlaceEditor.h"
 #include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 

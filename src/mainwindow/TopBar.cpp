@@ -2,9 +2,9 @@
 
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicPalette.h"
-#include "kit/GearMenu.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/SymbolPainter.h"
+#include "mainwindow/GearMenu.h"
 #include "mainwindow/WindowFonts.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"

@@ -2,7 +2,7 @@
 
 #include "kit/PlainLabel.h"
 #include "kit/SegmentedChoice.h"
-#include "kit/ShootingMap.h"
+#include "map/ShootingMap.h"
 #include "places/PlaceChoice.h"
 #include "platform/SettingsSuite.h"
 #include "store/Store.h"

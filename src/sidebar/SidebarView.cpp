@@ -2,9 +2,9 @@
 
 #include "kit/ContextMenuBuilder.h"
 #include "kit/HairlineDivider.h"
-#include "kit/SidebarSection.h"
 #include "sidebar/SidebarList.h"
 #include "sidebar/SidebarNavigation.h"
+#include "sidebar/SidebarSection.h"
 #include "sidebar/SidebarSectionShares.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"

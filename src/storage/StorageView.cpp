@@ -1,12 +1,12 @@
 #include "storage/StorageView.h"
 
 #include "kit/AlertTitleWidth.h"
-#include "kit/ContentHeightScrollArea.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/HairlineDivider.h"
 #include "kit/MessageBoxButtons.h"
 #include "model/ByteCountText.h"
 #include "storage/BackupPolicyRules.h"
+#include "storage/ContentHeightScrollArea.h"
 #include "storage/ManualBackupRules.h"
 #include "storage/ManualBackupsTab.h"
 #include "storage/StorageCleanup.h"

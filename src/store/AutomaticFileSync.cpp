@@ -88,7 +88,7 @@ void AutomaticFileSync::checkThumbnails(const Catalog &catalog)
             const bool checkComing =
                 m_store.runningFileSync() || m_startupCheckPending ||
                 std::any_of(waiting.cbegin(), waiting.cend(), [](const QStringList &queued) {
-                    return BackendCommand(queued).is(u"sync-files");
+                    return BackendCommand(queued).raises(BackendCommandRow::StoreFlag::fileSync);
                 });
             if (missing && !checkComing)
                 request(AutomaticSyncReason::thumbnailsMissing);

@@ -10,10 +10,11 @@ BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &i
     launch.arguments = {QStringLiteral("-I"), QStringLiteral("-B"), QStringLiteral("-u"),
                         resources.absoluteFilePath(QStringLiteral("python_launcher.py"))};
     launch.arguments += command.arguments();
-    if (command.is(u"sync-files") && inputs.recognizeNew)
+    const bool fileSync = command.raises(BackendCommand::Row::StoreFlag::fileSync);
+    if (fileSync && inputs.recognizeNew)
         launch.arguments.append(QStringLiteral("--recognize-new"));
     // A synchronisation that changes nothing then answers without sending that catalog again.
-    if (command.is(u"sync-files") && !inputs.catalogState.isEmpty())
+    if (fileSync && !inputs.catalogState.isEmpty())
         launch.arguments.append(QStringLiteral("--catalog-state=") + inputs.catalogState);
 
     QProcessEnvironment environment;
@@ -27,7 +28,7 @@ BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &i
     }
     if (inputs.configureCatalogue)
         inputs.configureCatalogue(environment);
-    if (command.is(u"refresh-suggestions")) {
+    if (command.row().singleThreadedMath) {
         for (const char *name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "VECLIB_MAXIMUM_THREADS"})
             environment.insert(QString::fromLatin1(name), QStringLiteral("1"));
     }

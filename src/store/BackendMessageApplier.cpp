@@ -21,9 +21,9 @@ void BackendMessageApplier::apply(const BackendMessage &message)
     std::visit(*this, message);
 }
 
-bool BackendMessageApplier::commandIs(QStringView name) const
+const BackendCommand::Row &BackendMessageApplier::row() const
 {
-    return !m_command.arguments.isEmpty() && m_command.arguments.first() == name;
+    return BackendCommand(m_command.arguments).row();
 }
 
 void BackendMessageApplier::showStatus(const QString &text, StatusHold::Kind kind)
@@ -55,7 +55,7 @@ void BackendMessageApplier::operator()(const ProgressMessage &progress)
     if (progress.done && progress.total && *progress.total > 0) {
         const double fraction = *progress.done / *progress.total;
         m_store.setProgressFraction(std::isnan(fraction) || fraction < 0 ? 0.0 : std::min(fraction, 1.0));
-    } else if (!commandIs(u"photo-batch-metadata")) {
+    } else if (!row().raises.testFlag(BackendCommand::Row::StoreFlag::countedProgress)) {
         m_store.setProgressFraction(std::nullopt);
     }
 }
@@ -182,8 +182,8 @@ void BackendMessageApplier::operator()(const StorageTrashReadyMessage &ready)
                       folder.filePath(QStringLiteral("catalog.sqlite-wal")),
                       folder.filePath(QStringLiteral("catalog.sqlite-journal"))};
     }
-    // The token is the first argument of the "storage-trash" this answers.
-    const QString token = commandIs(u"storage-trash") ? m_command.arguments.value(1) : QString();
+    // The token is the first argument of the clean-up this answers.
+    const QString token = row().cleanupToken ? m_command.arguments.value(1) : QString();
     const StorageTrashGuard guard(QDir::homePath(), rootPaths,
                                   m_services.selections.takeStorageCleanup(token));
     QPointer<Store> store(&m_store);
@@ -283,11 +283,12 @@ void BackendMessageApplier::operator()(const CatalogUnchangedMessage &message)
 
 void BackendMessageApplier::showCatalogStatus(const QString &text)
 {
-    if (commandIs(u"scan-folders") && text.isEmpty())
+    const BackendCommand command(m_command.arguments);
+    if (command.row().quietCatalogAnswer && text.isEmpty())
         return;
     // A check of the store's own that found nothing leaves the line as the user last saw it.
     if (m_command.background && text.isEmpty() &&
-        (!commandIs(u"sync-files") || BackendCommand(m_command.arguments).isFollowUp()))
+        (!command.raises(BackendCommand::Row::StoreFlag::fileSync) || command.isFollowUp()))
         return;
     showStatus(!text.isEmpty() ? text
                                : QStringLiteral("Фотографий: %1 · Лиц: %2 · База на этом компьютере")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Photo.h"
+#include "store/BackendCommand.h"
 #include "store/BackendMessage.h"
 #include "store/StatusHold.h"
 
@@ -58,7 +59,8 @@ public:
     void operator()(const CatalogUnchangedMessage &message);
 
 private:
-    bool commandIs(QStringView name) const;
+    // The row of the command this message answers.
+    const BackendCommand::Row &row() const;
     // The status line of what the command reports (`StatusHold`): most answers say what it did.
     void showStatus(const QString &text, StatusHold::Kind kind = StatusHold::Kind::result);
     void invalidateImage(const QString &path);

@@ -3,12 +3,7 @@
 namespace {
 
 using Placement = CommandQueueDecision::Placement;
-
-// Only the newest request for each kind of file metadata waits.
-bool mergesWithItsKind(const BackendCommand &command)
-{
-    return command.is(u"metadata") || command.is(u"metadata-preview");
-}
+using Row = BackendCommand::Row;
 
 } // namespace
 
@@ -19,10 +14,12 @@ CommandQueueDecision CommandQueueRules::decide(const BackendCommand &command, bo
     const std::optional<QString> key = command.decisionKey();
     const bool background = command.isBackground();
 
-    if (state.recycling && !command.is(u"photo-trash-finish")) {
+    if (state.recycling && !command.row().runsWhileRecycling) {
+        // A background command is not kept: a held refresh leaves the proposals stale, any other leaves
+        // a file check to run once the files have moved.
         if (!background)
             decision.placement = Placement::hold;
-        else if (command.is(u"refresh-suggestions"))
+        else if (command.raises(Row::StoreFlag::refreshingSuggestions))
             decision.suggestionsNeedRefresh = true;
         else
             decision.resumeFileSync = true;
@@ -40,15 +37,15 @@ CommandQueueDecision CommandQueueRules::decide(const BackendCommand &command, bo
     if (key) {
         decision.placement = Placement::enqueue;
         decision.pendingKey = key;
-    } else if (mergesWithItsKind(command)) {
+    } else if (command.row().merge == Row::Merge::newestOfItsKind) {
         decision.placement = Placement::merge;
         for (qsizetype i = 0; i < state.queued.size(); ++i) {
-            if (BackendCommand(state.queued[i]).is(command.name()))
+            if (BackendCommand(state.queued[i]).name() == command.name())
                 decision.replacedQueued.append(i);
         }
     } else if (background) {
         // A user's synchronisation that meets a running command is remembered rather than lost.
-        decision.resumeFileSync = command.is(u"sync-files") && !state.runningFileSync;
+        decision.resumeFileSync = command.raises(Row::StoreFlag::fileSync) && !state.runningFileSync;
         return decision;
     } else {
         decision.placement = Placement::enqueue;

@@ -234,7 +234,7 @@ void MessageDecoder::decodeCatalog(simdjson::dom::element value, std::optional<s
     }
     PerformanceTrace::record(QStringLiteral("catalog-decoded"));
     CatalogMessage message;
-    const bool rotated = !m_command.arguments.isEmpty() && m_command.arguments.first() == u"photo-rotate";
+    const bool rotated = BackendCommand(m_command.arguments).row().rotatesImages;
     message.changedImagePaths =
         CatalogChanges::changedImagePaths(m_previousIndex.photos, catalog->photos, rotated);
     message.index = CatalogIndex(*catalog, &m_previousIndex);
@@ -280,9 +280,8 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
                 progress.done = numberOf(*done);
             if (const auto total = member(object, "progressTotal"))
                 progress.total = numberOf(*total);
-            const bool refreshing =
-                !m_command.arguments.isEmpty() && m_command.arguments.first() == u"refresh-suggestions";
-            if (m_throttle.admit(m_clock(), refreshing, progress.done, progress.total))
+            const bool throttled = BackendCommand(m_command.arguments).row().throttledProgress;
+            if (m_throttle.admit(m_clock(), throttled, progress.done, progress.total))
                 out.append(std::move(progress));
         }
     }

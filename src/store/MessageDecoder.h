@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BackendJsonDecoder.h"
+#include "store/BackendCommand.h"
 #include "store/BackendMessage.h"
 #include "store/OutputTail.h"
 #include "store/ProgressThrottle.h"

@@ -65,21 +65,22 @@ void StoreCommandQueue::start(const QStringList &arguments)
     const BackendCommand command(arguments);
     const std::optional<QString> key = command.decisionKey();
     const bool background = command.isBackground();
-    const bool flush = command.is(u"annotations-flush");
+    const bool flush = command.row().flushesAnnotations;
+    using StoreFlag = BackendCommand::Row::StoreFlag;
 
     m_schedules.commandStarted(background);
-    m_runningFileSync = command.is(u"sync-files");
+    m_runningFileSync = command.raises(StoreFlag::fileSync);
     m_runningCommand = arguments.value(0);
-    m_store.setRefreshingSuggestions(command.is(u"refresh-suggestions"));
+    m_store.setRefreshingSuggestions(command.raises(StoreFlag::refreshingSuggestions));
     m_store.setRunningCommandReadMetadata(false);
     if (key)
         m_store.insertPendingDecision(*key);
     m_store.setBusy(!background);
     m_store.setSyncing(background);
-    m_store.setProgressFraction(command.is(u"photo-batch-metadata") ? std::optional<double>(0.0)
-                                                                    : std::nullopt);
-    m_store.setSavingCopy(command.is(u"save-backup"));
-    m_store.setRestoringCopy(command.is(u"restore"));
+    m_store.setProgressFraction(command.raises(StoreFlag::countedProgress) ? std::optional<double>(0.0)
+                                                                           : std::nullopt);
+    m_store.setSavingCopy(command.raises(StoreFlag::savingCopy));
+    m_store.setRestoringCopy(command.raises(StoreFlag::restoringCopy));
     m_store.setRestoreCanCancel(true);
     m_store.statusHold().commandStarted();
     if (const std::optional<QString> status = command.startStatus())
@@ -147,23 +148,20 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
     const bool stoppedByStore = end.killedBySignal && m_process && m_process->terminateRequested();
     endRunningProcess(decisionKey);
     const BackendCommand command(end.command.arguments);
+    const BackendCommand::Row &row = command.row();
+    const bool clean = !end.killedBySignal && end.exitStatus == 0;
 
-    if (command.is(u"refresh-suggestions")) {
-        if (end.answered && !end.killedBySignal && end.exitStatus == 0)
-            showStatus(command, QStringLiteral("Предложения имён обновлены."), StatusHold::Kind::result);
-        else if (end.killedBySignal)
-            showStatus(command, QStringLiteral("Подбор совпадений остановлен."), StatusHold::Kind::result);
-    }
-    if (command.is(u"annotations-flush") && end.killedBySignal && !end.reportedAnnotations)
+    if (!row.answeredText.isEmpty() && end.answered && clean)
+        showStatus(command, row.answeredText.toString(), StatusHold::Kind::result);
+    else if (!row.stoppedText.isEmpty() && end.killedBySignal)
+        showStatus(command, row.stoppedText.toString(), StatusHold::Kind::result);
+    if (row.flushesAnnotations && end.killedBySignal && !end.reportedAnnotations)
         m_schedules.setAnnotationsPending(true);
 
-    if (command.is(u"scan-folders") && end.killedBySignal) {
+    if (!row.interruptedText.isEmpty() && end.killedBySignal) {
         if (!stoppedByStore && !m_store.error())
             reportFailure(end, false);
-        run({QStringLiteral("list"),
-             QStringLiteral(
-                 "Добавление прервано. Сохранённые снимки оставлены; состояние очереди проверено.")},
-            false);
+        run({QStringLiteral("list"), row.interruptedText.toString()}, false);
     } else if (!end.command.background && !end.answered && end.exitStatus != 0 && !m_store.error()) {
         reportFailure(end, stoppedByStore);
     } else if (end.command.background && !stoppedByStore && !end.answered && !end.reportedError &&
@@ -178,13 +176,13 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
                    StatusHold::Kind::result);
     }
 
-    if ((command.is(u"list") || command.is(u"restore")) && !end.killedBySignal && end.exitStatus == 0)
+    if (row.checksThumbnails && clean)
         m_automaticSync.checkThumbnails(m_store.data());
     // What the command ended with stays readable while the work that follows it begins.
     m_store.statusHold().commandEnded(command.isFollowUp());
 
     runDeferred();
-    if (!command.is(u"annotations-flush"))
+    if (!row.flushesAnnotations)
         m_schedules.scheduleAnnotations();
 }
 
@@ -198,7 +196,7 @@ void StoreCommandQueue::reportFailure(const CommandEnd &end, bool stoppedByStore
     if (stoppedByStore) {
         m_store.setStatus(QStringLiteral("Сканирование остановлено. Уже обработанные снимки сохранены."));
         // Loading the catalog again after a stopped "list" would only repeat what was stopped.
-        if (!BackendCommand(end.command.arguments).is(u"list"))
+        if (BackendCommand(end.command.arguments).row().listedAgainWhenStopped)
             run({QStringLiteral("list")}, false);
         return;
     }

@@ -1,8 +1,8 @@
 #include "viewer/PhotoCanvas.h"
 
-#include "kit/FaceDrawingOverlay.h"
 #include "model/FaceLayout.h"
 #include "viewer/FaceBoxFocus.h"
+#include "viewer/FaceDrawingOverlay.h"
 #include "viewer/FaceNamePill.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/PhotoPreviewModel.h"

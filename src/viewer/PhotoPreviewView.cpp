@@ -1,6 +1,5 @@
 #include "viewer/PhotoPreviewView.h"
 
-#include "kit/ManualFaceEditor.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
 #include "kit/SheetHeightFit.h"
@@ -13,6 +12,7 @@
 #include "viewer/FaceNameEditor.h"
 #include "viewer/FaceOverlayContent.h"
 #include "viewer/HintLine.h"
+#include "viewer/ManualFaceEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewControls.h"
 #include "viewer/PhotoPreviewLoader.h"

@@ -2,7 +2,7 @@
 
 #include "kit/MetadataTextField.h"
 #include "kit/NameAutocomplete.h"
-#include "kit/ShootingPlaceEditor.h"
+#include "map/ShootingPlaceEditor.h"
 #include "support/ShownInScrollArea.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"

@@ -2,9 +2,9 @@
 
 #include "details/FileMetadataView.h"
 #include "details/InspectorTagsSection.h"
-#include "kit/ShootingMap.h"
+#include "details/WrappingPushButton.h"
 #include "kit/WindowPlacement.h"
-#include "kit/WrappingPushButton.h"
+#include "map/ShootingMap.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"
 #include "support/TypedText.h"

@@ -2,8 +2,8 @@
 
 #include "files/FileSheets.h"
 #include "kit/MetadataTextField.h"
-#include "kit/ShootingPlaceEditor.h"
 #include "kit/StoreErrorAlert.h"
+#include "map/ShootingPlaceEditor.h"
 #include "support/CatalogFixtures.h"
 #include "support/ShownInScrollArea.h"
 #include "support/StoreFixture.h"

@@ -2,15 +2,10 @@
 #include "kit/ClassicActionFlow.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicToolbarRow.h"
-#include "kit/ClassicTrailingToolbarRow.h"
 #include "kit/ElidingPushButton.h"
-#include "kit/FrameChangeWatcher.h"
 #include "kit/PlainToolTip.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/SheetHeightFit.h"
-#include "kit/SidebarSection.h"
-#include "kit/WrappingPushButton.h"
-#include "support/ManualTimerSource.h"
 #include "support/WheelTurn.h"
 #include "support/WidgetTestApplication.h"
 
@@ -93,62 +88,6 @@ TEST_F(ControlKitTest, ToolbarRowTitleIsNeverCut)
     }
 }
 
-TEST_F(ControlKitTest, TrailingRowFallsBackToOneFlowWhenNarrow)
-{
-    ClassicTrailingToolbarRow row(QStringLiteral("Люди"));
-    QWidget *content = fixedControl(150);
-    QWidget *trailing = fixedControl(120);
-    row.addControl(content);
-    row.addTrailingControl(trailing);
-    // 114 + 10 + 150 + 10 + 120 = 404, below the 440 minimum, plus 32 of panel padding.
-    EXPECT_EQ(ClassicTrailingToolbarRow::wideWidth(150, 120), 440 + 32);
-    EXPECT_EQ(ClassicTrailingToolbarRow::wideWidth(400, 120), 114 + 10 + 400 + 10 + 120 + 32);
-
-    row.resize(600, 100);
-    row.show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(row.isWide());
-    EXPECT_NE(trailing->parentWidget(), content->parentWidget());
-    EXPECT_TRUE(trailing->isVisible());
-
-    row.resize(471, 100);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(row.isWide());
-    // Narrow: the trailing control follows the content control in the same flow.
-    EXPECT_EQ(trailing->parentWidget(), content->parentWidget());
-    EXPECT_TRUE(trailing->isVisible());
-
-    row.resize(472, 100);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(row.isWide());
-}
-
-TEST_F(ControlKitTest, SidebarSectionFlipsItsOwnersFlag)
-{
-    bool expanded = true;
-    SidebarSection section(
-        QStringLiteral("Папки"), [&] { return expanded; }, [&](bool value) { expanded = value; });
-    section.rows()->addWidget(new QLabel(QStringLiteral("Фото 2024")));
-    section.resize(240, 400);
-    section.show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(section.scrollArea()->isVisible());
-    EXPECT_EQ(section.header()->accessibleDescription(), QStringLiteral("Развёрнуто"));
-    const int expandedHeight = section.sizeHint().height();
-
-    QTest::mouseClick(section.header(), Qt::LeftButton);
-    EXPECT_FALSE(expanded);
-    EXPECT_FALSE(section.header()->isExpanded());
-    EXPECT_FALSE(section.scrollArea()->isVisible());
-    EXPECT_EQ(section.header()->accessibleDescription(), QStringLiteral("Свёрнуто"));
-    EXPECT_LT(section.sizeHint().height(), expandedHeight);
-
-    // The owner changes the flag itself (another window, a stored setting): the section follows.
-    expanded = true;
-    section.refresh();
-    EXPECT_TRUE(section.scrollArea()->isVisible());
-}
-
 TEST_F(ControlKitTest, ButtonStyleSizesButtonsAndKeepsTheirFlags)
 {
     ClassicButtonStyle style;
@@ -202,36 +141,6 @@ TEST_F(ControlKitTest, ButtonStyleDrawsTheMenuArrowOfAButtonWithAMenu)
         plain.setStyle(nullptr);
         withMenu.setStyle(nullptr);
     }
-}
-
-// Moving and resizing a shown window keeps its frame once the changes stop, once per burst.
-TEST_F(ControlKitTest, FrameIsKeptOnceAWindowStopsChanging)
-{
-    QWidget window;
-    ManualTimerSource timers;
-    int saved = 0;
-    new FrameChangeWatcher(
-        window, timers, [&saved] { ++saved; }, std::chrono::milliseconds(500));
-    window.resize(400, 300);
-    QCoreApplication::processEvents();
-    timers.advance(std::chrono::seconds(1));
-    EXPECT_EQ(saved, 0) << "a hidden window's setup is not a change";
-
-    window.show();
-    QCoreApplication::processEvents();
-    timers.advance(std::chrono::seconds(1));
-    saved = 0;
-    for (int step = 0; step < 5; ++step) {
-        window.resize(400 + 10 * step, 300);
-        window.move(20 + step, 30);
-        QCoreApplication::processEvents();
-        timers.advance(std::chrono::milliseconds(100));
-    }
-    EXPECT_EQ(saved, 0) << "still changing";
-    timers.advance(std::chrono::milliseconds(500));
-    EXPECT_EQ(saved, 1);
-    timers.advance(std::chrono::seconds(5));
-    EXPECT_EQ(saved, 1);
 }
 
 TEST_F(ControlKitTest, ASheetGrowsWhenAWrappedTextGrowsAfterItWasShown)
@@ -393,76 +302,4 @@ TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
         EXPECT_EQ(shown.firstBlock().layout()->lineCount(), 1) << text.toStdString();
     }
     EXPECT_EQ(plainToolTip(QString()), QString()) << "no text, no tooltip";
-}
-
-TEST(WrappingPushButton, WrapBreaksAtSpacesIntoLinesThatFit)
-{
-    widgetTestApplication();
-    const QFontMetrics metrics(QApplication::font());
-    const auto wide = [&](const char *text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); };
-    struct Case
-    {
-        const char *text;
-        int width;
-        QStringList lines;
-    };
-    const Case cases[] = {
-        {"", 100, {QString()}},
-        {"Открыть", 1, {QStringLiteral("Открыть")}}, // a word wider than the room keeps a line of its own
-        {"Перечитать из файла", wide("Перечитать из файла"), {QStringLiteral("Перечитать из файла")}},
-        {"Перечитать из файла",
-         wide("Перечитать из файла") - 1,
-         {QStringLiteral("Перечитать из"), QStringLiteral("файла")}},
-        {"Перечитать из файла",
-         wide("Перечитать"),
-         {QStringLiteral("Перечитать"), QStringLiteral("из файла")}},
-        {"Перечитать  из файла",
-         wide("Перечитать из"),
-         {QStringLiteral("Перечитать из"), QStringLiteral("файла")}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(WrappingPushButton::wrap(QString::fromUtf8(c.text), metrics, c.width), c.lines);
-    }
-}
-
-// From its narrowest to wider than its title the button shows every word, in lines that fit inside
-// its frame, and grows taller exactly as it needs more lines.
-TEST(WrappingPushButton, TheTitleIsWholeAtEveryWidthAndTheHeightFollowsItsLines)
-{
-    widgetTestApplication();
-    WrappingPushButton button(QStringLiteral("Не распознавать неопознанные лица"));
-    const QFontMetrics metrics = button.fontMetrics();
-    const int frame = button.sizeHint().width() - metrics.horizontalAdvance(button.text());
-    const int narrowest = button.minimumSizeHint().width();
-    const int oneLine = button.sizeHint().width();
-    EXPECT_GE(button.linesAt(narrowest).size(), 3) << "the widest word alone takes the narrowest width";
-    EXPECT_EQ(button.linesAt(oneLine).size(), 1);
-    qsizetype previousLines = button.linesAt(narrowest).size() + 1;
-    int previousHeight = button.heightForWidth(narrowest) + 1;
-    for (int width = narrowest; width <= oneLine + 40; width += 3) {
-        SCOPED_TRACE(width);
-        const QStringList lines = button.linesAt(width);
-        EXPECT_EQ(lines.join(u' '), button.text());
-        for (const QString &line : lines)
-            EXPECT_LE(metrics.horizontalAdvance(line), width - frame) << line.toStdString();
-        const int height = button.heightForWidth(width);
-        EXPECT_EQ(height < previousHeight, lines.size() < previousLines);
-        previousLines = lines.size();
-        previousHeight = height;
-    }
-
-    // In a narrow column the layout gives it the height its lines take.
-    QWidget column;
-    auto *layout = new QVBoxLayout(&column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *held = new WrappingPushButton(button.text(), &column);
-    layout->addWidget(held);
-    layout->addStretch(1);
-    column.resize(narrowest, 400);
-    column.show();
-    layout->activate();
-    ASSERT_EQ(held->width(), narrowest);
-    EXPECT_EQ(held->shownLines(), button.linesAt(narrowest));
-    EXPECT_EQ(held->height(), held->heightForWidth(held->width()));
 }

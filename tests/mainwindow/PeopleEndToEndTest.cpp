@@ -2,8 +2,6 @@
 #include "details/PhotoInspector.h"
 #include "grid/PhotosPane.h"
 #include "kit/ElidedLineLabel.h"
-#include "kit/FaceDrawingOverlay.h"
-#include "kit/ManualFaceEditor.h"
 #include "kit/NameAutocomplete.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -23,7 +21,9 @@
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/FaceBoxFocus.h"
+#include "viewer/FaceDrawingOverlay.h"
 #include "viewer/FaceNameEditor.h"
+#include "viewer/ManualFaceEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewView.h"
 
@@ -816,8 +816,7 @@ TEST_F(PeopleEndToEndTest, ANamedPersonsNewPhotoFoundByACheckIsProposedByItselfA
     ASSERT_NO_FATAL_FAILURE(settle());
     ASSERT_EQ(errorText(), "");
 
-    const QString checked =
-        u"Проверка файлов завершена. Новых: 1."_s;
+    const QString checked = u"Проверка файлов завершена. Новых: 1."_s;
     const QString unreadable = u"Не удалось прочитать: 1 файл — «"_s + broken + u"»."_s;
     const qsizetype summary = shown.indexOf(checked + u' ' + unreadable);
     ASSERT_GE(summary, 0) << shown.join(u" | "_s).toStdString();

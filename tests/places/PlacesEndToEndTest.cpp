@@ -1,5 +1,5 @@
 #include "EndToEndStore.h"
-#include "kit/ShootingMap.h"
+#include "map/ShootingMap.h"
 #include "places/ShootingPlacesView.h"
 #include "platform/SettingsSuite.h"
 #include "support/QtPrinters.h"

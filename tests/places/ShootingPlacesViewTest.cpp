@@ -1,7 +1,7 @@
 #include "places/ShootingPlacesView.h"
 
 #include "kit/SegmentedChoice.h"
-#include "kit/ShootingMap.h"
+#include "map/ShootingMap.h"
 #include "platform/SettingsSuite.h"
 #include "support/CatalogFixtures.h"
 #include "support/StoreFixture.h"

@@ -1,8 +1,6 @@
 #include "EndToEndStore.h"
 #include "StorageTestSupport.h"
 #include "kit/ElidedLineLabel.h"
-#include "kit/ManualFaceEditor.h"
-#include "kit/NameAutocomplete.h"
 #include "model/ByteCountText.h"
 #include "model/JsonWriter.h"
 #include "model/MetadataTextEdits.h"
@@ -13,13 +11,11 @@
 #include "store/Images.h"
 #include "store/SyncPreferences.h"
 #include "support/QtPrinters.h"
-#include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -112,13 +108,16 @@ protected:
             60000));
         ASSERT_EQ(errorText(), "");
     }
-    // A face drawn on a photo and named in the sheet the viewer opens for it.
+    // A face drawn on a photo and named, sent as the viewer's face sheet sends it (the sheet itself is
+    // driven in the viewer and people tests).
     void drawFace(const QString &rel, const QList<double> &box, const QString &name)
     {
-        std::unique_ptr<QDialog> sheet(ManualFaceEditor::makeSheet(store(), *photo(rel), box, nullptr));
-        typeText(ManualFaceEditor::of(*sheet)->nameField()->lineEdit(), name);
-        ManualFaceEditor::of(*sheet)->saveButton()->click();
-        ASSERT_TRUE(waitIdle());
+        JsonWriter corners;
+        corners.beginArray();
+        for (const double value : box)
+            corners.value(value);
+        corners.endArray();
+        runAndWait({u"add-face"_s, photo(rel)->id, QString::fromUtf8(corners.data()), name});
         ASSERT_EQ(errorText(), "");
     }
 

@@ -5,6 +5,9 @@
 #include "store/ProgressThrottle.h"
 #include "support/QtPrinters.h"
 
+#include <QHash>
+#include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(JsonLineStream, CutsChunksIntoLinesAndKeepsTheUnfinishedRest)
@@ -155,29 +158,120 @@ TEST(BackendCommand, DecisionKeys)
         EXPECT_EQ(BackendCommand(c.command).decisionKey(), c.key) << c.command.join(' ').toStdString();
 }
 
-TEST(BackendCommand, BackgroundClassAndStartStatus)
+// Every fact of the command rows with the commands that hold it: each named command, an unknown one
+// and the empty one, each with and without "auto", is checked against every fact, so a fact given to
+// or taken from a wrong row shows here.
+TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
 {
-    struct Case
+    using Row = BackendCommand::Row;
+    using StoreFlag = Row::StoreFlag;
+    QList<QStringList> commands;
+    QSet<QString> names;
+    for (const Row &row : BackendCommand::namedRows()) {
+        const QString name = row.name.toString();
+        EXPECT_FALSE(names.contains(name)) << "a second row for " << name.toStdString();
+        names.insert(name);
+        commands += {{name}, {name, "auto"}};
+    }
+    commands += {{"undo"}, {"undo", "auto"}, {}};
+
+    // A holder is a command name, or a name and "auto" where the fact needs that argument.
+    struct Fact
     {
-        QStringList command;
-        bool background;
-        std::optional<QString> status;
+        const char *fact;
+        std::function<bool(const BackendCommand &)> holds;
+        QStringList holders;
     };
-    const QList<Case> cases = {
-        {{"sync-files"}, true, std::nullopt},
-        {{"annotations-flush"}, true, std::nullopt},
-        {{"refresh-suggestions", "auto"}, true, "Подбираю совпадения в фоне…"},
-        {{"list"}, false, "Загружаю сохранённую библиотеку…"},
-        {{"scan-folders", "@/x"}, false, "Подготовка добавления папок…"},
-        {{"save-backup", "/b"}, false, "Подготовка резервной копии базы…"},
-        {{"restore", "/b"}, false, "Проверяю резервную копию перед восстановлением…"},
-        {{"undo"}, false, "Обработка…"},
-        {{}, false, "Обработка…"},
+    const auto field = [](bool Row::*member) {
+        return [member](const BackendCommand &c) { return c.row().*member; };
     };
-    for (const Case &c : cases) {
-        const BackendCommand command(c.command);
-        EXPECT_EQ(command.isBackground(), c.background) << c.command.join(' ').toStdString();
-        EXPECT_EQ(command.startStatus(), c.status) << c.command.join(' ').toStdString();
+    const auto raises = [](StoreFlag flag) {
+        return [flag](const BackendCommand &c) { return c.raises(flag); };
+    };
+    const QList<Fact> facts = {
+        {"background",
+         &BackendCommand::isBackground,
+         {"sync-files", "refresh-suggestions", "annotations-flush"}},
+        {"follow-up",
+         &BackendCommand::isFollowUp,
+         {"metadata", "metadata-preview", "annotations-flush", "sync-files auto",
+          "refresh-suggestions auto"}},
+        {"utility priority",
+         &BackendCommand::runsAtUtilityPriority,
+         {"refresh-suggestions", "annotations-flush"}},
+        {"single-threaded maths", field(&Row::singleThreadedMath), {"refresh-suggestions"}},
+        {"throttled progress", field(&Row::throttledProgress), {"refresh-suggestions"}},
+        {"newest of its kind",
+         [](const BackendCommand &c) { return c.row().merge == Row::Merge::newestOfItsKind; },
+         {"metadata", "metadata-preview"}},
+        {"decision",
+         [](const BackendCommand &c) { return c.row().merge == Row::Merge::decision; },
+         {"review", "reject-group-pending", "merge-people", "accept-suggestion", "reject-suggestion",
+          "ignore", "ignore-unknown-photo"}},
+        {"file sync", raises(StoreFlag::fileSync), {"sync-files"}},
+        {"refreshing suggestions", raises(StoreFlag::refreshingSuggestions), {"refresh-suggestions"}},
+        {"saving a copy", raises(StoreFlag::savingCopy), {"save-backup"}},
+        {"restoring a copy", raises(StoreFlag::restoringCopy), {"restore"}},
+        {"counted progress", raises(StoreFlag::countedProgress), {"photo-batch-metadata"}},
+        {"annotation flush", field(&Row::flushesAnnotations), {"annotations-flush"}},
+        {"runs while recycling", field(&Row::runsWhileRecycling), {"photo-trash-finish"}},
+        {"quiet catalog answer", field(&Row::quietCatalogAnswer), {"scan-folders"}},
+        {"checks thumbnails", field(&Row::checksThumbnails), {"list", "restore"}},
+        {"not listed again when stopped",
+         [](const BackendCommand &c) { return !c.row().listedAgainWhenStopped; },
+         {"list"}},
+        {"rotates images", field(&Row::rotatesImages), {"photo-rotate"}},
+        {"clean-up token", field(&Row::cleanupToken), {"storage-trash"}},
+    };
+    for (const Fact &fact : facts) {
+        for (const QStringList &arguments : commands) {
+            const bool expected = !arguments.isEmpty() && (fact.holders.contains(arguments.first()) ||
+                                                           fact.holders.contains(arguments.join(' ')));
+            EXPECT_EQ(fact.holds(BackendCommand(arguments)), expected)
+                << fact.fact << ": " << arguments.join(' ').toStdString();
+        }
+    }
+
+    struct Text
+    {
+        const char *fact;
+        std::function<QString(const BackendCommand &)> of;
+        QHash<QString, QString> holders;
+        QString otherwise = {};
+    };
+    const auto textField = [](QStringView Row::*member) {
+        return [member](const BackendCommand &c) { return (c.row().*member).toString(); };
+    };
+    const QString postponed = "Синхронизация отложена: ";
+    const QList<Text> texts = {
+        {"start",
+         [](const BackendCommand &c) { return c.startStatus().value_or("(none)"); },
+         {{"sync-files", "(none)"},
+          {"annotations-flush", "(none)"},
+          {"refresh-suggestions", "Подбираю совпадения в фоне…"},
+          {"list", "Загружаю сохранённую библиотеку…"},
+          {"scan-folders", "Подготовка добавления папок…"},
+          {"save-backup", "Подготовка резервной копии базы…"},
+          {"restore", "Проверяю резервную копию перед восстановлением…"}},
+         "Обработка…"},
+        {"answered", textField(&Row::answeredText), {{"refresh-suggestions", "Предложения имён обновлены."}}},
+        {"stopped", textField(&Row::stoppedText), {{"refresh-suggestions", "Подбор совпадений остановлен."}}},
+        {"failure",
+         &BackendCommand::backgroundFailurePrefix,
+         {{"sync-files", postponed},
+          {"annotations-flush", postponed},
+          {"refresh-suggestions", "Подбор совпадений отложен: "}}},
+        {"interrupted",
+         textField(&Row::interruptedText),
+         {{"scan-folders",
+           "Добавление прервано. Сохранённые снимки оставлены; состояние очереди проверено."}}},
+    };
+    for (const Text &text : texts) {
+        for (const QStringList &arguments : commands) {
+            EXPECT_EQ(text.of(BackendCommand(arguments)),
+                      text.holders.value(arguments.value(0), text.otherwise))
+                << text.fact << ": " << arguments.join(' ').toStdString();
+        }
     }
 }
 

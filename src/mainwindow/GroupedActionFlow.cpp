@@ -1,0 +1,388 @@
+#include "mainwindow/GroupedActionFlow.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+using Item = GroupedActionFlow::Item;
+
+qint64 gapBefore(const Item &item)
+{
+    return item.startsGroup ? GroupedActionFlow::groupSpacing : GroupedActionFlow::itemSpacing;
+}
+
+// The width the taking items from `first` up to `end` need on one line.
+qint64 runWidth(const QList<Item> &items, const QList<bool> &taking, qsizetype first, qsizetype end)
+{
+    qint64 width = 0;
+    for (qsizetype i = first; i < end; ++i)
+        if (taking[i])
+            width += (width > 0 ? gapBefore(items[i]) : 0) + items[i].size.width();
+    return width;
+}
+
+} // namespace
+
+GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width)
+{
+    // Per item: whether it takes room, and the run that must fit on its line for it to stay there.
+    QList<bool> taking(items.size(), true);
+    QList<qsizetype> runEnd(items.size());
+    for (qsizetype first = 0; first < items.size();) {
+        qsizetype end = first + 1;
+        while (end < items.size() && !items[end].startsGroup)
+            ++end;
+        const bool reserves = std::any_of(items.begin() + first, items.begin() + end,
+                                          [](const Item &item) { return item.reserved; });
+        // A group that keeps room for its hidden controls stands whole on one line, so showing them
+        // moves nothing; a group too wide for that gives the room up and flows like any other.
+        const bool whole = reserves && runWidth(items, taking, first, end) <= width;
+        for (qsizetype i = first; i < end; ++i) {
+            taking[i] = whole || !items[i].hidden;
+            qsizetype last = i;
+            while (items[last].keepsWithNext && last + 1 < end)
+                ++last;
+            runEnd[i] = whole && i == first ? end : last + 1;
+        }
+        first = end;
+    }
+
+    Placement placement;
+    placement.frames.fill(QRect(), items.size());
+    qint64 x = 0, lineTop = 0, lineHeight = 0, widest = 0;
+    QList<qsizetype> line;
+    const auto endLine = [&] {
+        // Centred on the line's middle, so a title lines up with the buttons beside it.
+        for (qsizetype i : line) {
+            QRect &frame = placement.frames[i];
+            frame.moveTop(int(lineTop + (lineHeight - frame.height()) / 2));
+        }
+        line.clear();
+    };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!taking[i])
+            continue;
+        const qint64 gap = x > 0 ? gapBefore(items[i]) : 0;
+        if (x > 0 && x + gap + runWidth(items, taking, i, runEnd[i]) > width) {
+            endLine();
+            lineTop += lineHeight + lineSpacing;
+            x = 0;
+            lineHeight = 0;
+        }
+        const qint64 left = x > 0 ? x + gap : 0;
+        placement.frames[i] = QRect(QPoint(int(left), int(lineTop)), items[i].size);
+        line.append(i);
+        x = left + items[i].size.width();
+        widest = std::max(widest, x);
+        lineHeight = std::max<qint64>(lineHeight, items[i].size.height());
+    }
+    endLine();
+    placement.size = QSize(int(widest), int(lineTop + lineHeight));
+    return placement;
+}
+
+GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width, int heightLimit,
+                                                      QSize overflow)
+{
+    Placement whole = place(items, width);
+    if (whole.size.height() <= heightLimit)
+        return whole;
+    // The most leading items that fit with the control after them; a title never ends before it.
+    const Item control{.size = overflow, .startsGroup = true};
+    Placement best;
+    for (qsizetype kept = items.size() - 1; kept >= 0; --kept) {
+        if (kept > 0 && items[kept - 1].keepsWithNext)
+            continue;
+        QList<Item> shortened = items.mid(0, kept);
+        shortened.append(control);
+        Placement candidate = place(shortened, width);
+        best = candidate;
+        best.collapsedFrom = kept;
+        if (candidate.size.height() <= heightLimit)
+            break;
+    }
+    best.overflow = best.frames.takeLast();
+    best.frames.resize(items.size());
+    return best;
+}
+
+GroupedActionFlow::GroupedActionFlow(QWidget *parent) : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+GroupedActionFlow::~GroupedActionFlow()
+{
+    for (const Entry &entry : std::as_const(m_entries))
+        delete entry.item;
+    delete m_overflow;
+}
+
+void GroupedActionFlow::addWidget(QWidget *widget, bool startsGroup, bool keepsWithNext)
+{
+    QLayout::addWidget(widget);
+    m_entries.last().startsGroup = startsGroup;
+    m_entries.last().keepsWithNext = keepsWithNext;
+    m_entries.last().shown = !widget->isHidden();
+    widget->installEventFilter(this);
+}
+
+void GroupedActionFlow::setShown(QWidget *widget, bool shown)
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].item->widget() != widget)
+            continue;
+        const bool changed = m_entries[i].shown != shown;
+        m_entries[i].shown = shown;
+        apply(widget, shown && !m_entries[i].collapsed);
+        if (changed)
+            invalidate();
+    }
+}
+
+void GroupedActionFlow::setOverflowControl(QWidget *control)
+{
+    delete m_overflow;
+    addChildWidget(control);
+    m_overflow = new QWidgetItem(control);
+    apply(control, false);
+    invalidate();
+}
+
+QWidget *GroupedActionFlow::overflowControl() const
+{
+    return m_overflow ? m_overflow->widget() : nullptr;
+}
+
+void GroupedActionFlow::setHeightLimit(std::function<int(int width)> limit)
+{
+    m_heightLimit = std::move(limit);
+    invalidate();
+}
+
+void GroupedActionFlow::setHeightLimit(int height)
+{
+    setHeightLimit(height == QWIDGETSIZE_MAX ? std::function<int(int)>() : [height](int) { return height; });
+}
+
+QList<GroupedActionFlow::Collapsed> GroupedActionFlow::collapsed() const
+{
+    QList<Collapsed> result;
+    for (const Entry &entry : m_entries)
+        if (entry.collapsed && entry.shown)
+            result.append({entry.item->widget(), entry.startsGroup, entry.keepsWithNext});
+    return result;
+}
+
+bool GroupedActionFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The owner shows or hides an item itself: that is its wish, unless the flow is the one hiding it.
+    const QEvent::Type type = event->type();
+    if (!m_applying && (type == QEvent::ShowToParent || type == QEvent::HideToParent))
+        for (Entry &entry : m_entries)
+            if (entry.item->widget() == watched && entry.shown != (type == QEvent::ShowToParent)) {
+                entry.shown = type == QEvent::ShowToParent;
+                invalidate();
+            }
+    return QLayout::eventFilter(watched, event);
+}
+
+void GroupedActionFlow::apply(QWidget *widget, bool visible)
+{
+    if (!widget || widget->isHidden() != visible)
+        return;
+    // Showing a control lays out the widgets that hold it at once. The flow is placed again only once
+    // the control is shown: a placement that hid it while Qt was still showing it would leave it shown
+    // against its placement.
+    const bool applying = std::exchange(m_applying, true);
+    const bool placing = std::exchange(m_placing, true);
+    widget->setVisible(visible);
+    m_placing = placing;
+    m_applying = applying;
+    if (!placing && m_placeAgain)
+        placeUntilSettled();
+}
+
+void GroupedActionFlow::setReserved(QWidget *widget, bool reserved)
+{
+    for (Entry &entry : m_entries)
+        if (entry.item->widget() == widget && entry.reserved != reserved) {
+            entry.reserved = reserved;
+            invalidate();
+        }
+}
+
+void GroupedActionFlow::addItem(QLayoutItem *item)
+{
+    m_entries.append(Entry{item});
+}
+
+int GroupedActionFlow::count() const
+{
+    return int(m_entries.size()) + (m_overflow ? 1 : 0);
+}
+
+QLayoutItem *GroupedActionFlow::itemAt(int index) const
+{
+    if (index >= 0 && index < m_entries.size())
+        return m_entries.at(index).item;
+    return index == m_entries.size() ? m_overflow : nullptr;
+}
+
+QLayoutItem *GroupedActionFlow::takeAt(int index)
+{
+    if (index >= 0 && index < m_entries.size()) {
+        QLayoutItem *item = m_entries.takeAt(index).item;
+        if (QWidget *widget = item->widget())
+            widget->removeEventFilter(this);
+        return item;
+    }
+    if (index == m_entries.size() && m_overflow)
+        return std::exchange(m_overflow, nullptr);
+    return nullptr;
+}
+
+QList<qsizetype> GroupedActionFlow::taking() const
+{
+    QList<qsizetype> taking;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries[i];
+        if (entry.shown || entry.reserved)
+            taking.append(i);
+    }
+    return taking;
+}
+
+QSize GroupedActionFlow::overflowSize() const
+{
+    return m_overflow && m_overflow->widget() ? m_overflow->widget()->sizeHint() : QSize();
+}
+
+GroupedActionFlow::Placement GroupedActionFlow::placed(const QList<Item> &items, int width) const
+{
+    return m_overflow && m_heightLimit ? place(items, width, m_heightLimit(width), overflowSize())
+                                       : place(items, width);
+}
+
+QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &taking) const
+{
+    QList<Item> items;
+    items.reserve(taking.size());
+    for (qsizetype i : taking) {
+        const Entry &entry = m_entries[i];
+        // A hidden widget's item answers no size; the room kept for it is the widget's own.
+        const QWidget *widget = entry.item->widget();
+        const QSize size = entry.item->isEmpty() && widget ? widget->sizeHint() : entry.item->sizeHint();
+        items.append(Item{.size = size,
+                          .startsGroup = entry.startsGroup,
+                          .keepsWithNext = entry.keepsWithNext,
+                          .reserved = entry.reserved,
+                          .hidden = !entry.shown});
+    }
+    return items;
+}
+
+QSize GroupedActionFlow::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const QList<Item> all = items(taking());
+    return place(all, std::numeric_limits<int>::max()).size.grownBy(m);
+}
+
+QSize GroupedActionFlow::minimumSize() const
+{
+    // The widest item, with the title it keeps with, must fit; everything else may wrap, and hidden
+    // controls give their room up at that width.
+    QList<Item> shown;
+    for (const Item &item : items(taking()))
+        if (!item.hidden)
+            shown.append(item);
+    int widest = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        int run = shown[i].size.width();
+        for (qsizetype k = i; shown[k].keepsWithNext && k + 1 < shown.size(); ++k)
+            run += (shown[k + 1].startsGroup ? groupSpacing : itemSpacing) + shown[k + 1].size.width();
+        widest = std::max(widest, run);
+    }
+    if (m_overflow)
+        widest = std::max(widest, overflowSize().width());
+    return QSize(widest, placed(shown, widest).size.height()).grownBy(contentsMargins());
+}
+
+void GroupedActionFlow::invalidate()
+{
+    QLayout::invalidate();
+    if (auto *holder = qobject_cast<QLayout *>(parent()))
+        holder->invalidate();
+}
+
+int GroupedActionFlow::leastHeightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const QList<Item> all = items(taking());
+    if (!m_overflow)
+        return place(all, inner).size.height() + m.top() + m.bottom();
+    // One line: as high as its tallest item, lower than any two lines.
+    int tallest = overflowSize().height();
+    for (const Item &item : all)
+        tallest = std::max(tallest, item.size.height());
+    return place(all, inner, tallest, overflowSize()).size.height() + m.top() + m.bottom();
+}
+
+int GroupedActionFlow::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return placed(items(taking()), width - m.left() - m.right()).size.height() + m.top() + m.bottom();
+}
+
+void GroupedActionFlow::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    // Placing shows and hides controls, which lays out the widgets that hold them, this flow among
+    // them: a placement asked for meanwhile follows the one under way.
+    if (m_placing) {
+        m_placeAgain = true;
+        return;
+    }
+    placeUntilSettled();
+}
+
+void GroupedActionFlow::placeUntilSettled()
+{
+    m_placing = true;
+    for (int pass = 0; pass < maximumPlacingPasses; ++pass) {
+        m_placeAgain = false;
+        placeItems(geometry());
+        if (!m_placeAgain)
+            break;
+    }
+    m_placeAgain = false;
+    m_placing = false;
+}
+
+void GroupedActionFlow::placeItems(const QRect &rect)
+{
+    const QRect bounds = rect.marginsRemoved(contentsMargins());
+    const QList<qsizetype> taking = this->taking();
+    const Placement placement = placed(items(taking), bounds.width());
+    for (Entry &entry : m_entries)
+        entry.collapsed = false;
+    for (qsizetype n = 0; n < taking.size(); ++n)
+        m_entries[taking[n]].collapsed = placement.collapsedFrom >= 0 && n >= placement.collapsedFrom;
+    for (qsizetype n = 0; n < taking.size(); ++n) {
+        Entry &entry = m_entries[taking[n]];
+        apply(entry.item->widget(), entry.shown && !entry.collapsed);
+        if (entry.shown && !placement.frames[n].isNull())
+            entry.item->setGeometry(placement.frames[n].translated(bounds.topLeft()));
+    }
+    if (m_overflow) {
+        apply(m_overflow->widget(), placement.collapsedFrom >= 0);
+        if (placement.collapsedFrom >= 0)
+            m_overflow->setGeometry(placement.overflow.translated(bounds.topLeft()));
+    }
+}

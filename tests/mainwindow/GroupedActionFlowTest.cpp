@@ -1,0 +1,282 @@
+#include "mainwindow/GroupedActionFlow.h"
+
+#include "support/WidgetTestApplication.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Item = GroupedActionFlow::Item;
+
+constexpr int item = GroupedActionFlow::itemSpacing;
+constexpr int group = GroupedActionFlow::groupSpacing;
+constexpr int line = GroupedActionFlow::lineSpacing;
+
+Item button(int width, bool startsGroup = false)
+{
+    return Item{.size = QSize(width, 32), .startsGroup = startsGroup};
+}
+Item title(int width, bool startsGroup = true)
+{
+    return Item{.size = QSize(width, 20), .startsGroup = startsGroup, .keepsWithNext = true};
+}
+Item reserved(int width, bool hidden = true)
+{
+    return Item{.size = QSize(width, 32), .reserved = true, .hidden = hidden};
+}
+
+struct FlowCase
+{
+    const char *name;
+    QList<Item> items;
+    int width;
+    QList<QRect> frames;
+    int height;
+};
+
+class GroupedActionFlowPlacement : public testing::TestWithParam<FlowCase>
+{
+};
+
+TEST_P(GroupedActionFlowPlacement, PlacesEveryItem)
+{
+    const FlowCase &c = GetParam();
+    const GroupedActionFlow::Placement placement = GroupedActionFlow::place(c.items, c.width);
+    EXPECT_EQ(placement.frames, c.frames);
+    EXPECT_EQ(placement.size.height(), c.height);
+}
+
+// A title of 20 points is centred on a line of 32-point buttons: 6 points down.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupedActionFlowPlacement,
+    testing::Values(
+        FlowCase{"GroupsFollowOnALineFurtherApartThanItems",
+                 {title(80, false), button(100), title(60), button(90)},
+                 1000,
+                 {QRect(0, 6, 80, 20), QRect(80 + item, 0, 100, 32), QRect(188 + group, 6, 60, 20),
+                  QRect(188 + group + 60 + item, 0, 90, 32)},
+                 32},
+        FlowCase{"ATitleWrapsWithTheControlItNames",
+                 // The second title would fit at the end of the first line, its button would not.
+                 {title(80, false), button(100), title(60), button(200)},
+                 400,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 200, 32)},
+                 32 + line + 32},
+        FlowCase{"AGroupWiderThanTheLineWrapsInside",
+                 {title(80, false), button(150), button(150), button(150)},
+                 400,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 150, 32), QRect(246, 0, 150, 32),
+                  QRect(0, 32 + line, 150, 32)},
+                 32 + line + 32},
+        FlowCase{"AnItemWiderThanTheLineStandsAloneAtItsWidth",
+                 {button(100), button(500), button(50)},
+                 300,
+                 {QRect(0, 0, 100, 32), QRect(0, 32 + line, 500, 32), QRect(0, 2 * (32 + line), 50, 32)},
+                 3 * 32 + 2 * line},
+        FlowCase{"ReservedRoomKeepsItsGroupWholeOnALine",
+                 // Without the room the second group would end the first line (188 + 22 + 118 <= 350).
+                 {title(80, false), button(100), title(60), button(50), reserved(120)},
+                 350,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
+                 32 + line + 32},
+        FlowCase{"AShownReservedControlKeepsItsGroupWholeOnALineToo",
+                 {title(80, false), button(100), title(60), button(50), reserved(120, false)},
+                 350,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
+                 32 + line + 32},
+        FlowCase{"ReservedRoomIsGivenUpByAGroupWiderThanALine",
+                 {title(80, false), button(100), reserved(150)},
+                 300,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect()},
+                 32},
+        FlowCase{"AShownControlOfAGroupWiderThanALineFlowsLikeAnyOther",
+                 {title(80, false), button(100), reserved(150, false)},
+                 300,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line, 150, 32)},
+                 32 + line + 32},
+        FlowCase{"NothingToPlace", {}, 300, {}, 0}),
+    [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
+
+// Within a height limit the tail of the items collapses behind the overflow control, which ends the
+// last line that is left; a title never stands alone before it.
+TEST(GroupedActionFlowCollapse, TheTailCollapsesBehindTheOverflowControl)
+{
+    const QSize control(60, 32);
+    const struct
+    {
+        const char *name;
+        QList<Item> items;
+        int width;
+        int limit;
+        qsizetype collapsedFrom;
+        QRect overflow;
+        int height;
+    } cases[] = {
+        {"everything fits", {button(100), button(100)}, 250, 32, -1, QRect(), 32},
+        {"the last line goes",
+         {button(100), button(100), button(100), button(100), button(100)},
+         250,
+         32 + line + 32,
+         3,
+         QRect(100 + group, 32 + line, 60, 32),
+         32 + line + 32},
+        {"a title keeps with its control",
+         {title(80, false), button(100), title(60), button(100)},
+         300,
+         32,
+         2,
+         QRect(188 + group, 0, 60, 32),
+         32},
+        {"too low even for the control", {button(100), button(100)}, 250, 10, 0, QRect(0, 0, 60, 32), 32},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const GroupedActionFlow::Placement placement =
+            GroupedActionFlow::place(c.items, c.width, c.limit, control);
+        EXPECT_EQ(placement.collapsedFrom, c.collapsedFrom);
+        EXPECT_EQ(placement.overflow, c.overflow);
+        EXPECT_EQ(placement.size.height(), c.height);
+        ASSERT_EQ(placement.frames.size(), c.items.size());
+        for (qsizetype i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(placement.frames[i].isNull(), c.collapsedFrom >= 0 && i >= c.collapsedFrom) << i;
+        // What is kept stands where it stands without a limit.
+        const GroupedActionFlow::Placement whole = GroupedActionFlow::place(c.items, c.width);
+        for (qsizetype i = 0; i < (c.collapsedFrom < 0 ? c.items.size() : c.collapsedFrom); ++i)
+            EXPECT_EQ(placement.frames[i], whole.frames[i]) << i;
+    }
+}
+
+// Over real widgets: the collapsed controls are hidden and listed in order, the overflow control shows
+// only while any are, and a control its owner hides while it is collapsed is no longer listed.
+TEST(GroupedActionFlowLayout, CollapsedControlsAreHiddenAndListedInOrder)
+{
+    QWidget host;
+    auto *flow = new GroupedActionFlow(&host);
+    QList<QPushButton *> buttons;
+    for (const char *text : {"Первая", "Вторая", "Третья кнопка", "Четвёртая кнопка"}) {
+        buttons.append(new QPushButton(QString::fromUtf8(text), &host));
+        flow->addWidget(buttons.last(), false);
+    }
+    auto *more = new QPushButton(QStringLiteral("Ещё"), &host);
+    flow->setOverflowControl(more);
+    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + group +
+                      more->sizeHint().width() + 2;
+    host.resize(width, 300);
+    host.show();
+    flow->setGeometry(QRect(0, 0, width, 300));
+    EXPECT_TRUE(flow->collapsed().isEmpty());
+    EXPECT_FALSE(more->isVisible());
+
+    flow->setHeightLimit(buttons[0]->sizeHint().height());
+    flow->setGeometry(QRect(0, 0, width, 300));
+    QList<QWidget *> collapsed;
+    for (const GroupedActionFlow::Collapsed &control : flow->collapsed())
+        collapsed.append(control.widget);
+    EXPECT_EQ(collapsed, (QList<QWidget *>{buttons[2], buttons[3]}));
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_FALSE(buttons[2]->isVisible());
+    EXPECT_TRUE(buttons[1]->isVisible());
+    EXPECT_EQ(flow->heightForWidth(width), buttons[0]->sizeHint().height());
+
+    flow->setShown(buttons[2], false);
+    flow->setGeometry(QRect(0, 0, width, 300));
+    ASSERT_EQ(flow->collapsed().size(), 1);
+    EXPECT_EQ(flow->collapsed().first().widget, buttons[3]);
+
+    flow->setHeightLimit(QWIDGETSIZE_MAX);
+    flow->setGeometry(QRect(0, 0, width, 300));
+    EXPECT_TRUE(flow->collapsed().isEmpty());
+    EXPECT_TRUE(buttons[3]->isVisible());
+    EXPECT_FALSE(buttons[2]->isVisible()) << "its owner hid it";
+    EXPECT_FALSE(more->isVisible());
+}
+
+// The layout over real widgets: a hidden reserved control keeps the lines where they are when it is
+// shown, and the height asked for a width is the height the rows get.
+TEST(GroupedActionFlowLayout, ShowingAReservedControlMovesNothing)
+{
+    QWidget host;
+    auto *flow = new GroupedActionFlow(&host);
+    auto *name = new QLabel(QStringLiteral("Отмечено: 0"), &host);
+    auto *all = new QPushButton(QStringLiteral("Выделить все"), &host);
+    auto *clear = new QPushButton(QStringLiteral("Снять выделение"), &host);
+    flow->addWidget(name, true, true);
+    flow->addWidget(all, false);
+    flow->addWidget(clear, false);
+    clear->hide();
+    flow->setReserved(clear, true);
+    const int wide = name->sizeHint().width() + all->sizeHint().width() + clear->sizeHint().width() + 40;
+    host.resize(wide, 200);
+    host.show();
+    const int before = flow->heightForWidth(wide);
+    const QRect allFrame = all->geometry();
+    clear->show();
+    flow->activate();
+    EXPECT_EQ(flow->heightForWidth(wide), before);
+    EXPECT_EQ(all->geometry(), allFrame);
+    EXPECT_EQ(clear->geometry().top(), all->geometry().top());
+
+    // Too narrow to keep the room: hidden, it costs nothing; shown, it takes a line.
+    const int narrow = name->sizeHint().width() + item + all->sizeHint().width() + 4;
+    clear->hide();
+    const int narrowHidden = flow->heightForWidth(narrow);
+    clear->show();
+    EXPECT_GT(flow->heightForWidth(narrow), narrowHidden);
+    EXPECT_GE(narrow, flow->minimumSize().width());
+}
+
+// Showing a control lays out the widgets that hold the flow at once, while Qt is still showing it. A
+// control its owner shows where the limit leaves it no room waits in the menu, hidden, as every other
+// collapsed control; and so does a height limit that follows the width the flow is placed at.
+TEST(GroupedActionFlowLayout, AControlShownWhereThereIsNoRoomWaitsInTheMenu)
+{
+    widgetTestApplication();
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *flow = new GroupedActionFlow;
+    column->addLayout(flow);
+    QList<QPushButton *> buttons;
+    for (const char *text : {"Первая", "Вторая", "Третья кнопка"}) {
+        buttons.append(new QPushButton(QString::fromUtf8(text), &host));
+        flow->addWidget(buttons.last(), false);
+    }
+    auto *more = new QPushButton(QStringLiteral("Ещё"), &host);
+    flow->setOverflowControl(more);
+    flow->setShown(buttons[2], false);
+    const int oneLine = buttons[0]->sizeHint().height();
+    // Room for the first two and the menu button on one line, under a limit that follows the width.
+    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + group +
+                      more->sizeHint().width() + 2;
+    flow->setHeightLimit([oneLine](int) { return oneLine; });
+    const QMargins margins = column->contentsMargins();
+    host.resize(width + margins.left() + margins.right(), 200);
+    host.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(buttons[1]->isVisible());
+    ASSERT_FALSE(more->isVisible());
+
+    flow->setShown(buttons[2], true);
+    const auto collapsed = [&] {
+        QList<QWidget *> widgets;
+        for (const GroupedActionFlow::Collapsed &control : flow->collapsed())
+            widgets.append(control.widget);
+        return widgets;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "at once" : "once laid out");
+        EXPECT_EQ(collapsed(), QList<QWidget *>{buttons[2]});
+        EXPECT_FALSE(buttons[2]->isVisible()) << "shown although it waits in the menu";
+        EXPECT_TRUE(more->isVisible());
+        EXPECT_TRUE(buttons[1]->isVisible());
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
