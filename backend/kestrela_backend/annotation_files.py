@@ -25,6 +25,7 @@ import secrets
 import stat
 import time
 
+from .catalog_paths import rel_fits
 from .os_errors import reason
 
 FILE_NAME = ".kestrela.ini"
@@ -151,6 +152,7 @@ def parse(data):
 
 
 LINKED_FOLDER = "папка — символическая ссылка; через ссылки разметка не читается и не записывается"
+OUTSIDE_FOLDER = "в каталоге путь к папке ведёт за пределы добавленной папки"
 
 
 class LinkedFile(AnnotationFileError):
@@ -164,7 +166,10 @@ class LinkedFile(AnnotationFileError):
 def opened_folder(root_path, rel):
     """A descriptor of the folder rel inside the added folder root_path, reached without following
     a link below root_path: a folder replaced by a link to somewhere else is neither read nor
-    written. Every file operation of this module works through it."""
+    written, nor one the catalog names by ".." (edited elsewhere). Every file operation of this
+    module works through it."""
+    if rel and not rel_fits(rel):
+        raise AnnotationFileError(OUTSIDE_FOLDER)
     descriptor = os.open(root_path, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
     try:
         for part in rel.split("/") if rel else ():

@@ -12,6 +12,7 @@ from .errors import CommandError
 from .file_digest import write_atomically
 from .leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
 from .catalog_content import content_faults
+from .catalog_paths import picture_place
 from .catalog_schema import expected_schema, schema_faults
 from .catalog_steps import LATEST_VERSION
 from .os_errors import database_error_code, is_disk_full, reason
@@ -117,10 +118,13 @@ def _named(faults):
     return "; ".join(faults[:SHOWN_FAULTS]) + more
 
 
-def forget_kept_answers(path):
+def forget_kept_answers(path, thumbnail_folder):
     """Drops what a checked copy keeps of the answers of the catalog it was made from: the files of
     joined records it names (in that catalog's folder, or anywhere in a copy made elsewhere) and the
-    name of its contents. The restored catalog's first answer makes them anew."""
+    name of its contents. The restored catalog's first answer makes them anew. Its pictures, laid out
+    as this backend lays them out but in another catalog folder (a copy from another computer, a
+    folder since moved or reached through a link), are named in thumbnail_folder instead: the next
+    check makes again those not there, and nothing outside the catalog folder is read for them."""
     connection = sqlite3.connect(sqlite_uri(path, "rw"), uri=True, isolation_level=None)
     try:
         tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
@@ -129,9 +133,24 @@ def forget_kept_answers(path):
             connection.execute("DELETE FROM record_blocks")
         if "catalog_state" in tables:
             connection.execute("UPDATE catalog_state SET token = NULL")
+        for table, face in (("photos", False), ("faces", True)):
+            if table in tables:
+                _move_pictures(connection, table, face, thumbnail_folder)
         connection.execute("COMMIT")
     finally:
         connection.close()
+
+
+def _move_pictures(connection, table, face, thumbnail_folder):
+    prefix = thumbnail_folder + "/"
+    moved = []
+    for row_id, path in connection.execute(
+        f"SELECT id, thumb FROM {table} WHERE thumb <> '' AND substr(thumb, 1, ?) <> ?", (len(prefix), prefix)
+    ):
+        place = picture_place(path, face)
+        if place:  # a copy whose other paths content_faults refused is not restored
+            moved.append((os.path.join(thumbnail_folder, *place), row_id))
+    connection.executemany(f"UPDATE {table} SET thumb = ? WHERE id = ?", moved)
 
 
 def unfinished(error):

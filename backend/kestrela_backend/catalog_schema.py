@@ -22,8 +22,12 @@ def _schema(connection):
     UNIQUE or PRIMARY KEY, which has no SQL of its own, is compared as well."""
     tables, triggers, indexes = {}, {}, {}
     index_sql = dict(connection.execute("SELECT name, sql FROM sqlite_master WHERE type = 'index'"))
+    # SQLite's own tables (sqlite_sequence, sqlite_stat1) are left out by their exact prefix: in LIKE
+    # "_" is any character, and a trigger named "sqliteX…" would then run unseen. No trigger is
+    # SQLite's own, so every trigger is compared, whatever its name.
     for name, kind, sql in connection.execute(
-        "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table', 'trigger') AND name NOT LIKE 'sqlite_%'"
+        "SELECT name, type, sql FROM sqlite_master WHERE type = 'trigger' "
+        "OR (type = 'table' AND substr(name, 1, 7) <> 'sqlite_')"
     ):
         if kind == "trigger":
             triggers[name] = _text(sql)

@@ -1,8 +1,7 @@
 """The "metadata" and "metadata-preview" answers: what the file of one photo holds."""
 
-import os
-
 from .catalog_db import RecordIds
+from .catalog_paths import photo_file
 from .file_metadata import current_revision, with_exiftool_tags
 from .metadata_reading import UNREADABLE, FileHeader, catalog_reading, read_metadata, xmp_refusal
 
@@ -13,9 +12,9 @@ def metadata(context):
     photo = context.photo(context.arguments.text(0))
     photo_id, root_id, root_path, rel, missing, archived = photo
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
-    path = os.path.join(root_path, rel)
+    path = photo_file(root_path, rel)
     unavailable = {"metadataPreviewUnavailable": RecordIds.make(RecordIds.PHOTO, photo_id)}
-    if missing or archived or not context.volumes.is_online(root_path, volume, mount):
+    if path is None or missing or archived or not context.volumes.is_online(root_path, volume, mount):
         context.output.emit(unavailable)
         return
     try:

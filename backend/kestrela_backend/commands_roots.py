@@ -5,6 +5,7 @@ import os
 from . import photo_collections
 from .catalog_db import RecordIds
 from .catalog_marks import set_archived
+from .catalog_paths import photo_file
 from .errors import CommandError
 from .os_errors import is_absent
 from .file_sync import FileSync
@@ -67,11 +68,15 @@ def purge_root(context):
 
 def _file_is_absent(context, root_path, volume, mount, rel):
     """Whether the photo's file is not there now: its folder is reachable and the file
-    itself does not exist. A file that cannot be read, or an offline folder, is not absent."""
+    itself does not exist (a record naming no file of its folder names none there). A file that
+    cannot be read, or an offline folder, is not absent."""
     if not context.volumes.is_online(root_path, volume, mount):
         return False
+    path = photo_file(root_path, rel)
+    if path is None:
+        return True
     try:
-        os.lstat(os.path.join(root_path, rel))
+        os.lstat(path)
     except OSError as error:
         return is_absent(error)
     return False

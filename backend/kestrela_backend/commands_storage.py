@@ -20,7 +20,6 @@ from .file_digest import write_atomically
 from .file_names import rename_without_replacing
 from .leftovers import building_backup, remove_partial_backup
 from .os_errors import reason
-from .photo_import import remove_thumbnail
 
 AUTOMATIC_LABEL = "Автоматическая копия базы"
 
@@ -192,8 +191,12 @@ def storage_optimize(context):
     for parent, folders, names in os.walk(database.thumbnail_folder):
         folders[:] = [name for name in folders if not name.startswith(".")]
         for name in names:
-            if not named.holds(parent, name):
-                removed += remove_thumbnail(database.thumbnail_folder, os.path.join(parent, name))
+            # Found by walking the thumbnail folder itself (links to folders are not followed), where
+            # pictures lie one folder deep: a stray file there is as unused as an old picture.
+            if os.path.dirname(parent) == database.thumbnail_folder and not named.holds(parent, name):
+                with contextlib.suppress(OSError):
+                    os.unlink(os.path.join(parent, name))
+                    removed += 1
     after = _database_bytes(database.path)
     send_storage_info(
         context, f"База уменьшена: {_megabytes(before)} → {_megabytes(after)}. Удалено лишних миниатюр: {removed}."
@@ -339,7 +342,7 @@ def restore(context):
         finally:
             backup.close()
         try:
-            forget_kept_answers(checked)
+            forget_kept_answers(checked, os.path.join(folder, THUMBNAIL_FOLDER))
         except BaseException:
             with contextlib.suppress(OSError):
                 os.unlink(checked)

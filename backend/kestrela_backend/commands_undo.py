@@ -1,13 +1,13 @@
 """Undoing the last change that the journal holds."""
 
-import os
-
 from . import face_records, photo_collections
 from .catalog_marks import set_acknowledged, set_archived
 from .errors import CommandError
 from .file_replacement import FileReplacements
+from .photo_import import remove_thumbnail
 from .photo_renaming import rename_in_catalog
 from .photo_rotation import rotate_photos
+from .undo_payloads import payload_fault
 
 
 def _undo_rename(context, connection, payload, _replacements):
@@ -33,10 +33,7 @@ def _undo_faces(context, connection, payload, _replacements):
 
     def remove_thumbnails():
         for thumbnail in thumbnails:
-            try:
-                os.unlink(thumbnail)
-            except OSError:
-                pass
+            remove_thumbnail(context.database.thumbnail_folder, thumbnail)
 
     return remove_thumbnails
 
@@ -65,10 +62,10 @@ def undo(context):
     step_id, title, payload = step
     try:
         with FileReplacements(context.database) as replacements, context.database.transaction() as connection:
-            apply = UNDO_STEPS.get(payload.get("kind")) if isinstance(payload, dict) else None
-            if apply is None:
-                raise CommandError(f"запись шага повреждена ({getattr(payload, 'reason', 'неизвестный шаг')}).")
-            after = apply(context, connection, payload, replacements)
+            fault = getattr(payload, "reason", None) or payload_fault(payload)
+            if fault:
+                raise CommandError(f"запись шага повреждена ({fault}).")
+            after = UNDO_STEPS[payload["kind"]](context, connection, payload, replacements)
             context.undo.remove(connection, step_id)
     except CommandError as error:
         with context.database.transaction() as connection:

@@ -9,7 +9,7 @@ import os
 import unicodedata
 
 
-from .catalog_content import PAYLOAD_LIMIT, stored_json
+from .catalog_content import DUPLICATE_REPORT, PAYLOAD_LIMIT, stored_json
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .photo_files import available_photo_files, requested_photo_files
@@ -17,7 +17,6 @@ from .picture_hashes import photo_hashes
 from .probe_pool import DecoderPool
 from .trash_plans import TRASH_ACTION, prepare_plan
 
-REPORT_NAME = "duplicate-report"
 # Largest difference-hash distance (of 64 bits) and mean-colour difference (per channel, of
 # 255) of two photos that count as alike at each level. "exact" compares file bytes only.
 LEVELS = {
@@ -232,7 +231,7 @@ def build_report(photos, hashes, level, errors, scope):
 
 def _stored_report(database):
     """The last report, or None; a report that cannot be read (in a catalog from elsewhere) counts as none."""
-    row = database.execute("SELECT value FROM stored_answers WHERE name = ?", (REPORT_NAME,)).fetchone()
+    row = database.execute("SELECT value FROM stored_answers WHERE name = ?", (DUPLICATE_REPORT,)).fetchone()
     try:
         return stored_json(row[0], PAYLOAD_LIMIT) if row else None
     except ValueError:
@@ -284,7 +283,7 @@ def duplicates_scan(context):
     with context.database.transaction() as connection:
         connection.execute(
             "INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)",
-            (REPORT_NAME, json.dumps(report, ensure_ascii=False)),
+            (DUPLICATE_REPORT, json.dumps(report, ensure_ascii=False)),
         )
     context.output.emit({"duplicateReport": report})
 

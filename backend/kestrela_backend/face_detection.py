@@ -16,6 +16,7 @@ import time
 
 from PIL import Image
 
+from .catalog_paths import OUTSIDE_FOLDER, photo_file
 from .child_processes import end_with_parent
 from .decode_budget import DecodeGuard, ImageTooLarge, available_memory
 from .errors import CommandError
@@ -221,10 +222,13 @@ def pending_photos(context):
     online = {}
     tasks = []
     for photo_id, root_path, rel, root_id, volume, mount in rows:
+        path = photo_file(root_path, rel)
+        if path is None:  # no file of its folder: left as it is, as a photo offline is
+            continue
         if root_id not in online:
             online[root_id] = context.volumes.is_online(root_path, volume, mount)
         if online[root_id]:
-            tasks.append((photo_id, os.path.join(root_path, rel)))
+            tasks.append((photo_id, path))
     return tasks
 
 
@@ -325,8 +329,11 @@ def drawn_face_thumbnail(context, photo_id, box):
     root_path, rel = context.database.execute(
         "SELECT r.path, p.rel FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
     ).fetchone()
+    path = photo_file(root_path, rel)
+    if path is None:
+        raise CommandError(f"Не удалось прочитать фотографию: {OUTSIDE_FOLDER}.")
     try:
-        image = upright_image(os.path.join(root_path, rel), DecodeGuard())
+        image = upright_image(path, DecodeGuard())
     except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
         raise CommandError(f"Не удалось прочитать фотографию: {unreadable_reason(error)}.") from error
     return face_thumbnail(image, box, context.database.thumbnail_folder)

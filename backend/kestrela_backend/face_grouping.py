@@ -13,10 +13,9 @@ os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import numpy  # noqa: E402
 
-from .face_records import drop_unused_groups, give_orphans_groups
+from .face_records import DESCRIPTOR_LENGTH, drop_unused_groups, give_orphans_groups
 
 THRESHOLD = 0.5
-DESCRIPTOR_LENGTH = 128
 # Nearest neighbours kept per face for the grouping graph and for proposals.
 NEIGHBOURS = 10
 PROPOSAL_VOTERS = 3

@@ -13,6 +13,8 @@ FACE_COLUMNS = ("id", "photo", "person", "confirmed", "ignored", "not_person", "
 # Columns a decision may change; the descriptor and the thumbnail only come and go with the face.
 FACE_STATE = ("person", "confirmed", "ignored", "not_person", "suggested", "x", "y", "w", "h")
 PERSON_COLUMNS = ("id", "name", "portrait")
+# The numbers of a face's descriptor, kept as that many little-endian 32-bit floats.
+DESCRIPTOR_LENGTH = 128
 
 
 def face_id_text(row_id):

@@ -5,12 +5,12 @@ import secrets
 
 from PIL import Image
 
+from .catalog_paths import FACE_FOLDER
 from .image_probe import write_thumbnail
 
 # Faces are found, and their pictures cut, on the photo at this size.
 DETECTION_SIZE = 1024
 FACE_THUMBNAIL_SIZE = 200
-FACE_FOLDER = "faces"
 # A face thumbnail shows a little of the head and shoulders around the box.
 THUMBNAIL_MARGIN = 1.6
 

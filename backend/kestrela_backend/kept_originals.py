@@ -18,14 +18,13 @@ import datetime
 import errno
 import json
 import os
-import re
 import shutil
 import sqlite3
 import stat
 import struct
 import time
-import uuid
 
+from .catalog_paths import new_original_folder, original_folder_photo
 from .file_replacement import catalog_folder_refusal
 from .os_errors import reason
 
@@ -33,7 +32,6 @@ FOLDER = "originals"
 LABEL = "Исходник до правок"
 _PARTIAL = ".partial-"
 RECORD = ".kept.json"
-_FOLDER_NAME = re.compile(r"p([1-9][0-9]*)-[0-9a-f]{8}")
 
 _AT_FDCWD = -100
 _AT_STATX_DONT_SYNC = 0x4000
@@ -128,14 +126,16 @@ def _originals(catalog_folder, make=False):
     return originals if stat.S_ISDIR(status.st_mode) else None
 
 
-def _ours(originals, name):
-    """Whether name in the folder of originals is a folder keep() made: of its name, not a link."""
-    if not _FOLDER_NAME.fullmatch(name):
-        return False
+def _folder_photo(originals, name):
+    """The photo a folder keep() made in the folder of originals was made for (by its name; a link is
+    none of ours), or None for any other entry."""
+    photo_id = original_folder_photo(name)
+    if photo_id is None:
+        return None
     try:
-        return stat.S_ISDIR(os.lstat(os.path.join(originals, name)).st_mode)
+        return photo_id if stat.S_ISDIR(os.lstat(os.path.join(originals, name)).st_mode) else None
     except OSError:
-        return False
+        return None
 
 
 def _kept_name(folder):
@@ -159,7 +159,8 @@ def _drop_partials(folder):
 
 def _has_original(connection, originals, photo_id):
     row = connection.execute("SELECT folder FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()
-    return bool(row) and _ours(originals, row[0]) and _kept_name(os.path.join(originals, row[0])) is not None
+    # A folder named for another photo, or not as keep() names one, holds no original of this photo.
+    return bool(row) and _folder_photo(originals, row[0]) == photo_id and _kept_name(os.path.join(originals, row[0])) is not None
 
 
 def keep(database, connection, photo_id, path, rel):
@@ -182,7 +183,7 @@ def keep(database, connection, photo_id, path, rel):
     if _has_original(connection, originals, photo_id):
         return None
     row = connection.execute("SELECT folder, born_ns FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()
-    folder = os.path.join(originals, f"p{photo_id}-{uuid.uuid4().hex[:8]}")
+    folder = os.path.join(originals, new_original_folder(photo_id))
     born = row[1] if row and row[1] is not None else birth_time_ns(path)
     # Before anything is made: whatever fails later (a full disk under the row, the commit), nothing
     # stays that no row names.
@@ -222,7 +223,7 @@ def _photo_of(connection, name, record):
     the id to another photo); a folder of an earlier build, without a record, by the id in its name."""
     path = record.get("path")
     if not isinstance(path, str):
-        photo_id = int(_FOLDER_NAME.fullmatch(name).group(1))
+        photo_id = original_folder_photo(name)
         row = connection.execute("SELECT rel FROM photos WHERE id = ?", (photo_id,)).fetchone()
         return (photo_id, row[0]) if row else None
     best = None
@@ -237,9 +238,28 @@ def _photo_of(connection, name, record):
     return (row[0], rel) if row else None
 
 
+def _named_for(database, originals, name, photo_id):
+    """The folder name, made that of photo_id's folders inside the running transaction, or None when
+    it cannot be renamed now (the next start tries again). A folder counts only for the photo its name
+    gives, so one kept under the number a restored catalog gave another photo takes its photo's."""
+    if original_folder_photo(name) == photo_id:
+        return name
+    renamed = new_original_folder(photo_id)
+    old, new = os.path.join(originals, name), os.path.join(originals, renamed)
+    if os.path.lexists(new):
+        return None
+    try:
+        os.rename(old, new)
+    except OSError:
+        return None
+    # Should the row not commit, the folder is found again by its record's path at the next start.
+    database.on_rollback(lambda: os.rename(new, old))
+    return renamed
+
+
 def reconcile(database):
     """Gives each folder of originals that no row names to its photo, when the catalog holds that
-    photo and it has no original yet; sweeps it when the photo has one (the first one kept holds the
+    photo and it has no original yet, under a name of that photo's number; sweeps it when the photo has one (the first one kept holds the
     bytes before the first write) or when it holds no original at all. A folder whose photo the
     catalog does not hold now stays, listed, until its photo is catalogued again or the user cleans
     it up: it may be the only copy of those bytes."""
@@ -249,7 +269,7 @@ def reconcile(database):
     named = {row[0] for row in database.execute("SELECT folder FROM kept_originals")}
     orphans = []
     for name in _listed(originals):
-        if not _ours(originals, name):
+        if _folder_photo(originals, name) is None:
             continue
         if name in named:
             continue
@@ -274,6 +294,9 @@ def reconcile(database):
                 continue
             if _has_original(connection, originals, photo[0]):
                 surplus.append(os.path.join(originals, name))
+                continue
+            name = _named_for(database, originals, name, photo[0])
+            if name is None:
                 continue
             born = record.get("bornNs") if isinstance(record.get("bornNs"), int) else None
             connection.execute(
@@ -318,7 +341,7 @@ def entries(catalog_folder, database=None):
     shown = _shown_paths(database) if database is not None else {}
     found = []
     for folder in sorted(_listed(originals)):
-        if not _ours(originals, folder):
+        if _folder_photo(originals, folder) is None:
             continue
         path = os.path.join(originals, folder)
         _drop_partials(path)

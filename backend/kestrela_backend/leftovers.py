@@ -11,6 +11,7 @@ import sqlite3
 import stat
 
 from . import file_replacement, kept_originals
+from .catalog_paths import picture_file
 
 PARTIAL_THUMBNAILS = ".partial"
 # The working folder of a rotation of earlier builds and its record in the catalog folder.
@@ -157,7 +158,7 @@ def sweep_thumbnails(database, ended=None):
     used = {row[0] for row in database.execute("SELECT thumb FROM photos UNION ALL SELECT thumb FROM faces")} if named else set()
     for path in named - used:
         # Only a picture of the thumbnail folder's own layout ("ab/…" or "faces/…").
-        if os.path.dirname(os.path.dirname(path)) == database.thumbnail_folder:
+        if picture_file(database.thumbnail_folder, path):
             with contextlib.suppress(OSError):
                 os.unlink(path)
     for journal in journals:

@@ -4,6 +4,7 @@ import os
 import stat
 
 from .catalog_db import RecordIds
+from .catalog_paths import OUTSIDE_FOLDER, photo_file
 from .errors import CommandError, FileRefusal
 from .os_errors import reason
 
@@ -29,12 +30,15 @@ class PhotoFile:
 
     @property
     def path(self):
-        return os.path.join(self.root_path, self.rel)
+        """The file's path, or None when the catalog names none inside the added folder."""
+        return photo_file(self.root_path, self.rel)
 
     def problem(self):
         """Why the file may not be touched, in Russian, or None when it is a plain file of
         its folder as the catalog knows it."""
         path = self.path
+        if path is None:
+            return OUTSIDE_FOLDER
         try:
             status = os.lstat(path)
         except OSError as error:
@@ -44,7 +48,7 @@ class PhotoFile:
         if not stat.S_ISREG(status.st_mode):
             return "это не обычный файл"
         root = os.path.realpath(self.root_path)
-        if os.path.realpath(path) != os.path.join(root, os.path.normpath(self.rel)):
+        if os.path.realpath(path) != os.path.join(root, self.rel):
             return "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки"
         return None
 
@@ -54,14 +58,15 @@ PHOTO_FILE_COLUMNS = "p.id, p.root, r.path, p.rel, p.stamp, p.size, p.width, p.h
 
 def available_photo_files(context, condition="1", parameters=()):
     """PhotoFile of every photo whose added folder is in the program and online and whose
-    file is not known to be missing, in id order."""
+    file is not known to be missing and lies inside that folder, in id order."""
     availability = context.view.root_availability()
     rows = context.database.execute(
         f"SELECT {PHOTO_FILE_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root "
         f"WHERE r.archived = 0 AND p.missing = 0 AND {condition} ORDER BY p.id",
         parameters,
     ).fetchall()
-    return [PhotoFile(*row) for row in rows if availability.get(row[1], False)]
+    photos = (PhotoFile(*row) for row in rows if availability.get(row[1], False))
+    return [photo for photo in photos if photo.path is not None]
 
 
 def requested_photo_files(context, id_texts, action):

@@ -1,6 +1,7 @@
 import os
 import time
 
+from .catalog_paths import photo_file, picture_file
 from .file_names import named_like_photo
 from .test_hold import hold_after_first_file
 
@@ -25,6 +26,10 @@ class ImportTask:
         self.photo_id = photo_id
         self.old_thumb = old_thumb
 
+    @property
+    def path(self):
+        return photo_file(self.root_path, self.rel)
+
 
 class ImportCounts:
     def __init__(self):
@@ -37,8 +42,10 @@ class ImportCounts:
 
 
 def remove_thumbnail(thumbnail_folder, path):
-    """Deletes a thumbnail file, but only one inside our own thumbnail folder; whether it did."""
-    if path and os.path.dirname(os.path.dirname(path)) == thumbnail_folder:
+    """Deletes a thumbnail or face picture, but only one this backend made in the catalog's thumbnail
+    folder (catalog_paths.picture_file); whether it did."""
+    path = picture_file(thumbnail_folder, path)
+    if path:
         try:
             os.unlink(path)
             return True
@@ -103,10 +110,13 @@ class PhotoImport:
 
     def run(self, tasks, progress_text, should_stop=lambda: False):
         counts = ImportCounts()
+        # Files found by a walk of the folder always lie in it; a photo the catalog names no file of
+        # its folder for (a catalog edited elsewhere) is not read.
+        tasks = [task for task in tasks if task.path]
         total = len(tasks)
         done = 0
         self.output.progress(f"{progress_text}: 0 из {total}", 0, total, force=True)
-        items = [(index, os.path.join(task.root_path, task.rel)) for index, task in enumerate(tasks)]
+        items = [(index, task.path) for index, task in enumerate(tasks)]
         for index, result in self._results(items, should_stop):
             self._record(tasks[index], result, counts)
             done += 1
@@ -133,7 +143,7 @@ class PhotoImport:
         if result is None and not named_like_photo(task.rel):
             return
         if result is None or "error" in result:
-            self.skipped.files.append(os.path.join(task.root_path, task.rel))
+            self.skipped.files.append(task.path)
             return
         if "tooLarge" in result:
             self.skipped.too_large += 1

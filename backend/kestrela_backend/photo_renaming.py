@@ -5,6 +5,7 @@ import sqlite3
 import stat
 
 from .catalog_db import RecordIds
+from .catalog_paths import OUTSIDE_FOLDER, photo_file
 from .errors import CommandError
 from .file_names import rename_without_replacing
 from .os_errors import is_absent, reason
@@ -13,11 +14,13 @@ from .os_errors import is_absent, reason
 def _present_file(context, photo):
     """The full path of a photo whose file is reachable now, or a refusal."""
     photo_id, root_id, root_path, rel, missing, archived = photo
+    path = photo_file(root_path, rel)
+    name = os.path.basename(rel)
+    if path is None:
+        raise CommandError(f"Файл «{name}» не тронут: {OUTSIDE_FOLDER}.")
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     if archived or not context.volumes.is_online(root_path, volume, mount):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
-    path = os.path.join(root_path, rel)
-    name = os.path.basename(rel)
     status = None
     if not missing:
         try:

@@ -5,19 +5,23 @@ either, by one look at a partial index."""
 
 import time
 
+from .catalog_paths import photo_file
+
 BATCH_SECONDS = 1.0
 
 
 def unread_places(database, availability):
-    """(photo id, path) of the photos in online folders whose place was never read."""
-    return [
-        (photo_id, root_path.rstrip("/") + "/" + rel)
+    """(photo id, path) of the photos in online folders whose place was never read (and whose file
+    the catalog names inside its folder)."""
+    photos = (
+        (photo_id, photo_file(root_path, rel))
         for photo_id, root_id, root_path, rel in database.execute(
             "SELECT p.id, p.root, r.path, p.rel FROM photos p JOIN roots r ON r.id = p.root "
             "WHERE p.places_read = 0 AND p.missing = 0 AND r.archived = 0 ORDER BY p.id"
         )
         if availability.get(root_id)
-    ]
+    )
+    return [(photo_id, path) for photo_id, path in photos if path]
 
 
 def read_unread_places(database, output, availability, should_stop=lambda: False):

@@ -12,6 +12,7 @@ import functools
 import os
 import sqlite3
 
+from .catalog_paths import block_file
 from .catalog_steps import KeptList
 from .leftovers import pid_in_name, process_runs
 from .output import RawJson, copy_file
@@ -51,7 +52,7 @@ class KeptFile:
 
     def write_to(self, stream):
         try:
-            source = os.open(self.path, os.O_RDONLY)
+            source = os.open(self.path, os.O_RDONLY | os.O_NOFOLLOW)
         except OSError:
             stream.write(self.join())
             return
@@ -132,8 +133,10 @@ class RecordBlocks:
     def _whole(self, name, length):
         if not name:
             return length == 0
+        # A name this backend never gives a block (a path, "..") names no block: it is joined anew.
+        path = block_file(self.folder, name)
         try:
-            return os.stat(os.path.join(self.folder, name)).st_size == length
+            return path is not None and os.lstat(path).st_size == length
         except OSError:
             return False
 
@@ -188,7 +191,7 @@ class RecordBlocks:
                 if kept is None:
                     piece = self.join(kept_list, block)
                 elif kept[1]:
-                    piece = KeptFile(os.path.join(self.folder, kept[0]), kept[1], functools.partial(self.join, kept_list, block))
+                    piece = KeptFile(block_file(self.folder, kept[0]), kept[1], functools.partial(self.join, kept_list, block))
                 else:
                     piece = None
                 if piece:

@@ -3,10 +3,20 @@ import os
 from .errors import CommandError
 
 
+def _whole(path):
+    return isinstance(path, str) and path != "" and "\0" not in path and os.path.isabs(path)
+
+
 def normalized_folder(path):
-    if not path or "\0" in path or not os.path.isabs(path):
+    if not _whole(path):
         raise CommandError("Путь к папке должен быть полным.")
     return os.path.normpath(path)
+
+
+def stored_folder_fits(path):
+    """Whether path is an added folder's path as normalized_folder makes it, the only form the catalog
+    stores: relative, "..", "//" inside or a trailing "/" come from a catalog edited elsewhere."""
+    return _whole(path) and os.path.normpath(path) == path
 
 
 def _nested(inner, outer):

@@ -13,6 +13,7 @@ import sqlite3
 import time
 
 from .catalog_content import PAYLOAD_LIMIT, stored_json
+from .catalog_paths import photo_file
 from .os_errors import picture_failure
 from .photo_import import remove_thumbnail
 from .test_hold import hold_after_first_file
@@ -171,16 +172,18 @@ class ThumbnailRepair:
             f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) AND {hopeless} ORDER BY p.date DESC, p.id DESC",
             list(online_roots),
         ):
-            if thumb in gone:
-                wanted[photo_id] = Remake(os.path.join(root_path, rel), photo=True)
+            path = photo_file(root_path, rel)
+            if thumb in gone and path:  # a photo the catalog names no file of its folder for is not read
+                wanted[photo_id] = Remake(path, photo=True)
         for face_id, photo_id, root_path, rel, thumb, x, y, w, h in self.database.execute(
             f"SELECT f.id, p.id, r.path, p.rel, f.thumb, f.x, f.y, f.w, f.h FROM faces f "
             f"JOIN photos p ON p.id = f.photo JOIN roots r ON r.id = p.root "
             f"WHERE p.missing = 0 AND r.archived = 0 AND r.id IN ({marks}) AND {hopeless}",
             list(online_roots),
         ):
-            if thumb in gone:
-                remake = wanted.setdefault(photo_id, Remake(os.path.join(root_path, rel)))
+            path = photo_file(root_path, rel)
+            if thumb in gone and path:
+                remake = wanted.setdefault(photo_id, Remake(path))
                 remake.faces.append((face_id, (x, y, w, h)))
         return wanted
 

@@ -162,6 +162,32 @@ def test_a_restore_of_a_catalog_older_than_the_first_write_keeps_the_first_origi
     assert backend.ok("metadata", photo["id"]).value("metadata").get("fileCreated") == created
 
 
+def test_an_original_adopted_by_a_photo_the_restored_catalog_numbers_anew_stays_its_first_original(backend, tmp_path):
+    """Restored to a copy older than the photo, the catalog gives it another number when the folder
+    is added again (here after another folder, which takes the old one). The original kept under
+    the old number stays the photo's: written again, nothing new is kept and the first bytes stay,
+    and a backup of that catalog is restored as it is."""
+    folder, other = tmp_path / "photos", tmp_path / "другие"
+    write_jpeg(folder / "a.jpg", color=(200, 10, 10))
+    write_jpeg(other / "b.jpg", color=(10, 200, 10))
+    first = {"a.jpg": (folder / "a.jpg").read_bytes()}
+    backend.ok("save-backup", str(tmp_path / "пустой"))
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+
+    backend.ok("restore", str(tmp_path / "пустой"))
+    taken = backend.ok("scan-folders", backend.selection([str(other)])).catalog["photos"][0]
+    assert taken["id"] == photo["id"]
+    again = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["a.jpg"]
+    assert again["id"] != photo["id"]
+    for keywords in (["второе"], ["третье"]):
+        backend.ok("photo-batch-metadata", backend.selection([again["id"]]), json.dumps({"keywords": keywords, "keywordsMode": "add"}))
+        assert_every_photo_whole(backend, str(folder), first)
+    backend.ok("save-backup", str(tmp_path / "после"))
+    backend.ok("restore", str(tmp_path / "после"))
+    assert_every_photo_whole(backend, str(folder), first)
+
+
 def test_the_storage_window_lists_only_originals_the_catalog_made_and_tells_same_names_apart(backend, tmp_path):
     """Never through a link: with "originals" a link to another folder nothing there is listed or
     removed. Two photos named img0.jpg in different folders are labelled by their paths."""

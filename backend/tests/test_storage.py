@@ -4,6 +4,7 @@ import hashlib
 import json
 import os
 import re
+import secrets
 import sqlite3
 import subprocess
 import sys
@@ -166,7 +167,7 @@ NOT_A_CATALOG = "Это не резервная копия каталога Kest
 DAMAGED = "Резервная копия повреждена: часть её записей не читается."
 DAMAGED_DESCRIPTION = "Резервная копия повреждена: не читается её описание «kestrela-backup.json»."
 # What only the system log may name: the window speaks of the copy, not of its insides.
-INSIDES = re.compile(r"таблиц|столб|строк|триггер|индекс|JSON|запис[ьи] фотограф|шаг отмены|UTF-8")
+INSIDES = re.compile(r"таблиц|путь|столб|строк|триггер|индекс|JSON|запис[ьи] фотограф|шаг отмены|UTF-8")
 
 
 @pytest.mark.parametrize(
@@ -513,7 +514,7 @@ def test_a_save_killed_midway_leaves_nothing_in_the_chosen_folder(backend, libra
 
 def add_face(catalog, rel):
     """A face on the photo rel with a picture in the catalog's face folder, as the face pass leaves it."""
-    picture = catalog / "thumbnails" / "faces" / f"{rel}.jpg"
+    picture = catalog / "thumbnails" / "faces" / f"{secrets.token_hex(12)}.jpg"
     picture.parent.mkdir(exist_ok=True)
     write_jpeg(picture, size=(200, 200))
     database = sqlite3.connect(catalog / "catalog.sqlite", isolation_level=None)

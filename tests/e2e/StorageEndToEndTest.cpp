@@ -298,8 +298,10 @@ TEST_F(StorageEndToEndTest, ACopyWhoseRowsCannotMakeACatalogIsRefusedBeforeTheCa
     // The refusal speaks of the copy in the user's words; which table or record it was is the
     // system log's.
     const char *damaged = "Резервная копия повреждена: часть её записей не читается.";
+    const char *notACatalog = "Это не резервная копия каталога Kestrela или она повреждена.";
     const auto speaksOfInsides = [](const std::string &text) {
-        for (const char *word : {"таблиц", "столб", "строк", "JSON", "запись фотографии", "шаг отмены"})
+        for (const char *word :
+             {"таблиц", "столб", "строк", "триггер", "JSON", "запись фотографии", "шаг отмены", "путь"})
             if (text.find(word) != std::string::npos)
                 return true;
         return false;
@@ -317,7 +319,28 @@ TEST_F(StorageEndToEndTest, ACopyWhoseRowsCannotMakeACatalogIsRefusedBeforeTheCa
         {"a table refusing every new row",
          u"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'UNIQUE (root, rel)', "
          "'UNIQUE (root, rel), CHECK (id < 4)') WHERE name = 'photos'; PRAGMA writable_schema = OFF;"_s,
-         "Это не резервная копия каталога Kestrela или она повреждена."},
+         notACatalog},
+        // A picture that the next check of a changed file would delete: the catalog itself.
+        {"a thumbnail path naming the catalog",
+         u"UPDATE photos SET thumb = '%1/thumbnails/../catalog.sqlite' WHERE id = 2;"_s.arg(catalogFolder()),
+         damaged},
+        {"a trigger named like SQLite's own",
+         u"CREATE TRIGGER sqliteXwipe AFTER UPDATE ON photos BEGIN DELETE FROM photos WHERE id % 2 = 0; END;"_s,
+         notACatalog},
+        // A file outside the photo's folder, which a rename, a turn or a move to the Trash would act on.
+        {"a photo's file named above its folder", u"UPDATE photos SET rel = '../victim.jpg' WHERE id = 2;"_s,
+         damaged},
+        {"a text where a width belongs, the record left as it was",
+         u"CREATE TEMP TABLE kept AS SELECT id, record FROM photos; "
+         "UPDATE photos SET width = 'abc' WHERE id = 2; "
+         "UPDATE photos SET record = (SELECT record FROM kept WHERE kept.id = photos.id);"_s,
+         damaged},
+        {"a record the window cannot read",
+         u"UPDATE photos SET record = '{\"id\":\"p2\",\"root\":\"r1\",\"width\":\"abc\"}' WHERE id = 2;"_s,
+         damaged},
+        {"an undo step without its fields",
+         u"INSERT INTO undo_steps (title, payload) VALUES ('переименование', '{\"kind\":\"rename\"}');"_s,
+         damaged},
     };
     const QString database = QDir(catalogFolder()).filePath(u"catalog.sqlite"_s);
     for (int index = 0; const Case &c : cases) {

@@ -1,0 +1,422 @@
+"""Backups put together elsewhere, by hand or by an attacker: a copy whose rows the application could
+not read, or that names files outside the catalog's own folders, never becomes the catalog nor joins
+the list of backups; and a catalog that holds such values anyway (edited in place) never removes or
+reads a file outside its folders."""
+
+import hashlib
+import json
+import os
+import sqlite3
+
+import pytest
+
+from conftest import by_rel, write_jpeg
+from kestrela_backend import system_log
+from kestrela_backend.backup_copies import check_copy
+from kestrela_backend.errors import CommandError
+from test_storage import DAMAGED, INSIDES, NOT_A_CATALOG, deep
+from test_photos import needs_quillet
+
+
+@pytest.fixture
+def library(backend, tmp_path):
+    """A catalog with something of every kind a restore carries: photos (one with a place), a face
+    with its picture, an album, an undo step of each of rename, album and face decision, and a kept
+    original."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
+    write_jpeg(folder / "b.jpg", color=(0, 200, 0), gps={1: "N", 2: (59.0, 56.0, 0.0), 3: "E", 4: (30.0, 18.0, 0.0)})
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    backend.ok("rename-photo", photos["a.jpg"]["id"], "c.jpg")
+    backend.ok("save-album", "", "Лето", backend.selection([photos["b.jpg"]["id"]]))
+    backend.ok("add-face", photos["b.jpg"]["id"], "[0.2, 0.2, 0.3, 0.3]", "Анна")
+    backend.ok("photo-batch-metadata", backend.selection([photos["b.jpg"]["id"]]),
+               json.dumps({"description": "море", "descriptionMode": "add"}))
+    return tmp_path / "catalog"
+
+
+def folder_listing(folder):
+    """Every file and folder under folder, each file with its content's digest."""
+    listing = {}
+    for parent, folders, names in os.walk(folder):
+        for name in folders:
+            listing[os.path.relpath(os.path.join(parent, name), folder)] = "folder"
+        for name in names:
+            path = os.path.join(parent, name)
+            listing[os.path.relpath(path, folder)] = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    return listing
+
+
+def edited(*statements):
+    """The copy's catalog changed by statements ("{catalog}" stands for the catalog folder)."""
+
+    def edit(path, catalog):
+        connection = sqlite3.connect(path, isolation_level=None)
+        try:
+            for statement in statements:
+                connection.execute(statement.replace("{catalog}", str(catalog)))
+        finally:
+            connection.close()
+
+    return edit
+
+
+def records_kept(statement):
+    """statement, the photos' records kept as they were (the triggers would write them anew)."""
+    return edited(
+        "CREATE TEMP TABLE kept AS SELECT id, record FROM photos", statement,
+        "UPDATE photos SET record = (SELECT record FROM kept WHERE kept.id = photos.id)",
+    )
+
+
+def one_record(change):
+    return edited(f"UPDATE photos SET record = {change} WHERE id = (SELECT MIN(id) FROM photos)")
+
+
+HOSTILE_COPIES = {
+    # Pictures that a later check would delete: the catalog itself, any file beside it.
+    "thumbnail path with ..": (
+        edited("UPDATE photos SET thumb = '{catalog}/thumbnails/../catalog.sqlite' WHERE rel = 'c.jpg'"),
+        "путь миниатюры не из папки миниатюр каталога"),
+    "thumbnail path elsewhere": (
+        edited("UPDATE photos SET thumb = '/etc/hostname' WHERE rel = 'c.jpg'"),
+        "путь миниатюры не из папки миниатюр каталога"),
+    "face picture path with ..": (
+        edited("UPDATE faces SET thumb = '{catalog}/thumbnails/faces/../../catalog.sqlite'"),
+        "путь картинки лица не из папки миниатюр каталога"),
+    "kept original outside its folder": (
+        edited("UPDATE kept_originals SET folder = '../thumbnails'"), "папка исходника не из папки исходников"),
+    "kept original of another photo": (
+        edited("UPDATE kept_originals SET folder = 'p999' || substr(folder, instr(folder, '-'))"),
+        "папка исходника не из папки исходников"),
+    # Photos' files outside their added folder, which a rename, turn, write or move to the Trash would
+    # act on; and added folders named so that their photos' files lie anywhere.
+    "photo file path with ..": (
+        edited("UPDATE photos SET rel = '../victim.jpg' WHERE rel = 'c.jpg'"), "путь к файлу фотографии записан неверно"),
+    "absolute photo file path": (
+        edited("UPDATE photos SET rel = '/etc/hostname' WHERE rel = 'c.jpg'"), "путь к файлу фотографии записан неверно"),
+    "photo file path with a NUL": (
+        edited("UPDATE photos SET rel = 'c.jpg' || char(0) || '/../../victim.jpg' WHERE rel = 'c.jpg'"),
+        "путь к файлу фотографии записан неверно"),
+    "empty photo file path": (edited("UPDATE photos SET rel = '' WHERE rel = 'c.jpg'"), "путь к файлу фотографии записан неверно"),
+    "annotation file folder ..": (
+        edited("INSERT INTO annotation_files (root, folder, digest) SELECT id, '..', '' FROM roots"),
+        "путь папки с файлом разметки записан неверно"),
+    "relative folder path": (edited("UPDATE roots SET path = 'photos'"), "путь папки с фотографиями записан неверно"),
+    "folder path with ..": (edited("UPDATE roots SET path = path || '/../..'"), "путь папки с фотографиями записан неверно"),
+    # A trigger whose name only looks like one of SQLite's own.
+    "trigger named sqliteXwipe": (
+        edited("CREATE TRIGGER sqliteXwipe AFTER UPDATE ON photos BEGIN DELETE FROM photos WHERE id % 2 = 0; END"),
+        "лишний триггер «sqliteXwipe»"),
+    # Values of a storage class their column's type does not hold.
+    "text in photos.width": (
+        records_kept("UPDATE photos SET width = 'abc' WHERE rel = 'c.jpg'"), "в столбце «width» не целое число"),
+    "blob in photos.width": (
+        records_kept("UPDATE photos SET width = x'0102' WHERE rel = 'c.jpg'"), "в столбце «width» не целое число"),
+    "text in photo_places.latitude": (
+        edited("UPDATE photo_places SET latitude = 'север'"), "в таблице «photo_places» (строка 2) в столбце «latitude» не число"),
+    "blob in photo_places.latitude": (
+        edited("UPDATE photo_places SET latitude = x'00'"), "в столбце «latitude» не число"),
+    "text in kept_originals.born_ns": (
+        edited("UPDATE kept_originals SET born_ns = 'вчера'"), "в столбце «born_ns» не целое число"),
+    "text in faces.x": (edited("UPDATE faces SET x = 'abc'"), "в таблице «faces» (строка 1) в столбце «x» не число"),
+    "real in faces.confirmed": (edited("UPDATE faces SET confirmed = 0.5"), "в столбце «confirmed» не целое число"),
+    "short face descriptor": (edited("UPDATE faces SET descriptor = x'00'"), "в столбце «descriptor» неверное значение"),
+    # Records the application's decoder refuses, or that are not their row's.
+    "record of the issue": (
+        one_record("""'{"id":"p5","root":"r1","width":"abc"}'"""), "повреждена запись фотографии: нет поля «rel»"),
+    "record with a text width": (
+        one_record("json_set(record, '$.width', 'abc')"), "повреждена запись фотографии: поле «width» не целое число"),
+    "record with a number for a text": (
+        one_record("json_set(record, '$.shotDate', 2021)"), "повреждена запись фотографии: поле «shotDate» не текст"),
+    "record naming another picture": (
+        one_record("json_set(record, '$.thumb', '/etc/hostname')"), "запись фотографии не совпадает с её строкой"),
+    "face record with a flag for a number": (
+        edited("UPDATE faces SET record = json_set(record, '$.confirmed', json('true'))"),
+        "повреждена запись лица: поле «confirmed» не целое число"),
+    # Undo steps of a wrong shape.
+    "undo step without its fields": (
+        edited("""INSERT INTO undo_steps (title, payload) VALUES ('переименование', '{"kind":"rename"}')"""),
+        "повреждён шаг отмены: в шаге не те поля"),
+    "undo rename out of the folder": (
+        edited("""UPDATE undo_steps SET payload = json_set(payload, '$.name', '../../c.jpg') WHERE payload LIKE '%"rename"%'"""),
+        "повреждён шаг отмены: в шаге не те поля"),
+    "undo face step with a text id": (
+        edited("""UPDATE undo_steps SET payload = json_set(payload, '$.createdFaces', json('["f1"]'))
+                  WHERE payload LIKE '%"faces"%'"""),
+        "повреждён шаг отмены: в шаге не те поля"),
+    # The one kept answer read as JSON; the others are only compared, so any text of theirs restores.
+    "duplicate report nested deep": (
+        edited(f"INSERT INTO stored_answers (name, value) VALUES ('duplicate-report', {deep(100_000)})"),
+        "повреждён сохранённый ответ: слишком глубокая вложенность"),
+    "undo step of an unknown kind": (
+        edited("""INSERT INTO undo_steps (title, payload) VALUES ('стирание', '{"kind":"wipe"}')"""),
+        "повреждён шаг отмены: неизвестный шаг"),
+}
+
+
+# A copy whose tables are not the catalog's; the rest are copies whose rows cannot be trusted.
+NOT_A_CATALOG_COPIES = {"trigger named sqliteXwipe"}
+
+
+@pytest.mark.parametrize("name", HOSTILE_COPIES)
+def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(backend, library, tmp_path, monkeypatch, name):
+    """Refused in the user's words, the catalog folder left as it was; what was wrong inside the copy
+    goes to the system log."""
+    damage, detail = HOSTILE_COPIES[name]
+    words = NOT_A_CATALOG if name in NOT_A_CATALOG_COPIES else DAMAGED
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    damage(target / "catalog.sqlite", library)
+    before = folder_listing(library)
+    restored = backend.run("restore", str(target))
+    assert restored.returncode == 1 and words in restored.error and restored.error.endswith("Каталог не изменён.")
+    registered = backend.run("register-backup", str(target))
+    assert registered.returncode == 1 and words in registered.error
+    for error in (restored.error, registered.error):
+        assert not INSIDES.search(error), error
+    assert folder_listing(library) == before
+    assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["b.jpg", "c.jpg"]
+    logged = []
+    monkeypatch.setattr(system_log, "note", logged.append)
+    with pytest.raises(CommandError):
+        check_copy(str(target / "catalog.sqlite"), rows=True)
+    assert any(detail in line and str(target) in line for line in logged), logged
+
+
+def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(backend, library, tmp_path):
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    backend.ok("register-backup", str(target))
+    catalog = backend.ok("restore", str(target)).catalog
+    assert sorted(by_rel(catalog["photos"])) == ["b.jpg", "c.jpg"] and len(catalog["faces"]) == 1
+    titles = []
+    while (answer := backend.ok("undo")).catalog["message"] != "Нечего отменять.":
+        titles.append(answer.catalog["message"])
+    assert titles == ["Отменено: добавление лица.", "Отменено: изменение альбома.", "Отменено: переименование файла."]
+    assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+def test_pictures_of_a_copy_from_another_catalog_folder_are_named_in_this_one_and_made_again(backend, library, tmp_path):
+    """A copy made where the catalog lived elsewhere (another computer, a folder since moved) is
+    sound: its pictures are named in this catalog's folder, and the next check makes them there."""
+    target = tmp_path / "copy"
+    backend.ok("save-backup", str(target))
+    elsewhere = "/home/someone/.local/share/Kestrela/Catalogs/Default"
+    edited(f"UPDATE photos SET thumb = replace(thumb, '{library}', '{elsewhere}')",
+           f"UPDATE faces SET thumb = replace(thumb, '{library}', '{elsewhere}')")(target / "catalog.sqlite", library)
+    for picture in (library / "thumbnails").rglob("*.jpg"):
+        picture.unlink()
+    catalog = backend.ok("restore", str(target)).catalog
+    pictures = [item["thumb"] for item in catalog["photos"] + catalog["faces"]]
+    assert len(pictures) == 3 and all(path.startswith(f"{library}/thumbnails/") for path in pictures)
+    answer = backend.ok("sync-files", "auto")
+    assert all(os.path.isfile(item["thumb"]) for item in answer.catalog["photos"] + answer.catalog["faces"])
+    assert "Восстановлено миниатюр: 3." in answer.catalog["message"]
+
+
+@pytest.fixture
+def plain(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
+    write_jpeg(folder / "b.jpg", color=(0, 200, 0))
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    return tmp_path / "catalog"
+
+
+def edit_catalog(catalog, *statements):
+    connection = sqlite3.connect(catalog / "catalog.sqlite", isolation_level=None)
+    try:
+        return [connection.execute(statement).fetchall() for statement in statements]
+    finally:
+        connection.close()
+
+
+def change_file_and_check(backend, catalog):
+    write_jpeg(catalog.parent / "photos" / "a.jpg", color=(0, 0, 250))
+    return backend.ok("sync-files", "auto")
+
+
+def draw_a_face_and_undo_it(backend, catalog):
+    photo = by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["id"]
+    backend.ok("add-face", photo, "[0.2, 0.2, 0.3, 0.3]", "")
+    edit_catalog(catalog, "UPDATE faces SET thumb = '{victim}'".format(victim=catalog / "thumbnails" / "faces" / ".." / ".." / "victim.txt"))
+    return backend.ok("undo")
+
+
+def purge_the_folder(backend, catalog):
+    return backend.ok("purge-root", backend.ok("list").catalog["roots"][0]["id"])
+
+
+# A catalog edited in place to name a file outside its thumbnail folder, and what then removes pictures.
+PICTURE_USES = {
+    "the issue's sync deleting the catalog": ("thumbnails/../catalog.sqlite", change_file_and_check),
+    "a sync deleting a file beside it": ("thumbnails/../victim.txt", change_file_and_check),
+    "a purge deleting a file beside it": ("thumbnails/../victim.txt", purge_the_folder),
+    "an undone face deleting a file beside it": (None, draw_a_face_and_undo_it),
+}
+
+
+@pytest.mark.parametrize("thumb, use", PICTURE_USES.values(), ids=PICTURE_USES.keys())
+def test_a_picture_path_outside_the_thumbnail_folder_is_never_removed(backend, plain, thumb, use):
+    victim = plain / "victim.txt"
+    victim.write_text("чужой файл", encoding="utf-8")
+    if thumb:
+        edit_catalog(plain, f"UPDATE photos SET thumb = '{plain / thumb}' WHERE rel = 'a.jpg'")
+    database = (plain / "catalog.sqlite").read_bytes()[:16]
+    use(backend, plain)
+    assert victim.read_text(encoding="utf-8") == "чужой файл"
+    assert (plain / "catalog.sqlite").read_bytes()[:16] == database
+    assert backend.ok("list").catalog["catalog"] == str(plain)
+
+
+def test_a_kept_block_named_outside_the_lists_folder_is_never_read(backend, plain):
+    """A kept block is a file the catalog names and the answer copies as it is: one named "../x" of
+    x's length would put x into the answer."""
+    secret = plain / "secret.txt"
+    secret.write_text('секрет"]} {"not":"json', encoding="utf-8")
+    backend.ok("list")
+    edit_catalog(plain, f"UPDATE record_blocks SET file = '../secret.txt', length = {secret.stat().st_size} WHERE list = 0")
+    answer = backend.ok("list")
+    assert sorted(by_rel(answer.catalog["photos"])) == ["a.jpg", "b.jpg"]
+    assert "секрет" not in answer.stdout.decode("utf-8")
+
+
+def refusal(answer):
+    """The error an answer gives, or a batch's errors, as one text ("" when it refused nothing)."""
+    results = answer.values("batchResult")
+    return " ".join(answer.values("error") + [error["error"] for result in results for error in result["errors"]])
+
+
+def rename_it(backend, photo):
+    return refusal(backend.run("rename-photo", photo, "renamed.jpg"))
+
+
+def turn_it(backend, photo):
+    return refusal(backend.run("photo-rotate", backend.selection([photo]), "clockwise"))
+
+
+def write_it(backend, photo):
+    read = backend.ok("metadata", photo).values("metadata")  # a file read is written at its revision
+    revision = read[0]["revision"] if read else "r"
+    return refusal(backend.run("write-metadata", photo, json.dumps({"description": "море", "descriptionMode": "add"}), revision))
+
+
+def write_it_in_a_batch(backend, photo):
+    return refusal(backend.run("photo-batch-metadata", backend.selection([photo]), json.dumps({"keywords": ["море"], "keywordsMode": "add"})))
+
+
+def trash_it(backend, photo):
+    return refusal(backend.run("photo-trash-prepare", backend.selection([photo])))
+
+
+FILE_COMMANDS = {
+    "rename": rename_it, "turn": pytest.param(turn_it, marks=needs_quillet), "write": write_it,
+    "batch write": write_it_in_a_batch, "trash": trash_it,
+}
+
+
+@pytest.mark.parametrize("command", FILE_COMMANDS.values(), ids=FILE_COMMANDS.keys())
+@pytest.mark.parametrize("rel", ["../victim.jpg", "sub/../../victim.jpg", "{victim}"], ids=["..", "sub/../..", "absolute"])
+def test_a_photo_path_leading_out_of_its_folder_is_never_acted_on(backend, plain, rel, command):
+    """A catalog edited in place to name a photo's file outside its added folder: each command that
+    changes a file refuses in Russian, and the file there is left as it was, by name and content."""
+    victim = plain.parent / "victim.jpg"
+    write_jpeg(victim, color=(0, 0, 200))
+    before = folder_listing(plain.parent / "photos"), victim.read_bytes(), victim.stat().st_mtime_ns
+    photo = by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["id"]
+    edit_catalog(plain, f"UPDATE photos SET rel = '{rel.format(victim=victim)}' WHERE rel = 'a.jpg'")
+    assert "в каталоге путь к файлу ведёт за пределы добавленной папки" in command(backend, photo)
+    assert sorted(path.name for path in plain.parent.glob("*.jpg")) == ["victim.jpg"]
+    assert (folder_listing(plain.parent / "photos"), victim.read_bytes(), victim.stat().st_mtime_ns) == before
+    # Nor is it read for the photo.
+    assert backend.ok("metadata", photo).value("metadataPreviewUnavailable") == photo
+
+
+@pytest.mark.parametrize("edit", [
+    "UPDATE photos SET rel = '../victim.jpg' WHERE rel = 'a.jpg'",
+    "INSERT INTO annotation_files (root, folder, digest) SELECT id, '..', '' FROM roots",
+], ids=["photo path with ..", "annotation folder .."])
+def test_no_annotation_file_is_written_or_removed_above_the_added_folder(backend, plain, edit):
+    """Face names travel in a hidden file beside the photos, written and removed by the catalog: one
+    edited in place to name the folder above never has that folder's file replaced or removed."""
+    above = plain.parent / ".kestrela.ini"
+    above.write_text("; чужой файл\n", encoding="utf-8")
+    photo = by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["id"]
+    backend.ok("add-face", photo, "[0.2, 0.2, 0.3, 0.3]", "Анна")
+    edit_catalog(plain, edit)
+    result = backend.ok("annotations-flush").value("annotationsResult")
+    assert [error["error"] for error in result["errors"]] == ["в каталоге путь к папке ведёт за пределы добавленной папки"]
+    assert above.read_text(encoding="utf-8") == "; чужой файл\n"
+
+
+@pytest.mark.parametrize("folder", ["../thumbnails", "p999-0123abcd"])
+def test_a_kept_originals_folder_that_is_not_the_photos_own_never_stands_for_its_original(backend, plain, folder):
+    """A write before which the original is not kept leaves no way back: a folder that this backend
+    never made for the photo (elsewhere, another photo's) is no kept original of it."""
+    (plain / "originals" / "p999-0123abcd").mkdir(parents=True)
+    (plain / "originals" / "p999-0123abcd" / "a.jpg").write_bytes(b"another photo's")
+    photo = by_rel(backend.ok("list").catalog["photos"])["a.jpg"]
+    first = (plain.parent / "photos" / "a.jpg").read_bytes()
+    edit_catalog(plain, f"INSERT INTO kept_originals (photo, folder, source) VALUES ({photo['id'][1:]}, '{folder}', 'a.jpg')")
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), json.dumps({"description": "море", "descriptionMode": "add"}))
+    kept = [entry for entry in backend.ok("storage-info").value("storageInfo")["entries"] if entry["kind"] == "original"]
+    assert [open(entry["path"], "rb").read() == first for entry in kept].count(True) == 1
+
+
+@pytest.mark.parametrize("payload, fault", [
+    ('{"kind":"rename","photo":1,"name":"../../c.jpg"}', "в шаге не те поля"),
+    ('{"kind":"rename","photo":"p1","name":"c.jpg"}', "в шаге не те поля"),
+    ('{"kind":"faces","createdFaces":[1]}', "в шаге не те поля"),
+    ('{"kind":"wipe"}', "неизвестный шаг"),
+])
+def test_an_undo_step_of_the_wrong_shape_is_refused_and_leaves_the_journal(backend, plain, payload, fault):
+    """A catalog edited in place: the step is not undone (a name with "/" would move the photo's file
+    out of its folder), says why in Russian, and the older steps stay reachable."""
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    backend.ok("rename-photo", photos["b.jpg"]["id"], "d.jpg")
+    edit_catalog(plain, f"INSERT INTO undo_steps (title, payload) VALUES ('переименование файла', '{payload}')")
+    answer = backend.run("undo")
+    assert answer.returncode == 1
+    assert answer.error == f"Не удалось отменить переименование файла: запись шага повреждена ({fault})."
+    assert sorted(os.listdir(plain.parent / "photos")) == ["a.jpg", "d.jpg"]
+    assert backend.ok("undo").catalog["message"] == "Отменено: переименование файла."
+    assert sorted(os.listdir(plain.parent / "photos")) == ["a.jpg", "b.jpg"]
+
+
+def test_the_records_check_refuses_what_the_applications_decoder_refuses():
+    """The same records as the application's test of this table (CatalogRecordsTableTest): the check
+    passes those the decoder reads and refuses those it refuses."""
+    from kestrela_backend.answer_records import RECORDS
+
+    samples = {"text": "текст", "integer": 7, "number": 0.25, "flag": True}
+    wrongs = {"text": [5, True, []], "integer": ["7", 0.5, True, 9.3e18], "number": ["0.25", True, {}], "flag": [1, "true"]}
+
+    def sample(spelled):
+        kind = spelled.rstrip("?")
+        return [sample(kind[1:-1])] if kind.startswith("[") else samples[kind]
+
+    def wrong(spelled):
+        kind = spelled.rstrip("?")
+        return ["x", {}, [wrong(kind[1:-1])[0]]] if kind.startswith("[") else wrongs[kind]
+
+    def judged(kind, record):
+        """What fault() says; passes(), the quick look, never passes more."""
+        fault = RECORDS.fault(kind, record)
+        assert fault is None or not RECORDS.passes(kind, record), (kind, record)
+        return fault
+
+    for kind, fields in RECORDS.table.items():
+        full = {key: sample(spelled) for key, spelled in fields.items()}
+        assert judged(kind, full) is None
+        assert judged(kind, {key: value for key, value in full.items() if not fields[key].endswith("?")}) is None
+        for key, spelled in fields.items():
+            for value in [None, *wrong(spelled)]:
+                refused = judged(kind, {**full, key: value}) is not None
+                assert refused != (value is None and spelled.endswith("?")), (kind, key, value)
+    face = {key: sample(spelled) for key, spelled in RECORDS.table["Face"].items()}
+    for person, refused in (("\ud800", True), ("\udc00x", True), ("\U0001f600", False)):
+        assert (judged("Face", {**face, "person": person}) is not None) == refused
+    # A whole number written with a fraction of zero is the same number to the application.
+    assert judged("Face", {**face, "confirmed": 1.0}) is None
