@@ -208,26 +208,32 @@ def read_metadata(photo_id, path, stamp, header=None):
 
 def derived_location(database, photo_id, record):
     """Where the file gives a point alone, the place in effect named as the catalog names it (the
-    catalog's settlement for that point, else the gazetteer's), sent beside the file's own place:
-    the names are a guess the file does not hold, which the editors write only when the user takes
-    them."""
+    catalog's settlement for that point, else the gazetteer's), sent beside the file's own place with
+    the settlement that named it (its name and centre, by which the map shows that very one): the
+    names are a guess the file does not hold, which the editors write only when the user takes them."""
     place = record.get("location")
     if not place or any(place[key] for key in SETTLEMENT_KEYS) or "latitude" not in place:
         return record
-    row = database.execute(
-        "SELECT country, city, region, latitude, longitude FROM photo_places WHERE photo = ?", (photo_id,)
-    ).fetchone()
     point = (place["latitude"], place["longitude"])
+    row = database.execute(
+        "SELECT country, city, region, latitude, longitude, settlement_latitude, settlement_longitude "
+        "FROM photo_places WHERE photo = ? AND named_from_coordinates = 1 AND settlement_latitude IS NOT NULL",
+        (photo_id,),
+    ).fetchone()
     if row and row[3] is not None and (round(row[3], 6), round(row[4], 6)) == tuple(round(value, 6) for value in point):
-        names = row[:3]
+        names, centre = row[:3], row[5:]
     else:
+        # A file changed since the catalog read it, or a place named before the catalog kept the
+        # settlement and not read again yet.
         settlement = gazetteer().nearest(*point)
         if settlement is None:
             return record
-        names = (settlement.country, settlement.name, settlement.region)
-    if not any(names):
-        return record
-    return {**record, "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))}}
+        names, centre = (settlement.country, settlement.name, settlement.region), (settlement.latitude, settlement.longitude)
+    return {
+        **record,
+        "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))},
+        "derivedSettlement": {"name": names[1], "latitude": centre[0], "longitude": centre[1]},
+    }
 
 
 def catalog_reading(database, photo_id, record):
