@@ -9,6 +9,7 @@
 #include "store/Store.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,11 @@ void FileMetadataView::addEditors(QVBoxLayout &scrolledColumn, QWidget *scrolled
     dateRow->setSpacing(14);
     m_date = new QLineEdit(m_editors);
     m_date->setPlaceholderText(QStringLiteral("ГГГГ или ДД.ММ.ГГГГ"));
+    // A field's usual width would cut its hint to "ГГГГ или ДД.ММ.…": the width of the hint, with the
+    // frame and margins the usual width allows around its own text.
+    const QFontMetrics metrics = m_date->fontMetrics();
+    m_date->setMinimumWidth(m_date->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x') +
+                            metrics.horizontalAdvance(m_date->placeholderText()));
     m_time = new QLineEdit(m_editors);
     m_time->setPlaceholderText(QStringLiteral("ЧЧ:ММ:СС"));
     dateRow->addWidget(labelledField(QStringLiteral("Дата съёмки"), m_date, m_editors), 0, Qt::AlignTop);

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 namespace {
@@ -216,5 +218,16 @@ TEST_F(FileMetadataViewTest, TextsFollowTheSheetsBaseSizeAndTheDateRowIsLevel)
                 title = label;
         ASSERT_TRUE(title);
         EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+    // The fields' hints are read whole, not "ГГГГ или ДД.ММ.…".
+    for (QLineEdit *field : {view->dateField(), view->timeField()}) {
+        QStyleOptionFrame frame;
+        frame.initFrom(field);
+        frame.rect = field->rect();
+        frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+        const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+        // Two pixels of the field's own margin on either side.
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->placeholderText()), text.width() - 4)
+            << field->placeholderText().toStdString();
     }
 }
