@@ -10,8 +10,8 @@
 // Shooting places as pins on the map. Places at the same point to five decimals share a pin; pins
 // close together on screen are drawn as one cluster that splits as the map zooms in. A click on a
 // pin or a cluster reports the places behind it. The compact form shows one photo's place with the
-// country around it, names the settlement of the place's city however small, and leaves the wheel
-// to the column it stands in.
+// country around it, names the settlement its place names however small (FeaturedSettlement), and
+// leaves the wheel to the column it stands in.
 class ShootingMap : public MapCanvas
 {
     Q_OBJECT
