@@ -5,11 +5,9 @@
 #include "files/BatchMetadataView.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/SheetHost.h"
-#include "support/CatalogFixtures.h"
-#include "support/StoreFixture.h"
+#include "support/MainWindowFixture.h"
 #include "support/WheelTurn.h"
 #include "support/WidgetTestApplication.h"
-#include "window/MainWindowController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -109,15 +107,15 @@ TEST_F(ChoiceWheelGuardTest, ChoiceControlsTakeTheWheelOnlyFromTheUsersFocus)
     EXPECT_LT(bar->value(), 100);
 }
 
-// The main window's content over a store.
-class EditorWheelTest : public StoreFixture
+// The main window's content over the fixture's store.
+class EditorWheelTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        StoreFixture::SetUp();
+        MainWindowFixture::SetUp();
         content = std::make_unique<MainWindowContent>(store(), suite(QStringLiteral("standard")),
-                                                      suite(QStringLiteral("run")), WindowServices{});
+                                                      suite(QStringLiteral("run")), services());
         content->resize(1200, 820);
     }
     void TearDown() override
@@ -125,24 +123,8 @@ protected:
         content.reset();
         QApplication::processEvents();
     }
-    SettingsSuite suite(const QString &name)
-    {
-        return std::move(*SettingsSuite::open(name, m_settings.path()));
-    }
-    ContentView &view() { return content->controller().view(); }
-    static Catalog catalog()
-    {
-        using namespace fixture;
-        Catalog catalog = Catalog::empty();
-        catalog.roots = {Root{.id = text("r1"), .path = text("/photos/Отпуск"), .online = true}};
-        catalog.photos = {photo("p1", "a.jpg"), photo("p2", "b.jpg")};
-        return catalog;
-    }
 
     std::unique_ptr<MainWindowContent> content;
-
-private:
-    QTemporaryDir m_settings;
 };
 
 // The wheel over an editor sheet: a notch at each picker's centre scrolls the editor, and so do the
@@ -189,8 +171,9 @@ TEST_F(EditorWheelTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
     // An open popup takes every wheel turn of the application; none of an earlier test may linger.
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+    ContentView &shown = content->controller().view();
     QTemporaryDir folder;
-    Catalog online = catalog();
+    Catalog online = sampleCatalog();
     online.roots.first().path = folder.path();
     content->show();
     // The window's first "list" done, the catalog is the test's.
@@ -201,8 +184,8 @@ TEST_F(EditorWheelTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
                                      .revision = QStringLiteral("r1"),
                                      .readToken = QStringLiteral("t1"),
                                      .canEdit = true});
-    view().setShowInspector(true);
-    view().setSelectedPhotoID(QStringLiteral("p1"));
+    shown.setShowInspector(true);
+    shown.setSelectedPhotoID(QStringLiteral("p1"));
     QApplication::processEvents();
     PhotoInspector *inspector = content->inspector();
     // Enabled once nothing runs in the store (a check may follow the window's first "list").
@@ -233,7 +216,7 @@ TEST_F(EditorWheelTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
     }
     one->reject();
 
-    view().setBatchMetadataDraft(BatchMetadataDraft{.photos = catalog().photos});
+    shown.setBatchMetadataDraft(BatchMetadataDraft{.photos = sampleCatalog().photos});
     QApplication::processEvents();
     QDialog *batch = lowered(content->sheets()->openSheet(WindowSheets::Sheet::batchMetadata));
     ASSERT_TRUE(batch);
