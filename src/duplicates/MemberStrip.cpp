@@ -139,6 +139,10 @@ void MemberStrip::sizeCards()
     const int height = imageHeight(viewport()->height(), texts);
     for (ComparisonImageView *image : std::as_const(m_imageViews))
         image->setFixedHeight(height);
+    // A new picture height changes what each card needs, which the strip's layout would otherwise
+    // answer from the card's height before it and squeeze the texts over the picture.
+    for (QWidget *card : std::as_const(m_cards))
+        card->updateGeometry();
     if (QWidget *strip = widget())
         strip->adjustSize();
 }

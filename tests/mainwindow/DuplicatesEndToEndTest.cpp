@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -79,6 +80,38 @@ private:
 };
 
 } // namespace
+
+// Each part of each card stands below the one before it, the picture first: the card is as tall as
+// what it holds when the search fills the finder and when the finder opens again on the stored report.
+TEST_F(DuplicatesEndToEndTest, ACardsTextsStandBelowItsPictureAfterASearchAndWhenTheFinderOpensAgain)
+{
+    const auto expectStacked = [](DuplicateBrowserView *finder) {
+        for (QWidget *card : finder->memberStrip()->cards()) {
+            QLayout *column = card->layout();
+            int above = -1;
+            for (int i = 0; i < column->count(); ++i) {
+                const QRect part = column->itemAt(i)->geometry();
+                EXPECT_GT(part.top(), above) << "part " << i;
+                above = part.bottom();
+            }
+            EXPECT_LE(above, card->height());
+        }
+    };
+    DuplicateBrowserView *finder = openFinderOnCopies();
+    ASSERT_TRUE(finder);
+    expectStacked(finder);
+
+    content->controller().view().setShowDuplicates(false);
+    ASSERT_TRUE(waitUntil([&] { return !content->sheets()->openSheet(WindowSheets::Sheet::duplicates); }));
+    content->controller().view().setShowDuplicates(true);
+    QDialog *sheet = content->sheets()->openSheet(WindowSheets::Sheet::duplicates);
+    ASSERT_TRUE(sheet);
+    finder = sheet->findChild<DuplicateBrowserView *>();
+    ASSERT_TRUE(finder);
+    ASSERT_TRUE(waitUntil([&] { return finder->memberStrip()->cards().size() == 2; }));
+    ASSERT_TRUE(waitIdle());
+    expectStacked(finder);
+}
 
 // The finder's "Крупно" opens the same viewer as the main window's, metadata editor included: the
 // description typed there is in the file.
