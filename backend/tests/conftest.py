@@ -302,6 +302,15 @@ def write_jpeg(path, size=(640, 480), color=(180, 40, 40), orientation=None, sho
     return path
 
 
+def two_photo_catalog(backend, tmp_path):
+    """Adds the folder tmp_path/photos with a red a.jpg and a green b.jpg; answers the catalog's folder."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
+    write_jpeg(folder / "b.jpg", color=(0, 200, 0))
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    return tmp_path / "catalog"
+
+
 def write_png(path, size=(300, 200), color=(20, 160, 60, 255)):
     path.parent.mkdir(parents=True, exist_ok=True)
     Image.new("RGBA", size, color).save(path, "PNG")

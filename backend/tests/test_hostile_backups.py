@@ -10,7 +10,7 @@ import sqlite3
 
 import pytest
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, two_photo_catalog, write_jpeg
 from kestrela_backend import system_log
 from kestrela_backend.backup_copies import check_copy
 from kestrela_backend.errors import CommandError
@@ -218,11 +218,7 @@ def test_pictures_of_a_copy_from_another_catalog_folder_are_named_in_this_one_an
 
 @pytest.fixture
 def plain(backend, tmp_path):
-    folder = tmp_path / "photos"
-    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
-    write_jpeg(folder / "b.jpg", color=(0, 200, 0))
-    backend.ok("scan-folders", backend.selection([str(folder)]))
-    return tmp_path / "catalog"
+    return two_photo_catalog(backend, tmp_path)
 
 
 def edit_catalog(catalog, *statements):

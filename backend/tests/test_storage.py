@@ -13,7 +13,7 @@ import time
 import pytest
 from PIL import Image
 
-from conftest import Answer, by_rel, wait_until_held, write_jpeg
+from conftest import Answer, by_rel, two_photo_catalog, wait_until_held, write_jpeg
 from kestrela_backend import system_log
 from kestrela_backend.backup_copies import backup_created, check_copy
 from kestrela_backend.errors import CommandError
@@ -21,11 +21,7 @@ from kestrela_backend.errors import CommandError
 
 @pytest.fixture
 def library(backend, tmp_path):
-    folder = tmp_path / "photos"
-    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
-    write_jpeg(folder / "b.jpg", color=(0, 200, 0))
-    backend.ok("scan-folders", backend.selection([str(folder)]))
-    return tmp_path / "catalog"
+    return two_photo_catalog(backend, tmp_path)
 
 
 def digest(path):

@@ -2,10 +2,10 @@
 
 #include "app/ApplicationQuit.h"
 #include "app/ApplicationWindows.h"
+#include "app/ChoiceWheelGuard.h"
 #include "app/KestrelaMenuBar.h"
 #include "app/MainWindow.h"
 #include "kit/AppearanceController.h"
-#include "kit/ChoiceWheelGuard.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "store/AppRuntime.h"
 #include "store/PerformanceTrace.h"

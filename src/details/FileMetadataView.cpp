@@ -9,7 +9,7 @@
 #include "store/Store.h"
 
 #include <QDialog>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +17,41 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
+
+// A field never narrower than its hint, in whatever font it is given: a field of the usual width
+// cuts "ГГГГ или ДД.ММ.ГГГГ" to "ГГГГ или ДД.ММ.…".
+class HintWideLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    QSize sizeHint() const override { return hintWide(QLineEdit::sizeHint()); }
+    QSize minimumSizeHint() const override { return hintWide(QLineEdit::minimumSizeHint()); }
+
+private:
+    QSize hintWide(QSize size) const
+    {
+        // What the style's frame takes of the width, measured on a wide field; then the two pixels
+        // the field keeps on either side of its text.
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        option.rect = QRect(0, 0, 1000, size.height());
+        const int frame = 1000 - style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
+        const QMargins margins = textMargins();
+        // The exact width, rounded up: rounded to the nearest pixel the hint may still be elided.
+        const int needed = frame + margins.left() + margins.right() + 4 +
+                           int(std::ceil(QFontMetricsF(font()).horizontalAdvance(placeholderText())));
+        size.setWidth(std::max(size.width(), needed));
+        return size;
+    }
+};
 
 QWidget *labelledField(const QString &label, QLineEdit *field, QWidget *parent)
 {
@@ -120,13 +152,8 @@ void FileMetadataView::addEditors(QVBoxLayout &scrolledColumn, QWidget *scrolled
     editors->setSpacing(14);
     auto *dateRow = new QHBoxLayout;
     dateRow->setSpacing(14);
-    m_date = new QLineEdit(m_editors);
+    m_date = new HintWideLineEdit(m_editors);
     m_date->setPlaceholderText(QStringLiteral("ГГГГ или ДД.ММ.ГГГГ"));
-    // A field's usual width would cut its hint to "ГГГГ или ДД.ММ.…": the width of the hint, with the
-    // frame and margins the usual width allows around its own text.
-    const QFontMetrics metrics = m_date->fontMetrics();
-    m_date->setMinimumWidth(m_date->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x') +
-                            metrics.horizontalAdvance(m_date->placeholderText()));
     m_time = new QLineEdit(m_editors);
     m_time->setPlaceholderText(QStringLiteral("ЧЧ:ММ:СС"));
     dateRow->addWidget(labelledField(QStringLiteral("Дата съёмки"), m_date, m_editors), 0, Qt::AlignTop);

@@ -21,6 +21,14 @@
 #include <type_traits>
 #include <utility>
 
+// Whether `earlier` is there and holds the text `text` spells. Qt compares through the same UTF-8
+// decoding fromUtf8 uses, so equal means the same text.
+inline bool sameAsEarlier(const QString *earlier, std::string_view text)
+{
+    return earlier &&
+           QAnyStringView::equal(QStringView(*earlier), QUtf8StringView(text.data(), qsizetype(text.size())));
+}
+
 inline bool readJsonValue(simdjson::dom::element json, QString &out)
 {
     std::string_view text;
@@ -184,8 +192,7 @@ inline bool readReference(simdjson::dom::element json, QString &out, const QStri
     std::string_view text;
     if (json.get_string().get(text) != simdjson::SUCCESS)
         return false;
-    if (earlier &&
-        QAnyStringView::equal(QStringView(*earlier), QUtf8StringView(text.data(), qsizetype(text.size()))))
+    if (sameAsEarlier(earlier, text))
         out = *earlier;
     else if (const QString *shared = SharedIds::current() ? SharedIds::current()->find(text) : nullptr)
         out = *shared;

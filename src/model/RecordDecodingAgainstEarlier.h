@@ -9,7 +9,6 @@
 #include "model/ParallelTasks.h"
 #include "model/RecordDecoding.h"
 
-#include <QAnyStringView>
 #include <QList>
 #include <QString>
 #include <cstring>
@@ -74,9 +73,7 @@ inline bool readJsonValue(simdjson::dom::element json, QString &out, const QStri
     std::string_view text;
     if (json.get_string().get(text) != simdjson::SUCCESS)
         return false;
-    // Qt compares through the same UTF-8 decoding fromUtf8 uses, so equal means the same text.
-    if (earlier &&
-        QAnyStringView::equal(QStringView(*earlier), QUtf8StringView(text.data(), qsizetype(text.size()))))
+    if (sameAsEarlier(earlier, text))
         out = *earlier;
     else
         out = QString::fromUtf8(text.data(), qsizetype(text.size()));

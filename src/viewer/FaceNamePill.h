@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/ElidingPushButton.h"
+#include "viewer/ElidingPushButton.h"
 #include "viewer/FaceOverlayContent.h"
 
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "app/KestrelaMenuController.h"
 
+#include "app/ChoiceWheelGuard.h"
 #include "app/MainWindow.h"
 #include "app/QuitSequence.h"
 #include "app/SettingsWindow.h"
@@ -9,7 +10,6 @@
 #include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
-#include "kit/ChoiceWheelGuard.h"
 #include "kit/ClassicPalette.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "mainwindow/HeadingPanel.h"

@@ -219,15 +219,25 @@ TEST_F(FileMetadataViewTest, TextsFollowTheSheetsBaseSizeAndTheDateRowIsLevel)
         ASSERT_TRUE(title);
         EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(text)) << text.toStdString();
     }
-    // The fields' hints are read whole, not "ГГГГ или ДД.ММ.…".
-    for (QLineEdit *field : {view->dateField(), view->timeField()}) {
-        QStyleOptionFrame frame;
-        frame.initFrom(field);
-        frame.rect = field->rect();
-        frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
-        const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
-        // Two pixels of the field's own margin on either side.
-        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->placeholderText()), text.width() - 4)
-            << field->placeholderText().toStdString();
-    }
+    // The fields' hints are read whole, not "ГГГГ или ДД.ММ.…", also in a font set after they were made.
+    const auto expectHintsWhole = [&] {
+        for (QLineEdit *field : {view->dateField(), view->timeField()}) {
+            QStyleOptionFrame frame;
+            frame.initFrom(field);
+            frame.rect = field->rect();
+            frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+            const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+            // Two pixels of the field's own margin on either side.
+            const QString hint = field->placeholderText();
+            EXPECT_EQ(field->fontMetrics().elidedText(hint, Qt::ElideRight, text.width() - 4), hint)
+                << field->font().pixelSize() << " px";
+        }
+    };
+    expectHintsWhole();
+    QFont larger = view->dateField()->font();
+    larger.setPixelSize(21);
+    view->dateField()->setFont(larger);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    expectHintsWhole();
 }

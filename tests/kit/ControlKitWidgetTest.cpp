@@ -1,28 +1,19 @@
-#include "kit/ChoiceWheelGuard.h"
 #include "kit/ClassicActionFlow.h"
 #include "kit/ClassicButtonStyle.h"
 #include "kit/ClassicToolbarRow.h"
-#include "kit/ElidingPushButton.h"
 #include "kit/PlainToolTip.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/SheetHeightFit.h"
-#include "support/WheelTurn.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSlider>
-#include <QSpinBox>
-#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -201,81 +192,6 @@ TEST_F(ControlKitTest, SegmentedChoiceShowsTheChosenSegmentSelected)
     EXPECT_EQ(chosen.size(), 1);
 }
 
-// A choice control in a scrolled column takes the wheel only once the user clicked or tabbed into it;
-// otherwise, also with the focus a window gives it by itself, the column scrolls and the value stays.
-// A scroll bar scrolls as ever.
-TEST_F(ControlKitTest, ChoiceControlsTakeTheWheelOnlyFromTheUsersFocus)
-{
-    ChoiceWheelGuard::install();
-    QScrollArea window;
-    auto *column = new QWidget;
-    auto *rows = new QVBoxLayout(column);
-    auto *combo = new QComboBox;
-    combo->addItems({QStringLiteral("Не менять"), QStringLiteral("Задать"), QStringLiteral("Очистить")});
-    auto *spin = new QSpinBox;
-    spin->setRange(0, 10);
-    auto *slider = new QSlider(Qt::Horizontal);
-    slider->setRange(0, 100);
-    auto *tabs = new QTabBar;
-    for (const char *title : {"Первая", "Вторая", "Третья"})
-        tabs->addTab(QString::fromUtf8(title));
-    const QList<QWidget *> controls{combo, spin, slider, tabs};
-    for (QWidget *control : controls) {
-        rows->addWidget(control);
-        rows->addSpacing(300);
-    }
-    window.setWidget(column);
-    window.resize(300, 400);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QApplication::processEvents();
-    const auto valueOf = [&](QWidget *control) {
-        if (control == combo)
-            return combo->currentIndex();
-        if (control == spin)
-            return spin->value();
-        if (control == slider)
-            return slider->value();
-        return tabs->currentIndex();
-    };
-    QScrollBar *bar = window.verticalScrollBar();
-    const struct
-    {
-        const char *name;
-        std::optional<Qt::FocusReason> focus;
-        bool takes;
-    } cases[] = {
-        {"no focus", std::nullopt, false},
-        {"focus the program gave", Qt::OtherFocusReason, false},
-        {"tabbed into", Qt::TabFocusReason, true},
-        {"clicked into", Qt::MouseFocusReason, true},
-    };
-    for (const auto &c : cases) {
-        for (QWidget *control : controls) {
-            SCOPED_TRACE(std::string(c.name) + " " + control->metaObject()->className());
-            // Each in the middle of its values, so a notch either way changes it.
-            combo->setCurrentIndex(1);
-            spin->setValue(5);
-            slider->setValue(50);
-            tabs->setCurrentIndex(1);
-            window.setFocus();
-            if (c.focus)
-                control->setFocus(*c.focus);
-            window.ensureWidgetVisible(control, 0, 0);
-            const int value = valueOf(control);
-            const int scrolled = bar->value();
-            // Down where the column can go on, else up.
-            turnWheel(window, control->mapTo(&window, control->rect().center()), scrolled == bar->maximum());
-            EXPECT_EQ(valueOf(control) != value, c.takes);
-            EXPECT_EQ(bar->value() != scrolled, !c.takes);
-        }
-    }
-    // The scroll bar itself.
-    bar->setValue(100);
-    turnWheel(window, bar->mapTo(&window, bar->rect().center()), true);
-    EXPECT_LT(bar->value(), 100);
-}
-
 TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
 {
     widgetTestApplication();
@@ -289,8 +205,7 @@ TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
     };
     for (const QString &text : texts) {
         // What the tooltip shows: Qt renders any tooltip that looks like markup as rich text.
-        ElidingPushButton button(text);
-        const QString tip = button.toolTip();
+        const QString tip = plainToolTip(text);
         ASSERT_TRUE(Qt::mightBeRichText(tip)) << text.toStdString();
         QTextDocument shown;
         shown.setHtml(tip);

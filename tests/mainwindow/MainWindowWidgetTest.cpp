@@ -1,7 +1,5 @@
-#include "details/FileMetadataView.h"
 #include "details/PhotoInspector.h"
 #include "duplicates/DuplicateBrowserView.h"
-#include "files/BatchMetadataView.h"
 #include "grid/CatalogErrorView.h"
 #include "grid/PhotoGridLayout.h"
 #include "grid/PhotoGridView.h"
@@ -9,7 +7,6 @@
 #include "grid/PhotosWelcomeView.h"
 #include "kit/AlertTitleWidth.h"
 #include "kit/AppearanceController.h"
-#include "kit/ChoiceWheelGuard.h"
 #include "kit/ClassicPalette.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/NameAutocomplete.h"
@@ -33,7 +30,6 @@
 #include "support/ShownButtons.h"
 #include "support/StoreFixture.h"
 #include "support/TestImages.h"
-#include "support/WheelTurn.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/FaceDrawingOverlay.h"
 #include "viewer/FaceNameEditor.h"
@@ -47,7 +43,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,15 +52,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSlider>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 #include <string_view>
@@ -152,42 +143,6 @@ bool sameRgb(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
            std::abs(a.blue() - b.blue()) <= 8;
-}
-
-// The wheel over an editor sheet: a notch at each picker's centre scrolls the editor, and so do the
-// notches that take it from its top to its end; no picker or Save button changes meanwhile.
-void wheelOverThePickers(QDialog &sheet, QScrollArea &area, QPushButton &save)
-{
-    const QList<QComboBox *> pickers = area.widget()->findChildren<QComboBox *>();
-    ASSERT_FALSE(pickers.isEmpty());
-    QList<int> chosen;
-    for (QComboBox *picker : pickers)
-        chosen.append(picker->currentIndex());
-    const bool saveEnabled = save.isEnabled();
-    QScrollBar *bar = area.verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0) << "the editor is too short to scroll";
-    ASSERT_TRUE(area.isEnabled());
-    for (QComboBox *picker : pickers) {
-        SCOPED_TRACE(picker->accessibleName().toStdString());
-        area.ensureWidgetVisible(picker, 0, 0);
-        const int before = bar->value();
-        // Down where it can go on, else up.
-        const bool up = before == bar->maximum();
-        turnWheel(sheet, picker->mapTo(&sheet, picker->rect().center()), up);
-        EXPECT_NE(bar->value(), before);
-        EXPECT_EQ(bar->value() < before, up);
-    }
-    bar->setValue(0);
-    const QPoint middle = area.viewport()->mapTo(&sheet, area.viewport()->rect().center());
-    for (int notch = 0; notch < 100 && bar->value() < bar->maximum(); ++notch) {
-        const int before = bar->value();
-        turnWheel(sheet, middle);
-        ASSERT_GT(bar->value(), before) << "notch " << notch;
-    }
-    EXPECT_EQ(bar->value(), bar->maximum());
-    for (qsizetype i = 0; i < pickers.size(); ++i)
-        EXPECT_EQ(pickers[i]->currentIndex(), chosen[i]) << pickers[i]->accessibleName().toStdString();
-    EXPECT_EQ(save.isEnabled(), saveEnabled);
 }
 
 } // namespace
@@ -1210,75 +1165,6 @@ TEST_F(MainWindowWidgetTest, TheInspectorsNamingPopoverShowsTheUnfoldedListWhole
         QApplication::processEvents();
     EXPECT_EQ(popover->height(), folded);
     popover->close();
-}
-
-// The wheel scrolls both metadata editors to their ends and turns none of their pickers, with the
-// pointer on the pickers as they pass: the one-photo editor the inspector opens and the batch editor.
-TEST_F(MainWindowWidgetTest, TheWheelScrollsTheEditorsAndNeverTurnsAPicker)
-{
-    ChoiceWheelGuard::install();
-    // An open popup takes every wheel turn of the application; none of an earlier test may linger.
-    while (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
-    QTemporaryDir folder;
-    Catalog online = catalog();
-    online.roots.first().path = folder.path();
-    content->show();
-    // The window's first "list" done, the catalog is the test's.
-    ASSERT_TRUE(waitIdle());
-    store().setData(online);
-    store().setMetadata(FileMetadata{.photoID = QStringLiteral("p1"),
-                                     .path = QStringLiteral("/photos/Отпуск/a.jpg"),
-                                     .revision = QStringLiteral("r1"),
-                                     .readToken = QStringLiteral("t1"),
-                                     .canEdit = true});
-    view().setShowInspector(true);
-    view().setSelectedPhotoID(QStringLiteral("p1"));
-    QApplication::processEvents();
-    PhotoInspector *inspector = content->inspector();
-    // Enabled once nothing runs in the store (a check may follow the window's first "list").
-    const auto edit = [&] {
-        inspector->refreshNow();
-        return qobject_cast<QAbstractButton *>(
-            inspector->control(QStringLiteral("Редактировать метаданные")));
-    };
-    ASSERT_TRUE(waitUntil([&] { return edit() && edit()->isEnabled(); }));
-    edit()->click();
-    // Each sheet made lower than its editor, so that it scrolls.
-    const auto lowered = [](QDialog *sheet) {
-        if (sheet) {
-            sheet->resize(sheet->width(), 480);
-            QApplication::processEvents();
-        }
-        return sheet;
-    };
-    QDialog *one = lowered(inspector->editorSheet());
-    ASSERT_TRUE(one);
-    // While the store works (a check may follow the window's first "list") the editors are off.
-    ASSERT_TRUE(waitIdle());
-    auto *oneView = one->findChild<FileMetadataView *>();
-    ASSERT_TRUE(oneView);
-    {
-        SCOPED_TRACE("one photo");
-        wheelOverThePickers(*one, *oneView->findChild<QScrollArea *>(), *oneView->saveButton());
-    }
-    one->reject();
-
-    view().setBatchMetadataDraft(BatchMetadataDraft{.photos = catalog().photos});
-    QApplication::processEvents();
-    QDialog *batch = lowered(content->sheets()->openSheet(WindowSheets::Sheet::batchMetadata));
-    ASSERT_TRUE(batch);
-    ASSERT_TRUE(waitIdle());
-    auto *batchView = batch->findChild<BatchMetadataView *>();
-    ASSERT_TRUE(batchView);
-    // A date and a place to set: their fields make the editor taller than its sheet.
-    for (QComboBox *picker : {batchView->dateModeMenu(), batchView->locationModeMenu()}) {
-        picker->setCurrentIndex(1);
-        Q_EMIT picker->activated(1);
-    }
-    QApplication::processEvents();
-    SCOPED_TRACE("batch");
-    wheelOverThePickers(*batch, *batchView->fields(), *batchView->saveButton());
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "kit/ClassicPalette.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/PhotoKeyboard.h"
+#include "kit/PlainToolTip.h"
 #include "kit/SuggestionDecision.h"
 #include "platform/SettingsSuite.h"
 #include "support/ManualTimerSource.h"
 #include "support/TypedText.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/ElidingPushButton.h"
 #include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceDrawingOverlay.h"
 #include "viewer/FaceNameEditor.h"
@@ -42,6 +44,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using fixture::text;
@@ -795,4 +798,23 @@ TEST_F(ViewerWidgetsTest, TheMetadataSheetHoldsTheEditorTheCompositionGivesForTh
     // A new reading refills no list and asks for no second editor.
     store().setMetadata(FileMetadata{.photoID = text("p1")});
     EXPECT_EQ(asked, fixture::texts({"p1"}));
+}
+
+// A title longer than its column neither widens the column nor is lost: the button keeps the whole
+// title as its text and shows it as a plain tooltip.
+TEST(ElidingPushButton, ALongTitleKeepsItsColumnAndStaysWholeInItsTooltip)
+{
+    widgetTestApplication();
+    const QString title = QStringLiteral("<b>Анна-Мария</b> & Константин Константинопольский");
+    QWidget column;
+    auto *rows = new QVBoxLayout(&column);
+    auto *button = new ElidingPushButton(title);
+    rows->addWidget(button);
+    column.setFixedWidth(120);
+    column.show();
+    QApplication::processEvents();
+    EXPECT_LT(button->minimumSizeHint().width(), button->fontMetrics().horizontalAdvance(title));
+    EXPECT_LE(button->width(), 120);
+    EXPECT_EQ(button->text(), title);
+    EXPECT_EQ(button->toolTip(), plainToolTip(title));
 }

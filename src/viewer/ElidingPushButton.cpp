@@ -1,4 +1,4 @@
-#include "kit/ElidingPushButton.h"
+#include "viewer/ElidingPushButton.h"
 
 #include "kit/PlainToolTip.h"
 

@@ -1,4 +1,4 @@
-#include "kit/ChoiceWheelGuard.h"
+#include "app/ChoiceWheelGuard.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
