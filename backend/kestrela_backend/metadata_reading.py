@@ -217,23 +217,26 @@ def derived_location(database, photo_id, record):
     point = (place["latitude"], place["longitude"])
     row = database.execute(
         "SELECT country, city, region, latitude, longitude, settlement_latitude, settlement_longitude "
-        "FROM photo_places WHERE photo = ? AND named_from_coordinates = 1 AND settlement_latitude IS NOT NULL",
+        "FROM photo_places WHERE photo = ?",
         (photo_id,),
     ).fetchone()
     if row and row[3] is not None and (round(row[3], 6), round(row[4], 6)) == tuple(round(value, 6) for value in point):
-        names, centre = row[:3], row[5:]
+        # The catalog's own naming of this very point. A catalog older than the settlement's centre
+        # keeps the names without it until the file is read again: the map then finds the settlement
+        # by its name, and the reading does not load the gazetteer.
+        names, centre = row[:3], row[5:] if row[5] is not None else None
     else:
-        # A file changed since the catalog read it, or a place named before the catalog kept the
-        # settlement and not read again yet.
+        # A file changed since the catalog read it.
         settlement = gazetteer().nearest(*point)
         if settlement is None:
             return record
         names, centre = (settlement.country, settlement.name, settlement.region), (settlement.latitude, settlement.longitude)
-    return {
-        **record,
-        "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))},
-        "derivedSettlement": {"name": names[1], "latitude": centre[0], "longitude": centre[1]},
-    }
+    if not any(names):
+        return record
+    record = {**record, "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))}}
+    if centre:
+        record["derivedSettlement"] = {"name": names[1], "latitude": centre[0], "longitude": centre[1]}
+    return record
 
 
 def catalog_reading(database, photo_id, record):

@@ -310,10 +310,12 @@ def test_the_reading_sends_the_settlement_that_named_a_point_as_the_catalog_keep
     changed = reading(kazan)
     assert changed["derivedLocation"]["city"] == "Иннополис"
     assert changed["derivedSettlement"] == {"name": "Иннополис", "latitude": 55.75, "longitude": 48.74}
-    # A place that does not keep its settlement is named by the gazetteer, with the settlement.
+    # A place an older catalog named before it kept the settlement keeps its names without one until
+    # the file is read again: the map finds that settlement by its name.
     edit_catalog(backend, "UPDATE photo_places SET settlement_latitude = NULL, settlement_longitude = NULL")
     again = reading(kazan)
-    assert (again["derivedLocation"]["city"], again["derivedSettlement"]) == ("Казань", centre)
+    assert again["derivedLocation"]["city"] == "Иннополис"
+    assert "derivedSettlement" not in again
 
 
 @needs_gazetteer
@@ -333,10 +335,16 @@ def test_a_place_named_before_its_settlement_was_kept_gets_it_from_the_next_sync
     assert (opened["kazan.jpg"]["city"], opened["kazan.jpg"]["namedFromCoordinates"]) == ("Казань", True)
     assert kept_settlement(backend, photos["kazan.jpg"]) == ("Казань", None, None)
     centre = kazan_settlement()
-    assert backend.ok("metadata", photos["kazan.jpg"]["id"]).value("metadata")["derivedSettlement"] == centre
+
+    def reading():
+        return backend.ok("metadata", photos["kazan.jpg"]["id"]).value("metadata")
+
+    # Until then the reading names the place as the catalog does, without the settlement's centre.
+    assert (reading()["derivedLocation"]["city"], "derivedSettlement" in reading()) == ("Казань", False)
     backend.ok("sync-files", "auto")
     assert unread_places(backend) == []
     assert kept_settlement(backend, photos["kazan.jpg"]) == ("Казань", centre["latitude"], centre["longitude"])
+    assert reading()["derivedSettlement"] == centre
     assert kept_settlement(backend, photos["named.jpg"]) == ("Свияжск", None, None)
 
 
