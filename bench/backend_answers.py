@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Measures the two answers every command pays for at archive size, each beside what the same work
 costs a program made for it: the stand-in's "list" beside `sqlite3 -json` of the rows it sends, and
-an unchanged "sync-files" beside `find -printf` over the same tree.
+an unchanged "sync-files" beside `find -printf` over the same tree; and the inspector's reading of a
+photo in that catalog.
 
 Fills two catalogs as bench/backend_road.py does (PHOTOS photos, FACES faces, PEOPLE people, a tenth
 of the photos found with a place): "read", where every photo's place was read, so every photo has a
 place record, and "unread", the same catalog as it was before places were read, where only the
 photos with a place have one. Makes the tree they name (empty sparse files of the catalogued sizes
-and times, as bench/backend_sync.py does) and the catalogs' thumbnails. Then REPEAT rounds,
-each with the load average at its start:
+and times, as bench/backend_sync.py does) and the catalogs' thumbnails, and adds to the read catalog
+a folder of two real photos ("scan-folders", not measured): one whose file holds a GPS point alone,
+named from it, and one without a place. Then REPEAT rounds, each with the load average at its start:
   list      "list" of the read catalog
   unread    "list" of the unread catalog: what "list" cost before every photo had a place record
   sync      "sync-files" of the read catalog naming the catalog the application holds, which finds
             nothing changed (a tenth of it is the interpreter's start)
+  guessed   "metadata-preview" of the photo whose place is named from its point
+  plain     "metadata-preview" of the photo without a place
   sqlite    `sqlite3 -json` of the rows "list" sends of the read catalog: photos with their folder's
             path, faces, people and place records
   find      `find ROOT -printf '%P %s %T@\\n'` over the tree
@@ -28,13 +32,14 @@ Not run by ctest; needs /usr/bin/python3 and the sqlite3 program.
 
 import argparse
 import os
+import sqlite3
 import statistics
 import subprocess
 import sys
 import time
 
 from backend_road import fill_catalog, timed_drained
-from backend_runner import catalog_arguments, children_cpu, start_backend, timed_command, work_folder
+from backend_runner import catalog_arguments, children_cpu, selection_argument, start_backend, timed_command, work_folder
 from backend_sync import UNCHANGED, answered_message, make_thumbnails, make_tree
 
 # The rows "list" sends, as the catalog holds them.
@@ -47,6 +52,24 @@ SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude
   FROM photos p LEFT JOIN photo_places pp ON pp.photo = p.id WHERE pp.photo IS NOT NULL OR p.places_read = 1
   ORDER BY p.id;
 """
+
+
+# The photos of the folder the read catalog adds: a GPS point alone (Kazan), and no place at all.
+TRIP_PHOTOS = {"точка.jpg": {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}, "без места.jpg": None}
+READINGS = {"guessed": "точка.jpg", "plain": "без места.jpg"}
+KINDS = ("list", "unread", "sync", *READINGS)
+
+
+def make_trip(folder):
+    """The real photos of TRIP_PHOTOS in folder."""
+    from PIL import Image
+
+    os.makedirs(folder)
+    for name, gps in TRIP_PHOTOS.items():
+        exif = Image.Exif()
+        if gps:
+            exif[0x8825] = gps
+        Image.new("RGB", (400, 300), (120, 90, 60)).save(os.path.join(folder, name), "JPEG", exif=exif.tobytes(), quality=90)
 
 
 def timed_program(*command):
@@ -77,6 +100,23 @@ class Backend:
         make_thumbnails(self.read)
         make_thumbnails(self.unread)
         self.state = None
+        self.readings = {}
+
+    def add_trip(self, trip, work):
+        """Adds the trip's folder to the read catalog, and learns its photos' ids."""
+        timed_command(self.resources, self.read, "scan-folders", selection_argument(work, [trip]))
+        database = sqlite3.connect(os.path.join(self.read, "catalog.sqlite"))
+        try:
+            ids = dict(database.execute("SELECT rel, id FROM photos WHERE rel IN (?, ?)", tuple(TRIP_PHOTOS)))
+        finally:
+            database.close()
+        self.readings = {kind: f"p{ids[name]}" for kind, name in READINGS.items()}
+
+    def reading(self, kind):
+        run = timed_command(self.resources, self.read, "metadata-preview", self.readings[kind])
+        if (b'"derivedLocation"' in run.output) != (kind == "guessed"):
+            raise SystemExit(f"{self.name}: the {kind} photo's reading is not as expected")
+        return run.seconds, run.cpu_seconds
 
     def warm(self):
         """Joins the kept lists and settles the catalogs, and learns the name of the read one."""
@@ -118,11 +158,14 @@ def main():
         backends = [Backend(resources, work, f"backend{number}", options, root)
                     for number, resources in enumerate([options.resources, *options.compare])]
         make_tree(os.path.join(backends[0].read, "catalog.sqlite"), root)
+        trip = os.path.join(work, "Поездка")
+        make_trip(trip)
         for backend in backends:
+            backend.add_trip(trip, work)
             backend.warm()
         database = os.path.join(backends[0].read, "catalog.sqlite")
         print(f"{options.photos} photos, every place read, a tenth with one; load {os.getloadavg()[0]:.1f}")
-        runs = {(backend.name, kind): [] for backend in backends for kind in ("list", "unread", "sync")}
+        runs = {(backend.name, kind): [] for backend in backends for kind in KINDS}
         references = {"sqlite": [], "find": []}
         for number in range(options.repeat):
             load = os.getloadavg()
@@ -130,7 +173,8 @@ def main():
             for backend in backends:
                 for kind, run in (("list", lambda: backend.listed(backend.read)),
                                   ("unread", lambda: backend.listed(backend.unread)),
-                                  ("sync", backend.synchronised)):
+                                  ("sync", backend.synchronised),
+                                  *((kind, lambda kind=kind: backend.reading(kind)) for kind in READINGS)):
                     runs[backend.name, kind].append(run())
                     line.append(f"{backend.name} {kind} {runs[backend.name, kind][-1][0] * 1000:.0f}")
             references["sqlite"].append(timed_program("sqlite3", "-json", database, LISTED_ROWS))
@@ -142,7 +186,7 @@ def main():
             print(summary(name, reference))
         for backend in backends:
             print(f"{backend.name}: {backend.resources}")
-            for kind in ("list", "unread", "sync"):
+            for kind in KINDS:
                 print("  " + summary(kind, runs[backend.name, kind]))
             lists, unread, syncs = (runs[backend.name, kind] for kind in ("list", "unread", "sync"))
             print(f"  list / unread {median_ms(lists) / median_ms(unread):.2f}x, "

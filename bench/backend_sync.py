@@ -29,7 +29,8 @@ import time
 from backend_road import fill_catalog
 from backend_runner import catalog_arguments, start_backend, timed_command, work_folder
 
-UNCHANGED = "Новых: 0, изменённых: 0, перемещённых: 0, не найдено: 0."
+# How a synchronisation that found nothing changed ends its message.
+UNCHANGED = "Изменений нет."
 
 
 def answered_message(output):

@@ -341,6 +341,15 @@ MIGRATIONS.append(Migration(12, f"""
 # file. Places read before say no until they are read again.
 MIGRATIONS.append(Migration(13, "ALTER TABLE photo_places ADD COLUMN named_from_coordinates INTEGER NOT NULL DEFAULT 0;"))
 
+# The centre of the settlement that named a place from its point, sent with the names so that the
+# map shows that very settlement. Places named before have their files read again by the next
+# synchronisation, which finds it: no reading has to load the gazetteer for them.
+MIGRATIONS.append(Migration(14, """
+    ALTER TABLE photo_places ADD COLUMN settlement_latitude REAL;
+    ALTER TABLE photo_places ADD COLUMN settlement_longitude REAL;
+    UPDATE photos SET places_read = 0 WHERE id IN (SELECT photo FROM photo_places WHERE named_from_coordinates = 1);
+    """))
+
 
 def version_faults(steps):
     """Each step that does not carry the version its place gives it (1, 2, 3 … with no gap), as

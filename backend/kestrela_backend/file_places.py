@@ -141,18 +141,24 @@ class FilePlaces:
 
 
 def named_place(row, settlements=None):
-    """A catalog row (catalog_row) with whether its names were named from its point: a point without
-    a country, city or region is given those of the settlement that names it (from `settlements`, by
-    default the process's gazetteer, loaded only here)."""
+    """A catalog row (catalog_row) with whether its names were named from its point and the centre of
+    the settlement that named them (None, None where they were not): a point without a country, city
+    or region is given those of the settlement that names it (from `settlements`, by default the
+    process's gazetteer, loaded only here)."""
     if any(row[:3]) or row[4] is None:
-        return (*row, 0)
+        return (*row, 0, None, None)
     settlement = (settlements or gazetteer()).nearest(row[4], row[5])
     if settlement is None:
-        return (*row, 0)
-    return (settlement.country, settlement.name, settlement.region, *row[3:], 1)
+        return (*row, 0, None, None)
+    return (settlement.country, settlement.name, settlement.region, *row[3:], 1, settlement.latitude, settlement.longitude)
 
 
-PLACE_COLUMNS = "photo, country, city, region, place, latitude, longitude, approximate, manual, named_from_coordinates"
+PLACE_COLUMNS = (
+    "photo, country, city, region, place, latitude, longitude, approximate, manual, named_from_coordinates, "
+    "settlement_latitude, settlement_longitude"
+)
+# One mark for each column but the photo's.
+_NAMED_ROW_MARKS = ", ".join("?" * PLACE_COLUMNS.count(","))
 
 
 def place_statements(photo, row):
@@ -160,9 +166,9 @@ def place_statements(photo, row):
     id, or (root id, rel) for a photo inserted by the same batch."""
     if isinstance(photo, tuple):
         delete = ("DELETE FROM photo_places WHERE photo = (SELECT id FROM photos WHERE root = ? AND rel = ?)", photo)
-        insert = f"INSERT INTO photo_places ({PLACE_COLUMNS}) SELECT id, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM photos WHERE root = ? AND rel = ?"
+        insert = f"INSERT INTO photo_places ({PLACE_COLUMNS}) SELECT id, {_NAMED_ROW_MARKS} FROM photos WHERE root = ? AND rel = ?"
         return [delete] + ([(insert, (*named_place(row), *photo))] if row else [])
     statements = [("DELETE FROM photo_places WHERE photo = ?", (photo,))]
     if row:
-        statements.append((f"INSERT INTO photo_places ({PLACE_COLUMNS}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", (photo, *named_place(row))))
+        statements.append((f"INSERT INTO photo_places ({PLACE_COLUMNS}) VALUES (?, {_NAMED_ROW_MARKS})", (photo, *named_place(row))))
     return statements

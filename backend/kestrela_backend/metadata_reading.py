@@ -208,26 +208,35 @@ def read_metadata(photo_id, path, stamp, header=None):
 
 def derived_location(database, photo_id, record):
     """Where the file gives a point alone, the place in effect named as the catalog names it (the
-    catalog's settlement for that point, else the gazetteer's), sent beside the file's own place:
-    the names are a guess the file does not hold, which the editors write only when the user takes
-    them."""
+    catalog's settlement for that point, else the gazetteer's), sent beside the file's own place with
+    the settlement that named it (its name and centre, by which the map shows that very one): the
+    names are a guess the file does not hold, which the editors write only when the user takes them."""
     place = record.get("location")
     if not place or any(place[key] for key in SETTLEMENT_KEYS) or "latitude" not in place:
         return record
-    row = database.execute(
-        "SELECT country, city, region, latitude, longitude FROM photo_places WHERE photo = ?", (photo_id,)
-    ).fetchone()
     point = (place["latitude"], place["longitude"])
+    row = database.execute(
+        "SELECT country, city, region, latitude, longitude, settlement_latitude, settlement_longitude "
+        "FROM photo_places WHERE photo = ?",
+        (photo_id,),
+    ).fetchone()
     if row and row[3] is not None and (round(row[3], 6), round(row[4], 6)) == tuple(round(value, 6) for value in point):
-        names = row[:3]
+        # The catalog's own naming of this very point. A catalog older than the settlement's centre
+        # keeps the names without it until the file is read again: the map then finds the settlement
+        # by its name, and the reading does not load the gazetteer.
+        names, centre = row[:3], row[5:] if row[5] is not None else None
     else:
+        # A file changed since the catalog read it.
         settlement = gazetteer().nearest(*point)
         if settlement is None:
             return record
-        names = (settlement.country, settlement.name, settlement.region)
+        names, centre = (settlement.country, settlement.name, settlement.region), (settlement.latitude, settlement.longitude)
     if not any(names):
         return record
-    return {**record, "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))}}
+    record = {**record, "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))}}
+    if centre:
+        record["derivedSettlement"] = {"name": names[1], "latitude": centre[0], "longitude": centre[1]}
+    return record
 
 
 def catalog_reading(database, photo_id, record):

@@ -13,7 +13,7 @@ import pytest
 from conftest import by_rel, resources_folder, write_jpeg
 from kestrela_backend.country_shapes import CountryShapes, Ring
 from kestrela_backend.file_places import xmp_coordinate
-from kestrela_backend.gazetteer import Gazetteer, Settlement, named_settlements
+from kestrela_backend.gazetteer import Gazetteer, Settlement, gazetteer, named_settlements
 from kestrela_backend.xmp_packet import XmpNames, XmpProperties
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
@@ -21,7 +21,7 @@ pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool i
 KAZAN_GPS = {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}  # 55.791 N, 49.117 E
 SEA_GPS = {1: "N", 2: (40.0, 0.0, 0.0), 3: "W", 4: (40.0, 0.0, 0.0)}  # the middle of the Atlantic
 EDITOR_FIELDS = ("names", "keywords", "regionNames", "shotDate", "description", "location", "exifLocation", "xmpLocation",
-                 "derivedLocation", "fileCreated")
+                 "derivedLocation", "derivedSettlement", "fileCreated")
 
 
 def have_gazetteer():
@@ -252,6 +252,100 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
     taken = place("Казань", "Россия", "Республика Татарстан", latitude=kazan["latitude"], longitude=kazan["longitude"])
     answer = write(backend, photos["kazan.jpg"]["id"], {"location": taken})
     assert "namedFromCoordinates" not in places_by_rel(answer.values("catalog")[-1])["kazan.jpg"]
+
+
+def kept_settlement(backend, photo):
+    """(city, settlement latitude, settlement longitude) of a photo's catalog place."""
+    database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    try:
+        return database.execute("SELECT city, settlement_latitude, settlement_longitude FROM photo_places WHERE photo = ?",
+                                (int(photo["id"][1:]),)).fetchone()
+    finally:
+        database.close()
+
+
+def unread_places(backend):
+    database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    try:
+        return [row[0] for row in database.execute("SELECT rel FROM photos WHERE places_read = 0 ORDER BY rel")]
+    finally:
+        database.close()
+
+
+def edit_catalog(backend, script):
+    database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    try:
+        database.executescript(script)
+    finally:
+        database.close()
+
+
+def kazan_settlement():
+    kazan = gazetteer().nearest(55.7916667, 49.1166667)
+    return {"name": "Казань", "latitude": kazan.latitude, "longitude": kazan.longitude}
+
+
+@needs_gazetteer
+def test_the_reading_sends_the_settlement_that_named_a_point_as_the_catalog_keeps_it(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "kazan.jpg", gps=KAZAN_GPS)
+    write_jpeg(folder / "named.jpg", color=(10, 200, 10), gps=KAZAN_GPS)
+    exiftool("-overwrite_original", "-XMP-photoshop:City=Свияжск", str(folder / "named.jpg"))
+    photos = by_rel(scan(backend, folder)["photos"])
+    kazan, named = photos["kazan.jpg"], photos["named.jpg"]
+    centre = kazan_settlement()
+    # The scan keeps the centre of the settlement it named the point by; a file's own names have none.
+    assert kept_settlement(backend, kazan) == ("Казань", centre["latitude"], centre["longitude"])
+    assert kept_settlement(backend, named) == ("Свияжск", None, None)
+
+    def reading(photo, command="metadata"):
+        return backend.ok(command, photo["id"]).value("metadata")
+
+    for command in ("metadata-preview", "metadata"):
+        assert reading(kazan, command)["derivedSettlement"] == centre, command
+        assert "derivedSettlement" not in reading(named, command), command
+    # The reading takes the settlement from the catalog's place, as the place list shows it.
+    edit_catalog(backend, "UPDATE photo_places SET city = 'Иннополис', settlement_latitude = 55.75, "
+                          f"settlement_longitude = 48.74 WHERE photo = {kazan['id'][1:]}")
+    changed = reading(kazan)
+    assert changed["derivedLocation"]["city"] == "Иннополис"
+    assert changed["derivedSettlement"] == {"name": "Иннополис", "latitude": 55.75, "longitude": 48.74}
+    # A place an older catalog named before it kept the settlement keeps its names without one until
+    # the file is read again: the map finds that settlement by its name.
+    edit_catalog(backend, "UPDATE photo_places SET settlement_latitude = NULL, settlement_longitude = NULL")
+    again = reading(kazan)
+    assert again["derivedLocation"]["city"] == "Иннополис"
+    assert "derivedSettlement" not in again
+
+
+@needs_gazetteer
+def test_a_place_named_before_its_settlement_was_kept_gets_it_from_the_next_synchronisation(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "kazan.jpg", gps=KAZAN_GPS)
+    write_jpeg(folder / "named.jpg", color=(10, 200, 10), gps=KAZAN_GPS)
+    write_jpeg(folder / "plain.jpg", color=(200, 200, 10))
+    exiftool("-overwrite_original", "-XMP-photoshop:City=Свияжск", str(folder / "named.jpg"))
+    photos = by_rel(scan(backend, folder)["photos"])
+    # As the release before left the catalog: the names made up, their settlement not kept.
+    edit_catalog(backend, "ALTER TABLE photo_places DROP COLUMN settlement_latitude; "
+                          "ALTER TABLE photo_places DROP COLUMN settlement_longitude; PRAGMA user_version = 13;")
+    opened = places_by_rel(backend.ok("list").catalog)
+    # Only the place made up is read again, and its names stay on the map until it is.
+    assert unread_places(backend) == ["kazan.jpg"]
+    assert (opened["kazan.jpg"]["city"], opened["kazan.jpg"]["namedFromCoordinates"]) == ("Казань", True)
+    assert kept_settlement(backend, photos["kazan.jpg"]) == ("Казань", None, None)
+    centre = kazan_settlement()
+
+    def reading():
+        return backend.ok("metadata", photos["kazan.jpg"]["id"]).value("metadata")
+
+    # Until then the reading names the place as the catalog does, without the settlement's centre.
+    assert (reading()["derivedLocation"]["city"], "derivedSettlement" in reading()) == ("Казань", False)
+    backend.ok("sync-files", "auto")
+    assert unread_places(backend) == []
+    assert kept_settlement(backend, photos["kazan.jpg"]) == ("Казань", centre["latitude"], centre["longitude"])
+    assert reading()["derivedSettlement"] == centre
+    assert kept_settlement(backend, photos["named.jpg"]) == ("Свияжск", None, None)
 
 
 @needs_gazetteer

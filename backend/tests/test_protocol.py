@@ -125,6 +125,14 @@ KEPT_VALUES = [
     (7, "photos", 1, "places_read", 1),
     (10, "roots", 1, "mount", "/"),
     (13, "photo_places", 1, "named_from_coordinates", 1),
+    (14, "photo_places", 1, "settlement_latitude", 56.85836),
+    (14, "photo_places", 1, "settlement_longitude", 35.90057),
+]
+# What a step does to the rows an older catalog holds, as (the first version whose rows it changes,
+# the step, what it does to a new catalog given the same rows): a place named from its point before
+# its settlement was kept is read again.
+CHANGED_ROWS = [
+    (13, 14, "UPDATE photos SET places_read = 0 WHERE id = 1"),
 ]
 
 
@@ -165,6 +173,9 @@ def test_a_catalog_of_every_released_version_becomes_a_new_catalog_with_its_rows
     CatalogDatabase(new.catalog).close()
     made = sqlite3.connect(os.path.join(new.catalog, "catalog.sqlite"), isolation_level=None)
     fill(made, version)
+    for first, step, statement in CHANGED_ROWS:
+        if first <= version < step:
+            made.execute(statement)
     made.close()
 
     answer, new_answer = backend.ok("list"), new.ok("list")

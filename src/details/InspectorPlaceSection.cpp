@@ -55,6 +55,7 @@ void InspectorPlaceSection::add(QVBoxLayout &column, QWidget *parent, const File
     map->setFixedHeight(150);
     map->setStyle(m_mapStyle);
     map->setPlaces({block->pin});
+    map->setNamingSettlement(block->namedBy);
     if (m_mapViewport && PlacePins::samePoints(m_mapPlaces, map->pinned().places))
         map->keepViewport(*m_mapViewport);
     QObject::connect(map, &MapCanvas::moved, map, [this, map] {

@@ -211,6 +211,7 @@ std::optional<MetadataPlaceBlock> MetadataSummary::placeBlock(const FileMetadata
     pinned.city = named.city;
     pinned.region = named.region;
     block.pin = PhotoLocation{.photo = photoID, .location = pinned};
+    block.namedBy = DerivedPlaceNames::settlement(metadata);
     return block;
 }
 

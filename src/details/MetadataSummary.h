@@ -2,6 +2,7 @@
 
 #include "model/FileMetadata.h"
 #include "model/MetadataItem.h"
+#include "model/NamedSettlement.h"
 #include "model/PhotoLocation.h"
 
 #include <QHash>
@@ -47,6 +48,8 @@ struct MetadataPlaceBlock
     QString note = {};
     // The one pin of the small map.
     PhotoLocation pin = {};
+    // The settlement that named the pin's place from its point; none where the file holds the names.
+    std::optional<NamedSettlement> namedBy = {};
 };
 
 namespace MetadataSummary {

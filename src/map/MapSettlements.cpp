@@ -45,11 +45,11 @@ QSizeF MapSettlements::labelSize(int place) const
     return {width, height};
 }
 
-int MapSettlements::placeOf(const City &city) const
+int MapSettlements::placeOf(const QString &name, GeoCoordinate centre) const
 {
-    const QPointF world = MapViewport::worldPoint(city.coordinate);
+    const QPointF world = MapViewport::worldPoint(centre);
     for (int i = 0; i < m_places.size(); ++i)
-        if (m_places[i].world == world && m_places[i].name == city.name)
+        if (m_places[i].world == world && m_places[i].name == name)
             return i;
     return -1;
 }

@@ -35,8 +35,8 @@ public:
     void paint(QPainter &painter, const MapViewport &view, bool dark, const QList<QRectF> &marks = {},
                int featured = -1) const;
     const QString &name(int place) const { return m_places[place].name; }
-    // The place of one of the gazetteer's cities; -1 when it is not among them.
-    int placeOf(const City &city) const;
+    // The place of the settlement of this name at this centre; -1 when it is not among them.
+    int placeOf(const QString &name, GeoCoordinate centre) const;
 
 private:
     struct Place

@@ -2,6 +2,7 @@
 
 #include "kit/SymbolPainter.h"
 #include "map/CitySuggestions.h"
+#include "map/FeaturedSettlement.h"
 #include "map/MapSettlements.h"
 
 #include <QPainter>
@@ -34,14 +35,18 @@ int ShootingMap::featuredSettlement() const
         const CityIndex *cities = CityGazetteer::shared().index();
         if (!settlements || !cities)
             return -1;
-        // The settlement the place's own names give, as the backend read or named them, so the map
-        // and the place's text never name two places.
         const PlacePin &pin = m_pinned.pins.first();
-        const ShootingLocation &place = pin.places.first().location;
-        const std::optional<City> city = cities->named(place.city, place.country, pin.coordinate);
-        m_featured = city ? settlements->placeOf(*city) : -1;
+        m_featured = FeaturedSettlement::of(pin.places.first().location, pin.coordinate, m_namingSettlement,
+                                            *cities, *settlements);
     }
     return *m_featured;
+}
+
+void ShootingMap::setNamingSettlement(const std::optional<NamedSettlement> &settlement)
+{
+    m_namingSettlement = settlement;
+    m_featured.reset();
+    update();
 }
 
 void ShootingMap::keepViewport(const MapViewport &viewport)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/MapCanvas.h"
+#include "model/NamedSettlement.h"
 #include "model/PlacePins.h"
 
 #include <QList>
@@ -9,8 +10,8 @@
 // Shooting places as pins on the map. Places at the same point to five decimals share a pin; pins
 // close together on screen are drawn as one cluster that splits as the map zooms in. A click on a
 // pin or a cluster reports the places behind it. The compact form shows one photo's place with the
-// country around it, names the settlement of the place's city however small, and leaves the wheel
-// to the column it stands in.
+// country around it, names the settlement its place names however small (FeaturedSettlement), and
+// leaves the wheel to the column it stands in.
 class ShootingMap : public MapCanvas
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     const QList<PlacePin> &pins() const { return m_pinned.pins; }
     const QList<PinCluster> &clusters() const { return m_clusters; }
     bool compact() const { return m_compact; }
+    // The settlement that named the compact map's place from its point, which the map names; none
+    // where the place's names are its file's own (see FeaturedSettlement).
+    void setNamingSettlement(const std::optional<NamedSettlement> &settlement);
     int featuredSettlement() const override;
 
 Q_SIGNALS:
@@ -72,6 +76,7 @@ private:
     bool m_fitPending = false;
     // The view is the pins' fit, to be made again as the map's size changes, until the user moves it.
     bool m_followsFit = false;
+    std::optional<NamedSettlement> m_namingSettlement;
     // The compact map names its place's settlement, found once the gazetteer is there.
     mutable std::optional<int> m_featured;
 };

@@ -31,6 +31,7 @@ constexpr auto fileMetadataFields = std::tuple{
     field("exifLocation", &FileMetadata::exifLocation),
     field("xmpLocation", &FileMetadata::xmpLocation),
     field("derivedLocation", &FileMetadata::derivedLocation),
+    field("derivedSettlement", &FileMetadata::derivedSettlement),
     field("cutShort", &FileMetadata::cutShort),
 };
 

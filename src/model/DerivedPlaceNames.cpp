@@ -15,6 +15,11 @@ std::optional<ShootingLocation> DerivedPlaceNames::shownPlace(const FileMetadata
     return of(metadata) ? metadata.derivedLocation : metadata.location;
 }
 
+std::optional<NamedSettlement> DerivedPlaceNames::settlement(const FileMetadata &metadata)
+{
+    return of(metadata) ? metadata.derivedSettlement : std::nullopt;
+}
+
 bool DerivedPlaceNames::shownIn(const ShootingLocation &value) const
 {
     return value.country == country && value.city == city && value.region == region;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FileMetadata.h"
+#include "model/NamedSettlement.h"
 #include "model/PhotoLocation.h"
 #include "model/ShootingLocation.h"
 
@@ -26,6 +27,8 @@ struct DerivedPlaceNames
     // The place the editors and the inspector show: the named one where the reading has it, else the
     // file's own.
     static std::optional<ShootingLocation> shownPlace(const FileMetadata &metadata);
+    // The settlement that gave the shown place its names; none where they are the file's own.
+    static std::optional<NamedSettlement> settlement(const FileMetadata &metadata);
 
     // Whether `value` still holds the names as they were guessed.
     bool shownIn(const ShootingLocation &value) const;

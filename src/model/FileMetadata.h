@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MetadataItem.h"
+#include "model/NamedSettlement.h"
 #include "model/ShootingLocation.h"
 
 #include <QList>
@@ -35,6 +36,8 @@ struct FileMetadata
     // Where `location` holds a point without names: the same place with the country, city and region
     // the backend named from the point, which the file does not hold (see DerivedPlaceNames).
     std::optional<ShootingLocation> derivedLocation = {};
+    // The settlement that gave `derivedLocation` its names.
+    std::optional<NamedSettlement> derivedSettlement = {};
     // The file ends before its picture does (a copy cut short): what it lacks shows grey.
     std::optional<bool> cutShort = {};
 };

@@ -17,6 +17,12 @@ constexpr auto placeFields = std::tuple{
 constexpr auto shootingLocationFields = std::tuple_cat(
     placeFields, std::tuple{field("replaceCoordinates", &ShootingLocation::replaceCoordinates)});
 
+constexpr auto namedSettlementFields = std::tuple{
+    field("name", &NamedSettlement::name),
+    field("latitude", &NamedSettlement::latitude),
+    field("longitude", &NamedSettlement::longitude),
+};
+
 // A photo's place is one flat object: the photo's id beside the fields of the place it holds.
 constexpr auto photoLocationFields =
     std::tuple_cat(std::tuple{reference("photo", &PhotoLocation::photo)}, placeFields,
@@ -67,6 +73,11 @@ bool decodeJson(simdjson::dom::element json, ShootingLocation &out)
     return decodeRecord(json, out, shootingLocationFields);
 }
 
+bool decodeJson(simdjson::dom::element json, NamedSettlement &out)
+{
+    return decodeRecord(json, out, namedSettlementFields);
+}
+
 void encodeJson(JsonWriter &writer, const PhotoLocation &record)
 {
     writer.beginObject();
@@ -78,4 +89,9 @@ void encodeJson(JsonWriter &writer, const PhotoLocation &record)
 void encodeJson(JsonWriter &writer, const ShootingLocation &record)
 {
     encodeRecord(writer, record, shootingLocationFields);
+}
+
+void encodeJson(JsonWriter &writer, const NamedSettlement &record)
+{
+    encodeRecord(writer, record, namedSettlementFields);
 }

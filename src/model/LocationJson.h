@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/JsonWriter.h"
+#include "model/NamedSettlement.h"
 #include "model/PhotoLocation.h"
 #include "model/ShootingLocation.h"
 
@@ -14,6 +15,8 @@ bool decodeJson(simdjson::dom::element json, PhotoLocation &out);
 bool decodeJson(simdjson::dom::element json, PhotoLocation &out, const PhotoLocation *earlier);
 bool identicalRecord(const PhotoLocation &a, const PhotoLocation &b);
 bool decodeJson(simdjson::dom::element json, ShootingLocation &out);
+bool decodeJson(simdjson::dom::element json, NamedSettlement &out);
 
 void encodeJson(JsonWriter &writer, const PhotoLocation &record);
 void encodeJson(JsonWriter &writer, const ShootingLocation &record);
+void encodeJson(JsonWriter &writer, const NamedSettlement &record);

@@ -382,6 +382,11 @@ TEST_F(DetailsEndToEndTest, TheInspectorAndTheEditorShowTheBirthTimeAndThePlaceT
     ASSERT_TRUE(map);
     ASSERT_GE(map->featuredSettlement(), 0);
     EXPECT_EQ(MapSettlements::shared()->name(map->featuredSettlement()), u"Казань"_s);
+    // The very settlement the reading says named the point.
+    const std::optional<NamedSettlement> &namedBy = store().metadata()->derivedSettlement;
+    ASSERT_TRUE(namedBy);
+    EXPECT_EQ(namedBy->name, u"Казань"_s);
+    EXPECT_EQ(map->featuredSettlement(), MapSettlements::shared()->placeOf(namedBy->name, namedBy->centre()));
     const ShootingPlaceEditor *place = view->placeEditor();
     EXPECT_EQ(place->cityField()->text(), u"Казань"_s);
     EXPECT_EQ(place->regionField()->text(), u"Республика Татарстан"_s);
@@ -403,7 +408,8 @@ TEST_F(DetailsEndToEndTest, TheInspectorAndTheEditorShowTheBirthTimeAndThePlaceT
 
 // A point alone: the inspector's place row and its small map name one settlement, the one the
 // backend named, where the nearest settlement's centre lies across a border river (Ivangorod by
-// Narva) or is a suburb's (the Eiffel Tower by Neuilly).
+// Narva) or is a suburb's (the Eiffel Tower by Neuilly), or is that of a smaller namesake (Kansas
+// City, Kansas, by Kansas City, Missouri, whose edge is nearer).
 TEST_F(DetailsEndToEndTest, TheSmallMapNamesTheSettlementThePlaceRowNames)
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
@@ -412,17 +418,23 @@ TEST_F(DetailsEndToEndTest, TheSmallMapNamesTheSettlementThePlaceRowNames)
     const struct
     {
         QString file, latitude, longitude, row, settlement;
+        // The settlement's centre, where one of its namesakes is near.
+        std::optional<GeoCoordinate> centre = std::nullopt;
     } cases[] = {
         {u"ивангород.jpg"_s, u"59.37"_s, u"28.23"_s, u"Россия, Кингисепп"_s, u"Кингисепп"_s},
         {u"эйфелева.jpg"_s, u"48.8584"_s, u"2.2945"_s, u"Франция, Париж"_s, u"Париж"_s},
         // At sea, some 70 km off the town that names the point: its dot stands just above the pin.
         {u"море.jpg"_s, u"55.5"_s, u"15.5"_s, u"Швеция, Карлскруна"_s, u"Карлскруна"_s},
+        {u"канзас.jpg"_s, u"39.10808"_s, u"-94.60683"_s, u"Соединенные Штаты, Канзас-Сити"_s,
+         u"Канзас-Сити"_s, GeoCoordinate{39.09973, -94.57857}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        photoID = addPhotoOfAnotherProgram(
-            c.file, {u"-GPS:GPSLatitude="_s + c.latitude, u"-GPS:GPSLatitudeRef=N"_s,
-                     u"-GPS:GPSLongitude="_s + c.longitude, u"-GPS:GPSLongitudeRef=E"_s});
+        const bool west = c.longitude.startsWith(u'-');
+        photoID =
+            addPhotoOfAnotherProgram(c.file, {u"-GPS:GPSLatitude="_s + c.latitude, u"-GPS:GPSLatitudeRef=N"_s,
+                                              u"-GPS:GPSLongitude="_s + c.longitude.mid(west ? 1 : 0),
+                                              u"-GPS:GPSLongitudeRef="_s + (west ? u"W"_s : u"E"_s)});
         ASSERT_FALSE(photoID.isEmpty());
         PhotoInspector inspector(store(), {});
         showPhoto(inspector);
@@ -438,6 +450,9 @@ TEST_F(DetailsEndToEndTest, TheSmallMapNamesTheSettlementThePlaceRowNames)
         const int featured = map->featuredSettlement();
         ASSERT_GE(featured, 0);
         EXPECT_EQ(MapSettlements::shared()->name(featured), c.settlement);
+        if (c.centre) {
+            EXPECT_EQ(featured, MapSettlements::shared()->placeOf(c.settlement, *c.centre));
+        }
         // The name is drawn, inside the map.
         const MapSettlements::Frame frame =
             MapSettlements::shared()->frame(map->viewport(), map->keptClear(), featured);

@@ -169,18 +169,23 @@ TEST(MetadataSummary, PlaceBlockChoosesBetweenFilePlaces)
     EXPECT_EQ(block->coordinates, t("55.751235, 49.100000"));
     EXPECT_EQ(block->note, t("Вручную")) << "manual wins over approximate";
     EXPECT_EQ(block->pin.location.latitude, 55.7512345);
+    EXPECT_FALSE(block->namedBy) << "the file's own names came from no settlement";
 
     // Whichever file point the pin stands on, it bears the names of the place row (here named from
     // the point, where the EXIF point holds no names), so the map names the settlement the row does.
     FileMetadata pointsAlone{.location = ShootingLocation{.latitude = 55.79, .longitude = 49.12},
                              .exifLocation = ShootingLocation{.latitude = 55.79, .longitude = 49.12},
                              .xmpLocation = ShootingLocation{.latitude = 55.8, .longitude = 49.1},
-                             .derivedLocation = placeAt(55.79, 49.12)};
+                             .derivedLocation = placeAt(55.79, 49.12),
+                             .derivedSettlement = NamedSettlement{t("Казань"), 55.78874, 49.12214}};
     for (const char *source : {"exif", "xmp"}) {
         const auto pinned = MetadataSummary::placeBlock(pointsAlone, t(source), t("p1"));
         ASSERT_TRUE(pinned) << source;
         EXPECT_EQ(pinned->pin.location.city, t("Казань")) << source;
         EXPECT_EQ(pinned->pin.location.country, t("Россия")) << source;
+        // With the settlement that named it, which the map names.
+        ASSERT_TRUE(pinned->namedBy) << source;
+        EXPECT_EQ(pinned->namedBy->centre(), (GeoCoordinate{55.78874, 49.12214})) << source;
     }
 
     // A choice that would change nothing is not offered: the EXIF position copied into XMP.

@@ -119,6 +119,11 @@ const QList<RecordCase> &recordCases()
          shootingLocationSample,
          {"country", "city", "region", "place", "approximate"},
          {"latitude", "longitude", "manual", "replaceCoordinates"}},
+        {"NamedSettlement",
+         reencodeAs<NamedSettlement>,
+         R"({"name":"Канзас-Сити","latitude":39.09973,"longitude":-94.57857})",
+         {"name", "latitude", "longitude"},
+         {}},
         {"MetadataItem",
          reencodeAs<MetadataItem>,
          R"({"key":"IFD0:Make","value":"Canon"})",
@@ -129,10 +134,12 @@ const QList<RecordCase> &recordCases()
          R"({"photoID":"p1","path":"/a.jpg","names":["Анна"],"keywords":["море","лето"],"regionNames":[],"shotDate":"2021-06-01","description":"Вечер","revision":"r5","format":"JPEG","readToken":"t","canEdit":true,"allTags":[{"key":"IFD0:Make","value":"Canon"}],"fileSize":9000000000,"fileModified":"2021-06-01T10:00:00","fileCreated":"2021-06-01T09:00:00","location":)" +
              shootingLocationSample + R"(,"exifLocation":)" + shootingLocationSample +
              R"(,"xmpLocation":{"country":"","city":"","region":"","place":"","approximate":false},"derivedLocation":)" +
-             shootingLocationSample + R"(})",
+             shootingLocationSample +
+             R"(,"derivedSettlement":{"name":"Казань","latitude":55.78874,"longitude":49.12214}})",
          {"photoID", "path", "names", "keywords", "regionNames"},
          {"shotDate", "description", "revision", "format", "readToken", "canEdit", "allTags", "fileSize",
-          "fileModified", "fileCreated", "location", "exifLocation", "xmpLocation", "derivedLocation"}},
+          "fileModified", "fileCreated", "location", "exifLocation", "xmpLocation", "derivedLocation",
+          "derivedSettlement"}},
         {"DecisionUpdate",
          reencodeAs<DecisionUpdate>,
          R"({"photoID":"p1","faces":[)" + faceSample +
