@@ -224,7 +224,7 @@ def derived_location(database, photo_id, record):
         # The catalog's own naming of this very point. A catalog older than the settlement's centre
         # keeps the names without it until the file is read again: the map then finds the settlement
         # by its name, and the reading does not load the gazetteer.
-        names, centre = row[:3], row[5:] if row[5] is not None else None
+        names, centre = row[:3], (row[5:] if row[5] is not None else None)
     else:
         # A file changed since the catalog read it.
         settlement = gazetteer().nearest(*point)
@@ -234,7 +234,7 @@ def derived_location(database, photo_id, record):
     if not any(names):
         return record
     record = {**record, "derivedLocation": {**place, **dict(zip(SETTLEMENT_KEYS, names))}}
-    if centre:
+    if centre is not None:
         record["derivedSettlement"] = {"name": names[1], "latitude": centre[0], "longitude": centre[1]}
     return record
 
