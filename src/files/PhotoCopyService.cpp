@@ -1,5 +1,6 @@
 #include "files/PhotoCopyService.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QMetaObject>
@@ -104,7 +105,7 @@ void PhotoCopyService::end(const PhotoCopyRun::Summary &summary)
     // The undo history ends first: its start would put "Обработка…" over the summary, and it sends
     // no status of its own.
     if (summary.copied > 0)
-        m_store.run({QStringLiteral("clear-undo")});
+        m_store.run({Command::clearUndo});
     // A result like a command's: what the store runs next waits while it is read.
     m_store.statusHold().show(summary.status(), StatusHold::Kind::result, false);
     if (!summary.errors.isEmpty())

@@ -1,5 +1,6 @@
 #include "files/PhotoTrashService.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QMetaObject>
@@ -58,7 +59,7 @@ void PhotoTrashService::end(const QString &token, const QStringList &errors)
     // The finishing command goes first (the store lets it through while files are moving), so that
     // nothing watching `recycling` finds the store idle between the move and the command that drops
     // the moved photos' records: quitting there would leave them.
-    m_store.run({QStringLiteral("photo-trash-finish"), token});
+    m_store.run({Command::photoTrashFinish, token});
     m_store.setRecycling(false);
     if (!errors.isEmpty())
         m_store.setError(errors.join(QLatin1Char('\n')));

@@ -4,6 +4,7 @@
 #include "model/DuplicateGroupsInCatalog.h"
 #include "store/AutomaticFileSync.h"
 #include "store/BackendCommand.h"
+#include "store/BackendProtocol.h"
 #include "store/CatalogChanges.h"
 #include "store/SelectionCommands.h"
 #include "store/StorageTrashGuard.h"
@@ -207,7 +208,7 @@ void BackendMessageApplier::operator()(const StorageTrashReadyMessage &ready)
                     return;
                 if (!problems.isEmpty())
                     store->setError(problems.join(QLatin1Char('\n')));
-                store->run({QStringLiteral("storage-info")});
+                store->run({Command::storageInfo});
             },
             Qt::QueuedConnection);
     });
@@ -235,7 +236,7 @@ void BackendMessageApplier::operator()(const PhotoUpdateMessage &message)
     const bool updated = std::any_of(update.photos.cbegin(), update.photos.cend(),
                                      [&](const Photo &photo) { return isShownPhoto(photo.id); });
     if (updated)
-        m_store.run({QStringLiteral("metadata"), photoID});
+        m_store.run({Command::metadata, photoID});
 }
 
 void BackendMessageApplier::operator()(const CatalogMessage &message)
@@ -272,7 +273,7 @@ void BackendMessageApplier::followChangedFile(const std::optional<Photo> &before
         return;
     // What was read is of the file as it was: nothing is shown of it while the file is read again.
     m_store.setMetadata(std::nullopt);
-    m_store.run({QStringLiteral("metadata"), before->id});
+    m_store.run({Command::metadata, before->id});
 }
 
 void BackendMessageApplier::operator()(const CatalogUnchangedMessage &message)

@@ -3,6 +3,7 @@
 #include "store/AutomaticFileSync.h"
 #include "store/BackendCommand.h"
 #include "store/BackendLaunch.h"
+#include "store/BackendProtocol.h"
 #include "store/BackendReader.h"
 #include "store/CommandQueueRules.h"
 #include "store/FileSyncYield.h"
@@ -161,7 +162,7 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
     if (!row.interruptedText.isEmpty() && end.killedBySignal) {
         if (!stoppedByStore && !m_store.error())
             reportFailure(end, false);
-        run({QStringLiteral("list"), row.interruptedText.toString()}, false);
+        run({Command::list, row.interruptedText.toString()}, false);
     } else if (!end.command.background && !end.answered && end.exitStatus != 0 && !m_store.error()) {
         reportFailure(end, stoppedByStore);
     } else if (end.command.background && !stoppedByStore && !end.answered && !end.reportedError &&
@@ -197,7 +198,7 @@ void StoreCommandQueue::reportFailure(const CommandEnd &end, bool stoppedByStore
         m_store.setStatus(QStringLiteral("Сканирование остановлено. Уже обработанные снимки сохранены."));
         // Loading the catalog again after a stopped "list" would only repeat what was stopped.
         if (BackendCommand(end.command.arguments).row().listedAgainWhenStopped)
-            run({QStringLiteral("list")}, false);
+            run({Command::list}, false);
         return;
     }
     if (!end.outputTail.isEmpty())
@@ -218,7 +219,7 @@ void StoreCommandQueue::runDeferred()
         return;
     }
     if (m_automaticSync.takeDue(!m_store.data().roots.isEmpty()))
-        run({QStringLiteral("sync-files"), QStringLiteral("auto")}, false);
+        run({Command::syncFiles, QStringLiteral("auto")}, false);
     else
         m_schedules.scheduleSuggestions();
 }
