@@ -1,6 +1,7 @@
 #include "files/PhotoCopyService.h"
 
 #include "store/BackendProtocol.h"
+#include "store/LogCategories.h"
 #include "store/Store.h"
 
 #include <QMetaObject>
@@ -34,6 +35,7 @@ void PhotoCopyService::copyPhotos(const QList<Photo> &photos)
             : std::nullopt;
     if (!folder || folder->isEmpty())
         return;
+    qCDebug(filesLog) << "copying" << photos.size() << "originals out";
     m_progress = std::make_shared<CopyCancellation>();
     m_store.setCopyingPhotos(true);
     m_store.setRecycling(true);
@@ -97,6 +99,10 @@ PhotoCopy::Conflict PhotoCopyService::askOnMainThread(const QString &existing)
 void PhotoCopyService::end(const PhotoCopyRun::Summary &summary)
 {
     m_worker.join();
+    qCDebug(filesLog).noquote() << "copy out ended:" << summary.copied << "copied," << summary.skipped
+                                << "skipped," << summary.failed << "failed"
+                                << (summary.cancelled ? "(stopped)" : "")
+                                << summary.errors.join(QStringLiteral("; "));
     m_progress.reset();
     m_store.setCopyingPhotos(false);
     m_store.setRecycling(false);

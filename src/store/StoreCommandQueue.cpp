@@ -7,10 +7,33 @@
 #include "store/BackendReader.h"
 #include "store/CommandQueueRules.h"
 #include "store/FileSyncYield.h"
+#include "store/LogCategories.h"
 #include "store/Store.h"
 #include "store/StoreSchedules.h"
 
 #include <utility>
+
+namespace {
+
+const char *placementText(CommandQueueDecision::Placement placement)
+{
+    using Placement = CommandQueueDecision::Placement;
+    switch (placement) {
+    case Placement::start:
+        return "starts";
+    case Placement::hold:
+        return "waits while photo files move";
+    case Placement::enqueue:
+        return "waits in the queue";
+    case Placement::merge:
+        return "waits in place of the queued ones of its kind";
+    case Placement::drop:
+        return "is dropped";
+    }
+    return "";
+}
+
+} // namespace
 
 StoreCommandQueue::StoreCommandQueue(Store &store, const StoreSetup &setup, StoreSchedules &schedules,
                                      AutomaticFileSync &automaticSync, FileSyncYield &yield)
@@ -38,6 +61,8 @@ void StoreCommandQueue::run(const QStringList &arguments, bool fromQueue)
     };
     const CommandQueueDecision decision =
         CommandQueueRules::decide(BackendCommand(arguments), fromQueue, state);
+    qCDebug(storeLog).noquote() << "command" << arguments.value(0) << placementText(decision.placement)
+                                << (decision.terminateRunning ? "and the running one is stopped" : "");
 
     using Placement = CommandQueueDecision::Placement;
     if (decision.placement == Placement::start) {
@@ -151,6 +176,12 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
     const BackendCommand command(end.command.arguments);
     const BackendCommand::Row &row = command.row();
     const bool clean = !end.killedBySignal && end.exitStatus == 0;
+    qCDebug(storeLog).noquote() << "command" << command.name() << "ended"
+                                << (stoppedByStore       ? "stopped by the store"
+                                    : end.killedBySignal ? "killed by a signal"
+                                    : clean              ? "cleanly"
+                                                         : "with a failure")
+                                << (end.answered ? "with its answer" : "without an answer");
 
     if (!row.answeredText.isEmpty() && end.answered && clean)
         showStatus(command, row.answeredText.toString(), StatusHold::Kind::result);
