@@ -67,7 +67,7 @@ constexpr std::array commandRows{
     Row{.name = Command::ignore, .merge = Merge::decision},
     Row{.name = Command::ignoreUnknownPhoto, .merge = Merge::decision},
 
-    // Every other command the application sends: the store treats it like any other.
+    // The commands with no fact of their own, named so that the table holds every command sent.
     Row{.name = Command::scanNew},
     Row{.name = Command::archiveRoot},
     Row{.name = Command::restoreRoot},
@@ -118,7 +118,7 @@ constexpr std::array commandRows{
     Row{.name = Command::clearUndo},
 };
 
-// Every command without a row of its own, the empty one included.
+// A name without a row (none the application sends), the empty one included.
 constexpr Row everyOtherCommand{};
 
 const Row &rowOf(const QStringList &arguments)
