@@ -18,7 +18,7 @@ is not known is never written again under the declaration (metadata_writing)."""
 from PIL import Image
 
 from . import legacy_text
-from .metadata_containers import iptc_blocks
+from .metadata_containers import Cut, iptc_blocks
 
 # CodedCharacterSet (1:90): the ISO 2022 escapes of UTF-8 and of ISO 8859-1 as the G1 set.
 CODED_CHARACTER_SET = (1, 90)
@@ -86,6 +86,17 @@ class IptcText:
         """Written in a single-byte set, with letters beyond ASCII."""
         return self.codec != "utf-8" and not self.raw.isascii()
 
+    @property
+    def searchable(self):
+        """The text as far as its reading is sure (`sure_part`)."""
+        return self.text if self.known else sure_part(self.text)
+
+
+def sure_part(text):
+    """What every reading of a text whose set is not known shares: its words of ASCII alone, which
+    read alike in every set ("В Paris" gives "Paris")."""
+    return " ".join(word for word in text.split() if word.isascii())
+
 
 def declared(found):
     """The Python codec of the set the datasets declare, or None."""
@@ -127,9 +138,12 @@ def _read(value, legacy, evidence):
 
 def datasets_of_blocks(blocks):
     """The IPTC datasets of the blocks as {(record, dataset): [bytes, …]}, each block read up to its
-    first malformed dataset (which costs only itself and those after it, as exiftool reads them)."""
+    first malformed dataset (which costs only itself and those after it, as exiftool reads them); a
+    block too large to read (`Cut`) is not read at all."""
     found = {}
     for block in blocks:
+        if isinstance(block, Cut):
+            continue
         offset = 0
         while offset + 5 <= len(block) and block[offset] == 0x1C:
             key = (block[offset + 1], block[offset + 2])
@@ -174,7 +188,10 @@ class IptcTexts:
         self.keywords = self.all(KEYWORDS)
         self.caption = next(iter(self.all(CAPTION)), None)
         self.authors = self.all(BYLINE)
-        self.place = {key: next(iter(self.all(dataset)), "") for key, dataset in self.PLACE_DATASETS.items()}
+        # The place as the editors show it, and as the catalog keeps it: without a name whose set is
+        # not known, which would be kept as if it were.
+        self.shown_place = {key: next(iter(self.all(dataset)), "") for key, dataset in self.PLACE_DATASETS.items()}
+        self.place = {key: "" if name in self.uncertain else name for key, name in self.shown_place.items()}
 
     def all(self, key):
         """The texts of one dataset, stripped, empty ones left out."""
@@ -200,25 +217,32 @@ class IptcTexts:
     def declared_utf8(self):
         return declared(self.found) == "utf-8"
 
-    def tag_values(self):
+    def tag_values(self, searchable=False):
         """{exiftool tag: value} of the free texts, as exiftool would give them had it known each
-        text's set: a list where it lists several, else the first text that is not empty."""
+        text's set: a list where it lists several, else the first text that is not empty. For a
+        search, a text whose set is not known gives only what every reading of it shares."""
         values = {}
         for (record, number), texts in self.texts.items():
             name = TEXT_DATASETS.get(number)
             if record != 2 or name is None:
                 continue
+            read = [text.searchable if searchable else text.text for text in texts]
             if number in LIST_DATASETS:
-                items = [text.text for text in texts]
-                values[f"IPTC:{name}"] = items if len(items) > 1 else items[0]
+                values[f"IPTC:{name}"] = read if len(read) > 1 else read[0]
             else:
-                values[f"IPTC:{name}"] = next((text.text for text in texts if text.text), texts[0].text)
+                values[f"IPTC:{name}"] = next((text for text in read if text), read[0])
         return values
 
-    def laid_over(self, tags):
-        """exiftool's reading (tags) with its IPTC texts read as these are."""
-        values = self.tag_values()
+    def laid_over(self, tags, searchable=False):
+        """exiftool's reading (tags) with its IPTC texts read as these are (`tag_values`)."""
+        values = self.tag_values(searchable)
         return {key: values.get(key, value) for key, value in tags.items()}
+
+    @property
+    def uncertain(self):
+        """The texts whose set is not known, as they are shown (stripped), each once."""
+        texts = (text.text.strip() for texts in self.texts.values() for text in texts if not text.known)
+        return list(dict.fromkeys(text for text in texts if text))
 
     def _legacy(self):
         """(exiftool tag or None, IptcText) of every text written in a legacy set."""
@@ -231,19 +255,11 @@ class IptcTexts:
         """Whether the exiftool tag holds a text written in a legacy set."""
         return any(name == tag for name, _text in self._legacy())
 
-    def keeps_unknown(self, assigned):
-        """Whether a write assigning {tag: [texts]} leaves a legacy text that cannot be written again
-        in UTF-8 (its set is not known, or its dataset has no name here): a text whose tag it does not
-        assign, or that it carries into what it assigns (an addition to it)."""
-        for tag, text in self._legacy():
-            if tag is not None and text.known:
-                continue
-            if tag not in assigned:
-                return True
-            old = text.text.strip()
-            if old and any(old in value for value in assigned[tag]):
-                return True
-        return False
+    def keeps_uncertain(self, assigned, additions=()):
+        """Whether a write assigning {tag: [texts]} leaves a legacy text that cannot be written again in
+        UTF-8 (its set is not known, or its dataset has no name here): one whose tag it does not assign,
+        or assigns an addition to (additions: the tags whose old texts stay before the new ones)."""
+        return any(tag is None or not text.known and (tag not in assigned or tag in additions) for tag, text in self._legacy())
 
     def legacy_tags(self, assigned):
         """{tag: [texts]} of the legacy texts a write assigning {tag: [texts]} leaves, to be written

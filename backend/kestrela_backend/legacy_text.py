@@ -18,7 +18,6 @@ too little, from the other texts of its IPTC block."""
 import functools
 import json
 import os
-import typing
 
 # The sets a text may be in: exiftool reads them, and this backend writes their texts again.
 SETS = ("cp1251", "cp1252")
