@@ -114,22 +114,22 @@ def read_texts(found):
         return {key: [IptcText(value, codec) for value in values] for key, values in found.items()
                 if key[0] == 2 and key[1] not in _NOT_TEXT}
     legacy = [value for _key, value in _texts(found) if not _utf8(value)]
-    evidence = [legacy_text.Evidence.of(value) for value in legacy]
+    evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
+    block = sum((evidence[value] for value in legacy[1:]), evidence[legacy[0]]) if legacy else None
     texts = {}
     for key, value in _texts(found):
-        texts.setdefault(key, []).append(_read(value, legacy, evidence))
+        texts.setdefault(key, []).append(_read(value, evidence.get(value), block))
     return texts
 
 
-def _read(value, legacy, evidence):
+def _read(value, own, block):
     """The text of one dataset: by its own evidence where that tells; else by the evidence of the
     whole block, which one program wrote; else in the set its own evidence leans to, not known."""
-    if value not in legacy:
+    if own is None:
         return IptcText(value, "utf-8")
     if decoded(value, "cp1251") == decoded(value, "cp1252"):
         return IptcText(value, "cp1252")  # signs both sets write alike
-    own = evidence[legacy.index(value)]
-    for weighed in (own, sum(evidence[1:], evidence[0])):
+    for weighed in (own, block):
         codec = weighed.decided()
         if codec and legacy_text.plausible(value, codec):
             return IptcText(value, codec)

@@ -102,6 +102,13 @@ def languages():
     return found
 
 
+@functools.lru_cache(maxsize=1 << 16)
+def _word_cost(word, codec):
+    """What the word costs in the language of the set that reads it best; a block of many texts
+    repeats its words."""
+    return min(language.word(word) for language in languages()[codec])
+
+
 def _sign(character, within_word):
     """What a sign beyond ASCII costs; between two letters, any but an apostrophe is one no writer
     puts there."""
@@ -123,7 +130,7 @@ def _cost(text, codec):
             word.append(character)
             continue
         if word and not all(letter.isascii() for letter in word):
-            total += min(language.word(word) for language in languages()[codec])
+            total += _word_cost("".join(word), codec)
             charged += len(word) + 1
         if not character.isascii():
             total += _sign(character, bool(word) and text[index + 1].isalpha())
