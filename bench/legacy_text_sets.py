@@ -5,8 +5,9 @@ are installed, the general detectors Debian packages (charset-normalizer, charde
 
 Each case is a text written in a single-byte set without a declaration, perhaps beside other texts
 of its IPTC block. A reading is right when it gives the text as written (or, for a case the table
-calls uncertain, when it says it cannot tell); wrong when it gives another text as known; a miss
-when it leaves uncertain a text the table says can be told. A detector that only names a set (no
+calls uncertain, when it says it cannot tell); a misreading when it gives another text as known; a
+guess when it gives the text as known where the table says nothing tells its set (right by luck: the
+other reading was as likely); a miss when it leaves uncertain a text the table says can be told. A detector that only names a set (no
 "cannot tell") is uncertain below its own confidence of one half.
 
     python3 bench/legacy_text_sets.py [--backend DIR] [--list]
@@ -95,8 +96,9 @@ def readers(backend):
 
 
 def score(read, table):
-    """(right, wrong, missed, the cases not read right)."""
-    right = wrong = missed = 0
+    """(right, misread, guessed, missed, the cases not read right): a misreading gives another text
+    as known; a guess gives the text as known where the table says nothing can tell its set."""
+    right = misread = guessed = missed = 0
     faults = []
     for case in table:
         reading = read(case)
@@ -105,10 +107,12 @@ def score(read, table):
             continue
         if reading is None:
             missed += 1
+        elif reading == case["text"]:
+            guessed += 1
         else:
-            wrong += 1
+            misread += 1
         faults.append((case, reading))
-    return right, wrong, missed, faults
+    return right, misread, guessed, missed, faults
 
 
 def main():
@@ -118,8 +122,9 @@ def main():
     options = parser.parse_args()
     table = cases()
     for name, read in readers(options.backend).items():
-        right, wrong, missed, faults = score(read, table)
-        print(f"{name:20} right {right:3} of {len(table)}   wrong readings {wrong:3}   left uncertain {missed:3}")
+        right, misread, guessed, missed, faults = score(read, table)
+        print(f"{name:20} right {right:3} of {len(table)}   misread {misread:3}   guessed on weak evidence {guessed:3}"
+              f"   left uncertain {missed:3}")
         if options.list:
             for case, reading in faults:
                 block = f" beside {[text for text, _ in case['block']]}" if case.get("block") else ""

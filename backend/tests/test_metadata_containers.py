@@ -11,6 +11,7 @@ from PIL import Image
 
 from conftest import by_rel, iptc_dataset, with_jpeg_iptc, write_jpeg
 from exiftool_listings import EXIFTOOL, iptc_datasets
+from heif_writer import have_heif_encoder, write_heic
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
@@ -31,11 +32,17 @@ IPTC = ["-IPTC:CodedCharacterSet=UTF8", "-IPTC:Keywords=зима", "-IPTC:By-lin
 READ_ALIKE = ("description", "keywords", "names", "shotDate", "location")
 
 
-@pytest.mark.parametrize("extension, iptc", [(".jpg", True), (".tif", True), (".png", True), (".gif", False), (".webp", False)])
+@pytest.mark.parametrize("extension, iptc", [(".jpg", True), (".tif", True), (".png", True), (".gif", False), (".webp", False),
+                                             (".heic", False)])
 def test_the_quick_and_the_full_reading_agree_in_every_container(backend, tmp_path, extension, iptc):
     path = tmp_path / "photos" / f"photo{extension}"
     path.parent.mkdir()
-    Image.new("RGB", (120, 90), (30, 90, 150)).save(path)
+    if extension == ".heic":
+        if not have_heif_encoder():
+            pytest.skip("libheif has no HEVC encoder here")
+        write_heic(path, size=(120, 90))
+    else:
+        Image.new("RGB", (120, 90), (30, 90, 150)).save(path)
     subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", *XMP_AND_IPTC, *(IPTC if iptc else []), str(path)], check=True)
     photo = by_rel(backend.ok("scan-folders", backend.selection([str(path.parent)])).catalog["photos"])[path.name]
     quick, full = readings(backend, photo["id"])
