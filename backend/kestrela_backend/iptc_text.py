@@ -191,7 +191,8 @@ class IptcTexts:
         # The place as the editors show it, and as the catalog keeps it: without a name whose set is
         # not known, which would be kept as if it were.
         self.shown_place = {key: next(iter(self.all(dataset)), "") for key, dataset in self.PLACE_DATASETS.items()}
-        self.place = {key: "" if name in self.uncertain else name for key, name in self.shown_place.items()}
+        uncertain = set(self.uncertain)
+        self.place = {key: "" if name in uncertain else name for key, name in self.shown_place.items()}
 
     def all(self, key):
         """The texts of one dataset, stripped, empty ones left out."""

@@ -218,10 +218,11 @@ def read_metadata(photo_id, path, stamp, header=None):
     for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
         if place:
             metadata[key] = place
-    if header.iptc.uncertain:
+    uncertain = header.iptc.uncertain
+    if uncertain:
         # IPTC texts whose set could not be told, as shown: the editors say so beside them, and
         # neither a write nor the catalog's search takes them as read.
-        metadata["uncertainTexts"] = header.iptc.uncertain
+        metadata["uncertainTexts"] = uncertain
     return metadata
 
 
