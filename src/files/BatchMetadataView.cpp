@@ -7,6 +7,7 @@
 #include "kit/SheetCloseLock.h"
 #include "kit/StoreErrorAlert.h"
 #include "map/ShootingPlaceEditor.h"
+#include "model/UncertainTexts.h"
 #include "store/BackendProtocol.h"
 #include "store/OwnCommandStatus.h"
 #include "store/Store.h"
@@ -114,6 +115,11 @@ void BatchMetadataView::addTitle(QVBoxLayout &column)
         m_fileName = SheetText::label(SheetText::lastComponent(m_draft.photos.first().rel), 17, this);
         m_fileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column.addWidget(m_fileName);
+        // Shown once the photo's reading finds texts of an unknown character set in it.
+        m_uncertainNote = SheetText::label(QString(), 13, this, QFont::Normal, SheetText::Tone::secondary);
+        m_uncertainNote->setObjectName(QStringLiteral("uncertainTexts"));
+        m_uncertainNote->hide();
+        column.addWidget(m_uncertainNote);
     }
 }
 
@@ -291,6 +297,13 @@ void BatchMetadataView::refresh()
     m_status->setText(m_saveStatus->shown() ? m_saveStatus->text() : m_store.status());
     m_close->setEnabled(!busy);
     m_save->setEnabled(m_form.canSave(busy));
+    if (m_uncertainNote) {
+        const std::optional<FileMetadata> &metadata = m_store.metadata();
+        if (metadata && metadata->photoID == m_draft.photos.first().id) {
+            m_uncertainNote->setText(UncertainTexts::note(*metadata));
+            m_uncertainNote->setVisible(!m_uncertainNote->text().isEmpty());
+        }
+    }
 }
 
 void BatchMetadataView::showProgress()
