@@ -50,7 +50,7 @@ def test_scan_catalogues_images_by_content(backend, tmp_path):
 
     for photo in photos.values():
         with Image.open(photo["thumb"]) as thumbnail:
-            assert thumbnail.format == "JPEG"
+            assert thumbnail.format == "WEBP" and photo["thumb"].endswith(".webp")
             assert max(thumbnail.size) <= 500
             assert (thumbnail.width >= thumbnail.height) == (photo["width"] >= photo["height"])
 
