@@ -10,7 +10,8 @@ round times, in this order and on the same cores (--cores, inherited by every pr
   import   the stand-in's "scan-folders" of the whole tree into a fresh catalog, as the application
            starts it; with the time until its first catalog answer (the window's first photos)
   touched  "sync-files" after TOUCHED files had their modification time moved, naming the catalog
-           the application holds, as the application starts a check
+           the application holds, as the application starts a check; after one check that finds
+           nothing changed (untimed), as the application's start-up check leaves a catalog
 Wall and CPU time (the process and all its children) for each, the import's CPU over the floor's,
 and the thumbnails' size per photo; the face pass is off throughout (no Node), as when Kestrela was
 measured beside other photo managers. With --compare, another backend (a build's share/kestrela, or a
@@ -165,8 +166,9 @@ def main():
                 wall, cpu, first, catalogs, answer = timed_import(resources, catalog, selection)
                 thumbnails, made = thumbnail_bytes(catalog)
                 state = answer.get("catalogState")
-                touch(touched, round_number)
                 arguments = ["sync-files", *(["--catalog-state", state] if state else [])]
+                timed_command(resources, catalog, *arguments)
+                touch(touched, round_number)
                 sync = timed_command(resources, catalog, *arguments)
                 line = results[resources]
                 line.setdefault("import", []).append((wall, cpu))

@@ -163,10 +163,11 @@ def upright_rgb(image, orientation):
 
 
 # How a picture is written, by its name's suffix: WebP at this quality holds what the grid's largest
-# cards show on a screen of twice the density in half a JPEG's bytes; the fastest of its methods but
-# one, since every photo of a first import is written. Face pictures stay JPEG.
+# cards show on a screen of twice the density in half a JPEG's bytes; its fastest method, since every
+# photo of an import and of a check is written (a slower one saves a few per cent of the bytes for
+# twice the time). Face pictures stay JPEG.
 PICTURE_FORMATS = {
-    ".webp": ("WEBP", {"quality": 75, "method": 1}),
+    ".webp": ("WEBP", {"quality": 75, "method": 0}),
     ".jpg": ("JPEG", {"quality": 82}),
 }
 

@@ -319,9 +319,12 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     answer = Answer(process.returncode, stdout)
     assert answer.returncode == 0 and not answer.values("error"), answer.messages
     catalogs = answer.values("catalog")
-    assert len(catalogs) >= 2
+    # Counted and compared before asserting: the catalogs are too large for the test runner to show.
+    sent = len(catalogs)
+    assert sent >= 2
     early = catalogs[0]
-    assert 1 <= len(early["photos"]) < count
+    shown = len(early["photos"])
+    assert 1 <= shown < count
     # No message: the status line goes on showing the add's progress.
     assert early["message"] == ""
     assert [root["path"] for root in early["roots"]] == [str(folder)]
@@ -336,6 +339,8 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     alone = Backend(tmp_path / "alone", tmp_path)
     single = alone.ok("scan-folders", alone.selection([str(folder)])).values("catalog")[-1]
     assert len([place for place in single["locations"] if place["city"]]) == 1
-    assert _comparable(catalogs[-1], backend.catalog) == _comparable(single, alone.catalog)
+    same_as_alone = _comparable(catalogs[-1], backend.catalog) == _comparable(single, alone.catalog)
+    assert same_as_alone
     listed = backend.ok("list").catalog
-    assert _comparable({**catalogs[-1], "message": ""}, backend.catalog) == _comparable(listed, backend.catalog)
+    same_as_listed = _comparable({**catalogs[-1], "message": ""}, backend.catalog) == _comparable(listed, backend.catalog)
+    assert same_as_listed
