@@ -6,7 +6,8 @@ screen of twice the density.
 Over every STEP-th photo of the tree of bench/photo_tree.py (made once under TREE), and of any
 further image files given (real photographs: --also FILE…), each photo is decoded and reduced as
 the stand-in does (its own decoded_thumbnail), written as it writes thumbnails now (write_thumbnail)
-and as JPEG at quality 82, and both are scaled as the grid scales a thumbnail into the largest
+and as JPEG at quality 82 (their bytes, and the file system's blocks they take in the work
+folder), and both are scaled as the grid scales a thumbnail into the largest
 card's picture frame at a pixel ratio of 2 (246 × 169 points: 492 × 338 pixels, the aspect kept,
 area-averaged). Printed: the bytes per photo of each and their ratio; the mean and 99th percentile
 of the per-pixel difference (0–255, every channel) between the two as shown; and each one's PSNR
@@ -18,7 +19,6 @@ against the photo itself reduced to the same size without any encoding. Not run 
 """
 
 import argparse
-import io
 import os
 import statistics
 import sys
@@ -49,8 +49,14 @@ def psnr(a, b):
     return 99.0 if error == 0 else 10 * numpy.log10(255 ** 2 / error)
 
 
+def on_disk(path):
+    """The bytes the file takes on its file system, whole blocks."""
+    return os.stat(path).st_blocks * 512
+
+
 def measure(path, work, probe):
-    """(bytes now, bytes before, mean difference, 99th percentile, PSNR now, PSNR before) of one photo."""
+    """(bytes now, bytes before, mean difference, 99th percentile, PSNR now, PSNR before, blocks' bytes
+    now, blocks' bytes before) of one photo."""
     import numpy
     from PIL import Image
 
@@ -58,7 +64,7 @@ def measure(path, work, probe):
     reduced = probe.decoded_thumbnail(path, head, probe.default_guard())[0]
     now_path = os.path.join(work, "ab", "ab" + "0" * 22 + probe.PHOTO_PICTURE_SUFFIX)
     probe.write_thumbnail(reduced, now_path, work)
-    before = io.BytesIO()
+    before = os.path.join(work, "before.jpg")
     reduced.save(before, "JPEG", quality=82)
     with Image.open(now_path) as picture:
         now = shown(picture)
@@ -66,15 +72,17 @@ def measure(path, work, probe):
         earlier = shown(picture)
     source = shown(reduced)
     difference = numpy.abs(now - earlier)
-    return (os.path.getsize(now_path), before.tell(), float(difference.mean()), float(numpy.percentile(difference, 99)),
-            psnr(now, source), psnr(earlier, source))
+    return (os.path.getsize(now_path), os.path.getsize(before), float(difference.mean()),
+            float(numpy.percentile(difference, 99)), psnr(now, source), psnr(earlier, source), on_disk(now_path),
+            on_disk(before))
 
 
 def report(title, rows):
     now = statistics.mean(row[0] for row in rows)
     before = statistics.mean(row[1] for row in rows)
+    blocks = sum(row[6] for row in rows) / sum(row[7] for row in rows)
     print(f"{title}: {len(rows)} photos, {now / 1000:.1f} KB a photo against {before / 1000:.1f} KB "
-          f"({now / before:.2f}×); as shown, differing by {statistics.mean(row[2] for row in rows):.2f} on average "
+          f"({now / before:.2f}×; {blocks:.2f}× in the file system's blocks); as shown, differing by {statistics.mean(row[2] for row in rows):.2f} on average "
           f"(99th percentile {statistics.mean(row[3] for row in rows):.1f}); PSNR against the photo "
           f"{statistics.mean(row[4] for row in rows):.1f} dB against {statistics.mean(row[5] for row in rows):.1f} dB")
 

@@ -167,7 +167,7 @@ def upright_rgb(image, orientation):
 # photo of an import and of a check is written (a slower one saves a few per cent of the bytes for
 # twice the time). Face pictures stay JPEG.
 PICTURE_FORMATS = {
-    ".webp": ("WEBP", {"quality": 75, "method": 0}),
+    ".webp": ("WEBP", {"quality": 70, "method": 0}),
     ".jpg": ("JPEG", {"quality": 82}),
 }
 
