@@ -13,13 +13,16 @@ from .root_paths import stored_folder_fits
 
 # The subfolder of the thumbnail folder that holds the pictures of faces.
 FACE_FOLDER = "faces"
-# "<thumbnails>/ab/ab…(24 hex digits).jpg": named after the photo's file and stamp (image_probe) or at
-# random (thumbnail_repair), the subfolder being the name's first two digits. Matched on the path's
-# end, which is as long as the pattern.
-_PHOTO_PICTURE = re.compile(r"/(([0-9a-f]{2})/\2[0-9a-f]{22}\.jpg)")
+# What a photo thumbnail is written as: WebP, half the bytes of a JPEG that looks the same on the
+# grid's largest cards. Those made before are JPEG and stay as they are.
+PHOTO_PICTURE_SUFFIX = ".webp"
+# "<thumbnails>/ab/ab…(24 hex digits).webp" (".jpg" before): named after the photo's file and stamp
+# (image_probe) or at random (thumbnail_repair), the subfolder being the name's first two digits.
+# Matched on the path's end, which is as long as the pattern.
+_PHOTO_PICTURE = re.compile(r"/(([0-9a-f]{2})/\2[0-9a-f]{22}\.(?:jpg|webp))\Z")
 # "<thumbnails>/faces/(24 hex digits).jpg", named at random (face_thumbnails).
-_FACE_PICTURE = re.compile("/(" + re.escape(FACE_FOLDER) + r"/[0-9a-f]{24}\.jpg)")
-_PICTURE_LENGTH = {False: len("/ab/") + 24 + len(".jpg"), True: len(f"/{FACE_FOLDER}/") + 24 + len(".jpg")}
+_FACE_PICTURE = re.compile("/(" + re.escape(FACE_FOLDER) + r"/[0-9a-f]{24}\.jpg)\Z")
+_PICTURE_LENGTH = {False: len("/ab/") + 24 + len(".webp"), True: len(f"/{FACE_FOLDER}/") + 24 + len(".jpg")}
 # "p<photo id>-(8 hex digits)" under "originals/" (kept_originals).
 _ORIGINAL_FOLDER = re.compile(r"p([1-9][0-9]*)-[0-9a-f]{8}")
 # 24 hex digits under "lists/" (record_blocks).
@@ -49,7 +52,7 @@ def photo_file(root_path, rel):
 
 
 def _picture_end(path, face):
-    return (_FACE_PICTURE if face else _PHOTO_PICTURE).fullmatch(path, max(0, len(path) - _PICTURE_LENGTH[face]))
+    return (_FACE_PICTURE if face else _PHOTO_PICTURE).search(path, max(0, len(path) - _PICTURE_LENGTH[face]))
 
 
 def picture_fits(path, face=False):
@@ -58,7 +61,7 @@ def picture_fits(path, face=False):
 
 
 def picture_place(path, face=False):
-    """The picture's subfolder and name ("ab", "ab….jpg") where path ends as a photo thumbnail (a
+    """The picture's subfolder and name ("ab", "ab….webp") where path ends as a photo thumbnail (a
     face picture with face) of this backend ends, else None."""
     match = _picture_end(path, face) if isinstance(path, str) else None
     return tuple(match.group(1).split("/")) if match else None

@@ -6,6 +6,7 @@ import os
 from .catalog_content import PAYLOAD_LIMIT, stored_json
 from .face_pass import find_faces_after
 from .file_sync import FileSync
+from .interim_catalogs import InterimCatalogs
 from .photo_import import ImportTask, PhotoImport
 from .root_paths import folder_conflict, normalized_folder
 from .thumbnail_repair import ThumbnailRepair
@@ -64,9 +65,12 @@ def scan_folders(context):
         if all(target[0] != row[0] for target in targets):
             targets.append((row[0], path))
     importer = _importer(context)
+    folders = [(path, _new_file_tasks(context, root_id, path)) for root_id, path in targets]
+    # Sent without a message, so the status line keeps the add's progress.
+    interim = InterimCatalogs(context.send_catalog, sum(len(tasks) for _path, tasks in folders))
     added = moved = 0
-    for root_id, path in targets:
-        counts = importer.run(_new_file_tasks(context, root_id, path), f"Добавляю «{_folder_name(path)}»")
+    for path, tasks in folders:
+        counts = importer.run(tasks, f"Добавляю «{_folder_name(path)}»", saved=interim.saved)
         added += counts.added
         moved += counts.moved
     if notices:

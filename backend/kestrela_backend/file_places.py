@@ -7,7 +7,7 @@ from the proposals, which is written to XMP only, never as the photo's EXIF posi
 
 import re
 
-from .gazetteer import gazetteer
+from .gazetteer import Settlement, gazetteer
 from .xmp_packet import XmpNames, XmpProperties
 
 MANUAL = "MANUAL"
@@ -153,6 +153,34 @@ def named_place(row, settlements=None):
     return (settlement.country, settlement.name, settlement.region, *row[3:], 1, settlement.latitude, settlement.longitude)
 
 
+class CataloguedNames:
+    """The settlements a catalog already named points after, so that reading a photo again whose point
+    the catalog named before (a file touched, a check after an edit elsewhere) needs no gazetteer:
+    loading it costs more than a small check's whole work. Any other point is named by the
+    gazetteer, loaded at its first."""
+
+    def __init__(self, database):
+        self._database = database
+        self._named = None
+
+    def nearest(self, latitude, longitude):
+        if self._named is None:
+            self._named = {}
+            # Only rows that kept the settlement's centre can answer as the gazetteer would.
+            for point_latitude, point_longitude, country, city, region, centre_latitude, centre_longitude in self._database.execute(
+                "SELECT latitude, longitude, country, city, region, settlement_latitude, settlement_longitude "
+                "FROM photo_places WHERE named_from_coordinates = 1 "
+                "AND settlement_latitude IS NOT NULL AND settlement_longitude IS NOT NULL"
+            ):
+                self._named.setdefault(
+                    (point_latitude, point_longitude), Settlement(city, region, country, centre_latitude, centre_longitude)
+                )
+        point = (latitude, longitude)
+        if point not in self._named:
+            self._named[point] = gazetteer().nearest(latitude, longitude)
+        return self._named[point]
+
+
 PLACE_COLUMNS = (
     "photo, country, city, region, place, latitude, longitude, approximate, manual, named_from_coordinates, "
     "settlement_latitude, settlement_longitude"
@@ -161,14 +189,15 @@ PLACE_COLUMNS = (
 _NAMED_ROW_MARKS = ", ".join("?" * PLACE_COLUMNS.count(","))
 
 
-def place_statements(photo, row):
+def place_statements(photo, row, settlements=None):
     """The statements that make `row` (catalog_row) the catalog's place of a photo; `photo` is its
-    id, or (root id, rel) for a photo inserted by the same batch."""
+    id, or (root id, rel) for a photo inserted by the same batch; a point alone named as named_place
+    names it."""
     if isinstance(photo, tuple):
         delete = ("DELETE FROM photo_places WHERE photo = (SELECT id FROM photos WHERE root = ? AND rel = ?)", photo)
         insert = f"INSERT INTO photo_places ({PLACE_COLUMNS}) SELECT id, {_NAMED_ROW_MARKS} FROM photos WHERE root = ? AND rel = ?"
-        return [delete] + ([(insert, (*named_place(row), *photo))] if row else [])
+        return [delete] + ([(insert, (*named_place(row, settlements), *photo))] if row else [])
     statements = [("DELETE FROM photo_places WHERE photo = ?", (photo,))]
     if row:
-        statements.append((f"INSERT INTO photo_places ({PLACE_COLUMNS}) VALUES (?, {_NAMED_ROW_MARKS})", (photo, *named_place(row))))
+        statements.append((f"INSERT INTO photo_places ({PLACE_COLUMNS}) VALUES (?, {_NAMED_ROW_MARKS})", (photo, *named_place(row, settlements))))
     return statements

@@ -15,6 +15,7 @@ from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
 from .heif_reader import is_heif, read_heif
 from .iptc_text import IptcTexts, datasets
 from .metadata_containers import xmp_packets
+from .catalog_paths import PHOTO_PICTURE_SUFFIX
 from .leftovers import journal_thumbnail, partial_thumbnail
 from .os_errors import reason
 from .xmp_packet import date_created
@@ -142,7 +143,7 @@ def orientation_of(exif):
 def thumbnail_path(thumbnail_folder, path, stamp):
     # Named after the file and its stamp, so a changed file gets a new thumbnail path.
     name = hashlib.sha1(f"{path}\0{stamp}".encode("utf-8")).hexdigest()[:24]
-    return os.path.join(thumbnail_folder, name[:2], name + ".jpg")
+    return os.path.join(thumbnail_folder, name[:2], name + PHOTO_PICTURE_SUFFIX)
 
 
 def upright_rgb(image, orientation):
@@ -161,15 +162,26 @@ def upright_rgb(image, orientation):
     return image
 
 
+# How a picture is written, by its name's suffix: WebP at this quality holds what the grid's largest
+# cards show on a screen of twice the density in half a JPEG's bytes; its fastest method, since every
+# photo of an import and of a check is written (a slower one saves a few per cent of the bytes for
+# twice the time). Face pictures stay JPEG.
+PICTURE_FORMATS = {
+    ".webp": ("WEBP", {"quality": 70, "method": 0}),
+    ".jpg": ("JPEG", {"quality": 82}),
+}
+
+
 def write_thumbnail(image, target, thumbnail_folder):
-    """Writes the thumbnail as JPEG through a partial file, so that no half-written thumbnail
-    ever has its final name. Journalled first, so one whose photo or face a killed command never
-    committed is swept by the next."""
+    """Writes the picture in the format its name says (PICTURE_FORMATS) through a partial file, so
+    that no half-written picture ever has its final name. Journalled first, so one whose photo or
+    face a killed command never committed is swept by the next."""
+    kind, options = PICTURE_FORMATS[os.path.splitext(target)[1]]
     journal_thumbnail(thumbnail_folder, target)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     temporary = partial_thumbnail(thumbnail_folder)
     try:
-        image.save(temporary, "JPEG", quality=82)
+        image.save(temporary, kind, **options)
         os.replace(temporary, target)
     except BaseException:
         if os.path.lexists(temporary):

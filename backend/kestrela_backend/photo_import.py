@@ -6,14 +6,6 @@ from .file_names import named_like_photo
 from .test_hold import hold_after_first_file
 
 
-def _place_statements(key, place):
-    # The gazetteer and the XMP reader behind it are loaded only once a file is read: a check that
-    # finds nothing new does without them.
-    from .file_places import place_statements
-
-    return place_statements(key, place)
-
-
 class ImportTask:
     """One file to read: a new file (photo_id None) or a catalogued one that changed."""
 
@@ -76,8 +68,10 @@ class PhotoImport:
         # a transaction of its own with write_into().
         self.deferred = deferred
         self._statements = []
+        self._unsaved_photos = 0
         self._dropped_thumbnails = []
         self._last_flush = time.monotonic()
+        self._names = None
         # Photos whose file was not found, by content signature: a new file with the
         # same signature is the same photo moved, and keeps its id, albums and names.
         self._move_candidates = {}
@@ -108,7 +102,9 @@ class PhotoImport:
         """Those of photo_ids that no new file was found for."""
         return [photo_id for photo_id in photo_ids if photo_id not in self._settled]
 
-    def run(self, tasks, progress_text, should_stop=lambda: False):
+    def run(self, tasks, progress_text, should_stop=lambda: False, saved=None):
+        """Reads the tasks' files and records them; `saved(photos)`, when given, is called after each
+        batch written while files remain to be read, with the photos the batch held."""
         counts = ImportCounts()
         # Files found by a walk of the folder always lie in it; a photo the catalog names no file of
         # its folder for (a catalog edited elsewhere) is not read.
@@ -126,7 +122,10 @@ class PhotoImport:
             if self.deferred:
                 continue
             if len(self._statements) >= self.BATCH_SIZE or time.monotonic() - self._last_flush > self.BATCH_SECONDS:
+                photos = self._unsaved_photos
                 self.flush()
+                if saved is not None and photos and done < total:
+                    saved(photos)
         if not self.deferred:
             self.flush()
         counts.stopped = done < total
@@ -159,10 +158,11 @@ class PhotoImport:
         place = result.get("place")
         if task.photo_id is not None:
             self._statements.append((f"UPDATE photos SET {self.UPDATE_FIELDS} WHERE id = ?", values + (task.photo_id,)))
-            self._statements += _place_statements(task.photo_id, place)
+            self._statements += self._place_statements(task.photo_id, place)
             if task.old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(task.old_thumb)
             counts.updated += 1
+            self._unsaved_photos += 1
             return
         candidate = self._take_move_candidate(result["signature"])
         if candidate:
@@ -171,10 +171,11 @@ class PhotoImport:
                 f"UPDATE photos SET root = ?, rel = ?, {self.UPDATE_FIELDS} WHERE id = ?",
                 (task.root_id, task.rel) + values + (photo_id,),
             ))
-            self._statements += _place_statements(photo_id, place)
+            self._statements += self._place_statements(photo_id, place)
             if old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(old_thumb)
             counts.moved += 1
+            self._unsaved_photos += 1
             return
         self._statements.append((
             "INSERT INTO photos (root, rel, size, mtime_ns, signature, stamp, thumb, date, shot_date, width, height, places_read) "
@@ -182,14 +183,25 @@ class PhotoImport:
             (task.root_id, task.rel) + values,
         ))
         if place:
-            self._statements += _place_statements((task.root_id, task.rel), place)
+            self._statements += self._place_statements((task.root_id, task.rel), place)
         counts.added += 1
+        self._unsaved_photos += 1
+
+    def _place_statements(self, key, place):
+        # The gazetteer and the XMP reader behind it are loaded only once a file is read: a check that
+        # finds nothing new does without them.
+        from .file_places import CataloguedNames, place_statements
+
+        if place and self._names is None:
+            self._names = CataloguedNames(self.database)
+        return place_statements(key, place, self._names)
 
     def write_into(self, connection):
         """Writes what was read in the caller's transaction; drop_thumbnails() after it commits."""
         for sql, parameters in self._statements:
             connection.execute(sql, parameters)
         self._statements = []
+        self._unsaved_photos = 0
 
     def flush(self):
         if self._statements:

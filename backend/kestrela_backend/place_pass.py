@@ -30,9 +30,10 @@ def read_unread_places(database, output, availability, should_stop=lambda: False
     photos = unread_places(database, availability)
     if not photos:
         return 0
-    from .file_places import place_statements
+    from .file_places import CataloguedNames, place_statements
     from .metadata_reading import read_place_row
 
+    names = CataloguedNames(database)
     found = 0
     statements = []
     last_write = time.monotonic()
@@ -51,7 +52,7 @@ def read_unread_places(database, output, availability, should_stop=lambda: False
         output.progress(f"Читаю места съёмки: {done} из {len(photos)}", done, len(photos))
         row = read_place_row(path)
         found += row is not None
-        statements += place_statements(photo_id, row)
+        statements += place_statements(photo_id, row, names)
         statements.append(("UPDATE photos SET places_read = 1 WHERE id = ?", (photo_id,)))
         if time.monotonic() - last_write > BATCH_SECONDS:
             write()

@@ -29,6 +29,9 @@ class DecoderPool:
     one decode budget, and there are no more of them than the cores and that budget allow."""
 
     INLINE_LIMIT = 2
+    # A process costs its start and the pages it copies: a check of a few changed files starts one
+    # for every so many of them, not one for every core.
+    FILES_PER_WORKER = 25
 
     def __init__(self, task, workers=None):
         self.task = task
@@ -48,9 +51,10 @@ class DecoderPool:
                 yield key, self.task(path, guard=self.guard)
             return
         context = multiprocessing.get_context("fork")
-        window = self.workers * 3
+        workers = min(self.workers, -(-len(items) // self.FILES_PER_WORKER))
+        window = workers * 3
         with concurrent.futures.ProcessPoolExecutor(
-            self.workers, context, initializer=_worker_started, initargs=(os.getpid(), self.guard)
+            workers, context, initializer=_worker_started, initargs=(os.getpid(), self.guard)
         ) as pool:
             pending = set()
             position = 0

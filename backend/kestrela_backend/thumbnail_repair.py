@@ -13,7 +13,7 @@ import sqlite3
 import time
 
 from .catalog_content import PAYLOAD_LIMIT, stored_json
-from .catalog_paths import photo_file
+from .catalog_paths import PHOTO_PICTURE_SUFFIX, photo_file
 from .os_errors import picture_failure
 from .photo_import import remove_thumbnail
 from .test_hold import hold_after_first_file
@@ -56,7 +56,7 @@ def remake_thumbnails(remake, guard, thumbnail_folder):
         if remake.photo:
             image = decoded_thumbnail(remake.path, head, guard)[0]
             name = os.urandom(12).hex()
-            made["thumb"] = os.path.join(thumbnail_folder, name[:2], name + ".jpg")
+            made["thumb"] = os.path.join(thumbnail_folder, name[:2], name + PHOTO_PICTURE_SUFFIX)
             write_thumbnail(image, made["thumb"], thumbnail_folder)
         if remake.faces:
             image = decoded_thumbnail(remake.path, head, guard, DETECTION_SIZE)[0]

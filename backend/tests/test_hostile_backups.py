@@ -206,8 +206,9 @@ def test_pictures_of_a_copy_from_another_catalog_folder_are_named_in_this_one_an
     elsewhere = "/home/someone/.local/share/Kestrela/Catalogs/Default"
     edited(f"UPDATE photos SET thumb = replace(thumb, '{library}', '{elsewhere}')",
            f"UPDATE faces SET thumb = replace(thumb, '{library}', '{elsewhere}')")(target / "catalog.sqlite", library)
-    for picture in (library / "thumbnails").rglob("*.jpg"):
-        picture.unlink()
+    for picture in (library / "thumbnails").rglob("*"):
+        if picture.suffix in (".jpg", ".webp"):
+            picture.unlink()
     catalog = backend.ok("restore", str(target)).catalog
     pictures = [item["thumb"] for item in catalog["photos"] + catalog["faces"]]
     assert len(pictures) == 3 and all(path.startswith(f"{library}/thumbnails/") for path in pictures)

@@ -319,6 +319,35 @@ def test_the_reading_sends_the_settlement_that_named_a_point_as_the_catalog_keep
 
 
 @needs_gazetteer
+def test_a_file_read_again_takes_its_points_names_from_the_catalog_and_only_a_new_point_from_the_gazetteer(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "kazan.jpg", gps=KAZAN_GPS)
+    write_jpeg(folder / "older.jpg", color=(10, 200, 10), gps={**KAZAN_GPS, 4: (49.0, 7.0, 1.0)})
+    photos = by_rel(scan(backend, folder)["photos"])
+    # Names the gazetteer would not give, so that where the names came from shows: the point of
+    # kazan.jpg as a catalog named it with its settlement's centre, that of older.jpg as an older one
+    # named it, without.
+    edit_catalog(backend, "UPDATE photo_places SET city = 'Иннополис', settlement_latitude = 55.75, "
+                          f"settlement_longitude = 48.74 WHERE photo = {photos['kazan.jpg']['id'][1:]}; "
+                          "UPDATE photo_places SET city = 'Свияжск', settlement_latitude = NULL, "
+                          f"settlement_longitude = NULL WHERE photo = {photos['older.jpg']['id'][1:]}")
+    for name in ("kazan.jpg", "older.jpg"):
+        os.utime(folder / name, (1_600_000_000, 1_600_000_000))
+    write_jpeg(folder / "again.jpg", color=(200, 10, 10), gps=KAZAN_GPS)
+    write_jpeg(folder / "sea.jpg", color=(10, 10, 200), gps=SEA_GPS)
+    catalog = backend.ok("sync-files").values("catalog")[-1]
+    assert "изменённых: 2" in catalog["message"] and "Новых: 2" in catalog["message"]
+    places = places_by_rel(catalog)
+    # The touched file, and a new one at the same point, are named as the catalog named that point.
+    assert places["kazan.jpg"]["city"] == places["again.jpg"]["city"] == "Иннополис"
+    assert kept_settlement(backend, photos["kazan.jpg"]) == ("Иннополис", 55.75, 48.74)
+    assert places["again.jpg"]["namedFromCoordinates"] is True
+    # A point whose names came without their settlement is named anew, as is one never named.
+    assert places["older.jpg"]["city"] == "Казань"
+    assert (places["sea.jpg"]["city"], places["sea.jpg"]["latitude"]) == ("", 40.0)
+
+
+@needs_gazetteer
 def test_a_place_named_before_its_settlement_was_kept_gets_it_from_the_next_synchronisation(backend, tmp_path):
     folder = tmp_path / "photos"
     write_jpeg(folder / "kazan.jpg", gps=KAZAN_GPS)

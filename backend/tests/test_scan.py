@@ -1,14 +1,17 @@
 """Adding folders: what is catalogued, its records and thumbnails."""
 
+import json
 import os
 import sys
+import time
 import zlib
 
 import pytest
 from PIL import Image, PngImagePlugin
 
-from conftest import by_rel, write_jpeg, write_png
+from conftest import Answer, Backend, by_rel, wait_until_held, write_jpeg, write_png
 from heif_writer import AV1, have_heif_encoder, write_avif, write_heic
+from kestrela_backend.interim_catalogs import InterimCatalogs
 
 
 def make_archive(folder):
@@ -47,7 +50,7 @@ def test_scan_catalogues_images_by_content(backend, tmp_path):
 
     for photo in photos.values():
         with Image.open(photo["thumb"]) as thumbnail:
-            assert thumbnail.format == "JPEG"
+            assert thumbnail.format == "WEBP" and photo["thumb"].endswith(".webp")
             assert max(thumbnail.size) <= 500
             assert (thumbnail.width >= thumbnail.height) == (photo["width"] >= photo["height"])
 
@@ -285,3 +288,59 @@ def test_same_folder_through_a_link_is_one_folder(backend, tmp_path):
     assert f"{tmp_path / 'ссылка на 2020'}: папка уже входит в добавленную папку «Фото»" in notice
     assert [root["path"] for root in answer.catalog["roots"]] == [str(real)]
     assert len(answer.catalog["photos"]) == 1
+
+
+def _comparable(catalog, catalog_folder):
+    """A catalog with its own folder's name taken out and its photos named by file: two adds of one
+    folder number the photos in the order their readings finished."""
+    value = json.loads(json.dumps(catalog, ensure_ascii=False).replace(str(catalog_folder), "CATALOG"))
+    names = {photo["id"]: photo["rel"] for photo in value["photos"]}
+    value["photos"] = sorted(({**photo, "id": names[photo["id"]]} for photo in value["photos"]), key=lambda photo: photo["id"])
+    value["locations"] = sorted(({**place, "photo": names[place["photo"]]} for place in value.get("locations", [])), key=lambda place: place["photo"])
+    return value
+
+
+def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of_one_answer(backend, tmp_path):
+    folder = tmp_path / "Архив"
+    count = InterimCatalogs.LONG_ADD
+    for index in range(count):
+        write_jpeg(folder / f"{index // 50}" / f"{index:03}.jpg", size=(32, 24), color=(index, 90, 200),
+                   shot=f"2020:01:{index % 28 + 1:02} 10:00:00",
+                   gps={1: "N", 2: (55.0, 45.0, 20.0), 3: "E", 4: (37.0, 37.0, 2.0)} if index == 3 else None)
+    # Held after its first photo for longer than an add waits before its first catalog: the next batch
+    # written is one the window is shown.
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
+    time.sleep(InterimCatalogs.FIRST_SECONDS + 0.1)
+    hold.unlink()
+    stdout, _ = process.communicate(timeout=300)
+    answer = Answer(process.returncode, stdout)
+    assert answer.returncode == 0 and not answer.values("error"), answer.messages
+    catalogs = answer.values("catalog")
+    # Counted and compared before asserting: the catalogs are too large for the test runner to show.
+    sent = len(catalogs)
+    assert sent >= 2
+    early = catalogs[0]
+    shown = len(early["photos"])
+    assert 1 <= shown < count
+    # No message: the status line goes on showing the add's progress.
+    assert early["message"] == ""
+    assert [root["path"] for root in early["roots"]] == [str(folder)]
+    for photo in early["photos"]:
+        assert os.path.isfile(photo["thumb"])
+    last_early = max(index for index, message in enumerate(answer.messages) if message.get("catalog") is early)
+    assert any("progress" in message for message in answer.messages[last_early + 1:])
+    assert catalogs[-1]["message"].startswith(f"Добавлено фотографий: {count}.")
+
+    # The same folder added by another backend into a catalog of its own ends with the same catalog,
+    # which is the one "list" gives after it.
+    alone = Backend(tmp_path / "alone", tmp_path)
+    single = alone.ok("scan-folders", alone.selection([str(folder)])).values("catalog")[-1]
+    assert len([place for place in single["locations"] if place["city"]]) == 1
+    same_as_alone = _comparable(catalogs[-1], backend.catalog) == _comparable(single, alone.catalog)
+    assert same_as_alone
+    listed = backend.ok("list").catalog
+    same_as_listed = _comparable({**catalogs[-1], "message": ""}, backend.catalog) == _comparable(listed, backend.catalog)
+    assert same_as_listed

@@ -444,15 +444,20 @@ def test_manual_backups_are_registered_and_forgotten_without_touching_them(backe
     assert "нет резервной копии" in backend.run("register-backup", str(tmp_path / "photos")).error
 
 
+def pictures_in(thumbnails):
+    """The photo thumbnails (WebP) and face pictures (JPEG) under a thumbnail folder."""
+    return [path for path in thumbnails.rglob("*") if path.suffix in (".jpg", ".webp")]
+
+
 def test_optimize_keeps_used_thumbnails_and_drops_the_rest(backend, library):
     thumbnails = library / "thumbnails"
-    used = sorted(str(path) for path in thumbnails.rglob("*.jpg"))
+    used = sorted(str(path) for path in pictures_in(thumbnails))
     stray = thumbnails / "ff" / "stray.jpg"
     stray.parent.mkdir(exist_ok=True)
     stray.write_bytes(b"x")
     answer = backend.ok("storage-optimize")
     assert not stray.exists()
-    assert sorted(str(path) for path in thumbnails.rglob("*.jpg")) == used
+    assert sorted(str(path) for path in pictures_in(thumbnails)) == used
     assert "Удалено лишних миниатюр: 1" in answer.value("storageInfo")["message"]
 
 
@@ -638,7 +643,7 @@ def test_optimize_through_another_spelling_of_the_catalog_folder_keeps_every_nam
     write_jpeg(folder / "b.jpg", color=(0, 200, 0))
     backend.ok("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_CATALOG": str(stored)})
     add_face(stored, "b.jpg")
-    named = sorted((real / "thumbnails").rglob("*.jpg"))
+    named = sorted(pictures_in(real / "thumbnails"))
     assert len(named) == 3
     stray = real / "thumbnails" / "ff" / "stray.jpg"
     stray.parent.mkdir(exist_ok=True)
@@ -646,7 +651,7 @@ def test_optimize_through_another_spelling_of_the_catalog_folder_keeps_every_nam
 
     answer = backend.ok("storage-optimize", environment={"KESTRELA_CATALOG": str(compacted)})
     assert "Удалено лишних миниатюр: 1." in answer.value("storageInfo")["message"]
-    assert sorted((real / "thumbnails").rglob("*.jpg")) == named
+    assert sorted(pictures_in(real / "thumbnails")) == named
     catalog = backend.ok("list", environment={"KESTRELA_CATALOG": str(stored)}).catalog
     assert all(os.path.isfile(path) for path in pictures(catalog))
 

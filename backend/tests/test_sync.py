@@ -8,6 +8,7 @@ import sqlite3
 import time
 
 import pytest
+from PIL import Image
 
 from conftest import Answer, by_rel, wait_until_held, write_jpeg
 from kestrela_backend import folder_stamps, folder_walk
@@ -59,6 +60,36 @@ def test_sync_finds_new_changed_moved_and_missing_files(backend, tmp_path):
     assert [photo["id"] for photo in catalog["missingPhotos"]] == [before["a.jpg"]["id"]]
     assert catalog["missingPhotos"][0]["reason"]
     assert "Проверка файлов завершена. Новых: 1, изменённых: 1, перемещённых: 1, не найдено: 1." in catalog["message"]
+
+
+def test_thumbnails_an_older_release_wrote_as_jpeg_serve_until_their_photo_changes(backend, tmp_path):
+    folder = tmp_path / "photos"
+    added = by_rel(added_folder(backend, folder)["photos"])
+    # As the release before left them: the same pictures as JPEG files named ".jpg".
+    older = {}
+    for rel, photo in added.items():
+        older[rel] = photo["thumb"][:-len(".webp")] + ".jpg"
+        with Image.open(photo["thumb"]) as picture:
+            picture.save(older[rel], "JPEG", quality=82)
+        os.unlink(photo["thumb"])
+    database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    with database:
+        database.executemany("UPDATE photos SET thumb = ? WHERE id = ?", [(older[rel], int(photo["id"][1:])) for rel, photo in added.items()])
+    database.close()
+    unchanged = backend.ok("sync-files").catalog
+    assert "Изменений нет." in unchanged["message"] and "миниатюр" not in unchanged["message"]
+    assert {rel: photo["thumb"] for rel, photo in by_rel(unchanged["photos"]).items()} == older
+    # A changed photo gets a picture of today's kind, and its older one goes.
+    later = os.stat(folder / "a.jpg").st_mtime_ns + 2_000_000_000
+    os.utime(folder / "a.jpg", ns=(later, later))
+    changed = by_rel(backend.ok("sync-files").catalog["photos"])
+    assert changed["a.jpg"]["thumb"].endswith(".webp") and os.path.isfile(changed["a.jpg"]["thumb"])
+    assert not os.path.exists(older["a.jpg"])
+    assert changed["b.jpg"]["thumb"] == older["b.jpg"] and os.path.isfile(older["b.jpg"])
+    # A photo taken out of the catalog takes its older picture with it.
+    root_id = backend.ok("list").catalog["roots"][0]["id"]
+    backend.ok("purge-root", root_id)
+    assert not os.path.exists(older["b.jpg"]) and not os.path.exists(older["c.jpg"])
 
 
 def test_automatic_sync_without_changes_sends_empty_message(backend, tmp_path):
@@ -136,16 +167,16 @@ def test_a_kill_during_an_uncommitted_batch_leaves_no_picture_the_catalog_does_n
     process = backend.start(*command, environment={"KESTRELA_TEST_HOLD": str(hold)})
     wait_until_held(hold, process)
     # The batch holds the first picture at least, written before its photo is committed.
-    assert list(thumbnails.rglob("*.jpg"))
+    assert list(thumbnails.rglob("*.webp"))
     process.kill()
     process.wait()
     hold.unlink()
 
     named = set(pictures(backend.ok("list").catalog))
-    assert {str(path) for path in thumbnails.rglob("*.jpg")} <= named
+    assert {str(path) for path in thumbnails.rglob("*.webp")} <= named
     finished = backend.ok("sync-files", "auto").catalog
     assert len(finished["photos"]) == 24 and all(os.path.isfile(path) for path in pictures(finished))
-    assert {str(path) for path in thumbnails.rglob("*.jpg")} == set(pictures(finished))
+    assert {str(path) for path in thumbnails.rglob("*.webp")} == set(pictures(finished))
 
 
 def pictures(catalog):

@@ -551,3 +551,33 @@ def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
     output.emit({"error": "Каталог не удалось передать."})
     lines = stream.getvalue().split(b"\n")
     assert json.loads(lines[1]) == {"error": "Каталог не удалось передать."}
+
+
+@pytest.mark.parametrize("files, saves, cost, sent_at", [
+    # (time, photos saved) after the add began at 0; each answer costs `cost` seconds.
+    (10000, [(0.5, 250), (0.9, 249), (1.0, 1), (1.5, 250)], 0.0, [1.0]),
+    (10000, [(0.5, 3), (1.9, 3), (2.0, 1)], 0.0, [2.0]),
+    # Every LEAST_INTERVAL seconds after the first, only when photos were saved since.
+    (10000, [(2.0, 1), (6.9, 40), (7.0, 1), (12.5, 5)], 0.0, [2.0, 7.0, 12.5]),
+    # A costly answer is followed by a longer wait: ten times its cost.
+    (10000, [(2.0, 1), (7.0, 1), (12.5, 5), (13.0, 5)], 1.0, [2.0, 13.0]),
+    (10000, [(0.0, 0), (3.0, 0)], 0.0, []),
+    # A short add ends with its one answer, however slow.
+    (199, [(1.0, 100), (30.0, 98)], 0.0, []),
+    (200, [(3.0, 1)], 0.0, [3.0]),
+])
+def test_an_add_sends_its_catalog_first_after_some_photos_or_seconds_then_now_and_then(files, saves, cost, sent_at):
+    from kestrela_backend.interim_catalogs import InterimCatalogs
+
+    now = [0.0]
+    sent = []
+
+    def send():
+        sent.append(now[0])
+        now[0] += cost
+
+    interim = InterimCatalogs(send, files, clock=lambda: now[0])
+    for at, photos in saves:
+        now[0] = max(now[0], at)
+        interim.saved(photos)
+    assert sent == sent_at

@@ -5,6 +5,7 @@
 #include "support/TestImages.h"
 
 #include <QFile>
+#include <QThread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -373,4 +374,45 @@ TEST_F(CatalogEndToEndTest, FolderGroupsGatherFoldersAndDisbandWithoutLosingThem
     EXPECT_TRUE(groups().isEmpty());
     EXPECT_EQ(store().data().roots.size(), 2);
     EXPECT_EQ(rels().size(), 6);
+}
+
+// A long add shows the photos it has read while it goes on, the status line keeping its progress, and
+// ends with the whole folder.
+TEST_F(CatalogEndToEndTest, ALongAddPublishesThePhotosReadSoFarBeforeItEnds)
+{
+    const QString large = scratch(u"Большой архив"_s);
+    // The fewest files an add sends photos before its end for.
+    const int count = 200;
+    ASSERT_TRUE(writeNumberedJpegs(large, count, 64, 48));
+    struct Published
+    {
+        qsizetype photos;
+        bool running;
+        QString status;
+    };
+    QList<Published> published;
+    QObject::connect(&store(), &Store::dataChanged, &store(), [&] {
+        published.append({store().data().photos.size(), store().busy(), store().status()});
+    });
+    ASSERT_TRUE(holdImports());
+    store().runIDs(u"scan-folders"_s, {large});
+    ASSERT_TRUE(waitImportHeld());
+    // Held after its first photo for longer than an add waits before it shows what it has.
+    QThread::msleep(2100);
+    ASSERT_TRUE(releaseImports());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(errorText(), "");
+
+    ASSERT_FALSE(published.isEmpty());
+    const Published &early = published.first();
+    EXPECT_TRUE(early.running) << "the first photos are published while the add goes on";
+    EXPECT_GT(early.photos, 0);
+    EXPECT_LT(early.photos, count);
+    EXPECT_TRUE(early.status.startsWith(u"Добавляю «Большой архив»: "_s)) << early.status.toStdString();
+    EXPECT_EQ(published.last().photos, count);
+    EXPECT_EQ(store().data().photos.size(), count);
+    EXPECT_TRUE(store().status().startsWith(u"Добавлено фотографий: 200."_s))
+        << store().status().toStdString();
+    for (const Photo &photo : store().data().photos)
+        EXPECT_FALSE(QImage(photo.thumb).isNull()) << photo.thumb.toStdString();
 }
