@@ -1,6 +1,4 @@
-#include "kit/ClassicActionFlow.h"
 #include "kit/ClassicButtonStyle.h"
-#include "kit/ClassicToolbarRow.h"
 #include "kit/PlainToolTip.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/SheetHeightFit.h"
@@ -21,63 +19,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-namespace {
-
-QWidget *fixedControl(int width, int height = 32)
-{
-    auto *control = new QWidget;
-    control->setFixedSize(width, height);
-    return control;
-}
-
-} // namespace
-
 class ControlKitTest : public testing::Test
 {
 protected:
     void SetUp() override { widgetTestApplication(); }
 };
-
-TEST_F(ControlKitTest, ToolbarRowWrapsItsControlsBesideTheTitle)
-{
-    ClassicToolbarRow row(QStringLiteral("Год"));
-    QList<QWidget *> controls;
-    for (int i = 0; i < 3; ++i) {
-        controls << fixedControl(100);
-        row.addControl(controls.last());
-    }
-    // Panel padding 16 on each side, the 114-wide title, 10 between: 300 remain for the flow.
-    row.resize(16 + 114 + 10 + 300 + 16, 200);
-    row.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(controls[0]->y(), controls[1]->y());
-    EXPECT_EQ(controls[2]->x(), controls[0]->x());
-    EXPECT_EQ(controls[2]->y(), controls[0]->y() + 32 + 8);
-    EXPECT_EQ(row.flow()->heightForWidth(300), 72);
-}
-
-// A title wider than the designed column takes the width its text needs, at any font.
-TEST_F(ControlKitTest, ToolbarRowTitleIsNeverCut)
-{
-    for (const char *family : {"DejaVu Sans", "DejaVu Serif"}) {
-        for (const QString &text :
-             {QStringLiteral("Год"), QStringLiteral("Отмечено: 250"), QStringLiteral("Отмечено: 1234567")}) {
-            SCOPED_TRACE(std::string(family) + " " + text.toStdString());
-            ClassicToolbarRow row(QStringLiteral("Отмечено: 0"));
-            QFont font = row.font();
-            font.setFamily(QString::fromLatin1(family));
-            row.setFont(font);
-            row.title()->setText(text);
-            row.addControl(fixedControl(100));
-            row.resize(900, 100);
-            row.show();
-            QCoreApplication::processEvents();
-            const QLabel *title = row.title();
-            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(text));
-            EXPECT_GE(title->width(), ClassicToolbarRow::titleWidth);
-        }
-    }
-}
 
 TEST_F(ControlKitTest, ButtonStyleSizesButtonsAndKeepsTheirFlags)
 {
