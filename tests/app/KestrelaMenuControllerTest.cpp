@@ -277,6 +277,49 @@ TEST_F(KestrelaMenuControllerTest, PhotoItemsForwardTheirActionOnlyWhenEnabled)
                                                  KestrelaMenuAction::rotateClockwise}));
 }
 
+// Ticking a photo makes the inspector read the shown photo: the photo items stay as they are, and a
+// command chosen meanwhile waits for the reading in the store's queue. Any other command of the store
+// holds them back.
+TEST_F(KestrelaMenuControllerTest, TheInspectorsReadingHoldsNoPhotoItemBack)
+{
+    const QString release = m_folder.filePath(QStringLiteral("release"));
+    for (const char *command : {"metadata-preview", "undo"})
+        m_backend.script(
+            QString::fromLatin1(command),
+            {QStringLiteral("waitfile ") + release + QStringLiteral(" 20"), QStringLiteral("exit 0")});
+    launch();
+    Store *store = m_controller->store();
+    store->setData(catalogWithOnePhoto(true));
+    store->setMenuPhotoIDs({QStringLiteral("p1")});
+    QAction *rotate = m_controller->actionFor(MenuCommand::forward, KestrelaMenuAction::rotateClockwise);
+    ASSERT_TRUE(rotate);
+    const struct
+    {
+        const char *command;
+        bool photoItems;
+    } cases[] = {{"metadata-preview", true}, {"undo", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        QFile::remove(release);
+        store->run({QString::fromLatin1(c.command), QStringLiteral("p1")});
+        ASSERT_TRUE(waitUntil([&] { return store->busy() && store->process(); }));
+        // As the menu opened now shows the item, and as choosing it (or its key) acts.
+        QAction *title = menuTitleHolding(*m_controller->menuBar(), rotate);
+        ASSERT_TRUE(title);
+        Q_EMIT title->menu()->aboutToShow();
+        EXPECT_EQ(rotate->isEnabled(), c.photoItems);
+        QList<KestrelaMenuAction> posted;
+        const auto connection =
+            QObject::connect(&KestrelaNotifications::instance(), &KestrelaNotifications::menuAction,
+                             [&](KestrelaMenuAction action) { posted << action; });
+        rotate->trigger();
+        QObject::disconnect(connection);
+        EXPECT_EQ(posted.size(), c.photoItems ? 1 : 0);
+        QFile(release).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(waitUntil([&] { return !store->busy() && !store->process(); }, 30000));
+    }
+}
+
 TEST_F(KestrelaMenuControllerTest, UndoSendsTheCommandOnlyWhenThereIsAStepToUndo)
 {
     m_backend.script(QStringLiteral("undo"), {QStringLiteral("exit 0")});
