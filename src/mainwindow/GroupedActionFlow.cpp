@@ -326,7 +326,10 @@ int GroupedActionFlow::firstLineHeight(int width) const
 {
     const QMargins m = contentsMargins();
     const int inner = width - m.left() - m.right();
-    return place(items(taking(), inner), inner, 0).size.height() + m.top() + m.bottom();
+    QList<Item> all = items(taking(), inner);
+    for (Item &item : all)
+        item.staysInSight = false;
+    return place(all, inner, 0).size.height() + m.top() + m.bottom();
 }
 
 int GroupedActionFlow::heightForWidth(int width) const

@@ -77,8 +77,7 @@ public:
     // No limit by default (or when given none). The caller invalidates the flow when what its limit
     // follows changes.
     void setHeightLimit(std::function<int(int width)> limit);
-    // The height of the first line at the width: what the flow takes however low its limit, unless
-    // items that stay in sight need more.
+    // The height of its first line at the width: the least it takes, but for items that stay in sight.
     int firstLineHeight(int width) const;
 
     struct Collapsed

@@ -1419,6 +1419,61 @@ TEST_F(MainWindowWidgetTest, TheHeadingFoldsOnlyWhatHasNoRoomFromTheEndBack)
     frame.takeCentralWidget();
 }
 
+// A restore the stand-in refuses shows the backup strip for a moment while the catalog comes back: the
+// window at its smallest stays as it was, its heading as tall as it gets (a long album title, a place
+// filter kept in sight), neither grown while the strip shows nor left grown once it has gone.
+TEST_F(MainWindowWidgetTest, TheBackupStripLeavesTheSmallestWindowAsItWas)
+{
+    // The program's own font, with which the strip and the rest are as tall as on screen.
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    // An album whose long name takes the title three lines: the heading is as tall as it gets.
+    Catalog albums = catalog();
+    albums.albums =
+        QList<Album>{Album{.id = QStringLiteral("a1"),
+                           .name = QStringLiteral("Лето у бабушки в деревне под Казанью, "
+                                                  "август и сентябрь две тысячи двадцать четвёртого"),
+                           .photos = {QStringLiteral("p1"), QStringLiteral("p2")}}};
+    store().setData(albums);
+    view().setSelectedAlbum(QStringLiteral("a1"));
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("Файл"));
+    frame.setCentralWidget(content.get());
+    frame.show();
+    const auto settle = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+    };
+    settle();
+    frame.resize(frame.minimumSize());
+    settle();
+    const QSize smallest = frame.size();
+    const QSize minimum = frame.minimumSize();
+    for (const bool restoring : {true, false}) {
+        SCOPED_TRACE(restoring ? "a restore" : "a backup");
+        store().setBusy(true);
+        restoring ? store().setRestoringCopy(true) : store().setSavingCopy(true);
+        store().setStatus(QStringLiteral("Проверяю резервную копию перед восстановлением…"));
+        settle();
+        // The heading measures itself again meanwhile (a catalog arrives, a filter is set).
+        view().setPlaceFilter(
+            PlacePhotoFilter{.ids = {QStringLiteral("p1")}, .title = QStringLiteral("Казань")});
+        settle();
+        view().setPlaceFilter(std::nullopt);
+        settle();
+        EXPECT_EQ(frame.size(), smallest) << "grown while the strip shows";
+        EXPECT_EQ(frame.minimumSize(), minimum) << "raised while the strip shows";
+        restoring ? store().setRestoringCopy(false) : store().setSavingCopy(false);
+        store().setBusy(false);
+        store().setStatus(QStringLiteral("Операция не завершена"));
+        settle();
+        EXPECT_EQ(frame.size(), smallest);
+        EXPECT_EQ(frame.minimumSize(), minimum);
+    }
+    frame.takeCentralWidget();
+}
+
 // Typing a search while a photo is open large: the first letter closes the photo, which is not among
 // those found, and every further key still goes into the field, however fast the keys come.
 TEST_F(MainWindowWidgetTest, TypingASearchOverAnOpenPhotoKeepsEveryKey)
