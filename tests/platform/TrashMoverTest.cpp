@@ -1,5 +1,7 @@
 #include "platform/TrashMover.h"
 
+#include "support/MountNamespace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,5 +77,43 @@ TEST(TrashMover, TheTrashInfoHoldsTheOriginalPathPercentEncoded)
     EXPECT_EQ(lines[0], "[Trash Info]");
     EXPECT_EQ(lines[1], "Path=" + QFile::encodeName(victim).toPercentEncoding("/"));
     EXPECT_EQ(QUrl::fromPercentEncoding(lines[1].mid(5)), victim);
+    EXPECT_TRUE(lines[2].startsWith("DeletionDate="));
+}
+
+// A memory card's own Trash (".Trash-<uid>" at the card's top) notes where each item came from below
+// the card's top, so the card restores its files wherever it is mounted next; a path from the root
+// of this machine would lead nowhere on another (the Trash specification asks for the relative path
+// there). Names are percent-encoded as in the home Trash.
+TEST(TrashMover, AVolumesOwnTrashNotesThePathBelowTheVolumesTop)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    ASSERT_TRUE(mountTmpfs(QStringLiteral("/mnt/card")));
+    QTemporaryDir home;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/mnt/card/DCIM/Отпуск")));
+    const QString victim = QStringLiteral("/mnt/card/DCIM/Отпуск/100% снимок.jpg");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const TrashMover::Outcome outcome = TrashMover::move(victim);
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
+
+    ASSERT_TRUE(outcome.moved);
+    ASSERT_TRUE(outcome.inTrash.startsWith(QStringLiteral("/mnt/card/.Trash")))
+        << outcome.inTrash.toStdString();
+    const QFileInfo item(outcome.inTrash);
+    QFile info(
+        item.dir().filePath(QStringLiteral("../info/") + item.fileName() + QStringLiteral(".trashinfo")));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1],
+              "Path=" +
+                  QFile::encodeName(QStringLiteral("DCIM/Отпуск/100% снимок.jpg")).toPercentEncoding("/"));
     EXPECT_TRUE(lines[2].startsWith("DeletionDate="));
 }
