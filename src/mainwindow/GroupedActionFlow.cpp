@@ -25,10 +25,6 @@ qint64 runWidth(const QList<Item> &items, const QList<bool> &taking, qsizetype f
     return width;
 }
 
-} // namespace
-
-namespace {
-
 struct Laid
 {
     GroupedActionFlow::Placement placement;

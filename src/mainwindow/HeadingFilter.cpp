@@ -7,8 +7,18 @@
 #include <QLabel>
 #include <QPushButton>
 
+QLabel *headingToolbarLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(16);
+    label->setFont(font);
+    return label;
+}
+
 HeadingFilter::HeadingFilter(const QString &resetText, bool pinned, QWidget *parent)
-    : QWidget(parent), m_label(new QLabel(this)), m_reset(new QPushButton(resetText, this))
+    : QWidget(parent), m_label(headingToolbarLabel(this)), m_reset(new QPushButton(resetText, this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -23,12 +33,8 @@ HeadingFilter::HeadingFilter(const QString &resetText, bool pinned, QWidget *par
         });
         row->addWidget(pin, 0, Qt::AlignVCenter);
     }
-    // A name from outside, in the toolbar's label size.
-    m_label->setTextFormat(Qt::PlainText);
+    // A name from outside, wrapped rather than cut.
     m_label->setWordWrap(true);
-    QFont font = m_label->font();
-    font.setPixelSize(16);
-    m_label->setFont(font);
     row->addWidget(m_label, 1, Qt::AlignVCenter);
     row->addWidget(m_reset, 0, Qt::AlignVCenter);
 }
@@ -41,4 +47,11 @@ void HeadingFilter::setText(const QString &text)
 QString HeadingFilter::text() const
 {
     return m_label->text();
+}
+
+QSize HeadingFilter::sizeHint() const
+{
+    const int width = QWidget::sizeHint().width() - m_label->sizeHint().width() +
+                      m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2 * m_label->margin() + 1;
+    return {width, heightForWidth(width)};
 }

@@ -32,17 +32,6 @@ QLabel *plainLabel(QWidget *parent, int points)
     return label;
 }
 
-// A text among the toolbar's buttons, in their label's size.
-QLabel *toolbarLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(16);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWidget(parent), m_window(window)
@@ -123,7 +112,7 @@ void HeadingPanel::addPeopleGroups()
     ContentView &view = m_window.view();
     // People: the count of ticked faces comes first, so the name field's floating list, which opens
     // under the field, never covers it when the group wraps.
-    m_ticked = toolbarLabel(this);
+    m_ticked = headingToolbarLabel(this);
     m_ticked->setForegroundRole(QPalette::PlaceholderText);
     m_toolbar->addWidget(m_ticked, true);
     m_nameTitle = addGroupTitle(QStringLiteral("Имя:"), false);
@@ -202,7 +191,7 @@ void HeadingPanel::addCommonGroups()
     m_checkLinks = addButton(QString(), [&commands] { commands.showMissingFiles(); });
 
     // The name-proposal notice, in both sections.
-    m_bannerLabel = toolbarLabel(this);
+    m_bannerLabel = headingToolbarLabel(this);
     QPalette orange = m_bannerLabel->palette();
     orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
     m_bannerLabel->setPalette(orange);
@@ -274,7 +263,7 @@ void HeadingPanel::watchChanges()
 
 QLabel *HeadingPanel::addGroupTitle(const QString &text, bool startsGroup)
 {
-    auto *title = toolbarLabel(this);
+    auto *title = headingToolbarLabel(this);
     title->setText(text);
     m_toolbar->addWidget(title, startsGroup, true);
     return title;

@@ -290,7 +290,7 @@ TEST(GroupedActionFlowLayout, AControlShownWhereThereIsNoRoomWaitsInTheMenu)
 }
 
 // A filter's name longer than the line is wide wraps within the line and stays in sight, however low
-// the limit; the controls after it are what collapses.
+// the limit; the controls after it are what collapses. Where the line has room it takes one line.
 TEST(GroupedActionFlowLayout, AWrappingNameTakesTheLineAndStaysInSight)
 {
     widgetTestApplication();
@@ -324,6 +324,11 @@ TEST(GroupedActionFlowLayout, AWrappingNameTakesTheLineAndStaysInSight)
     ASSERT_EQ(flow->collapsed().size(), 1);
     EXPECT_EQ(flow->collapsed().first().widget, after);
     EXPECT_LE(flow->minimumSize().width(), width);
+
+    // Where the line has room, the name stands on one line beside its button.
+    host.resize(filter->sizeHint().width() + first->sizeHint().width() + 100, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(filter->height(), filter->resetButton()->height()) << "wrapped where the line has room";
 }
 
 } // namespace
