@@ -36,10 +36,21 @@ function(kestrela_add_library folder)
   kestrela_target_defaults(${target})
 endfunction()
 
-# kestrela_add_test(<name> SOURCES ... LIBS ...): a GoogleTest program whose cases ctest discovers.
-# Widget tests run on the offscreen platform so no display is needed.
+# The offscreen platform with one screen of `size` (WIDTHxHEIGHT) as QT_QPA_PLATFORM's value, in `out`.
+function(kestrela_offscreen_platform size out)
+  string(REPLACE "x" ";" extent "${size}")
+  list(GET extent 0 width)
+  list(GET extent 1 height)
+  set(config "${CMAKE_BINARY_DIR}/offscreen-${size}.json")
+  file(WRITE "${config}" "{\"screens\": [{\"name\": \"screen-${size}\", \"x\": 0, \"y\": 0, \"width\": ${width}, \"height\": ${height}, \"logicalDpi\": 96, \"dpr\": 1}]}\n")
+  set(${out} "offscreen:configfile=${config}" PARENT_SCOPE)
+endfunction()
+
+# kestrela_add_test(<name> [SCREEN WIDTHxHEIGHT] SOURCES ... LIBS ...): a GoogleTest program whose
+# cases ctest discovers. Widget tests run on the offscreen platform so no display is needed; its one
+# screen is 800×600 unless SCREEN says otherwise.
 function(kestrela_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(KESTRELA_SANITIZE)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
@@ -60,8 +71,24 @@ function(kestrela_add_test name)
   endif()
   # Listing a sanitised test program's cases takes seconds on a busy machine: five, the default
   # limit, made ctest fail before running anything.
+  set(platform offscreen)
+  if(ARG_SCREEN)
+    kestrela_offscreen_platform(${ARG_SCREEN} platform)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+endfunction()
+
+# Runs the cases of test program <name> that `filter` selects once more on a screen of `size`
+# (WIDTHxHEIGHT), named with the size in front.
+function(kestrela_test_on_screen name size filter)
+  kestrela_offscreen_platform(${size} platform)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_PREFIX "Screen${size}."
+    TEST_FILTER "${filter}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
 endfunction()

@@ -128,6 +128,7 @@ MenuValidationState KestrelaMenuBar::validationState(bool withMenuPhotos) const
         return state;
     state.hasStore = true;
     state.busy = m_store->busy();
+    state.readingForInspector = m_store->runningCommand() == u"metadata-preview";
     state.syncing = m_store->syncing();
     state.recycling = m_store->recycling();
     state.undoTitle = m_store->undoTitle();

@@ -4,7 +4,10 @@
 #include "platform/SettingsSuite.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -26,13 +29,49 @@ void MainWindow::setContent(QWidget *content)
 bool MainWindow::restoreFrame(const SettingsSuite &settings)
 {
     const QByteArray saved = QByteArray::fromBase64(settings.textValue(frameKey).toLatin1());
-    if (!saved.isEmpty() && restoreGeometry(saved))
-        return true;
-    // Sized again now that the menu bar holds its menus: made empty, it was shorter, and the content
-    // would have lost the difference.
-    resize(initialContentSize.width(), initialContentSize.height() + menuBar()->sizeHint().height());
-    WindowPlacement::centre(*this);
-    return false;
+    const bool restored = !saved.isEmpty() && restoreGeometry(saved);
+    if (!restored) {
+        // Sized again now that the menu bar holds its menus: made empty, it was shorter, and the
+        // content would have lost the difference.
+        resize(initialContentSize.width(), initialContentSize.height() + menuBar()->sizeHint().height());
+        WindowPlacement::centre(*this);
+    }
+    fitToScreen();
+    m_fitWhenFramed = true;
+    return restored;
+}
+
+void MainWindow::fitToScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect client = geometry();
+    const QRect frame = frameGeometry();
+    QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+    // Until the window manager frames the window, its title bar is taken to be as high as the style
+    // draws one; the fit is made again once the true one is known.
+    if (decorations.isNull())
+        decorations.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()).grownBy(decorations);
+    const QRect fitted = WindowPlacement::fitted(QRect(frame.topLeft(), client.size().grownBy(decorations)),
+                                                 minimum, screen->availableGeometry());
+    // A window's position is that of its frame.
+    move(fitted.topLeft());
+    resize(fitted.size().shrunkBy(decorations));
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    const QEvent::Type type = event->type();
+    if (m_fitWhenFramed && (type == QEvent::Move || type == QEvent::Resize) &&
+        frameGeometry() != geometry()) {
+        m_fitWhenFramed = false;
+        fitToScreen();
+    }
+    return handled;
 }
 
 void MainWindow::saveFrame(SettingsSuite &settings) const

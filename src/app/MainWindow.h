@@ -21,7 +21,9 @@ public:
 
     // Replaces the central area with the window's real content.
     void setContent(QWidget *content);
-    // Applies a saved frame; false (and the window centred on its screen) when there is none.
+    // Applies a saved frame; false (and the window centred on its screen) when there is none. Either
+    // is fitted to the screen the window opens on, and fitted again once the window manager has
+    // framed the window, when the frame's true thickness is known.
     bool restoreFrame(const SettingsSuite &settings);
     void saveFrame(SettingsSuite &settings) const;
     // The program is ending: a close is no longer a request to quit but the end of the window.
@@ -32,7 +34,12 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // Within the work area of its screen (`WindowPlacement::fitted`), unless maximised.
+    void fitToScreen();
+
     bool m_closingAllowed = false;
+    bool m_fitWhenFramed = false;
 };

@@ -12,7 +12,7 @@ bool idle(const MenuValidationState &state)
 bool photoItemEnabled(KestrelaMenuAction action, const MenuValidationState &state)
 {
     const QList<MenuValidationState::Photo> &photos = state.menuPhotos;
-    if (photos.isEmpty() || state.busy || state.recycling)
+    if (photos.isEmpty() || (state.busy && !state.readingForInspector) || state.recycling)
         return false;
     const bool allEditable =
         std::all_of(photos.begin(), photos.end(),

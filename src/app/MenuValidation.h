@@ -18,6 +18,9 @@ struct MenuValidationState
 
     bool hasStore = false;
     bool busy = false;
+    // The work under way is only the inspector's reading of the shown photo, which a photo command
+    // waits for in the store's queue: it holds no photo item back.
+    bool readingForInspector = false;
     bool syncing = false;
     bool recycling = false;
     QString undoTitle;

@@ -9,8 +9,10 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &sheet)
@@ -25,15 +27,24 @@ DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &shee
     column->setSpacing(16);
     column->addWidget(SheetText::label(QStringLiteral("Удалить фотографии?"), 24, this, QFont::DemiBold));
     column->addWidget(SheetText::label(summary(m_draft.photos.size()), 17, this));
-    m_paths = new QPlainTextEdit(this);
+    // Every path whole, wrapped where it is longer than the list is wide, so each file's name is in
+    // sight; the rows apart, so a wrapped path still reads as one.
+    m_paths = new QTextEdit(this);
     m_paths->setReadOnly(true);
-    m_paths->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_paths->setAcceptRichText(false);
+    m_paths->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_paths->setFont(DesignFont::points(14));
     m_paths->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QStringList paths;
-    for (const Photo &photo : std::as_const(m_draft.photos))
-        paths.append(photo.path);
-    m_paths->setPlainText(paths.join(QLatin1Char('\n')));
+    QTextCursor cursor(m_paths->document());
+    QTextBlockFormat row;
+    row.setBottomMargin(8);
+    for (qsizetype i = 0; i < m_draft.photos.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(row);
+        else
+            cursor.setBlockFormat(row);
+        cursor.insertText(m_draft.photos[i].path);
+    }
     column->addWidget(m_paths, 1);
     column->addWidget(
         SheetText::label(QStringLiteral("Если оригинал переместить не удастся, его разметка "

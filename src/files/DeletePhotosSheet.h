@@ -7,7 +7,7 @@
 class MainWindowController;
 class QDialog;
 class QPushButton;
-class QPlainTextEdit;
+class QTextEdit;
 
 // "Удалить фотографии?": lists the files of the draft and, on confirmation, asks the backend for a
 // trash plan ("photo-trash-prepare" with the ids in draft order through a selection file) and closes.
@@ -23,7 +23,7 @@ public:
 
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    QPlainTextEdit *pathList() const { return m_paths; }
+    QTextEdit *pathList() const { return m_paths; }
     void confirm();
 
 private:
@@ -32,7 +32,7 @@ private:
     MainWindowController &m_window;
     QDialog &m_sheet;
     DeletePhotosDraft m_draft;
-    QPlainTextEdit *m_paths;
+    QTextEdit *m_paths;
     QPushButton *m_cancel;
     QPushButton *m_confirm;
 };

@@ -50,8 +50,14 @@ MetadataTextField::MetadataTextField(const QString &title, const QString &hint, 
         if (index < 0 || index >= int(MetadataTextModes::allCases.size()))
             return;
         setMode(MetadataTextModes::allCases[size_t(index)]);
-        if (m_mode == MetadataTextMode::add)
+        if (m_mode == MetadataTextMode::add) {
             revealInScrollArea(*m_editor);
+            // What the user types next goes into the box, once the menu's list has given the focus
+            // back to the menu.
+            QMetaObject::invokeMethod(
+                m_editor, [editor = m_editor] { editor->setFocus(Qt::OtherFocusReason); },
+                Qt::QueuedConnection);
+        }
         Q_EMIT modeEdited(m_mode);
     });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textEdited(text()); });

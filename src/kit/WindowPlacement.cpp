@@ -67,6 +67,17 @@ QPoint WindowPlacement::centred(QSize size, const QRect &workArea)
             within(frame.top(), size.height(), workArea.top(), workArea.bottom() + 1)};
 }
 
+QRect WindowPlacement::fitted(const QRect &frame, QSize minimum, const QRect &workArea)
+{
+    const QSize size = frame.size().boundedTo(workArea.size()).expandedTo(minimum);
+    const int x = within(frame.left(), size.width(), workArea.left(), workArea.right() + 1);
+    // Taller than the work area: its bottom edge on it rather than its top.
+    const int y = size.height() > workArea.height()
+                      ? workArea.bottom() + 1 - size.height()
+                      : within(frame.top(), size.height(), workArea.top(), workArea.bottom() + 1);
+    return {QPoint(x, y), size};
+}
+
 void WindowPlacement::centre(QWidget &window)
 {
     const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();

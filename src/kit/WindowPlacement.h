@@ -35,6 +35,11 @@ public:
                        const std::optional<QRect> &beside = std::nullopt);
     // A window of `size` in the middle of the work area.
     static QPoint centred(QSize size, const QRect &workArea);
+    // A window's `frame` fitted to the work area of the screen it opens on: no larger than the work
+    // area, yet never below `minimum`, and moved onto it whole. Where the work area is smaller than
+    // the minimum, the frame keeps its bottom edge on it, so the status bar at the window's foot
+    // stays in sight.
+    static QRect fitted(const QRect &frame, QSize minimum, const QRect &workArea);
 
     // Moves `window` to `centred()` on the work area of its screen (the primary one before it is shown).
     static void centre(QWidget &window);

@@ -25,9 +25,14 @@ qint64 runWidth(const QList<Item> &items, const QList<bool> &taking, qsizetype f
     return width;
 }
 
-} // namespace
+struct Laid
+{
+    GroupedActionFlow::Placement placement;
+    // Per line: its first item and its bottom.
+    QList<std::pair<qsizetype, int>> lines;
+};
 
-GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width)
+Laid layOut(const QList<Item> &items, int width)
 {
     // Per item: whether it takes room, and the run that must fit on its line for it to stay there.
     QList<bool> taking(items.size(), true);
@@ -51,16 +56,20 @@ GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, 
         first = end;
     }
 
-    Placement placement;
+    Laid laid;
+    GroupedActionFlow::Placement &placement = laid.placement;
     placement.frames.fill(QRect(), items.size());
     qint64 x = 0, lineTop = 0, lineHeight = 0, widest = 0;
     QList<qsizetype> line;
     const auto endLine = [&] {
+        if (line.isEmpty())
+            return;
         // Centred on the line's middle, so a title lines up with the buttons beside it.
         for (qsizetype i : line) {
             QRect &frame = placement.frames[i];
             frame.moveTop(int(lineTop + (lineHeight - frame.height()) / 2));
         }
+        laid.lines.append({line.first(), int(lineTop + lineHeight)});
         line.clear();
     };
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -69,7 +78,7 @@ GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, 
         const qint64 gap = x > 0 ? gapBefore(items[i]) : 0;
         if (x > 0 && x + gap + runWidth(items, taking, i, runEnd[i]) > width) {
             endLine();
-            lineTop += lineHeight + lineSpacing;
+            lineTop += lineHeight + GroupedActionFlow::lineSpacing;
             x = 0;
             lineHeight = 0;
         }
@@ -82,32 +91,35 @@ GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, 
     }
     endLine();
     placement.size = QSize(int(widest), int(lineTop + lineHeight));
-    return placement;
+    return laid;
 }
 
-GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width, int heightLimit,
-                                                      QSize overflow)
+} // namespace
+
+GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width)
 {
-    Placement whole = place(items, width);
-    if (whole.size.height() <= heightLimit)
-        return whole;
-    // The most leading items that fit with the control after them; a title never ends before it.
-    const Item control{.size = overflow, .startsGroup = true};
-    Placement best;
-    for (qsizetype kept = items.size() - 1; kept >= 0; --kept) {
-        if (kept > 0 && items[kept - 1].keepsWithNext)
-            continue;
-        QList<Item> shortened = items.mid(0, kept);
-        shortened.append(control);
-        Placement candidate = place(shortened, width);
-        best = candidate;
-        best.collapsedFrom = kept;
-        if (candidate.size.height() <= heightLimit)
-            break;
-    }
-    best.overflow = best.frames.takeLast();
-    best.frames.resize(items.size());
-    return best;
+    return layOut(items, width).placement;
+}
+
+GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width, int heightLimit)
+{
+    Laid laid = layOut(items, width);
+    qsizetype lastStaying = -1;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i].staysInSight && !laid.placement.frames[i].isNull())
+            lastStaying = i;
+    qsizetype kept = 0;
+    while (kept < laid.lines.size() &&
+           (kept == 0 || laid.lines[kept].second <= heightLimit || laid.lines[kept].first <= lastStaying))
+        ++kept;
+    Placement &placement = laid.placement;
+    if (kept == laid.lines.size())
+        return placement;
+    placement.collapsedFrom = laid.lines[kept].first;
+    for (qsizetype i = placement.collapsedFrom; i < items.size(); ++i)
+        placement.frames[i] = QRect();
+    placement.size.setHeight(laid.lines[kept - 1].second);
+    return placement;
 }
 
 GroupedActionFlow::GroupedActionFlow(QWidget *parent) : QLayout(parent)
@@ -119,7 +131,6 @@ GroupedActionFlow::~GroupedActionFlow()
 {
     for (const Entry &entry : std::as_const(m_entries))
         delete entry.item;
-    delete m_overflow;
 }
 
 void GroupedActionFlow::addWidget(QWidget *widget, bool startsGroup, bool keepsWithNext)
@@ -146,27 +157,15 @@ void GroupedActionFlow::setShown(QWidget *widget, bool shown)
 
 void GroupedActionFlow::setOverflowControl(QWidget *control)
 {
-    delete m_overflow;
-    addChildWidget(control);
-    m_overflow = new QWidgetItem(control);
+    m_overflow = control;
     apply(control, false);
     invalidate();
-}
-
-QWidget *GroupedActionFlow::overflowControl() const
-{
-    return m_overflow ? m_overflow->widget() : nullptr;
 }
 
 void GroupedActionFlow::setHeightLimit(std::function<int(int width)> limit)
 {
     m_heightLimit = std::move(limit);
     invalidate();
-}
-
-void GroupedActionFlow::setHeightLimit(int height)
-{
-    setHeightLimit(height == QWIDGETSIZE_MAX ? std::function<int(int)>() : [height](int) { return height; });
 }
 
 QList<GroupedActionFlow::Collapsed> GroupedActionFlow::collapsed() const
@@ -216,6 +215,14 @@ void GroupedActionFlow::setReserved(QWidget *widget, bool reserved)
         }
 }
 
+void GroupedActionFlow::setStaysInSight(QWidget *widget)
+{
+    for (Entry &entry : m_entries)
+        if (entry.item->widget() == widget)
+            entry.staysInSight = true;
+    invalidate();
+}
+
 void GroupedActionFlow::addItem(QLayoutItem *item)
 {
     m_entries.append(Entry{item});
@@ -223,27 +230,22 @@ void GroupedActionFlow::addItem(QLayoutItem *item)
 
 int GroupedActionFlow::count() const
 {
-    return int(m_entries.size()) + (m_overflow ? 1 : 0);
+    return int(m_entries.size());
 }
 
 QLayoutItem *GroupedActionFlow::itemAt(int index) const
 {
-    if (index >= 0 && index < m_entries.size())
-        return m_entries.at(index).item;
-    return index == m_entries.size() ? m_overflow : nullptr;
+    return index >= 0 && index < m_entries.size() ? m_entries.at(index).item : nullptr;
 }
 
 QLayoutItem *GroupedActionFlow::takeAt(int index)
 {
-    if (index >= 0 && index < m_entries.size()) {
-        QLayoutItem *item = m_entries.takeAt(index).item;
-        if (QWidget *widget = item->widget())
-            widget->removeEventFilter(this);
-        return item;
-    }
-    if (index == m_entries.size() && m_overflow)
-        return std::exchange(m_overflow, nullptr);
-    return nullptr;
+    if (index < 0 || index >= m_entries.size())
+        return nullptr;
+    QLayoutItem *item = m_entries.takeAt(index).item;
+    if (QWidget *widget = item->widget())
+        widget->removeEventFilter(this);
+    return item;
 }
 
 QList<qsizetype> GroupedActionFlow::taking() const
@@ -257,18 +259,12 @@ QList<qsizetype> GroupedActionFlow::taking() const
     return taking;
 }
 
-QSize GroupedActionFlow::overflowSize() const
-{
-    return m_overflow && m_overflow->widget() ? m_overflow->widget()->sizeHint() : QSize();
-}
-
 GroupedActionFlow::Placement GroupedActionFlow::placed(const QList<Item> &items, int width) const
 {
-    return m_overflow && m_heightLimit ? place(items, width, m_heightLimit(width), overflowSize())
-                                       : place(items, width);
+    return m_heightLimit ? place(items, width, m_heightLimit(width)) : place(items, width);
 }
 
-QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &taking) const
+QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &taking, int width) const
 {
     QList<Item> items;
     items.reserve(taking.size());
@@ -276,29 +272,33 @@ QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &
         const Entry &entry = m_entries[i];
         // A hidden widget's item answers no size; the room kept for it is the widget's own.
         const QWidget *widget = entry.item->widget();
-        const QSize size = entry.item->isEmpty() && widget ? widget->sizeHint() : entry.item->sizeHint();
+        QSize size = entry.item->isEmpty() && widget ? widget->sizeHint() : entry.item->sizeHint();
+        if (size.width() > width && entry.item->hasHeightForWidth()) {
+            const int narrowed = std::max(width, entry.item->minimumSize().width());
+            size = QSize(narrowed, entry.item->heightForWidth(narrowed));
+        }
         items.append(Item{.size = size,
                           .startsGroup = entry.startsGroup,
                           .keepsWithNext = entry.keepsWithNext,
                           .reserved = entry.reserved,
-                          .hidden = !entry.shown});
+                          .hidden = !entry.shown,
+                          .staysInSight = entry.staysInSight});
     }
     return items;
 }
 
 QSize GroupedActionFlow::sizeHint() const
 {
-    const QMargins m = contentsMargins();
-    const QList<Item> all = items(taking());
-    return place(all, std::numeric_limits<int>::max()).size.grownBy(m);
+    const int unlimited = std::numeric_limits<int>::max();
+    return place(items(taking(), unlimited), unlimited).size.grownBy(contentsMargins());
 }
 
 QSize GroupedActionFlow::minimumSize() const
 {
-    // The widest item, with the title it keeps with, must fit; everything else may wrap, and hidden
-    // controls give their room up at that width.
+    // The widest item, with the title it keeps with, must fit; everything else may wrap, a text that
+    // wraps may narrow to its own minimum, and hidden controls give their room up at that width.
     QList<Item> shown;
-    for (const Item &item : items(taking()))
+    for (const Item &item : items(taking(), 0))
         if (!item.hidden)
             shown.append(item);
     int widest = 0;
@@ -308,9 +308,7 @@ QSize GroupedActionFlow::minimumSize() const
             run += (shown[k + 1].startsGroup ? groupSpacing : itemSpacing) + shown[k + 1].size.width();
         widest = std::max(widest, run);
     }
-    if (m_overflow)
-        widest = std::max(widest, overflowSize().width());
-    return QSize(widest, placed(shown, widest).size.height()).grownBy(contentsMargins());
+    return QSize(widest, placed(items(taking(), widest), widest).size.height()).grownBy(contentsMargins());
 }
 
 void GroupedActionFlow::invalidate()
@@ -320,24 +318,21 @@ void GroupedActionFlow::invalidate()
         holder->invalidate();
 }
 
-int GroupedActionFlow::leastHeightForWidth(int width) const
+int GroupedActionFlow::firstLineHeight(int width) const
 {
     const QMargins m = contentsMargins();
     const int inner = width - m.left() - m.right();
-    const QList<Item> all = items(taking());
-    if (!m_overflow)
-        return place(all, inner).size.height() + m.top() + m.bottom();
-    // One line: as high as its tallest item, lower than any two lines.
-    int tallest = overflowSize().height();
-    for (const Item &item : all)
-        tallest = std::max(tallest, item.size.height());
-    return place(all, inner, tallest, overflowSize()).size.height() + m.top() + m.bottom();
+    QList<Item> all = items(taking(), inner);
+    for (Item &item : all)
+        item.staysInSight = false;
+    return place(all, inner, 0).size.height() + m.top() + m.bottom();
 }
 
 int GroupedActionFlow::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return placed(items(taking()), width - m.left() - m.right()).size.height() + m.top() + m.bottom();
+    const int inner = width - m.left() - m.right();
+    return placed(items(taking(), inner), inner).size.height() + m.top() + m.bottom();
 }
 
 void GroupedActionFlow::setGeometry(const QRect &rect)
@@ -369,7 +364,7 @@ void GroupedActionFlow::placeItems(const QRect &rect)
 {
     const QRect bounds = rect.marginsRemoved(contentsMargins());
     const QList<qsizetype> taking = this->taking();
-    const Placement placement = placed(items(taking), bounds.width());
+    const Placement placement = placed(items(taking, bounds.width()), bounds.width());
     for (Entry &entry : m_entries)
         entry.collapsed = false;
     for (qsizetype n = 0; n < taking.size(); ++n)
@@ -380,9 +375,5 @@ void GroupedActionFlow::placeItems(const QRect &rect)
         if (entry.shown && !placement.frames[n].isNull())
             entry.item->setGeometry(placement.frames[n].translated(bounds.topLeft()));
     }
-    if (m_overflow) {
-        apply(m_overflow->widget(), placement.collapsedFrom >= 0);
-        if (placement.collapsedFrom >= 0)
-            m_overflow->setGeometry(placement.overflow.translated(bounds.topLeft()));
-    }
+    apply(m_overflow, placement.collapsedFrom >= 0);
 }

@@ -32,17 +32,6 @@ QLabel *plainLabel(QWidget *parent, int points)
     return label;
 }
 
-// A text among the toolbar's buttons, in their label's size.
-QLabel *toolbarLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(16);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWidget(parent), m_window(window)
@@ -55,16 +44,15 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
     column->setSpacing(6);
 
     // 1. Title, hint and the summary of folder checking.
+    m_toolbar = new GroupedActionFlow;
     addTitleBlock(*column);
 
     // 2. One toolbar of titled groups, wrapping only where the width does not hold them.
-    m_toolbar = new GroupedActionFlow;
     column->addLayout(m_toolbar);
 
     addPeopleGroups();
     addPhotoGroups();
     addCommonGroups();
-    addOverflowMenu();
     setUpSlideshowButtons();
     // Asked at the width the toolbar is measured or laid out at, so the heading's height for a width
     // and its rows there never disagree, in whatever order the window's size changes.
@@ -81,16 +69,24 @@ HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWid
 void HeadingPanel::addTitleBlock(QVBoxLayout &column)
 {
     WindowCommands &commands = m_window.commands();
-    auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
+    // The menu of what the toolbar has no room for stands at the title's end, where it costs the
+    // toolbar no line; its room is kept while it is hidden, so the title never wraps anew for it.
+    auto *titleRow = new QHBoxLayout;
     m_title = plainLabel(this, 22);
     m_title->setFont(DesignFont::points(m_title->font(), 22, QFont::DemiBold));
     m_title->setWordWrap(true);
+    titleRow->addWidget(m_title, 1);
+    m_titleMerge = new QPushButton(QStringLiteral("Объединить группы…"), this);
+    connect(m_titleMerge, &QPushButton::clicked, this, [&commands] { commands.showMergePeople(); });
+    titleRow->addWidget(m_titleMerge, 0, Qt::AlignVCenter);
+    m_overflow = makeOverflowMenu();
+    titleRow->addWidget(m_overflow, 0, Qt::AlignVCenter);
+    titles->addLayout(titleRow);
     m_hint = plainLabel(this, 13);
     m_hint->setWordWrap(true);
     m_hint->setForegroundRole(QPalette::PlaceholderText);
-    titles->addWidget(m_title);
     titles->addWidget(m_hint);
     // The summary of folder checking shares the hint's block; its buttons are a group of the toolbar.
     m_statusLine = new QWidget(this);
@@ -107,11 +103,7 @@ void HeadingPanel::addTitleBlock(QVBoxLayout &column)
     m_statusLabel->setForegroundRole(QPalette::PlaceholderText);
     statusRow->addWidget(m_statusLabel, 1);
     titles->addWidget(m_statusLine);
-    titleRow->addLayout(titles, 1);
-    m_titleMerge = new QPushButton(QStringLiteral("Объединить группы…"), this);
-    connect(m_titleMerge, &QPushButton::clicked, this, [&commands] { commands.showMergePeople(); });
-    titleRow->addWidget(m_titleMerge, 0, Qt::AlignVCenter);
-    column.addLayout(titleRow);
+    column.addLayout(titles);
 }
 
 void HeadingPanel::addPeopleGroups()
@@ -120,7 +112,7 @@ void HeadingPanel::addPeopleGroups()
     ContentView &view = m_window.view();
     // People: the count of ticked faces comes first, so the name field's floating list, which opens
     // under the field, never covers it when the group wraps.
-    m_ticked = toolbarLabel(this);
+    m_ticked = headingToolbarLabel(this);
     m_ticked->setForegroundRole(QPalette::PlaceholderText);
     m_toolbar->addWidget(m_ticked, true);
     m_nameTitle = addGroupTitle(QStringLiteral("Имя:"), false);
@@ -164,31 +156,28 @@ void HeadingPanel::addPhotoGroups()
     });
     m_toolbar->addWidget(m_photoSort, false);
 
+    // What the photos are filtered by follows their order, and stays in sight with it however low
+    // the window: the view's buttons after them are what waits in "Ещё".
+    m_placeFilter = new HeadingFilter(QStringLiteral("Сбросить фильтр места"), true, this);
+    connect(m_placeFilter->resetButton(), &QPushButton::clicked, this,
+            [&commands] { commands.resetPlace(); });
+    m_toolbar->addWidget(m_placeFilter, true);
+    m_jointFilter = new HeadingFilter(QStringLiteral("Сбросить людей"), false, this);
+    connect(m_jointFilter->resetButton(), &QPushButton::clicked, this,
+            [&commands] { commands.resetJointPeople(); });
+    m_toolbar->addWidget(m_jointFilter, true);
+    m_resetYear = addButton(
+        QStringLiteral("Сбросить год"), [&commands] { commands.resetYear(); }, true);
+    for (QWidget *staying : std::initializer_list<QWidget *>{m_photoSortTitle, m_photoSort, m_placeFilter,
+                                                             m_jointFilter, m_resetYear})
+        m_toolbar->setStaysInSight(staying);
+
     m_viewTitle = addGroupTitle(QStringLiteral("Просмотр:"));
     m_joint = addButton(QString(), [&commands] { commands.showJointPeople(); });
     m_years = addButton(QString(), [&commands] { commands.toggleYears(); });
     m_places = addButton(QStringLiteral("Место съёмки"), [&commands] { commands.showPlaces(); });
     m_duplicates = addButton(QStringLiteral("Дубли…"), [&commands] { commands.showDuplicates(); });
     m_photoSlideshow = addButton(slideshowText, {});
-
-    m_placeSymbol = new QLabel(this);
-    m_placeSymbol->setObjectName(QStringLiteral("placeSymbol"));
-    m_toolbar->addWidget(m_placeSymbol, true, true);
-    m_placeLabel = toolbarLabel(this);
-    m_toolbar->addWidget(m_placeLabel, false, true);
-    PaletteSymbols::follow(*m_placeSymbol, [this] {
-        m_placeSymbol->setPixmap(
-            SymbolPainter::mapPinIcon(symbolSize, PaletteSymbols::ink(*m_placeSymbol, QPalette::WindowText))
-                .pixmap(symbolSize, symbolSize));
-    });
-    m_resetPlace = addButton(QStringLiteral("Сбросить фильтр места"), [&commands] { commands.resetPlace(); });
-
-    m_jointLabel = toolbarLabel(this);
-    m_toolbar->addWidget(m_jointLabel, true, true);
-    m_resetJoint = addButton(QStringLiteral("Сбросить людей"), [&commands] { commands.resetJointPeople(); });
-
-    m_resetYear = addButton(
-        QStringLiteral("Сбросить год"), [&commands] { commands.resetYear(); }, true);
 }
 
 void HeadingPanel::addCommonGroups()
@@ -202,7 +191,7 @@ void HeadingPanel::addCommonGroups()
     m_checkLinks = addButton(QString(), [&commands] { commands.showMissingFiles(); });
 
     // The name-proposal notice, in both sections.
-    m_bannerLabel = toolbarLabel(this);
+    m_bannerLabel = headingToolbarLabel(this);
     QPalette orange = m_bannerLabel->palette();
     orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
     m_bannerLabel->setPalette(orange);
@@ -221,17 +210,21 @@ void HeadingPanel::addCommonGroups()
     m_toolbar->setReserved(m_toAlbum, true);
 }
 
-void HeadingPanel::addOverflowMenu()
+QPushButton *HeadingPanel::makeOverflowMenu()
 {
     // What the window is too low for waits here, in the toolbar's order.
-    m_overflow = new QPushButton(QStringLiteral("Ещё"), this);
-    m_overflow->setObjectName(QStringLiteral("headingOverflow"));
-    m_overflow->setToolTip(QStringLiteral("Остальные кнопки: окну не хватает высоты, чтобы показать их все"));
-    auto *overflowMenu = new QMenu(m_overflow);
-    connect(overflowMenu, &QMenu::aboutToShow, this,
-            [this, overflowMenu] { OverflowMenu::fill(*overflowMenu, m_toolbar->collapsed()); });
-    m_overflow->setMenu(overflowMenu);
-    m_toolbar->setOverflowControl(m_overflow);
+    auto *more = new QPushButton(QStringLiteral("Ещё"), this);
+    more->setObjectName(QStringLiteral("headingOverflow"));
+    more->setToolTip(QStringLiteral("Остальные кнопки: окну не хватает высоты, чтобы показать их все"));
+    QSizePolicy kept = more->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    more->setSizePolicy(kept);
+    auto *menu = new QMenu(more);
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, menu] { OverflowMenu::fill(*menu, m_toolbar->collapsed()); });
+    more->setMenu(menu);
+    m_toolbar->setOverflowControl(more);
+    return more;
 }
 
 void HeadingPanel::setUpSlideshowButtons()
@@ -270,7 +263,7 @@ void HeadingPanel::watchChanges()
 
 QLabel *HeadingPanel::addGroupTitle(const QString &text, bool startsGroup)
 {
-    auto *title = toolbarLabel(this);
+    auto *title = headingToolbarLabel(this);
     title->setText(text);
     m_toolbar->addWidget(title, startsGroup, true);
     return title;
@@ -360,13 +353,11 @@ int HeadingPanel::othersHeight(int width) const
 
 int HeadingPanel::toolbarLimit(int toolbarWidth) const
 {
-    // The toolbar gets what the budget leaves after the title, the year strip and the margins; one
-    // line of controls stays, however low the window.
+    // The toolbar gets what the budget leaves after the title, the year strip and the margins.
     if (m_heightBudget == QWIDGETSIZE_MAX)
         return QWIDGETSIZE_MAX;
     const QMargins margins = layout()->contentsMargins();
-    return std::max(m_heightBudget - othersHeight(toolbarWidth + margins.left() + margins.right()),
-                    m_toolbar->leastHeightForWidth(toolbarWidth));
+    return m_heightBudget - othersHeight(toolbarWidth + margins.left() + margins.right());
 }
 
 int HeadingPanel::leastHeight() const
@@ -374,7 +365,7 @@ int HeadingPanel::leastHeight() const
     if (width() <= 0)
         return minimumHeight();
     const QMargins margins = layout()->contentsMargins();
-    return othersHeight(width()) + m_toolbar->leastHeightForWidth(width() - margins.left() - margins.right());
+    return othersHeight(width()) + m_toolbar->firstLineHeight(width() - margins.left() - margins.right());
 }
 
 void HeadingPanel::showControl(QWidget *control, bool shown)
@@ -435,14 +426,10 @@ void HeadingPanel::refresh()
     m_photoSort->setSort(PhotoSort{view.photosByDate(), view.photosAscending()});
     m_joint->setText(c.jointPeopleTitle);
     m_years->setText(c.yearsTitle);
-    const bool filteredByPlace = c.photosSection && c.placeTitle.has_value();
-    for (QWidget *place : std::initializer_list<QWidget *>{m_placeSymbol, m_placeLabel, m_resetPlace})
-        showControl(place, filteredByPlace);
-    m_placeLabel->setText(c.placeTitle.value_or(QString()));
-    const bool filteredByPeople = c.photosSection && c.jointPeopleNames.has_value();
-    showControl(m_jointLabel, filteredByPeople);
-    showControl(m_resetJoint, filteredByPeople);
-    m_jointLabel->setText(c.jointPeopleNames.value_or(QString()));
+    showControl(m_placeFilter, c.photosSection && c.placeTitle.has_value());
+    m_placeFilter->setText(c.placeTitle.value_or(QString()));
+    showControl(m_jointFilter, c.photosSection && c.jointPeopleNames.has_value());
+    m_jointFilter->setText(c.jointPeopleNames.value_or(QString()));
     m_yearStrip->setVisible(c.photosSection && c.showsYearStrip);
     showControl(m_resetYear, c.photosSection && c.showsResetYear);
     m_selectionTitle->setText(c.selectionTitle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/HeadingFilter.h"
 #include "window/HeadingRules.h"
 
 #include <QWidget>
@@ -15,10 +16,11 @@ class QVBoxLayout;
 
 // The block at the top of the centre column: title, hint and the summary of folder checking; one
 // wrapping toolbar of titled groups (the naming controls of an opened person and the sort of its
-// faces; the sort, view and filter controls of the photos; the folder-checking buttons; the
+// faces; the sort, filters and view controls of the photos; the folder-checking buttons; the
 // name-proposals notice; the photos' selection); and the year strip. One toolbar instead of a box per
 // row leaves the grid below room for its rows; and where the window is too low for all of its lines
-// besides two rows of cards, the toolbar's last controls wait in the menu "Ещё" at its end. Its
+// besides two rows of cards, the toolbar's last lines wait in the menu "Ещё" at the title's end,
+// though the photos' sort and the filters in force always stay in sight. Its
 // widgets are made once and shown, hidden and relabelled from `HeadingRules` after every change, so
 // the name field keeps its focus while the user types.
 class HeadingPanel : public QWidget
@@ -26,7 +28,7 @@ class HeadingPanel : public QWidget
     Q_OBJECT
 public:
     static inline const QString slideshowText = QStringLiteral("Слайд-шоу");
-    static constexpr int symbolSize = 14;
+    static constexpr int symbolSize = HeadingFilter::symbolSize;
 
     explicit HeadingPanel(MainWindowController &window, QWidget *parent = nullptr);
 
@@ -38,6 +40,8 @@ public:
     GroupedActionFlow *toolbar() const { return m_toolbar; }
     // The button of the menu that holds the controls the toolbar has no room for.
     QPushButton *overflowButton() const { return m_overflow; }
+    HeadingFilter *placeFilter() const { return m_placeFilter; }
+    HeadingFilter *jointFilter() const { return m_jointFilter; }
     // The most the panel may take of its column's height; its toolbar collapses controls to keep to it.
     void setHeightBudget(int height);
     // Its height at the present width were the budget as small as can be: the title and the toolbar's
@@ -58,12 +62,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The title with the menu "Ещё" beside it, the hint and the summary of folder checking.
     void addTitleBlock(QVBoxLayout &column);
     // The groups of the toolbar, in its order: an opened person's, the photos', then those of both.
     void addPeopleGroups();
     void addPhotoGroups();
     void addCommonGroups();
-    void addOverflowMenu();
+    QPushButton *makeOverflowMenu();
     void setUpSlideshowButtons();
     void watchChanges();
     void keepRowsWhole();
@@ -106,11 +111,8 @@ private:
     QPushButton *m_places;
     QPushButton *m_duplicates;
     QPushButton *m_photoSlideshow;
-    QLabel *m_placeSymbol = nullptr;
-    QLabel *m_placeLabel;
-    QPushButton *m_resetPlace;
-    QLabel *m_jointLabel;
-    QPushButton *m_resetJoint;
+    HeadingFilter *m_placeFilter;
+    HeadingFilter *m_jointFilter;
     QPushButton *m_resetYear;
     QLabel *m_selectionTitle;
     QPushButton *m_selectAll;

@@ -275,9 +275,12 @@ void MainWindowContent::fitMinimumSizeToControls()
     if (!layout())
         return;
     layout()->invalidate();
-    // However tall the heading is now, a lower window makes it collapse controls into its menu.
+    // However tall the heading is now, a lower window makes it collapse controls into its menu; the
+    // filters it keeps in sight besides, and the strip of a backup or restore while it runs, take
+    // their room from the grid rather than raising the window, which would stay raised.
+    const int strip = m_backupStrip->isVisible() ? m_backupStrip->height() : 0;
     const QSize needed = layout()->minimumSize() -
-                         QSize(0, std::max(0, m_heading->minimumHeight() - m_heading->leastHeight()));
+                         QSize(0, std::max(0, m_heading->minimumHeight() - m_heading->leastHeight()) + strip);
     setMinimumSize(std::max(ContentView::minimumWindowSize.width(), needed.width()),
                    std::max(ContentView::minimumWindowSize.height(), needed.height()));
 }

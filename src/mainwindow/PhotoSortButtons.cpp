@@ -37,9 +37,3 @@ void PhotoSortButtons::refresh()
     ClassicButtonStyle::setSelected(m_name, !m_sort.byDate);
     ClassicButtonStyle::setSelected(m_date, m_sort.byDate);
 }
-
-PhotoSortControls::PhotoSortControls(QWidget *parent)
-    : ClassicToolbarRow(QStringLiteral("Сортировка:"), parent), m_buttons(new PhotoSortButtons(this))
-{
-    addControl(m_buttons);
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kit/ClassicToolbarRow.h"
 #include "mainwindow/PhotoSortRules.h"
 
 #include <QWidget>
@@ -37,16 +36,4 @@ private:
     PhotoSort m_sort;
     QPushButton *m_name;
     QPushButton *m_date;
-};
-
-// The sort buttons in a toolbar row titled "Сортировка:".
-class PhotoSortControls : public ClassicToolbarRow
-{
-    Q_OBJECT
-public:
-    explicit PhotoSortControls(QWidget *parent = nullptr);
-    PhotoSortButtons *buttons() const { return m_buttons; }
-
-private:
-    PhotoSortButtons *m_buttons;
 };

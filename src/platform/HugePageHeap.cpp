@@ -1,5 +1,7 @@
 #include "platform/HugePageHeap.h"
 
+#include <array>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,15 @@ std::string transparentHugePageSetting()
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The program's own file by its path: a process executed through /proc/self/exe is called "exe" in
+// ps, top and every system monitor.
+std::string ownExecutable()
+{
+    std::array<char, PATH_MAX> path{};
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    return length > 0 ? std::string(path.data(), std::size_t(length)) : std::string();
+}
+
 } // namespace
 
 HugePageHeap::Step HugePageHeap::step(const Environment &now, std::string_view thpSetting)
@@ -75,6 +86,9 @@ void HugePageHeap::enable(char **argv)
         return;
     case Step::Kind::executeAgain:
         apply(next.environment);
+        if (const std::string named = ownExecutable(); !named.empty())
+            ::execv(named.c_str(), argv);
+        // The file renamed or replaced meanwhile: still the very program, by its handle.
         ::execv("/proc/self/exe", argv);
         apply(now);
         return;

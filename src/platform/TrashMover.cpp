@@ -10,10 +10,33 @@
 
 namespace {
 
-// The freedesktop Trash keeps the original path in the item's .trashinfo percent-encoded, as in a URL;
-// Qt 6.4 writes it as it is, so a name with "%", a line feed or a non-ASCII letter reads back wrong in
-// a file manager's "Restore". Rewrites the Path line encoded when Qt left it plain.
-void encodeTrashInfoPath(const QString &inTrash, const QString &original)
+// The freedesktop Trash keeps the original path in the item's .trashinfo percent-encoded, as in a URL,
+// and in a volume's own Trash ("$top/.Trash-$uid" or "$top/.Trash/$uid") relative to the volume's top,
+// so a memory card restores its files wherever it is mounted next. Qt 6.4 writes the absolute path as
+// it is, so a name with "%", a line feed or a non-ASCII letter read back wrong in a file manager's
+// "Restore", and a card's Trash led to this machine's mount point. Rewrites the Path line as the
+// specification has it.
+QByteArray notedPath(const QString &inTrash, const QString &original)
+{
+    QString noted = QFileInfo(original).absoluteFilePath();
+    // The Trash folder that holds "files" and "info", and how far above it the volume's top is.
+    QDir top = QFileInfo(QFileInfo(inTrash).absolutePath()).dir();
+    const int levels = top.dirName().startsWith(QStringLiteral(".Trash-"))                         ? 1
+                       : QFileInfo(top.absolutePath()).dir().dirName() == QStringLiteral(".Trash") ? 2
+                                                                                                   : 0;
+    bool found = levels > 0;
+    for (int level = 0; found && level < levels; ++level)
+        found = top.cdUp();
+    if (found) {
+        const QString below = top.relativeFilePath(noted);
+        if (!below.startsWith(QStringLiteral("../")) && !QDir::isAbsolutePath(below))
+            noted = below;
+    }
+    // The bytes of the name as they are, whatever their encoding.
+    return QFile::encodeName(noted).toPercentEncoding("/");
+}
+
+void rewriteTrashInfoPath(const QString &inTrash, const QString &original)
 {
     const QFileInfo item(inTrash);
     const QString infoPath = QDir(item.dir().filePath(QStringLiteral("../info")))
@@ -29,8 +52,8 @@ void encodeTrashInfoPath(const QString &inTrash, const QString &original)
         return;
     const qsizetype valueStart = start + key.size();
     const QByteArray rawOriginal = QFile::encodeName(QFileInfo(original).absoluteFilePath());
-    // Qt writes the absolute path, or in a volume's own Trash the path below the volume; either is
-    // the end of the original path. An encoded value never matches unless encoding changes nothing.
+    // Qt writes the absolute path, or in a volume's own Trash maybe the path below the volume; either
+    // is the end of the original path. An encoded value never matches unless encoding changes nothing.
     qsizetype valueEnd = -1;
     for (qsizetype end = content.size(); end > valueStart; --end) {
         const QByteArray value = content.mid(valueStart, end - valueStart);
@@ -42,15 +65,13 @@ void encodeTrashInfoPath(const QString &inTrash, const QString &original)
     }
     if (valueEnd < 0)
         return;
-    const QByteArray value = content.mid(valueStart, valueEnd - valueStart);
-    // The bytes of the name as they are, whatever their encoding.
-    const QByteArray encoded = value.toPercentEncoding("/");
-    if (encoded == value)
+    const QByteArray noted = notedPath(inTrash, original);
+    if (noted == content.mid(valueStart, valueEnd - valueStart))
         return;
     QSaveFile rewritten(infoPath);
     if (!rewritten.open(QIODevice::WriteOnly))
         return;
-    rewritten.write(content.left(valueStart) + encoded + content.mid(valueEnd));
+    rewritten.write(content.left(valueStart) + noted + content.mid(valueEnd));
     rewritten.commit();
 }
 
@@ -76,7 +97,7 @@ TrashMover::Outcome TrashMover::move(const QString &path)
         return {false, {}, errno != 0 ? errno : EIO};
     if (!QDir::isAbsolutePath(inTrash) || !QFileInfo::exists(inTrash))
         return {true, {}, 0};
-    encodeTrashInfoPath(inTrash, path);
+    rewriteTrashInfoPath(inTrash, path);
     return {true, inTrash, 0};
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/PhotoPreviewControls.h"
 
+#include "model/DisplayedFileName.h"
 #include "model/PhotoOrdering.h"
 #include "viewer/PhotoPreviewModel.h"
 
@@ -21,7 +22,7 @@ PhotoPreviewControls PhotoPreviewControls::of(const PhotoPreviewModel &model)
     const double scale = model.zoom().scale;
 
     PhotoPreviewControls c;
-    c.title = photo.rel.section(u'/', -1);
+    c.title = DisplayedFileName::lastComponent(photo.rel);
     c.hint = drawing ? drawingHint : viewingHint;
     if (review)
         c.status = QStringLiteral("Изображение изменено. Показана прежняя миниатюра; разметка сохранена.");

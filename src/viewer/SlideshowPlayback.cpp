@@ -35,6 +35,20 @@ void SlideshowPlayback::move(int step)
     Q_EMIT changed();
 }
 
+void SlideshowPlayback::follow(const PhotoTable &catalog)
+{
+    bool changedAny = false;
+    for (Photo &photo : m_photos) {
+        const Photo *now = catalog.find(photo.id);
+        if (now && !(*now == photo)) {
+            photo = *now;
+            changedAny = true;
+        }
+    }
+    if (changedAny)
+        Q_EMIT changed();
+}
+
 void SlideshowPlayback::setPlaying(bool playing)
 {
     if (playing == m_playing)

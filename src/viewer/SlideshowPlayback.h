@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Photo.h"
+#include "model/PhotoTable.h"
 #include "viewer/SlideshowClock.h"
 
 #include <QList>
@@ -43,6 +44,9 @@ public:
     void setInterval(int seconds);
     // The current photo's picture is on screen.
     void committed();
+    // Takes each photo's record as the catalog has it now (a renamed file's new name and path); a
+    // photo the catalog no longer holds keeps the record it came with. The order stays.
+    void follow(const PhotoTable &catalog);
 
 Q_SIGNALS:
     // The current photo changed: its picture is to be loaded.

@@ -1,8 +1,10 @@
 #include "viewer/SlideshowView.h"
 
 #include "kit/PhotoKeyboard.h"
+#include "model/DisplayedFileName.h"
 #include "model/PhotoOrdering.h"
 #include "platform/SettingsSuite.h"
+#include "store/Store.h"
 #include "viewer/SlideshowCanvas.h"
 #include "viewer/SlideshowControlsPanel.h"
 #include "viewer/SlideshowControlsVisibility.h"
@@ -33,6 +35,10 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     setMouseTracking(true);
 
     m_playback = new SlideshowPlayback(photos, start, *m_environment.timers, m_environment.clock, this);
+    // Named as the catalog has them, also when a photo is renamed while the slideshow runs.
+    m_playback->follow(m_environment.store->index().photos);
+    connect(m_environment.store, &Store::dataChanged, m_playback,
+            [this] { m_playback->follow(m_environment.store->index().photos); });
     m_loader = new SlideshowLoader(*m_playback, *m_environment.store, *m_environment.images, this);
     m_visibility = new SlideshowControlsVisibility(*m_environment.timers, m_environment.clock, this);
 
@@ -154,7 +160,8 @@ void SlideshowView::setMode(const QString &value)
 QString SlideshowView::caption() const
 {
     const Photo &photo = m_playback->photo();
-    return photo.rel.section(u'/', -1) + QStringLiteral(" · ") + PhotoOrdering::dateLabel(photo.shotDate);
+    return DisplayedFileName::lastComponent(photo.rel) + QStringLiteral(" · ") +
+           PhotoOrdering::dateLabel(photo.shotDate);
 }
 
 QString SlideshowView::hint() const

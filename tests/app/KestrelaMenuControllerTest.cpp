@@ -14,6 +14,7 @@
 #include "kit/KeyboardShortcutMonitor.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
+#include "mainwindow/StatusBar.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
 #include "support/FakeBackend.h"
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -273,6 +275,49 @@ TEST_F(KestrelaMenuControllerTest, PhotoItemsForwardTheirActionOnlyWhenEnabled)
     QObject::disconnect(connection);
     EXPECT_EQ(posted, (QList<KestrelaMenuAction>{KestrelaMenuAction::openPhoto,
                                                  KestrelaMenuAction::rotateClockwise}));
+}
+
+// Ticking a photo makes the inspector read the shown photo: the photo items stay as they are, and a
+// command chosen meanwhile waits for the reading in the store's queue. Any other command of the store
+// holds them back.
+TEST_F(KestrelaMenuControllerTest, TheInspectorsReadingHoldsNoPhotoItemBack)
+{
+    const QString release = m_folder.filePath(QStringLiteral("release"));
+    for (const char *command : {"metadata-preview", "undo"})
+        m_backend.script(
+            QString::fromLatin1(command),
+            {QStringLiteral("waitfile ") + release + QStringLiteral(" 20"), QStringLiteral("exit 0")});
+    launch();
+    Store *store = m_controller->store();
+    store->setData(catalogWithOnePhoto(true));
+    store->setMenuPhotoIDs({QStringLiteral("p1")});
+    QAction *rotate = m_controller->actionFor(MenuCommand::forward, KestrelaMenuAction::rotateClockwise);
+    ASSERT_TRUE(rotate);
+    const struct
+    {
+        const char *command;
+        bool photoItems;
+    } cases[] = {{"metadata-preview", true}, {"undo", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        QFile::remove(release);
+        store->run({QString::fromLatin1(c.command), QStringLiteral("p1")});
+        ASSERT_TRUE(waitUntil([&] { return store->busy() && store->process(); }));
+        // As the menu opened now shows the item, and as choosing it (or its key) acts.
+        QAction *title = menuTitleHolding(*m_controller->menuBar(), rotate);
+        ASSERT_TRUE(title);
+        Q_EMIT title->menu()->aboutToShow();
+        EXPECT_EQ(rotate->isEnabled(), c.photoItems);
+        QList<KestrelaMenuAction> posted;
+        const auto connection =
+            QObject::connect(&KestrelaNotifications::instance(), &KestrelaNotifications::menuAction,
+                             [&](KestrelaMenuAction action) { posted << action; });
+        rotate->trigger();
+        QObject::disconnect(connection);
+        EXPECT_EQ(posted.size(), c.photoItems ? 1 : 0);
+        QFile(release).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(waitUntil([&] { return !store->busy() && !store->process(); }, 30000));
+    }
 }
 
 TEST_F(KestrelaMenuControllerTest, UndoSendsTheCommandOnlyWhenThereIsAStepToUndo)
@@ -664,6 +709,52 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowFrameIsKeptBetweenRuns)
     MainWindow second;
     EXPECT_TRUE(second.restoreFrame(runtime().standardDefaults()));
     EXPECT_EQ(second.size(), QSize(1100, 900));
+}
+
+// On whatever screen it opens, the main window's frame lies on the screen's work area with the status
+// bar in sight: a first window and one restored from a frame saved on a larger monitor alike. A screen
+// lower than the window's minimum gets the window at its minimum with its foot, the status bar, on it.
+// (Run on a large screen and on the common laptop screens of 1366×768 and 1280×720.)
+TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatusBarInSight)
+{
+    m_withContent = true;
+    for (const bool savedOnALargerMonitor : {false, true}) {
+        SCOPED_TRACE(savedOnALargerMonitor ? "a frame saved on a larger monitor" : "a first window");
+        if (savedOnALargerMonitor) {
+            m_controller.reset();
+            MainWindow larger;
+            larger.setGeometry(40, 30, 2400, 1500);
+            SettingsSuite standard = runtime().standardDefaults();
+            larger.saveFrame(standard);
+        }
+        launch();
+        MainWindow *window = m_controller->mainWindow();
+        auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+        ASSERT_NE(content, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+
+        const QRect area = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const QSize decorations = frame.size() - window->size();
+        const QSize least = window->minimumSize() + decorations;
+        EXPECT_GE(window->width(), window->minimumWidth());
+        EXPECT_GE(window->height(), window->minimumHeight());
+        if (least.width() <= area.width() && least.height() <= area.height()) {
+            EXPECT_TRUE(area.contains(frame))
+                << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+                << " on " << area.width() << "×" << area.height();
+        } else {
+            // Its foot on the screen: the window system may still keep the frame's edge beyond it.
+            EXPECT_EQ(frame.size().height(), least.height()) << "no taller than its minimum";
+        }
+        const QWidget *status = content->statusBar();
+        ASSERT_TRUE(status->isVisible());
+        const QRect shown(status->mapToGlobal(QPoint()), status->size());
+        EXPECT_TRUE(area.contains(shown)) << "the status bar at " << shown.y() << " to " << shown.bottom()
+                                          << " on a screen to " << area.bottom();
+    }
 }
 
 // At its first size, in the program's own style and font and with the inspector shown, the window

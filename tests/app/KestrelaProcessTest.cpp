@@ -38,6 +38,10 @@ TEST(KestrelaProcess, EndsWithStatusZeroWhenTheSessionAsksItToEnd)
         const QDir runtime(folders.filePath(QStringLiteral("runtime")));
         ASSERT_TRUE(waitUntil(
             [&] { return !runtime.entryList({QStringLiteral("*.socket")}, QDir::System).isEmpty(); }, 30000));
+        // Known by its own name to ps, top and pgrep, also after starting itself again for huge pages.
+        QFile name(QStringLiteral("/proc/%1/comm").arg(program.processId()));
+        ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+        EXPECT_EQ(name.readAll().trimmed(), "kestrela");
         ::kill(pid_t(program.processId()), signalNumber);
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -64,26 +64,30 @@ TEST(MenuValidation, UndoItemFollowsTheUndoTitle)
     EXPECT_FALSE(validateMenuItem(undo, state).enabled);
 }
 
-TEST(MenuValidation, StoreCommandsWaitForEveryKindOfWorkButPhotoItemsOnlyForForegroundWork)
+TEST(MenuValidation, StoreCommandsWaitForEveryKindOfWorkButPhotoItemsOnlyForTheUsersForegroundWork)
 {
     const struct
     {
         const char *name;
         bool busy, syncing, recycling;
+        bool readingForInspector;
         bool storeCommands;   // add folders, check links, back up
         bool catalogCommands; // index, links, restore
         bool photoItems;
     } cases[] = {
-        {"idle", false, false, false, true, true, true},
-        {"background sync", false, true, false, false, true, true},
-        {"busy", true, false, false, false, false, false},
-        {"moving to Trash", false, false, true, false, false, false},
+        {"idle", false, false, false, false, true, true, true},
+        {"background sync", false, true, false, false, false, true, true},
+        {"busy", true, false, false, false, false, false, false},
+        // Ticking a photo makes the inspector read it: a photo command waits for that in the queue.
+        {"reading the shown photo for the inspector", true, false, false, true, false, false, true},
+        {"moving to Trash", false, false, true, false, false, false, false},
     };
     for (const auto &c : cases) {
         MenuValidationState state = idleStore();
         state.busy = c.busy;
         state.syncing = c.syncing;
         state.recycling = c.recycling;
+        state.readingForInspector = c.readingForInspector;
         state.menuPhotos = {kEditable};
         SCOPED_TRACE(c.name);
         for (MenuCommand command : {MenuCommand::addFolders, MenuCommand::sync, MenuCommand::backup})

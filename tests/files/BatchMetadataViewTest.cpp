@@ -173,6 +173,27 @@ TEST_F(BatchMetadataViewTest, OnePhotoReadsItsFileAndFillsTheFieldsFromItsOwnRea
     EXPECT_EQ(view->dateField()->text(), u"12.05.2021"_s) << "filled only once";
 }
 
+// "Добавить" chosen from the keyboard, as from the list, puts the cursor in the box it shows: what the
+// user types next is the keyword, not lost.
+TEST_F(BatchMetadataViewTest, AddingPutsTheCursorInTheBoxItShows)
+{
+    for (const bool keywords : {true, false}) {
+        SCOPED_TRACE(keywords ? "keywords" : "description");
+        QDialog sheet;
+        auto *view = new BatchMetadataView(store(), draftOf({u"p3"_s, u"p1"_s}), sheet);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        MetadataTextField *field = keywords ? view->keywordsField() : view->descriptionField();
+        field->modeMenu()->setFocus();
+        QTest::keyClick(field->modeMenu(), Qt::Key_Down);
+        ASSERT_EQ(field->mode(), MetadataTextMode::add);
+        QApplication::processEvents();
+        typeText(QApplication::focusWidget(), u"море"_s);
+        EXPECT_EQ(field->text(), u"море"_s);
+    }
+}
+
 TEST_F(BatchMetadataViewTest, TextOpensTheDescriptionInAddModeAndWaitsForText)
 {
     QDialog sheet;

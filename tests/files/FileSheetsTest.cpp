@@ -19,7 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace fixture;
@@ -72,6 +75,32 @@ TEST_F(FileSheetsTest, DeletingAsksTheBackendForAPlanOfTheDraftsPhotosInDraftOrd
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].first(), u"photo-trash-prepare"_s);
     EXPECT_EQ(selection(sent[0].value(1)), R"(["p3","p1"])");
+}
+
+// Paths from the root of a memory card fill the list's width many times over: each is shown whole,
+// wrapped, with its file name in sight, rather than cut at the list's edge.
+TEST_F(FileSheetsTest, TheDeleteSheetShowsEveryFilesNameWhole)
+{
+    const QString folder = u"/media/anna/Карта памяти/DCIM/100CANON/Отпуск на море в Казани, август 2024/"_s;
+    view().setDeletePhotosDraft(
+        DeletePhotosDraft{.photos = {withPath(photo("p1", "a.jpg"), folder + u"IMG_0412.JPG"_s),
+                                     withPath(photo("p2", "b.jpg"), folder + u"Кофе.JPG"_s)}});
+    QDialog dialog;
+    auto *sheet = new DeletePhotosSheet(window(), dialog);
+    dialog.show();
+    QTextEdit *list = sheet->pathList();
+    const QTextDocument *document = list->document();
+    ASSERT_EQ(document->blockCount(), 2);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        SCOPED_TRACE(block.text().toStdString());
+        EXPECT_TRUE(block.text().endsWith(u".JPG"_s));
+        QTextCursor end(block);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect last = list->cursorRect(end);
+        EXPECT_GE(last.left(), 0);
+        EXPECT_LE(last.right(), list->viewport()->width()) << "the file name runs past the list";
+        EXPECT_GT(block.layout()->lineCount(), 1);
+    }
 }
 
 TEST_F(FileSheetsTest, CancellingTheDeleteSheetSendsNothing)

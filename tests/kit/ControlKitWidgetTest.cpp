@@ -1,6 +1,4 @@
-#include "kit/ClassicActionFlow.h"
 #include "kit/ClassicButtonStyle.h"
-#include "kit/ClassicToolbarRow.h"
 #include "kit/PlainToolTip.h"
 #include "kit/SegmentedChoice.h"
 #include "kit/SheetHeightFit.h"
@@ -14,70 +12,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-
-namespace {
-
-QWidget *fixedControl(int width, int height = 32)
-{
-    auto *control = new QWidget;
-    control->setFixedSize(width, height);
-    return control;
-}
-
-} // namespace
 
 class ControlKitTest : public testing::Test
 {
 protected:
     void SetUp() override { widgetTestApplication(); }
 };
-
-TEST_F(ControlKitTest, ToolbarRowWrapsItsControlsBesideTheTitle)
-{
-    ClassicToolbarRow row(QStringLiteral("Год"));
-    QList<QWidget *> controls;
-    for (int i = 0; i < 3; ++i) {
-        controls << fixedControl(100);
-        row.addControl(controls.last());
-    }
-    // Panel padding 16 on each side, the 114-wide title, 10 between: 300 remain for the flow.
-    row.resize(16 + 114 + 10 + 300 + 16, 200);
-    row.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(controls[0]->y(), controls[1]->y());
-    EXPECT_EQ(controls[2]->x(), controls[0]->x());
-    EXPECT_EQ(controls[2]->y(), controls[0]->y() + 32 + 8);
-    EXPECT_EQ(row.flow()->heightForWidth(300), 72);
-}
-
-// A title wider than the designed column takes the width its text needs, at any font.
-TEST_F(ControlKitTest, ToolbarRowTitleIsNeverCut)
-{
-    for (const char *family : {"DejaVu Sans", "DejaVu Serif"}) {
-        for (const QString &text :
-             {QStringLiteral("Год"), QStringLiteral("Отмечено: 250"), QStringLiteral("Отмечено: 1234567")}) {
-            SCOPED_TRACE(std::string(family) + " " + text.toStdString());
-            ClassicToolbarRow row(QStringLiteral("Отмечено: 0"));
-            QFont font = row.font();
-            font.setFamily(QString::fromLatin1(family));
-            row.setFont(font);
-            row.title()->setText(text);
-            row.addControl(fixedControl(100));
-            row.resize(900, 100);
-            row.show();
-            QCoreApplication::processEvents();
-            const QLabel *title = row.title();
-            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(text));
-            EXPECT_GE(title->width(), ClassicToolbarRow::titleWidth);
-        }
-    }
-}
 
 TEST_F(ControlKitTest, ButtonStyleSizesButtonsAndKeepsTheirFlags)
 {
@@ -192,6 +140,16 @@ TEST_F(ControlKitTest, SegmentedChoiceShowsTheChosenSegmentSelected)
     EXPECT_EQ(chosen.size(), 1);
 }
 
+namespace {
+
+// What a tooltip shows, without the zero-width spaces where its lines may break.
+QString shownText(const QTextDocument &document)
+{
+    return document.toPlainText().remove(QChar(0x200B));
+}
+
+} // namespace
+
 TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
 {
     widgetTestApplication();
@@ -200,8 +158,11 @@ TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
         QStringLiteral("/фото/<img src=x>.jpg"),
         QStringLiteral("Tom &amp; Jerry"),
         QStringLiteral("  два  пробела  "),
+        QStringLiteral("первая строка\nвторая"),
         QStringLiteral("обычный текст"),
         QStringLiteral("/home/семья/archive-of-the-family/summer-holidays-by-the-sea/Отпуск 2019"),
+        QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e"
+                       "\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"),
     };
     for (const QString &text : texts) {
         // What the tooltip shows: Qt renders any tooltip that looks like markup as rich text.
@@ -209,12 +170,46 @@ TEST(PlainToolTip, OutsideTextsShowAsTheyAre)
         ASSERT_TRUE(Qt::mightBeRichText(tip)) << text.toStdString();
         QTextDocument shown;
         shown.setHtml(tip);
-        EXPECT_EQ(shown.toPlainText(), text) << text.toStdString();
-        // However narrow the tooltip's box, the text keeps its one line.
-        shown.setTextWidth(40);
-        shown.documentLayout()->documentSize(); // lays the text out at that width
-        EXPECT_EQ(shown.blockCount(), 1) << text.toStdString();
-        EXPECT_EQ(shown.firstBlock().layout()->lineCount(), 1) << text.toStdString();
+        EXPECT_EQ(shownText(shown), text) << text.toStdString();
     }
     EXPECT_EQ(plainToolTip(QString()), QString()) << "no text, no tooltip";
+}
+
+// A check's result names several files: its tooltip, the only place where it is read whole, wraps at a
+// reading width instead of running past the screen as one line, and so does a long name without a
+// space. What Qt's own tooltip shows is measured.
+TEST(PlainToolTip, ALongTextWrapsAtAReadingWidthWithinTheScreen)
+{
+    widgetTestApplication();
+    QString folders;
+    for (int i = 0; i < 6; ++i)
+        folders += QStringLiteral("/архив-семьи-%1").arg(i);
+    const QString texts[] = {
+        QStringLiteral(
+            "Проверка файлов завершена. Изменённых: 2. Новых: 14. Не удалось прочитать: 7 файлов — "
+            "«/home/anna/Фото/2019/Отпуск на море/IMG_0412.JPG», "
+            "«/home/anna/Фото/2019/Отпуск на море/IMG_0413.JPG», "
+            "«/media/anna/Карта памяти/DCIM/100CANON/повреждённый снимок.jpg» и ещё 4."),
+        folders + QStringLiteral("/снимок.jpg"),
+        QString(300, u'ж'),
+    };
+    QWidget anchor;
+    anchor.resize(200, 100);
+    anchor.show();
+    const QRect screen = anchor.screen()->availableGeometry();
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), plainToolTip(text), &anchor);
+        QLabel *tip = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("qtooltip_label") && window->isVisible())
+                tip = qobject_cast<QLabel *>(window);
+        ASSERT_NE(tip, nullptr);
+        const QFontMetrics metrics(tip->font());
+        EXPECT_LE(tip->width(), 80 * metrics.horizontalAdvance(u'x') + 40);
+        EXPECT_LE(tip->width(), screen.width());
+        EXPECT_TRUE(screen.contains(tip->geometry())) << tip->geometry().x() << " " << tip->width();
+        EXPECT_GT(tip->height(), 2 * metrics.height()) << "on one line";
+        QToolTip::hideText();
+    }
 }

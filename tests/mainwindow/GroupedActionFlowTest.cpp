@@ -1,5 +1,6 @@
 #include "mainwindow/GroupedActionFlow.h"
 
+#include "mainwindow/HeadingFilter.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QApplication>
@@ -104,11 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"NothingToPlace", {}, 300, {}, 0}),
     [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
 
-// Within a height limit the tail of the items collapses behind the overflow control, which ends the
-// last line that is left; a title never stands alone before it.
-TEST(GroupedActionFlowCollapse, TheTailCollapsesBehindTheOverflowControl)
+// Within a height limit the lines past it collapse, from the end back, all but the first and those
+// up to an item that stays in sight; what is kept stands where it stands without a limit.
+TEST(GroupedActionFlowCollapse, TheLinesPastTheLimitCollapseButThoseThatStay)
 {
-    const QSize control(60, 32);
+    Item staying = button(100);
+    staying.staysInSight = true;
     const struct
     {
         const char *name;
@@ -116,45 +118,54 @@ TEST(GroupedActionFlowCollapse, TheTailCollapsesBehindTheOverflowControl)
         int width;
         int limit;
         qsizetype collapsedFrom;
-        QRect overflow;
         int height;
     } cases[] = {
-        {"everything fits", {button(100), button(100)}, 250, 32, -1, QRect(), 32},
+        {"everything fits", {button(100), button(100)}, 250, 32, -1, 32},
         {"the last line goes",
          {button(100), button(100), button(100), button(100), button(100)},
          250,
          32 + line + 32,
-         3,
-         QRect(100 + group, 32 + line, 60, 32),
+         4,
          32 + line + 32},
-        {"a title keeps with its control",
+        {"a title goes with its control",
          {title(80, false), button(100), title(60), button(100)},
          300,
          32,
          2,
-         QRect(188 + group, 0, 60, 32),
          32},
-        {"too low even for the control", {button(100), button(100)}, 250, 10, 0, QRect(0, 0, 60, 32), 32},
+        {"the first line stays however low", {button(100), button(100), button(100)}, 250, 10, 2, 32},
+        {"the lines up to an item in sight stay",
+         {button(100), button(100), staying, button(100), button(100)},
+         250,
+         32,
+         4,
+         32 + line + 32},
+        {"an item in sight on the first line keeps no more",
+         {staying, button(100), button(100)},
+         250,
+         32,
+         2,
+         32},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const GroupedActionFlow::Placement placement =
-            GroupedActionFlow::place(c.items, c.width, c.limit, control);
+        const GroupedActionFlow::Placement placement = GroupedActionFlow::place(c.items, c.width, c.limit);
         EXPECT_EQ(placement.collapsedFrom, c.collapsedFrom);
-        EXPECT_EQ(placement.overflow, c.overflow);
         EXPECT_EQ(placement.size.height(), c.height);
         ASSERT_EQ(placement.frames.size(), c.items.size());
-        for (qsizetype i = 0; i < c.items.size(); ++i)
-            EXPECT_EQ(placement.frames[i].isNull(), c.collapsedFrom >= 0 && i >= c.collapsedFrom) << i;
-        // What is kept stands where it stands without a limit.
         const GroupedActionFlow::Placement whole = GroupedActionFlow::place(c.items, c.width);
-        for (qsizetype i = 0; i < (c.collapsedFrom < 0 ? c.items.size() : c.collapsedFrom); ++i)
-            EXPECT_EQ(placement.frames[i], whole.frames[i]) << i;
+        for (qsizetype i = 0; i < c.items.size(); ++i) {
+            if (c.collapsedFrom >= 0 && i >= c.collapsedFrom)
+                EXPECT_TRUE(placement.frames[i].isNull()) << i;
+            else
+                EXPECT_EQ(placement.frames[i], whole.frames[i]) << i;
+        }
     }
 }
 
-// Over real widgets: the collapsed controls are hidden and listed in order, the overflow control shows
-// only while any are, and a control its owner hides while it is collapsed is no longer listed.
+// Over real widgets: the collapsed controls are hidden and listed in order, the overflow control (which
+// its owner places) shows only while any are, and a control its owner hides while it is collapsed is
+// no longer listed.
 TEST(GroupedActionFlowLayout, CollapsedControlsAreHiddenAndListedInOrder)
 {
     QWidget host;
@@ -166,15 +177,15 @@ TEST(GroupedActionFlowLayout, CollapsedControlsAreHiddenAndListedInOrder)
     }
     auto *more = new QPushButton(QStringLiteral("Ещё"), &host);
     flow->setOverflowControl(more);
-    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + group +
-                      more->sizeHint().width() + 2;
+    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + 2;
     host.resize(width, 300);
     host.show();
     flow->setGeometry(QRect(0, 0, width, 300));
     EXPECT_TRUE(flow->collapsed().isEmpty());
     EXPECT_FALSE(more->isVisible());
 
-    flow->setHeightLimit(buttons[0]->sizeHint().height());
+    const int oneLine = buttons[0]->sizeHint().height();
+    flow->setHeightLimit([oneLine](int) { return oneLine; });
     flow->setGeometry(QRect(0, 0, width, 300));
     QList<QWidget *> collapsed;
     for (const GroupedActionFlow::Collapsed &control : flow->collapsed())
@@ -190,7 +201,7 @@ TEST(GroupedActionFlowLayout, CollapsedControlsAreHiddenAndListedInOrder)
     ASSERT_EQ(flow->collapsed().size(), 1);
     EXPECT_EQ(flow->collapsed().first().widget, buttons[3]);
 
-    flow->setHeightLimit(QWIDGETSIZE_MAX);
+    flow->setHeightLimit({});
     flow->setGeometry(QRect(0, 0, width, 300));
     EXPECT_TRUE(flow->collapsed().isEmpty());
     EXPECT_TRUE(buttons[3]->isVisible());
@@ -251,9 +262,8 @@ TEST(GroupedActionFlowLayout, AControlShownWhereThereIsNoRoomWaitsInTheMenu)
     flow->setOverflowControl(more);
     flow->setShown(buttons[2], false);
     const int oneLine = buttons[0]->sizeHint().height();
-    // Room for the first two and the menu button on one line, under a limit that follows the width.
-    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + group +
-                      more->sizeHint().width() + 2;
+    // Room for the first two on one line, under a limit that follows the width.
+    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + 2;
     flow->setHeightLimit([oneLine](int) { return oneLine; });
     const QMargins margins = column->contentsMargins();
     host.resize(width + margins.left() + margins.right(), 200);
@@ -277,6 +287,48 @@ TEST(GroupedActionFlowLayout, AControlShownWhereThereIsNoRoomWaitsInTheMenu)
         EXPECT_TRUE(buttons[1]->isVisible());
         QApplication::processEvents();
     }
+}
+
+// A filter's name longer than the line is wide wraps within the line and stays in sight, however low
+// the limit; the controls after it are what collapses. Where the line has room it takes one line.
+TEST(GroupedActionFlowLayout, AWrappingNameTakesTheLineAndStaysInSight)
+{
+    widgetTestApplication();
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *flow = new GroupedActionFlow;
+    column->addLayout(flow);
+    auto *first = new QPushButton(QStringLiteral("Сортировка"), &host);
+    flow->addWidget(first, false);
+    auto *filter = new HeadingFilter(QStringLiteral("Сбросить фильтр места"), true, &host);
+    filter->setText(QStringLiteral("Казань, Республика Татарстан, Россия (по координатам снимков, "
+                                   "сделанных в августе)"));
+    flow->addWidget(filter, true);
+    flow->setStaysInSight(filter);
+    auto *after = new QPushButton(QStringLiteral("Дубли…"), &host);
+    flow->addWidget(after, true);
+    const int width = filter->minimumSizeHint().width() + 60;
+    ASSERT_LT(width, filter->sizeHint().width());
+    const int oneLine = first->sizeHint().height();
+    flow->setHeightLimit([oneLine](int) { return oneLine; });
+    host.resize(width, 400);
+    host.show();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(filter->isVisible());
+    EXPECT_EQ(filter->width(), width);
+    EXPECT_GE(filter->height(), filter->heightForWidth(width));
+    EXPECT_GT(filter->height(), oneLine) << "the name on one line, cut";
+    EXPECT_FALSE(after->isVisible());
+    ASSERT_EQ(flow->collapsed().size(), 1);
+    EXPECT_EQ(flow->collapsed().first().widget, after);
+    EXPECT_LE(flow->minimumSize().width(), width);
+
+    // Where the line has room, the name stands on one line beside its button.
+    host.resize(filter->sizeHint().width() + first->sizeHint().width() + 100, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(filter->height(), filter->resetButton()->height()) << "wrapped where the line has room";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "kit/PhotoKeyboard.h"
 #include "mainwindow/GearMenu.h"
 #include "mainwindow/GroupedActionFlow.h"
+#include "mainwindow/HeadingFilter.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/OverflowMenu.h"
@@ -1010,8 +1011,9 @@ TEST_F(MainWindowWidgetTest, HeadingIsNeverCutAtTheMinimumSize)
 }
 
 // However low the window, down to its minimum size, the grid shows two whole rows of cards of the usual
-// size: the heading's toolbar keeps its first controls and offers the rest, in their order, in the menu
-// "Ещё" at its end; at the usual size nothing waits there.
+// size: the heading's toolbar keeps its first lines and offers the rest, in their order, in the menu
+// "Ещё" at the title's end; at the usual size nothing waits there. The sort order and the filters in
+// force stay in sight all the same: where they need the room, the grid gives it up, down to one row.
 TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
 {
     QFont font = content->font();
@@ -1030,6 +1032,7 @@ TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
         std::function<void()> set;
         // At the usual size nothing waits in the menu.
         bool wholeAtUsualSize = true;
+        bool filtered = false;
     };
     const QList<State> states = {
         {"nothing ticked", [] {}},
@@ -1044,7 +1047,7 @@ TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
              view().setJointPeople({QStringLiteral("h1"), QStringLiteral("h2")});
              view().setSelectedYear(QStringLiteral("2021"));
          },
-         false},
+         false, true},
     };
     for (const State &state : states) {
         SCOPED_TRACE(state.name);
@@ -1068,8 +1071,9 @@ TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
             const PhotoGridLayout layout = PhotoGridLayout::of(
                 grid->viewport()->width(), ContentView::defaultCardSize, QList<Photo>(24));
             ASSERT_GT(layout.count(), 2 * layout.columnCount());
-            EXPECT_LE(layout.cardFrame(layout.columnCount()).maxY(), grid->viewport()->height())
-                << "the second row whole in a grid " << grid->viewport()->height() << " high";
+            const int rows = state.filtered && smallest ? 1 : 2;
+            EXPECT_LE(layout.cardFrame((rows - 1) * layout.columnCount()).maxY(), grid->viewport()->height())
+                << rows << " rows whole in a grid " << grid->viewport()->height() << " high";
 
             HeadingPanel *heading = content->heading();
             QPushButton *more = heading->overflowButton();
@@ -1097,9 +1101,20 @@ TEST_F(MainWindowWidgetTest, TheGridKeepsTwoWholeRowsAtTheMinimumSize)
                     EXPECT_NE(offered, menu.actions().cend()) << button->text().toStdString();
                 }
             }
-            EXPECT_GE(more->geometry().bottom(), heading->toolbar()->geometry().top());
-            EXPECT_LE(heading->mapTo(content.get(), more->geometry().bottomRight()).y(),
-                      content->photosPane()->mapTo(content.get(), QPoint(0, 0)).y());
+            // "Ещё" ends the title's line, above the toolbar, so it costs the toolbar no line.
+            EXPECT_LE(more->geometry().bottom(), heading->toolbar()->geometry().top());
+            EXPECT_LE(more->geometry().right(), heading->width());
+            // Sorted by file name: the date's button bears no arrow.
+            QList<QWidget *> inSight = {heading->button(PhotoSortButtons::dateText)};
+            if (state.filtered)
+                inSight << heading->placeFilter() << heading->jointFilter()
+                        << heading->button(QStringLiteral("Сбросить год"));
+            for (QWidget *control : std::as_const(inSight)) {
+                ASSERT_TRUE(control);
+                EXPECT_TRUE(control->isVisible()) << control->metaObject()->className();
+                EXPECT_LE(heading->mapTo(content.get(), control->geometry().bottomLeft()).y(),
+                          content->photosPane()->mapTo(content.get(), QPoint(0, 0)).y());
+            }
         }
         view().setCheckedPhotos({});
     }
@@ -1302,6 +1317,160 @@ TEST_F(MainWindowWidgetTest, TheHeadingKeepsEveryControlThroughResizesInOneStep)
                         << shown[a]->property("text").toString().toStdString() << " / "
                         << shown[b]->property("text").toString().toStdString();
         }
+    frame.takeCentralWidget();
+}
+
+// Which of the heading's controls stand in its rows and which wait in "Ещё", the window shrunk to its
+// size in one step from a large one, with and without the inspector and the filters: only what has
+// no room waits, the toolbar's tail in its order; the sort and the filters in force stand in rows,
+// and a place is named whole however narrow the column.
+TEST_F(MainWindowWidgetTest, TheHeadingFoldsOnlyWhatHasNoRoomFromTheEndBack)
+{
+    Catalog many = catalog();
+    many.people = {fixture::person("h1", "Анна"), fixture::person("h2", "Борис")};
+    for (int i = 3; i <= 40; ++i)
+        many.photos.append(fixture::photo(("p" + QByteArray::number(i)).constData(), "c.jpg", "2021-06-01"));
+    store().setData(many);
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("Файл"));
+    frame.setCentralWidget(content.get());
+    frame.show();
+    const QString place = QStringLiteral("Казань, Россия (по координатам)");
+    const QString sort = PhotoSortButtons::dateText;
+    const struct
+    {
+        const char *name;
+        QSize size;
+        bool inspector;
+        bool filtered;
+        QStringList inRows;
+        QStringList inMenu;
+    } cases[] = {
+        {"large", {1600, 960}, true, false, {sort, "Просмотр:", "Дубли…", "Выделить все"}, {}},
+        {"large, filtered", {1600, 960}, true, true, {sort, place, "Сбросить год", "Дубли…"}, {}},
+        {"smallest with the inspector", {1044, 739}, true, false, {sort}, {"Выделить все"}},
+        {"smallest with the inspector, filtered",
+         {1044, 739},
+         true,
+         true,
+         {sort, place, "Сбросить год"},
+         {"Дубли…", "Выделить все"}},
+        {"smallest without the inspector", {1044, 739}, false, false, {sort}, {"Выделить все"}},
+        {"a laptop's screen, filtered", {1280, 760}, true, true, {sort, place}, {"Выделить все"}},
+    };
+    const auto nameOf = [](QWidget *control) {
+        if (auto *filter = qobject_cast<HeadingFilter *>(control))
+            return filter->text();
+        if (auto *pair = qobject_cast<PhotoSortButtons *>(control))
+            return pair->dateButton()->text();
+        return control->property("text").toString();
+    };
+    HeadingPanel *heading = content->heading();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        view().setShowInspector(c.inspector);
+        view().setPlaceFilter(
+            c.filtered ? std::optional(PlacePhotoFilter{.ids = {QStringLiteral("p1")}, .title = place})
+                       : std::nullopt);
+        view().setJointPeople(c.filtered ? QSet<QString>{QStringLiteral("h1"), QStringLiteral("h2")}
+                                         : QSet<QString>{});
+        view().setShowYears(false);
+        view().setSelectedYear(c.filtered ? std::optional(QStringLiteral("2021")) : std::nullopt);
+        for (const QSize size : {QSize(1600, 960), c.size}) {
+            frame.resize(size);
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+        }
+        ASSERT_EQ(frame.size(), c.size);
+        QStringList rows, menu;
+        qsizetype lastInRows = -1, firstInMenu = -1;
+        QList<QWidget *> collapsed;
+        for (const GroupedActionFlow::Collapsed &item : heading->toolbar()->collapsed())
+            collapsed.append(item.widget);
+        for (int i = 0; i < heading->toolbar()->count(); ++i) {
+            QWidget *control = heading->toolbar()->itemAt(i)->widget();
+            if (collapsed.contains(control)) {
+                menu.append(nameOf(control));
+                if (firstInMenu < 0)
+                    firstInMenu = i;
+            } else if (control->isVisible()) {
+                rows.append(nameOf(control));
+                lastInRows = i;
+                const QRect inHeading(control->mapTo(heading, QPoint()), control->size());
+                EXPECT_TRUE(heading->rect().contains(inHeading))
+                    << nameOf(control).toStdString() << " is cut";
+            }
+        }
+        for (const QString &name : c.inRows)
+            EXPECT_TRUE(rows.contains(name)) << name.toStdString() << " is not in a row";
+        for (const QString &name : c.inMenu)
+            EXPECT_TRUE(menu.contains(name)) << name.toStdString() << " is not in the menu";
+        if (firstInMenu >= 0) {
+            EXPECT_LT(lastInRows, firstInMenu) << "the menu holds more than the toolbar's tail";
+        }
+        EXPECT_EQ(heading->overflowButton()->isVisible(), !menu.isEmpty());
+        if (c.filtered) {
+            const QLabel *name =
+                heading->placeFilter()->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_TRUE(name);
+            EXPECT_GE(name->height(), name->heightForWidth(name->width())) << "the place's name is cut";
+        }
+    }
+    frame.takeCentralWidget();
+}
+
+// A restore the stand-in refuses shows the backup strip for a moment while the catalog comes back: the
+// window at its smallest stays as it was, its heading as tall as it gets (a long album title, a place
+// filter kept in sight), neither grown while the strip shows nor left grown once it has gone.
+TEST_F(MainWindowWidgetTest, TheBackupStripLeavesTheSmallestWindowAsItWas)
+{
+    // The program's own font, with which the strip and the rest are as tall as on screen.
+    QFont font = content->font();
+    font.setPixelSize(16);
+    content->setFont(font);
+    // An album whose long name takes the title three lines: the heading is as tall as it gets.
+    Catalog albums = catalog();
+    albums.albums =
+        QList<Album>{Album{.id = QStringLiteral("a1"),
+                           .name = QStringLiteral("Лето у бабушки в деревне под Казанью, "
+                                                  "август и сентябрь две тысячи двадцать четвёртого"),
+                           .photos = {QStringLiteral("p1"), QStringLiteral("p2")}}};
+    store().setData(albums);
+    view().setSelectedAlbum(QStringLiteral("a1"));
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("Файл"));
+    frame.setCentralWidget(content.get());
+    frame.show();
+    const auto settle = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+    };
+    settle();
+    frame.resize(frame.minimumSize());
+    settle();
+    const QSize smallest = frame.size();
+    const QSize minimum = frame.minimumSize();
+    for (const bool restoring : {true, false}) {
+        SCOPED_TRACE(restoring ? "a restore" : "a backup");
+        store().setBusy(true);
+        restoring ? store().setRestoringCopy(true) : store().setSavingCopy(true);
+        store().setStatus(QStringLiteral("Проверяю резервную копию перед восстановлением…"));
+        settle();
+        // The heading measures itself again meanwhile (a catalog arrives, a filter is set).
+        view().setPlaceFilter(
+            PlacePhotoFilter{.ids = {QStringLiteral("p1")}, .title = QStringLiteral("Казань")});
+        settle();
+        view().setPlaceFilter(std::nullopt);
+        settle();
+        EXPECT_EQ(frame.size(), smallest) << "grown while the strip shows";
+        EXPECT_EQ(frame.minimumSize(), minimum) << "raised while the strip shows";
+        restoring ? store().setRestoringCopy(false) : store().setSavingCopy(false);
+        store().setBusy(false);
+        store().setStatus(QStringLiteral("Операция не завершена"));
+        settle();
+        EXPECT_EQ(frame.size(), smallest);
+        EXPECT_EQ(frame.minimumSize(), minimum);
+    }
     frame.takeCentralWidget();
 }
 

@@ -33,26 +33,25 @@ TEST(PhotoSortRulesTest, SecondClickReversesOtherButtonSwitchesKeepingTheDirecti
 TEST(PhotoSortButtonsTest, ClicksReportTheNewOrderAndTwoPairsStayApart)
 {
     widgetTestApplication();
-    PhotoSortControls grid;
+    PhotoSortButtons grid;
     PhotoSortButtons person;
     person.setSort({true, true});
     PhotoSort gridSort;
     QList<PhotoSort> reported;
-    QObject::connect(grid.buttons(), &PhotoSortButtons::sortChosen, [&](PhotoSort sort) {
+    QObject::connect(&grid, &PhotoSortButtons::sortChosen, [&](PhotoSort sort) {
         reported.append(sort);
         gridSort = sort;
-        grid.buttons()->setSort(sort);
+        grid.setSort(sort);
     });
 
-    grid.buttons()->dateButton()->click();
-    grid.buttons()->dateButton()->click();
+    grid.dateButton()->click();
+    grid.dateButton()->click();
     EXPECT_EQ(reported, (QList<PhotoSort>{{true, true}, {true, false}}));
-    EXPECT_EQ(grid.buttons()->dateButton()->text(), "Дата съёмки  ↓");
-    EXPECT_EQ(grid.buttons()->nameButton()->text(), "Имя файла");
-    EXPECT_TRUE(ClassicButtonStyle::isSelected(grid.buttons()->dateButton()));
-    EXPECT_FALSE(ClassicButtonStyle::isSelected(grid.buttons()->nameButton()));
-    EXPECT_EQ(grid.buttons()->nameButton()->toolTip(),
-              "По имени файла. Повторное нажатие меняет направление.");
+    EXPECT_EQ(grid.dateButton()->text(), "Дата съёмки  ↓");
+    EXPECT_EQ(grid.nameButton()->text(), "Имя файла");
+    EXPECT_TRUE(ClassicButtonStyle::isSelected(grid.dateButton()));
+    EXPECT_FALSE(ClassicButtonStyle::isSelected(grid.nameButton()));
+    EXPECT_EQ(grid.nameButton()->toolTip(), "По имени файла. Повторное нажатие меняет направление.");
     EXPECT_EQ(person.sort(), (PhotoSort{true, true}));
     EXPECT_EQ(person.dateButton()->text(), "Дата съёмки  ↑");
 }

@@ -9,6 +9,10 @@
 #include "support/ManualTimerSource.h"
 #include "support/QtPrinters.h"
 #include "support/WidgetTestApplication.h"
+#include "viewer/PhotoPreviewView.h"
+#include "viewer/SlideshowLoader.h"
+#include "viewer/SlideshowView.h"
+#include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
 
 #include <QComboBox>
@@ -93,6 +97,9 @@ protected:
     std::unique_ptr<MainWindowContent> content;
 };
 
+// The same window, for what it shows of a photo renamed on its own disk.
+using RenamedPhotoEndToEndTest = StatusLineEndToEndTest;
+
 } // namespace
 
 // The batch editor writes the photo the inspector shows, which the window then reads again: the save's
@@ -138,4 +145,44 @@ TEST_F(StatusLineEndToEndTest, TheBatchEditorsResultStaysOnTheLineAfterTheReRead
     ASSERT_EQ(errorText(), "");
     EXPECT_EQ(statusLine(), u"Метаданные записаны в файлы: 1. Без изменений: 1. Ошибок: 0."_s);
     EXPECT_EQ(QFileInfo(one.path).lastModified(), untouched);
+}
+
+// A photo renamed while it is open large: the slideshow started from the viewer names it by its new
+// name, also started a second time, and a slideshow running while the photo is renamed once more
+// follows at once; the picture is read from the renamed file.
+TEST_F(RenamedPhotoEndToEndTest, TheSlideshowNamesTheFileAsTheCatalogHasItNow)
+{
+    const Photo one = *photo(u"один.jpg"_s);
+    content->controller().view().setInlinePreview(PhotoSelection{one});
+    ASSERT_NO_FATAL_FAILURE(settle());
+    auto *viewer = qobject_cast<PhotoPreviewView *>(content->photosPane()->viewer());
+    ASSERT_TRUE(viewer);
+    runAndWait({u"rename-photo"_s, one.id, u"Кофе в Казани.jpg"_s});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_TRUE(photo(u"Кофе в Казани.jpg"_s));
+
+    auto *presenter = dynamic_cast<SlideshowWindowPresenter *>(content->controller().view().slideshow());
+    ASSERT_TRUE(presenter);
+    const auto slideshow = [&]() -> SlideshowView * {
+        return presenter->window() ? presenter->window()->findChild<SlideshowView *>() : nullptr;
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        qobject_cast<QAbstractButton *>(viewer->control(u"Слайд-шоу"_s))->click();
+        ASSERT_TRUE(slideshow());
+        EXPECT_TRUE(slideshow()->caption().startsWith(u"Кофе в Казани.jpg · "_s))
+            << slideshow()->caption().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !slideshow()->loader().image().isNull(); }));
+        EXPECT_TRUE(slideshow()->loader().original()) << "the picture read from the renamed file";
+        EXPECT_TRUE(slideshow()->handleKey(Qt::Key_Escape, {}));
+        ASSERT_FALSE(slideshow());
+    }
+
+    qobject_cast<QAbstractButton *>(viewer->control(u"Слайд-шоу"_s))->click();
+    ASSERT_TRUE(slideshow());
+    runAndWait({u"rename-photo"_s, one.id, u"Чай.jpg"_s});
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_TRUE(slideshow()->caption().startsWith(u"Чай.jpg · "_s)) << slideshow()->caption().toStdString();
+    slideshow()->handleKey(Qt::Key_Escape, {});
 }
