@@ -1,6 +1,7 @@
 #include "app/KestrelaMenuBar.h"
 
 #include "model/CanonicalText.h"
+#include "store/BackendCommand.h"
 #include "store/Store.h"
 
 #include <QAction>
@@ -128,7 +129,7 @@ MenuValidationState KestrelaMenuBar::validationState(bool withMenuPhotos) const
         return state;
     state.hasStore = true;
     state.busy = m_store->busy();
-    state.readingForInspector = m_store->runningCommand() == u"metadata-preview";
+    state.readingForInspector = BackendCommand({m_store->runningCommand()}).row().holdsNoPhotoItemBack;
     state.syncing = m_store->syncing();
     state.recycling = m_store->recycling();
     state.undoTitle = m_store->undoTitle();

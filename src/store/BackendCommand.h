@@ -69,6 +69,10 @@ struct BackendCommandRow
     bool runsWhileRecycling = false;
     // Records photo files the application moved: quitting waits for its end instead of stopping it.
     bool finishedBeforeQuit = false;
+    // The inspector's reading of the shown photo: the photo menu's items stay as the photos allow
+    // while it runs, since a photo command chosen meanwhile waits for it in the queue (the menu went
+    // grey for seconds after every tick, with no reason in sight).
+    bool holdsNoPhotoItemBack = false;
 
     // The status line at its start; when empty, a foreground command shows "Обработка…" and a
     // background one leaves the line alone.

@@ -216,6 +216,7 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
         {"annotation flush", field(&Row::flushesAnnotations), {"annotations-flush"}},
         {"runs while recycling", field(&Row::runsWhileRecycling), {"photo-trash-finish"}},
         {"finished before quit", field(&Row::finishedBeforeQuit), {"photo-trash-finish"}},
+        {"holds no photo item back", field(&Row::holdsNoPhotoItemBack), {"metadata-preview"}},
         {"quiet catalog answer", field(&Row::quietCatalogAnswer), {"scan-folders"}},
         {"checks thumbnails", field(&Row::checksThumbnails), {"list", "restore"}},
         {"not listed again when stopped",
