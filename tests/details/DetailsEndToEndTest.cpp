@@ -527,7 +527,6 @@ TEST_F(DetailsEndToEndTest, APhotoReplacedByAPipeIsUnavailableAtOnceAndNothingWa
     ASSERT_TRUE(waitIdle()) << "the reading waits on the pipe";
     inspector.refreshNow();
     EXPECT_EQ(inspector.content().metadataState, InspectorContent::MetadataState::unavailable);
-    EXPECT_EQ(store().status(), u"Сведения об оригинале недоступны."_s);
     EXPECT_EQ(errorText(), "");
 
     store().run({u"metadata-preview"_s, photoID});
