@@ -74,8 +74,8 @@ NOT_A_CATALOG = "Это не резервная копия каталога Kest
 DAMAGED = "Резервная копия повреждена: часть её записей не читается."
 DAMAGED_DESCRIPTION = f"Резервная копия повреждена: не читается её описание «{BACKUP_INFO_NAME}»."
 # A copy whose photo folders "Добавить папки" would refuse: a file of the catalog folder would be a
-# photo, one that a rename, a write or the Trash acts on.
-FOLDERS_REFUSED = "Резервная копия не подходит этому каталогу: {}."
+# photo, one that a rename, a write or the Trash acts on. Which folders they are goes to the log.
+FOLDERS_REFUSED = "Резервная копия не подходит: {}."
 
 
 def refused(message, path, detail):
@@ -118,7 +118,8 @@ def check_copy(path, catalog_folder=None):
     if damage:
         raise refused(DAMAGED, path, _named(damage))
     if folders:
-        raise refused(FOLDERS_REFUSED.format(folders), path, f"её папки с фотографиями не добавить в каталог «{catalog_folder}»: {folders}")
+        reason, named = folders
+        raise refused(FOLDERS_REFUSED.format(reason), path, f"её папки с фотографиями не добавить в каталог «{catalog_folder}»: {named}")
 
 
 def _named(faults):

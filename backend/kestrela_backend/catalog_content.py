@@ -200,7 +200,8 @@ def _sequence_fault(connection, tables):
 
 def folders_fault(connection, catalog_folder):
     """Why the photo folders of the open catalog (removed ones too, which can be put back) could not
-    all be folders of the catalog in catalog_folder, as root_paths.folders_conflict says; or None."""
+    all be folders of the catalog in catalog_folder, as root_paths.folders_conflict says (what the
+    user reads, the same naming the folders); or None."""
     return folders_conflict(catalog_folder, [row[0] for row in connection.execute("SELECT path FROM roots ORDER BY id")])
 
 

@@ -102,17 +102,20 @@ def folder_conflict(database, path, ignore_root=None):
 
 def folders_conflict(catalog_folder, paths):
     """Why the photo folders at paths (those of a catalog from elsewhere, removed ones among them)
-    cannot all be the catalog's in catalog_folder, as "Добавить папки" would refuse each, in Russian
-    and naming the folders; None when they can. The catalog folder, a folder inside or around it,
-    two folders one inside the other and a link to any of them are refused, compared resolved."""
+    cannot all be the catalog's in catalog_folder, as "Добавить папки" would refuse each: (what the
+    user reads, the same naming the folders), in Russian; None when they can. The catalog folder, a
+    folder inside or around it, two folders one inside the other and a link to any of them are
+    refused, compared resolved."""
     catalog = _Place(catalog_folder)
     places = []
     for path in paths:
         place = _Place(path)
         if place.overlaps(catalog):
-            return f"папка «{path}» — это папка каталога Kestrela, папка внутри неё или вокруг неё"
+            return ("в ней фотографии лежат в папке каталога Kestrela или вокруг неё",
+                    f"папка «{path}» — это папка каталога Kestrela, папка внутри неё или вокруг неё")
         for other in places:
             if place.overlaps(other):
-                return f"папки «{other.path}» и «{path}» — одна и та же папка или одна внутри другой"
+                return ("в ней одна папка с фотографиями лежит внутри другой или совпадает с ней",
+                        f"папки «{other.path}» и «{path}» — одна и та же папка или одна внутри другой")
         places.append(place)
     return None

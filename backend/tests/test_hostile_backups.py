@@ -238,7 +238,7 @@ UNFIT_COPIES = {
     "folder around the catalog folder", "two folders one inside the other", "a removed folder inside another",
     "a folder and a link to it",
 }
-UNFIT = "Резервная копия не подходит этому каталогу"
+UNFIT = "Резервная копия не подходит: в ней"
 
 
 @pytest.mark.parametrize("name", HOSTILE_COPIES)

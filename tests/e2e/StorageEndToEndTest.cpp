@@ -394,8 +394,8 @@ TEST_F(StorageEndToEndTest, ACopyWhosePhotoFolderIsTheCatalogFolderIsRefusedAndT
     for (const QString &command : {u"restore"_s, u"register-backup"_s}) {
         SCOPED_TRACE(command.toStdString());
         runAndWait({command, copy});
-        EXPECT_NE(errorText().find("Резервная копия не подходит этому каталогу: папка «" +
-                                   catalogFolder().toStdString() + "» — это папка каталога Kestrela"),
+        EXPECT_NE(errorText().find("Резервная копия не подходит: в ней фотографии лежат в папке каталога "
+                                   "Kestrela или вокруг неё."),
                   std::string::npos)
             << errorText();
         EXPECT_EQ(sha256(database), before);
