@@ -326,29 +326,23 @@ FolderEntries readFolder(const QString &applicationFolder)
     return folder;
 }
 
-// What xz would make of a folder, told quickly: each file packed by zlib's fastest level, which packs
-// worse than xz, a file larger than `wholeFileBytes` from `samplesPerFile` pieces spread over it, and
-// room for every entry's header. A folder that packs too well even so is refused before the minutes
-// packing it would take (two gigabytes of zeros: 43 s).
-constexpr qint64 wholeFileBytes = 1 << 20;
-constexpr qint64 sampleBytes = 64 * 1024;
-constexpr qint64 samplesPerFile = 16;
+// What xz would make of a folder, told quickly: a file up to `wholeFileBytes` as if it did not pack at
+// all (most of an application folder, and never read for it), a larger one as zlib's fastest level,
+// which packs worse than xz, packs `samplesPerFile` pieces spread over it; and room for every entry's
+// header. So the guess is never smaller than the package, and a folder that packs too well even so is
+// refused before the minutes packing it would take (two gigabytes of zeros: 43 s).
+constexpr qint64 wholeFileBytes = 64 * 1024;
+constexpr qint64 sampleBytes = 8 * 1024;
+constexpr qint64 samplesPerFile = 8;
 constexpr qint64 headerBytes = 64;
 
-qint64 packedSize(const QByteArray &data)
-{
-    // qCompress puts the length in four bytes before zlib's stream.
-    return data.isEmpty() ? 0 : qCompress(data, 1).size() - 4;
-}
-
-// About what the regular file at `path` of `size` bytes packs to; the size itself when it cannot be read.
+// About what the regular file at `path` of `size` bytes packs to; its size when it is small or cannot
+// be read.
 qint64 likelyPackedFile(const QString &path, qint64 size)
 {
     QFile file(path);
-    if (size <= 0 || !file.open(QIODevice::ReadOnly))
+    if (size <= wholeFileBytes || !file.open(QIODevice::ReadOnly))
         return std::max(size, qint64(0));
-    if (size <= wholeFileBytes)
-        return packedSize(file.readAll());
     qint64 read = 0;
     qint64 packed = 0;
     for (qint64 piece = 0; piece < samplesPerFile; ++piece) {
@@ -356,7 +350,8 @@ qint64 likelyPackedFile(const QString &path, qint64 size)
             return size;
         const QByteArray sample = file.read(sampleBytes);
         read += sample.size();
-        packed += packedSize(sample);
+        // qCompress puts the length in four bytes before zlib's stream.
+        packed += sample.isEmpty() ? 0 : qCompress(sample, 1).size() - 4;
     }
     return read > 0 ? qint64(double(size) * double(packed) / double(read)) : size;
 }
