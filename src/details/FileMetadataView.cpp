@@ -5,6 +5,7 @@
 #include "kit/PlainLabel.h"
 #include "kit/SheetCloseLock.h"
 #include "map/ShootingPlaceEditor.h"
+#include "store/BackendProtocol.h"
 #include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 
@@ -95,7 +96,7 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
 
     connect(m_reread, &QPushButton::clicked, this, [this] {
         if (!m_store.busy())
-            m_store.run({QStringLiteral("metadata"), m_photoID});
+            m_store.run({Command::metadata, m_photoID});
     });
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (!m_store.busy() && m_sheet)
@@ -326,7 +327,7 @@ void FileMetadataView::save()
         return;
     // The change travels in a file: a long description would not fit in one argument.
     if (const std::optional<QString> selection = m_store.selectionArgument(changes.json())) {
-        const QString command = QStringLiteral("write-metadata");
+        const QString command = Command::writeMetadata;
         m_saveStatus->sent(command);
         m_store.run({command, m_photoID, *selection, *m_state.metadata->revision});
     }

@@ -7,6 +7,7 @@
 #include "kit/SheetCloseLock.h"
 #include "kit/StoreErrorAlert.h"
 #include "map/ShootingPlaceEditor.h"
+#include "store/BackendProtocol.h"
 #include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 
@@ -87,7 +88,7 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
 
     if (BatchMetadataForm::readsFile(m_draft)) {
         m_store.setMetadata(std::nullopt);
-        m_store.run({QStringLiteral("metadata"), m_draft.photos.first().id});
+        m_store.run({Command::metadata, m_draft.photos.first().id});
     }
     m_seenToken = readToken(m_store);
     showEntries();
@@ -328,7 +329,7 @@ void BatchMetadataView::save()
         ids.append(photo.id);
     // The change travels in a file of its own: a long description would not fit in one argument.
     if (const std::optional<QString> changes = m_store.selectionArgument(outcome.changes.json())) {
-        const QString command = QStringLiteral("photo-batch-metadata");
+        const QString command = Command::photoBatchMetadata;
         m_saveStatus->sent(command);
         m_store.photoCommand(command, ids, {*changes});
     }
