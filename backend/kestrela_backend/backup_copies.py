@@ -118,8 +118,8 @@ def check_copy(path, catalog_folder=None):
     if damage:
         raise refused(DAMAGED, path, _named(damage))
     if folders:
-        reason, named = folders
-        raise refused(FOLDERS_REFUSED.format(reason), path, f"её папки с фотографиями не добавить в каталог «{catalog_folder}»: {named}")
+        said, named = folders
+        raise refused(FOLDERS_REFUSED.format(said), path, f"её папки с фотографиями не добавить в каталог «{catalog_folder}»: {named}")
 
 
 def _named(faults):
