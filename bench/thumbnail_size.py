@@ -60,8 +60,10 @@ def measure(path, work, probe):
     import numpy
     from PIL import Image
 
-    head = probe.read_head(path)
-    reduced = probe.decoded_thumbnail(path, head, probe.default_guard())[0]
+    from kestrela_backend import plain_files
+
+    with plain_files.opened(path) as plain:
+        reduced = probe.decoded_thumbnail(plain, probe.default_guard())[0]
     now_path = os.path.join(work, "ab", "ab" + "0" * 22 + probe.PHOTO_PICTURE_SUFFIX)
     probe.write_thumbnail(reduced, now_path, work)
     before = os.path.join(work, "before.jpg")

@@ -11,7 +11,7 @@ from .catalog_db import DATABASE_NAME, sqlite_uri
 from .errors import CommandError
 from .file_digest import write_atomically
 from .leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
-from .catalog_content import content_faults
+from .catalog_content import content_faults, folders_fault
 from .catalog_paths import picture_place
 from .catalog_schema import expected_schema, schema_faults
 from .catalog_steps import LATEST_VERSION
@@ -52,12 +52,13 @@ def online_copy(source, target_path, progress=None):
         target.close()
 
 
-def copy_database(source, target_path, progress=None, rows=False):
-    """Copies the open database source into a new file target_path, then checks the copy (its rows
-    too with rows, see check_copy); the file is removed again when anything fails. Returns its size."""
+def copy_database(source, target_path, progress=None, catalog_folder=None):
+    """Copies the open database source into a new file target_path, then checks the copy (as a copy
+    from elsewhere for the catalog in catalog_folder when given, see check_copy); the file is removed
+    again when anything fails. Returns its size."""
     try:
         online_copy(source, target_path, progress)
-        check_copy(target_path, rows)
+        check_copy(target_path, catalog_folder)
         return os.path.getsize(target_path)
     except BaseException:
         with contextlib.suppress(OSError):
@@ -72,6 +73,9 @@ SHOWN_FAULTS = 3
 NOT_A_CATALOG = "Это не резервная копия каталога Kestrela или она повреждена."
 DAMAGED = "Резервная копия повреждена: часть её записей не читается."
 DAMAGED_DESCRIPTION = f"Резервная копия повреждена: не читается её описание «{BACKUP_INFO_NAME}»."
+# A copy whose photo folders "Добавить папки" would refuse: a file of the catalog folder would be a
+# photo, one that a rename, a write or the Trash acts on. Which folders they are goes to the log.
+FOLDERS_REFUSED = "Резервная копия не подходит: {}."
 
 
 def refused(message, path, detail):
@@ -80,11 +84,13 @@ def refused(message, path, detail):
     return CommandError(message)
 
 
-def check_copy(path, rows=False):
+def check_copy(path, catalog_folder=None):
     """Refuses a file that is not a whole, readable catalog of this program with every table its
-    schema version brings as that version builds it; with rows, also one whose rows the catalog's
-    answers could not be built from (a copy from elsewhere, which is read whole for it)."""
-    faults, damage = [], []
+    schema version brings as that version builds it. With catalog_folder (a copy from elsewhere,
+    which is read whole for it, about to become or join the backups of the catalog in that folder),
+    also one whose rows the catalog's answers could not be built from, and one whose photo folders
+    could not all be added to that catalog."""
+    faults, damage, folders = [], [], None
     try:
         connection = open_read_only(path)
         try:
@@ -92,8 +98,9 @@ def check_copy(path, rows=False):
             version = connection.execute("PRAGMA user_version").fetchone()[0]
             if result == [("ok",)] and 0 < version <= LATEST_VERSION:
                 faults = schema_faults(connection, version)
-                if rows and not faults:
+                if catalog_folder is not None and not faults:
                     damage = content_faults(connection, expected_schema(version)[0])
+                    folders = None if damage else folders_fault(connection, catalog_folder)
         finally:
             connection.close()
     except sqlite3.DatabaseError as error:
@@ -110,6 +117,9 @@ def check_copy(path, rows=False):
         raise refused(NOT_A_CATALOG, path, _named(faults))
     if damage:
         raise refused(DAMAGED, path, _named(damage))
+    if folders:
+        said, named = folders
+        raise refused(FOLDERS_REFUSED.format(said), path, f"её папки с фотографиями не добавить в каталог «{catalog_folder}»: {named}")
 
 
 def _named(faults):

@@ -12,7 +12,7 @@ from . import bounded_json
 from .answer_records import RECORDS
 from .catalog_paths import original_folder_fits, picture_fits, rel_fits
 from .face_records import DESCRIPTOR_LENGTH
-from .root_paths import stored_folder_fits
+from .root_paths import folders_conflict, stored_folder_fits
 from .undo_payloads import payload_fault
 
 # The largest record text a row may hold: a photo's record carries the search text of its file's
@@ -172,13 +172,46 @@ def _value_fault(connection, table, columns):
     return f"в таблице «{table}» (строка {found[0]}) в столбце «{column}» {words}"
 
 
+# How far a table's id counter (sqlite_sequence) may stand above its largest id: the ids of deleted
+# rows are never given again, but no catalog deletes a fraction of this many. Nor may the ids come near
+# their end: a counter at the largest 64-bit number makes every new photo, album or person fail as a
+# full disk.
+SEQUENCE_ROOM = 1 << 32
+LAST_ID = (1 << 62) - 1
+
+
+def _sequence_fault(connection, tables):
+    """An id counter of the named tables that is no whole number, stands far above its table's ids or
+    near the ids' end, as a Russian phrase, or None."""
+    if connection.execute("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'").fetchone() is None:
+        return None
+    for name, counter in connection.execute("SELECT name, seq FROM sqlite_sequence"):
+        if name not in tables:
+            continue  # a table that is not the catalog's is never written
+        if type(counter) is not int:
+            return f"счётчик номеров таблицы «{name}» не целое число"
+        largest = connection.execute(f'SELECT coalesce(max(rowid), 0) FROM "{name}"').fetchone()[0]
+        if max(counter, largest) > LAST_ID:
+            return f"номера таблицы «{name}» подошли к концу ({max(counter, largest)})"
+        if counter > largest + SEQUENCE_ROOM:
+            return f"счётчик номеров таблицы «{name}» ({counter}) далеко за её последним номером ({largest})"
+    return None
+
+
+def folders_fault(connection, catalog_folder):
+    """Why the photo folders of the open catalog (removed ones too, which can be put back) could not
+    all be folders of the catalog in catalog_folder, as root_paths.folders_conflict says (what the
+    user reads, the same naming the folders); or None."""
+    return folders_conflict(catalog_folder, [row[0] for row in connection.execute("SELECT path FROM roots ORDER BY id")])
+
+
 def content_faults(connection, tables):
     """What in the rows of the named tables (of an open catalog whose schema was found right) the
     answers could not be built from or this backend would act on wrongly, as Russian phrases, at most
     one per table: every value of its column's storage class and finite (found by SQLite), every text
     in UTF-8, every JSON text within the bounded reader's limits and of the shape its reader needs,
     every stored picture path and originals folder of this backend's own layout (read once, in
-    Python)."""
+    Python), every id counter with room for new rows."""
     faults = []
     for table in sorted(tables):
         columns = [
@@ -189,4 +222,7 @@ def content_faults(connection, tables):
         fault = _value_fault(connection, table, columns) or _row_faults(connection, table, texts)
         if fault:
             faults.append(fault)
+    fault = _sequence_fault(connection, tables)
+    if fault:
+        faults.append(fault)
     return faults

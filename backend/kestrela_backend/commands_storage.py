@@ -271,8 +271,9 @@ def register_backup(context):
     if not os.path.isfile(source):
         raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}).")
     created = backup_created(path)
-    check_copy(source, rows=True)
-    settings = StorageSettings(catalog_folder())
+    folder = catalog_folder()
+    check_copy(source, folder)
+    settings = StorageSettings(folder)
     settings.register(path, created, time.time(), os.path.getsize(source))
     settings.save()
     send_storage_info(context, "Резервная копия добавлена в список.", settings)
@@ -338,7 +339,7 @@ def restore(context):
     try:
         backup = open_read_only(source)
         try:
-            copy_database(backup, checked, lambda done, total: context.output.progress(progress, done, total), rows=True)
+            copy_database(backup, checked, lambda done, total: context.output.progress(progress, done, total), folder)
         finally:
             backup.close()
         try:

@@ -26,6 +26,9 @@ LEVELS = {
     "wide": (16, 48),
 }
 SAVE_BATCH = 500
+# Files larger than this are hashed here, one at a time, the bar moving as each is read: in a worker,
+# one of gigabytes (a sparse file reads as all of them) would hold the bar where it was for minutes.
+LARGE_FILE = 128 * 1024 * 1024
 
 
 def _text(value, message):
@@ -243,6 +246,16 @@ def duplicates_load(context):
     context.output.emit({"duplicateReport": report})
 
 
+def _hashes(photos, read):
+    """(photo id, photo_hashes) of each photo in the order they finish: the large files last, read
+    tells what part of the one at hand was read."""
+    large = [photo for photo in photos if (photo.size or 0) > LARGE_FILE]
+    small = [(photo.photo_id, photo.path) for photo in photos if (photo.size or 0) <= LARGE_FILE]
+    yield from DecoderPool(photo_hashes).run(small)
+    for photo in large:
+        yield photo.photo_id, photo_hashes(photo.path, advanced=lambda done: read(done / max(photo.size, done)))
+
+
 def duplicates_scan(context):
     level = context.arguments.text(0)
     if level not in LEVELS:
@@ -261,8 +274,11 @@ def duplicates_scan(context):
     unreadable = set()
     fresh = []
     by_id = {photo.photo_id: photo for photo in missing}
-    pool = DecoderPool(photo_hashes)
-    for photo_id, result in pool.run((photo.photo_id, photo.path) for photo in missing):
+
+    def read(part):
+        context.output.progress(progress, done + part, total)
+
+    for photo_id, result in _hashes(missing, read):
         done += 1
         context.output.progress(progress, done, total)
         if "error" in result:

@@ -4,6 +4,8 @@ text cut off. A description that does not fit goes to XMP alone (which JPEG exte
 
 import struct
 
+from . import plain_files
+
 # An APP1 segment's length field counts itself: 65535 - 2 bytes of payload.
 SEGMENT_PAYLOAD = 65533
 # What exiftool adds around a new text: the IFD entry, the NUL, an IFD0 it may have to create.
@@ -14,7 +16,8 @@ _SEGMENTS_LOOKED_AT = 128
 
 def exif_segment_size(path):
     """Bytes of the file's EXIF segment payload; 0 when it has none or is no JPEG."""
-    with open(path, "rb") as handle:
+    with plain_files.opened(path) as plain:
+        handle = plain.file
         if handle.read(2) != b"\xff\xd8":
             return 0
         for _ in range(_SEGMENTS_LOOKED_AT):

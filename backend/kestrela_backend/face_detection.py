@@ -23,8 +23,9 @@ from .errors import CommandError
 from .face_grouping import regroup
 from .face_records import FaceChanges, give_orphans_groups
 from .face_thumbnails import DETECTION_SIZE, face_thumbnail
-from .image_probe import decoded_thumbnail, looks_like_image, read_head
+from .image_probe import decoded_thumbnail, looks_like_image
 from .os_errors import picture_failure
+from . import plain_files
 
 # A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python).
 HELPER_MEMORY = 512 * 1024 * 1024
@@ -108,10 +109,10 @@ class FaceHelper:
 
 def upright_image(path, guard, size=DETECTION_SIZE):
     """The photo upright after its EXIF orientation, at most size pixels on its long side."""
-    head = read_head(path)
-    if not looks_like_image(head):
-        raise ValueError("не изображение")
-    image = decoded_thumbnail(path, head, guard, size)[0]
+    with plain_files.opened(path) as plain:
+        if not looks_like_image(plain.head):
+            raise ValueError("не изображение")
+        image = decoded_thumbnail(plain, guard, size)[0]
     return image if image.mode == "RGB" else image.convert("RGB")
 
 

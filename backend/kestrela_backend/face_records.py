@@ -198,11 +198,15 @@ def restore(connection, payload):
     """Puts the rows of an undo step back: people first, so that faces can refer to them."""
     for face_id, person_id in payload["refusals"]:
         connection.execute("DELETE FROM refused_proposals WHERE face = ? AND person = ?", (face_id, person_id))
+    existing_faces = {row[0] for row in connection.execute("SELECT id FROM faces")}
     for row in payload["people"]:
+        person = dict(zip(PERSON_COLUMNS, row))
+        if person["portrait"] not in existing_faces:  # its photo left the catalog since
+            person["portrait"] = None
         connection.execute(
             "INSERT INTO people (id, name, portrait) VALUES (?, ?, ?) "
             "ON CONFLICT (id) DO UPDATE SET name = excluded.name, portrait = excluded.portrait",
-            row,
+            (person["id"], person["name"], person["portrait"]),
         )
     existing_people = {row[0] for row in connection.execute("SELECT id FROM people")}
     existing_photos = {row[0] for row in connection.execute("SELECT id FROM photos")}

@@ -2,21 +2,30 @@
 
 import os
 
+from . import plain_files
+
 READ_SIZE = 1024 * 1024
 
 
-def sha256_file(path):
-    """64 lowercase hexadecimal digits; raises OSError when the file cannot be read."""
+def sha256_of(handle, advanced=None):
+    """64 lowercase hexadecimal digits of what the open file holds from where it stands; advanced, when
+    given, hears how many bytes were read so far after each read (a file of gigabytes takes minutes)."""
     import hashlib  # only here: loading OpenSSL is a good part of a short command's start
 
     digest = hashlib.sha256()
-    with open(path, "rb") as handle:
-        while True:
-            block = handle.read(READ_SIZE)
-            if not block:
-                break
-            digest.update(block)
+    read = 0
+    while block := handle.read(READ_SIZE):
+        digest.update(block)
+        read += len(block)
+        if advanced:
+            advanced(read)
     return digest.hexdigest()
+
+
+def sha256_file(path, advanced=None):
+    """sha256_of the plain file at path (plain_files); OSError when it cannot be read."""
+    with plain_files.opened(path) as plain:
+        return sha256_of(plain.file, advanced)
 
 
 def write_atomically(path, data, mode=0o600):

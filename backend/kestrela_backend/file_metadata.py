@@ -8,8 +8,8 @@ import stat
 from .exiftool_session import ExifTool, ExifToolLimit, exiftool_path
 from .file_places import MANUAL, FilePlaces, method_text
 from .file_replacement import mode_allows_writing
-from .image_probe import change_stamp, content_signature, xmp_date_text
-from . import iptc_text
+from .image_probe import change_stamp, signature_of, xmp_date_text
+from . import iptc_text, plain_files
 
 WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
 PLACE_TAGS = {
@@ -35,8 +35,9 @@ KEYWORD_TAGS = XMP_KEYWORDS, IPTC_KEYWORDS = ("XMP-dc:Subject", "IPTC:Keywords")
 def current_revision(path):
     """The stamp the file has now, in the catalog's own form: a write is refused when it differs
     from the one the user's reading had."""
-    status = os.stat(path)
-    return change_stamp(status.st_size, status.st_mtime_ns, content_signature(path, status.st_size))
+    with plain_files.opened(path) as plain:
+        status = plain.status
+        return change_stamp(status.st_size, status.st_mtime_ns, signature_of(plain.file, status.st_size))
 
 
 # Tags the summary shows with a unit of its own ("35 мм"), kept as plain numbers as the quick
@@ -159,7 +160,9 @@ def overlay_tags(record, tags, numbers, path):
 def read_file_tags(tool, path, *tags, iptc=None, searchable=False):
     """The file's tags (`ExifTool.read_tags`), its IPTC texts (`iptc_text.IptcTexts`, read from the
     file where not given) each read in the set it was written in; searchable, a text whose set is not
-    known only as far as every reading of it agrees."""
+    known only as far as every reading of it agrees. plain_files.NotPlainFile where the path names no
+    plain file: exiftool opens the path itself, and a pipe there would hold it."""
+    plain_files.refuse_unless_plain(path)
     iptc = iptc or iptc_text.of_file(path)
     return iptc.laid_over(tool.read_tags(path, *tags, iptc_charset=iptc.exiftool_charset), searchable)
 

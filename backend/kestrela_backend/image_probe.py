@@ -18,6 +18,7 @@ from .metadata_containers import xmp_packets
 from .catalog_paths import PHOTO_PICTURE_SUFFIX
 from .leftovers import journal_thumbnail, partial_thumbnail
 from .os_errors import reason
+from . import plain_files
 from .xmp_packet import date_created
 
 THUMBNAIL_SIZE = 500
@@ -64,19 +65,20 @@ def looks_like_image(head):
     return head.startswith(b"BM") and len(head) >= 26
 
 
-def read_head(path, length=32):
-    with open(path, "rb") as handle:
-        return handle.read(length)
-
-
 def content_signature(path, size):
     """A cheap fingerprint of the file's bytes that finds a moved file again."""
+    with plain_files.opened(path) as plain:
+        return signature_of(plain.file, size)
+
+
+def signature_of(handle, size):
+    """content_signature of a file open for reading."""
     digest = hashlib.sha1(str(size).encode())
-    with open(path, "rb") as handle:
+    handle.seek(0)
+    digest.update(handle.read(SIGNATURE_SPAN))
+    if size > 2 * SIGNATURE_SPAN:
+        handle.seek(size - SIGNATURE_SPAN)
         digest.update(handle.read(SIGNATURE_SPAN))
-        if size > 2 * SIGNATURE_SPAN:
-            handle.seek(size - SIGNATURE_SPAN)
-            digest.update(handle.read(SIGNATURE_SPAN))
     return digest.hexdigest()
 
 
@@ -196,10 +198,11 @@ def _reduced(image, orientation, size=THUMBNAIL_SIZE):
     return upright.copy() if upright is image else upright
 
 
-def decoded_thumbnail(path, head, guard, size=THUMBNAIL_SIZE):
-    """(thumbnail, EXIF, XMP packet, orientation, width, height, IPTC datasets) of one file, decoded
-    within the budget."""
-    if is_heif(head):
+def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
+    """(thumbnail, EXIF, XMP packet, orientation, width, height, IPTC datasets) of one file opened by
+    plain_files, decoded within the budget."""
+    path = plain.path
+    if is_heif(plain.head):
         image, exif, xmp, (width, height) = read_heif(path, guard=guard, reduce_to=size)
         return _reduced(image, 1, size), exif, xmp, 1, width, height, {}
     with Image.open(path) as image:
@@ -251,14 +254,14 @@ def probe_photo(path, thumbnail_folder, guard=None):
 
     Returns None for a file that is not an image at all."""
     try:
-        head = read_head(path)
-        if not looks_like_image(head):
-            return None
-        status = os.stat(path)
-        signature = content_signature(path, status.st_size)
-        stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
-        target = thumbnail_path(thumbnail_folder, path, stamp)
-        thumbnail, exif, xmp, orientation, width, height, iptc = decoded_thumbnail(path, head, guard or default_guard())
+        with plain_files.opened(path) as plain:
+            if not looks_like_image(plain.head):
+                return None
+            status = plain.status
+            signature = signature_of(plain.file, status.st_size)
+            stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
+            target = thumbnail_path(thumbnail_folder, path, stamp)
+            thumbnail, exif, xmp, orientation, width, height, iptc = decoded_thumbnail(plain, guard or default_guard())
     except (ImageTooLarge, Image.DecompressionBombError) as error:
         return {"tooLarge": str(error)}
     except Exception as error:  # whatever a decoder makes of a hostile file, that file is unreadable, not the scan

@@ -17,7 +17,7 @@ is not known is never written again under the declaration (metadata_writing)."""
 
 from PIL import Image
 
-from . import legacy_text
+from . import legacy_text, plain_files
 from .metadata_containers import Cut, iptc_blocks
 
 # CodedCharacterSet (1:90): the ISO 2022 escapes of UTF-8 and of ISO 8859-1 as the G1 set.
@@ -171,8 +171,8 @@ def of_file(path):
     """The IptcTexts of a file, read from its headers; none for a file Pillow does not open (HEIF,
     which carries no IPTC)."""
     try:
-        with Image.open(path) as image:
-            return IptcTexts(datasets(image, path))
+        with plain_files.opened(path) as plain, Image.open(plain.path) as image:
+            return IptcTexts(datasets(image, plain.path))
     except Exception:  # what exiftool then reads has no legacy IPTC to decode
         return IptcTexts()
 

@@ -5,7 +5,7 @@ metadata reading says so, for the window to tell the user that the file, not the
 Read without decoding: the segments are skipped by their lengths, the compressed data searched for the
 marker that ends it, until the end-of-image marker or the end of the file, whichever comes first."""
 
-import os
+from . import plain_files
 
 END_OF_IMAGE = 0xD9
 START_OF_SCAN = 0xDA
@@ -57,10 +57,11 @@ def _skip_compressed(handle):
 def cut_short(path):
     """True when the JPEG file at path ends before its end-of-image marker; False for a whole one and
     for a file that is no JPEG."""
-    with open(path, "rb") as handle:
+    with plain_files.opened(path) as plain:
+        handle = plain.file
         if handle.read(2) != b"\xff\xd8":
             return False
-        size = os.fstat(handle.fileno()).st_size
+        size = plain.status.st_size
         while True:
             marker = _next_marker(handle)
             if marker is None:

@@ -7,7 +7,7 @@ import uuid
 
 from PIL import ExifTags, Image
 
-from . import kept_originals
+from . import kept_originals, plain_files
 from .catalog_db import RecordIds
 from .heif_reader import heif_format, is_heif, read_heif
 from .decode_budget import ImageTooLarge, decode_cost
@@ -17,7 +17,7 @@ from .gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets_of_blocks
 from .jpeg_ending import cut_short
 from .metadata_containers import BLOCK_LIMIT, Cut, iptc_blocks, xmp_packets as packets_in
-from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
+from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, shooting_date
 from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth, property_count
 
 IMAGE_DESCRIPTION = 0x010E
@@ -55,11 +55,12 @@ def metadata_refusal(xmp_packets, iptc_blocks=()):
 def file_refusal(path):
     """`metadata_refusal` of a file's XMP packets and IPTC blocks, read from its headers alone (a
     PNG's pixels are not decoded)."""
-    if is_heif(read_head(path)):
-        packet = read_heif(path, decode=False)[2]
-        return metadata_refusal([packet] if packet else [])
-    with Image.open(path) as image:
-        return metadata_refusal(packets_in(image, path), iptc_blocks(image, path))
+    with plain_files.opened(path) as plain:
+        if is_heif(plain.head):
+            packet = read_heif(plain.path, decode=False)[2]
+            return metadata_refusal([packet] if packet else [])
+        with Image.open(plain.path) as image:
+            return metadata_refusal(packets_in(image, plain.path), iptc_blocks(image, plain.path))
 
 
 def _tag_text(value):
@@ -100,7 +101,10 @@ class FileHeader:
     def __init__(self, path):
         self.iptc = IptcTexts()
         self.iptc_blocks = []
-        head = read_head(path)
+        with plain_files.opened(path) as plain:
+            self._read(plain.head, plain.path)
+
+    def _read(self, head, path):
         if is_heif(head):
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
             self.format = heif_format(head)
@@ -126,6 +130,7 @@ class FileHeader:
     def refusal(self):
         """`metadata_refusal` of what the headers hold."""
         return metadata_refusal(self.xmp_packets, self.iptc_blocks)
+
 
 def read_places(path):
     """The FilePlaces of one file; raises OSError when the file cannot be read."""

@@ -97,22 +97,32 @@ def reason_in_text(text):
     return None
 
 
+def _own_message(error):
+    """The Russian text of our own errors (CommandError, plain_files.NotPlainFile and the like), or None."""
+    message = getattr(error, "message", None)
+    return message if isinstance(message, str) and message else None
+
+
 def reason(error):
-    """What went wrong, in Russian: from the error's errno when it has one."""
+    """What went wrong, in Russian: our own text, else from the error's errno when it has one."""
+    message = _own_message(error)
+    if message:
+        return message
     code = getattr(error, "errno", None)
     if isinstance(code, int) and code:
         return errno_text(code)
     database_code = database_error_code(error)
     if database_code is not None:
         return _DATABASE_REASONS.get(database_code, "ошибка базы данных")
-    message = getattr(error, "message", None)
-    if isinstance(message, str) and message:
-        return message  # our own CommandError and the like, already Russian
     return "непредвиденная ошибка"
 
 
 def picture_failure(error):
-    """Why a picture could not be read: the system's reason, or what a decoder's refusal means."""
+    """Why a picture could not be read: our own text, the system's reason, or what a decoder's refusal
+    means."""
+    message = _own_message(error)
+    if message:
+        return message
     code = getattr(error, "errno", None)
     if isinstance(code, int) and code:
         return errno_text(code)

@@ -3,10 +3,12 @@
 import os
 import stat
 
+from . import plain_files
 from .catalog_db import RecordIds
 from .catalog_paths import OUTSIDE_FOLDER, photo_file
 from .errors import CommandError, FileRefusal
 from .os_errors import reason
+from .root_paths import CatalogFolder
 
 
 class PhotoFile:
@@ -33,24 +35,38 @@ class PhotoFile:
         """The file's path, or None when the catalog names none inside the added folder."""
         return photo_file(self.root_path, self.rel)
 
-    def problem(self):
-        """Why the file may not be touched, in Russian, or None when it is a plain file of
-        its folder as the catalog knows it."""
-        path = self.path
-        if path is None:
-            return OUTSIDE_FOLDER
-        try:
-            status = os.lstat(path)
-        except OSError as error:
-            return reason(error)
-        if stat.S_ISLNK(status.st_mode):
-            return "это символическая ссылка, а не файл"
-        if not stat.S_ISREG(status.st_mode):
-            return "это не обычный файл"
-        root = os.path.realpath(self.root_path)
-        if os.path.realpath(path) != os.path.join(root, self.rel):
-            return "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки"
-        return None
+    def problem(self, catalog_folder):
+        """Why the file may not be touched (changeable_file_problem), or None."""
+        return changeable_file_problem(self.root_path, self.rel, catalog_folder)
+
+
+# Why no command renames, writes, turns or moves a file the catalog names in its own folder (a catalog
+# edited elsewhere, a folder linked there since it was added): that file may be the catalog itself.
+IN_CATALOG_FOLDER = "файл лежит в папке каталога Kestrela"
+
+
+def changeable_file_problem(root_path, rel, catalog_folder):
+    """Why the file of a photo catalogued as rel in the added folder root_path may not be renamed,
+    written, turned or moved, in Russian, or None when it is a plain file of its folder as the
+    catalog knows it, reached through no link and outside the catalog folder (catalog_folder, a
+    root_paths.CatalogFolder) however that is reached."""
+    path = photo_file(root_path, rel)
+    if path is None:
+        return OUTSIDE_FOLDER
+    try:
+        status = os.lstat(path)
+    except OSError as error:
+        return reason(error)
+    if stat.S_ISLNK(status.st_mode):
+        return plain_files.LINK
+    if not stat.S_ISREG(status.st_mode):
+        return plain_files.NOT_A_FILE
+    resolved = os.path.realpath(path)
+    if resolved != os.path.join(os.path.realpath(root_path), rel):
+        return "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки"
+    if catalog_folder.holds(resolved):
+        return IN_CATALOG_FOLDER
+    return None
 
 
 PHOTO_FILE_COLUMNS = "p.id, p.root, r.path, p.rel, p.stamp, p.size, p.width, p.height, p.thumb"
@@ -77,6 +93,7 @@ def requested_photo_files(context, id_texts, action):
     and before a file's name ("записать метаданные", "записать метаданные в")."""
     action, action_before_name = (action, action) if isinstance(action, str) else action
     availability = context.view.root_availability()
+    catalog_folder = CatalogFolder(context.database.folder)
     files, seen = [], set()
     for text in id_texts:
         photo_id = RecordIds.parse(RecordIds.PHOTO, text)
@@ -99,7 +116,7 @@ def requested_photo_files(context, id_texts, action):
         elif not availability.get(photo.root_id, False):
             problem = "папка с ним сейчас недоступна"
         else:
-            problem = photo.problem()
+            problem = photo.problem(catalog_folder)
         if problem:
             raise FileRefusal(name, f"нельзя {action}: {problem}.", f"Нельзя {action_before_name} «{name}»: {problem}.")
         files.append(photo)

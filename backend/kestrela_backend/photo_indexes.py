@@ -2,6 +2,7 @@
 people, place) read into the catalog, answered as a photo update. Texts are read through exiftool,
 places as the scan reads them, a point alone named by the gazetteer."""
 
+from . import plain_files
 from .catalog_db import RecordIds
 from .catalog_view import PHOTO_COLUMNS, photo_record
 from .exiftool_session import ExifTool, ExifToolLimit
@@ -55,6 +56,8 @@ def _index_tags(tool, photo):
     try:
         if file_refusal(photo.path):
             return _quick_index_tags(photo)
+    except plain_files.NotPlainFile:  # a pipe or a device in the file's place: nothing to index
+        return {}
     except UNREADABLE:  # what Pillow cannot read, exiftool may still read
         pass
     try:

@@ -2,17 +2,19 @@
 
 import os
 import sqlite3
-import stat
 
 from .catalog_db import RecordIds
 from .catalog_paths import OUTSIDE_FOLDER, photo_file
 from .errors import CommandError
 from .file_names import rename_without_replacing
-from .os_errors import is_absent, reason
+from .os_errors import reason
+from .photo_files import changeable_file_problem
+from .root_paths import CatalogFolder
 
 
 def _present_file(context, photo):
-    """The full path of a photo whose file is reachable now, or a refusal."""
+    """The full path of a photo whose file is reachable now and may be renamed (as a write may change
+    it, photo_files.changeable_file_problem), or a refusal."""
     photo_id, root_id, root_path, rel, missing, archived = photo
     path = photo_file(root_path, rel)
     name = os.path.basename(rel)
@@ -21,15 +23,11 @@ def _present_file(context, photo):
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     if archived or not context.volumes.is_online(root_path, volume, mount):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
-    status = None
-    if not missing:
-        try:
-            status = os.lstat(path)
-        except OSError as error:
-            if not is_absent(error):
-                raise CommandError(f"Файл «{name}» сейчас не читается: {reason(error)}.") from error
-    if status is None or not stat.S_ISREG(status.st_mode):
+    if missing or not os.path.lexists(path):
         raise CommandError(f"Файл «{name}» не найден. Проверь файлы и попробуй снова.")
+    problem = changeable_file_problem(root_path, rel, CatalogFolder(context.database.folder))
+    if problem:
+        raise CommandError(f"Файл «{name}» не тронут: {problem}.")
     return path
 
 

@@ -6,9 +6,10 @@ Runs in worker processes, so everything here works on plain values."""
 from PIL import Image
 
 from .decode_budget import ImageTooLarge, decode_cost
-from .file_digest import sha256_file
+from .file_digest import sha256_of
 from .heif_reader import is_heif, read_heif
-from .image_probe import default_guard, orientation_of, read_head, upright_rgb
+from .image_probe import default_guard, orientation_of, upright_rgb
+from . import plain_files
 
 # The picture is hashed from a small copy: large enough that JPEG's reduced-scale decoding
 # still averages out noise and compression, small enough to cost little.
@@ -16,12 +17,11 @@ SAMPLE_SIZE = 64
 HASH_WIDTH, HASH_HEIGHT = 9, 8
 
 
-def _small_picture(path, guard):
-    head = read_head(path)
-    if is_heif(head):
-        image, _, _, _ = read_heif(path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
+def _small_picture(plain, guard):
+    if is_heif(plain.head):
+        image, _, _, _ = read_heif(plain.path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
         return upright_rgb(image, 1)
-    with Image.open(path) as image:
+    with Image.open(plain.path) as image:
         width, height = image.size
         guard.check_size(width, height)
         if image.format == "JPEG":
@@ -51,16 +51,17 @@ def mean_colour(picture):
     return (red << 16) | (green << 8) | blue
 
 
-def photo_hashes(path, guard=None):
+def photo_hashes(path, guard=None, advanced=None):
     """{"sha256", "picture", "colour"}; "picture" and "colour" are None for a file whose
     picture cannot be decoded, which can still be an exact copy. {"error": text} when the
-    file cannot be read at all."""
+    file cannot be read at all. advanced hears the bytes hashed so far (file_digest.sha256_of)."""
     try:
-        digest = sha256_file(path)
+        with plain_files.opened(path) as plain:
+            digest = sha256_of(plain.file, advanced)
+            try:
+                picture = _small_picture(plain, guard or default_guard())
+                return {"sha256": digest, "picture": difference_hash(picture), "colour": mean_colour(picture)}
+            except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError):
+                return {"sha256": digest, "picture": None, "colour": None}
     except OSError as error:
         return {"error": str(error) or type(error).__name__}
-    try:
-        picture = _small_picture(path, guard or default_guard())
-        return {"sha256": digest, "picture": difference_hash(picture), "colour": mean_colour(picture)}
-    except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError):
-        return {"sha256": digest, "picture": None, "colour": None}

@@ -15,6 +15,7 @@ import time
 from .catalog_content import PAYLOAD_LIMIT, stored_json
 from .catalog_paths import PHOTO_PICTURE_SUFFIX, photo_file
 from .os_errors import picture_failure
+from . import plain_files
 from .photo_import import remove_thumbnail
 from .test_hold import hold_after_first_file
 from .volumes import VolumeTable
@@ -46,23 +47,23 @@ def remake_thumbnails(remake, guard, thumbnail_folder):
     """{"thumb": path, "faces": {face id: path}} for one photo, or {"error": text}. Every picture
     gets a new name, so the application, which may have found the old path empty, asks again."""
     from .face_thumbnails import DETECTION_SIZE, face_thumbnail
-    from .image_probe import decoded_thumbnail, looks_like_image, read_head, write_thumbnail
+    from .image_probe import decoded_thumbnail, looks_like_image, write_thumbnail
 
     try:
-        head = read_head(remake.path)
-        if not looks_like_image(head):
-            return {"error": "не изображение"}
-        made = {"faces": {}}
-        if remake.photo:
-            image = decoded_thumbnail(remake.path, head, guard)[0]
-            name = os.urandom(12).hex()
-            made["thumb"] = os.path.join(thumbnail_folder, name[:2], name + PHOTO_PICTURE_SUFFIX)
-            write_thumbnail(image, made["thumb"], thumbnail_folder)
-        if remake.faces:
-            image = decoded_thumbnail(remake.path, head, guard, DETECTION_SIZE)[0]
-            image = image if image.mode == "RGB" else image.convert("RGB")
-            for face_id, box in remake.faces:
-                made["faces"][face_id] = face_thumbnail(image, box, thumbnail_folder)
+        with plain_files.opened(remake.path) as plain:
+            if not looks_like_image(plain.head):
+                return {"error": "не изображение"}
+            made = {"faces": {}}
+            if remake.photo:
+                image = decoded_thumbnail(plain, guard)[0]
+                name = os.urandom(12).hex()
+                made["thumb"] = os.path.join(thumbnail_folder, name[:2], name + PHOTO_PICTURE_SUFFIX)
+                write_thumbnail(image, made["thumb"], thumbnail_folder)
+            if remake.faces:
+                image = decoded_thumbnail(plain, guard, DETECTION_SIZE)[0]
+                image = image if image.mode == "RGB" else image.convert("RGB")
+                for face_id, box in remake.faces:
+                    made["faces"][face_id] = face_thumbnail(image, box, thumbnail_folder)
         return made
     except Exception as error:  # whatever a decoder makes of a hostile file costs that photo alone
         return {"error": picture_failure(error), "lasting": _lasting(remake.path, error)}
@@ -74,12 +75,11 @@ def _lasting(path, error):
     if isinstance(error, MemoryError) or (isinstance(error, OSError) and error.errno is not None):
         return False
     try:
-        with open(path, "rb", buffering=0) as handle:
-            size = os.fstat(handle.fileno()).st_size
+        with plain_files.opened(path) as plain:
             read = 0
-            while chunk := handle.read(1 << 20):
+            while chunk := plain.file.read(1 << 20):
                 read += len(chunk)
-        return read == size
+        return read == plain.status.st_size
     except OSError:
         return False
 

@@ -10,9 +10,9 @@ import re
 import time
 import uuid
 
-from . import bounded_json
+from . import bounded_json, plain_files
 from .errors import CommandError
-from .file_digest import sha256_file, write_atomically
+from .file_digest import sha256_of, write_atomically
 from .os_errors import reason
 
 PLAN_FOLDER = "trash-plans"
@@ -55,8 +55,11 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
     for done, photo in enumerate(photo_files):
         context.output.progress(progress_text, done, total)
         try:
-            size = os.lstat(photo.path).st_size
-            digest = sha256_file(photo.path)
+            with plain_files.opened(photo.path) as plain:
+                size = plain.status.st_size
+                # A file of gigabytes (a sparse one reads as all of them) moves the bar as it is read.
+                digest = sha256_of(
+                    plain.file, lambda read: context.output.progress(progress_text, done + read / size, total))
         except OSError as error:
             raise CommandError(f"Нельзя {TRASH_ACTION} «{os.path.basename(photo.rel)}»: {reason(error)}.") from error
         items.append({"id": photo.id_text, "path": photo.path, "hash": digest, "size": size})

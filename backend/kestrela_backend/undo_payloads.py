@@ -26,8 +26,13 @@ def _whole_or_flag(value):
     return type(value) in (int, bool)
 
 
+# The largest row id SQLite holds.
+_LARGEST_ID = (1 << 63) - 1
+
+
 def _digits(value):
-    return type(value) is str and value.isascii() and value.isdigit()
+    """A row id written out, as a JSON object's key holds one."""
+    return type(value) is str and value.isascii() and value.isdigit() and int(value) <= _LARGEST_ID
 
 
 def _file_name(value):
@@ -50,6 +55,11 @@ def _row(*checks):
     return lambda value: type(value) is list and len(value) == len(checks) and all(
         check(item) for check, item in zip(checks, value)
     )
+
+
+def _rows_of_own_ids(check):
+    """A list of rows each checked, no two with the same id (their first item): each becomes one row."""
+    return lambda value: _list_of(check)(value) and len({row[0] for row in value}) == len(value)
 
 
 def _mapping(key, check):
@@ -77,9 +87,9 @@ SHAPES = {
     "archive": _object({"root": _whole, "archived": _whole_or_flag}),
     "acknowledge": _object({"photos": _mapping(_digits, _whole_or_flag)}),
     "collections": _object({"state": _object(optional={
-        "albums": _list_of(_row(_whole, _text, _list_of(_whole))),
-        "people_albums": _list_of(_row(_whole, _text, _list_of(_text))),
-        "folder_groups": _list_of(_row(_whole, _text, _list_of(_whole))),
+        "albums": _rows_of_own_ids(_row(_whole, _text, _list_of(_whole))),
+        "people_albums": _rows_of_own_ids(_row(_whole, _text, _list_of(_text))),
+        "folder_groups": _rows_of_own_ids(_row(_whole, _text, _list_of(_whole))),
     })}),
     "faces": _object(
         {"faces": _list_of(_FACE_ROW), "people": _list_of(_PERSON_ROW), "createdFaces": _list_of(_whole),

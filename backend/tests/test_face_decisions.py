@@ -446,6 +446,22 @@ def test_a_decision_is_undone_whole(faces, anna_and_boris):
     assert faces.snapshot()[:3] == before
 
 
+def test_a_rename_is_undone_after_the_photo_of_the_persons_portrait_left_the_catalog(faces, anna_and_boris):
+    """The step keeps the portrait the person had; its face went with its photo, so the person comes
+    back named as before and without a portrait."""
+    backend = faces.backend
+    anna = next(p["id"] for p in decide(backend, "assign", anna_and_boris["anna0"], "Анна").value("decision")["people"] if p["name"] == "Анна")
+    decide(backend, "assign", anna_and_boris["anna1"], "Анна")
+    decide(backend, "set-portrait", anna, anna_and_boris["anna0"])
+    decide(backend, "rename-person", anna, "Анна К.")
+    os.unlink(faces.folder / "0.jpg")
+    backend.ok("sync-files", "auto")
+    backend.ok("purge-missing", backend.selection([f"p{faces.photo_ids['0.jpg']}"]))
+    assert backend.ok("undo").catalog["message"] == "Отменено: переименование «Анна»."
+    assert [(person["name"], person.get("portrait")) for person in people_by_id(faces.catalog()).values()
+            if person["id"] == anna] == [("Анна", None)]
+
+
 REFUSALS = [
     (["assign", "f999", "Анна"], "Лицо не найдено"),
     (["assign", "{anna0}", "   "], "Имя не может быть пустым."),

@@ -6,24 +6,27 @@ reads a file outside its folders."""
 import hashlib
 import json
 import os
+import shutil
 import sqlite3
 
 import pytest
 
-from conftest import by_rel, two_photo_catalog, write_jpeg
+from conftest import Backend, by_rel, two_photo_catalog, write_jpeg
 from kestrela_backend import system_log
 from kestrela_backend.backup_copies import check_copy
 from kestrela_backend.errors import CommandError
 from test_storage import DAMAGED, INSIDES, NOT_A_CATALOG, deep
-from test_photos import needs_quillet
+from test_photos import needs_quillet, quillet
 
 
-@pytest.fixture
-def library(backend, tmp_path):
+@pytest.fixture(scope="module")
+def made_library(tmp_path_factory):
     """A catalog with something of every kind a restore carries: photos (one with a place), a face
     with its picture, an album, an undo step of each of rename, album and face decision, and a kept
-    original."""
-    folder = tmp_path / "photos"
+    original; and a backup of it. Made once: each test gets it back as it was (library)."""
+    home = tmp_path_factory.mktemp("library")
+    backend = Backend(home / "catalog", home)
+    folder = home / "photos"
     write_jpeg(folder / "a.jpg", color=(200, 0, 0))
     write_jpeg(folder / "b.jpg", color=(0, 200, 0), gps={1: "N", 2: (59.0, 56.0, 0.0), 3: "E", 4: (30.0, 18.0, 0.0)})
     backend.ok("scan-folders", backend.selection([str(folder)]))
@@ -33,7 +36,32 @@ def library(backend, tmp_path):
     backend.ok("add-face", photos["b.jpg"]["id"], "[0.2, 0.2, 0.3, 0.3]", "Анна")
     backend.ok("photo-batch-metadata", backend.selection([photos["b.jpg"]["id"]]),
                json.dumps({"description": "море", "descriptionMode": "add"}))
-    return tmp_path / "catalog"
+    backend.ok("save-backup", str(home / "backup"))
+    kept = tmp_path_factory.mktemp("library-as-made")
+    for name in ("catalog", "photos", "backup"):
+        shutil.copytree(home / name, kept / name, symlinks=True)
+    return home, kept
+
+
+class Library:
+    def __init__(self, home, temporary):
+        self.catalog = home / "catalog"
+        self.backend = Backend(self.catalog, temporary)
+
+    def backup(self, target):
+        """A copy of the catalog as save-backup made it, at target."""
+        shutil.copytree(self.catalog.parent / "backup", target)
+        return target
+
+
+@pytest.fixture
+def library(made_library, tmp_path):
+    """The catalog of made_library, with its photos, as it was made."""
+    home, kept = made_library
+    for name in ("catalog", "photos", "backup"):
+        shutil.rmtree(home / name, ignore_errors=True)
+        shutil.copytree(kept / name, home / name, symlinks=True)
+    return Library(home, tmp_path)
 
 
 def folder_listing(folder):
@@ -49,13 +77,22 @@ def folder_listing(folder):
 
 
 def edited(*statements):
-    """The copy's catalog changed by statements ("{catalog}" stands for the catalog folder)."""
+    """The copy's catalog changed by statements: "{catalog}" stands for the catalog folder, "{home}"
+    for the folder that holds it and the photos, "{link}" and "{photos link}" for links there to the
+    catalog folder and to the photos."""
 
     def edit(path, catalog):
+        home = catalog.parent
+        names = {"catalog": catalog, "home": home, "link": home / "link-to-catalog", "photos link": home / "link-to-photos"}
+        for name, target in (("link", catalog), ("photos link", home / "photos")):
+            if not os.path.lexists(names[name]):
+                names[name].symlink_to(target)
         connection = sqlite3.connect(path, isolation_level=None)
         try:
             for statement in statements:
-                connection.execute(statement.replace("{catalog}", str(catalog)))
+                for name, value in names.items():
+                    statement = statement.replace(f"{{{name}}}", str(value))
+                connection.execute(statement)
         finally:
             connection.close()
 
@@ -105,6 +142,33 @@ HOSTILE_COPIES = {
         "путь папки с файлом разметки записан неверно"),
     "relative folder path": (edited("UPDATE roots SET path = 'photos'"), "путь папки с фотографиями записан неверно"),
     "folder path with ..": (edited("UPDATE roots SET path = path || '/../..'"), "путь папки с фотографиями записан неверно"),
+    # Folders "Добавить папки" refuses: the catalog itself a photo, renamed by the copy's own undo step,
+    # written, moved to the Trash.
+    "folder is the catalog folder": (
+        edited("UPDATE roots SET path = '{catalog}'", "UPDATE photos SET rel = 'catalog.sqlite' WHERE rel = 'c.jpg'"),
+        "— это папка каталога Kestrela, папка внутри неё или вокруг неё"),
+    "folder is a link to the catalog folder": (
+        edited("UPDATE roots SET path = '{link}'", "UPDATE photos SET rel = 'catalog.sqlite' WHERE rel = 'c.jpg'"),
+        "— это папка каталога Kestrela, папка внутри неё или вокруг неё"),
+    "folder inside the catalog folder": (
+        edited("UPDATE roots SET path = '{catalog}/thumbnails'"), "— это папка каталога Kestrela, папка внутри неё или вокруг неё"),
+    "folder around the catalog folder": (
+        edited("UPDATE roots SET path = '{home}'", "UPDATE photos SET rel = 'catalog/catalog.sqlite' WHERE rel = 'c.jpg'"),
+        "— это папка каталога Kestrela, папка внутри неё или вокруг неё"),
+    "two folders one inside the other": (
+        edited("INSERT INTO roots (path) SELECT path || '/2021' FROM roots"), "— одна и та же папка или одна внутри другой"),
+    "a removed folder inside another": (
+        edited("INSERT INTO roots (path, archived) SELECT path || '/2021', 1 FROM roots"), "— одна и та же папка или одна внутри другой"),
+    "a folder and a link to it": (
+        edited("INSERT INTO roots (path) VALUES ('{photos link}')"), "— одна и та же папка или одна внутри другой"),
+    # Id counters with no room left: every new photo, album or person would fail as a full disk.
+    "id counter at the largest number": (
+        edited("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'photos'"), "номера таблицы «photos» подошли к концу"),
+    "id counter far above the ids": (
+        edited("UPDATE sqlite_sequence SET seq = 1000000000000 WHERE name = 'albums'"),
+        "счётчик номеров таблицы «albums» (1000000000000) далеко за её последним номером (1)"),
+    "id counter that is a text": (
+        edited("UPDATE sqlite_sequence SET seq = 'много' WHERE name = 'faces'"), "счётчик номеров таблицы «faces» не целое число"),
     # A trigger whose name only looks like one of SQLite's own.
     "trigger named sqliteXwipe": (
         edited("CREATE TRIGGER sqliteXwipe AFTER UPDATE ON photos BEGIN DELETE FROM photos WHERE id % 2 = 0; END"),
@@ -146,6 +210,16 @@ HOSTILE_COPIES = {
         edited("""UPDATE undo_steps SET payload = json_set(payload, '$.createdFaces', json('["f1"]'))
                   WHERE payload LIKE '%"faces"%'"""),
         "повреждён шаг отмены: в шаге не те поля"),
+    "undo album step naming one album twice": (
+        edited("""UPDATE undo_steps SET payload = json_set(payload, '$.state.albums', json('[[1,"a",[]],[1,"b",[]]]'))
+                  WHERE payload LIKE '%"collections"%'"""),
+        "повреждён шаг отмены: в шаге не те поля"),
+    "undo face step looking at a text": (
+        edited("""UPDATE undo_steps SET payload = json_set(payload, '$.lookedAt', json('["p1"]')) WHERE payload LIKE '%"faces"%'"""),
+        "повреждён шаг отмены: в шаге не те поля"),
+    "undo mark step beyond the largest id": (
+        edited("""INSERT INTO undo_steps (title, payload) VALUES ('отметка', '{"kind":"acknowledge","photos":{"99999999999999999999999":1}}')"""),
+        "повреждён шаг отмены: в шаге не те поля"),
     # The one kept answer read as JSON; the others are only compared, so any text of theirs restores.
     "duplicate report nested deep": (
         edited(f"INSERT INTO stored_answers (name, value) VALUES ('duplicate-report', {deep(100_000)})"),
@@ -156,38 +230,45 @@ HOSTILE_COPIES = {
 }
 
 
-# A copy whose tables are not the catalog's; the rest are copies whose rows cannot be trusted.
+# A copy whose tables are not the catalog's, and copies whose folders could not be added; the rest are
+# copies whose rows cannot be trusted.
 NOT_A_CATALOG_COPIES = {"trigger named sqliteXwipe"}
+UNFIT_COPIES = {
+    "folder is the catalog folder", "folder is a link to the catalog folder", "folder inside the catalog folder",
+    "folder around the catalog folder", "two folders one inside the other", "a removed folder inside another",
+    "a folder and a link to it",
+}
+UNFIT = "Резервная копия не подходит: в ней"
 
 
 @pytest.mark.parametrize("name", HOSTILE_COPIES)
-def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(backend, library, tmp_path, monkeypatch, name):
+def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(library, tmp_path, monkeypatch, name):
     """Refused in the user's words, the catalog folder left as it was; what was wrong inside the copy
     goes to the system log."""
+    backend = library.backend
     damage, detail = HOSTILE_COPIES[name]
-    words = NOT_A_CATALOG if name in NOT_A_CATALOG_COPIES else DAMAGED
-    target = tmp_path / "copy"
-    backend.ok("save-backup", str(target))
-    damage(target / "catalog.sqlite", library)
-    before = folder_listing(library)
+    words = NOT_A_CATALOG if name in NOT_A_CATALOG_COPIES else UNFIT if name in UNFIT_COPIES else DAMAGED
+    target = library.backup(tmp_path / "copy")
+    damage(target / "catalog.sqlite", library.catalog)
+    before = folder_listing(library.catalog)
     restored = backend.run("restore", str(target))
     assert restored.returncode == 1 and words in restored.error and restored.error.endswith("Каталог не изменён.")
     registered = backend.run("register-backup", str(target))
     assert registered.returncode == 1 and words in registered.error
     for error in (restored.error, registered.error):
         assert not INSIDES.search(error), error
-    assert folder_listing(library) == before
+    assert folder_listing(library.catalog) == before
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["b.jpg", "c.jpg"]
     logged = []
     monkeypatch.setattr(system_log, "note", logged.append)
     with pytest.raises(CommandError):
-        check_copy(str(target / "catalog.sqlite"), rows=True)
+        check_copy(str(target / "catalog.sqlite"), str(library.catalog))
     assert any(detail in line and str(target) in line for line in logged), logged
 
 
-def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(backend, library, tmp_path):
-    target = tmp_path / "copy"
-    backend.ok("save-backup", str(target))
+def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(library, tmp_path):
+    backend = library.backend
+    target = library.backup(tmp_path / "copy")
     backend.ok("register-backup", str(target))
     catalog = backend.ok("restore", str(target)).catalog
     assert sorted(by_rel(catalog["photos"])) == ["b.jpg", "c.jpg"] and len(catalog["faces"]) == 1
@@ -198,20 +279,20 @@ def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(backend, l
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
 
 
-def test_pictures_of_a_copy_from_another_catalog_folder_are_named_in_this_one_and_made_again(backend, library, tmp_path):
+def test_pictures_of_a_copy_from_another_catalog_folder_are_named_in_this_one_and_made_again(library, tmp_path):
     """A copy made where the catalog lived elsewhere (another computer, a folder since moved) is
     sound: its pictures are named in this catalog's folder, and the next check makes them there."""
-    target = tmp_path / "copy"
-    backend.ok("save-backup", str(target))
+    backend, catalog_folder = library.backend, library.catalog
+    target = library.backup(tmp_path / "copy")
     elsewhere = "/home/someone/.local/share/Kestrela/Catalogs/Default"
-    edited(f"UPDATE photos SET thumb = replace(thumb, '{library}', '{elsewhere}')",
-           f"UPDATE faces SET thumb = replace(thumb, '{library}', '{elsewhere}')")(target / "catalog.sqlite", library)
-    for picture in (library / "thumbnails").rglob("*"):
+    edited(f"UPDATE photos SET thumb = replace(thumb, '{catalog_folder}', '{elsewhere}')",
+           f"UPDATE faces SET thumb = replace(thumb, '{catalog_folder}', '{elsewhere}')")(target / "catalog.sqlite", catalog_folder)
+    for picture in (catalog_folder / "thumbnails").rglob("*"):
         if picture.suffix in (".jpg", ".webp"):
             picture.unlink()
     catalog = backend.ok("restore", str(target)).catalog
     pictures = [item["thumb"] for item in catalog["photos"] + catalog["faces"]]
-    assert len(pictures) == 3 and all(path.startswith(f"{library}/thumbnails/") for path in pictures)
+    assert len(pictures) == 3 and all(path.startswith(f"{catalog_folder}/thumbnails/") for path in pictures)
     answer = backend.ok("sync-files", "auto")
     assert all(os.path.isfile(item["thumb"]) for item in answer.catalog["photos"] + answer.catalog["faces"])
     assert "Восстановлено миниатюр: 3." in answer.catalog["message"]
@@ -331,6 +412,72 @@ def test_a_photo_path_leading_out_of_its_folder_is_never_acted_on(backend, plain
     assert backend.ok("metadata", photo).value("metadataPreviewUnavailable") == photo
 
 
+def undo_it(backend, _photo):
+    return refusal(backend.run("undo"))
+
+
+def undo_and_file_commands():
+    """Undoing the newest step (a rename of the photo), then each command that changes a photo's file;
+    a turn only where the tool is built."""
+    commands = {"undo": undo_it, **{name: command for name, command in FILE_COMMANDS.items() if name != "turn"}}
+    if os.access(quillet(), os.X_OK):
+        commands["turn"] = turn_it
+    return commands
+
+
+# A catalog edited in place (or a folder linked to the catalog folder since it was added) that names a
+# file of the catalog folder as a photo's: the added folder's path and the photo's path inside it, of
+# the catalog folder and of the photo's thumbnail.
+IN_THE_CATALOG_FOLDER = {
+    "the catalog folder": lambda catalog, thumb: (catalog, "catalog.sqlite"),
+    "a link to the catalog folder": lambda catalog, thumb: (catalog.parent / "link-to-catalog", "catalog.sqlite"),
+    "a folder inside it": lambda catalog, thumb: (catalog / "thumbnails", os.path.relpath(thumb, catalog / "thumbnails")),
+    "the folder around it": lambda catalog, thumb: (catalog.parent, "catalog/catalog.sqlite"),
+}
+
+
+@pytest.mark.parametrize("place", IN_THE_CATALOG_FOLDER.values(), ids=IN_THE_CATALOG_FOLDER.keys())
+def test_no_command_renames_writes_turns_or_moves_a_file_of_the_catalog_folder(backend, plain, place):
+    """Undoing the catalog's own rename step, a rename, a turn, both writes and a plan for the Trash each
+    refuse in Russian, and every file of the catalog folder stays where and as it was."""
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    backend.ok("rename-photo", photos["b.jpg"]["id"], "d.jpg")  # undone, it renames the file back to b.jpg
+    (plain.parent / "link-to-catalog").symlink_to(plain)
+    folder, rel = place(plain, photos["b.jpg"]["thumb"])
+    edit_catalog(plain, f"UPDATE roots SET path = '{folder}'", f"UPDATE photos SET rel = '{rel}' WHERE rel = 'd.jpg'")
+
+    def files_but_the_catalogs_own():
+        """The catalog changes itself and its answer's blocks at every command; the rest must stay."""
+        listing = folder_listing(plain)
+        assert "catalog.sqlite" in listing
+        return {path: content for path, content in listing.items() if path != "catalog.sqlite" and not path.startswith("lists/")}
+
+    before = files_but_the_catalogs_own()
+    for name, command in undo_and_file_commands().items():
+        assert "файл лежит в папке каталога Kestrela" in command(backend, photos["b.jpg"]["id"]), name
+        assert files_but_the_catalogs_own() == before, name
+    assert sorted(by_rel(backend.ok("list").catalog["photos"])) == sorted(["a.jpg", rel])
+
+
+def test_no_command_acts_through_a_folder_linked_out_of_the_added_folder(backend, tmp_path):
+    """A subfolder replaced by a link to a folder elsewhere (moved away and linked back): undoing a
+    rename, a rename, a turn, both writes and a plan for the Trash each refuse, and nothing there
+    changes."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 0, 0))
+    write_jpeg(folder / "2021" / "b.jpg", color=(0, 200, 0))
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    photo = by_rel(backend.ok("list").catalog["photos"])["2021/b.jpg"]["id"]
+    backend.ok("rename-photo", photo, "c.jpg")
+    elsewhere = tmp_path / "elsewhere"
+    (folder / "2021").rename(elsewhere)
+    (folder / "2021").symlink_to(elsewhere)
+    before = folder_listing(elsewhere), (elsewhere / "c.jpg").stat().st_mtime_ns
+    for name, command in undo_and_file_commands().items():
+        assert "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки" in command(backend, photo), name
+        assert (folder_listing(elsewhere), (elsewhere / "c.jpg").stat().st_mtime_ns) == before, name
+
+
 @pytest.mark.parametrize("edit", [
     "UPDATE photos SET rel = '../victim.jpg' WHERE rel = 'a.jpg'",
     "INSERT INTO annotation_files (root, folder, digest) SELECT id, '..', '' FROM roots",
@@ -366,6 +513,8 @@ def test_a_kept_originals_folder_that_is_not_the_photos_own_never_stands_for_its
     ('{"kind":"rename","photo":1,"name":"../../c.jpg"}', "в шаге не те поля"),
     ('{"kind":"rename","photo":"p1","name":"c.jpg"}', "в шаге не те поля"),
     ('{"kind":"faces","createdFaces":[1]}', "в шаге не те поля"),
+    ('{"kind":"collections","state":{"albums":[[1,"a",[]],[1,"b",[]]]}}', "в шаге не те поля"),
+    ('{"kind":"acknowledge","photos":{"99999999999999999999999":1}}', "в шаге не те поля"),
     ('{"kind":"wipe"}', "неизвестный шаг"),
 ])
 def test_an_undo_step_of_the_wrong_shape_is_refused_and_leaves_the_journal(backend, plain, payload, fault):

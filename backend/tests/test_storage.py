@@ -231,7 +231,7 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(
         monkeypatch.setattr(system_log, "note", logged.append)
         with pytest.raises(CommandError):
             backup_created(str(target))
-            check_copy(str(target / "catalog.sqlite"), rows=True)
+            check_copy(str(target / "catalog.sqlite"), str(library))
         assert any(detail in line and str(target) in line for line in logged), logged
 
 

@@ -4,6 +4,7 @@ import hashlib
 import json
 import os
 import shutil
+import signal
 
 import pytest
 
@@ -130,3 +131,35 @@ def test_plan_refuses_photos_not_in_the_catalog(backend, photos, ids):
 def test_finish_refuses_tokens_that_name_no_plan(backend, photos, token):
     answer = backend.run("photo-trash-finish", token)
     assert answer.returncode == 1 and "не найден" in answer.error
+
+
+# The hashings that read a photo's whole file, whose size the user does not see: a Trash plan, an exact
+# duplicate search.
+WHOLE_FILE_HASHES = {
+    "trash plan": lambda backend, photo: ["photo-trash-prepare", backend.selection([photo])],
+    "duplicate search": lambda backend, photo: ["duplicates-scan", "exact"],
+}
+
+
+@pytest.mark.parametrize("command", WHOLE_FILE_HASHES.values(), ids=WHOLE_FILE_HASHES.keys())
+def test_a_huge_file_moves_the_bar_as_it_is_hashed_and_its_hashing_stops_at_once(backend, photos, command):
+    """Eight gigabytes of holes after a photo's picture (a sparse file reads as all of them): the bar
+    moves while the one file is read, and the window's stop ends the command then, leaving no plan."""
+    folder, by_name = photos
+    os.truncate(folder / "a.jpg", 8 << 30)
+    backend.ok("sync-files", "auto")  # the catalog knows the file's new size
+    process = backend.start(*command(backend, by_name["a.jpg"]["id"]))
+    inside_the_file = []
+    while len(inside_the_file) < 2:
+        line = process.stdout.readline()
+        assert line, "the file was hashed to its end without the bar moving"
+        message = json.loads(line)
+        done, total = message.get("progressDone"), message.get("progressTotal")
+        if done is not None and 0 < done < total and done != int(done):
+            inside_the_file.append(done)
+    process.send_signal(signal.SIGTERM)
+    process.communicate(timeout=60)
+    assert process.returncode == -signal.SIGTERM
+    assert inside_the_file == sorted(inside_the_file)
+    plans = os.path.join(backend.catalog, "trash-plans")
+    assert not os.path.isdir(plans) or os.listdir(plans) == []

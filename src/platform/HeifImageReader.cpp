@@ -1,5 +1,7 @@
 #include "platform/HeifImageReader.h"
 
+#include "platform/PlainFile.h"
+
 #include <QFile>
 #include <libheif/heif.h>
 #include <memory>
@@ -43,10 +45,13 @@ bool HeifImageReader::isHeif(const QByteArray &header)
 
 bool HeifImageReader::isHeifFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray header = file.read(64);
+    QFile file;
+    return PlainFile::open(file, path) && isHeifFile(file);
+}
+
+bool HeifImageReader::isHeifFile(QIODevice &file)
+{
+    QByteArray header = file.peek(64);
     // Only the brands inside the ftyp box count.
     if (header.size() >= 4) {
         quint32 boxSize = (quint8(header[0]) << 24) | (quint8(header[1]) << 16) | (quint8(header[2]) << 8) |

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -11,6 +12,8 @@ class HeifImageReader
 public:
     // Whether the file's first bytes name a HEIF brand in its "ftyp" box.
     static bool isHeif(const QByteArray &header);
+    // The same of an open file, read where it stands and left there.
+    static bool isHeifFile(QIODevice &file);
     static bool isHeifFile(const QString &path);
     // The primary image, upright; a null image when the file cannot be decoded.
     static QImage read(const QString &path);

@@ -1,7 +1,9 @@
 #include "platform/ThumbnailReader.h"
 
 #include "platform/HeifImageReader.h"
+#include "platform/PlainFile.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 
@@ -17,11 +19,14 @@ QImage ThumbnailReader::read(const QString &path, int maxPixelSize)
 {
     if (maxPixelSize <= 0)
         return {};
+    QFile file;
+    if (!PlainFile::open(file, path))
+        return {};
     QImage image;
-    if (HeifImageReader::isHeifFile(path)) {
-        image = HeifImageReader::read(path);
+    if (HeifImageReader::isHeifFile(file)) {
+        image = HeifImageReader::read(PlainFile::openedPath(file));
     } else {
-        QImageReader reader(path);
+        QImageReader reader(&file);
         reader.setAutoTransform(true);
         // The scaled size is applied before the orientation; a square bound makes that irrelevant.
         QSize size = reader.size();

@@ -9,7 +9,8 @@ class ThumbnailReader
 {
 public:
     // The image scaled to fit `maxPixelSize` on its longer side (never enlarged), with the file's
-    // orientation applied; a null image when the file is missing or cannot be decoded.
+    // orientation applied; a null image when the file is missing, is no plain file (PlainFile) or
+    // cannot be decoded.
     static QImage read(const QString &path, int maxPixelSize);
     // The size that fits `size` into a square of `maxPixelSize`, keeping the aspect ratio.
     static QSize fittedSize(QSize size, int maxPixelSize);

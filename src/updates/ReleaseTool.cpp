@@ -119,6 +119,12 @@ int make(const QStringList &arguments)
     const UpdateArchive::Packed packed = UpdateArchive::pack(arguments[1], package);
     if (!packed.refused.isEmpty())
         return fail(packed.refused + QStringLiteral(": the application refuses a package holding it"));
+    if (const std::optional<UpdateArchive::Estimate> estimate = packed.packsTooWell)
+        return fail(QStringLiteral("the folder packs too well: %1 bytes that pack to about %2, more than the "
+                                   "application unpacks from a package of that size (%3); nothing was packed")
+                        .arg(estimate->bytes)
+                        .arg(estimate->packageBytes)
+                        .arg(UpdateArchive::unpackedByteLimit(estimate->packageBytes)));
     if (!packed)
         return fail("cannot pack the application folder");
     const qint64 packageBytes = QFileInfo(package).size();

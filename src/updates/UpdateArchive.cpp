@@ -3,12 +3,12 @@
 #include "updates/TreePolicy.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -245,6 +245,38 @@ Entry readEntry(archive *disk, const QString &path, const QString &name)
     return entry;
 }
 
+struct DirectoryClose
+{
+    void operator()(DIR *directory) const { ::closedir(directory); }
+};
+
+// Every entry under `folder` (a native path), never following a link, added to `paths`. False when a
+// folder cannot be read, or at the first name that is not UTF-8 (its native path in `notUtf8`): a
+// package records names in UTF-8, and Qt's own listing leaves such a name out without a word.
+bool listFolder(const QByteArray &folder, QStringList &paths, QByteArray &notUtf8)
+{
+    const std::unique_ptr<DIR, DirectoryClose> directory(::opendir(folder.constData()));
+    if (!directory)
+        return false;
+    while (const dirent *entry = ::readdir(directory.get())) {
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name.toByteArray();
+        if (!name.isValidUtf8()) {
+            notUtf8 = path;
+            return false;
+        }
+        paths.append(QFile::decodeName(path));
+        struct stat facts = {};
+        if (::lstat(path.constData(), &facts) != 0)
+            return false;
+        if (S_ISDIR(facts.st_mode) && !listFolder(path, paths, notUtf8))
+            return false;
+    }
+    return true;
+}
+
 // The whole folder is checked before a byte of the package is written: a refusal costs a walk of the
 // folder, not the packing of everything that sorts before the entry refused.
 FolderEntries readFolder(const QString &applicationFolder)
@@ -277,11 +309,14 @@ FolderEntries readFolder(const QString &applicationFolder)
         return folder;
     }
     QStringList paths;
-    QDirIterator it(root.absolutePath(),
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(it.next());
+    QByteArray notUtf8;
+    if (!listFolder(QFile::encodeName(root.absolutePath()), paths, notUtf8)) {
+        if (!notUtf8.isNull())
+            folder.refused = UpdateArchive::rootName + u'/' +
+                             root.relativeFilePath(QString::fromUtf8(notUtf8)) +
+                             QStringLiteral(": a name that is not UTF-8, which no package can hold");
+        return folder;
+    }
     std::sort(paths.begin(), paths.end());
     for (const QString &path : std::as_const(paths)) {
         if (!add(path, UpdateArchive::rootName + u'/' + root.relativeFilePath(path)))
@@ -289,6 +324,50 @@ FolderEntries readFolder(const QString &applicationFolder)
     }
     folder.read = true;
     return folder;
+}
+
+// What xz would make of a folder, told quickly: a file up to `wholeFileBytes` as if it did not pack at
+// all (most of an application folder, and never read for it), a larger one as zlib's fastest level,
+// which packs worse than xz, packs `samplesPerFile` pieces spread over it; and room for every entry's
+// header. So the guess is never smaller than the package, and a folder that packs too well even so is
+// refused before the minutes packing it would take (two gigabytes of zeros: 43 s).
+constexpr qint64 wholeFileBytes = 64 * 1024;
+constexpr qint64 sampleBytes = 8 * 1024;
+constexpr qint64 samplesPerFile = 8;
+constexpr qint64 headerBytes = 64;
+
+// About what the regular file at `path` of `size` bytes packs to; its size when it is small or cannot
+// be read.
+qint64 likelyPackedFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (size <= wholeFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::max(size, qint64(0));
+    qint64 read = 0;
+    qint64 packed = 0;
+    for (qint64 piece = 0; piece < samplesPerFile; ++piece) {
+        if (!file.seek((size - sampleBytes) / (samplesPerFile - 1) * piece))
+            return size;
+        const QByteArray sample = file.read(sampleBytes);
+        read += sample.size();
+        // qCompress puts the length in four bytes before zlib's stream.
+        packed += sample.isEmpty() ? 0 : qCompress(sample, 1).size() - 4;
+    }
+    return read > 0 ? qint64(double(size) * double(packed) / double(read)) : size;
+}
+
+UpdateArchive::Estimate estimated(const std::vector<FolderEntry> &entries)
+{
+    UpdateArchive::Estimate estimate;
+    for (const FolderEntry &item : entries) {
+        estimate.packageBytes += headerBytes;
+        if (archive_entry_filetype(item.entry.get()) != AE_IFREG)
+            continue;
+        const qint64 size = archive_entry_size(item.entry.get());
+        estimate.bytes += size;
+        estimate.packageBytes += likelyPackedFile(item.path, size);
+    }
+    return estimate;
 }
 
 } // namespace
@@ -311,6 +390,11 @@ UpdateArchive::Packed UpdateArchive::pack(const QString &applicationFolder, cons
     packed.refused = folder.refused;
     if (!folder.read)
         return packed;
+    if (const Estimate estimate = estimated(folder.entries);
+        estimate.bytes > unpackedByteLimit(estimate.packageBytes)) {
+        packed.packsTooWell = estimate;
+        return packed;
+    }
 
     Writer writer(archive_write_new());
     if (!writer || archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||

@@ -64,12 +64,22 @@ struct Contents
 std::optional<UpdateInstallError> unpack(const QString &archive, const QString &destination,
                                          std::chrono::milliseconds limit = std::chrono::minutes(10));
 
+// An application folder's bytes and about what they would pack to, found before packing.
+struct Estimate
+{
+    qint64 bytes = 0;
+    qint64 packageBytes = 0;
+};
+
 struct Packed
 {
     bool written = false;
     // The first entry the package rules refuse ("Kestrela/bin/tool: writable by others"); the
     // package is then not even begun.
     QString refused = {};
+    // Set when the folder's bytes are more than the application unpacks from a package of the size
+    // they would pack to (zeros, a sparse file): found by a quick look, the package is not begun.
+    std::optional<Estimate> packsTooWell = {};
     Contents contents = {};
 
     explicit operator bool() const { return written; }
@@ -81,8 +91,9 @@ struct Packed
 std::optional<QString> firstRefusal(const QString &applicationFolder);
 
 // Packs the folder `applicationFolder` as "Kestrela" into a new .tar.xz; not written on any failure.
-// The whole folder is checked (as `firstRefusal`) before the package is made, so a refusal writes
-// nothing. `compressionLevel` trades time for size (xz levels 0 to 9).
+// The whole folder is checked (as `firstRefusal`, and for its bytes packing too well) before the
+// package is made, so a refusal writes nothing. `compressionLevel` trades time for size (xz levels 0
+// to 9).
 Packed pack(const QString &applicationFolder, const QString &archive, int compressionLevel = 6);
 
 } // namespace UpdateArchive

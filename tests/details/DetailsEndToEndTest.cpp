@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -543,6 +544,44 @@ TEST_F(DetailsEndToEndTest, TheInspectorSaysAJpegCutShortIsDamaged)
             EXPECT_TRUE(line->text().startsWith(u"Файл повреждён"_s)) << line->text().toStdString();
         }
     }
+}
+
+// A photo's file replaced by a named pipe while the window shows it (a program that writes it through
+// a pipe, a user's slip): the reading says at once that the file is unavailable, and the next photo
+// is read as soon as it is asked for; opening the pipe would wait for a writer for good, holding every
+// command behind it.
+TEST_F(DetailsEndToEndTest, APhotoReplacedByAPipeIsUnavailableAtOnceAndNothingWaitsOnIt)
+{
+    const QString folder = scratch(u"Поток"_s);
+    ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"труба.jpg"_s), 320, 160, 1));
+    ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"рядом.jpg"_s), 320, 160, 1));
+    scanFolders({folder});
+    ASSERT_TRUE(photo(u"труба.jpg"_s) && photo(u"рядом.jpg"_s));
+    const QString neighbour = photo(u"рядом.jpg"_s)->id;
+    photoID = photo(u"труба.jpg"_s)->id;
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
+    runAndWait({u"metadata-preview"_s, photoID});
+    inspector.refreshNow();
+    ASSERT_EQ(inspector.content().metadataState, InspectorContent::MetadataState::shown);
+
+    const QString path = photoById(photoID)->path;
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    auto *reread = qobject_cast<QPushButton *>(inspector.control(u"Перечитать из файла"_s));
+    ASSERT_TRUE(reread && reread->isEnabled());
+    reread->click();
+    ASSERT_TRUE(waitIdle()) << "the reading waits on the pipe";
+    inspector.refreshNow();
+    EXPECT_EQ(inspector.content().metadataState, InspectorContent::MetadataState::unavailable);
+    EXPECT_EQ(errorText(), "");
+
+    store().run({u"metadata-preview"_s, photoID});
+    store().run({u"metadata-preview"_s, neighbour});
+    ASSERT_TRUE(waitIdle()) << "a reading waits on the pipe";
+    ASSERT_TRUE(store().metadata());
+    EXPECT_EQ(store().metadata()->photoID, neighbour);
+    EXPECT_FALSE(store().busy());
 }
 
 // "Не распознавать неопознанные лица" in the inspector: the photo's faces without a confirmed name leave

@@ -369,6 +369,46 @@ TEST_F(StorageEndToEndTest, ACopyWhoseRowsCannotMakeACatalogIsRefusedBeforeTheCa
     }
 }
 
+// A copy whose photo folder is the catalog's own folder, its catalog file a photo of it that the copy's
+// own rename step would rename: "Добавить папки" refuses that folder, and so do both commands, before
+// the catalog is replaced; the catalog on show and on disk stays as it was.
+TEST_F(StorageEndToEndTest, ACopyWhosePhotoFolderIsTheCatalogFolderIsRefusedAndTheCatalogStays)
+{
+    const std::optional<Photo> renamed = photo(u"оригинал.jpg"_s);
+    ASSERT_TRUE(renamed);
+    runAndWait({u"rename-photo"_s, renamed->id, u"img5.jpg"_s});
+    ASSERT_EQ(errorText(), "");
+    const QString copy = scratch(u"копии/KestrelaLocal-2026-03-04-050607"_s);
+    ASSERT_TRUE(QDir().mkpath(scratch(u"копии"_s)));
+    runAndWait({u"save-backup"_s, copy});
+    ASSERT_EQ(errorText(), "");
+    ASSERT_TRUE(changeCatalog(
+        QDir(copy).filePath(u"catalog.sqlite"_s),
+        u"UPDATE roots SET path = '%1'; UPDATE photos SET rel = 'catalog.sqlite' WHERE id = %2;"_s.arg(
+            catalogFolder(), renamed->id.mid(1))));
+    const QString database = QDir(catalogFolder()).filePath(u"catalog.sqlite"_s);
+    const QString before = sha256(database);
+    const QStringList shown = ids(store().data().photos);
+    const QStringList folders = QDir(catalogFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    for (const QString &command : {u"restore"_s, u"register-backup"_s}) {
+        SCOPED_TRACE(command.toStdString());
+        runAndWait({command, copy});
+        EXPECT_NE(errorText().find("Резервная копия не подходит: в ней фотографии лежат в папке каталога "
+                                   "Kestrela или вокруг неё."),
+                  std::string::npos)
+            << errorText();
+        EXPECT_EQ(sha256(database), before);
+        EXPECT_EQ(ids(store().data().photos), shown);
+        EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folders);
+        dismissError();
+    }
+    runAndWait({u"undo"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(photo(u"оригинал.jpg"_s));
+    EXPECT_TRUE(QFileInfo(database).isFile());
+}
+
 // A catalog that an earlier build restored from such a copy: after a restart the window is told that
 // its catalog cannot be read, instead of going on as if the archive were empty.
 TEST_F(StorageEndToEndTest, ACatalogWhoseRecordCameCutShortIsAnErrorAfterARestartNeverAnEmptyArchive)

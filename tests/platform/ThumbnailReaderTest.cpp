@@ -4,8 +4,17 @@
 #include "support/TestImages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +78,39 @@ TEST_F(ThumbnailReaderTest, MissingAndUndecodableFilesGiveNoImage)
                                                            24)));
     EXPECT_TRUE(HeifImageReader::isHeifFile(fakeHeic));
     EXPECT_TRUE(ThumbnailReader::read(fakeHeic, 500).isNull());
+}
+
+// A photo's file replaced by a named pipe, a socket or a link: no image, at once. Opening the pipe
+// would wait for a writer for good, holding one of the few workers that decode every picture shown.
+TEST_F(ThumbnailReaderTest, APipeASocketOrALinkInPlaceOfAPhotoGivesNoImageAndNeverWaits)
+{
+    const QString pipe = file(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString socketPath = file(QStringLiteral("socket.jpg"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(photo, TestImages::jpeg(TestImages::quadrantPicture(40, 20))));
+    ASSERT_FALSE(ThumbnailReader::read(photo, 500).isNull());
+    const QString link = file(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(photo, link));
+
+    for (const QString &path : {pipe, socketPath, link}) {
+        // On a thread left to itself: a read that waits must fail the test, not hold it.
+        auto read = std::make_shared<std::promise<bool>>();
+        std::future<bool> noImage = read->get_future();
+        std::thread([read, path] { read->set_value(ThumbnailReader::read(path, 500).isNull()); }).detach();
+        ASSERT_EQ(noImage.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+            << path.toStdString();
+        EXPECT_TRUE(noImage.get()) << path.toStdString();
+        EXPECT_FALSE(HeifImageReader::isHeifFile(path)) << path.toStdString();
+    }
+    ::close(listener);
 }
 
 // HEVC and AV1 pictures in the HEIF container alike: the viewer shows an AVIF as it shows an HEIC.

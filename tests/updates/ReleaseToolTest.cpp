@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -308,7 +309,8 @@ TEST_F(ReleaseTool, ReleasesTheApplicationWouldRefuseAreNeverWritten)
 // Folders that every application would refuse once unpacked from any package: the tool refuses to
 // sign them with a line naming why, and the same folder packed by another packer (tar) is refused by
 // the application's own unpacking and checks. A fault of the folder itself is found before packing
-// begins, with no package file ever made; only what the package's size decides waits for packing.
+// begins, with no package file ever made, and so are bytes that pack far too well; only what the
+// package's size decides beyond them waits for packing.
 TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
 {
     struct Case
@@ -349,9 +351,16 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
              return QDir().rename(folder, folder + "-1.1") && QFile::link("Kestrela-1.1", folder);
          },
          "Kestrela: the application folder itself is a symbolic link"},
+        {"a name that is not UTF-8",
+         [](const QString &folder) {
+             const QByteArray name = QFile::encodeName(folder) + "/bin/\xd0\x9d\xd0\xb0\xff.html";
+             const int made = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+             return made >= 0 && ::close(made) == 0;
+         },
+         "a name that is not UTF-8"},
         {"a folder packing far better than sixteen to one",
          [&](const QString &folder) { return write(folder + "/zeros", QByteArray(8 << 20, '\0')); },
-         "packs too well", true},
+         "packs too well"},
         {"a folder of many empty files",
          [&](const QString &folder) {
              QDir().mkpath(folder + "/many");
