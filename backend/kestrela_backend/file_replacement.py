@@ -568,7 +568,7 @@ def recover(database, journal, pid, online):
         photo_id, root_id, stamp = checked
         if stamp != entry.get("stamp"):
             continue  # the catalog committed the change
-        if not online(root_id) or roll_back(entry, lambda: online(root_id)) == UNSETTLED:
+        if roll_back(entry, lambda: online(root_id)) == UNSETTLED:
             waiting.add(photo_id)
     if waiting:
         return waiting

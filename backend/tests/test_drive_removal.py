@@ -19,6 +19,7 @@ pytestmark = [pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool 
 PHOTOS = 8
 # The replacement after which the drive goes: the batch is half done.
 PULLED_AT = 4
+TAKEN = 1_600_000_000
 KEYWORD = json.dumps({"keywords": ["мост"], "keywordsMode": "add"})
 BATCHES = {
     "photo-rotate": lambda backend, ids: ("photo-rotate", backend.selection(ids), "clockwise"),
@@ -46,6 +47,8 @@ def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_ro
     os.makedirs(folder, exist_ok=True)
     for name in sorted(os.listdir(made_photos)):
         shutil.copyfile(made_photos / name, os.path.join(folder, name))
+        # Taken long ago, as photos on a card are: a file given the time of a rename is told apart.
+        os.utime(os.path.join(folder, name), (TAKEN, TAKEN))
     first = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
     photos = by_rel(backend.ok("scan-folders", backend.selection([str(shown)])).catalog["photos"])
     return drive, folder, str(shown), first, photos
@@ -89,7 +92,8 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
     assert journals(backend)
 
     private_mounts.return_drive(drive)
-    backend.ok("sync-files")  # "Проверить изменения"
+    # "Проверить изменения": the files put back are as the catalog knows them, their times too.
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
     assert_every_photo_whole(backend, folder, first, shown)
     written = PULLED_AT - 1 if command == "photo-batch-metadata" else 0
     assert len(originals_of(backend)) == written
@@ -117,7 +121,31 @@ def test_a_turn_killed_after_its_replacements_waits_for_a_drive_pulled_before_th
     backend.ok("list")
     assert journals(backend)
     private_mounts.return_drive(drive)
-    backend.ok("list")
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
     assert_every_photo_whole(backend, folder, first, shown)
     assert originals_of(backend) == [] and not hidden_on(folder) and not journals(backend)
 
+
+
+def test_a_photo_deleted_on_another_computer_while_its_write_waited_keeps_its_first_bytes(
+        backend, private_mounts, tmp_path, made_photos):
+    """The card is pulled while a photo's new version is in place, and that photo is deleted on
+    another computer before the card comes back: it stays deleted, and its bytes before the stopped
+    write are its original."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+    hold = tmp_path / "hold"
+    hold.touch()
+    name = sorted(photos)[0]
+    process = backend.start(*BATCHES["photo-batch-metadata"](backend, [photos[name]["id"]]),
+                            environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "replaced"})
+    wait_until_held(hold, process)
+    private_mounts.pull_drive(drive, "killed")
+    hold.unlink()
+    assert backend.answer_of(process).value("batchResult")["written"] == 0
+
+    private_mounts.return_drive(drive)
+    os.unlink(os.path.join(folder, name))
+    backend.ok("sync-files")
+    assert [(entry["label"], open(entry["path"], "rb").read()) for entry in originals_of(backend)] == [
+        (f"Исходник до правок · {shown}/{name}", first[name])]
+    assert not hidden_on(folder) and not journals(backend)

@@ -36,7 +36,9 @@ def one_photo(backend, tmp_path, drive):
     stand-in meets its disk as a FAT drive. (its folder, its path, its first bytes, its id)"""
     folder = tmp_path / "photos"
     folder.mkdir()
-    Image.effect_noise((400, 300), 60).convert("RGB").save(folder / "a.jpg", quality=95)
+    exif = Image.Exif()
+    exif[0x0112] = 1  # an orientation that another program may set anew without growing the file
+    Image.effect_noise((400, 300), 60).convert("RGB").save(folder / "a.jpg", quality=95, exif=exif.tobytes())
     if drive == "FAT answers":
         (tmp_path / "fat").touch()
         backend.environment["KESTRELA_TEST_FAT"] = str(tmp_path / "fat")
@@ -159,13 +161,14 @@ def test_a_stop_after_the_commit_keeps_the_change(backend, tmp_path, command, dr
 @pytest.mark.parametrize("drive", DRIVES)
 @pytest.mark.parametrize("command", COMMAND_CASES)
 def test_a_file_another_program_changed_while_it_was_worked_on_stays_theirs(backend, tmp_path, command, drive):
+    """Changed keeping its size and time, between the start of the work and the swap."""
     folder, path, first, photo = one_photo(backend, tmp_path, drive)
     hold = tmp_path / "hold"
     hold.touch()
     process = backend.start(*COMMANDS[command](backend, photo),
                             environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "before-check"})
     wait_until_held(hold, process)
-    subprocess.run(["exiftool", "-q", "-overwrite_original", "-XMP-dc:Description=чужая правка", str(path)], check=True)
+    edited_keeping_size_and_time(path)
     theirs = path.read_bytes()
     hold.unlink()
     answer = backend.answer_of(process)
