@@ -49,6 +49,8 @@ public:
     QLabel *fileNameLabel() const { return m_fileName; }
     QScrollArea *fields() const { return m_fields; }
     QProgressBar *progressBar() const { return m_progress; }
+    // Stops the running command: the sheet covers the main window's status bar and its stop.
+    QPushButton *stopButton() const { return m_stop; }
     QLabel *statusLabel() const { return m_status; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *saveButton() const { return m_save; }
@@ -94,6 +96,7 @@ private:
     MetadataTextField *m_keywords;
     QWidget *m_progressBox;
     QProgressBar *m_progress;
+    QPushButton *m_stop;
     QVariantAnimation *m_progressAnimation;
     QLabel *m_status;
     QPushButton *m_close;
