@@ -346,9 +346,14 @@ class FileReplacements:
 
     def __init__(self, database):
         self.database = database
-        FileReplacements._journals += 1
-        self._number = FileReplacements._journals
-        self._journal_path = os.path.join(database.folder, f"{JOURNAL_PREFIX}{os.getpid()}-{self._number}")
+        # A journal of an ended process that had this number waits while its drive is away: its name,
+        # and its working folders' names, stay its own.
+        while True:
+            FileReplacements._journals += 1
+            self._number = FileReplacements._journals
+            self._journal_path = os.path.join(database.folder, f"{JOURNAL_PREFIX}{os.getpid()}-{self._number}")
+            if not os.path.lexists(self._journal_path):
+                break
         self._journal = None
         # Photo folder → (its working folder, the device the folder was on when it was made).
         self._working = {}
@@ -365,7 +370,7 @@ class FileReplacements:
         try:
             if self._journal is None:
                 self._journal = os.open(
-                    self._journal_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_APPEND | os.O_CLOEXEC, 0o600
+                    self._journal_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_APPEND | os.O_CLOEXEC, 0o600
                 )
             line = (json.dumps(entry, ensure_ascii=False) + "\n").encode("utf-8")
             if os.write(self._journal, line) != len(line):

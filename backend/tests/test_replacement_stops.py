@@ -17,6 +17,7 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, wait_until_held
+from kestrela_backend.file_replacement import FileReplacements
 from test_file_replacement import file_stamp, originals_of
 from test_photos import needs_quillet
 
@@ -291,9 +292,41 @@ def test_a_pipe_where_a_command_reads_at_its_start_stalls_nothing(backend, tmp_p
         shutil.copyfile(path, os.path.join(kept, "a.jpg"))
         os.mkfifo(os.path.join(kept, ".kept.json"))
     process = backend.start("list")
-    stdout, _ = process.communicate(timeout=60)
+    try:
+        stdout, _ = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        pytest.fail("the command stalled on the pipe")
     assert process.returncode == 0, stdout
     if where == "journal":
         assert not os.path.lexists(os.path.join(backend.catalog, f".replacing-{NO_PROCESS}-1"))
     else:
         assert stat.S_ISFIFO(os.lstat(os.path.join(kept, ".kept.json")).st_mode)
+
+
+class CatalogFolder:
+    """What a FileReplacements asks of the catalog outside a transaction: its folder."""
+
+    def __init__(self, folder):
+        self.folder = str(folder)
+
+
+def test_a_waiting_journal_keeps_its_name_when_its_process_number_comes_again(tmp_path):
+    """A journal waits for its drive over many commands; a later process given the same number must
+    neither write over it nor remove the working folder it names."""
+    catalog, photos = tmp_path / "catalog", tmp_path / "photos"
+    catalog.mkdir()
+    photos.mkdir()
+    (photos / "a.jpg").write_bytes(b"photo")
+    waiting = catalog / f".replacing-{os.getpid()}-{FileReplacements._journals + 1}"
+    waiting.write_text('{"working": "…"}\n', encoding="utf-8")
+    working = photos / f".kestrela-write-{os.getpid()}-{FileReplacements._journals + 1}"
+    working.mkdir()
+    (working / "was-1").write_bytes(b"old bytes")
+    with FileReplacements(CatalogFolder(catalog)) as replacements:
+        made = replacements.new_file(str(photos / "a.jpg"))
+        assert os.path.dirname(made) != str(working)
+    assert waiting.read_text(encoding="utf-8") == '{"working": "…"}\n'
+    assert (working / "was-1").read_bytes() == b"old bytes"
+    assert sorted(os.listdir(catalog)) == [waiting.name] and sorted(os.listdir(photos)) == sorted(["a.jpg", working.name])
