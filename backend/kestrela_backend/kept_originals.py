@@ -278,11 +278,11 @@ def keep(database, connection, photo_id, path, rel):
 
 
 def _photo_of(connection, name, record):
-    """(id, rel, content signature, root id, root path) of the photo a folder no row names was kept
-    for, or None when the catalog does not hold it now. By the path its record names (a restored
+    """(id, rel, size, content signature, root id, root path) of the photo a folder no row names was
+    kept for, or None when the catalog does not hold it now. By the path its record names (a restored
     catalog may give that photo another id, or the id to another photo); a folder of an earlier build,
     without a record, by the id in its name."""
-    columns = "SELECT p.id, p.rel, p.signature, r.id, r.path FROM photos p JOIN roots r ON r.id = p.root"
+    columns = "SELECT p.id, p.rel, p.size, p.signature, r.id, r.path FROM photos p JOIN roots r ON r.id = p.root"
     path = record.get("path")
     if not isinstance(path, str):
         return connection.execute(f"{columns} WHERE p.id = ?", (original_folder_photo(name),)).fetchone()
@@ -296,16 +296,16 @@ def _photo_of(connection, name, record):
     return connection.execute(f"{columns} WHERE p.root = ? AND p.rel = ?", (best[0], path[len(best[1]):])).fetchone()
 
 
-def _kept_from(kept_file, rel, signature):
-    """Whether the kept file is that photo's as the catalog last knew it: its name, and its content
-    signature (size, beginning and end) that of the photo's file before a write the catalog did not
-    record. Another catalog's photo at the same path, or a record naming another photo, is not."""
-    from .image_probe import content_signature  # the image libraries: only when a folder is judged
-
-    if os.path.basename(kept_file) != os.path.basename(rel):
-        return False
+def _kept_from(kept_file, rel, size, signature):
+    """Whether the kept file is that photo's as the catalog last knew it: its name, and its size and
+    content signature (size, beginning and end) those of the photo's file before a write the catalog
+    did not record. Another catalog's photo at the same path, or a record naming another photo, is not."""
     try:
-        return content_signature(kept_file, os.lstat(kept_file).st_size) == signature
+        if os.path.basename(kept_file) != os.path.basename(rel) or os.lstat(kept_file).st_size != size:
+            return False
+        from .image_probe import content_signature  # the image libraries: only for a file of the size
+
+        return content_signature(kept_file, size) == signature
     except OSError:
         return False
 
@@ -367,10 +367,10 @@ def reconcile(database, waiting=frozenset(), online=lambda root_id: True):
             photo = _photo_of(connection, name, record)
             if photo is None or photo[0] in waiting:
                 continue
-            photo_id, rel, signature, root_id, root_path = photo
+            photo_id, rel, size, signature, root_id, root_path = photo
             kept_file = os.path.join(originals, name, _kept_name(os.path.join(originals, name)) or "")
             path = photo_file(root_path, rel)
-            if path is None or not _kept_from(kept_file, rel, signature) or not online(root_id):
+            if path is None or not _kept_from(kept_file, rel, size, signature) or not online(root_id):
                 continue
             held = _held_by(kept_file, path, _original_file(connection, originals, photo_id))
             if held is None:
