@@ -104,12 +104,14 @@ USER_ACTIONS = {
 }
 
 
-@pytest.mark.parametrize("drive", DRIVES)
-@pytest.mark.parametrize("action", sorted(USER_ACTIONS))
+# Without inode numbers a file of the same size, time and beginning is the file placed.
+STOP_CASES = [(action, drive) for action in sorted(USER_ACTIONS) for drive in DRIVES
+              if (action, drive) != ("same size, time and beginning", "FAT answers")]
+
+
+@pytest.mark.parametrize("action, drive", STOP_CASES)
 @pytest.mark.parametrize("command", COMMAND_CASES)
 def test_a_stop_after_the_replacement_puts_back_only_the_file_it_placed(backend, tmp_path, command, action, drive):
-    if action == "same size, time and beginning" and drive == "FAT answers":
-        pytest.skip("without inode numbers a file of the same size, time and beginning is the file placed")
     folder, path, first, photo = one_photo(backend, tmp_path, drive)
     stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "replaced")
     placed = path.read_bytes()
