@@ -260,6 +260,13 @@ def _restore_time(path, mtime_ns):
             os.utime(path, ns=(now.st_atime_ns, mtime_ns), follow_symlinks=False)
 
 
+def _reachable_file(path):
+    try:
+        return _present(path)
+    except OSError:
+        return False
+
+
 def _present(path):
     """Whether path names anything; OSError when that cannot be told now."""
     try:
@@ -512,13 +519,14 @@ def _working_folder_fits(working, pid, photo_folder):
 
 
 def _checked_replacement(database, entry, pid):
-    """(photo id, root id, the photo's stamp now) of a replacement entry whose paths are the ones this
+    """(photo id, root id, the photo's stamp now, whether it is known to be missing) of a replacement
+    entry whose paths are the ones this
     backend makes for that photo (its file as the catalog names it, the working folder beside it), the
     entry in the form of this build or the one before; None for anything else."""
     row = None
     if isinstance(entry.get("photo"), int):
         row = database.execute(
-            "SELECT p.root, r.path, p.rel, p.stamp FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?",
+            "SELECT p.root, r.path, p.rel, p.stamp, p.missing FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?",
             (entry["photo"],),
         ).fetchone()
     if row is None:
@@ -538,7 +546,7 @@ def _checked_replacement(database, entry, pid):
     old = entry.get("old")
     if not _is_identity(entry["placed"]) or not isinstance(old, dict) or not isinstance(old.get("mtime", 0), (int, type(None))):
         return None
-    return entry["photo"], row[0], row[3]
+    return entry["photo"], row[0], row[3], bool(row[4])
 
 
 def _root_of(roots, working):
@@ -570,10 +578,14 @@ def recover(database, journal, pid, online):
         if checked is None:
             system_log.note(f"запись журнала замены файла «{journal}» не о файле фотографии каталога; пропущена")
             continue
-        photo_id, root_id, stamp = checked
+        photo_id, root_id, stamp, missing = checked
         if stamp != entry.get("stamp"):
             continue  # the catalog committed the change
-        if roll_back(entry, lambda: online(root_id)) == UNSETTLED:
+        # A working folder not found is gone only where its drive is: the added folder online (a
+        # folder added before its mount was recorded is online on an empty mount point too) and the
+        # photo there, or known to be missing.
+        path = entry["path"]
+        if roll_back(entry, lambda: online(root_id) and (missing or _reachable_file(path))) == UNSETTLED:
             waiting.add(photo_id)
     if waiting:
         return waiting

@@ -7,6 +7,7 @@ import json
 import os
 import shutil
 import signal
+import sqlite3
 
 import pytest
 
@@ -100,14 +101,23 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
     assert not hidden_on(folder) and not journals(backend)
 
 
-@pytest.mark.parametrize("how", ["killed", "lazy"])
-@pytest.mark.parametrize("at_root", [True, False], ids=["at the drive's root", "in a folder"])
+@pytest.mark.parametrize("how, at_root, mount_recorded", [
+    ("killed", True, True), ("lazy", True, True), ("killed", False, True), ("lazy", False, True),
+    # A folder added by a build that did not record its mount: online on an empty mount point too.
+    ("lazy", True, False),
+], ids=["killed at the drive's root", "lazy at the drive's root", "killed in a folder", "lazy in a folder",
+        "lazy at the root of a folder added without its mount"])
 def test_a_turn_killed_after_its_replacements_waits_for_a_drive_pulled_before_the_next_command(
-        backend, private_mounts, tmp_path, made_photos, how, at_root):
+        backend, private_mounts, tmp_path, made_photos, how, at_root, mount_recorded):
     """The stand-in is killed (the window quit) once three photos are turned; the drive is pulled
     before anything else runs. A mount point left empty is no folder of photos: the turned files wait
     for the drive and go back when it returns."""
     drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat", at_root)
+    if not mount_recorded:
+        connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+        with connection:
+            connection.execute("UPDATE roots SET mount = NULL")
+        connection.close()
     hold = tmp_path / "hold"
     hold.touch()
     process = backend.start(*BATCHES["photo-rotate"](backend, [photos[name]["id"] for name in sorted(photos)]),
