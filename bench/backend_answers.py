@@ -9,14 +9,16 @@ of the photos found with a place): "read", where every photo's place was read, s
 place record, and "unread", the same catalog as it was before places were read, where only the
 photos with a place have one. Makes the tree they name (empty sparse files of the catalogued sizes
 and times, as bench/backend_sync.py does) and the catalogs' thumbnails, and adds to the read catalog
-a folder of two real photos ("scan-folders", not measured): one whose file holds a GPS point alone,
-named from it, and one without a place. Then REPEAT rounds, each with the load average at its start:
+a folder of three real photos ("scan-folders", not measured): one whose file holds a GPS point alone,
+named from it, one without a place, and one whose IPTC an older program wrote in CP1251 without
+declaring it. Then REPEAT rounds, each with the load average at its start:
   list      "list" of the read catalog
   unread    "list" of the unread catalog: what "list" cost before every photo had a place record
   sync      "sync-files" of the read catalog naming the catalog the application holds, which finds
             nothing changed (a tenth of it is the interpreter's start)
   guessed   "metadata-preview" of the photo whose place is named from its point
   plain     "metadata-preview" of the photo without a place
+  legacy    "metadata-preview" of the photo whose IPTC texts' set the reading weighs
   sqlite    `sqlite3 -json` of the rows "list" sends of the read catalog: photos with their folder's
             path, faces, people and place records
   find      `find ROOT -printf '%P %s %T@\\n'` over the tree
@@ -54,9 +56,13 @@ SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude
 """
 
 
-# The photos of the folder the read catalog adds: a GPS point alone (Kazan), and no place at all.
-TRIP_PHOTOS = {"точка.jpg": {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}, "без места.jpg": None}
-READINGS = {"guessed": "точка.jpg", "plain": "без места.jpg"}
+# The photos of the folder the read catalog adds: a GPS point alone (Kazan), no place at all, and IPTC
+# texts in CP1251 without a declaration (a caption, and keywords whose one-letter words read in CP1252
+# too).
+TRIP_PHOTOS = {"точка.jpg": {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}, "без места.jpg": None,
+               "подпись.jpg": None}
+LEGACY_IPTC = {"подпись.jpg": [(120, "Прогулка по Москве"), (25, "Я и Canon"), (25, "лето")]}
+READINGS = {"guessed": "точка.jpg", "plain": "без места.jpg", "legacy": "подпись.jpg"}
 KINDS = ("list", "unread", "sync", *READINGS)
 
 
@@ -70,6 +76,19 @@ def make_trip(folder):
         if gps:
             exif[0x8825] = gps
         Image.new("RGB", (400, 300), (120, 90, 60)).save(os.path.join(folder, name), "JPEG", exif=exif.tobytes(), quality=90)
+        if name in LEGACY_IPTC:
+            with_iptc(os.path.join(folder, name), LEGACY_IPTC[name])
+
+
+def with_iptc(path, texts):
+    """Puts (dataset, text) into the JPEG's Photoshop APP13 segment in CP1251, as older programs did."""
+    datasets = b"".join(b"\x1c\x02" + bytes([number]) + len(text.encode("cp1251")).to_bytes(2, "big") + text.encode("cp1251")
+                        for number, text in texts)
+    payload = b"Photoshop 3.0\0" + b"8BIM\x04\x04\0\0" + len(datasets).to_bytes(4, "big") + datasets + b"\0" * (len(datasets) % 2)
+    with open(path, "rb") as handle:
+        data = handle.read()
+    with open(path, "wb") as handle:
+        handle.write(data[:2] + b"\xff\xed" + (len(payload) + 2).to_bytes(2, "big") + payload + data[2:])
 
 
 def timed_program(*command):
@@ -107,7 +126,8 @@ class Backend:
         timed_command(self.resources, self.read, "scan-folders", selection_argument(work, [trip]))
         database = sqlite3.connect(os.path.join(self.read, "catalog.sqlite"))
         try:
-            ids = dict(database.execute("SELECT rel, id FROM photos WHERE rel IN (?, ?)", tuple(TRIP_PHOTOS)))
+            marks = ", ".join("?" * len(TRIP_PHOTOS))
+            ids = dict(database.execute(f"SELECT rel, id FROM photos WHERE rel IN ({marks})", tuple(TRIP_PHOTOS)))
         finally:
             database.close()
         self.readings = {kind: f"p{ids[name]}" for kind, name in READINGS.items()}

@@ -3,7 +3,7 @@
 from .catalog_db import RecordIds
 from .catalog_paths import photo_file
 from .file_metadata import current_revision, with_exiftool_tags
-from .metadata_reading import UNREADABLE, FileHeader, catalog_reading, read_metadata, xmp_refusal
+from .metadata_reading import UNREADABLE, FileHeader, catalog_reading, read_metadata
 
 
 def metadata(context):
@@ -20,7 +20,7 @@ def metadata(context):
     try:
         header = FileHeader(path)
         record = read_metadata(photo_id, path, current_revision(path), header)
-        if context.arguments.command == "metadata" and not xmp_refusal(header.xmp_packets):
+        if context.arguments.command == "metadata" and not header.refusal:
             record = with_exiftool_tags(record)
         record = catalog_reading(context.database, photo_id, record)
     except UNREADABLE:

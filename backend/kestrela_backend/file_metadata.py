@@ -156,11 +156,12 @@ def overlay_tags(record, tags, numbers, path):
     return record
 
 
-def read_file_tags(tool, path, *tags, iptc=None):
+def read_file_tags(tool, path, *tags, iptc=None, searchable=False):
     """The file's tags (`ExifTool.read_tags`), its IPTC texts (`iptc_text.IptcTexts`, read from the
-    file where not given) each read in the set it was written in."""
+    file where not given) each read in the set it was written in; searchable, a text whose set is not
+    known only as far as every reading of it agrees."""
     iptc = iptc or iptc_text.of_file(path)
-    return iptc.laid_over(tool.read_tags(path, *tags, iptc_charset=iptc.exiftool_charset))
+    return iptc.laid_over(tool.read_tags(path, *tags, iptc_charset=iptc.exiftool_charset), searchable)
 
 
 def read_with_exiftool(tool, record):

@@ -4,22 +4,21 @@ standard reads them.
 IPTC names its character set in the envelope's CodedCharacterSet, but older programs (Windows tools,
 agencies' systems) wrote their own code page and named none, and a file edited by several of them may
 hold texts in several. So each text is read by its own evidence: by the set the file declares; without
-one, as UTF-8 when it is valid UTF-8; else in the single-byte set under which its letters make words of
-one script (CP1251 for Cyrillic, CP1252 for Latin). A stray letter of the other script in a word
-("Москвe"), a byte the set leaves undefined, or an accented letter standing alone ("è") does not turn
-a text; a text whose own words do not tell takes the file's other texts' evidence, and with none is
-read as exiftool would read it, marked as not known (`IptcText.known`). The quick reading and exiftool's
+one, as UTF-8 when it is valid UTF-8; else in the single-byte set whose reading is plausible and far
+likelier than the other's (legacy_text weighs them). A text whose own words do not tell ("è" and "и"
+are both words) takes the evidence of its whole IPTC block, which one program wrote; where that does
+not tell either, it is read in the set it leans to and marked as not known (`IptcText.known`): shown
+as the file holds it, never written again nor searched as if known. The quick reading and exiftool's
 (whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a file alike.
 
 What this backend writes into IPTC is UTF-8, declared: a file's other texts written in a legacy set
 are written again as UTF-8 with them, so that the declaration holds for every text. A text whose set
 is not known is never written again under the declaration (metadata_writing)."""
 
-import re
-
 from PIL import Image
 
-from .metadata_containers import iptc_blocks
+from . import legacy_text
+from .metadata_containers import Cut, iptc_blocks
 
 # CodedCharacterSet (1:90): the ISO 2022 escapes of UTF-8 and of ISO 8859-1 as the G1 set.
 CODED_CHARACTER_SET = (1, 90)
@@ -56,23 +55,6 @@ LIMITS = {
 }
 
 
-def _single_byte_table(codec):
-    """How exiftool reads the set: its bytes by the code page, an undefined one as the same code point."""
-    table = {}
-    for code in range(0x80, 0x100):
-        try:
-            table[code] = bytes([code]).decode(codec)
-        except UnicodeDecodeError:
-            table[code] = chr(code)
-    return table
-
-
-_TABLES = {codec: _single_byte_table(codec) for codec in ("cp1251", "cp1252")}
-# A byte that is a letter in either set: ASCII letters, and most of the upper half.
-_LETTER_BYTES = bytes(code for code in range(0x80, 0x100) if any(_TABLES[codec][code].isalpha() for codec in _TABLES))
-_WORD = re.compile(rb"[A-Za-z" + b"".join(re.escape(bytes([code])) for code in _LETTER_BYTES) + rb"]+")
-
-
 def _utf8(text):
     """Whether the bytes are UTF-8, also when a program cut the text at its byte limit mid-character
     (after whole characters beyond ASCII: "Café" in CP1252 ends as a cut UTF-8 character would)."""
@@ -88,48 +70,7 @@ def decoded(text, codec):
     if codec == "utf-8":
         # An incomplete last character is no character.
         return text.decode("utf-8", "ignore" if _utf8(text) else "replace")
-    return text.decode("latin-1").translate(_TABLES[codec])
-
-
-class Evidence:
-    """What a legacy text's words say of its set. A word all of upper-half letters, or one in which
-    they outnumber the ASCII letters more than two to one, is Cyrillic read as CP1251 (a Latin word is
-    never so: "Café", "Zürich"); a word mostly of ASCII letters is Latin read as CP1252; a letter
-    standing alone, or a word between the two ("été", "пo"), says nothing. ASCII words say the text
-    is written in Latin where nothing else does."""
-
-    def __init__(self, cyrillic=0, latin=0, ascii_letters=0, undecided=0):
-        self.cyrillic, self.latin, self.ascii_letters, self.undecided = cyrillic, latin, ascii_letters, undecided
-
-    @classmethod
-    def of(cls, text):
-        evidence = cls()
-        for word in _WORD.findall(text):
-            upper = sum(1 for code in word if code >= 0x80)
-            ascii_letters = len(word) - upper
-            if upper == 0:
-                evidence.ascii_letters += ascii_letters
-            elif upper > 2 * ascii_letters and len(word) > 1:
-                evidence.cyrillic += upper
-            elif upper < ascii_letters:
-                evidence.latin += len(word)
-            else:
-                evidence.undecided += upper
-        return evidence
-
-    def __add__(self, other):
-        return Evidence(self.cyrillic + other.cyrillic, self.latin + other.latin,
-                        self.ascii_letters + other.ascii_letters, self.undecided + other.undecided)
-
-    def codec(self):
-        """The set its words tell, or None."""
-        if self.cyrillic != self.latin:
-            return "cp1251" if self.cyrillic > self.latin else "cp1252"
-        return None
-
-    def latin_context(self):
-        """Whether the text is plainly Latin around letters that tell nothing by themselves."""
-        return self.ascii_letters >= 3 and self.ascii_letters > self.undecided
+    return legacy_text.read_in(text, codec)
 
 
 class IptcText:
@@ -144,6 +85,17 @@ class IptcText:
     def legacy(self):
         """Written in a single-byte set, with letters beyond ASCII."""
         return self.codec != "utf-8" and not self.raw.isascii()
+
+    @property
+    def searchable(self):
+        """The text as far as its reading is sure (`sure_part`)."""
+        return self.text if self.known else sure_part(self.text)
+
+
+def sure_part(text):
+    """What every reading of a text whose set is not known shares: its words of ASCII alone, which
+    read alike in every set ("В Paris" gives "Paris")."""
+    return " ".join(word for word in text.split() if word.isascii())
 
 
 def declared(found):
@@ -162,34 +114,36 @@ def read_texts(found):
         return {key: [IptcText(value, codec) for value in values] for key, values in found.items()
                 if key[0] == 2 and key[1] not in _NOT_TEXT}
     legacy = [value for _key, value in _texts(found) if not _utf8(value)]
-    evidence = {value: Evidence.of(value) for value in legacy}
-    whole = sum(evidence.values(), Evidence())
+    evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
+    block = sum((evidence[value] for value in legacy[1:]), evidence[legacy[0]]) if legacy else None
     texts = {}
     for key, value in _texts(found):
-        texts.setdefault(key, []).append(_read(value, evidence.get(value), whole))
+        texts.setdefault(key, []).append(_read(value, evidence.get(value), block))
     return texts
 
 
-def _read(value, evidence, whole):
-    if evidence is None:
+def _read(value, own, block):
+    """The text of one dataset: by its own evidence where that tells; else by the evidence of the
+    whole block, which one program wrote; else in the set its own evidence leans to, not known."""
+    if own is None:
         return IptcText(value, "utf-8")
-    own = evidence.codec()
-    if own:
-        return IptcText(value, own)
-    if evidence.latin_context():
-        return IptcText(value, "cp1252")
     if decoded(value, "cp1251") == decoded(value, "cp1252"):
         return IptcText(value, "cp1252")  # signs both sets write alike
-    if whole.codec():
-        return IptcText(value, whole.codec())
-    return IptcText(value, "cp1252", known=False)
+    for weighed in (own, block):
+        codec = weighed.decided()
+        if codec and legacy_text.plausible(value, codec):
+            return IptcText(value, codec)
+    return IptcText(value, own.likeliest(), known=False)
 
 
 def datasets_of_blocks(blocks):
     """The IPTC datasets of the blocks as {(record, dataset): [bytes, …]}, each block read up to its
-    first malformed dataset (which costs only itself and those after it, as exiftool reads them)."""
+    first malformed dataset (which costs only itself and those after it, as exiftool reads them); a
+    block too large to read (`Cut`) is not read at all."""
     found = {}
     for block in blocks:
+        if isinstance(block, Cut):
+            continue
         offset = 0
         while offset + 5 <= len(block) and block[offset] == 0x1C:
             key = (block[offset + 1], block[offset + 2])
@@ -234,7 +188,11 @@ class IptcTexts:
         self.keywords = self.all(KEYWORDS)
         self.caption = next(iter(self.all(CAPTION)), None)
         self.authors = self.all(BYLINE)
-        self.place = {key: next(iter(self.all(dataset)), "") for key, dataset in self.PLACE_DATASETS.items()}
+        # The place as the editors show it, and as the catalog keeps it: without a name whose set is
+        # not known, which would be kept as if it were.
+        self.shown_place = {key: next(iter(self.all(dataset)), "") for key, dataset in self.PLACE_DATASETS.items()}
+        uncertain = set(self.uncertain)
+        self.place = {key: "" if name in uncertain else name for key, name in self.shown_place.items()}
 
     def all(self, key):
         """The texts of one dataset, stripped, empty ones left out."""
@@ -260,25 +218,32 @@ class IptcTexts:
     def declared_utf8(self):
         return declared(self.found) == "utf-8"
 
-    def tag_values(self):
+    def tag_values(self, searchable=False):
         """{exiftool tag: value} of the free texts, as exiftool would give them had it known each
-        text's set: a list where it lists several, else the first text that is not empty."""
+        text's set: a list where it lists several, else the first text that is not empty. For a
+        search, a text whose set is not known gives only what every reading of it shares."""
         values = {}
         for (record, number), texts in self.texts.items():
             name = TEXT_DATASETS.get(number)
             if record != 2 or name is None:
                 continue
+            read = [text.searchable if searchable else text.text for text in texts]
             if number in LIST_DATASETS:
-                items = [text.text for text in texts]
-                values[f"IPTC:{name}"] = items if len(items) > 1 else items[0]
+                values[f"IPTC:{name}"] = read if len(read) > 1 else read[0]
             else:
-                values[f"IPTC:{name}"] = next((text.text for text in texts if text.text), texts[0].text)
+                values[f"IPTC:{name}"] = next((text for text in read if text), read[0])
         return values
 
-    def laid_over(self, tags):
-        """exiftool's reading (tags) with its IPTC texts read as these are."""
-        values = self.tag_values()
+    def laid_over(self, tags, searchable=False):
+        """exiftool's reading (tags) with its IPTC texts read as these are (`tag_values`)."""
+        values = self.tag_values(searchable)
         return {key: values.get(key, value) for key, value in tags.items()}
+
+    @property
+    def uncertain(self):
+        """The texts whose set is not known, as they are shown (stripped), each once."""
+        texts = (text.text.strip() for texts in self.texts.values() for text in texts if not text.known)
+        return list(dict.fromkeys(text for text in texts if text))
 
     def _legacy(self):
         """(exiftool tag or None, IptcText) of every text written in a legacy set."""
@@ -291,19 +256,11 @@ class IptcTexts:
         """Whether the exiftool tag holds a text written in a legacy set."""
         return any(name == tag for name, _text in self._legacy())
 
-    def keeps_unknown(self, assigned):
-        """Whether a write assigning {tag: [texts]} leaves a legacy text that cannot be written again
-        in UTF-8 (its set is not known, or its dataset has no name here): a text whose tag it does not
-        assign, or that it carries into what it assigns (an addition to it)."""
-        for tag, text in self._legacy():
-            if tag is not None and text.known:
-                continue
-            if tag not in assigned:
-                return True
-            old = text.text.strip()
-            if old and any(old in value for value in assigned[tag]):
-                return True
-        return False
+    def keeps_uncertain(self, assigned, additions=()):
+        """Whether a write assigning {tag: [texts]} leaves a legacy text that cannot be written again in
+        UTF-8 (its set is not known, or its dataset has no name here): one whose tag it does not assign,
+        or assigns an addition to (additions: the tags whose old texts stay before the new ones)."""
+        return any(tag is None or not text.known and (tag not in assigned or tag in additions) for tag, text in self._legacy())
 
     def legacy_tags(self, assigned):
         """{tag: [texts]} of the legacy texts a write assigning {tag: [texts]} leaves, to be written

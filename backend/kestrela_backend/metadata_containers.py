@@ -23,6 +23,9 @@ _PNG_TEXT_CHUNKS = {b"tEXt", b"zTXt", b"iTXt", b"tXMP"}
 _PNG_TEXT_HEAD = 1024
 _RAW_PROFILE = re.compile(rb"\n(.*?)\n\s*(\d+)\n(.*)", re.S)
 _GIF_XMP = b"XMP DataXMP"
+# What follows a GIF's XMP so that a reader stepping through sub-blocks finds their end: a byte of 1,
+# then every byte value from 255 down to 0. It is no part of the packet.
+_GIF_XMP_TRAILER = b"\x01" + bytes(range(255, -1, -1))
 
 
 class Cut(bytes):
@@ -166,8 +169,11 @@ class PngMetadata:
 
     def _profile(self, kind, text, limit):
         if isinstance(text, Cut):
-            if kind in ("xmp", "APP1", "8bim", "iptc"):
-                self.xmp.append(text)  # too large to read: as too large as XMP it might be
+            # Too large to read: as too large as the block it names.
+            if kind in ("xmp", "APP1"):
+                self.xmp.append(text)
+            elif kind in ("8bim", "iptc"):
+                self.iptc.append(text)
             return
         data = raw_profile(text)
         if kind == "xmp":
@@ -218,7 +224,8 @@ def gif_xmp(path, limit=BLOCK_LIMIT):
                     name = handle.read(11)
                     data = _gif_sub_blocks(handle, limit, with_lengths=name == _GIF_XMP)
                     if data is not None and name == _GIF_XMP:
-                        packets.append(data)
+                        trailed = not isinstance(data, Cut) and data.endswith(_GIF_XMP_TRAILER)
+                        packets.append(data[:-len(_GIF_XMP_TRAILER)] if trailed else data)
                 elif label:
                     data = _gif_sub_blocks(handle, 0)
                 else:
@@ -277,18 +284,23 @@ def extended_xmp(segments):
     return packets
 
 
-def iptc_blocks(image, path):
+def iptc_blocks(image, path, limit=BLOCK_LIMIT):
     """Every IPTC block of a file open in Pillow that exiftool reads: a JPEG's Photoshop resources,
-    a TIFF's IPTC-NAA tag and Photoshop resources, a PNG's raw profiles."""
+    a TIFF's IPTC-NAA tag and Photoshop resources, a PNG's raw profiles; a block (or Photoshop
+    resources) beyond limit `Cut`."""
     if image.format == "PNG":
-        return PngMetadata(path).iptc
-    blocks = []
+        return PngMetadata(path, limit).iptc
     if image.format == "JPEG":
-        for block in jpeg_photoshop_blocks(getattr(image, "applist", ())):
-            blocks += photoshop_resources(block, PHOTOSHOP_IPTC)
+        resources = jpeg_photoshop_blocks(getattr(image, "applist", ()))
+        iptc = []
     elif image.format == "TIFF":
-        blocks += [block for block in [_tiff_tag(image, TIFF_IPTC)] if block]
-        blocks += photoshop_resources(_tiff_tag(image, TIFF_PHOTOSHOP) or b"", PHOTOSHOP_IPTC)
+        resources = [_tiff_tag(image, TIFF_PHOTOSHOP) or b""]
+        iptc = [block for block in [_tiff_tag(image, TIFF_IPTC)] if block]
+    else:
+        return []
+    blocks = [_bounded(block, limit) for block in iptc]
+    for block in resources:
+        blocks += [_bounded(block, limit)] if len(block) > limit else photoshop_resources(block, PHOTOSHOP_IPTC)
     return blocks
 
 

@@ -14,44 +14,52 @@ from .decode_budget import ImageTooLarge, decode_cost
 from .file_metadata import WRITABLE_FORMATS, merged, merged_keywords, writable
 from .file_places import SETTLEMENT_KEYS, FilePlaces
 from .gazetteer import gazetteer
-from .iptc_text import IptcTexts, datasets
+from .iptc_text import IptcTexts, datasets_of_blocks
 from .jpeg_ending import cut_short
-from .metadata_containers import Cut, xmp_packets as packets_in
+from .metadata_containers import BLOCK_LIMIT, Cut, iptc_blocks, xmp_packets as packets_in
 from .image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, read_head, shooting_date
-from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth
+from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth, property_count
 
 IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
-# exiftool spends seconds to minutes on an XMP packet nested hundreds or thousands deep (no editor
-# writes one); the quick reading has read such a packet already, so exiftool is not asked.
+# exiftool spends seconds to minutes on an XMP packet nested hundreds or thousands deep, or holding
+# tens of thousands of different properties (about 0.13 ms each; no editor writes either: a packet
+# of several hundred is large); the quick reading has read such a packet already, so exiftool is not
+# asked.
 EXIFTOOL_XMP_DEPTH = 64
+EXIFTOOL_XMP_PROPERTIES = 10_000
 # What reading a file's headers raises for a file that cannot be read so.
 UNREADABLE = (OSError, ValueError, SyntaxError, MemoryError, ImageTooLarge)
 # Pillow's names of the formats that are JPEG files; a camera's MPO is one with more pictures after it.
 JPEG_FORMATS = ("JPEG", "MPO")
 
 
-def xmp_refusal(packets):
-    """Why exiftool must not be asked about a file holding these XMP packets, in Russian, or None
-    for packets it reads in good time."""
-    for packet in packets:
+def metadata_refusal(xmp_packets, iptc_blocks=()):
+    """Why exiftool must not be asked about a file holding these XMP packets and IPTC blocks, in
+    Russian, or None for blocks it reads in good time."""
+    if any(isinstance(block, Cut) for block in iptc_blocks):
+        return f"IPTC-данные файла слишком велики (больше {BLOCK_LIMIT / 1_000_000:.1f} МБ), их разбор занял бы минуты"
+    for packet in xmp_packets:
         if isinstance(packet, Cut) or len(packet) > PACKET_LIMIT:
             size = f"больше {PACKET_LIMIT / 1_000_000:.1f}" if isinstance(packet, Cut) else f"{len(packet) / 1_000_000:.1f}"
             return f"XMP-данные файла слишком велики ({size} МБ), их разбор занял бы минуты"
+        properties = property_count(packet)
+        if properties > EXIFTOOL_XMP_PROPERTIES:
+            return f"в XMP-данных файла слишком много разных свойств ({properties}), их разбор занял бы минуты"
         depth = nesting_depth(packet)
         if depth > EXIFTOOL_XMP_DEPTH:
             return f"XMP-данные файла вложены слишком глубоко (уровней: {depth}), их разбор занял бы минуты"
     return None
 
 
-def xmp_packets(path):
-    """Every XMP packet of the file that exiftool would read, from its headers alone (a PNG's pixels
-    are not decoded)."""
+def file_refusal(path):
+    """`metadata_refusal` of a file's XMP packets and IPTC blocks, read from its headers alone (a
+    PNG's pixels are not decoded)."""
     if is_heif(read_head(path)):
         packet = read_heif(path, decode=False)[2]
-        return [packet] if packet else []
+        return metadata_refusal([packet] if packet else [])
     with Image.open(path) as image:
-        return packets_in(image, path)
+        return metadata_refusal(packets_in(image, path), iptc_blocks(image, path))
 
 
 def _tag_text(value):
@@ -91,6 +99,7 @@ class FileHeader:
 
     def __init__(self, path):
         self.iptc = IptcTexts()
+        self.iptc_blocks = []
         head = read_head(path)
         if is_heif(head):
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
@@ -108,9 +117,15 @@ class FileHeader:
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
             # Keywords, caption, authors and place, where cameras and older editors put them.
-            self.iptc = IptcTexts(datasets(image, path))
+            self.iptc_blocks = iptc_blocks(image, path)
+            self.iptc = IptcTexts(datasets_of_blocks(self.iptc_blocks))
             self.xmp_packets = packets_in(image, path)
             self.xmp = next(iter(self.xmp_packets), None)
+
+    @property
+    def refusal(self):
+        """`metadata_refusal` of what the headers hold."""
+        return metadata_refusal(self.xmp_packets, self.iptc_blocks)
 
 def read_places(path):
     """The FilePlaces of one file; raises OSError when the file cannot be read."""
@@ -199,10 +214,15 @@ def read_metadata(photo_id, path, stamp, header=None):
     metadata["allTags"] = [{"key": key, "value": value} for key, value in tags.items()]
     metadata["fileSize"] = status.st_size
     metadata["fileModified"] = local_date_text(status.st_mtime)
-    places = FilePlaces.of_parts(gps, xmp, header.iptc.place)
+    places = FilePlaces.of_parts(gps, xmp, header.iptc.shown_place)
     for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
         if place:
             metadata[key] = place
+    uncertain = header.iptc.uncertain
+    if uncertain:
+        # IPTC texts whose set could not be told, as shown: the editors say so beside them, and
+        # neither a write nor the catalog's search takes them as read.
+        metadata["uncertainTexts"] = uncertain
     return metadata
 
 

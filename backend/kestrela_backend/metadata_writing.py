@@ -19,7 +19,7 @@ from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IP
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
 from .file_replacement import DRIVE_AWAY, FileReplacements, ensure_room, replaceable
-from .metadata_reading import UNREADABLE, catalog_reading, read_metadata, xmp_packets, xmp_refusal
+from .metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from .os_errors import reason
 from .photo_import import PhotoImport, remove_thumbnail
 from .photo_files import requested_photo_files
@@ -118,7 +118,7 @@ def _gps_arguments(group, latitude, longitude, method):
 _XMP_POINT_CLEARED = [_assign("XMP-exif:GPSLatitude"), _assign("XMP-exif:GPSLongitude"), _assign("XMP-exif:GPSProcessingMethod")]
 
 
-def _location_arguments(location, tags):
+def _location_arguments(location, tags, uncertain=()):
     arguments = []
     # A file that names its place in IPTC (older programs, agencies) has it set and cleared there
     # with XMP's, so that it holds one place.
@@ -127,6 +127,8 @@ def _location_arguments(location, tags):
         value = location.get(key, "")
         if not isinstance(value, str):
             raise CommandError("Место съёмки передано в неверном виде.")
+        if value.strip() and value.strip() in uncertain and value.strip() == _held_text(tags, IPTC_PLACE_TAGS[key]).strip():
+            continue  # the editor sends back an IPTC name whose set is not known: it stays where it is, unread
         # Only the names that change are written: a spot added to a place leaves the city, country
         # and region the file holds as they are.
         for written in (tag, IPTC_PLACE_TAGS[key]) if iptc else (tag,):
@@ -164,11 +166,12 @@ def _held_text(tags, tag):
     return value if isinstance(value, str) and value.strip() else ""
 
 
-def description_values(changes, tags):
+def description_values(changes, tags, uncertain=()):
     """The description tags the change writes, as {tag: new text}; an empty text removes the tag.
     An addition goes at the end of every description the file holds, each keeping its own text (an
-    agency's IPTC caption may differ from the XMP one); a file without any gets it in XMP and EXIF.
-    A new description replaces every one the file holds."""
+    agency's IPTC caption may differ from the XMP one); a file without any gets it in XMP and EXIF,
+    and so does one whose only description is a caption whose set is not known (uncertain: such
+    texts), which no other field receives. A new description replaces every one the file holds."""
     if "description" not in changes:
         return {}
     text = changes["description"]
@@ -176,11 +179,11 @@ def description_values(changes, tags):
     if changes.get("descriptionMode") == "add":
         if not text.strip():
             return {}
-        if held:
+        if any(before.strip() not in uncertain for before in held.values()):
             values = {tag: f"{before}\n{text}" for tag, before in held.items()}
             # A new XMP description starts from the caption: readers that prefer XMP once there is
             # any would lose the caption otherwise, and IPTC may have to cut it short.
-            if IPTC_CAPTION in values and XMP_DESCRIPTION not in values:
+            if IPTC_CAPTION in values and XMP_DESCRIPTION not in values and held[IPTC_CAPTION].strip() not in uncertain:
                 values = {XMP_DESCRIPTION: values[IPTC_CAPTION], **values}
             return values
         return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text}
@@ -189,10 +192,11 @@ def description_values(changes, tags):
     return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text, **({IPTC_CAPTION: text} if IPTC_CAPTION in held else {})}
 
 
-def keyword_values(changes, tags):
+def keyword_values(changes, tags, uncertain=()):
     """The keyword lists the change writes, as {tag: items}; an empty list removes the tag. Added
     keywords join each list the file holds (XMP's always) after its own items, each item once; in
-    XMP, what IPTC's limit left of a keyword is that keyword (`merged_keywords`)."""
+    XMP, what IPTC's limit left of a keyword is that keyword (`merged_keywords`), and an IPTC keyword
+    whose set is not known (uncertain: such texts) is none."""
     if "keywords" not in changes:
         return {}
     typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
@@ -202,7 +206,7 @@ def keyword_values(changes, tags):
             return {}
         # A new XMP list starts from the IPTC keywords: readers that prefer XMP once there is any
         # would lose them otherwise.
-        start = {XMP_KEYWORDS: lists.get(IPTC_KEYWORDS, [])}
+        start = {XMP_KEYWORDS: [item for item in lists.get(IPTC_KEYWORDS, []) if item.strip() not in uncertain]}
         values = {tag: _merged_in(tag)(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
         return {tag: items for tag, items in values.items() if items != lists.get(tag)}
     if not typed:
@@ -239,10 +243,11 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
     cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches XMP."""
     arguments = []
     iptc = iptc or iptc_text.IptcTexts()
+    uncertain = set(iptc.uncertain)
     if "shotDate" in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
         arguments += _date_arguments(" ".join(changes["shotDate"].split()))
-    descriptions = description_values(changes, tags)
+    descriptions = description_values(changes, tags, uncertain)
     if not exif_description and EXIF_DESCRIPTION in descriptions:
         if changes.get("descriptionMode") != "add":
             descriptions[EXIF_DESCRIPTION] = ""
@@ -250,31 +255,38 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
             exif_text = descriptions.pop(EXIF_DESCRIPTION)
             descriptions.setdefault(XMP_DESCRIPTION, exif_text)
     arguments += [_assign(tag, _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
-    for tag, items in keyword_values(changes, tags).items():
-        # IPTC keywords in a legacy set are all written again in UTF-8 (_iptc_in_utf8).
+    for tag, items in keyword_values(changes, tags, uncertain).items():
+        # IPTC keywords in a legacy set are all written again in UTF-8 (_iptc_arguments).
         held = text_list(tags.get(tag)) if not iptc.has_legacy(tag) else None
         arguments += _list_arguments(tag, items, held)
     if "location" in changes:
-        arguments += _location_arguments(changes["location"], tags)
-    return _iptc_in_utf8(arguments, iptc)
+        arguments += _location_arguments(changes["location"], tags, uncertain)
+    additions = {tag for tag, mode, key in ((IPTC_CAPTION, "descriptionMode", "description"), (IPTC_KEYWORDS, "keywordsMode", "keywords"))
+                 if key in changes and changes.get(mode) == "add"}
+    return _iptc_arguments(arguments, iptc, tags, additions)
 
 
-def _iptc_in_utf8(arguments, iptc):
+def _iptc_tag(argument):
+    """The IPTC tag an exiftool assignment sets or adds to, or None."""
+    return argument[1:].partition("=")[0].rstrip("+") if argument.startswith("-IPTC:") else None
+
+
+def _iptc_arguments(arguments, iptc, tags, additions):
     """arguments with what keeps the IPTC texts a write puts in readable by any reader that follows
     the standard: UTF-8 declared, and the file's other texts, written in a legacy set, written again
-    beside them in UTF-8 (`IptcTexts.legacy_tags`). Where a legacy text's set is not known the
-    declaration would misname it: IPTC keeps its texts as they are, and a text beyond ASCII the
-    write would put there goes to XMP alone (which every text field of the editors writes)."""
+    beside them in UTF-8 (`IptcTexts.legacy_tags`). Where the write would leave a legacy text whose
+    set is not known the declaration would misname it: the IPTC block keeps every text as it is, a
+    dataset the user replaces or clears goes, and the new text lives in XMP alone (which every text
+    field of the editors writes); additions (the IPTC tags they add to) are XMP's alone."""
     assigned = {}
     for argument in arguments:
-        if argument.startswith("-IPTC:"):
-            tag, _, value = argument[1:].partition("=")
-            assigned.setdefault(tag.rstrip("+"), []).append(_unescaped(value))
+        if _iptc_tag(argument):
+            assigned.setdefault(_iptc_tag(argument), []).append(_unescaped(argument.partition("=")[2]))
     if iptc.declared_utf8 or not any(value for values in assigned.values() for value in values):
         return arguments
-    if iptc.keeps_unknown(assigned):
-        beyond_ascii = {tag for tag, values in assigned.items() if not all(value.isascii() for value in values)}
-        return [argument for argument in arguments if argument[1:].partition("=")[0].rstrip("+") not in beyond_ascii]
+    if iptc.keeps_uncertain(assigned, additions):
+        removed = [tag for tag in assigned if tag not in additions and tag in tags]
+        return [argument for argument in arguments if not _iptc_tag(argument)] + [_assign(tag) for tag in removed]
     added = [_assign("IPTC:CodedCharacterSet", "UTF8")]
     for tag, items in iptc.legacy_tags(assigned).items():
         added += _list_arguments(tag, items)
@@ -334,7 +346,7 @@ def write_change(context, tool, photo, changes, revision=None):
         raise FileRefusal(name, "файл изменился после чтения метаданных; открой их заново и повтори.",
                           f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
     try:
-        refusal = xmp_refusal(xmp_packets(path))
+        refusal = file_refusal(path)
     except UNREADABLE:  # exiftool tells what is wrong with the file
         refusal = None
     if refusal:

@@ -8,7 +8,8 @@ from .exiftool_session import ExifTool, ExifToolLimit
 from .file_metadata import (IPTC_KEYWORDS, IPTC_PLACE_TAGS, PLACE_TAGS, XMP_KEYWORDS, existing_description, merged, merged_keywords,
                             read_file_tags, text_list)
 from .file_places import place_statements
-from .metadata_reading import UNREADABLE, read_metadata, read_place_row, xmp_packets, xmp_refusal
+from .iptc_text import sure_part
+from .metadata_reading import UNREADABLE, file_refusal, read_metadata, read_place_row
 from .photo_files import available_photo_files
 from .place_records import has_place, place_records
 
@@ -33,25 +34,31 @@ def _chosen_photos(context):
 
 
 def _quick_index_tags(photo):
-    """The indexed tags as the quick reading finds them, by exiftool's names."""
+    """The indexed tags as the quick reading finds them, by exiftool's names; an IPTC text whose set
+    is not known only as far as every reading of it agrees."""
     record = read_metadata(photo.photo_id, photo.path, None)
-    tags = {"XMP-dc:Description": record.get("description", ""), "XMP-dc:Subject": record["keywords"],
-            "XMP-iptcExt:PersonInImage": record["names"]}
+    uncertain = set(record.get("uncertainTexts", ()))
+
+    def searchable(text):
+        return sure_part(text) if text.strip() in uncertain else text
+
+    tags = {"XMP-dc:Description": searchable(record.get("description", "")),
+            "XMP-dc:Subject": [searchable(keyword) for keyword in record["keywords"]], "XMP-iptcExt:PersonInImage": record["names"]}
     place = record.get("location") or {}
-    tags.update({tag: place.get(key, "") for key, tag in PLACE_TAGS.items()})
+    tags.update({tag: searchable(place.get(key, "")) for key, tag in PLACE_TAGS.items()})
     return tags
 
 
 def _index_tags(tool, photo):
-    """The file's indexed tags; a file whose XMP exiftool would stall on, or that it could not read
-    within its limits, is read without it."""
+    """The file's indexed tags; a file whose XMP or IPTC exiftool would stall on, or that it could not
+    read within its limits, is read without it."""
     try:
-        if xmp_refusal(xmp_packets(photo.path)):
+        if file_refusal(photo.path):
             return _quick_index_tags(photo)
     except UNREADABLE:  # what Pillow cannot read, exiftool may still read
         pass
     try:
-        return read_file_tags(tool, photo.path, "-n", *INDEX_TAGS)
+        return read_file_tags(tool, photo.path, "-n", *INDEX_TAGS, searchable=True)
     except ExifToolLimit:
         try:
             return _quick_index_tags(photo)

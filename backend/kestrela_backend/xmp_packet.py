@@ -54,6 +54,21 @@ def nesting_depth(packet):
     return deepest
 
 
+# A property's name where exiftool reads one: an element's or an attribute's, with its prefix.
+_PROPERTY = re.compile(rb"[<\s]([A-Za-z_][-\w.]*:[-\w.]+)(?=[\s/>=])")
+
+
+# Names of the packet's frame, namespaces and lists, which are no properties.
+_NOT_PROPERTIES = (b"xmlns:", b"rdf:", b"x:", b"xml:")
+
+
+def property_count(packet):
+    """How many different properties (by prefixed name) the packet names: exiftool's cost grows with
+    each, whereas a list's items of one property cost little."""
+    names = set(_PROPERTY.findall(packet.replace(b"\0", b"")))
+    return sum(1 for name in names if not name.startswith(_NOT_PROPERTIES))
+
+
 class XmpNames:
     PHOTOSHOP = "{http://ns.adobe.com/photoshop/1.0/}"
     IPTC_CORE = "{http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/}"

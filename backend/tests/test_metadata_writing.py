@@ -1,12 +1,10 @@
 """Metadata written into photo files through exiftool and read back: pixels untouched, stale
 readings refused, the catalog's record following the file."""
 
-import collections
 import datetime
 import json
 import os
 import random
-import re
 import shutil
 import subprocess
 import time
@@ -15,6 +13,8 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_jpeg_iptc, with_png_text, write_jpeg
+from exiftool_listings import (EXIFTOOL, UTF8, assert_changed_only, changed_tags, for_files, gps_tags, iptc_datasets, listings,
+                               write_each)
 from heif_writer import have_heif_encoder, write_heic
 from kestrela_backend.kept_originals import birth_time_ns
 
@@ -285,16 +285,6 @@ RAW_IPTC = {
     "repeated.jpg": lambda path: with_jpeg_iptc(path, iptc_dataset(120, "Прогулка по Москве".encode("cp1251"))
                                                 + iptc_dataset(25, "зима".encode("cp1251")) + iptc_dataset(120, b"")),
 }
-EXIFTOOL = ["exiftool", "-charset", "utf8", "-charset", "iptc=utf8"]
-# What any write may change besides the tags it is about: the file's own size and dates, and the
-# digest, record versions and tool name exiftool keeps beside what it wrote (the IPTC record's version
-# goes with its last item), and where a TIFF's pixels now begin.
-BOOKKEEPING = {"System:FileSize", "System:FileModifyDate", "System:FileAccessDate", "System:FileInodeChangeDate",
-               "File:CurrentIPTCDigest", "Photoshop:IPTCDigest", "IPTC:ApplicationRecordVersion",
-               "IPTC:EnvelopeRecordVersion", "XMP-x:XMPToolkit", "IFD0:StripOffsets"}
-_LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
-
-
 @pytest.fixture(scope="module")
 def other_programs_files(tmp_path_factory):
     folder = tmp_path_factory.mktemp("written by others")
@@ -312,59 +302,6 @@ def other_programs_files(tmp_path_factory):
     return folder
 
 
-def iptc_datasets(path):
-    """The file's IPTC datasets by (record, dataset), from the block exiftool finds (in any container)."""
-    block = subprocess.run(["exiftool", "-b", "-IPTC", str(path)], check=True, capture_output=True).stdout
-    found, offset = {}, 0
-    while offset + 5 <= len(block) and block[offset] == 0x1C:
-        length = int.from_bytes(block[offset + 3:offset + 5], "big")
-        found.setdefault((block[offset + 1], block[offset + 2]), []).append(block[offset + 5:offset + 5 + length])
-        offset += 5 + length
-    return found
-
-
-def listings(folder, standard=False):
-    """Each file of the folder as `exiftool -a -G1 -s` lists it: (group:tag, value) pairs in its order.
-    IPTC declaring no set is read as its writer meant it (LEGACY_SETS) or, standard, as a reader
-    that follows the standard reads it."""
-    names = sorted(os.listdir(folder))
-    groups = {(): names} if standard else {
-        ("-charset", f"iptc={charset}"): [name for name in names if LEGACY_SETS.get(name, "utf8") == charset]
-        for charset in {"utf8", *LEGACY_SETS.values()}}
-    files = {}
-    for options, chosen in groups.items():
-        if not chosen:
-            continue
-        output = subprocess.run(["exiftool", *options, "-a", "-G1", "-s", *(str(folder / name) for name in chosen)],
-                                check=True, capture_output=True, text=True).stdout
-        # exiftool heads each file's lines with its name only when it lists more than one.
-        pairs = files.setdefault(chosen[0], [])
-        for line in output.splitlines():
-            if line.startswith("======== "):
-                pairs = files.setdefault(os.path.basename(line[9:]), [])
-            elif match := _LISTED.fullmatch(line):
-                pairs.append((f"{match[1]}:{match[2]}", match[3]))
-    return files
-
-
-def changed_tags(before, after):
-    """The tags whose listed values differ, bookkeeping aside."""
-    was, now = collections.Counter(before), collections.Counter(after)
-    return {key for key, _ in (was - now) + (now - was)} - BOOKKEEPING
-
-
-def gps_tags(before):
-    return {key: None for key, _ in before if key.startswith(("GPS:", "Composite:GPS"))}
-
-
-UTF8 = {"IPTC:CodedCharacterSet": "UTF8"}
-
-
-def for_files(table, others=None):
-    """The expectation of a case: a table by file name, others for the files it does not name."""
-    return lambda name, before: table.get(name, others or {})
-
-
 # Each mode of each field, sent for every file above: the change object (or, for the spot, the change
 # each file's own editor sends) and the tags it is to leave, by file and its listing before (None: the
 # tag is gone). Every other tag must read as it did; "." stands for a line break in the listing. Where
@@ -380,14 +317,13 @@ WRITE_CASES = {
             "iptc-keywords.jpg": {"XMP-dc:Subject": "альфа, гамма, бета, пакет", "IPTC:Keywords": "альфа, гамма, бета, пакет"},
             "stray.jpg": {"XMP-dc:Subject": "Москва, бета, пакет", "IPTC:Keywords": "Москва, бета, пакет", **UTF8},
             "undefined.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет", **UTF8},
-            "lone.jpg": {"XMP-dc:Subject": "Lisboa é linda, бета, пакет", "IPTC:Keywords": "Lisboa é linda, бета, пакет", **UTF8},
             # The second, empty caption goes with the rewriting of the real one in UTF-8.
             "repeated.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет",
                              "IPTC:Caption-Abstract": "Прогулка по Москве", **UTF8},
             # The cut copy is the whole keyword, and is not written again.
             "long-keyword.jpg": {"XMP-dc:Subject": f"{LONG_KEYWORD}, бета, пакет", "IPTC:Keywords": f"{CUT_KEYWORD}, бета, пакет"},
-            # IPTC keeps a text whose set is not known as it is: the new keywords go to XMP alone.
-            "unknown.jpg": {"XMP-dc:Subject": "à, бета, пакет"},
+            # IPTC keeps texts whose set is not known as they are: the new keywords go to XMP alone,
+            # without them (lone.jpg and unknown.jpg take the default).
         }, {"XMP-dc:Subject": "бета, пакет"})),
     "keywords set": (
         {"keywords": ["пакет"]},
@@ -398,7 +334,8 @@ WRITE_CASES = {
             "iptc-keywords.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             "stray.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
             "undefined.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
-            "lone.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            # The caption and the city, uncertain, stay: the keywords go from IPTC and live in XMP.
+            "lone.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None},
             "repeated.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", "IPTC:Caption-Abstract": "Прогулка по Москве", **UTF8},
             "long-keyword.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             # Replaced, the text whose set is not known is gone: nothing keeps IPTC from UTF-8.
@@ -429,7 +366,7 @@ WRITE_CASES = {
             "long-caption.jpg": {"IPTC:Caption-Abstract": CAPTION_AT_LIMIT + ".Доба", "XMP-dc:Description": CAPTION_AT_LIMIT + ".Добавка"},
             **{name: {"IPTC:Caption-Abstract": f"{caption}.Добавка", "XMP-dc:Description": f"{caption}.Добавка", **UTF8}
                for name, caption in (("stray.jpg", "Прогулка по Москвe летом"), ("undefined.jpg", "Прогулка по Москве\x98"),
-                                     ("lone.jpg", "Il Colosseo è chiuso"), ("legacy.png", "Прогулка по Москве"),
+                                     ("legacy.png", "Прогулка по Москве"),
                                      ("legacy.tif", "Прогулка по Москве"), ("repeated.jpg", "Прогулка по Москве"))},
         }, {"XMP-dc:Description": "Добавка", "IFD0:ImageDescription": "Добавка"})),
     "description set": (
@@ -437,7 +374,9 @@ WRITE_CASES = {
         lambda name, before: {"XMP-dc:Description": "Новое", "IFD0:ImageDescription": "Новое",
                               **({"IPTC:Caption-Abstract": "Новое"} if "IPTC:Caption-Abstract" in dict(before) else {}),
                               **(UTF8 if name in ("descriptions.jpg", "caption.jpg", "cp1251.jpg", "latin1.jpg", "stray.jpg",
-                                                  "undefined.jpg", "lone.jpg", "legacy.png", "legacy.tif", "repeated.jpg") else {})}),
+                                                  "undefined.jpg", "legacy.png", "legacy.tif", "repeated.jpg") else {}),
+                              # Beside the uncertain keyword and city, the caption goes from IPTC.
+                              **({"IPTC:Caption-Abstract": None} if name == "lone.jpg" else {})}),
     "description cleared": (
         {"description": ""},
         lambda name, before: {key: None for key, _ in before
@@ -461,7 +400,9 @@ WRITE_CASES = {
                                "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8},
             **{name: {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
                       "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8}
-               for name in ("cp1251.jpg", "stray.jpg", "lone.jpg", "legacy.png", "legacy.tif")},
+               for name in ("cp1251.jpg", "stray.jpg", "legacy.png", "legacy.tif")},
+            # Beside the uncertain caption and keyword, the city goes from IPTC and lives in XMP.
+            "lone.jpg": {"IPTC:City": None},
         }.get(name, {})}),
     "spot set": (
         None,
@@ -472,9 +413,9 @@ WRITE_CASES = {
                                "IPTC:Sub-location": "Пристань", **UTF8},
             **{name: {"XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань",
                       **UTF8} for name in ("cp1251.jpg", "stray.jpg", "legacy.tif")},
-            "lone.jpg": {"XMP-photoshop:City": "à Nice", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань", **UTF8},
             "legacy.png": {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань",
                            "IPTC:Sub-location": "Пристань", **UTF8},
+            # The uncertain city goes back unread: it stays in IPTC and nowhere else (lone.jpg takes the default).
         }, {"XMP-iptcCore:Location": "Пристань"})),
     "place cleared": (
         {"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False, "replaceCoordinates": True}},
@@ -484,37 +425,24 @@ WRITE_CASES = {
 }
 
 
-def spot_change(reading):
-    """What an editor opened on the reading sends when the user types a spot alone: the file's own
-    place with the spot, without the names the reading guessed beside it."""
-    place = dict(reading.get("location") or {"country": "", "city": "", "region": "", "place": "", "approximate": False})
-    return {"location": {**place, "place": "Пристань"}}
-
-
 @pytest.mark.parametrize("case", list(WRITE_CASES))
 def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(backend, tmp_path, other_programs_files, case):
     changes, expected = WRITE_CASES[case]
     folder = tmp_path / "photos"
     shutil.copytree(other_programs_files, folder)
     photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
-    before = listings(folder)
-    if changes is None:
-        for photo in photos.values():
-            reading = read(backend, photo["id"])
-            backend.ok("write-metadata", photo["id"], json.dumps(spot_change(reading)), reading["revision"])
-    else:
-        answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in photos.values()]), json.dumps(changes))
+    before = listings(folder, LEGACY_SETS)
+    answer = write_each(backend, photos, changes)
+    if answer is not None:
         # A file that already held the change is left alone and counted apart.
-        written = sum(1 for name, after in listings(folder).items() if changed_tags(before[name], after))
+        written = sum(1 for name, after in listings(folder, LEGACY_SETS).items() if changed_tags(before[name], after))
         assert answer.value("batchResult") == {"written": written, "errors": []}
         kept = f" Без изменений: {len(photos) - written}." if written < len(photos) else ""
         assert answer.catalog["message"].startswith(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: 0.")
-    standard = listings(folder, standard=True)
-    for name, after in listings(folder).items():
+    standard = listings(folder, LEGACY_SETS, standard=True)
+    for name, after in listings(folder, LEGACY_SETS).items():
         intended = expected(name, before[name])
-        assert changed_tags(before[name], after) <= set(intended), name
-        values = dict(after)
-        assert {key: values.get(key) for key in intended} == intended, name
+        assert_changed_only(name, before[name], after, intended)
         for key, value in after:
             if key in ("XMP-dc:Subject", "IPTC:Keywords"):
                 assert len(value.split(", ")) == len(set(value.split(", "))), (name, key, value)
@@ -539,8 +467,6 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
                    "IPTC:Caption-Abstract": "Прогулка по Москвe летом.первая.вторая"}, "Прогулка по Москвe летом\nпервая\nвторая"),
     ("undefined.jpg", {"XMP-dc:Subject": "зима, пакет", "IPTC:Keywords": "зима, пакет",
                        "IPTC:Caption-Abstract": "Прогулка по Москве\x98.первая.вторая"}, "Прогулка по Москве\x98\nпервая\nвторая"),
-    ("lone.jpg", {"XMP-dc:Subject": "Lisboa é linda, пакет", "IPTC:Keywords": "Lisboa é linda, пакет", "IPTC:City": "à Nice",
-                  "IPTC:Caption-Abstract": "Il Colosseo è chiuso.первая.вторая"}, "Il Colosseo è chiuso\nпервая\nвторая"),
     ("legacy.png", {"XMP-dc:Subject": "пакет", "IPTC:City": "Самара", "IPTC:Country-PrimaryLocationName": "Россия",
                     "IPTC:Caption-Abstract": "Прогулка по Москве.первая.вторая"}, "Прогулка по Москве\nпервая\nвторая"),
     ("legacy.tif", {"XMP-dc:Subject": "пакет", "IPTC:City": "Самара",
@@ -554,7 +480,7 @@ def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_l
     folder = tmp_path / "photos"
     shutil.copytree(other_programs_files, folder)
     photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])[name]
-    before = listings(folder)[name]
+    before = listings(folder, LEGACY_SETS)[name]
     for text in ("первая", "вторая"):
         reading = read(backend, photo["id"])
         changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"})
@@ -563,7 +489,7 @@ def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_l
         else:
             backend.ok(command, backend.selection([photo["id"]]), changes)
     # Read as a reader that knows no legacy set reads it; nothing else changed.
-    after = listings(folder, standard=True)[name]
+    after = listings(folder, LEGACY_SETS, standard=True)[name]
     values = dict(after)
     assert {key: values.get(key) for key in tags} == tags
     assert changed_tags(before, after) <= {*tags, "IPTC:CodedCharacterSet", "XMP-dc:Description", "IFD0:ImageDescription"}
@@ -585,6 +511,7 @@ READINGS = {
     "place.jpg": (None, [], ("Россия", "Самара", "Самарская область", "Набережная")),
     "stray.jpg": ("Прогулка по Москвe летом", ["Москва"], ("", "Самара", "", "")),
     "undefined.jpg": ("Прогулка по Москве\x98", ["зима"], None),
+    # Uncertain texts (test_legacy_text_files.py): shown as the file holds them, kept by no catalog.
     "lone.jpg": ("Il Colosseo è chiuso", ["Lisboa é linda"], ("", "à Nice", "", "")),
     "legacy.png": ("Прогулка по Москве", [], ("Россия", "Самара", "", "")),
     "legacy.tif": ("Прогулка по Москве", [], ("", "Самара", "", "")),
@@ -607,13 +534,14 @@ def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_cat
             names = tuple(reading["location"][key] for key in ("country", "city", "region", "place")) if "location" in reading else None
             assert names == place, (name, command)
         record = places.get(photos[name]["id"])
-        assert (tuple(record[key] for key in ("country", "city", "region", "place")) if record and record["city"] else None) == place, name
+        kept = None if name == "lone.jpg" else place
+        assert (tuple(record[key] for key in ("country", "city", "region", "place")) if record and record["city"] else None) == kept, name
     indexed = backend.ok("index-photo-text", backend.selection([photos[name]["id"] for name in READINGS])).value("photoUpdate")
     texts = {record["rel"]: record.get("searchText") for record in indexed["photos"]}
     assert texts["cp1251.jpg"] == "Старая подпись агентства Москва зима Самара"
     assert texts["iptc-place.jpg"] == "Россия Самара Самарская обл. Набережная"
     assert texts["latin1.jpg"] == "Café crème Genève Zürich"
-    assert texts["lone.jpg"] == "Il Colosseo è chiuso Lisboa é linda à Nice"
+    assert texts["lone.jpg"] == "Il Colosseo chiuso Lisboa linda Nice"
     assert texts["legacy.png"] == "Прогулка по Москве Россия Самара"
     assert texts["long-keyword.jpg"] == LONG_KEYWORD
 
@@ -662,7 +590,7 @@ def test_a_write_that_changes_nothing_leaves_the_file_as_it_is_and_says_so(backe
     again = backend.ok("write-metadata", photo["id"], changes, read(backend, photo["id"])["revision"])
     assert again.catalog["message"] == "Файл «descriptions.jpg» уже содержит эти метаданные и не изменён."
     assert os.stat(folder / "descriptions.jpg").st_mtime_ns == stamp
-    assert dict(listings(folder)["descriptions.jpg"])["XMP-dc:Subject"] == "пакет"
+    assert dict(listings(folder, LEGACY_SETS)["descriptions.jpg"])["XMP-dc:Subject"] == "пакет"
 
 
 def test_the_quick_and_the_full_reading_give_the_summary_the_same_values(backend, tmp_path, other_programs_files):

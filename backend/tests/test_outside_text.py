@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import time
+import zlib
 
 import pytest
 from PIL import Image
@@ -127,6 +128,24 @@ def deep_gif(folder, packet):
 DEEP = "XMP-данные файла вложены слишком глубоко (уровней: 5003), их разбор занял бы минуты"
 
 
+def broad_xmp(properties):
+    """A shallow packet of as many different properties, each a word: 3.7 MB for 150 000."""
+    return nested_xmp(2, BESIDE + "".join(f"<dc:p{index}>v</dc:p{index}>" for index in range(properties)))
+
+
+def iptc_bomb(folder, packet):
+    """A PNG whose IPTC, an ImageMagick raw profile of 200 MB, is compressed to 200 KB (beside a
+    shallow packet that is read)."""
+    path = deep_png("XML:com.adobe.xmp", b"iTXt")(folder, packet)
+    compressor = zlib.compressobj(1)
+    digits = compressor.compress(b"\niptc\n104857600\n") + b"".join(compressor.compress(b"1c" * (1 << 20)) for _ in range(100))
+    body = b"Raw profile type iptc\0\0" + digits + compressor.flush()
+    data = path.read_bytes()
+    at = data.index(b"IDAT") - 4
+    path.write_bytes(data[:at] + len(body).to_bytes(4, "big") + b"zTXt" + body + zlib.crc32(b"zTXt" + body).to_bytes(4, "big") + data[at:])
+    return path
+
+
 def not_well_formed(fault):
     """A packet nested 5 000 deep after a fault that stops an XML parser, and not exiftool."""
     return lambda: nested_xmp(5000, BESIDE + fault)
@@ -142,7 +161,8 @@ def stray_piece(packet):
     return [(0, packet[:200]), (5, b"<<<<&&&&"), (200, packet[200:])]
 
 
-# Each way XMP can reach exiftool: the file, the packet it carries, and whether the photo is editable.
+# Each way XMP (and IPTC) can reach exiftool: the file, the packet it carries, the refusal, and whether
+# the photo is editable.
 HOSTILE_XMP = {
     "deep packet": (deep_jpeg(with_xmp), lambda: nested_xmp(5000, BESIDE), DEEP, True),
     "deep extended XMP": (deep_jpeg(with_extended_xmp), lambda: nested_xmp(5000, BESIDE), DEEP, True),
@@ -162,6 +182,10 @@ HOSTILE_XMP = {
     "PNG packet after the pixels": (deep_png("XML:com.adobe.xmp", b"iTXt", after_pixels=True),
                                     lambda: nested_xmp(5000, BESIDE), DEEP, True),
     "GIF extension": (deep_gif, lambda: nested_xmp(5000, BESIDE), DEEP, False),
+    "broad extended XMP": (deep_jpeg(with_extended_xmp), lambda: broad_xmp(150_000),
+                           "в XMP-данных файла слишком много разных свойств (150003), их разбор занял бы минуты", True),
+    "PNG IPTC inflating to 200 MB": (iptc_bomb, lambda: nested_xmp(3, BESIDE),
+                                     "IPTC-данные файла слишком велики (больше 4.2 МБ), их разбор занял бы минуты", True),
 }
 
 

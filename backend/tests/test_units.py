@@ -359,9 +359,13 @@ def cp1252(text):
     ({CAPTION: [cp1251("Снято на Canon EOS в Москве")]}, {CAPTION: [("Снято на Canon EOS в Москве", True)]}),
     ({CAPTION: [cp1251("Прогулка по Москв") + b"e " + cp1251("летом")]}, {CAPTION: [("Прогулка по Москвe летом", True)]}),
     ({CAPTION: [cp1251("Прогулка по Москве") + b"\x98"]}, {CAPTION: [("Прогулка по Москве\x98", True)]}),
-    # Accented letters standing alone among Latin words.
+    # Accented letters standing alone among Latin words are words in CP1251 too ("и", "й", "а"): the
+    # block leans to CP1252 but does not tell, and each is read so, not known; beside a word that
+    # tells, they read as known.
     ({CAPTION: [cp1252("Il Colosseo è chiuso")], KEYWORDS: [cp1252("Lisboa é linda")], CITY: [cp1252("à Nice")]},
-     {CAPTION: [("Il Colosseo è chiuso", True)], KEYWORDS: [("Lisboa é linda", True)], CITY: [("à Nice", True)]}),
+     {CAPTION: [("Il Colosseo è chiuso", False)], KEYWORDS: [("Lisboa é linda", False)], CITY: [("à Nice", False)]}),
+    ({CAPTION: [cp1252("Il Colosseo è chiuso")], KEYWORDS: [cp1252("Lisboa é linda"), cp1252("Città")]},
+     {CAPTION: [("Il Colosseo è chiuso", True)], KEYWORDS: [("Lisboa é linda", True), ("Città", True)]}),
     ({CAPTION: [cp1252("L'été à Paris")]}, {CAPTION: [("L'été à Paris", True)]}),
     # An accented last letter is no UTF-8 cut in the middle of a character.
     ({CAPTION: [cp1252("Café")], CITY: [cp1252("Kraków")]}, {CAPTION: [("Café", True)], CITY: [("Kraków", True)]}),
@@ -376,11 +380,24 @@ def cp1252(text):
     # The record's version and the preview are no text.
     ({(2, 0): [b"\x00\x04"], (2, 202): [b"\xff\xd8\xff"], CAPTION: [b"ok"]}, {CAPTION: [("ok", True)]}),
 ], ids=["none", "ascii", "utf-8", "utf-8 cut", "cp1251", "cp1252", "cp1251 with latin words", "stray latin letter",
-        "undefined byte", "lone accents", "accents between letters", "accented last letter", "sets per text", "unknown", "declared utf-8",
+        "undefined byte", "lone accents", "lone accents beside a word that tells", "accents between letters", "accented last letter", "sets per text", "unknown", "declared utf-8",
         "declared latin", "no text"])
 def test_each_iptc_text_is_read_in_the_set_its_own_words_tell(found, expected):
     texts = read_texts(found)
     assert {key: [(text.text, text.known) for text in values] for key, values in texts.items()} == expected
+
+
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "legacy_texts.json"), encoding="utf-8") as table:
+    LEGACY_TEXTS = json.load(table)["cases"]
+
+
+@pytest.mark.parametrize("case", LEGACY_TEXTS, ids=[f"{case['set']} {case['text']}{' in a block' if case.get('block') else ''}"
+                                                   for case in LEGACY_TEXTS])
+def test_a_short_legacy_text_reads_as_written_or_stays_uncertain_never_misread(case):
+    """A caption read beside the block's other texts (as keywords)."""
+    found = {CAPTION: [case["text"].encode(case["set"])], KEYWORDS: [text.encode(codec) for text, codec in case.get("block", [])]}
+    caption = read_texts(found)[CAPTION][0]
+    assert (caption.text if caption.known else None) == (case["text"] if case["reads"] else None), case.get("why")
 
 
 def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():

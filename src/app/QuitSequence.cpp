@@ -1,5 +1,6 @@
 #include "app/QuitSequence.h"
 
+#include "store/BackendCommand.h"
 #include "store/Store.h"
 
 QuitSequence::QuitSequence(TimerSource &timers, QObject *parent) : QObject(parent), m_timers(timers) {}
@@ -30,8 +31,8 @@ void QuitSequence::advance()
         state.processRunning = m_store->process() != nullptr;
         state.recycling = m_store->recycling();
         state.copyingPhotos = m_store->copyingPhotos();
-        state.finishingTrashPlan =
-            state.processRunning && m_store->runningCommand() == QStringLiteral("photo-trash-finish");
+        state.runningCommandFinishesFirst =
+            state.processRunning && BackendCommand({m_store->runningCommand()}).row().finishedBeforeQuit;
     }
     switch (nextQuitStep(state)) {
     case QuitStep::waitForFiles:

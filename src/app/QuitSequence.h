@@ -8,10 +8,10 @@
 
 class Store;
 
-// What quitting waits for. Files being moved to the Trash or copied out are never cut off, nor is the
-// command that drops the moved photos' records (stopped, it would leave records of files already in
-// the Trash); any other running backend command is asked to stop, as the stop control does; then the
-// program ends.
+// What quitting waits for. Files being moved to the Trash or copied out are never cut off, nor is a
+// command whose row says it is finished before quitting (the one that drops the moved photos'
+// records: stopped, it would leave records of files already in the Trash); any other running backend
+// command is asked to stop, as the stop control does; then the program ends.
 enum class QuitStep
 {
     quit,
@@ -24,12 +24,12 @@ struct QuitState
     bool processRunning = false;
     bool recycling = false;
     bool copyingPhotos = false;
-    bool finishingTrashPlan = false;
+    bool runningCommandFinishesFirst = false;
 };
 
 inline QuitStep nextQuitStep(const QuitState &state)
 {
-    if (state.recycling || state.copyingPhotos || state.finishingTrashPlan)
+    if (state.recycling || state.copyingPhotos || state.runningCommandFinishesFirst)
         return QuitStep::waitForFiles;
     if (state.processRunning)
         return QuitStep::stopCommand;

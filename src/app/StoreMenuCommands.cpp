@@ -1,18 +1,19 @@
 #include "app/StoreMenuCommands.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/KestrelaNotifications.h"
 
 void StoreMenuCommands::undoLast() const
 {
     if (m_store)
-        m_store->run({QStringLiteral("undo")}, false);
+        m_store->run({Command::undo}, false);
 }
 
 void StoreMenuCommands::sync() const
 {
     if (m_store)
-        m_store->run({QStringLiteral("sync-files")}, false);
+        m_store->run({Command::syncFiles}, false);
 }
 
 void StoreMenuCommands::addFolders() const

@@ -5,6 +5,8 @@
 #include "kit/PlainLabel.h"
 #include "kit/SheetCloseLock.h"
 #include "map/ShootingPlaceEditor.h"
+#include "model/UncertainTexts.h"
+#include "store/BackendProtocol.h"
 #include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 
@@ -95,7 +97,7 @@ FileMetadataView::FileMetadataView(Store &store, const QString &photoID, QDialog
 
     connect(m_reread, &QPushButton::clicked, this, [this] {
         if (!m_store.busy())
-            m_store.run({QStringLiteral("metadata"), m_photoID});
+            m_store.run({Command::metadata, m_photoID});
     });
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (!m_store.busy() && m_sheet)
@@ -135,6 +137,10 @@ void FileMetadataView::addFilePage()
     scrolledColumn->setContentsMargins(0, 0, 8, 0);
     scrolledColumn->setSpacing(14);
     addEditors(*scrolledColumn, scrolled);
+    // Outside the editors, which a file that cannot be edited disables: it explains what is shown.
+    m_uncertainNote = plainPixelLabel(QString(), scrolled, 14, QFont::Normal, true);
+    m_uncertainNote->setObjectName(QStringLiteral("uncertainTexts"));
+    scrolledColumn->addWidget(m_uncertainNote);
     addNamesSection(*scrolledColumn, scrolled);
     scrolledColumn->addStretch(1);
     scroll->setWidget(scrolled);
@@ -293,8 +299,10 @@ void FileMetadataView::refresh()
         const FileMetadata &metadata = *m_state.metadata;
         m_fileName->setText(m_state.fileName);
         m_path->setText(metadata.path);
-        m_description->setCurrent(metadata.description.value_or(QString()));
-        m_keywords->setCurrent(metadata.keywords.join(QStringLiteral(", ")));
+        m_description->setCurrent(UncertainTexts::description(metadata));
+        m_keywords->setCurrent(UncertainTexts::keywords(metadata));
+        m_uncertainNote->setText(UncertainTexts::note(metadata));
+        m_uncertainNote->setVisible(!m_uncertainNote->text().isEmpty());
         m_names->setText(m_state.writtenNames.join(QStringLiteral(", ")));
         m_namesSection->setVisible(!m_state.writtenNames.isEmpty());
         m_note->setText(m_state.note);
@@ -326,7 +334,7 @@ void FileMetadataView::save()
         return;
     // The change travels in a file: a long description would not fit in one argument.
     if (const std::optional<QString> selection = m_store.selectionArgument(changes.json())) {
-        const QString command = QStringLiteral("write-metadata");
+        const QString command = Command::writeMetadata;
         m_saveStatus->sent(command);
         m_store.run({command, m_photoID, *selection, *m_state.metadata->revision});
     }

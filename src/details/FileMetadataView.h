@@ -43,6 +43,8 @@ public:
     MetadataTextField *keywordsField() const { return m_keywords; }
     QLabel *stateText() const { return m_stateText; }
     QLabel *noteText() const { return m_note; }
+    // What the texts marked as of an unknown character set mean; hidden where there are none.
+    QLabel *uncertainNote() const { return m_uncertainNote; }
     QLabel *writtenNames() const { return m_names; }
 
     void save();
@@ -83,6 +85,7 @@ private:
     ShootingPlaceEditor *m_place;
     MetadataTextField *m_description;
     MetadataTextField *m_keywords;
+    QLabel *m_uncertainNote;
     QWidget *m_namesSection;
     QLabel *m_names;
     QLabel *m_note;

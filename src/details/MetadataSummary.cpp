@@ -2,6 +2,7 @@
 
 #include "model/DerivedPlaceNames.h"
 #include "model/JoinedTexts.h"
+#include "model/UncertainTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -164,11 +165,12 @@ QList<MetadataSummaryRow> MetadataSummary::rows(const FileMetadata &metadata, co
     const QString parameters = shootingParameters(tags);
     if (!parameters.isEmpty())
         rows.append({QStringLiteral("Параметры съёмки"), parameters});
-    rows.append({QStringLiteral("Место съёмки"), DerivedPlaceNames::placeTitle(metadata)});
+    rows.append({QStringLiteral("Место съёмки"),
+                 UncertainTexts::placeTitle(metadata, DerivedPlaceNames::placeTitle(metadata))});
     rows.append({QStringLiteral("ПО"), tags.tag(softwareKeys)});
     rows.append({QStringLiteral("Автор"), tags.tag(authorKeys)});
-    rows.append({QStringLiteral("Описание"), metadata.description.value_or(QString())});
-    rows.append({QStringLiteral("Ключевые слова"), metadata.keywords.join(QStringLiteral(", "))});
+    rows.append({QStringLiteral("Описание"), UncertainTexts::description(metadata)});
+    rows.append({QStringLiteral("Ключевые слова"), UncertainTexts::keywords(metadata)});
     return rows;
 }
 

@@ -13,6 +13,7 @@
 #include "kit/Thumb.h"
 #include "kit/WindowPlacement.h"
 #include "model/CatalogIndex.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -257,7 +258,7 @@ void PhotoInspector::addFaces(QVBoxLayout &column)
     ignore->setEnabled(m_content.ignoreUnknownEnabled);
     connect(ignore, &QPushButton::clicked, this, [this] {
         if (m_content.photo && m_content.ignoreUnknownEnabled)
-            m_store.run({QStringLiteral("ignore-unknown-photo"), m_content.photo->id});
+            m_store.run({Command::ignoreUnknownPhoto, m_content.photo->id});
     });
     faces->addWidget(ignore);
     if (m_content.drawingHint)
@@ -356,7 +357,7 @@ void PhotoInspector::addMetadata(QVBoxLayout &column)
     reread->setEnabled(m_content.rereadEnabled);
     connect(reread, &QPushButton::clicked, this, [this] {
         if (m_content.photo && m_content.rereadEnabled)
-            m_store.run({QStringLiteral("metadata"), m_content.photo->id});
+            m_store.run({Command::metadata, m_content.photo->id});
     });
     section->addWidget(reread);
     column.addLayout(section);
@@ -375,7 +376,7 @@ void PhotoInspector::openEditor()
         return;
     const QString photoID = m_content.photo->id;
     if (m_content.editReadsFirst)
-        m_store.run({QStringLiteral("metadata"), photoID});
+        m_store.run({Command::metadata, photoID});
     if (m_editorSheet)
         return;
     m_editorSheet = SheetWindow::make(window(), QStringLiteral("Сведения и метаданные"));

@@ -2,11 +2,12 @@
 
 #include "model/DuplicateJson.h"
 #include "model/JsonWriter.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 void DuplicateFinderCommands::load() const
 {
-    m_store.run({QStringLiteral("duplicates-load")});
+    m_store.run({Command::duplicatesLoad});
 }
 
 void DuplicateFinderCommands::scan(const QString &level,
@@ -15,9 +16,9 @@ void DuplicateFinderCommands::scan(const QString &level,
     if (scope) {
         JsonWriter json;
         encodeJson(json, *scope);
-        m_store.runSelection(QStringLiteral("duplicates-scan"), json.data(), {level});
+        m_store.runSelection(Command::duplicatesScan, json.data(), {level});
     } else {
-        m_store.run({QStringLiteral("duplicates-scan"), level});
+        m_store.run({Command::duplicatesScan, level});
     }
 }
 
@@ -27,5 +28,5 @@ void DuplicateFinderCommands::validate(const QList<DuplicateMember> &files) cons
     ids.reserve(files.size());
     for (const DuplicateMember &member : files)
         ids.append(member.id);
-    m_store.runIDs(QStringLiteral("duplicates-validate"), ids);
+    m_store.runIDs(Command::duplicatesValidate, ids);
 }

@@ -5,6 +5,7 @@
 #include "files/SheetText.h"
 #include "kit/DesignFont.h"
 #include "kit/ElidedLineLabel.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -70,7 +71,7 @@ void ArchivedRootsSheet::rebuild()
         restore->setAutoDefault(false);
         connect(restore, &QPushButton::clicked, this, [this, id = root.id] {
             if (!m_store.busy())
-                m_store.run({QStringLiteral("restore-root"), id});
+                m_store.run({Command::restoreRoot, id});
         });
         auto *purge = new QPushButton(QStringLiteral("Удалить из каталога и миниатюры…"), row);
         purge->setAutoDefault(false);

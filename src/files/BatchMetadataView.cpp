@@ -7,6 +7,8 @@
 #include "kit/SheetCloseLock.h"
 #include "kit/StoreErrorAlert.h"
 #include "map/ShootingPlaceEditor.h"
+#include "model/UncertainTexts.h"
+#include "store/BackendProtocol.h"
 #include "store/OwnCommandStatus.h"
 #include "store/Store.h"
 
@@ -87,7 +89,7 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
 
     if (BatchMetadataForm::readsFile(m_draft)) {
         m_store.setMetadata(std::nullopt);
-        m_store.run({QStringLiteral("metadata"), m_draft.photos.first().id});
+        m_store.run({Command::metadata, m_draft.photos.first().id});
     }
     m_seenToken = readToken(m_store);
     showEntries();
@@ -113,6 +115,11 @@ void BatchMetadataView::addTitle(QVBoxLayout &column)
         m_fileName = SheetText::label(SheetText::lastComponent(m_draft.photos.first().rel), 17, this);
         m_fileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column.addWidget(m_fileName);
+        // Shown once the photo's reading finds texts of an unknown character set in it.
+        m_uncertainNote = SheetText::label(QString(), 13, this, QFont::Normal, SheetText::Tone::secondary);
+        m_uncertainNote->setObjectName(QStringLiteral("uncertainTexts"));
+        m_uncertainNote->hide();
+        column.addWidget(m_uncertainNote);
     }
 }
 
@@ -301,6 +308,13 @@ void BatchMetadataView::refresh()
     m_status->setText(m_saveStatus->shown() ? m_saveStatus->text() : m_store.status());
     m_close->setEnabled(!busy);
     m_save->setEnabled(m_form.canSave(busy));
+    if (m_uncertainNote) {
+        const std::optional<FileMetadata> &metadata = m_store.metadata();
+        if (metadata && metadata->photoID == m_draft.photos.first().id) {
+            m_uncertainNote->setText(UncertainTexts::note(*metadata));
+            m_uncertainNote->setVisible(!m_uncertainNote->text().isEmpty());
+        }
+    }
 }
 
 void BatchMetadataView::showProgress()
@@ -339,7 +353,7 @@ void BatchMetadataView::save()
         ids.append(photo.id);
     // The change travels in a file of its own: a long description would not fit in one argument.
     if (const std::optional<QString> changes = m_store.selectionArgument(outcome.changes.json())) {
-        const QString command = QStringLiteral("photo-batch-metadata");
+        const QString command = Command::photoBatchMetadata;
         m_saveStatus->sent(command);
         m_store.photoCommand(command, ids, {*changes});
     }

@@ -47,6 +47,7 @@ public:
     MetadataTextField *keywordsField() const { return m_keywords; }
     QLabel *countLabel() const { return m_count; }
     QLabel *fileNameLabel() const { return m_fileName; }
+    QLabel *uncertainNote() const { return m_uncertainNote; }
     QScrollArea *fields() const { return m_fields; }
     QProgressBar *progressBar() const { return m_progress; }
     // Stops the running command: the sheet covers the main window's status bar and its stop.
@@ -84,6 +85,7 @@ private:
 
     QLabel *m_count;
     QLabel *m_fileName = nullptr;
+    QLabel *m_uncertainNote = nullptr;
     QScrollArea *m_fields;
     QComboBox *m_dateMode;
     QWidget *m_dateBox;

@@ -4,6 +4,7 @@
 #include "files/SheetText.h"
 #include "kit/DesignFont.h"
 #include "kit/SheetWindow.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -57,9 +58,9 @@ void CatalogPurgeSheet::purge()
     if (m_store.busy())
         return;
     if (m_request.rootID)
-        m_store.run({QStringLiteral("purge-root"), *m_request.rootID});
+        m_store.run({Command::purgeRoot, *m_request.rootID});
     else
-        m_store.runIDs(QStringLiteral("purge-missing"), m_request.photoIDs);
+        m_store.runIDs(Command::purgeMissing, m_request.photoIDs);
     m_sheet.accept();
 }
 

@@ -3,6 +3,7 @@
 #include "files/SheetLayout.h"
 #include "files/SheetText.h"
 #include "kit/DesignFont.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -70,6 +71,6 @@ void DeletePhotosSheet::confirm()
     QStringList ids;
     for (const Photo &photo : std::as_const(m_draft.photos))
         ids.append(photo.id);
-    store.photoCommand(QStringLiteral("photo-trash-prepare"), ids);
+    store.photoCommand(Command::photoTrashPrepare, ids);
     m_sheet.accept();
 }

@@ -6,6 +6,7 @@
 #include "files/SheetText.h"
 #include "kit/DesignFont.h"
 #include "kit/Thumb.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QCheckBox>
@@ -90,7 +91,7 @@ MissingFilesSheet::MissingFilesSheet(Store &store, QDialog &sheet) : QWidget(&sh
     m_checkNow = button(QStringLiteral("Проверить сейчас"), this);
     connect(m_checkNow, &QPushButton::clicked, this, [this] {
         if (!m_store.busy() && !m_store.syncing())
-            m_store.run({QStringLiteral("sync-files")});
+            m_store.run({Command::syncFiles});
     });
     bottom->addWidget(m_checkNow);
     bottom->addStretch(1);
@@ -177,13 +178,13 @@ void MissingFilesSheet::rebuild()
                 controls.acknowledge = button(QStringLiteral("Вернуть напоминание"), row);
                 connect(controls.acknowledge, &QPushButton::clicked, this, [this, id] {
                     if (!m_store.busy())
-                        m_store.run({QStringLiteral("unacknowledge-missing"), id});
+                        m_store.run({Command::unacknowledgeMissing, id});
                 });
             } else {
                 controls.acknowledge = button(QStringLiteral("Удалён. Не напоминать"), row);
                 connect(controls.acknowledge, &QPushButton::clicked, this, [this, id] {
                     if (!m_store.busy())
-                        m_store.run({QStringLiteral("acknowledge-missing"), id});
+                        m_store.run({Command::acknowledgeMissing, id});
                 });
             }
             actions->addWidget(controls.acknowledge, 0, Qt::AlignRight);
@@ -262,8 +263,7 @@ void MissingFilesSheet::acknowledgeSelected()
 {
     if (m_selected.isEmpty() || m_store.busy())
         return;
-    m_store.runIDs(QStringLiteral("acknowledge-missing-many"),
-                   QStringList(m_selected.cbegin(), m_selected.cend()));
+    m_store.runIDs(Command::acknowledgeMissingMany, QStringList(m_selected.cbegin(), m_selected.cend()));
     clearSelection();
 }
 

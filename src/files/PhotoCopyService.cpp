@@ -1,5 +1,7 @@
 #include "files/PhotoCopyService.h"
 
+#include "store/BackendProtocol.h"
+#include "store/LogCategories.h"
 #include "store/Store.h"
 
 #include <QMetaObject>
@@ -33,6 +35,7 @@ void PhotoCopyService::copyPhotos(const QList<Photo> &photos)
             : std::nullopt;
     if (!folder || folder->isEmpty())
         return;
+    qCDebug(filesLog) << "copying" << photos.size() << "originals out";
     m_progress = std::make_shared<CopyCancellation>();
     m_store.setCopyingPhotos(true);
     m_store.setRecycling(true);
@@ -96,6 +99,10 @@ PhotoCopy::Conflict PhotoCopyService::askOnMainThread(const QString &existing)
 void PhotoCopyService::end(const PhotoCopyRun::Summary &summary)
 {
     m_worker.join();
+    qCDebug(filesLog).noquote() << "copy out ended:" << summary.copied << "copied," << summary.skipped
+                                << "skipped," << summary.failed << "failed"
+                                << (summary.cancelled ? "(stopped)" : "")
+                                << summary.errors.join(QStringLiteral("; "));
     m_progress.reset();
     m_store.setCopyingPhotos(false);
     m_store.setRecycling(false);
@@ -104,7 +111,7 @@ void PhotoCopyService::end(const PhotoCopyRun::Summary &summary)
     // The undo history ends first: its start would put "Обработка…" over the summary, and it sends
     // no status of its own.
     if (summary.copied > 0)
-        m_store.run({QStringLiteral("clear-undo")});
+        m_store.run({Command::clearUndo});
     // A result like a command's: what the store runs next waits while it is read.
     m_store.statusHold().show(summary.status(), StatusHold::Kind::result, false);
     if (!summary.errors.isEmpty())

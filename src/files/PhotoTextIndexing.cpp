@@ -1,5 +1,6 @@
 #include "files/PhotoTextIndexing.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 namespace PhotoTextIndexing {
@@ -26,7 +27,7 @@ void run(Store &store, const std::function<bool(const QString &, const QString &
     ids.reserve(photos.size());
     for (const Photo &photo : photos)
         ids.append(photo.id);
-    store.photoCommand(QStringLiteral("index-photo-text"), ids);
+    store.photoCommand(Command::indexPhotoText, ids);
 }
 
 } // namespace PhotoTextIndexing

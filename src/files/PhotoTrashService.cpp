@@ -1,5 +1,7 @@
 #include "files/PhotoTrashService.h"
 
+#include "store/BackendProtocol.h"
+#include "store/LogCategories.h"
 #include "store/Store.h"
 
 #include <QMetaObject>
@@ -21,6 +23,7 @@ void PhotoTrashService::recyclePhotos(const PhotoTrashPlan &plan)
 {
     // Two workers would move files under each other's receipts.
     if (running()) {
+        qCDebug(filesLog).noquote() << "trash plan" << plan.token << "waits for the one being carried out";
         m_waiting.append(plan);
         return;
     }
@@ -29,6 +32,8 @@ void PhotoTrashService::recyclePhotos(const PhotoTrashPlan &plan)
 
 void PhotoTrashService::start(const PhotoTrashPlan &plan)
 {
+    qCDebug(filesLog).noquote() << "trash plan" << plan.token << "starts:" << plan.items.size() << "photos,"
+                                << plan.completed.size() << "already moved";
     m_store.setRecycling(true);
     m_store.setBusy(true);
     m_store.setProgressFraction(0.0);
@@ -55,10 +60,12 @@ void PhotoTrashService::start(const PhotoTrashPlan &plan)
 void PhotoTrashService::end(const QString &token, const QStringList &errors)
 {
     m_worker.join();
+    qCDebug(filesLog).noquote() << "trash plan" << token << "carried out," << errors.size() << "failures"
+                                << errors.join(QStringLiteral("; "));
     // The finishing command goes first (the store lets it through while files are moving), so that
     // nothing watching `recycling` finds the store idle between the move and the command that drops
     // the moved photos' records: quitting there would leave them.
-    m_store.run({QStringLiteral("photo-trash-finish"), token});
+    m_store.run({Command::photoTrashFinish, token});
     m_store.setRecycling(false);
     if (!errors.isEmpty())
         m_store.setError(errors.join(QLatin1Char('\n')));

@@ -5,6 +5,7 @@
 #include "kit/ClassicPalette.h"
 #include "kit/DesignFont.h"
 #include "kit/SheetButtonRow.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -98,7 +99,7 @@ void RenamePhotoSheet::save()
         return;
     case RenamePhotoRules::SaveDecision::Kind::send:
         m_saving = true;
-        m_store.run({QStringLiteral("rename-photo"), m_photo.id, m_name->text()});
+        m_store.run({Command::renamePhoto, m_photo.id, m_name->text()});
         return;
     }
 }

@@ -1,6 +1,7 @@
 #include "grid/PhotoActionRules.h"
 
 #include "model/CatalogIndex.h"
+#include "store/BackendProtocol.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ PhotoActionEffect effect(PhotoActionEffect::Kind kind, QList<Photo> photos = {})
 PhotoActionEffect rotation(const QStringList &ids, const QString &direction)
 {
     PhotoActionEffect result = effect(PhotoActionEffect::Kind::photoCommand);
-    result.command = QStringLiteral("photo-rotate");
+    result.command = Command::photoRotate;
     result.ids = ids;
     result.arguments = {direction};
     return result;

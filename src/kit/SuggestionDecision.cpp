@@ -1,6 +1,7 @@
 #include "kit/SuggestionDecision.h"
 
 #include "kit/PlainLabel.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QHBoxLayout>
@@ -83,8 +84,8 @@ void SuggestionDecision::answer(bool accept)
     const std::optional<Proposal> proposal = openProposal(m_store, m_faceID);
     if (!proposal || m_store.busy() || m_store.pendingDecisionIDs().contains(proposal->faceID))
         return;
-    m_store.run({accept ? QStringLiteral("accept-suggestion") : QStringLiteral("reject-suggestion"),
-                 proposal->faceID, proposal->personID});
+    m_store.run({accept ? Command::acceptSuggestion : Command::rejectSuggestion, proposal->faceID,
+                 proposal->personID});
 }
 
 void SuggestionDecision::paintEvent(QPaintEvent *)

@@ -33,6 +33,7 @@ constexpr auto fileMetadataFields = std::tuple{
     field("derivedLocation", &FileMetadata::derivedLocation),
     field("derivedSettlement", &FileMetadata::derivedSettlement),
     field("cutShort", &FileMetadata::cutShort),
+    field("uncertainTexts", &FileMetadata::uncertainTexts),
 };
 
 constexpr auto decisionUpdateFields = std::tuple{

@@ -40,4 +40,7 @@ struct FileMetadata
     std::optional<NamedSettlement> derivedSettlement = {};
     // The file ends before its picture does (a copy cut short): what it lacks shows grey.
     std::optional<bool> cutShort = {};
+    // Texts of the file's IPTC whose legacy character set the reading could not tell, as shown
+    // (see UncertainTexts).
+    std::optional<QList<QString>> uncertainTexts = {};
 };

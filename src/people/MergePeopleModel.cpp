@@ -4,6 +4,7 @@
 #include "model/LocalizedCollator.h"
 #include "model/PeopleGrouping.h"
 #include "model/PhotoTextSearch.h"
+#include "store/BackendProtocol.h"
 
 #include <functional>
 
@@ -125,7 +126,7 @@ std::optional<QStringList> MergePeopleModel::merge(bool busy)
     for (const Person &person : chosen)
         m_sent.append(person.id);
     m_merging = true;
-    return QStringList{QStringLiteral("merge-people"), jsonTextOfStrings(m_sent), m_name};
+    return QStringList{Command::mergePeople, jsonTextOfStrings(m_sent), m_name};
 }
 
 std::optional<QString> MergePeopleModel::survivor(const QList<Person> &catalogPeople) const

@@ -4,6 +4,7 @@
 #include "kit/SheetButtonRow.h"
 #include "kit/StoreErrorAlert.h"
 #include "people/CardText.h"
+#include "store/BackendProtocol.h"
 #include "store/Images.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
@@ -128,7 +129,7 @@ MergePeopleSheet::MergePeopleSheet(MainWindowController &window, QDialog &sheet)
     m_peopleCount = store.data().people.size();
     m_name->setText(m_model.name());
     store.setBackupPolicy(std::nullopt);
-    store.run({QStringLiteral("backup-policy")});
+    store.run({Command::backupPolicy});
     rebuildList();
     m_errorAlert = new StoreErrorAlert(store, sheet, QStringLiteral("Не удалось объединить группы"));
     errorChanged();

@@ -1,6 +1,7 @@
 #include "people/PeopleDecisions.h"
 
 #include "people/FaceCardRules.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -74,17 +75,17 @@ void PeopleDecisions::setPortrait(const Person &person, const Face &face)
 {
     if (busy() || person.name.isEmpty() || face.confirmed != 1)
         return;
-    m_window.store().run({QStringLiteral("set-portrait"), person.id, face.id});
+    m_window.store().run({Command::setPortrait, person.id, face.id});
 }
 
 void PeopleDecisions::acceptSuggestion(const Face &face)
 {
-    answerSuggestion(QStringLiteral("accept-suggestion"), face);
+    answerSuggestion(Command::acceptSuggestion, face);
 }
 
 void PeopleDecisions::rejectSuggestion(const Face &face)
 {
-    answerSuggestion(QStringLiteral("reject-suggestion"), face);
+    answerSuggestion(Command::rejectSuggestion, face);
 }
 
 void PeopleDecisions::answerSuggestion(const QString &command, const Face &face)
@@ -101,25 +102,25 @@ void PeopleDecisions::answerSuggestion(const QString &command, const Face &face)
 void PeopleDecisions::notPerson(const QString &faceID)
 {
     if (!busy())
-        m_window.store().run({QStringLiteral("not-person"), faceID});
+        m_window.store().run({Command::notPerson, faceID});
 }
 
 void PeopleDecisions::ignoreFace(const QString &faceID)
 {
     if (!busy())
-        m_window.store().run({QStringLiteral("ignore"), faceID});
+        m_window.store().run({Command::ignore, faceID});
 }
 
 void PeopleDecisions::ignoreGroup(const QString &personID)
 {
     if (!busy())
-        m_window.store().run({QStringLiteral("ignore-group"), personID});
+        m_window.store().run({Command::ignoreGroup, personID});
 }
 
 void PeopleDecisions::unignore(const QString &faceID)
 {
     if (!busy())
-        m_window.store().run({QStringLiteral("unignore"), faceID});
+        m_window.store().run({Command::unignore, faceID});
 }
 
 void PeopleDecisions::toggleTick(const QString &faceID)
@@ -137,14 +138,14 @@ void PeopleDecisions::assign(const QString &faceID, const QString &name)
 {
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty())
-        m_window.store().run({QStringLiteral("assign"), faceID, trimmed});
+        m_window.store().run({Command::assign, faceID, trimmed});
 }
 
 void PeopleDecisions::assignSingle(const QString &personID, const QString &faceID, const QString &name)
 {
     const QString trimmed = name.trimmed();
     if (!busy() && !trimmed.isEmpty())
-        m_window.store().run({QStringLiteral("assign-single"), personID, faceID, trimmed});
+        m_window.store().run({Command::assignSingle, personID, faceID, trimmed});
 }
 
 void PeopleDecisions::openPerson(const Person &person)

@@ -2,6 +2,7 @@
 
 #include "kit/SheetButtonRow.h"
 #include "people/CardText.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -53,6 +54,6 @@ void RenamePersonSheet::save()
     Store &store = m_window.store();
     if (!canSave(m_name->text(), store.busy()))
         return;
-    store.run({QStringLiteral("rename-person"), m_person.id, m_name->text().trimmed()});
+    store.run({Command::renamePerson, m_person.id, m_name->text().trimmed()});
     m_sheet.accept();
 }

@@ -5,6 +5,7 @@
 #include "map/ShootingMap.h"
 #include "places/PlaceChoice.h"
 #include "platform/SettingsSuite.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QDialog>
@@ -102,7 +103,7 @@ ShootingPlacesView::ShootingPlacesView(Store &store, QList<Photo> photos, Settin
         QStringList ids;
         for (const Photo &photo : m_photos)
             ids.append(photo.id);
-        m_readPlaces = m_store.runIDs(QStringLiteral("index-places"), ids) || m_readPlaces;
+        m_readPlaces = m_store.runIDs(Command::indexPlaces, ids) || m_readPlaces;
         refreshControls();
     });
     connect(&store, &Store::dataChanged, this, &ShootingPlacesView::refreshPlaces);

@@ -1,5 +1,6 @@
 #include "sidebar/AlbumEditorModel.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 AlbumEditorModel::AlbumEditorModel(AlbumDraft draft)
@@ -56,6 +57,6 @@ bool AlbumEditorModel::save(Store &store)
     }
     const auto [id, name] =
         m_destination.target(albums(store.data()), m_draft.album ? m_draft.album->id : QString(), m_name);
-    store.runIDs(QStringLiteral("save-album"), m_draft.photoIDs, {id, name});
+    store.runIDs(Command::saveAlbum, m_draft.photoIDs, {id, name});
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "model/IdSet.h"
 #include "model/JsonWriter.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 FolderGroupEditorModel::FolderGroupEditorModel(FolderGroupDraft draft)
@@ -52,7 +53,7 @@ bool FolderGroupEditorModel::save(Store &store) const
 {
     if (!saveEnabled(store))
         return false;
-    store.run({QStringLiteral("save-root-group"), m_draft.groupID.value_or(QString()), m_name,
+    store.run({Command::saveRootGroup, m_draft.groupID.value_or(QString()), m_name,
                jsonTextOfStrings(visibleSelection(store.data()))});
     return true;
 }

@@ -5,6 +5,7 @@
 #include "model/IdSet.h"
 #include "sidebar/FolderGroupCollapse.h"
 #include "sidebar/SidebarCatalogRows.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/CatalogPurgeRequest.h"
 #include "window/ContentView.h"
@@ -112,7 +113,7 @@ QList<ContextMenuEntry> FolderSection::folderActions(const Root &root) const
     entries.append(ContextMenuEntry::command(
         QStringLiteral("Проверить новые фотографии"),
         [store, root] {
-            store->run({QStringLiteral("scan-new"), root.path});
+            store->run({Command::scanNew, root.path});
         },
         idle && root.online));
 
@@ -121,7 +122,7 @@ QList<ContextMenuEntry> FolderSection::folderActions(const Root &root) const
         if (IdSet::of(group.roots).contains(root.id))
             continue;
         addToGroup.submenu.append(ContextMenuEntry::command(group.name, [store, root, group] {
-            store->run({QStringLiteral("add-root-to-group"), root.id, group.id});
+            store->run({Command::addRootToGroup, root.id, group.id});
         }));
     }
     addToGroup.enabled = idle && !addToGroup.submenu.isEmpty();
@@ -170,7 +171,7 @@ QList<ContextMenuEntry> FolderSection::groupActions(const FolderGroup &group) co
         ContextMenuEntry::command(
             QStringLiteral("Расформировать группу"),
             [store, group] {
-                store->run({QStringLiteral("delete-root-group"), group.id});
+                store->run({Command::deleteRootGroup, group.id});
             },
             !m_store.busy()),
     };
@@ -183,5 +184,5 @@ void FolderSection::relink(const Root &root) const
     const auto chosen = m_services.chooseFolder(QStringLiteral("Выбери прежнюю папку в новом расположении"),
                                                 QStringLiteral("Открыть"));
     if (chosen && !chosen->isEmpty())
-        m_store.run({QStringLiteral("relink"), root.id, *chosen});
+        m_store.run({Command::relink, root.id, *chosen});
 }

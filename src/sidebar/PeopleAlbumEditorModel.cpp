@@ -1,5 +1,6 @@
 #include "sidebar/PeopleAlbumEditorModel.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 PeopleAlbumEditorModel::PeopleAlbumEditorModel(PeopleAlbumDraft draft) : m_draft(std::move(draft))
@@ -59,8 +60,7 @@ bool PeopleAlbumEditorModel::save(Store &store)
     }
     const auto [id, name] =
         m_destination.target(albums(store.data()), m_draft.album ? m_draft.album->id : QString(), m_name);
-    const QString command =
-        m_draft.album ? QStringLiteral("replace-people-album") : QStringLiteral("save-people-album");
+    const QString command = m_draft.album ? Command::replacePeopleAlbum : Command::savePeopleAlbum;
     store.runIDs(command, QStringList(m_selected.cbegin(), m_selected.cend()), {id, name});
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "model/RecordJson.h"
 #include "storage/StorageFormat.h"
+#include "store/BackendProtocol.h"
 
 #include <QDir>
 #include <algorithm>
@@ -72,7 +73,7 @@ bool BackupPolicyRules::saveEnabled(const StoragePolicy &edited, const StoragePo
 
 QStringList BackupPolicyRules::saveCommand(const StoragePolicy &edited)
 {
-    return {QStringLiteral("storage-policy"), QString::fromUtf8(encodedJson(edited))};
+    return {Command::storagePolicy, QString::fromUtf8(encodedJson(edited))};
 }
 
 QString BackupPolicyRules::locationNote(const QString &catalogFolder, const QString &home)

@@ -3,6 +3,7 @@
 #include "storage/BackupPolicyRules.h"
 #include "storage/ManualBackupRules.h"
 #include "storage/StorageCleanup.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 namespace {
@@ -35,7 +36,7 @@ void StorageWindowModel::shown()
     m_seenToken = tokenOf(report());
     if (m_seenPolicy)
         m_policy = *m_seenPolicy;
-    m_store.run({QStringLiteral("storage-info")});
+    m_store.run({Command::storageInfo});
 }
 
 void StorageWindowModel::reportChanged()
@@ -76,13 +77,13 @@ bool StorageWindowModel::saveEnabled() const
 void StorageWindowModel::refresh()
 {
     m_userCommandSent = true;
-    m_store.run({QStringLiteral("storage-info")});
+    m_store.run({Command::storageInfo});
 }
 
 void StorageWindowModel::optimize()
 {
     m_userCommandSent = true;
-    m_store.run({QStringLiteral("storage-optimize")});
+    m_store.run({Command::storageOptimize});
 }
 
 void StorageWindowModel::savePolicy()
@@ -161,9 +162,9 @@ void StorageWindowModel::forgetManual()
 {
     if (m_selectedManual.isEmpty())
         return;
-    m_userCommandSent = m_store.runIDs(QStringLiteral("forget-manual-backups"),
-                                       ManualBackupRules::forgetIDs(m_selectedManual)) ||
-                        m_userCommandSent;
+    m_userCommandSent =
+        m_store.runIDs(Command::forgetManualBackups, ManualBackupRules::forgetIDs(m_selectedManual)) ||
+        m_userCommandSent;
     m_selectedManual.clear();
 }
 
@@ -172,6 +173,6 @@ void StorageWindowModel::registerBackup()
     m_store.folder(ManualBackupRules::panelTitle(), QStringLiteral("Открыть"), QString(),
                    [this](const QString &folder) {
                        m_userCommandSent = true;
-                       m_store.run({QStringLiteral("register-backup"), folder});
+                       m_store.run({Command::registerBackup, folder});
                    });
 }

@@ -1,5 +1,6 @@
 #include "storage/SyncSettingsModel.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "store/SyncPreferences.h"
 
@@ -55,7 +56,7 @@ std::optional<double> SyncSettingsModel::progress() const
 void SyncSettingsModel::exportAnnotations()
 {
     m_sentCommand = true;
-    m_store.run({QStringLiteral("annotations-export")});
+    m_store.run({Command::annotationsExport});
 }
 
 void SyncSettingsModel::restoreAnnotations(const QString &folder)
@@ -63,7 +64,7 @@ void SyncSettingsModel::restoreAnnotations(const QString &folder)
     if (folder.isEmpty())
         return;
     m_sentCommand = true;
-    m_store.run({QStringLiteral("annotations-restore"), folder});
+    m_store.run({Command::annotationsRestore, folder});
 }
 
 void SyncSettingsModel::chooseRestore()
@@ -75,7 +76,7 @@ void SyncSettingsModel::chooseRestore()
 void SyncSettingsModel::syncNow()
 {
     m_sentCommand = true;
-    m_store.run({QStringLiteral("sync-files")});
+    m_store.run({Command::syncFiles});
 }
 
 void SyncSettingsModel::stop()

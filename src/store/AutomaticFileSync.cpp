@@ -1,6 +1,7 @@
 #include "store/AutomaticFileSync.h"
 
 #include "store/BackendCommand.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@ namespace {
 
 QStringList automaticSync()
 {
-    return {QStringLiteral("sync-files"), QStringLiteral("auto")};
+    return {Command::syncFiles, QStringLiteral("auto")};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -8,9 +9,9 @@
 #include <span>
 
 // What the store knows of one backend command by its name: plain values, one row per command the
-// store treats apart from the rest (BackendCommand.cpp) and one row every other command shares. The
-// queue, its rules, the launch, the decoder, the applier and the automatic checks read these facts;
-// none of them tests a command's name.
+// application sends (BackendCommand.cpp, each named in BackendProtocol.h) and one row that a name
+// without a row of its own gets. The queue, its rules, the launch, the decoder, the applier, the
+// automatic checks and the quit read these facts; none of them tests a command's name.
 struct BackendCommandRow
 {
     enum class FollowUp
@@ -46,7 +47,7 @@ struct BackendCommandRow
     };
     Q_DECLARE_FLAGS(StoreFlags, StoreFlag)
 
-    QStringView name;
+    QLatin1StringView name;
     // Runs without holding the window busy; its failure shows on the status line after
     // `failurePrefix` instead of in an alert.
     bool background = false;
@@ -66,6 +67,8 @@ struct BackendCommandRow
     bool flushesAnnotations = false;
     // Runs while the application moves photo files; every other command waits for that.
     bool runsWhileRecycling = false;
+    // Records photo files the application moved: quitting waits for its end instead of stopping it.
+    bool finishedBeforeQuit = false;
 
     // The status line at its start; when empty, a foreground command shows "Обработка…" and a
     // background one leaves the line alone.

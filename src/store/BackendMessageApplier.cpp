@@ -4,7 +4,9 @@
 #include "model/DuplicateGroupsInCatalog.h"
 #include "store/AutomaticFileSync.h"
 #include "store/BackendCommand.h"
+#include "store/BackendProtocol.h"
 #include "store/CatalogChanges.h"
+#include "store/LogCategories.h"
 #include "store/SelectionCommands.h"
 #include "store/StorageTrashGuard.h"
 #include "store/Store.h"
@@ -99,6 +101,8 @@ void BackendMessageApplier::operator()(const ErrorMessage &error)
 
 void BackendMessageApplier::operator()(const MetadataMessage &metadata)
 {
+    qCDebug(metadataLog).noquote() << "reading of photo" << metadata.metadata.photoID << "answered by"
+                                   << m_command.arguments.value(0);
     m_store.setMetadata(metadata.metadata);
     m_store.setRunningCommandReadMetadata(true);
     showStatus(QStringLiteral("Метаданные прочитаны из исходного файла"));
@@ -107,6 +111,7 @@ void BackendMessageApplier::operator()(const MetadataMessage &metadata)
 void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &unavailable)
 {
     const std::optional<FileMetadata> &shown = m_store.metadata();
+    qCDebug(metadataLog).noquote() << "no reading of photo" << unavailable.photoID;
     if (shown && CanonicalText::equal(shown->photoID, unavailable.photoID))
         m_store.setMetadata(std::nullopt);
     showStatus(QStringLiteral("Сведения об оригинале недоступны."));
@@ -207,7 +212,7 @@ void BackendMessageApplier::operator()(const StorageTrashReadyMessage &ready)
                     return;
                 if (!problems.isEmpty())
                     store->setError(problems.join(QLatin1Char('\n')));
-                store->run({QStringLiteral("storage-info")});
+                store->run({Command::storageInfo});
             },
             Qt::QueuedConnection);
     });
@@ -229,13 +234,16 @@ void BackendMessageApplier::operator()(const PhotoUpdateMessage &message)
     const QString photoID = m_store.metadata()->photoID;
     const auto isShownPhoto = [&](const QString &id) { return CanonicalText::equal(id, photoID); };
     if (std::any_of(update.removedPhotos.cbegin(), update.removedPhotos.cend(), isShownPhoto)) {
+        qCDebug(metadataLog).noquote() << "reading of photo" << photoID << "dropped: the photo was removed";
         m_store.setMetadata(std::nullopt);
         return;
     }
     const bool updated = std::any_of(update.photos.cbegin(), update.photos.cend(),
                                      [&](const Photo &photo) { return isShownPhoto(photo.id); });
-    if (updated)
-        m_store.run({QStringLiteral("metadata"), photoID});
+    if (updated) {
+        qCDebug(metadataLog).noquote() << "photo" << photoID << "updated: its file is read again";
+        m_store.run({Command::metadata, photoID});
+    }
 }
 
 void BackendMessageApplier::operator()(const CatalogMessage &message)
@@ -245,6 +253,9 @@ void BackendMessageApplier::operator()(const CatalogMessage &message)
     const std::optional<Photo> readFile = shownReadingsPhoto();
     m_store.acceptCatalog(message.catalog, message.index);
     m_store.setCatalogState(message.state);
+    qCDebug(storeLog).noquote() << "catalog of" << m_command.arguments.value(0)
+                                << "swapped in:" << message.catalog.photos.size() << "photos,"
+                                << message.changedImagePaths.size() << "pictures to draw again";
     showCatalogStatus(message.catalog.message);
     followChangedFile(readFile);
 }
@@ -263,6 +274,8 @@ void BackendMessageApplier::followChangedFile(const std::optional<Photo> &before
         return;
     const Photo *now = m_store.index().photos.find(before->id);
     if (!now) {
+        qCDebug(metadataLog).noquote()
+            << "reading of photo" << before->id << "dropped: the photo left the catalog";
         m_store.setMetadata(std::nullopt);
         return;
     }
@@ -271,13 +284,16 @@ void BackendMessageApplier::followChangedFile(const std::optional<Photo> &before
     if (!fileChanged || m_store.runningCommandReadMetadata() || m_command.background)
         return;
     // What was read is of the file as it was: nothing is shown of it while the file is read again.
+    qCDebug(metadataLog).noquote() << "file of photo" << before->id << "changed: it is read again";
     m_store.setMetadata(std::nullopt);
-    m_store.run({QStringLiteral("metadata"), before->id});
+    m_store.run({Command::metadata, before->id});
 }
 
 void BackendMessageApplier::operator()(const CatalogUnchangedMessage &message)
 {
     m_store.acceptUnchangedCatalog();
+    qCDebug(storeLog).noquote() << "catalog of" << m_command.arguments.value(0)
+                                << "unchanged: the one on show stays";
     showCatalogStatus(message.message);
 }
 

@@ -1,6 +1,7 @@
 #include "store/BackendReader.h"
 
 #include "platform/SystemErrorText.h"
+#include "store/LogCategories.h"
 #include "store/LongAnswers.h"
 #include "store/MessageDecoder.h"
 #include "store/PerformanceTrace.h"
@@ -78,12 +79,16 @@ void BackendReader::launch()
     m_process->setProgram(m_launch.program);
     m_process->setArguments(m_launch.arguments);
     m_process->setProcessEnvironment(m_launch.environment);
+    qCDebug(backendLog).noquote() << "starting" << m_command.arguments.value(0) << "with"
+                                  << m_command.arguments.size() - 1 << "arguments"
+                                  << (m_launch.utilityPriority ? "at utility priority" : "");
     if (m_launch.utilityPriority) {
         // Runs in the child between fork and exec; setpriority is async-signal-safe.
         m_process->setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, 10); });
     }
     connect(m_process, &QProcess::started, this, [this] {
         m_handle->m_pid = m_process->processId();
+        qCDebug(backendLog) << "process" << m_handle->m_pid << "started";
         PerformanceTrace::record(QStringLiteral("backend-started"));
         post(m_delivery.launched);
     });
@@ -105,8 +110,10 @@ void BackendReader::launch()
 
 void BackendReader::terminateProcess()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning)
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        qCDebug(backendLog) << "asking process" << m_process->processId() << "to stop";
         m_process->terminate();
+    }
 }
 
 void BackendReader::readAvailable()
@@ -143,6 +150,10 @@ void BackendReader::processFinished(int exitCode, QProcess::ExitStatus status)
     end.exitStatus = exitCode;
     end.killedBySignal = status == QProcess::CrashExit;
     end.outputTail = m_decoder->outputTail();
+    qCDebug(backendLog).noquote() << "process" << m_handle->m_pid
+                                  << (end.killedBySignal ? "killed by signal" : "exited with status")
+                                  << exitCode << (end.answered ? "after its answer" : "without an answer")
+                                  << (end.reportedError ? "after an error" : "");
     m_handle->m_running = false;
     post([ended = m_delivery.ended, end = std::move(end)] { ended(end); });
     finish();
@@ -159,6 +170,7 @@ void BackendReader::failedToStart()
     const QString reason = ::access(program.constData(), X_OK) != 0
                                ? systemErrorText(errno)
                                : QStringLiteral("Программа не запускается.");
+    qCDebug(backendLog).noquote() << "could not start" << m_process->program() << "-" << reason;
     post([failed = m_delivery.launchFailed, reason] { failed(reason); });
     finish();
 }

@@ -1,5 +1,6 @@
 #include "store/PanelCommands.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ void PanelCommands::add()
          QStringLiteral(
              "Можно выбрать несколько папок с помощью Ctrl или Shift. Они будут обработаны по очереди.")});
     if (!folders.isEmpty())
-        m_store.runIDs(QStringLiteral("scan-folders"), folders);
+        m_store.runIDs(Command::scanFolders, folders);
 }
 
 void PanelCommands::backup()
@@ -30,7 +31,7 @@ void PanelCommands::backup()
              "Выбери папку на компьютере или внешнем диске. Копия подойдёт для восстановления и переноса на "
              "другой компьютер.")});
     if (folder)
-        m_store.run({QStringLiteral("save-backup"), QDir(*folder).filePath(backupName(m_setup.now()))});
+        m_store.run({Command::saveBackup, QDir(*folder).filePath(backupName(m_setup.now()))});
 }
 
 void PanelCommands::locate(const Photo &photo)
@@ -42,7 +43,7 @@ void PanelCommands::locate(const Photo &photo)
                                          {},
                                          QFileInfo(photo.path).absolutePath()});
     if (file)
-        m_store.run({QStringLiteral("link-photo"), photo.id, *file});
+        m_store.run({Command::linkPhoto, photo.id, *file});
 }
 
 void PanelCommands::folder(const QString &title, const QString &prompt, const QString &message,

@@ -1,6 +1,7 @@
 #include "store/SelectionCommands.h"
 
 #include "model/JsonWriter.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 SelectionCommands::SelectionCommands(Store &store, const QString &folder) : m_store(store), m_files(folder) {}
@@ -48,5 +49,5 @@ bool SelectionCommands::cleanUpStorage(const StorageInfo &report, const QStringL
     if (sent.isEmpty())
         return false;
     m_storageCleanups[report.token].unite(paths);
-    return runIDs(QStringLiteral("storage-trash"), sent, {report.token});
+    return runIDs(Command::storageTrash, sent, {report.token});
 }

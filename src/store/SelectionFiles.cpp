@@ -1,6 +1,7 @@
 #include "store/SelectionFiles.h"
 
 #include "platform/SystemErrorText.h"
+#include "store/BackendProtocol.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -54,7 +55,7 @@ SelectionFiles::Written SelectionFiles::write(const QByteArray &json) const
     const QString folder = preparedFolder(&result.error);
     if (folder.isEmpty())
         return result;
-    const QString name = QStringLiteral("vantory-selection-") +
+    const QString name = QString(SelectionFile::prefix) +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".json");
     const QString path = QDir(folder).absoluteFilePath(name);

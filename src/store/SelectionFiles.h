@@ -19,7 +19,7 @@ public:
         QString error;
     };
 
-    // Writes `json` atomically to a new "vantory-selection-<UUID>.json".
+    // Writes `json` atomically to a new file: `SelectionFile::prefix`, an upper-case UUID, ".json".
     Written write(const QByteArray &json) const;
 
     static QString defaultFolder();

@@ -1,6 +1,7 @@
 #include "store/Store.h"
 
 #include "store/BackendMessageApplier.h"
+#include "store/BackendProtocol.h"
 
 Store::Store(StoreSetup setup, QObject *parent)
     : StoreState(parent), m_setup(std::move(setup).completed()), m_schedules(*this, m_setup),
@@ -21,7 +22,7 @@ void Store::startup()
         return;
     m_started = true;
     m_automaticSync.start();
-    run({QStringLiteral("list")});
+    run({Command::list});
 }
 
 void Store::applyMessage(const BackendMessage &message, const CommandContext &command)

@@ -3,13 +3,37 @@
 #include "store/AutomaticFileSync.h"
 #include "store/BackendCommand.h"
 #include "store/BackendLaunch.h"
+#include "store/BackendProtocol.h"
 #include "store/BackendReader.h"
 #include "store/CommandQueueRules.h"
 #include "store/FileSyncYield.h"
+#include "store/LogCategories.h"
 #include "store/Store.h"
 #include "store/StoreSchedules.h"
 
 #include <utility>
+
+namespace {
+
+const char *placementText(CommandQueueDecision::Placement placement)
+{
+    using Placement = CommandQueueDecision::Placement;
+    switch (placement) {
+    case Placement::start:
+        return "starts";
+    case Placement::hold:
+        return "waits while photo files move";
+    case Placement::enqueue:
+        return "waits in the queue";
+    case Placement::merge:
+        return "waits in place of the queued ones of its kind";
+    case Placement::drop:
+        return "is dropped";
+    }
+    return "";
+}
+
+} // namespace
 
 StoreCommandQueue::StoreCommandQueue(Store &store, const StoreSetup &setup, StoreSchedules &schedules,
                                      AutomaticFileSync &automaticSync, FileSyncYield &yield)
@@ -37,6 +61,8 @@ void StoreCommandQueue::run(const QStringList &arguments, bool fromQueue)
     };
     const CommandQueueDecision decision =
         CommandQueueRules::decide(BackendCommand(arguments), fromQueue, state);
+    qCDebug(storeLog).noquote() << "command" << arguments.value(0) << placementText(decision.placement)
+                                << (decision.terminateRunning ? "and the running one is stopped" : "");
 
     using Placement = CommandQueueDecision::Placement;
     if (decision.placement == Placement::start) {
@@ -150,6 +176,12 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
     const BackendCommand command(end.command.arguments);
     const BackendCommand::Row &row = command.row();
     const bool clean = !end.killedBySignal && end.exitStatus == 0;
+    qCDebug(storeLog).noquote() << "command" << command.name() << "ended"
+                                << (stoppedByStore       ? "stopped by the store"
+                                    : end.killedBySignal ? "killed by a signal"
+                                    : clean              ? "cleanly"
+                                                         : "with a failure")
+                                << (end.answered ? "with its answer" : "without an answer");
 
     if (!row.answeredText.isEmpty() && end.answered && clean)
         showStatus(command, row.answeredText.toString(), StatusHold::Kind::result);
@@ -161,7 +193,7 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
     if (!row.interruptedText.isEmpty() && end.killedBySignal) {
         if (!stoppedByStore && !m_store.error())
             reportFailure(end, false);
-        run({QStringLiteral("list"), row.interruptedText.toString()}, false);
+        run({Command::list, row.interruptedText.toString()}, false);
     } else if (!end.command.background && !end.answered && end.exitStatus != 0 && !m_store.error()) {
         reportFailure(end, stoppedByStore);
     } else if (end.command.background && !stoppedByStore && !end.answered && !end.reportedError &&
@@ -197,7 +229,7 @@ void StoreCommandQueue::reportFailure(const CommandEnd &end, bool stoppedByStore
         m_store.setStatus(QStringLiteral("Сканирование остановлено. Уже обработанные снимки сохранены."));
         // Loading the catalog again after a stopped "list" would only repeat what was stopped.
         if (BackendCommand(end.command.arguments).row().listedAgainWhenStopped)
-            run({QStringLiteral("list")}, false);
+            run({Command::list}, false);
         return;
     }
     if (!end.outputTail.isEmpty())
@@ -218,7 +250,7 @@ void StoreCommandQueue::runDeferred()
         return;
     }
     if (m_automaticSync.takeDue(!m_store.data().roots.isEmpty()))
-        run({QStringLiteral("sync-files"), QStringLiteral("auto")}, false);
+        run({Command::syncFiles, QStringLiteral("auto")}, false);
     else
         m_schedules.scheduleSuggestions();
 }

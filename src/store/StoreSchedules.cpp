@@ -1,5 +1,6 @@
 #include "store/StoreSchedules.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QThreadPool>
@@ -27,7 +28,7 @@ void StoreSchedules::flushAnnotationsWhenDue()
     m_annotationTimer.reset();
     if (m_setup.syncPreferences->portableAnnotations() && m_annotationsPending && !m_store.process() &&
         !m_store.recycling())
-        m_store.run({QStringLiteral("annotations-flush")});
+        m_store.run({Command::annotationsFlush});
 }
 
 void StoreSchedules::scheduleSuggestions()
@@ -46,7 +47,7 @@ void StoreSchedules::refreshSuggestionsWhenDue()
         return;
     m_suggestionsRefreshOnIdle = false;
     m_suggestionsNeedRefresh = false;
-    m_store.run({QStringLiteral("refresh-suggestions"), QStringLiteral("auto")});
+    m_store.run({Command::refreshSuggestions, QStringLiteral("auto")});
 }
 
 void StoreSchedules::finishPersonReview()

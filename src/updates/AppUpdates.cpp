@@ -1,7 +1,29 @@
 #include "updates/AppUpdates.h"
 
 #include "platform/BundleManifest.h"
+#include "store/LogCategories.h"
 #include "updates/UpdateOffers.h"
+
+namespace {
+
+const char *refusal(UpdateFeedError error)
+{
+    switch (error) {
+    case UpdateFeedError::tooLong:
+        return "its body is too long";
+    case UpdateFeedError::malformed:
+        return "it is not the JSON expected";
+    case UpdateFeedError::untrusted:
+        return "its signature does not verify or it is not acceptable";
+    case UpdateFeedError::badServerResponse:
+        return "the server did not answer with it";
+    case UpdateFeedError::transport:
+        return "the request failed";
+    }
+    return "";
+}
+
+} // namespace
 
 std::optional<AppUpdates::Channel> AppUpdates::channelOf(const BundleManifest &manifest)
 {
@@ -81,6 +103,8 @@ void AppUpdates::check(bool manual)
     if (m_checking)
         return;
     m_checking = true;
+    qCDebug(updatesLog).noquote() << (manual ? "checking for an update (asked):" : "checking for an update:")
+                                  << m_channel->feed.toString();
     const UpdateVersion installed = m_channel->installed;
     m_services.fetch(*m_channel, [this, alive = m_alive, installed](UpdateFeedFetch::Outcome outcome) {
         if (*alive)
@@ -94,6 +118,8 @@ void AppUpdates::finish(const UpdateFeedFetch::Outcome &outcome, const UpdateVer
     m_manualRequest = false;
     m_checking = false;
     if (!outcome.release) {
+        qCDebug(updatesLog) << "no release record:" << refusal(outcome.error) << "- next check in"
+                            << retryAfterFailure.count() << "s";
         m_nextCheck = m_services.now() + retryAfterFailure;
         if (report)
             m_services.offers->alert(UpdateAlerts::failedTitle, UpdateAlerts::failedText);
@@ -102,15 +128,21 @@ void AppUpdates::finish(const UpdateFeedFetch::Outcome &outcome, const UpdateVer
     m_nextCheck = m_services.now() + recheckAfterSuccess;
     const UpdateRelease &release = *outcome.release;
     const std::optional<UpdateVersion> offered = UpdateVersion::parse(release.version, release.build);
-    if (offered && installed < *offered) {
+    const bool newer = offered && installed < *offered;
+    qCDebug(updatesLog).noquote() << "release" << release.version << release.build
+                                  << (newer ? "is newer than the installed one"
+                                            : "is no newer than the installed one");
+    if (newer) {
         if (report) {
             m_pending.reset();
             offer(release);
             return;
         }
         // An automatic check never offers the same release twice while the application runs.
-        if (m_offered == offered)
+        if (m_offered == offered) {
+            qCDebug(updatesLog) << "already offered while the application runs";
             return;
+        }
         m_pending = release;
         presentPending();
         return;

@@ -1,6 +1,7 @@
 #include "updates/UpdatePreparation.h"
 
 #include "platform/Sha256.h"
+#include "store/LogCategories.h"
 #include "updates/ApplicationFolderCheck.h"
 #include "updates/UpdateArchive.h"
 #include "updates/UpdateInstallHelper.h"
@@ -43,6 +44,7 @@ UpdatePreparation::UpdatePreparation(Request request, QObject *parent)
         const std::optional<UpdateInstallError> error = m_checks.result();
         if (error)
             return fail(describe(*error));
+        qCDebug(updatesLog).noquote() << "update verified and unpacked in" << m_staging;
         Q_EMIT finished({QDir(m_staging).filePath(UpdateInstallHelper::stagedName), {}});
     });
 }
@@ -69,6 +71,8 @@ void UpdatePreparation::start()
     if (!exchangeSupported(m_staging))
         return fail(describe(UpdateInstallError::location));
 
+    qCDebug(updatesLog).noquote() << "downloading" << m_request.installer.url.toString() << "into"
+                                  << m_staging;
     m_download = std::make_unique<UpdatePackageDownload>(
         m_request.installer.url, QDir(m_staging).filePath(packageName), m_request.installer.bytes,
         m_request.transport, m_request.access);
@@ -98,6 +102,7 @@ void UpdatePreparation::downloaded(std::optional<UpdateInstallError> error)
 
 void UpdatePreparation::fail(const QString &description)
 {
+    qCDebug(updatesLog).noquote() << "update not prepared:" << description;
     if (!m_staging.isEmpty())
         QDir(m_staging).removeRecursively();
     m_staging.clear();

@@ -6,6 +6,7 @@
 #include "kit/PlainLabel.h"
 #include "kit/SuggestionDecision.h"
 #include "model/CanonicalText.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QHBoxLayout>
@@ -68,18 +69,18 @@ bool FaceNameRules::save(const QString &name) const
 {
     if (!canSave(name))
         return false;
-    m_store.run({QStringLiteral("assign"), m_faceID, name.trimmed()});
+    m_store.run({Command::assign, m_faceID, name.trimmed()});
     return true;
 }
 
 void FaceNameRules::detach() const
 {
-    m_store.run({QStringLiteral("detach"), m_faceID});
+    m_store.run({Command::detach, m_faceID});
 }
 
 void FaceNameRules::toggleIgnored() const
 {
-    m_store.run({ignored() ? QStringLiteral("unignore") : QStringLiteral("ignore"), m_faceID});
+    m_store.run({ignored() ? Command::unignore : Command::ignore, m_faceID});
 }
 
 std::optional<QString> FaceNameRules::notPerson(bool &sent) const
@@ -90,14 +91,14 @@ std::optional<QString> FaceNameRules::notPerson(bool &sent) const
         return std::nullopt;
     if (found->confirmed == 1)
         return found->person;
-    m_store.run({QStringLiteral("not-person"), m_faceID});
+    m_store.run({Command::notPerson, m_faceID});
     sent = true;
     return std::nullopt;
 }
 
 void FaceNameRules::confirmNotPerson(const QString &person) const
 {
-    m_store.run({QStringLiteral("not-person"), m_faceID, person});
+    m_store.run({Command::notPerson, m_faceID, person});
 }
 
 FaceNameEditor::FaceNameEditor(Store &store, const QString &faceID, QWidget *parent)

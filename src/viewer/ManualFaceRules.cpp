@@ -1,6 +1,7 @@
 #include "viewer/ManualFaceRules.h"
 
 #include "model/JsonWriter.h"
+#include "store/BackendProtocol.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ std::optional<QStringList> ManualFaceRules::save(const QString &photoID, const Q
         if (!std::isfinite(value))
             return std::nullopt;
     m_inFlight = true;
-    return QStringList{QStringLiteral("add-face"), photoID, boxJson(box), name};
+    return QStringList{Command::addFace, photoID, boxJson(box), name};
 }
 
 std::optional<QString> ManualFaceRules::savedFaceChanged(const std::optional<QString> &id)

@@ -2,6 +2,7 @@
 
 #include "kit/PhotoKeyboard.h"
 #include "model/CanonicalText.h"
+#include "store/BackendProtocol.h"
 #include "store/Images.h"
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
@@ -376,8 +377,8 @@ void PhotoPreviewModel::answerSuggestion(const Face &face, bool accept)
 {
     if (!face.suggestedPerson || !canAnswer(face))
         return;
-    m_store.run({accept ? QStringLiteral("accept-suggestion") : QStringLiteral("reject-suggestion"), face.id,
-                 *face.suggestedPerson});
+    m_store.run(
+        {accept ? Command::acceptSuggestion : Command::rejectSuggestion, face.id, *face.suggestedPerson});
 }
 
 void PhotoPreviewModel::ignoreUnknownFaces()
@@ -385,7 +386,7 @@ void PhotoPreviewModel::ignoreUnknownFaces()
     if (busy() || drawingFace() || unknownCount() == 0)
         return;
     m_faces.unknownFacesIgnored();
-    m_store.run({QStringLiteral("ignore-unknown-photo"), photo().id});
+    m_store.run({Command::ignoreUnknownPhoto, photo().id});
     notify();
 }
 
@@ -430,7 +431,7 @@ void PhotoPreviewModel::openMetadata()
         return;
     m_store.setMetadata(std::nullopt);
     m_showMetadata = true;
-    m_store.run({QStringLiteral("metadata"), photo().id});
+    m_store.run({Command::metadata, photo().id});
     notify();
 }
 

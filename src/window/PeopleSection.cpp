@@ -4,6 +4,7 @@
 #include "model/JsonWriter.h"
 #include "model/PhotoTextSearch.h"
 #include "model/PlainTextOrder.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 #include "window/PhotosSection.h"
@@ -111,8 +112,7 @@ void PeopleSection::confirmGroup(const QString &personID) const
         if (m_view.excludedFaceIDs().contains(id))
             unticked.append(id);
     // The user's unticked faces stay when nothing could be sent.
-    if (m_store.runIDs(QStringLiteral("review"), owned,
-                       {personID, m_view.name(), jsonTextOfStrings(unticked)}))
+    if (m_store.runIDs(Command::review, owned, {personID, m_view.name(), jsonTextOfStrings(unticked)}))
         m_view.setExcludedFaceIDs({});
 }
 
@@ -124,7 +124,7 @@ void PeopleSection::rejectPending(const QString &personID) const
             pending.append(face.id);
     if (pending.isEmpty())
         return;
-    m_store.runIDs(QStringLiteral("reject-group-pending"), pending, {personID});
+    m_store.runIDs(Command::rejectGroupPending, pending, {personID});
     QSet<QString> excluded = m_view.excludedFaceIDs();
     for (const QString &id : std::as_const(pending))
         excluded.remove(id);

@@ -1,5 +1,6 @@
 #include "window/PersonMenu.h"
 
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 #include "window/PeopleSection.h"
@@ -24,7 +25,7 @@ QList<ContextMenuEntry> PersonMenu::entries(const Person &person) const
         Store *store = &m_store;
         entries.append(
             ContextMenuEntry::command(QStringLiteral("Убрать из альбома людей"), [store, person, album] {
-                store->runIDs(QStringLiteral("remove-people-album-members"), {person.id}, {*album});
+                store->runIDs(Command::removePeopleAlbumMembers, {person.id}, {*album});
             }));
     }
     entries.append(ContextMenuEntry::command(QStringLiteral("Переименовать…"),

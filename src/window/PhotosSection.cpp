@@ -3,6 +3,7 @@
 #include "model/CanonicalText.h"
 #include "model/DisplayedFileName.h"
 #include "model/PhotoListCache.h"
+#include "store/BackendProtocol.h"
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
@@ -220,7 +221,7 @@ void PhotosSection::readInspector() const
         return;
     }
     QObject::connect(&task, &QTimer::timeout, &m_view, [this, photoID = photo->id] {
-        m_store.run({QStringLiteral("metadata-preview"), photoID});
+        m_store.run({Command::metadataPreview, photoID});
     });
     task.start(inspectorReadDelayMs);
 }

@@ -1,6 +1,6 @@
 #include "window/ReactionEngine.h"
 
-#include <QtGlobal>
+#include "store/LogCategories.h"
 
 void ReactionEngine::start()
 {
@@ -25,7 +25,7 @@ void ReactionEngine::settle()
         for (const auto &reaction : m_reactions)
             reaction->runIfChanged();
         if (++rounds >= maximumRounds && m_again) {
-            qWarning("Kestrela: window reactions did not settle after %d rounds", rounds);
+            qCWarning(windowLog) << "window reactions did not settle after" << rounds << "rounds";
             break;
         }
     } while (m_again);

@@ -1,6 +1,7 @@
 #include "window/WindowCommands.h"
 
 #include "model/CanonicalText.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/AlbumDraft.h"
 #include "window/ContentView.h"
@@ -97,7 +98,7 @@ QList<GearMenuEntry> WindowCommands::gearEntries()
                                [this] { m_view.setShowStorage(true); }),
         GearMenuEntry::separator(),
         GearMenuEntry::command(QStringLiteral("Синхронизировать с файловым менеджером"),
-                               [this] { m_store.run({QStringLiteral("sync-files")}); }),
+                               [this] { m_store.run({Command::syncFiles}); }),
         GearMenuEntry::command(QStringLiteral("Связи с файлами…"),
                                [this] { m_view.setShowMissingFiles(true); }),
         GearMenuEntry::command(QStringLiteral("Убранные папки…"),
@@ -200,8 +201,7 @@ void WindowCommands::removeCheckedFromAlbum()
         return;
     const QSet<QString> &checked = m_view.checkedPhotos();
     ContentView::Change change(m_view);
-    m_store.runIDs(QStringLiteral("remove-album-photos"), QStringList(checked.cbegin(), checked.cend()),
-                   {*album});
+    m_store.runIDs(Command::removeAlbumPhotos, QStringList(checked.cbegin(), checked.cend()), {*album});
     m_view.setCheckedPhotos({});
 }
 
@@ -221,7 +221,7 @@ void WindowCommands::showSuggestions()
 void WindowCommands::checkChanges()
 {
     if (!m_store.busy() && !m_store.syncing())
-        m_store.run({QStringLiteral("sync-files")});
+        m_store.run({Command::syncFiles});
 }
 
 void WindowCommands::showMissingFiles()

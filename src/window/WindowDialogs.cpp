@@ -2,6 +2,7 @@
 
 #include "model/CanonicalText.h"
 #include "model/DisplayedFileName.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 #include "window/ContentView.h"
 
@@ -86,28 +87,28 @@ void WindowDialogs::confirm(Confirmation which)
     switch (which) {
     case Confirmation::deletePeopleAlbum:
         if (const auto album = m_view.deletePeopleAlbum()) {
-            m_store.run({QStringLiteral("delete-people-album"), album->id});
+            m_store.run({Command::deletePeopleAlbum, album->id});
             if (sameID(m_view.selectedPeopleAlbum(), album->id))
                 m_view.setSelectedPeopleAlbum(std::nullopt);
         }
         break;
     case Confirmation::deleteAlbum:
         if (const auto album = m_view.deleteAlbum()) {
-            m_store.run({QStringLiteral("delete-album"), album->id});
+            m_store.run({Command::deleteAlbum, album->id});
             if (sameID(m_view.selectedAlbum(), album->id))
                 m_view.setSelectedAlbum(std::nullopt);
         }
         break;
     case Confirmation::deletePerson:
         if (const auto person = m_view.deletePerson()) {
-            m_store.run({QStringLiteral("remove-person"), person->id});
+            m_store.run({Command::removePerson, person->id});
             if (sameID(m_view.selectedPerson(), person->id))
                 m_view.setSelectedPerson(std::nullopt);
         }
         break;
     case Confirmation::archiveRoot:
         if (const auto root = m_view.archiveRoot()) {
-            m_store.run({QStringLiteral("archive-root"), root->id});
+            m_store.run({Command::archiveRoot, root->id});
             if (sameID(m_view.selectedRoot(), root->id))
                 m_view.setSelectedRoot(std::nullopt);
             m_view.setSelectedPerson(std::nullopt);
@@ -170,7 +171,7 @@ WindowDialogs::Text WindowDialogs::restoreAlertText() const
 void WindowDialogs::confirmRestore()
 {
     if (const auto path = m_view.restorePath())
-        m_store.run({QStringLiteral("restore"), *path});
+        m_store.run({Command::restore, *path});
     dismissRestoreAlert();
 }
 

@@ -302,6 +302,53 @@ TEST_F(DetailsEndToEndTest, AdditionsInTheEditorKeepEveryTextOfTheFileOnceAndTou
     EXPECT_EQ(inspector.control(u"Автор"_s)->accessibleName(), u"Автор: Иван Петров"_s);
 }
 
+// A caption another program wrote in a legacy character set that no reading can tell, beside a keyword
+// that reads as written: the inspector and the editor show it as the file holds it, marked, with a
+// note; additions twice go to XMP without it, and the file's IPTC stays as it was.
+TEST_F(DetailsEndToEndTest, AnUncertainLegacyCaptionShowsMarkedAndAdditionsLeaveTheFilesIptcAsItWas)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    photoID = addPhotoOfAnotherProgram(u"латиница.jpg"_s,
+                                       {u"-charset"_s, u"iptc=cp1252"_s, u"-IPTC:Caption-Abstract=çà et là"_s,
+                                        u"-IPTC:Keywords=Zürich"_s, u"-XMP-dc:Creator=Иван Петров"_s});
+    ASSERT_FALSE(photoID.isEmpty());
+    const ExiftoolListing::Listing before = ExiftoolListing::of(otherPath);
+    PhotoInspector inspector(store(), {});
+    showPhoto(inspector);
+    FileMetadataView *view = openEditor(inspector);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->descriptionField()->currentLabel()->text(), u"çà et là (кодировка не определена)"_s);
+    EXPECT_EQ(view->keywordsField()->currentLabel()->text(), u"Zürich"_s);
+    EXPECT_TRUE(view->uncertainNote()->isVisibleTo(view));
+    EXPECT_TRUE(view->uncertainNote()->text().contains(u"«çà et là»"_s))
+        << view->uncertainNote()->text().toStdString();
+    inspector.editorSheet()->reject();
+    inspector.refreshNow();
+    ASSERT_TRUE(inspector.control(u"Описание"_s));
+    EXPECT_EQ(inspector.control(u"Описание"_s)->accessibleName(),
+              u"Описание: çà et là (кодировка не определена)"_s);
+
+    for (const auto &[keywords, description] :
+         {std::pair(u"пакет"_s, u"Добавка"_s), std::pair(u"пакет\nмост"_s, u"Ещё"_s)}) {
+        view = openEditor(inspector);
+        ASSERT_TRUE(view);
+        addText(view->keywordsField(), keywords);
+        addText(view->descriptionField(), description);
+        save(inspector, view);
+    }
+
+    const ExiftoolListing::Listing after = ExiftoolListing::of(otherPath);
+    EXPECT_EQ(ExiftoolListing::changedTags(before, after),
+              (QStringList{u"IFD0:ImageDescription"_s, u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
+    EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Subject"_s), u"Zürich, пакет, мост"_s);
+    EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Description"_s), u"Добавка.Ещё"_s);
+    view = openEditor(inspector);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->keywordsField()->currentLabel()->text(), u"Zürich, пакет, мост"_s);
+    EXPECT_TRUE(view->uncertainNote()->isVisibleTo(view)) << "the caption is still in the file";
+}
+
 // A photo with GPS alone: the inspector and the editor say its place was named from the point, and a
 // spot typed alone writes the spot and nothing else.
 TEST_F(DetailsEndToEndTest, ASpotAloneOnAPhotoWithGpsOnlyWritesNoPlaceNamesTheUserDidNotGive)

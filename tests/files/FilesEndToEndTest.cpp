@@ -462,6 +462,47 @@ TEST_F(FilesEndToEndTest, TheBatchEditorsAdditionsKeepEveryTextOfOtherProgramsOn
     EXPECT_EQ(ExiftoolListing::value(captionAfter, u"XMP-dc:Subject"_s), u"пакет, бета"_s);
 }
 
+// One photo whose IPTC keyword another program wrote in a legacy character set no reading can tell:
+// the batch editor says so, and its additions twice change only XMP and EXIF, never the keyword.
+TEST_F(FilesEndToEndTest, TheBatchEditorsAdditionsLeaveAnUncertainLegacyKeywordAsTheFileHoldsIt)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const QString folder = scratch(u"Чужие"_s);
+    const QString path = QDir(folder).filePath(u"буква.jpg"_s);
+    ASSERT_TRUE(writeJpeg(path) &&
+                ExiftoolListing::write(
+                    path, {u"-charset"_s, u"iptc=cp1252"_s, u"-IPTC:Keywords=à"_s, u"-IFD0:Artist=Автор"_s}));
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+    const ExiftoolListing::Listing before = ExiftoolListing::of(path);
+
+    for (const QString &description : {u"Добавка"_s, u"Ещё"_s}) {
+        QDialog dialog;
+        auto *sheet =
+            new BatchMetadataView(store(), BatchMetadataDraft{.photos = {*photo(u"буква.jpg"_s)}}, dialog);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(sheet->uncertainNote()->isVisibleTo(sheet));
+        EXPECT_TRUE(sheet->uncertainNote()->text().contains(u"«à»"_s))
+            << sheet->uncertainNote()->text().toStdString();
+        for (MetadataTextField *field : {sheet->keywordsField(), sheet->descriptionField()}) {
+            field->modeMenu()->setCurrentIndex(1);
+            Q_EMIT field->modeMenu()->activated(1);
+        }
+        sheet->keywordsField()->editor()->setPlainText(u"пакет"_s);
+        sheet->descriptionField()->editor()->setPlainText(description);
+        sheet->saveButton()->click();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(errorText(), "");
+    }
+
+    const ExiftoolListing::Listing after = ExiftoolListing::of(path);
+    EXPECT_EQ(ExiftoolListing::changedTags(before, after),
+              (QStringList{u"IFD0:ImageDescription"_s, u"XMP-dc:Description"_s, u"XMP-dc:Subject"_s}));
+    EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Subject"_s), u"пакет"_s);
+    EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Description"_s), u"Добавка.Ещё"_s);
+}
+
 TEST_F(FilesEndToEndTest, SelectedMissingFilesAreAcknowledgedTogetherAndOneReminderComesBack)
 {
     const QString one = photo(u"один.jpg"_s)->id;

@@ -135,11 +135,11 @@ const QList<RecordCase> &recordCases()
              shootingLocationSample + R"(,"exifLocation":)" + shootingLocationSample +
              R"(,"xmpLocation":{"country":"","city":"","region":"","place":"","approximate":false},"derivedLocation":)" +
              shootingLocationSample +
-             R"(,"derivedSettlement":{"name":"Казань","latitude":55.78874,"longitude":49.12214}})",
+             R"(,"derivedSettlement":{"name":"Казань","latitude":55.78874,"longitude":49.12214},"uncertainTexts":["çà et là"]})",
          {"photoID", "path", "names", "keywords", "regionNames"},
          {"shotDate", "description", "revision", "format", "readToken", "canEdit", "allTags", "fileSize",
           "fileModified", "fileCreated", "location", "exifLocation", "xmpLocation", "derivedLocation",
-          "derivedSettlement"}},
+          "derivedSettlement", "uncertainTexts"}},
         {"DecisionUpdate",
          reencodeAs<DecisionUpdate>,
          R"({"photoID":"p1","faces":[)" + faceSample +

@@ -173,7 +173,7 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
         names.insert(name);
         commands += {{name}, {name, "auto"}};
     }
-    commands += {{"undo"}, {"undo", "auto"}, {}};
+    commands += {{"no-such-command"}, {"no-such-command", "auto"}, {}};
 
     // A holder is a command name, or a name and "auto" where the fact needs that argument.
     struct Fact
@@ -215,6 +215,7 @@ TEST(BackendCommand, EachFactBelongsToItsCommandsOnly)
         {"counted progress", raises(StoreFlag::countedProgress), {"photo-batch-metadata"}},
         {"annotation flush", field(&Row::flushesAnnotations), {"annotations-flush"}},
         {"runs while recycling", field(&Row::runsWhileRecycling), {"photo-trash-finish"}},
+        {"finished before quit", field(&Row::finishedBeforeQuit), {"photo-trash-finish"}},
         {"quiet catalog answer", field(&Row::quietCatalogAnswer), {"scan-folders"}},
         {"checks thumbnails", field(&Row::checksThumbnails), {"list", "restore"}},
         {"not listed again when stopped",

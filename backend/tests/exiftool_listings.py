@@ -1,0 +1,94 @@
+"""Files as exiftool lists them (`exiftool -a -G1 -s`), for the tests that write metadata into files
+other programs wrote and compare every tag before and after."""
+
+import collections
+import json
+import os
+import re
+import subprocess
+
+EXIFTOOL = ["exiftool", "-charset", "utf8", "-charset", "iptc=utf8"]
+# What any write may change besides the tags it is about: the file's own size and dates, and the
+# digest, record versions and tool name exiftool keeps beside what it wrote (the IPTC record's version
+# goes with its last item), and where a TIFF's pixels now begin.
+BOOKKEEPING = {"System:FileSize", "System:FileModifyDate", "System:FileAccessDate", "System:FileInodeChangeDate",
+               "File:CurrentIPTCDigest", "Photoshop:IPTCDigest", "IPTC:ApplicationRecordVersion",
+               "IPTC:EnvelopeRecordVersion", "XMP-x:XMPToolkit", "IFD0:StripOffsets"}
+_LISTED = re.compile(r"\[([^\]]+)\]\s+(\S+)\s*: ?(.*)")
+UTF8 = {"IPTC:CodedCharacterSet": "UTF8"}
+
+
+def iptc_datasets(path):
+    """The file's IPTC datasets by (record, dataset), from the block exiftool finds (in any container)."""
+    block = subprocess.run(["exiftool", "-b", "-IPTC", str(path)], check=True, capture_output=True).stdout
+    found, offset = {}, 0
+    while offset + 5 <= len(block) and block[offset] == 0x1C:
+        length = int.from_bytes(block[offset + 3:offset + 5], "big")
+        found.setdefault((block[offset + 1], block[offset + 2]), []).append(block[offset + 5:offset + 5 + length])
+        offset += 5 + length
+    return found
+
+
+def listings(folder, legacy_sets, standard=False):
+    """Each file of the folder as `exiftool -a -G1 -s` lists it: (group:tag, value) pairs in its order.
+    IPTC declaring no set is read as its writer meant it (legacy_sets: exiftool's set by file name) or,
+    standard, as a reader that follows the standard reads it."""
+    names = sorted(os.listdir(folder))
+    groups = {(): names} if standard else {
+        ("-charset", f"iptc={charset}"): [name for name in names if legacy_sets.get(name, "utf8") == charset]
+        for charset in {"utf8", *legacy_sets.values()}}
+    files = {}
+    for options, chosen in groups.items():
+        if not chosen:
+            continue
+        output = subprocess.run(["exiftool", *options, "-a", "-G1", "-s", *(str(folder / name) for name in chosen)],
+                                check=True, capture_output=True, text=True).stdout
+        # exiftool heads each file's lines with its name only when it lists more than one.
+        pairs = files.setdefault(chosen[0], [])
+        for line in output.splitlines():
+            if line.startswith("======== "):
+                pairs = files.setdefault(os.path.basename(line[9:]), [])
+            elif match := _LISTED.fullmatch(line):
+                pairs.append((f"{match[1]}:{match[2]}", match[3]))
+    return files
+
+
+def changed_tags(before, after):
+    """The tags whose listed values differ, bookkeeping aside."""
+    was, now = collections.Counter(before), collections.Counter(after)
+    return {key for key, _ in (was - now) + (now - was)} - BOOKKEEPING
+
+
+def assert_changed_only(name, before, after, intended):
+    """The listing after a write differs from the one before in the intended tags alone, and they hold
+    the intended values (None: the tag is gone)."""
+    assert changed_tags(before, after) <= set(intended), name
+    values = dict(after)
+    assert {key: values.get(key) for key in intended} == intended, name
+
+
+def gps_tags(before):
+    return {key: None for key, _ in before if key.startswith(("GPS:", "Composite:GPS"))}
+
+
+def for_files(table, others=None):
+    """The expectation of a case: a table by file name, others for the files it does not name."""
+    return lambda name, before: table.get(name, others or {})
+
+
+def write_each(backend, photos, changes):
+    """Writes changes into every photo in one batch (its answer), or, for None, the spot each
+    photo's own editor sends (`spot_change`)."""
+    if changes is not None:
+        return backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in photos.values()]), json.dumps(changes))
+    for photo in photos.values():
+        reading = backend.ok("metadata", photo["id"]).value("metadata")
+        backend.ok("write-metadata", photo["id"], json.dumps(spot_change(reading)), reading["revision"])
+    return None
+
+
+def spot_change(reading):
+    """What an editor opened on the reading sends when the user types a spot alone: the file's own
+    place with the spot, without the names the reading guessed beside it."""
+    place = dict(reading.get("location") or {"country": "", "city": "", "region": "", "place": "", "approximate": False})
+    return {"location": {**place, "place": "Пристань"}}

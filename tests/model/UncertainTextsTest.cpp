@@ -1,0 +1,65 @@
+#include "model/UncertainTexts.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FileMetadata readingWith(std::optional<QList<QString>> uncertain)
+{
+    FileMetadata metadata;
+    metadata.description = u"çà et là"_s;
+    metadata.keywords = {u"Zürich"_s, u"à"_s, u"пакет"_s};
+    ShootingLocation place;
+    place.city = u"à Nice"_s;
+    place.country = u"Франция"_s;
+    metadata.location = place;
+    metadata.uncertainTexts = std::move(uncertain);
+    return metadata;
+}
+
+struct Shown
+{
+    const char *why;
+    std::optional<QList<QString>> uncertain;
+    QString description;
+    QString keywords;
+    QString place;
+    bool noted;
+};
+
+// What the editors and the inspector show of a reading's texts, by which of them it marks.
+TEST(UncertainTexts, MarksEachTextTheReadingCouldNotTellAndNothingElse)
+{
+    const QString mark = u" (кодировка не определена)"_s;
+    const Shown cases[] = {
+        {"a reading that marks nothing (an older backend sends no list)", std::nullopt, u"çà et là"_s,
+         u"Zürich, à, пакет"_s, u"Франция, à Nice"_s, false},
+        {"an empty list", QList<QString>{}, u"çà et là"_s, u"Zürich, à, пакет"_s, u"Франция, à Nice"_s,
+         false},
+        {"the description and one keyword", QList<QString>{u"çà et là"_s, u"à"_s}, u"çà et là"_s + mark,
+         u"Zürich, à"_s + mark + u", пакет"_s, u"Франция, à Nice"_s, true},
+        {"the city: the whole place is marked", QList<QString>{u"à Nice"_s}, u"çà et là"_s,
+         u"Zürich, à, пакет"_s, u"Франция, à Nice"_s + mark, true},
+        {"a text the file no longer shows", QList<QString>{u"ß"_s}, u"çà et là"_s, u"Zürich, à, пакет"_s,
+         u"Франция, à Nice"_s, true},
+    };
+    for (const Shown &shown : cases) {
+        SCOPED_TRACE(shown.why);
+        const FileMetadata metadata = readingWith(shown.uncertain);
+        EXPECT_EQ(UncertainTexts::description(metadata), shown.description);
+        EXPECT_EQ(UncertainTexts::keywords(metadata), shown.keywords);
+        EXPECT_EQ(UncertainTexts::placeTitle(metadata, metadata.location->title()), shown.place);
+        EXPECT_EQ(!UncertainTexts::note(metadata).isEmpty(), shown.noted);
+    }
+}
+
+TEST(UncertainTexts, TheNoteNamesEachTextAndSaysItStaysAsItIs)
+{
+    const QString note = UncertainTexts::note(readingWith(QList<QString>{u"çà et là"_s, u"à"_s}));
+    EXPECT_TRUE(note.contains(u"«çà et là», «à»"_s)) << note.toStdString();
+    EXPECT_TRUE(note.contains(u"останутся в файле без изменений"_s)) << note.toStdString();
+}
+
+} // namespace
