@@ -89,16 +89,20 @@ def loads(data, limit, numbers_out_of_range_as_text=False):
     return value
 
 
-def load_file(path, limit, numbers_out_of_range_as_text=False):
-    """The value of the JSON file at path (as loads reads it): a regular file only, so that a pipe or
-    a device in its place cannot stall the command, and never through a link. OSError when it cannot
-    be opened."""
+def plain_file_bytes(path, limit):
+    """Up to limit + 1 bytes of the file at path: a regular file only, so that a pipe or a device in
+    its place cannot stall the command, and never through a link. OSError when it cannot be opened,
+    JsonRefused when it is no regular file."""
     descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
     with os.fdopen(descriptor, "rb") as handle:
         if not stat.S_ISREG(os.fstat(descriptor).st_mode):
             raise JsonRefused("это не обычный файл")
-        data = handle.read(limit + 1)
-    return loads(data, limit, numbers_out_of_range_as_text)
+        return handle.read(limit + 1)
+
+
+def load_file(path, limit, numbers_out_of_range_as_text=False):
+    """The value of the JSON file at path (as loads reads it), read by plain_file_bytes."""
+    return loads(plain_file_bytes(path, limit), limit, numbers_out_of_range_as_text)
 
 
 def dumps(value, **options):

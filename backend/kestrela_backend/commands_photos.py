@@ -9,7 +9,7 @@ from .file_names import checked_file_name
 from .file_replacement import FileReplacements
 from .photo_import import PhotoImport, remove_thumbnail
 from .photo_renaming import rename_in_catalog
-from .photo_rotation import rotate_photos
+from .photo_rotation import rotate_photos, unsettled_turn
 
 
 def rename_photo(context):
@@ -119,12 +119,16 @@ def photo_rotate(context):
     if direction not in ("clockwise", "counterclockwise"):
         raise CommandError("Направление поворота должно быть «clockwise» или «counterclockwise».")
     clockwise = direction == "clockwise"
-    with FileReplacements(context.database) as replacements, context.database.transaction() as connection:
-        turned, errors, importer = rotate_photos(
-            context, connection, replacements, [photo_id for photo_id in ids if photo_id is not None], clockwise
-        )
-        if turned:
-            context.undo.push(connection, "поворот", {"kind": "rotate", "photos": turned, "clockwise": not clockwise})
+    replacements = FileReplacements(context.database)
+    try:
+        with replacements, context.database.transaction() as connection:
+            turned, errors, importer = rotate_photos(
+                context, connection, replacements, [photo_id for photo_id in ids if photo_id is not None], clockwise
+            )
+            if turned:
+                context.undo.push(connection, "поворот", {"kind": "rotate", "photos": turned, "clockwise": not clockwise})
+    except CommandError as error:
+        raise unsettled_turn(replacements, error) from error
     importer.drop_thumbnails()
     context.send_catalog(f"Повёрнуто фотографий: {len(turned)}.")
     if turned:

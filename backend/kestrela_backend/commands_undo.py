@@ -6,7 +6,7 @@ from .errors import CommandError
 from .file_replacement import FileReplacements
 from .photo_import import remove_thumbnail
 from .photo_renaming import rename_in_catalog
-from .photo_rotation import rotate_photos
+from .photo_rotation import rotate_photos, unsettled_turn
 from .undo_payloads import payload_fault
 
 
@@ -60,14 +60,18 @@ def undo(context):
         context.send_catalog("Нечего отменять.")
         return
     step_id, title, payload = step
+    replacements = FileReplacements(context.database)
     try:
-        with FileReplacements(context.database) as replacements, context.database.transaction() as connection:
+        with replacements, context.database.transaction() as connection:
             fault = getattr(payload, "reason", None) or payload_fault(payload)
             if fault:
                 raise CommandError(f"запись шага повреждена ({fault}).")
             after = UNDO_STEPS[payload["kind"]](context, connection, payload, replacements)
             context.undo.remove(connection, step_id)
     except CommandError as error:
+        if replacements.unsettled:
+            # The step stays: the files are turned back once their drive is, and it may be undone then.
+            raise unsettled_turn(replacements, error, f"Не удалось отменить {title}") from error
         with context.database.transaction() as connection:
             context.undo.remove(connection, step_id)
         context.output.emit({"undoTitle": context.undo.title()})

@@ -5,7 +5,8 @@ Each photo's original lives in a folder of its own under "originals/" of the cat
 photo's file name: a hard link where the catalog shares the photo's file system (every write replaces
 the photo's file by a new one, so the link keeps the old bytes without copying them), else a copy. It
 is kept once, before the first write, and never replaced by later ones; nothing removes it but the
-user's clean-up in the storage window, after which the next write keeps the file as it then is.
+user's clean-up in the storage window, after which the next write keeps the file as it then is, or
+the proof that the photo holds those very bytes again after a write the catalog did not record.
 
 The table kept_originals names each photo's folder, so that a photo whose original is kept is known
 after a restore of an older catalog too (a folder it does not name is never taken for another
@@ -24,7 +25,9 @@ import stat
 import struct
 import time
 
-from .catalog_paths import new_original_folder, original_folder_photo
+from . import bounded_json
+from .catalog_paths import new_original_folder, original_folder_photo, photo_file
+from .errors import FileRefusal
 from .file_replacement import catalog_folder_refusal
 from .os_errors import reason
 
@@ -32,6 +35,8 @@ FOLDER = "originals"
 LABEL = "Исходник до правок"
 _PARTIAL = ".partial-"
 RECORD = ".kept.json"
+_RECORD_LIMIT = 65536
+_CHUNK = 1 << 20
 
 _AT_FDCWD = -100
 _AT_STATX_DONT_SYNC = 0x4000
@@ -60,13 +65,33 @@ def birth_time_ns(path):
     return seconds * 1_000_000_000 + nanoseconds
 
 
+class _PhotoUnreadable(Exception):
+    """The photo's own file failed a copy of it (its drive, not the catalog folder's)."""
+
+    def __init__(self, error):
+        super().__init__(error)
+        self.error = error
+
+
 def _copy(source, target):
     """A copy of source at target, made under a hidden name and renamed into place once it is whole
-    on disk; the times come along where the file system keeps them."""
+    on disk; the times come along where the file system keeps them. _PhotoUnreadable when reading
+    source fails."""
     partial = os.path.join(os.path.dirname(target), _PARTIAL + os.path.basename(target))
     try:
-        with open(source, "rb") as reading, open(partial, "xb") as writing:
-            shutil.copyfileobj(reading, writing, 1 << 20)
+        try:
+            reading = open(source, "rb")
+        except OSError as error:
+            raise _PhotoUnreadable(error) from error
+        with reading, open(partial, "xb") as writing:
+            while True:
+                try:
+                    chunk = reading.read(_CHUNK)
+                except OSError as error:
+                    raise _PhotoUnreadable(error) from error
+                if not chunk:
+                    break
+                writing.write(chunk)
             writing.flush()
             os.fsync(writing.fileno())
         with contextlib.suppress(OSError):
@@ -88,12 +113,33 @@ def _write_record(folder, record):
 
 
 def _record_of(folder):
+    # A plain file only: a pipe in its place must not stall every command's start.
     try:
-        with open(os.path.join(folder, RECORD), "rb") as handle:
-            record = json.loads(handle.read(65536))
+        record = bounded_json.load_file(os.path.join(folder, RECORD), _RECORD_LIMIT)
     except (OSError, ValueError):
         return {}
     return record if isinstance(record, dict) else {}
+
+
+def _opened(path):
+    return open(os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC), "rb")
+
+
+def same_bytes(first, second):
+    """Whether first and second are regular files holding the same bytes (one file where a link
+    shares it); OSError when either cannot be read now, FileNotFoundError when one is not there."""
+    a, b = os.lstat(first), os.lstat(second)
+    if not stat.S_ISREG(a.st_mode) or not stat.S_ISREG(b.st_mode) or a.st_size != b.st_size:
+        return False
+    if (a.st_dev, a.st_ino) == (b.st_dev, b.st_ino):
+        return True
+    with _opened(first) as one, _opened(second) as other:
+        while True:
+            chunk = one.read(_CHUNK)
+            if chunk != other.read(_CHUNK):
+                return False
+            if not chunk:
+                return True
 
 
 def _remove(folder):
@@ -174,6 +220,17 @@ def keep(database, connection, photo_id, path, rel):
     def refusal(why):
         return catalog_folder_refusal(name, "сохранить исходник до правок", why)
 
+    def drop_unless_needed():
+        # The kept file goes only while the photo provably holds its bytes: the photo's drive may have
+        # gone away with the new version in place, or the user may have changed it since.
+        kept = _kept_name(folder)
+        try:
+            needed = kept is not None and not same_bytes(os.path.join(folder, kept), path)
+        except OSError:
+            needed = True
+        if not needed:
+            _remove(folder)
+
     try:
         originals = _originals(database.folder, make=True)
     except OSError as error:
@@ -186,8 +243,8 @@ def keep(database, connection, photo_id, path, rel):
     folder = os.path.join(originals, new_original_folder(photo_id))
     born = row[1] if row and row[1] is not None else birth_time_ns(path)
     # Before anything is made: whatever fails later (a full disk under the row, the commit), nothing
-    # stays that no row names.
-    database.on_rollback(lambda: _remove(folder))
+    # stays that no row names, unless it is the only copy of the photo's old bytes.
+    database.on_rollback(drop_unless_needed)
     try:
         os.mkdir(folder, 0o700)
         _write_record(folder, {"photo": photo_id, "path": path, "bornNs": born, "keptNs": time.time_ns()})
@@ -198,6 +255,9 @@ def keep(database, connection, photo_id, path, rel):
             if error.errno in (errno.ENOSPC, errno.EDQUOT):
                 raise
             _copy(path, os.path.join(folder, name))
+    except _PhotoUnreadable as unreadable:
+        _remove(folder)
+        raise FileRefusal(name, f"не удалось сохранить исходник до правок — {reason(unreadable.error)}. Файл не изменён.") from unreadable
     except OSError as error:
         _remove(folder)
         raise refusal(reason(error)) from error
@@ -208,7 +268,7 @@ def keep(database, connection, photo_id, path, rel):
     )
 
     def take_back():
-        _remove(folder)
+        drop_unless_needed()
         if row:
             connection.execute("UPDATE kept_originals SET folder = ? WHERE photo = ?", (row[0], photo_id))
         else:
@@ -218,14 +278,14 @@ def keep(database, connection, photo_id, path, rel):
 
 
 def _photo_of(connection, name, record):
-    """(id, rel) of the photo a folder no row names was kept for, or None when the catalog does not
-    hold it now. By the path its record names (a restored catalog may give that photo another id, or
-    the id to another photo); a folder of an earlier build, without a record, by the id in its name."""
+    """(id, rel, size, content signature, root id, root path) of the photo a folder no row names was
+    kept for, or None when the catalog does not hold it now. By the path its record names (a restored
+    catalog may give that photo another id, or the id to another photo); a folder of an earlier build,
+    without a record, by the id in its name."""
+    columns = "SELECT p.id, p.rel, p.size, p.signature, r.id, r.path FROM photos p JOIN roots r ON r.id = p.root"
     path = record.get("path")
     if not isinstance(path, str):
-        photo_id = original_folder_photo(name)
-        row = connection.execute("SELECT rel FROM photos WHERE id = ?", (photo_id,)).fetchone()
-        return (photo_id, row[0]) if row else None
+        return connection.execute(f"{columns} WHERE p.id = ?", (original_folder_photo(name),)).fetchone()
     best = None
     for root_id, root_path in connection.execute("SELECT id, path FROM roots"):
         prefix = root_path.rstrip("/") + "/"
@@ -233,9 +293,21 @@ def _photo_of(connection, name, record):
             best = (root_id, prefix)
     if best is None:
         return None
-    rel = path[len(best[1]):]
-    row = connection.execute("SELECT id FROM photos WHERE root = ? AND rel = ?", (best[0], rel)).fetchone()
-    return (row[0], rel) if row else None
+    return connection.execute(f"{columns} WHERE p.root = ? AND p.rel = ?", (best[0], path[len(best[1]):])).fetchone()
+
+
+def _kept_from(kept_file, rel, size, signature):
+    """Whether the kept file is that photo's as the catalog last knew it: its name, and its size and
+    content signature (size, beginning and end) those of the photo's file before a write the catalog
+    did not record. Another catalog's photo at the same path, or a record naming another photo, is not."""
+    try:
+        if os.path.basename(kept_file) != os.path.basename(rel) or os.lstat(kept_file).st_size != size:
+            return False
+        from .image_probe import content_signature  # the image libraries: only for a file of the size
+
+        return content_signature(kept_file, size) == signature
+    except OSError:
+        return False
 
 
 def _named_for(database, originals, name, photo_id):
@@ -257,12 +329,15 @@ def _named_for(database, originals, name, photo_id):
     return renamed
 
 
-def reconcile(database):
-    """Gives each folder of originals that no row names to its photo, when the catalog holds that
-    photo and it has no original yet, under a name of that photo's number; sweeps it when the photo has one (the first one kept holds the
-    bytes before the first write) or when it holds no original at all. A folder whose photo the
-    catalog does not hold now stays, listed, until its photo is catalogued again or the user cleans
-    it up: it may be the only copy of those bytes."""
+def reconcile(database, waiting=frozenset(), online=lambda root_id: True):
+    """Judges each folder of originals that no row names (left by a stop before the commit, or
+    forgotten by a restore of an older catalog) whose kept file is its photo's (`_kept_from`): swept
+    while the photo's file still holds those very bytes, or when the photo's original holds them
+    already; else given to the photo, under a name of that photo's number, when it has no original
+    yet. A folder that holds no original at all is swept. Any other folder stays, listed under its
+    own file's name, until the user cleans it up: it may be the only copy of those bytes. The photos
+    in waiting (their rollback waits for their drive) and those whose folder is not online
+    (online(root id)) are judged by a later command."""
     originals = _originals(database.folder)
     if originals is None:
         return
@@ -290,12 +365,22 @@ def reconcile(database):
     with database.transaction() as connection:
         for _, name, record in sorted(orphans):
             photo = _photo_of(connection, name, record)
-            if photo is None:
+            if photo is None or photo[0] in waiting:
                 continue
-            if _has_original(connection, originals, photo[0]):
+            photo_id, rel, size, signature, root_id, root_path = photo
+            kept_file = os.path.join(originals, name, _kept_name(os.path.join(originals, name)) or "")
+            path = photo_file(root_path, rel)
+            if path is None or not _kept_from(kept_file, rel, size, signature) or not online(root_id):
+                continue
+            held = _held_by(kept_file, path, _original_file(connection, originals, photo_id))
+            if held is None:
+                continue
+            if held:
                 surplus.append(os.path.join(originals, name))
                 continue
-            name = _named_for(database, originals, name, photo[0])
+            if _has_original(connection, originals, photo_id):
+                continue
+            name = _named_for(database, originals, name, photo_id)
             if name is None:
                 continue
             born = record.get("bornNs") if isinstance(record.get("bornNs"), int) else None
@@ -303,10 +388,36 @@ def reconcile(database):
                 "INSERT INTO kept_originals (photo, folder, source, born_ns) VALUES (?, ?, ?, ?) "
                 "ON CONFLICT (photo) DO UPDATE SET folder = excluded.folder, source = excluded.source, "
                 "born_ns = COALESCE(excluded.born_ns, kept_originals.born_ns)",
-                (photo[0], name, photo[1], born),
+                (photo_id, name, rel, born),
             )
     for folder in surplus:
         _remove(folder)
+
+
+def _original_file(connection, originals, photo_id):
+    """The kept file of the photo's original, or None when it has none."""
+    if not _has_original(connection, originals, photo_id):
+        return None
+    folder = os.path.join(originals, connection.execute("SELECT folder FROM kept_originals WHERE photo = ?", (photo_id,)).fetchone()[0])
+    return os.path.join(folder, _kept_name(folder))
+
+
+def _held_by(kept_file, path, original):
+    """Whether the photo's file at path, or its original, holds the kept file's bytes: True, False,
+    or None when the photo's file cannot be read now. A photo whose file is gone holds nothing."""
+    try:
+        if same_bytes(kept_file, path):
+            return True
+    except FileNotFoundError:
+        pass
+    except OSError:
+        return None
+    if original is None:
+        return False
+    try:
+        return same_bytes(kept_file, original)
+    except OSError:
+        return False
 
 
 def born(database, photo_id, path):
@@ -327,14 +438,15 @@ def _shown_paths(database):
             "ELSE r.path || '/' || p.rel END FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = k.photo), k.source) "
             "FROM kept_originals k"
         ))
-    except sqlite3.Error:  # a damaged catalog: the originals are listed by what their records say
+    except sqlite3.Error:  # a damaged catalog: the originals are listed by their files' names
         return {}
 
 
 def entries(catalog_folder, database=None):
     """The kept originals as storage entries, newest first, each labelled with its photo's path, so
-    that photos of one name in different folders are told apart. Only the folders keep() made, never
-    through a link; folders emptied by a clean-up go."""
+    that photos of one name in different folders are told apart (one no photo took, with its own
+    file's name). Only the folders keep() made, never through a link; folders emptied by a clean-up
+    go."""
     originals = _originals(catalog_folder)
     if originals is None:
         return []
@@ -354,8 +466,9 @@ def entries(catalog_folder, database=None):
             created = os.lstat(path).st_mtime
         except OSError:
             continue
-        recorded = _record_of(path).get("path")
-        label = shown.get(folder) or (recorded if isinstance(recorded, str) else None) or name
+        # One that no photo took is not labelled with the path its record names: that may be another
+        # photo's now.
+        label = shown.get(folder) or name
         found.append({
             "id": f"original:{folder}/{name}", "name": name, "path": os.path.join(path, name), "kind": "original",
             "label": f"{LABEL} · {label}", "bytes": status.st_size, "created": created, "protected": False,

@@ -10,7 +10,7 @@ import os
 import sqlite3
 import stat
 
-from . import file_replacement, kept_originals
+from . import bounded_json, file_replacement, kept_originals
 from .catalog_paths import picture_file
 
 PARTIAL_THUMBNAILS = ".partial"
@@ -32,6 +32,9 @@ JOURNAL_PREFIXES = (".thumbnails-", ".face-thumbnails-")
 # Imported by the command's own process before any worker is forked, so workers inherit it.
 _COMMAND_PID = os.getpid()
 _journal = None
+# What a record or a thumbnail journal may hold; a file larger is read that far.
+_RECORD_LIMIT = 65536
+_JOURNAL_LIMIT = 256 << 20
 
 _partial_numbers = itertools.count()
 
@@ -152,9 +155,8 @@ def sweep_thumbnails(database, ended=None):
         return
     named = set()
     for journal in journals:
-        with contextlib.suppress(OSError):
-            with open(journal, "rb") as handle:
-                named.update(os.fsdecode(line) for line in handle.read().split(b"\n") if line)
+        with contextlib.suppress(OSError, ValueError):
+            named.update(os.fsdecode(line) for line in bounded_json.plain_file_bytes(journal, _JOURNAL_LIMIT).split(b"\n") if line)
     used = {row[0] for row in database.execute("SELECT thumb FROM photos UNION ALL SELECT thumb FROM faces")} if named else set()
     for path in named - used:
         # Only a picture of the thumbnail folder's own layout ("ab/…" or "faces/…").
@@ -195,17 +197,47 @@ def remove_stale_partials(folder, remove=_unlink):
             remove(os.path.join(folder, name))
 
 
+def _online_roots(database):
+    """Whether an added folder (by id) is online now, asked only of the folders that need it."""
+    known = {}
+    volumes = []
+
+    def online(root_id):
+        if root_id not in known:
+            if not volumes:
+                from .volumes import VolumeTable  # only here: most commands find nothing left over
+
+                volumes.append(VolumeTable())
+            row = database.execute("SELECT path, volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
+            known[root_id] = row is not None and volumes[0].is_online(*row)
+        return known[root_id]
+
+    return online
+
+
+def _settle_replacements(database, online):
+    """Finishes the replacements of processes that have ended; the ids of the photos whose rollback
+    waits for their drive, or None when that could not be told."""
+    waiting = set()
+    for name in os.listdir(database.folder):
+        pid = pid_in_name(name, file_replacement.JOURNAL_PREFIX)
+        if pid is not None and not process_runs(pid):
+            try:
+                waiting |= file_replacement.recover(database, os.path.join(database.folder, name), pid, online)
+            except (OSError, sqlite3.Error):
+                return None
+    return waiting
+
+
 def remove_leftovers(database):
     """Puts back the files whose replacement a process that has ended did not commit, gives kept
     originals no row names to their photos, and removes the partial thumbnails, working folders,
     half-made backups and uncommitted pictures of processes that have ended."""
-    for name in os.listdir(database.folder):
-        pid = pid_in_name(name, file_replacement.JOURNAL_PREFIX)
-        if pid is not None and not process_runs(pid):
-            with contextlib.suppress(OSError, sqlite3.Error):
-                file_replacement.recover(database, os.path.join(database.folder, name), pid)
-    with contextlib.suppress(OSError, sqlite3.Error):
-        kept_originals.reconcile(database)
+    online = _online_roots(database)
+    waiting = _settle_replacements(database, online)
+    if waiting is not None:
+        with contextlib.suppress(OSError, sqlite3.Error):
+            kept_originals.reconcile(database, waiting, online)
     partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
     try:
         names = os.listdir(partial)
@@ -225,9 +257,8 @@ def remove_leftovers(database):
             if pid is None or process_runs(pid):
                 continue
             record = os.path.join(database.folder, name)
-            with contextlib.suppress(OSError):
-                with open(record, "rb") as handle:
-                    working = os.fsdecode(handle.read(65536))
+            with contextlib.suppress(OSError, ValueError):
+                working = os.fsdecode(bounded_json.plain_file_bytes(record, _RECORD_LIMIT))
                 # Only a folder of the name this process gave it.
                 stem = f"{folder_prefix}{pid}"
                 if os.path.basename(working) == stem or os.path.basename(working).startswith(stem + "-"):

@@ -18,7 +18,7 @@ from .file_metadata import (DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IP
                             merged, merged_keywords, read_file_tags, read_with_exiftool, text_list)
 from .file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from .image_probe import probe_photo
-from .file_replacement import FileReplacements, replaceable
+from .file_replacement import DRIVE_AWAY, FileReplacements, ensure_room, replaceable
 from .metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from .os_errors import reason
 from .photo_import import PhotoImport, remove_thumbnail
@@ -295,13 +295,14 @@ def _iptc_arguments(arguments, iptc, tags, additions):
 
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
 _REFUSALS = (
+    # What exiftool says when the drive has no room for its copy.
+    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), "на диске с фотографией не хватает места"),
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
      "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
      "exiftool не умеет записывать метаданные в такие файлы"),
     (re.compile(r"corrupt|format error|not a valid|truncated|bad \w+ (segment|header|directory)|error reading",
                 re.IGNORECASE), "файл повреждён"),
-    (re.compile(r"no space|disk full", re.IGNORECASE), "диск заполнен"),
 )
 
 
@@ -369,9 +370,11 @@ def write_change(context, tool, photo, changes, revision=None):
     arguments = change_arguments(changes, tags, exif_description, iptc)
     if not arguments:
         return None  # the file already holds what the change asks for
+    ensure_room(path, 2, name, WRITE_REFUSED)
     database = context.database
+    replacements = FileReplacements(database)
     try:
-        with FileReplacements(database) as replacements:
+        with replacements:
             edited = replacements.new_file(path)
             shutil.copyfile(path, edited)
             try:
@@ -381,11 +384,14 @@ def write_change(context, tool, photo, changes, revision=None):
             if b"1 image files unchanged" in output:
                 return None  # nothing the change clears or sets was different: the file stays as it is
             if b"1 image files updated" not in output:
+                if replacements.drive_gone(path):
+                    raise _refused(name, DRIVE_AWAY)
                 raise exiftool_refusal(name, errors, edited)
             if filecmp.cmp(path, edited, shallow=False):
                 # exiftool rewrote the values the file holds, to the same bytes
                 return None
             with database.transaction() as connection:
+                replacements.check(path, original, name)
                 kept_originals.keep(database, connection, photo.photo_id, path, photo.rel)
                 replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
                 result = probe_photo(path, database.thumbnail_folder)
@@ -402,8 +408,14 @@ def write_change(context, tool, photo, changes, revision=None):
                 )
                 for statement in place_statements(photo.photo_id, result["place"]):
                     connection.execute(*statement)
-    except OSError as error:
-        raise _refused(name, reason(error)) from error
+    except (CommandError, OSError) as error:
+        if replacements.unsettled:
+            # The old file could not be put back now: the journal waits for the drive.
+            why, when = replacements.unsettled_reason()
+            raise _refused(name, f"{why}; прежний файл вернётся на место, {when}") from error
+        if isinstance(error, OSError):
+            raise _refused(name, reason(error)) from error
+        raise
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)
     return not exif_description

@@ -39,7 +39,7 @@ _REASONS = {
     errno.ESPIPE: "это канал, а не файл",
     errno.EPIPE: "канал закрыт",
     errno.ESTALE: "устаревший дескриптор сетевого диска",
-    errno.ENOTCONN: "сетевой диск не подключён",
+    errno.ENOTCONN: "диск отключён",
     errno.ETIMEDOUT: "время ожидания истекло",
     errno.EHOSTDOWN: "сетевой диск недоступен",
     errno.EHOSTUNREACH: "сетевой диск недоступен",

@@ -8,7 +8,7 @@ from . import kept_originals
 from .catalog_db import RecordIds
 from .errors import CommandError
 from .face_records import turn_face_boxes
-from .file_replacement import replaceable
+from .file_replacement import DRIVE_AWAY, ensure_room, replaceable
 from .os_errors import reason
 from .photo_files import requested_photo_files
 from .photo_import import ImportTask, PhotoImport
@@ -38,16 +38,19 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
             photo = requested_photo_files(context, [RecordIds.make(RecordIds.PHOTO, photo_id)], ROTATE_ACTION)[0]
             name = os.path.basename(photo.rel)
             before = replaceable(photo.path, name, TURN_REFUSED)
+            ensure_room(photo.path, 1, name, TURN_REFUSED)
             turned_file = replacements.new_file(photo.path)
             turned_copy(tool, photo.path, turned_file, clockwise, name)
+            replacements.check(photo.path, before, name)
             take_back = kept_originals.keep(database, connection, photo_id, photo.path, photo.rel)
             replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name)
         except (CommandError, OSError) as error:
             if take_back:
                 take_back()
             if isinstance(error, OSError):
-                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM, errno.EROFS) else ""
-                error = CommandError(f"«{name}»: не удалось повернуть — {reason(error)}{folder}.")
+                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) else ""
+                why = DRIVE_AWAY if replacements.drive_gone(photo.path) else reason(error)
+                error = CommandError(f"«{name}»: не удалось повернуть — {why}{folder}.")
             errors.append(error.message)
             continue
         turned.append(photo_id)
@@ -61,3 +64,13 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
     importer.write_into(connection)
     turn_face_boxes(connection, turned, clockwise)
     return turned, errors, importer
+
+
+def unsettled_turn(replacements, error, title="Поворот отменён"):
+    """The refusal of a turn whose rollback left files turned for now (their drive went away), or
+    error as it is when every file is back."""
+    if not replacements.unsettled:
+        return error
+    why, when = replacements.unsettled_reason()
+    return CommandError(f"{title}: {why}. Фотографий, которые ещё не вернулись к прежнему виду: "
+                        f"{len(replacements.unsettled)}; они вернутся к нему, {when}.")

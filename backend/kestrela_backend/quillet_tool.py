@@ -1,6 +1,7 @@
 import os
 import subprocess
 
+from .child_processes import end_with_parent
 from .errors import FileRefusal
 from .os_errors import reason, reason_in_text
 
@@ -36,10 +37,14 @@ def turned_copy(tool, path, target, clockwise, name):
     """Has the tool write the file at path turned a quarter turn into target (a new file in the working
     folder of file_replacement); the file at path is only read."""
     direction = "clockwise" if clockwise else "counterclockwise"
+    parent = os.getpid()
     try:
         result = subprocess.run(
             [tool, path, target, direction],
             stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT_SECONDS, check=False,
+            # A stopped turn takes the tool with it: else it would go on writing into the working
+            # folder that the next command removes.
+            preexec_fn=lambda: end_with_parent(parent),
         )
     except subprocess.TimeoutExpired as error:
         raise FileRefusal(name, "поворот занял слишком много времени.") from error

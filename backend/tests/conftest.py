@@ -2,6 +2,7 @@ import errno
 import json
 import os
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -113,7 +114,10 @@ class Backend:
         )
 
     def run(self, *arguments, environment=None):
-        process = self.start(*arguments, environment=environment)
+        return self.answer_of(self.start(*arguments, environment=environment))
+
+    @staticmethod
+    def answer_of(process):
         stdout, _ = process.communicate(timeout=300)
         return Answer(process.returncode, stdout)
 
@@ -184,6 +188,7 @@ class PrivateMounts:
         )
         self.drives = []
         self.loops = []
+        self.mounts = {}
 
     def enter(self):
         return ["nsenter", f"--target={self.keeper.pid}", "--mount", "--"]
@@ -205,11 +210,15 @@ class PrivateMounts:
             except OSError as error:
                 assert error.errno == errno.ENOSPC
 
+    DRIVE_TOOLS = {"exfat": ("mkfs.exfat", "mount.exfat-fuse", "losetup"), "fat": ("mkfs.vfat", "fusefat"),
+                   "ntfs": ("mkntfs", "ntfs-3g")}
+
     def mount_drive(self, kind, path, image_folder, size_mb=64):
-        """Mounts a new, empty drive of kind "exfat" or "fat" at path, as a user's USB stick or memory
-        card is: exFAT through exfat-fuse over a loop device, FAT through fusefat (the kernel's vfat is
-        not on every machine). Skips the test where the tools are missing."""
-        tools = {"exfat": ("mkfs.exfat", "mount.exfat-fuse", "losetup"), "fat": ("mkfs.vfat", "fusefat")}[kind]
+        """Mounts a new, empty drive of kind "exfat", "fat" or "ntfs" at path, as a user's USB stick or
+        memory card is: exFAT through exfat-fuse over a loop device, FAT through fusefat and NTFS
+        through ntfs-3g (the kernel's vfat and ntfs3 are not on every machine). Skips the test where
+        the tools are missing."""
+        tools = self.DRIVE_TOOLS[kind]
         missing = [tool for tool in tools if not shutil.which(tool)]
         if missing or not os.path.exists("/dev/fuse"):
             pytest.skip(f"a {kind} drive needs FUSE and {', '.join(tools)} (scripts/setup installs them)")
@@ -217,7 +226,8 @@ class PrivateMounts:
         image = os.path.join(image_folder, f"{kind}-{len(self.drives)}.img")
         with open(image, "wb") as handle:
             handle.truncate(size_mb << 20)
-        subprocess.run([tools[0], image], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        make = [tools[0], "-F", "-Q", image] if kind == "ntfs" else [tools[0], image]
+        subprocess.run(make, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.makedirs(path, exist_ok=True)
         if kind == "exfat":
             attached = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
@@ -226,10 +236,49 @@ class PrivateMounts:
             device = attached.stdout.strip()
             self.loops.append(device)
             command = ["mount.exfat-fuse", device, str(path)]
-        else:
+        elif kind == "fat":
             command = ["fusefat", "-o", "rw+", image, str(path)]
-        subprocess.run([*self.enter(), *command], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        else:
+            command = ["ntfs-3g", image, str(path)]
+        self.mounts[str(path)] = command
+        self._mount(command)
         self.drives.append(str(path))
+
+    def _mount(self, command):
+        subprocess.run([*self.enter(), *command], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def drive_process(self, path):
+        """The pid of the FUSE process serving the drive mounted at path, or None."""
+        # fusefat writes over its own arguments: the tool and the mount point tell it.
+        tool, mount_point = self.mounts[str(path)][0].encode(), os.fsencode(path)
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/cmdline", "rb") as handle:
+                        arguments = handle.read().split(b"\0")
+                except OSError:
+                    continue
+                if arguments[0] == tool and mount_point in arguments:
+                    return int(entry)
+        return None
+
+    def pull_drive(self, path, how):
+        """Takes the drive at path away as a user meets it: "killed" ends its FUSE process (a card
+        pulled out), "lazy" unmounts it lazily (a desktop ejecting a busy drive)."""
+        if how == "killed":
+            os.kill(self.drive_process(path), signal.SIGKILL)
+        else:
+            subprocess.run([*self.enter(), "umount", "-l", str(path)], check=True)
+
+    def return_drive(self, path):
+        """Mounts the drive at path again once its FUSE process is gone (a lazily unmounted drive's
+        ends once nothing uses it)."""
+        subprocess.run([*self.enter(), "umount", str(path)], check=False, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while self.drive_process(path) is not None:
+            assert time.monotonic() < deadline, "the drive's FUSE process never ended"
+            time.sleep(0.05)
+        self._mount(self.mounts[str(path)])
 
     def close(self):
         # A FUSE daemon lives in the namespace it mounted in: unmounted first, it ends and lets it go.

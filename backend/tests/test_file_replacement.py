@@ -18,6 +18,7 @@ from PIL import Image
 
 from conftest import by_rel, write_jpeg
 from kestrela_backend.image_probe import change_stamp, content_signature
+from kestrela_backend.metadata_writing import exiftool_refusal
 from kestrela_backend.os_errors import errno_text
 from test_photos import needs_quillet
 
@@ -162,30 +163,88 @@ def test_a_restore_of_a_catalog_older_than_the_first_write_keeps_the_first_origi
     assert backend.ok("metadata", photo["id"]).value("metadata").get("fileCreated") == created
 
 
-def test_an_original_adopted_by_a_photo_the_restored_catalog_numbers_anew_stays_its_first_original(backend, tmp_path):
-    """Restored to a copy older than the photo, the catalog gives it another number when the folder
-    is added again (here after another folder, which takes the old one). The original kept under
-    the old number stays the photo's: written again, nothing new is kept and the first bytes stay,
-    and a backup of that catalog is restored as it is."""
+def test_an_original_kept_before_the_catalog_met_the_photo_stays_listed_under_its_own_name(backend, tmp_path):
+    """Restored to a copy older than the photo, the catalog adds the folder again (here after another
+    folder, which takes the photo's old number) and knows the file only as written: nothing ties the
+    original kept before to it (another catalog's photo at that path would look the same). It stays,
+    listed under its own file's name, and the next write keeps the file as the catalog knows it; a
+    backup of that catalog is restored as it is."""
     folder, other = tmp_path / "photos", tmp_path / "другие"
     write_jpeg(folder / "a.jpg", color=(200, 10, 10))
     write_jpeg(other / "b.jpg", color=(10, 200, 10))
-    first = {"a.jpg": (folder / "a.jpg").read_bytes()}
+    first = (folder / "a.jpg").read_bytes()
     backend.ok("save-backup", str(tmp_path / "пустой"))
     photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
     backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+    written = (folder / "a.jpg").read_bytes()
 
     backend.ok("restore", str(tmp_path / "пустой"))
-    taken = backend.ok("scan-folders", backend.selection([str(other)])).catalog["photos"][0]
-    assert taken["id"] == photo["id"]
+    assert backend.ok("scan-folders", backend.selection([str(other)])).catalog["photos"][0]["id"] == photo["id"]
     again = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["a.jpg"]
-    assert again["id"] != photo["id"]
-    for keywords in (["второе"], ["третье"]):
-        backend.ok("photo-batch-metadata", backend.selection([again["id"]]), json.dumps({"keywords": keywords, "keywordsMode": "add"}))
-        assert_every_photo_whole(backend, str(folder), first)
+    assert {(entry["label"], open(entry["path"], "rb").read()) for entry in originals_of(backend)} == {
+        ("Исходник до правок · a.jpg", first)}
+    backend.ok("photo-batch-metadata", backend.selection([again["id"]]), json.dumps({"keywords": ["второе"], "keywordsMode": "add"}))
+    kept = {(entry["label"], open(entry["path"], "rb").read()) for entry in originals_of(backend)}
+    assert kept == {("Исходник до правок · a.jpg", first), (f"Исходник до правок · {folder / 'a.jpg'}", written)}
     backend.ok("save-backup", str(tmp_path / "после"))
     backend.ok("restore", str(tmp_path / "после"))
-    assert_every_photo_whole(backend, str(folder), first)
+    assert {(entry["label"], open(entry["path"], "rb").read()) for entry in originals_of(backend)} == kept
+
+
+def other_picture(path):
+    return write_jpeg(path, color=(10, 10, 250)).read_bytes()
+
+
+# An original no row names, planted as a stop, a restore or another catalog leaves one: the folder's
+# name (for the photo a.jpg's number or another), the kept file's name and bytes, its record's path
+# (None: an earlier build's folder without one), and what the user did to a.jpg since the catalog
+# read it. Then: whether a.jpg takes it, and how it is listed (None: swept).
+ADOPTION_CASES = {
+    "another catalog's folder of an earlier build, now another photo's number": (
+        "b", "a.jpg", "a", None, None, False, "Исходник до правок · a.jpg"),
+    "an earlier build's folder of this photo's number, another picture of its name": (
+        "a", "a.jpg", "other", None, None, False, "Исходник до правок · a.jpg"),
+    "a record naming this photo, another catalog's picture of its name": (
+        "p999", "a.jpg", "other", "a.jpg", "written", False, "Исходник до правок · a.jpg"),
+    "a record naming another photo's path": (
+        "p999", "a.jpg", "a", "b.jpg", "written", False, "Исходник до правок · a.jpg"),
+    "this photo's first bytes, its file written since": ("p999", "a.jpg", "a", "a.jpg", "written", True, "photo"),
+    "an earlier build's folder with this photo's first bytes, its file written since": (
+        "a", "a.jpg", "a", None, "written", True, "photo"),
+    "this photo's first bytes, its file deleted since": ("p999", "a.jpg", "a", "a.jpg", "deleted", True, "photo"),
+    "this photo's bytes, its file never changed": ("p999", "a.jpg", "a", "a.jpg", None, False, None),
+}
+
+
+@pytest.mark.parametrize("case", sorted(ADOPTION_CASES))
+def test_an_original_no_row_names_is_taken_only_by_the_photo_it_was_kept_from(backend, tmp_path, case):
+    owner, name, content, recorded, since, adopted, listed = ADOPTION_CASES[case]
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg", color=(200, 10, 10))
+    write_jpeg(folder / "b.jpg", color=(10, 200, 10))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    bytes_of = {"a": (folder / "a.jpg").read_bytes(), "other": other_picture(tmp_path / "other.jpg")}
+    number = {"a": photos["a.jpg"]["id"][1:], "b": photos["b.jpg"]["id"][1:], "p999": "999"}[owner]
+    kept = tmp_path / "catalog" / "originals" / f"p{number}-0123abcd"
+    kept.mkdir(parents=True)
+    (kept / name).write_bytes(bytes_of[content])
+    if recorded:
+        (kept / ".kept.json").write_text(json.dumps({"photo": 999, "path": str(folder / recorded)}), encoding="utf-8")
+    if since == "written":
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-XMP-dc:Subject=своё", str(folder / "a.jpg")], check=True)
+    elif since == "deleted":
+        os.unlink(folder / "a.jpg")
+
+    backend.ok("list")
+    rows = kept_rows(backend.catalog)
+    assert (int(photos["a.jpg"]["id"][1:]) in rows) == adopted
+    entries = originals_of(backend)
+    if listed is None:
+        assert entries == [] and not kept.exists()
+        return
+    assert [entry["label"] for entry in entries] == [
+        f"Исходник до правок · {folder / 'a.jpg'}" if listed == "photo" else listed]
+    assert open(entries[0]["path"], "rb").read() == bytes_of[content]
 
 
 def test_the_storage_window_lists_only_originals_the_catalog_made_and_tells_same_names_apart(backend, tmp_path):
@@ -257,6 +316,45 @@ def test_a_file_its_permissions_keep_is_refused_by_its_real_reason(backend, tmp_
     backend.obey_permissions()
     answer = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
     assert answer.value("batchResult")["errors"] == [{"photo": photo["id"], "error": f"{words}, метаданные не записаны."}]
+
+
+def photo_on_a_small_drive(backend, private_mounts, tmp_path, size="1m"):
+    """(the photo's folder as the test reaches it, the photo) of one photo on a drive of its own."""
+    drive = tmp_path / "home" / "Карта"
+    private_mounts.mount_tmpfs(drive, size)
+    backend.wrapper = private_mounts.enter()
+    inside = private_mounts.inside(drive)
+    Image.effect_noise((400, 300), 60).convert("RGB").save(os.path.join(inside, "a.jpg"), quality=95)
+    return inside, backend.ok("scan-folders", backend.selection([str(drive)])).catalog["photos"][0]
+
+
+@needs_quillet
+@pytest.mark.parametrize("drive", ["read-only", "full"])
+def test_a_drive_that_takes_no_write_is_named_as_the_cause(backend, private_mounts, tmp_path, drive):
+    """A locked memory card is mounted read-only, whatever the file's own bits say; a drive with room
+    for a copy of the photo but not for exiftool's is full, before anything is written."""
+    folder, photo = photo_on_a_small_drive(backend, private_mounts, tmp_path)
+    if drive == "read-only":
+        subprocess.run([*private_mounts.enter(), "mount", "-o", "remount,ro", str(tmp_path / "home" / "Карта")], check=True)
+        why = "диск доступен только для чтения"
+    else:
+        size = os.path.getsize(os.path.join(folder, "a.jpg"))
+        private_mounts.fill(tmp_path / "home" / "Карта")
+        os.truncate(os.path.join(folder, "filler"), os.path.getsize(os.path.join(folder, "filler")) - int(size * 1.5))
+        why = "на диске с фотографией не хватает места"
+    before = open(os.path.join(folder, "a.jpg"), "rb").read()
+    write = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD).value("batchResult")
+    assert write["errors"] == [{"photo": photo["id"], "error": f"{why}, метаданные не записаны."}]
+    assert backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise").error == (
+        f"«a.jpg»: {why}, поворот не выполнен.")
+    assert open(os.path.join(folder, "a.jpg"), "rb").read() == before
+    assert originals_of(backend) == [] and not [name for name in os.listdir(folder) if name.startswith(".kestrela")]
+
+
+def test_exiftool_failing_to_write_its_copy_reads_as_a_full_drive():
+    refusal = exiftool_refusal("a.jpg", "Error: Error writing output file - /media/card/.kestrela-write-7-1/new-1.jpg",
+                               "/media/card/.kestrela-write-7-1/new-1.jpg")
+    assert refusal.message == "«a.jpg»: метаданные не записаны — на диске с фотографией не хватает места."
 
 
 def test_every_system_error_reads_in_russian_and_never_by_its_code_name():

@@ -192,7 +192,17 @@ void BatchMetadataView::addProgress(QVBoxLayout &column)
     QSizePolicy keepsPlace = m_progress->sizePolicy();
     keepsPlace.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(keepsPlace);
-    progressColumn->addWidget(m_progress);
+    // The stop beside the bar, as in the main window's status bar, which the sheet covers: a batch
+    // of many photos on a slow card would otherwise run to its end.
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    m_stop = new QPushButton(QStringLiteral("Остановить"), m_progressBox);
+    m_stop->setAutoDefault(false);
+    m_stop->setAccessibleName(QStringLiteral("Остановить сохранение метаданных"));
+    m_stop->setSizePolicy(keepsPlace);
+    progressRow->addWidget(m_stop);
+    progressColumn->addLayout(progressRow);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_store.terminateProcess(); });
     m_status = SheetText::label(QString(), 14, m_progressBox);
     m_status->setFixedHeight(m_status->fontMetrics().lineSpacing() * 2);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -294,6 +304,7 @@ void BatchMetadataView::refresh()
     m_fields->setEnabled(!busy);
     m_progressBox->setVisible(busy || m_saveStatus->shown());
     m_progress->setVisible(busy);
+    m_stop->setVisible(busy);
     m_status->setText(m_saveStatus->shown() ? m_saveStatus->text() : m_store.status());
     m_close->setEnabled(!busy);
     m_save->setEnabled(m_form.canSave(busy));

@@ -50,6 +50,8 @@ public:
     QLabel *uncertainNote() const { return m_uncertainNote; }
     QScrollArea *fields() const { return m_fields; }
     QProgressBar *progressBar() const { return m_progress; }
+    // Stops the running command: the sheet covers the main window's status bar and its stop.
+    QPushButton *stopButton() const { return m_stop; }
     QLabel *statusLabel() const { return m_status; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *saveButton() const { return m_save; }
@@ -96,6 +98,7 @@ private:
     MetadataTextField *m_keywords;
     QWidget *m_progressBox;
     QProgressBar *m_progress;
+    QPushButton *m_stop;
     QVariantAnimation *m_progressAnimation;
     QLabel *m_status;
     QPushButton *m_close;

@@ -53,10 +53,12 @@ StoreSetup EndToEndStore::setup()
         setup.environment.insert(QStringLiteral("KESTRELA_NODE"), QStringLiteral("/nonexistent/node"));
     // The launch leaves the tests' hooks out of the environment the backend inherits; the hold comes
     // with the catalog folder instead, and the stand-in honours it only beside that folder.
-    setup.configureCatalogue = [folder = catalogFolder(),
+    setup.configureCatalogue = [this, folder = catalogFolder(),
                                 hold = holdFile()](QProcessEnvironment &environment) {
         environment.insert(QStringLiteral("KESTRELA_CATALOG"), folder);
         environment.insert(QStringLiteral("KESTRELA_TEST_HOLD"), hold);
+        if (!holdPoint.isEmpty())
+            environment.insert(QStringLiteral("KESTRELA_TEST_HOLD_AT"), holdPoint);
     };
     setup.syncPreferences = m_preferences;
     setup.invalidateImage = [this](const QString &path) { invalidated.append(path); };

@@ -78,6 +78,9 @@ protected:
     bool holdImports();
     bool waitImportHeld(int timeoutMs = 60000);
     bool releaseImports();
+    // With the hold file, the stand-in holds at this point of a photo file's replacement instead of an
+    // import ("replaced:2": once the second file of a batch is in place); read at every launch.
+    QString holdPoint;
 
     // Every status text the store shows from now on, in order.
     QStringList &recordStatuses();

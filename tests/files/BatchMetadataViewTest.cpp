@@ -237,6 +237,28 @@ TEST_F(BatchMetadataViewTest, WhileTheStoreWorksNothingClosesOrEditsAndProgressS
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
 }
 
+// The sheet covers the main window's status bar and its stop: a save of many photos on a slow card is
+// stopped from the sheet, which then lets the user close it.
+TEST_F(BatchMetadataViewTest, TheSheetsOwnStopEndsARunningSave)
+{
+    backend.script(u"photo-batch-metadata"_s, {u"sleep 60"_s});
+    QDialog sheet;
+    auto *view = new BatchMetadataView(store(), draftOf({u"p1"_s, u"p2"_s}), sheet);
+    sheet.show();
+    EXPECT_FALSE(view->stopButton()->isVisibleTo(view));
+    choose(view->dateModeMenu(), 2);
+    view->save();
+    ASSERT_TRUE(waitUntil([&] { return store().busy() && backend.runs().size() == 1; }));
+    ASSERT_TRUE(view->stopButton()->isVisibleTo(view));
+    QTest::mouseClick(view->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(10000)) << "the save ran on";
+    // What a stopped command left is put right by the listing that follows it.
+    EXPECT_EQ(backend.commandNames(), (QStringList{u"photo-batch-metadata"_s, u"list"_s}));
+    EXPECT_FALSE(view->stopButton()->isVisibleTo(view));
+    EXPECT_TRUE(view->closeButton()->isEnabled());
+    EXPECT_EQ(store().error(), std::nullopt);
+}
+
 // The sheet covers the main window's status line: what its save did stays in its own row. A reading
 // of the shown photo's metadata that follows the save (the inspector reads the changed file again)
 // reports on the main line, and does not replace the save's result here.

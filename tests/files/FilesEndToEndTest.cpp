@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 
 using namespace EndToEndPhotos;
 using namespace Qt::StringLiterals;
@@ -300,6 +301,65 @@ TEST_F(FilesEndToEndTest, TheBatchEditorWritesADateAndKeywordsIntoEveryPhotoOfTh
     runAndWait({u"metadata"_s, photo(u"два.jpg"_s)->id});
     EXPECT_FALSE(store().metadata()->shotDate) << "a photo outside the sheet keeps its metadata";
     EXPECT_TRUE(store().metadata()->keywords.isEmpty());
+}
+
+// A save of many photos on a slow card is stopped from the sheet (which covers the main window's
+// stop): each photo written so far keeps its change and its original, the one under way when the stop
+// came is put back by the listing that follows, the rest are untouched, and no working folder stays.
+TEST_F(FilesEndToEndTest, TheBatchEditorsStopEndsASaveHalfWayAndEveryPhotoStaysWhole)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const QStringList names{u"один.jpg"_s, u"два.jpg"_s, u"три.jpg"_s};
+    QList<Photo> photos;
+    QMap<QString, QByteArray> before;
+    for (const QString &name : names) {
+        photos.append(*photo(name));
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before[name] = file.readAll();
+    }
+    holdPoint = u"replaced:2"_s;
+    ASSERT_TRUE(holdImports());
+    QDialog dialog;
+    auto *sheet = new BatchMetadataView(store(), BatchMetadataDraft{.photos = photos}, dialog);
+    dialog.show();
+    sheet->keywordsField()->modeMenu()->setCurrentIndex(1);
+    Q_EMIT sheet->keywordsField()->modeMenu()->activated(1);
+    sheet->keywordsField()->editor()->setPlainText(u"море"_s);
+    sheet->saveButton()->click();
+    ASSERT_TRUE(waitImportHeld()) << "the second photo's new version never took its place";
+    ASSERT_TRUE(sheet->stopButton()->isVisible());
+    QTest::mouseClick(sheet->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(releaseImports());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_TRUE(sheet->closeButton()->isEnabled());
+    EXPECT_FALSE(sheet->stopButton()->isVisible());
+    EXPECT_EQ(sheet->statusLabel()->text(),
+              u"Сканирование остановлено. Уже обработанные снимки сохранены."_s);
+
+    runAndWait({u"storage-info"_s});
+    ASSERT_TRUE(store().storageInfo());
+    QMap<QString, QByteArray> originals;
+    for (const StorageEntry &entry : store().storageInfo()->entries) {
+        QFile kept(entry.path);
+        if (entry.kind == u"original"_s && kept.open(QIODevice::ReadOnly))
+            originals[entry.label] = kept.readAll();
+    }
+    const QString first = QDir(folder).filePath(names[0]);
+    EXPECT_EQ(originals, (QMap<QString, QByteArray>{{u"Исходник до правок · "_s + first, before[names[0]]}}));
+    QFile written(first);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_NE(written.readAll(), before[names[0]]);
+    for (const QString &name : {names[1], names[2]}) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before[name]) << name.toStdString();
+    }
+    EXPECT_EQ(sorted(QDir(folder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)),
+              sorted(names))
+        << "a working folder stayed";
 }
 
 // One photo with a point alone: the batch editor opens on the place the reading named from the point,

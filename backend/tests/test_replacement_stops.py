@@ -1,0 +1,334 @@
+"""A stop at an exact point of a photo file's replacement (the window's "Остановить" and quitting end
+the stand-in as kill -9 does), what the user does before the next command, and what that command
+finds: the old file goes back only over the very file the stopped command placed; a file the user
+deleted, moved or edited since stays as the user left it, its first bytes kept as its original.
+Each case also runs with the photo's drive answering as FAT does (inode numbers made up at every
+look, permission bits refused with EPERM), which every machine can run."""
+
+import json
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import time
+
+import pytest
+from PIL import Image
+
+from conftest import by_rel, wait_until_held
+from kestrela_backend.file_replacement import FileReplacements
+from test_file_replacement import file_stamp, originals_of
+from test_photos import needs_quillet
+
+pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
+
+KEYWORD = json.dumps({"keywords": ["мост"], "keywordsMode": "add"})
+COMMANDS = {
+    "write": lambda backend, photo: ("photo-batch-metadata", backend.selection([photo]), KEYWORD),
+    "turn": lambda backend, photo: ("photo-rotate", backend.selection([photo]), "clockwise"),
+}
+COMMAND_CASES = ["write", pytest.param("turn", marks=needs_quillet)]
+DRIVES = ["a disk with inode numbers", "FAT answers"]
+
+
+def one_photo(backend, tmp_path, drive):
+    """A catalogued photo larger than the beginning the checks compare; with drive "FAT answers" the
+    stand-in meets its disk as a FAT drive. (its folder, its path, its first bytes, its id)"""
+    folder = tmp_path / "photos"
+    folder.mkdir()
+    exif = Image.Exif()
+    exif[0x0112] = 1  # an orientation that another program may set anew without growing the file
+    Image.effect_noise((400, 300), 60).convert("RGB").save(folder / "a.jpg", quality=95, exif=exif.tobytes())
+    if drive == "FAT answers":
+        (tmp_path / "fat").touch()
+        backend.environment["KESTRELA_TEST_FAT"] = str(tmp_path / "fat")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    return folder, folder / "a.jpg", (folder / "a.jpg").read_bytes(), photo["id"]
+
+
+def stopped_at(backend, tmp_path, arguments, point):
+    """Starts the command, waits until it reaches the point of its replacement and kills it there."""
+    hold = tmp_path / "hold"
+    hold.touch()
+    process = backend.start(*arguments, environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": point})
+    wait_until_held(hold, process)
+    process.send_signal(signal.SIGKILL)
+    process.communicate(timeout=60)
+    hold.unlink()
+
+
+def nothing_left(backend, folder):
+    assert not [name for name in os.listdir(folder) if name.startswith(".kestrela-write-")]
+    assert not [name for name in os.listdir(backend.catalog) if name.startswith(".replacing-")]
+
+
+def deleted(path):
+    os.unlink(path)
+
+
+def moved(path):
+    os.rename(path, path.with_name("moved.jpg"))
+
+
+def edited_keeping_size_and_time(path):
+    """Another program's edit that leaves the size and time as they were: exiftool -P of a value of
+    the same length (it keeps whole seconds; the rest of the time is put back as a program keeping
+    it to the nanosecond would). Only the inode, or the file's beginning, tells it."""
+    status = os.stat(path)
+    change = ["-XMP-dc:Subject=лист"] if "мост" in subprocess.run(
+        ["exiftool", "-s3", "-XMP-dc:Subject", str(path)], capture_output=True, text=True).stdout else ["-n", "-EXIF:Orientation=8"]
+    subprocess.run(["exiftool", "-q", "-P", "-overwrite_original", *change, str(path)], check=True)
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+    assert os.stat(path).st_size == status.st_size
+
+
+def replaced_keeping_size_time_and_beginning(path):
+    """A file of the same size, time and beginning put in its place, a byte near its end differing:
+    only the inode tells it."""
+    data = bytearray(path.read_bytes())
+    data[-100] ^= 0xFF
+    status = os.stat(path)
+    other = path.with_name("other.tmp")
+    other.write_bytes(bytes(data))
+    os.utime(other, ns=(status.st_atime_ns, status.st_mtime_ns))
+    os.rename(other, path)
+
+
+USER_ACTIONS = {
+    "nothing": None,
+    "rm": deleted,
+    "mv": moved,
+    "exiftool -P": edited_keeping_size_and_time,
+    "same size, time and beginning": replaced_keeping_size_time_and_beginning,
+}
+
+
+# Without inode numbers a file of the same size, time and beginning is the file placed.
+STOP_CASES = [(action, drive) for action in sorted(USER_ACTIONS) for drive in DRIVES
+              if (action, drive) != ("same size, time and beginning", "FAT answers")]
+
+
+@pytest.mark.parametrize("action, drive", STOP_CASES)
+@pytest.mark.parametrize("command", COMMAND_CASES)
+def test_a_stop_after_the_replacement_puts_back_only_the_file_it_placed(backend, tmp_path, command, action, drive):
+    folder, path, first, photo = one_photo(backend, tmp_path, drive)
+    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "replaced")
+    placed = path.read_bytes()
+    assert placed != first
+    if USER_ACTIONS[action]:
+        USER_ACTIONS[action](path)
+    users = path.read_bytes() if path.exists() else None
+
+    backend.ok("list")
+    originals = [(entry["label"], open(entry["path"], "rb").read()) for entry in originals_of(backend)]
+    if action == "nothing":
+        assert path.read_bytes() == first and originals == []
+        assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == file_stamp(path)
+    else:
+        # The user's choice stays; the bytes before the stopped change are the photo's original.
+        assert (path.read_bytes() if path.exists() else None) == users
+        assert originals == [(f"Исходник до правок · {path}", first)]
+    if action == "mv":
+        assert (folder / "moved.jpg").read_bytes() == placed
+    nothing_left(backend, folder)
+
+
+@pytest.mark.parametrize("drive", DRIVES)
+@pytest.mark.parametrize("command", COMMAND_CASES)
+def test_a_stop_between_the_two_renames_puts_the_photo_back(backend, tmp_path, command, drive):
+    """The old file is aside and the new one not yet in its place: the photo's name names nothing
+    until the next command, which puts the old file back there."""
+    folder, path, first, photo = one_photo(backend, tmp_path, drive)
+    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "set-aside")
+    assert not path.exists()
+    backend.ok("list")
+    assert path.read_bytes() == first and originals_of(backend) == []
+    nothing_left(backend, folder)
+
+
+@pytest.mark.parametrize("drive", DRIVES)
+@pytest.mark.parametrize("command", COMMAND_CASES)
+def test_a_stop_after_the_commit_keeps_the_change(backend, tmp_path, command, drive):
+    """Killed once the catalog holds the change, before its working folder and journal are gone: the
+    next command removes them and leaves the changed file."""
+    folder, path, first, photo = one_photo(backend, tmp_path, drive)
+    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "closing")
+    placed = path.read_bytes()
+    backend.ok("list")
+    assert path.read_bytes() == placed != first
+    assert [open(entry["path"], "rb").read() for entry in originals_of(backend)] == [first]
+    nothing_left(backend, folder)
+
+
+@pytest.mark.parametrize("drive", DRIVES)
+@pytest.mark.parametrize("command", COMMAND_CASES)
+def test_a_file_another_program_changed_while_it_was_worked_on_stays_theirs(backend, tmp_path, command, drive):
+    """Changed keeping its size and time, between the start of the work and the swap."""
+    folder, path, first, photo = one_photo(backend, tmp_path, drive)
+    hold = tmp_path / "hold"
+    hold.touch()
+    process = backend.start(*COMMANDS[command](backend, photo),
+                            environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "before-check"})
+    wait_until_held(hold, process)
+    edited_keeping_size_and_time(path)
+    theirs = path.read_bytes()
+    hold.unlink()
+    answer = backend.answer_of(process)
+    refusal = "файл изменился, пока его обрабатывали; попробуй снова."
+    if command == "write":
+        assert answer.value("batchResult")["errors"] == [{"photo": photo, "error": refusal}]
+    else:
+        assert answer.error == f"«a.jpg»: {refusal}"
+    assert path.read_bytes() == theirs and originals_of(backend) == []
+    nothing_left(backend, folder)
+
+
+def descendants(pid):
+    """The processes started by pid and by them, as the system lists them now."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat", "rb") as handle:
+                    fields = handle.read().rsplit(b")", 1)[1].split()
+            except OSError:
+                continue
+            if fields[0] != b"Z":
+                children.setdefault(int(fields[1]), []).append(int(entry))
+    found, waiting = [], [pid]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            found.append(child)
+            waiting.append(child)
+    return found
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as handle:
+            return handle.read().rsplit(b")", 1)[1].split()[0] != b"Z"
+    except OSError:
+        return False
+
+
+@needs_quillet
+@pytest.mark.parametrize("command", sorted(COMMANDS))
+def test_every_child_ends_with_a_killed_stand_in_and_its_working_folder_goes(backend, tmp_path, command):
+    """The orientation tool (here one that takes its time) and exiftool end with the stand-in, so none
+    goes on writing into a working folder the next command removes."""
+    folder, path, first, photo = one_photo(backend, tmp_path, DRIVES[0])
+    slow = tmp_path / "slow-quillet"
+    slow.write_text("#!/bin/sh\nexec sleep 120\n", encoding="utf-8")
+    slow.chmod(0o755)
+    backend.environment["KESTRELA_QUILLET"] = str(slow)
+    hold = tmp_path / "hold"
+    hold.touch()
+    environment = {"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "before-check"} if command == "write" else {}
+    process = backend.start(*COMMANDS[command](backend, photo), environment=environment)
+    deadline = time.monotonic() + 60
+    while not (children := descendants(process.pid)) or (command == "write" and not (tmp_path / "hold.reached").exists()):
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.02)
+    process.send_signal(signal.SIGKILL)
+    process.communicate(timeout=60)
+    hold.unlink(missing_ok=True)
+    deadline = time.monotonic() + 10
+    while any(running(child) for child in children):
+        assert time.monotonic() < deadline, "a child outlived the stand-in"
+        time.sleep(0.05)
+    backend.ok("list")
+    assert path.read_bytes() == first
+    nothing_left(backend, folder)
+
+
+def planted(backend, name, text):
+    journal = os.path.join(backend.catalog, name)
+    with open(journal, "w", encoding="utf-8") as handle:
+        handle.write(text)
+    return journal
+
+
+# A process number no process has (above the system's largest), so its journal counts as left over.
+NO_PROCESS = 4999999
+
+
+def test_a_journal_naming_paths_the_catalog_does_not_give_is_ignored(backend, tmp_path):
+    """A journal put into the catalog folder by someone else, each entry as one of ours would be but
+    for one path: a file outside the added folders, a set-aside file that is not beside the photo,
+    a photo the catalog does not hold, a working folder that is not one. Nothing is moved or removed,
+    and the journal goes."""
+    folder, path, first, photo = one_photo(backend, tmp_path, DRIVES[0])
+    stamp = backend.ok("list").catalog["photos"][0]["stamp"]
+    victim = tmp_path / "victim.txt"
+    victim.write_text("чужое", encoding="utf-8")
+    elsewhere = tmp_path / f".kestrela-write-{NO_PROCESS}-1"
+    beside = folder / f".kestrela-write-{NO_PROCESS}-1"
+    for working in (elsewhere, beside):
+        working.mkdir()
+        (working / "was-1").write_bytes(b"planted")
+
+    def entry(number, target, back):
+        status = target.stat()
+        return {"photo": number, "stamp": stamp, "path": str(target), "back": str(back), "new": None,
+                "placed": {"size": status.st_size, "mtime": status.st_mtime_ns}, "old": {"mtime": None}}
+
+    number = int(photo[1:])
+    entries = [entry(number, victim, victim.parent / elsewhere.name / "was-1"), entry(number, path, elsewhere / "was-1"),
+               entry(number + 1, path, beside / "was-1"), {"working": str(tmp_path)}]
+    journal = planted(backend, f".replacing-{NO_PROCESS}-1", "\n".join(json.dumps(entry) for entry in entries) + "\n")
+    backend.ok("list")
+    assert victim.read_text(encoding="utf-8") == "чужое" and path.read_bytes() == first
+    assert (elsewhere / "was-1").read_bytes() == (beside / "was-1").read_bytes() == b"planted"
+    assert not os.path.exists(journal) and tmp_path.is_dir()
+
+
+@pytest.mark.parametrize("where", ["journal", "record of a kept original"])
+def test_a_pipe_where_a_command_reads_at_its_start_stalls_nothing(backend, tmp_path, where):
+    folder, path, first, photo = one_photo(backend, tmp_path, DRIVES[0])
+    if where == "journal":
+        os.mkfifo(os.path.join(backend.catalog, f".replacing-{NO_PROCESS}-1"))
+    else:
+        kept = os.path.join(backend.catalog, "originals", "p999-0123abcd")
+        os.makedirs(kept)
+        shutil.copyfile(path, os.path.join(kept, "a.jpg"))
+        os.mkfifo(os.path.join(kept, ".kept.json"))
+    process = backend.start("list")
+    try:
+        stdout, _ = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        pytest.fail("the command stalled on the pipe")
+    assert process.returncode == 0, stdout
+    if where == "journal":
+        assert not os.path.lexists(os.path.join(backend.catalog, f".replacing-{NO_PROCESS}-1"))
+    else:
+        assert stat.S_ISFIFO(os.lstat(os.path.join(kept, ".kept.json")).st_mode)
+
+
+class CatalogFolder:
+    """What a FileReplacements asks of the catalog outside a transaction: its folder."""
+
+    def __init__(self, folder):
+        self.folder = str(folder)
+
+
+def test_a_waiting_journal_keeps_its_name_when_its_process_number_comes_again(tmp_path):
+    """A journal waits for its drive over many commands; a later process given the same number must
+    neither write over it nor remove the working folder it names."""
+    catalog, photos = tmp_path / "catalog", tmp_path / "photos"
+    catalog.mkdir()
+    photos.mkdir()
+    (photos / "a.jpg").write_bytes(b"photo")
+    waiting = catalog / f".replacing-{os.getpid()}-{FileReplacements._journals + 1}"
+    waiting.write_text('{"working": "…"}\n', encoding="utf-8")
+    working = photos / f".kestrela-write-{os.getpid()}-{FileReplacements._journals + 1}"
+    working.mkdir()
+    (working / "was-1").write_bytes(b"old bytes")
+    with FileReplacements(CatalogFolder(catalog)) as replacements:
+        made = replacements.new_file(str(photos / "a.jpg"))
+        assert os.path.dirname(made) != str(working)
+    assert waiting.read_text(encoding="utf-8") == '{"working": "…"}\n'
+    assert (working / "was-1").read_bytes() == b"old bytes"
+    assert sorted(os.listdir(catalog)) == [waiting.name] and sorted(os.listdir(photos)) == sorted(["a.jpg", working.name])
