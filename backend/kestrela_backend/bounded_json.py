@@ -8,8 +8,8 @@ never holds NaN or Infinity, which JSON does not have and the application's pars
 
 import json
 import math
-import os
-import stat
+
+from . import plain_files
 
 DEPTH_LIMIT = 32
 _INT_LIMIT = 1 << 63
@@ -90,14 +90,16 @@ def loads(data, limit, numbers_out_of_range_as_text=False):
 
 
 def plain_file_bytes(path, limit):
-    """Up to limit + 1 bytes of the file at path: a regular file only, so that a pipe or a device in
-    its place cannot stall the command, and never through a link. OSError when it cannot be opened,
-    JsonRefused when it is no regular file."""
-    descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
-    with os.fdopen(descriptor, "rb") as handle:
-        if not stat.S_ISREG(os.fstat(descriptor).st_mode):
-            raise JsonRefused("это не обычный файл")
-        return handle.read(limit + 1)
+    """Up to limit + 1 bytes of the file at path, opened as plain_files opens a photo: a pipe or a
+    device in its place cannot stall the command, and a link is not followed (OSError). JsonRefused
+    when it is no regular file."""
+    try:
+        with plain_files.opened(path) as plain:
+            return plain.file.read(limit + 1)
+    except plain_files.NotPlainFile as error:
+        if error.message == plain_files.LINK:
+            raise
+        raise JsonRefused(error.message) from None
 
 
 def load_file(path, limit, numbers_out_of_range_as_text=False):

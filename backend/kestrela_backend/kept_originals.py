@@ -25,7 +25,7 @@ import stat
 import struct
 import time
 
-from . import bounded_json
+from . import bounded_json, plain_files
 from .catalog_paths import new_original_folder, original_folder_photo, photo_file
 from .errors import FileRefusal
 from .file_replacement import catalog_folder_refusal
@@ -121,10 +121,6 @@ def _record_of(folder):
     return record if isinstance(record, dict) else {}
 
 
-def _opened(path):
-    return open(os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC), "rb")
-
-
 def same_bytes(first, second):
     """Whether first and second are regular files holding the same bytes (one file where a link
     shares it); OSError when either cannot be read now, FileNotFoundError when one is not there."""
@@ -133,10 +129,10 @@ def same_bytes(first, second):
         return False
     if (a.st_dev, a.st_ino) == (b.st_dev, b.st_ino):
         return True
-    with _opened(first) as one, _opened(second) as other:
+    with plain_files.opened(first) as one, plain_files.opened(second) as other:
         while True:
-            chunk = one.read(_CHUNK)
-            if chunk != other.read(_CHUNK):
+            chunk = one.file.read(_CHUNK)
+            if chunk != other.file.read(_CHUNK):
                 return False
             if not chunk:
                 return True
