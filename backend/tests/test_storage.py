@@ -169,10 +169,10 @@ INSIDES = re.compile(r"таблиц|путь|столб|строк|тригге�
 @pytest.mark.parametrize(
     "damage, words, detail",
     [
-        (damaged_pages, "Резервная копия повреждена", None),
+        (damaged_pages, "Резервная копия повреждена: её база данных не читается.", None),
         (newer_schema, "более новой версией", None),
         (not_a_catalog, NOT_A_CATALOG, "нет таблицы «album_photos»"),
-        (not_a_database, "повреждена", None),
+        (not_a_database, "Резервная копия повреждена: файл не является базой данных.", None),
         (another_programs_photos, NOT_A_CATALOG, "нет таблицы «album_photos»"),
         (parts_lost, NOT_A_CATALOG, "нет таблицы «refused_proposals»; нет триггера «face_block_removed»"),
         (changed("DROP TRIGGER photo_block_removed",
