@@ -351,10 +351,17 @@ def test_a_drive_that_takes_no_write_is_named_as_the_cause(backend, private_moun
     assert originals_of(backend) == [] and not [name for name in os.listdir(folder) if name.startswith(".kestrela")]
 
 
-def test_exiftool_failing_to_write_its_copy_reads_as_a_full_drive():
-    refusal = exiftool_refusal("a.jpg", "Error: Error writing output file - /media/card/.kestrela-write-7-1/new-1.jpg",
-                               "/media/card/.kestrela-write-7-1/new-1.jpg")
-    assert refusal.message == "«a.jpg»: метаданные не записаны — на диске с фотографией не хватает места."
+@pytest.mark.parametrize("said, meant", [
+    ("Error: Error writing output file - {copy}", "на диске с фотографией не хватает места"),
+    ("Error: Not a valid JPEG (looks more like a PNG) - {copy}", "внутри не JPEG, а PNG: расширение имени не совпадает с содержимым"),
+    ("Error: Writing of this type of file is not supported - {copy}", "в файлы этого формата метаданные не записываются"),
+    ("Error: Corrupted JPEG image - {copy}", "файл повреждён"),
+    ("Error: Something nobody foresaw - {copy}", "файл не удалось изменить"),
+], ids=["full drive", "wrong name", "unwritable kind", "damaged", "unforeseen"])
+def test_what_the_metadata_tool_says_reads_in_russian_and_never_names_it(said, meant):
+    copy = "/media/card/.kestrela-write-7-1/new-1.jpg"
+    refusal = exiftool_refusal("a.jpg", said.format(copy=copy), copy)
+    assert refusal.message == f"«a.jpg»: метаданные не записаны — {meant}."
 
 
 def test_every_system_error_reads_in_russian_and_never_by_its_code_name():

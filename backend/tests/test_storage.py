@@ -458,7 +458,10 @@ def test_optimize_keeps_used_thumbnails_and_drops_the_rest(backend, library):
     answer = backend.ok("storage-optimize")
     assert not stray.exists()
     assert sorted(str(path) for path in pictures_in(thumbnails)) == used
-    assert "Удалено лишних миниатюр: 1" in answer.value("storageInfo")["message"]
+    # Sizes as the window writes them: a comma before the fraction, never a full stop.
+    size = r"\d+(?:,\d{1,2})? (?:байт|КБ|МБ|ГБ)"
+    assert re.fullmatch(rf"База уменьшена: {size} → {size}\. Удалено лишних миниатюр: 1\.",
+                        answer.value("storageInfo")["message"]), answer.value("storageInfo")["message"]
 
 
 def test_a_restore_killed_while_it_checks_the_copy_leaves_the_catalog_and_no_partial_copy(backend, library, tmp_path):
