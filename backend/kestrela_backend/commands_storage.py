@@ -322,7 +322,7 @@ def restore(context):
     path = os.path.abspath(context.arguments.text(0))
     source = database_file(path)
     if not os.path.isfile(source):
-        raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}); каталог не изменён.")
+        raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}). Каталог не изменён.")
     context.output.emit({"restoreCanCancel": True})
     try:
         when = datetime.datetime.fromtimestamp(backup_created(path)).strftime("%d.%m.%Y %H:%M")

@@ -442,6 +442,8 @@ def test_manual_backups_are_registered_and_forgotten_without_touching_them(backe
     statuses = {entry["path"]: entry["available"] for entry in backend.ok("storage-info").value("storageInfo")["manualBackups"]}
     assert statuses == {str(first): True, str(second): False}
     assert "нет резервной копии" in backend.run("register-backup", str(tmp_path / "photos")).error
+    restored = backend.run("restore", str(tmp_path / "photos"))
+    assert restored.error == f"В папке «{tmp_path / 'photos'}» нет резервной копии базы (catalog.sqlite). Каталог не изменён."
 
 
 def pictures_in(thumbnails):
