@@ -318,6 +318,24 @@ def test_a_file_its_permissions_keep_is_refused_by_its_real_reason(backend, tmp_
     assert answer.value("batchResult")["errors"] == [{"photo": photo["id"], "error": f"{words}, метаданные не записаны."}]
 
 
+@needs_quillet
+def test_a_file_locked_against_changes_is_named_so_by_a_write_and_a_turn(backend, tmp_path):
+    """chattr +i keeps a file from root too; the Trash names it the same way (PhotoTrashRunTest)."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    if subprocess.run(["chattr", "+i", str(folder / "a.jpg")], capture_output=True).returncode != 0:
+        pytest.skip("no file flags here: chattr needs root and a file system that keeps them")
+    try:
+        written = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+        turned = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
+    finally:
+        subprocess.run(["chattr", "-i", str(folder / "a.jpg")], check=True)
+    assert written.value("batchResult")["errors"] == [
+        {"photo": photo["id"], "error": "файл защищён от изменений, метаданные не записаны."}]
+    assert turned.error == "«a.jpg»: файл защищён от изменений, поворот не выполнен."
+
+
 def photo_on_a_small_drive(backend, private_mounts, tmp_path, size="1m"):
     """(the photo's folder as the test reaches it, the photo) of one photo on a drive of its own."""
     drive = tmp_path / "home" / "Карта"
