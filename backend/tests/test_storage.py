@@ -246,7 +246,7 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(
         (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "list",
          "Каталог не удалось передать: в нём текст не в кодировке UTF-8."),
         (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"), "undo",
-         "Не удалось отменить переименование: запись шага повреждена (слишком глубокая вложенность)."),
+         "Не удалось отменить переименование: запись шага повреждена."),
     ],
 )
 def test_a_catalog_restored_from_a_bad_copy_before_says_so_in_russian(backend, library, damage, command, words):
