@@ -1,6 +1,16 @@
 #include "model/SharedIds.h"
 
 #include "model/Catalog.h"
+#include "model/ParallelTasks.h"
+
+#include <QAnyStringView>
+#include <QUtf8StringView>
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -14,47 +24,134 @@ std::string_view idOf(simdjson::dom::element record)
     return id;
 }
 
-QByteArrayView viewOf(std::string_view text)
+std::optional<simdjson::dom::array> listOf(simdjson::dom::element catalog, const char *key)
 {
-    return QByteArrayView(text.data(), qsizetype(text.size()));
+    simdjson::dom::array records;
+    if (catalog[key].get_array().get(records) != simdjson::SUCCESS)
+        return std::nullopt;
+    return records;
 }
+
+qsizetype sizeOf(const std::optional<simdjson::dom::array> &records)
+{
+    return records ? qsizetype(records->size()) : 0;
+}
+
+constexpr quint64 indexBits = 0xffffffffu;
 
 } // namespace
 
 SharedIds::SharedIds(simdjson::dom::element catalog, const Catalog *earlier)
-    : m_catalog(catalog), m_earlier(earlier)
 {
+    const std::optional<simdjson::dom::array> roots = listOf(catalog, "roots");
+    const std::optional<simdjson::dom::array> photos = listOf(catalog, "photos");
+    const std::optional<simdjson::dom::array> people = listOf(catalog, "people");
+    const qsizetype rootCount = sizeOf(roots);
+    const qsizetype photoCount = sizeOf(photos);
+    const qsizetype peopleCount = sizeOf(people);
+    const qsizetype count = rootCount + photoCount + peopleCount;
+    if (count == 0)
+        return;
+    m_count = count;
+    m_entries = static_cast<Entry *>(::operator new(std::size_t(count) * sizeof(Entry)));
+    const std::size_t capacity = std::bit_ceil(std::size_t(count) * 2);
+    m_slots = static_cast<quint64 *>(std::calloc(capacity, sizeof(quint64)));
+    Q_CHECK_PTR(m_slots);
+    m_mask = capacity - 1;
+
+    qsizetype index = 0;
+    if (roots) {
+        for (const simdjson::dom::element root : *roots)
+            add(index++, root, nullptr);
+    }
+    // The photos in parts, each part beginning where one walk over the array found it.
+    const int parts = ParallelTasks::partsFor(photoCount);
+    std::array<simdjson::dom::array::iterator, ParallelTasks::maxParts> starts{};
+    simdjson::dom::array::iterator item;
+    if (photos)
+        item = photos->begin();
+    qsizetype walked = 0;
+    for (int part = 0; photoCount > 0 && part < parts; ++part) {
+        for (const qsizetype first = ParallelTasks::piece(photoCount, parts, part).first; walked < first;
+             ++walked)
+            ++item;
+        starts[part] = item;
+    }
+    const qsizetype photosFrom = index;
+    const QList<Photo> *earlierPhotos = earlier ? &earlier->photos : nullptr;
+    const auto readPart = [&](int part) {
+        const auto [first, end] = ParallelTasks::piece(photoCount, parts, part);
+        auto record = starts[part];
+        for (qsizetype i = first; i < end; ++i, ++record)
+            add(photosFrom + i, *record,
+                earlierPhotos && i < earlierPhotos->size() ? &(*earlierPhotos)[i].id : nullptr);
+    };
+    if (parts > 1)
+        ParallelTasks::forEachPart(parts, readPart);
+    else if (photoCount > 0)
+        readPart(0);
+    index += photoCount;
+    if (people) {
+        for (const simdjson::dom::element person : *people)
+            add(index++, person, nullptr);
+    }
+}
+
+SharedIds::~SharedIds()
+{
+    if (!m_entries)
+        return;
+    const int parts = ParallelTasks::partsFor(m_count);
+    const auto destroyPart = [this, parts](int part) {
+        const auto [first, end] = ParallelTasks::piece(m_count, parts, part);
+        std::destroy(m_entries + first, m_entries + end);
+    };
+    if (parts > 1)
+        ParallelTasks::forEachPart(parts, destroyPart);
+    else
+        destroyPart(0);
+    ::operator delete(m_entries);
+    std::free(m_slots);
+}
+
+void SharedIds::add(qsizetype index, simdjson::dom::element record, const QString *earlier)
+{
+    const std::string_view key = idOf(record);
+    Entry *entry = new (m_entries + index) Entry{key, {}};
+    if (key.empty())
+        return;
+    if (earlier &&
+        QAnyStringView::equal(QStringView(*earlier), QUtf8StringView(key.data(), qsizetype(key.size()))))
+        entry->id = *earlier;
+    else
+        entry->id = QString::fromUtf8(key.data(), qsizetype(key.size()));
+
+    const quint64 hash = std::hash<std::string_view>{}(key);
+    const quint64 filled = (hash & ~indexBits) | quint64(index + 1);
+    for (quint64 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+        quint64 held = 0;
+        if (std::atomic_ref<quint64>(m_slots[slot])
+                .compare_exchange_strong(held, filled, std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+        // The same id twice: its first entry is the one found.
+        if ((held & ~indexBits) == (hash & ~indexBits) && m_entries[(held & indexBits) - 1].key == key)
+            return;
+    }
 }
 
 const QString *SharedIds::find(std::string_view text) const
 {
-    std::call_once(m_read, [this] { read(); });
-    const auto found = m_ids.constFind(viewOf(text));
-    return found == m_ids.cend() ? nullptr : &*found;
-}
-
-void SharedIds::read() const
-{
-    // Keys point into the parsed text, which outlives the decode.
-    for (const char *list : {"roots", "photos", "people"}) {
-        simdjson::dom::array records;
-        if (m_catalog[list].get_array().get(records) != simdjson::SUCCESS)
-            continue;
-        const bool photos = std::string_view(list) == "photos";
-        m_ids.reserve(m_ids.size() + qsizetype(records.size()));
-        qsizetype i = 0;
-        for (const simdjson::dom::element record : records) {
-            const std::string_view id = idOf(record);
-            const QString *earlier =
-                photos && m_earlier && i < m_earlier->photos.size() ? &m_earlier->photos[i].id : nullptr;
-            ++i;
-            if (id.empty() || m_ids.contains(viewOf(id)))
-                continue;
-            if (earlier && QAnyStringView::equal(QStringView(*earlier),
-                                                 QUtf8StringView(id.data(), qsizetype(id.size()))))
-                m_ids.insert(viewOf(id), *earlier);
-            else
-                m_ids.insert(viewOf(id), QString::fromUtf8(id.data(), qsizetype(id.size())));
+    if (!m_slots || text.empty())
+        return nullptr;
+    const quint64 hash = std::hash<std::string_view>{}(text);
+    for (quint64 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+        const quint64 held = m_slots[slot];
+        if (held == 0)
+            return nullptr;
+        if ((held & ~indexBits) == (hash & ~indexBits)) {
+            const Entry &entry = m_entries[(held & indexBits) - 1];
+            if (entry.key == text)
+                return &entry.id;
         }
     }
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArrayView>
-#include <QHash>
 #include <QString>
-#include <mutex>
+#include <QtGlobal>
+#include <memory>
 #include <simdjson.h>
 #include <string_view>
 
@@ -13,12 +12,14 @@ struct Catalog;
 // place record's photo) are the texts of the named records' own ids. While a catalog is decoded with
 // these in scope, every record that names an id holds the one text of that id: at 100 000 photos,
 // 150 000 faces and a place record per photo some 600 000 texts (about 24 MB) fewer, and as many
-// allocations. The ids of the catalog's folders, photos and people are read from the parsed text when
-// a decode first looks one up, taking the earlier catalog's photo id where it is the same text.
+// allocations. The ids of the catalog's folders, photos and people are read from the parsed text before
+// the decode starts, the photos' in parts at the same time, taking the earlier catalog's photo id where
+// it is the same text.
 class SharedIds
 {
 public:
     SharedIds(simdjson::dom::element catalog, const Catalog *earlier);
+    ~SharedIds();
     SharedIds(const SharedIds &) = delete;
     SharedIds &operator=(const SharedIds &) = delete;
 
@@ -41,10 +42,22 @@ public:
     static const SharedIds *current();
 
 private:
-    void read() const;
+    // An id as the parsed text spells it (pointing into that text, which outlives the decode) and
+    // the text records share.
+    struct Entry
+    {
+        std::string_view key;
+        QString id;
+    };
+    void add(qsizetype index, simdjson::dom::element record, const QString *earlier);
 
-    simdjson::dom::element m_catalog;
-    const Catalog *m_earlier;
-    mutable std::once_flag m_read;
-    mutable QHash<QByteArrayView, QString> m_ids;
+    qsizetype m_count = 0;
+    // Entries are constructed by the part that reads them, so their pages are first touched on
+    // several cores, and destroyed with the table.
+    Entry *m_entries = nullptr;
+    // Open addressing, a power of two at least twice the entries: each slot is empty (0) or holds
+    // the upper half of its key's hash above the entry's index + 1, so that most slots of other
+    // keys are passed by without reading their text. Filled by the parts at the same time.
+    quint64 *m_slots = nullptr;
+    quint64 m_mask = 0;
 };

@@ -922,3 +922,65 @@ TEST(CatalogJson, IdsNamingOtherRecordsShareTheNamedRecordsText)
     EXPECT_EQ(encodedJson(*plain), encodedJson(*earlier));
     EXPECT_TRUE(sharesData(shared->photos[1].id, earlier->photos[1].id));
 }
+
+// The ids of a photo list long enough to be gathered in parts are found from every part: a face or a
+// place record naming any photo holds that photo's own text, wherever the photo lies, whatever its
+// letters, and where two photos carry one id, one of their texts.
+TEST(CatalogJson, IdsOfALongPhotoListAreFoundFromEveryPart)
+{
+    const qsizetype count = ParallelTasks::parallelThreshold + 1;
+    const int parts = ParallelTasks::partsFor(count);
+    ASSERT_GT(parts, 2);
+    const auto idOf = [](qsizetype i) { return "фото-" + QByteArray::number(i); };
+    // The last photo repeats the first one's id.
+    const auto photoId = [&](qsizetype i) { return idOf(i == count - 1 ? 0 : i); };
+    QByteArray json = R"({"roots":[{"id":"r","path":"/","volume":"v","online":true}],"catalog":"",)"
+                      R"("message":"","people":[{"id":"a","name":""}],"photos":[)";
+    for (qsizetype i = 0; i < count; ++i)
+        json += QByteArray(i ? "," : "") + R"({"id":")" + photoId(i) +
+                R"(","root":"r","rel":"","stamp":"s","thumb":"","date":"","path":"","width":1,"height":1})";
+    QList<qsizetype> named{0, 1};
+    for (int part = 0; part < parts; ++part) {
+        const auto [first, end] = ParallelTasks::piece(count, parts, part);
+        named << first << (first + end) / 2 << end - 2;
+    }
+    json += R"(],"faces":[)";
+    for (qsizetype f = 0; f < named.size(); ++f)
+        json += QByteArray(f ? "," : "") + R"({"id":"f)" + QByteArray::number(f) + R"(","photo":")" +
+                photoId(named[f]) + R"(","person":"a","thumb":"","confirmed":1,"box":[0,0,1,1],"ignored":0})";
+    json += R"(,{"id":"nobody's","photo":"фото-)" + QByteArray::number(count) +
+            R"(","person":"a","thumb":"","confirmed":1,"box":[0,0,1,1],"ignored":0}],"locations":[)";
+    for (qsizetype f = 0; f < named.size(); ++f)
+        json += QByteArray(f ? "," : "") + R"({"photo":")" + photoId(named[f]) +
+                R"(","country":"","city":"","region":"","place":"","approximate":false})";
+    json += "]}";
+
+    BackendJsonDecoder decoder;
+    const std::optional<Catalog> earlier = decoder.decode<Catalog>(json);
+    ASSERT_TRUE(earlier);
+    const auto [plain, shared] = decodedBothWays(json, *earlier);
+    ASSERT_TRUE(plain && shared);
+    for (const Catalog *catalog : {&*earlier, &*plain, &*shared}) {
+        ASSERT_EQ(catalog->photos.size(), count);
+        EXPECT_EQ(catalog->photos[count - 1].id, catalog->photos[0].id);
+        for (qsizetype f = 0; f < named.size(); ++f) {
+            const qsizetype i = named[f];
+            const Face &face = catalog->faces[f];
+            const PhotoLocation &place = catalog->locations->at(f);
+            EXPECT_EQ(face.photo, QString::fromUtf8(photoId(i))) << "face " << f;
+            const bool faceShares = sharesData(face.photo, catalog->photos[i].id) ||
+                                    (i == 0 && sharesData(face.photo, catalog->photos[count - 1].id));
+            EXPECT_TRUE(faceShares) << "face " << f << " naming photo " << i;
+            EXPECT_TRUE(sharesData(place.photo, face.photo)) << "place " << f;
+        }
+        const Face &stray = catalog->faces.last();
+        EXPECT_EQ(stray.photo, QString::fromUtf8("фото-" + QByteArray::number(count)));
+        for (const Photo &photo : catalog->photos)
+            EXPECT_FALSE(sharesData(stray.photo, photo.id));
+    }
+    // Decoded plainly, the folder and person named are the listed ones' texts too.
+    for (const Catalog *catalog : {&*earlier, &*plain}) {
+        EXPECT_TRUE(sharesData(catalog->photos[count / 2].root, catalog->roots[0].id));
+        EXPECT_TRUE(sharesData(catalog->faces[0].person, catalog->people[0].id));
+    }
+}
