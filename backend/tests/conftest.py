@@ -21,15 +21,46 @@ def resources_folder():
     return os.environ.get("KESTRELA_BACKEND_RESOURCES", SOURCE_DIR)
 
 
+def pytest_addoption(parser):
+    parser.addoption("--shard", default=None, metavar="I/N",
+                     help="run only share I (from 1) of N of the selected cases, so that ctest runs a long file's shares side by side")
+
+
 def pytest_configure(config):
     config.addinivalue_line("markers", "private_mounts: needs a private mount namespace, which only root can make")
 
 
-def pytest_collection_modifyitems(items):
+def pytest_itemcollected(item):
     """Marks the cases that take the private_mounts fixture, so that ctest runs them by themselves."""
-    for item in items:
-        if "private_mounts" in getattr(item, "fixturenames", ()):
-            item.add_marker(pytest.mark.private_mounts)
+    if "private_mounts" in getattr(item, "fixturenames", ()):
+        item.add_marker(pytest.mark.private_mounts)
+
+
+def shard_of(text):
+    """The share (index, count) that "--shard I/N" names; an error for anything else."""
+    try:
+        index, count = (int(part) for part in text.split("/"))
+    except ValueError:
+        raise pytest.UsageError(f"--shard takes I/N, not {text!r}") from None
+    if not 1 <= index <= count:
+        raise pytest.UsageError(f"--shard {text}: I must lie between 1 and N")
+    return index, count
+
+
+@pytest.hookimpl(trylast=True)
+def pytest_collection_modifyitems(config, items):
+    """With --shard I/N, keeps every N-th case from the I-th on, in collection order, after -m and -k
+    have chosen: the shares of a file together hold each of its cases exactly once, and neighbouring
+    cases, which are often one test's parameters of like length, go to different shares."""
+    text = config.getoption("--shard")
+    if not text:
+        return
+    index, count = shard_of(text)
+    kept = [item for position, item in enumerate(items) if position % count == index - 1]
+    dropped = [item for position, item in enumerate(items) if position % count != index - 1]
+    if dropped:
+        config.hook.pytest_deselected(items=dropped)
+    items[:] = kept
 
 
 def pytest_sessionfinish(session, exitstatus):

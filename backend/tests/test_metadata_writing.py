@@ -477,8 +477,10 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
 ])
 def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_letter(
         backend, tmp_path, other_programs_files, command, name, tags, description):
+    # The file alone: a catalog of all the others would cost a scan and a listing of each per case.
     folder = tmp_path / "photos"
-    shutil.copytree(other_programs_files, folder)
+    folder.mkdir()
+    shutil.copy2(other_programs_files / name, folder / name)
     photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])[name]
     before = listings(folder, LEGACY_SETS)[name]
     for text in ("первая", "вторая"):
