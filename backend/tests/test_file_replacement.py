@@ -274,6 +274,42 @@ def test_the_storage_window_lists_only_originals_the_catalog_made_and_tells_same
     assert sorted(str(path.relative_to(elsewhere)) for path in elsewhere.rglob("*")) == before
 
 
+def test_a_link_inside_the_originals_folder_is_followed_neither_by_the_listing_nor_by_the_sweep(backend, tmp_path):
+    """Links inside "originals" that point out of the catalog: one named as a folder of originals
+    (holding a file, or only a partial copy as a stop leaves one), and one standing for the kept file
+    inside such a folder. The storage window lists only the real original, and neither the listing
+    nor the sweep at the next command's start empties or removes anything outside."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "img0.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+    [real] = originals_of(backend)
+
+    outside = tmp_path / "чужая папка"
+    holding, partial_only = outside / "со снимком", outside / "недописанная"
+    for place in (holding, partial_only):
+        place.mkdir(parents=True)
+    (holding / "снимок.jpg").write_bytes(b"not ours")
+    (holding / ".partial-снимок.jpg").write_bytes(b"not ours either")
+    (partial_only / ".partial-кадр.jpg").write_bytes(b"a copy someone else is making")
+    (outside / "файл.jpg").write_bytes(b"someone else's file")
+    before = {str(path.relative_to(outside)): path.read_bytes() if path.is_file() else None for path in outside.rglob("*")}
+
+    originals = tmp_path / "catalog" / "originals"
+    number = int(photo["id"][1:])
+    (originals / f"p{number}-0123abcd").symlink_to(holding)
+    (originals / f"p{number + 1}-4567cdef").symlink_to(partial_only)
+    standing_in = originals / f"p{number + 2}-89abcdef"
+    standing_in.mkdir()
+    (standing_in / "снимок.jpg").symlink_to(outside / "файл.jpg")
+
+    assert originals_of(backend) == [real]
+    backend.ok("list")  # the sweep of the command's start meets the links again
+    assert originals_of(backend) == [real]
+    after = {str(path.relative_to(outside)): path.read_bytes() if path.is_file() else None for path in outside.rglob("*")}
+    assert after == before
+
+
 @needs_quillet
 def test_a_file_that_became_a_link_is_named_as_one_by_a_turn_and_a_write(backend, tmp_path):
     folder = tmp_path / "photos"
