@@ -61,7 +61,19 @@ def assert_every_photo_whole(backend, folder, first, shown_folder=None):
     names, no working folder or journal left. `first`: bytes of each file name before any write;
     `shown_folder`: the folder as the catalog names it, where the test reaches it by another path."""
     catalog_folder = backend.catalog
+    originals_folder = os.path.join(catalog_folder, "originals")
+
+    def on_disk():
+        return sorted(os.listdir(originals_folder)) if os.path.isdir(originals_folder) else []
+
+    # The sweep at the start of the next command alone must leave the disk as the catalog names it:
+    # the disk is looked at after that one command, before the storage listing (which drops folders
+    # holding no original itself) could hide a sweep that did not run.
     photos = by_rel(backend.ok("list").catalog["photos"])
+    rows = kept_rows(catalog_folder)
+    assert on_disk() == sorted(rows.values())
+    assert not [name for name in os.listdir(folder) if name.startswith(".")]
+    assert not [name for name in os.listdir(catalog_folder) if name.startswith(".replacing-")]
     originals = {entry["label"].split(" · ", 1)[1]: entry for entry in originals_of(backend)}
     for name, before in first.items():
         path = os.path.join(folder, name)
@@ -73,12 +85,7 @@ def assert_every_photo_whole(backend, folder, first, shown_folder=None):
             assert shown in originals, name
         if shown in originals:
             assert open(originals[shown]["path"], "rb").read() == before, name
-    rows = kept_rows(catalog_folder)
-    on_disk = os.listdir(os.path.join(catalog_folder, "originals")) if os.path.isdir(os.path.join(catalog_folder, "originals")) else []
-    assert sorted(on_disk) == sorted(rows.values())
-    assert len(originals) == len(rows)
-    assert not [name for name in os.listdir(folder) if name.startswith(".")]
-    assert not [name for name in os.listdir(catalog_folder) if name.startswith(".replacing-")]
+    assert on_disk() == sorted(rows.values()) and len(originals) == len(rows)
 
 
 @needs_quillet
