@@ -17,9 +17,9 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, write_jpeg
-from kestrela_backend.image_probe import change_stamp, content_signature
-from kestrela_backend.metadata_writing import exiftool_refusal
-from kestrela_backend.os_errors import errno_text
+from kestrela_backend.photos.image_probe import change_stamp, content_signature
+from kestrela_backend.metadata.metadata_writing import exiftool_refusal
+from kestrela_backend.core.os_errors import errno_text
 from test_photos import needs_quillet
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")

@@ -11,10 +11,10 @@ import subprocess
 import pytest
 
 from conftest import by_rel, resources_folder, write_jpeg
-from kestrela_backend.country_shapes import CountryShapes, Ring
-from kestrela_backend.file_places import xmp_coordinate
-from kestrela_backend.gazetteer import Gazetteer, Settlement, gazetteer, named_settlements
-from kestrela_backend.xmp_packet import XmpNames, XmpProperties
+from kestrela_backend.places.country_shapes import CountryShapes, Ring
+from kestrela_backend.places.file_places import xmp_coordinate
+from kestrela_backend.places.gazetteer import Gazetteer, Settlement, gazetteer, named_settlements
+from kestrela_backend.metadata.xmp_packet import XmpNames, XmpProperties
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
