@@ -361,6 +361,24 @@ def test_a_file_its_permissions_keep_is_refused_by_its_real_reason(backend, tmp_
     assert answer.value("batchResult")["errors"] == [{"photo": photo["id"], "error": f"{words}, метаданные не записаны."}]
 
 
+@needs_quillet
+def test_a_file_locked_against_changes_is_named_so_by_a_write_and_a_turn(backend, tmp_path):
+    """chattr +i keeps a file from root too; the Trash names it the same way (PhotoTrashRunTest)."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    if subprocess.run(["chattr", "+i", str(folder / "a.jpg")], capture_output=True).returncode != 0:
+        pytest.skip("no file flags here: chattr needs root and a file system that keeps them")
+    try:
+        written = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+        turned = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
+    finally:
+        subprocess.run(["chattr", "-i", str(folder / "a.jpg")], check=True)
+    assert written.value("batchResult")["errors"] == [
+        {"photo": photo["id"], "error": "файл защищён от изменений, метаданные не записаны."}]
+    assert turned.error == "«a.jpg»: файл защищён от изменений, поворот не выполнен."
+
+
 def photo_on_a_small_drive(backend, private_mounts, tmp_path, size="1m"):
     """(the photo's folder as the test reaches it, the photo) of one photo on a drive of its own."""
     drive = tmp_path / "home" / "Карта"
@@ -394,10 +412,17 @@ def test_a_drive_that_takes_no_write_is_named_as_the_cause(backend, private_moun
     assert originals_of(backend) == [] and not [name for name in os.listdir(folder) if name.startswith(".kestrela")]
 
 
-def test_exiftool_failing_to_write_its_copy_reads_as_a_full_drive():
-    refusal = exiftool_refusal("a.jpg", "Error: Error writing output file - /media/card/.kestrela-write-7-1/new-1.jpg",
-                               "/media/card/.kestrela-write-7-1/new-1.jpg")
-    assert refusal.message == "«a.jpg»: метаданные не записаны — на диске с фотографией не хватает места."
+@pytest.mark.parametrize("said, meant", [
+    ("Error: Error writing output file - {copy}", "на диске с фотографией не хватает места"),
+    ("Error: Not a valid JPEG (looks more like a PNG) - {copy}", "внутри не JPEG, а PNG: расширение имени не совпадает с содержимым"),
+    ("Error: Writing of this type of file is not supported - {copy}", "в файлы этого формата метаданные не записываются"),
+    ("Error: Corrupted JPEG image - {copy}", "файл повреждён"),
+    ("Error: Something nobody foresaw - {copy}", "файл не удалось изменить"),
+], ids=["full drive", "wrong name", "unwritable kind", "damaged", "unforeseen"])
+def test_what_the_metadata_tool_says_reads_in_russian_and_never_names_it(said, meant):
+    copy = "/media/card/.kestrela-write-7-1/new-1.jpg"
+    refusal = exiftool_refusal("a.jpg", said.format(copy=copy), copy)
+    assert refusal.message == f"«a.jpg»: метаданные не записаны — {meant}."
 
 
 def test_every_system_error_reads_in_russian_and_never_by_its_code_name():

@@ -509,23 +509,26 @@ def test_a_kept_originals_folder_that_is_not_the_photos_own_never_stands_for_its
     assert [open(entry["path"], "rb").read() == first for entry in kept].count(True) == 1
 
 
-@pytest.mark.parametrize("payload, fault", [
-    ('{"kind":"rename","photo":1,"name":"../../c.jpg"}', "в шаге не те поля"),
-    ('{"kind":"rename","photo":"p1","name":"c.jpg"}', "в шаге не те поля"),
-    ('{"kind":"faces","createdFaces":[1]}', "в шаге не те поля"),
-    ('{"kind":"collections","state":{"albums":[[1,"a",[]],[1,"b",[]]]}}', "в шаге не те поля"),
-    ('{"kind":"acknowledge","photos":{"99999999999999999999999":1}}', "в шаге не те поля"),
-    ('{"kind":"wipe"}', "неизвестный шаг"),
+@pytest.mark.parametrize("payload", [
+    '{"kind":"rename","photo":1,"name":"../../c.jpg"}',
+    '{"kind":"rename","photo":"p1","name":"c.jpg"}',
+    '{"kind":"faces","createdFaces":[1]}',
+    '{"kind":"collections","state":{"albums":[[1,"a",[]],[1,"b",[]]]}}',
+    '{"kind":"acknowledge","photos":{"99999999999999999999999":1}}',
+    '{"kind":"wipe"}',
+    '[1, 2]',
+    '{"kind":',
 ])
-def test_an_undo_step_of_the_wrong_shape_is_refused_and_leaves_the_journal(backend, plain, payload, fault):
+def test_an_undo_step_of_the_wrong_shape_is_refused_and_leaves_the_journal(backend, plain, payload):
     """A catalog edited in place: the step is not undone (a name with "/" would move the photo's file
-    out of its folder), says why in Russian, and the older steps stay reachable."""
+    out of its folder), says so as every refusal does, without the insides of the record, and the
+    older steps stay reachable."""
     photos = by_rel(backend.ok("list").catalog["photos"])
     backend.ok("rename-photo", photos["b.jpg"]["id"], "d.jpg")
     edit_catalog(plain, f"INSERT INTO undo_steps (title, payload) VALUES ('переименование файла', '{payload}')")
     answer = backend.run("undo")
     assert answer.returncode == 1
-    assert answer.error == f"Не удалось отменить переименование файла: запись шага повреждена ({fault})."
+    assert answer.error == "Не удалось отменить переименование файла: запись шага повреждена."
     assert sorted(os.listdir(plain.parent / "photos")) == ["a.jpg", "d.jpg"]
     assert backend.ok("undo").catalog["message"] == "Отменено: переименование файла."
     assert sorted(os.listdir(plain.parent / "photos")) == ["a.jpg", "b.jpg"]

@@ -167,7 +167,7 @@ HOSTILE_XMP = {
     "deep packet": (deep_jpeg(with_xmp), lambda: nested_xmp(5000, BESIDE), DEEP, True),
     "deep extended XMP": (deep_jpeg(with_extended_xmp), lambda: nested_xmp(5000, BESIDE), DEEP, True),
     "oversized extended XMP": (deep_jpeg(with_extended_xmp), lambda: oversized_xmp(BESIDE),
-                               "XMP-данные файла слишком велики (5.2 МБ), их разбор занял бы минуты", True),
+                               "XMP-данные файла слишком велики (5,2 МБ), их разбор занял бы минуты", True),
     "extended XMP after a decoy piece": (
         deep_jpeg(lambda path, packet: with_extended_xmp(path, packet, pieces=decoy_first(packet))),
         lambda: nested_xmp(5000, BESIDE), DEEP, True),
@@ -185,7 +185,7 @@ HOSTILE_XMP = {
     "broad extended XMP": (deep_jpeg(with_extended_xmp), lambda: broad_xmp(150_000),
                            "в XMP-данных файла слишком много разных свойств (150003), их разбор занял бы минуты", True),
     "PNG IPTC inflating to 200 MB": (iptc_bomb, lambda: nested_xmp(3, BESIDE),
-                                     "IPTC-данные файла слишком велики (больше 4.2 МБ), их разбор занял бы минуты", True),
+                                     "IPTC-данные файла слишком велики (больше 4,2 МБ), их разбор занял бы минуты", True),
 }
 
 

@@ -1,7 +1,9 @@
 """Renaming, rotating, linking and acknowledging photos, and reading their metadata."""
 
+import json
 import os
 import re
+import shutil
 import signal
 import stat
 import time
@@ -289,6 +291,37 @@ def test_rotation_refuses_what_it_may_not_rewrite(backend, folder_with_photos, o
         os.chmod(folder / "a.jpg", 0o644)
     assert answer.returncode == 1 and refusal in answer.error and "формат" not in answer.error
     assert {path.name: path.read_bytes() for path in folder.iterdir()} == contents
+
+
+def segment_broken(data):
+    """A JPEG whose first segment's length was overwritten, as a drive's bad block leaves it."""
+    return data[:4] + b"\x00\x01" + data[6:]
+
+
+def another_kind(data):
+    """A picture of a kind kept in the catalog that the orientation tool cannot turn."""
+    return b"GIF89a" + data[6:]
+
+
+@needs_quillet
+@pytest.mark.parametrize("damage, refusal, write_refusal", [
+    (segment_broken, "«a.jpg»: поворот не выполнен — файл повреждён.", "метаданные не записаны — файл повреждён."),
+    (another_kind, "«a.jpg»: этот формат нельзя повернуть без перекодирования.", None),
+], ids=["damaged JPEG", "other kind"])
+def test_a_photo_the_tool_finds_no_image_in_is_named_by_its_real_trouble(
+    backend, folder_with_photos, damage, refusal, write_refusal
+):
+    """A damaged file is called damaged by a turn as by a write, never a kind that cannot be turned."""
+    folder, photos = folder_with_photos
+    (folder / "a.jpg").write_bytes(damage((folder / "a.jpg").read_bytes()))
+    contents = {path.name: path.read_bytes() for path in folder.iterdir()}
+    answer = backend.run("photo-rotate", backend.selection([photos["a.jpg"]["id"]]), "clockwise")
+    assert answer.returncode == 1 and answer.error == refusal
+    assert {path.name: path.read_bytes() for path in folder.iterdir()} == contents
+    if write_refusal and shutil.which("exiftool"):
+        written = backend.ok("photo-batch-metadata", backend.selection([photos["a.jpg"]["id"]]),
+                             json.dumps({"keywords": ["мост"], "keywordsMode": "add"}))
+        assert written.value("batchResult")["errors"] == [{"photo": photos["a.jpg"]["id"], "error": write_refusal}]
 
 
 def wait_for(condition, seconds=60):

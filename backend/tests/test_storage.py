@@ -169,10 +169,10 @@ INSIDES = re.compile(r"таблиц|путь|столб|строк|тригге�
 @pytest.mark.parametrize(
     "damage, words, detail",
     [
-        (damaged_pages, "Резервная копия повреждена", None),
+        (damaged_pages, "Резервная копия повреждена: её база данных не читается.", None),
         (newer_schema, "более новой версией", None),
         (not_a_catalog, NOT_A_CATALOG, "нет таблицы «album_photos»"),
-        (not_a_database, "повреждена", None),
+        (not_a_database, "Резервная копия повреждена: файл не является базой данных.", None),
         (another_programs_photos, NOT_A_CATALOG, "нет таблицы «album_photos»"),
         (parts_lost, NOT_A_CATALOG, "нет таблицы «refused_proposals»; нет триггера «face_block_removed»"),
         (changed("DROP TRIGGER photo_block_removed",
@@ -246,7 +246,7 @@ def test_restore_refuses_a_bad_copy_and_leaves_the_catalog_untouched(
         (changed("UPDATE roots SET path = CAST(x'2f746d702fff' AS TEXT)"), "list",
          "Каталог не удалось передать: в нём текст не в кодировке UTF-8."),
         (changed(f"INSERT INTO undo_steps (title, payload) VALUES ('переименование', {deep(100_000)})"), "undo",
-         "Не удалось отменить переименование: запись шага повреждена (слишком глубокая вложенность)."),
+         "Не удалось отменить переименование: запись шага повреждена."),
     ],
 )
 def test_a_catalog_restored_from_a_bad_copy_before_says_so_in_russian(backend, library, damage, command, words):
@@ -442,6 +442,8 @@ def test_manual_backups_are_registered_and_forgotten_without_touching_them(backe
     statuses = {entry["path"]: entry["available"] for entry in backend.ok("storage-info").value("storageInfo")["manualBackups"]}
     assert statuses == {str(first): True, str(second): False}
     assert "нет резервной копии" in backend.run("register-backup", str(tmp_path / "photos")).error
+    restored = backend.run("restore", str(tmp_path / "photos"))
+    assert restored.error == f"В папке «{tmp_path / 'photos'}» нет резервной копии базы (catalog.sqlite). Каталог не изменён."
 
 
 def pictures_in(thumbnails):
@@ -458,7 +460,10 @@ def test_optimize_keeps_used_thumbnails_and_drops_the_rest(backend, library):
     answer = backend.ok("storage-optimize")
     assert not stray.exists()
     assert sorted(str(path) for path in pictures_in(thumbnails)) == used
-    assert "Удалено лишних миниатюр: 1" in answer.value("storageInfo")["message"]
+    # Sizes as the window writes them: a comma before the fraction, never a full stop.
+    size = r"\d+(?:,\d{1,2})? (?:байт|КБ|МБ|ГБ)"
+    assert re.fullmatch(rf"База уменьшена: {size} → {size}\. Удалено лишних миниатюр: 1\.",
+                        answer.value("storageInfo")["message"]), answer.value("storageInfo")["message"]
 
 
 def test_a_restore_killed_while_it_checks_the_copy_leaves_the_catalog_and_no_partial_copy(backend, library, tmp_path):

@@ -74,6 +74,16 @@ def test_finish_drops_only_photos_really_in_the_trash(backend, photos, tmp_path)
     assert again.returncode == 1 and "не найден" in again.error
 
 
+@pytest.mark.parametrize("journal", [b"{not json", b'{"items": 5}', b"[]"])
+def test_a_damaged_plan_is_refused_and_the_catalog_kept(backend, photos, journal):
+    _, by_name = photos
+    plan = backend.ok("photo-trash-prepare", backend.selection([by_name["a.jpg"]["id"]])).value("photoTrashReady")
+    open(plan["journal"], "wb").write(journal)
+    answer = backend.run("photo-trash-finish", plan["token"])
+    assert answer.returncode == 1 and answer.error == "План перемещения в Корзину повреждён. Каталог не изменён."
+    assert set(by_rel(backend.ok("list").catalog["photos"])) == set(by_name)
+
+
 def test_plan_in_journal_mode_is_read_from_its_completed_list(backend, photos, tmp_path):
     folder, by_name = photos
     plan = backend.ok("photo-trash-prepare", backend.selection([by_name["a.jpg"]["id"]])).value("photoTrashReady")

@@ -8,6 +8,7 @@ import threading
 
 import pytest
 
+from kestrela_backend.core.byte_counts import byte_count_text
 from kestrela_backend.catalog.catalog_db import CatalogDatabase
 from kestrela_backend.catalog.catalog_steps import KeptList
 from kestrela_backend.catalog.catalog_view import PHOTO_COLUMNS, photo_record
@@ -204,6 +205,15 @@ def test_decoders_follow_memory_and_cores(budget, cores, expected):
 ])
 def test_counted_folders(number, text):
     assert counted(number, FOLDERS) == text
+
+
+@pytest.mark.parametrize("count, text", [
+    (0, "0 байт"), (999, "999 байт"), (-5, "-5 байт"), (1000, "1 КБ"), (1500, "2 КБ"), (999_499, "999 КБ"),
+    (999_999, "1 МБ"), (1_000_000, "1 МБ"), (4 * MIB, "4,2 МБ"), (536_870_912, "536,9 МБ"), (999_999_999, "1 ГБ"),
+    (10_737_418_240, "10,74 ГБ"), (1_500_000_000_000, "1,5 ТБ"), (-2_500_000, "-2,5 МБ"), (2**63 - 1, "9223,37 ПБ"),
+])
+def test_sizes_in_messages_are_written_as_the_window_writes_them(count, text):
+    assert byte_count_text(count) == text
 
 
 @pytest.mark.parametrize("root_path", ["/фото/Архив", "/"])
@@ -455,7 +465,7 @@ def test_png_raw_profiles_read_every_character_as_a_digit_as_exiftool_does():
 FAKE_EXIFTOOL = r'''#!/usr/bin/env python3
 # Answers as exiftool -stay_open does, per file named in the batch: "stall" never answers, "flood"
 # answers more than anyone reads, "chatty" complains at length on standard error first, "unread"
-# could not be read.
+# could not be read, "gone" ends it without an answer.
 import os, sys, time
 batch = []
 for line in sys.stdin:
@@ -466,6 +476,8 @@ for line in sys.stdin:
     subject = batch[-3]
     if "stall" in subject:
         time.sleep(600)
+    if "gone" in subject:
+        os._exit(1)
     if "chatty" in subject:
         sys.stderr.write("Warning: minor\n" * 200_000)
         sys.stderr.flush()
@@ -492,8 +504,8 @@ def fake_exiftool(tmp_path, monkeypatch):
 
 
 @pytest.mark.parametrize("subject, seconds, reason", [
-    ("/photos/stall.jpg", 2, "«stall.jpg»: exiftool не справился с файлом за 2 с; файл пропущен."),
-    ("/photos/flood.jpg", 60, "«flood.jpg»: ответ exiftool о файле больше 16 МБ; файл пропущен."),
+    ("/photos/stall.jpg", 2, "«stall.jpg»: метаданные файла не прочитаны за 2 с; файл пропущен."),
+    ("/photos/flood.jpg", 60, "«flood.jpg»: метаданные файла занимают больше 16,8 МБ; файл пропущен."),
 ])
 def test_an_exiftool_request_past_its_limits_refuses_that_file_alone(fake_exiftool, monkeypatch, subject, seconds, reason):
     with fake_exiftool.ExifTool() as tool:
@@ -517,6 +529,32 @@ def test_a_reading_exiftool_could_not_give_keeps_the_quick_one_and_the_photo_edi
     record = {"photoID": "p1", "path": subject, "keywords": ["мост"], "canEdit": True, "allTags": []}
     with fake_exiftool.ExifTool() as tool:
         assert read_with_exiftool(tool, record) == record
+
+
+def without_the_tool(session, monkeypatch):
+    monkeypatch.setattr(session, "exiftool_path", lambda: None)
+    session.ExifTool()
+
+
+def with_a_line_break(session, monkeypatch):
+    with session.ExifTool() as tool:
+        tool.read_tags("/photos/two\nlines.jpg")
+
+
+def ended_early(session, monkeypatch):
+    with session.ExifTool() as tool:
+        tool.read_tags("/photos/gone.jpg")
+
+
+@pytest.mark.parametrize("act, message", [
+    (without_the_tool, "Запись метаданных недоступна: не установлен пакет libimage-exiftool-perl."),
+    (with_a_line_break, "Метаданные не прочитаны и не записаны: имя файла или значение содержит перевод строки."),
+    (ended_early, "Чтение метаданных оборвалось раньше времени; метаданные не прочитаны."),
+], ids=["no tool", "line break", "ended early"])
+def test_what_goes_wrong_with_the_metadata_tool_is_said_of_the_metadata(fake_exiftool, monkeypatch, act, message):
+    with pytest.raises(CommandError) as refused:
+        act(fake_exiftool, monkeypatch)
+    assert refused.value.message == message
 
 
 def test_exiftool_complaining_at_length_before_its_answer_is_read_to_the_end(fake_exiftool):

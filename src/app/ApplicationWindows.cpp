@@ -3,6 +3,7 @@
 #include "app/FrameChangeWatcher.h"
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
+#include "kit/DesignFont.h"
 #include "store/AppRuntime.h"
 #include "store/TimerSource.h"
 
@@ -13,9 +14,7 @@ namespace {
 
 QFont rootFont(const QFont &base)
 {
-    QFont font = base;
-    font.setPixelSize(16);
-    return font;
+    return DesignFont::pixels(base, 16);
 }
 
 } // namespace

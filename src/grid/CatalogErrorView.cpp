@@ -1,5 +1,7 @@
 #include "grid/CatalogErrorView.h"
 
+#include "kit/DesignFont.h"
+
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -16,10 +18,7 @@ CatalogErrorView::CatalogErrorView(QWidget *parent) : QWidget(parent), m_message
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto *title = new QLabel(titleText, this);
     title->setTextFormat(Qt::PlainText);
-    QFont font = title->font();
-    font.setPixelSize(26);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    title->setFont(DesignFont::pixels(title->font(), 26, QFont::DemiBold));
     // At the window's narrowest the column is narrower than the title in one line.
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignHCenter);

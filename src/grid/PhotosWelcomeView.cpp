@@ -1,6 +1,7 @@
 #include "grid/PhotosWelcomeView.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "store/Store.h"
 
 #include <QLabel>
@@ -47,10 +48,8 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, bool sec
     // A narrow centre column wraps the text rather than cutting it at both sides.
     label->setWordWrap(true);
     QFont font = label->font();
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
     font.setWeight(weight);
-    label->setFont(font);
+    label->setFont(pixelSize > 0 ? DesignFont::pixels(font, pixelSize, weight) : font);
     if (secondary) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
@@ -70,9 +69,7 @@ PhotosWelcomeView::PhotosWelcomeView(Store &store, QWidget *parent)
     column->addWidget(new WelcomeSymbol(this), 0, Qt::AlignHCenter);
     column->addWidget(label(titleText, 30, QFont::Light, false, this));
     column->addWidget(label(introText, 0, QFont::Normal, true, this));
-    QFont large = m_add->font();
-    large.setPixelSize(17);
-    m_add->setFont(large);
+    m_add->setFont(DesignFont::pixels(m_add->font(), 17));
     m_add->setMinimumHeight(36);
     column->addWidget(m_add, 0, Qt::AlignHCenter);
     column->addWidget(label(formatsText, 15, QFont::Normal, true, this));

@@ -2,10 +2,12 @@
 
 #include <QFont>
 
-// The application's font (or a widget's) at the size a text is designed with. Frames laid out in
-// pixels (cards, the sidebar, sheets of fixed size) size their texts in pixels, a design point to a
-// pixel, so a text keeps its place in them whatever the screen's dots per inch; the heading, the status
-// bar, the file sheets and the map size theirs in points and grow with the desktop's text size.
+// The application's font (or a widget's) at the size a text is designed with; no text's size is set
+// anywhere else (`scripts/check-windows`). Frames laid out in pixels (cards, the sidebar, the heading's
+// toolbar, fields of a fixed width, sheets of fixed size) size their texts in pixels, a design point
+// to a pixel, so a text keeps its place in them whatever the screen's dots per inch; the heading's
+// title block, the status bar, the file sheets, the viewer's sheet and the map size theirs in points
+// and grow with the desktop's text size.
 namespace DesignFont {
 
 // Below one pixel a font has no size; a fitted title may ask for less.

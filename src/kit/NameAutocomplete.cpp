@@ -1,6 +1,7 @@
 #include "kit/NameAutocomplete.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "kit/PlainToolTip.h"
 
 #include <QEvent>
@@ -25,9 +26,7 @@ NameAutocomplete::NameAutocomplete(QWidget *parent, bool inlineList, const QStri
     m_edit->setPlaceholderText(placeholder);
     // One design point to a pixel, as the fixed widths the field is given (the heading's 250, a
     // card's column, a 450-wide sheet): at 18 typographic points its placeholder was cut.
-    QFont font = m_edit->font();
-    font.setPixelSize(18);
-    m_edit->setFont(font);
+    m_edit->setFont(DesignFont::pixels(m_edit->font(), 18));
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     m_chevron = new QToolButton(this);
@@ -200,8 +199,7 @@ void NameAutocomplete::syncList()
     m_list->clear();
     const ClassicPalette colours = ClassicPalette::of(*this);
     const QColor highlight = colours.color(ClassicPalette::fractions(0.84, 0.91, 1.0), 0x3C4E62);
-    QFont font = m_edit->font();
-    font.setPixelSize(17);
+    const QFont font = DesignFont::pixels(m_edit->font(), 17);
     for (int i = 0; i < rows.size(); ++i) {
         auto *item = new QListWidgetItem(rows[i], m_list);
         item->setSizeHint(QSize(0, NameCompletion::rowHeight));

@@ -1,5 +1,6 @@
 #include "mainwindow/GearMenu.h"
 
+#include "kit/DesignFont.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/SymbolPainter.h"
 
@@ -36,9 +37,7 @@ QMenu *GearMenu::openMenu()
         m_menu->close();
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QFont font = menu->font();
-    font.setPixelSize(menuFontSize);
-    menu->setFont(font);
+    menu->setFont(DesignFont::pixels(menu->font(), menuFontSize));
     // Items index the list the menu was built from, even if the owner replaces the entries while
     // the menu is open.
     const QList<GearMenuEntry> shown = m_entries;

@@ -6,122 +6,6 @@
 #include <limits>
 #include <utility>
 
-namespace {
-
-using Item = GroupedActionFlow::Item;
-
-qint64 gapBefore(const Item &item)
-{
-    return item.startsGroup ? GroupedActionFlow::groupSpacing : GroupedActionFlow::itemSpacing;
-}
-
-// The width the taking items from `first` up to `end` need on one line.
-qint64 runWidth(const QList<Item> &items, const QList<bool> &taking, qsizetype first, qsizetype end)
-{
-    qint64 width = 0;
-    for (qsizetype i = first; i < end; ++i)
-        if (taking[i])
-            width += (width > 0 ? gapBefore(items[i]) : 0) + items[i].size.width();
-    return width;
-}
-
-struct Laid
-{
-    GroupedActionFlow::Placement placement;
-    // Per line: its first item and its bottom.
-    QList<std::pair<qsizetype, int>> lines;
-};
-
-Laid layOut(const QList<Item> &items, int width)
-{
-    // Per item: whether it takes room, and the run that must fit on its line for it to stay there.
-    QList<bool> taking(items.size(), true);
-    QList<qsizetype> runEnd(items.size());
-    for (qsizetype first = 0; first < items.size();) {
-        qsizetype end = first + 1;
-        while (end < items.size() && !items[end].startsGroup)
-            ++end;
-        const bool reserves = std::any_of(items.begin() + first, items.begin() + end,
-                                          [](const Item &item) { return item.reserved; });
-        // A group that keeps room for its hidden controls stands whole on one line, so showing them
-        // moves nothing; a group too wide for that gives the room up and flows like any other.
-        const bool whole = reserves && runWidth(items, taking, first, end) <= width;
-        for (qsizetype i = first; i < end; ++i) {
-            taking[i] = whole || !items[i].hidden;
-            qsizetype last = i;
-            while (items[last].keepsWithNext && last + 1 < end)
-                ++last;
-            runEnd[i] = whole && i == first ? end : last + 1;
-        }
-        first = end;
-    }
-
-    Laid laid;
-    GroupedActionFlow::Placement &placement = laid.placement;
-    placement.frames.fill(QRect(), items.size());
-    qint64 x = 0, lineTop = 0, lineHeight = 0, widest = 0;
-    QList<qsizetype> line;
-    const auto endLine = [&] {
-        if (line.isEmpty())
-            return;
-        // Centred on the line's middle, so a title lines up with the buttons beside it.
-        for (qsizetype i : line) {
-            QRect &frame = placement.frames[i];
-            frame.moveTop(int(lineTop + (lineHeight - frame.height()) / 2));
-        }
-        laid.lines.append({line.first(), int(lineTop + lineHeight)});
-        line.clear();
-    };
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!taking[i])
-            continue;
-        const qint64 gap = x > 0 ? gapBefore(items[i]) : 0;
-        if (x > 0 && x + gap + runWidth(items, taking, i, runEnd[i]) > width) {
-            endLine();
-            lineTop += lineHeight + GroupedActionFlow::lineSpacing;
-            x = 0;
-            lineHeight = 0;
-        }
-        const qint64 left = x > 0 ? x + gap : 0;
-        placement.frames[i] = QRect(QPoint(int(left), int(lineTop)), items[i].size);
-        line.append(i);
-        x = left + items[i].size.width();
-        widest = std::max(widest, x);
-        lineHeight = std::max<qint64>(lineHeight, items[i].size.height());
-    }
-    endLine();
-    placement.size = QSize(int(widest), int(lineTop + lineHeight));
-    return laid;
-}
-
-} // namespace
-
-GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width)
-{
-    return layOut(items, width).placement;
-}
-
-GroupedActionFlow::Placement GroupedActionFlow::place(const QList<Item> &items, int width, int heightLimit)
-{
-    Laid laid = layOut(items, width);
-    qsizetype lastStaying = -1;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i].staysInSight && !laid.placement.frames[i].isNull())
-            lastStaying = i;
-    qsizetype kept = 0;
-    while (kept < laid.lines.size() &&
-           (kept == 0 || laid.lines[kept].second <= heightLimit || laid.lines[kept].first <= lastStaying))
-        ++kept;
-    Placement &placement = laid.placement;
-    if (kept == laid.lines.size())
-        return placement;
-    placement.collapsedFrom = laid.lines[kept].first;
-    for (qsizetype i = placement.collapsedFrom; i < items.size(); ++i)
-        placement.frames[i] = QRect();
-    placement.size.setHeight(laid.lines[kept - 1].second);
-    return placement;
-}
-
 GroupedActionFlow::GroupedActionFlow(QWidget *parent) : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -259,14 +143,16 @@ QList<qsizetype> GroupedActionFlow::taking() const
     return taking;
 }
 
-GroupedActionFlow::Placement GroupedActionFlow::placed(const QList<Item> &items, int width) const
+ActionFlowLines::Placement GroupedActionFlow::placed(const QList<ActionFlowLines::Item> &items,
+                                                     int width) const
 {
-    return m_heightLimit ? place(items, width, m_heightLimit(width)) : place(items, width);
+    return m_heightLimit ? ActionFlowLines::place(items, width, m_heightLimit(width))
+                         : ActionFlowLines::place(items, width);
 }
 
-QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &taking, int width) const
+QList<ActionFlowLines::Item> GroupedActionFlow::items(const QList<qsizetype> &taking, int width) const
 {
-    QList<Item> items;
+    QList<ActionFlowLines::Item> items;
     items.reserve(taking.size());
     for (qsizetype i : taking) {
         const Entry &entry = m_entries[i];
@@ -277,12 +163,12 @@ QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &
             const int narrowed = std::max(width, entry.item->minimumSize().width());
             size = QSize(narrowed, entry.item->heightForWidth(narrowed));
         }
-        items.append(Item{.size = size,
-                          .startsGroup = entry.startsGroup,
-                          .keepsWithNext = entry.keepsWithNext,
-                          .reserved = entry.reserved,
-                          .hidden = !entry.shown,
-                          .staysInSight = entry.staysInSight});
+        items.append(ActionFlowLines::Item{.size = size,
+                                           .startsGroup = entry.startsGroup,
+                                           .keepsWithNext = entry.keepsWithNext,
+                                           .reserved = entry.reserved,
+                                           .hidden = !entry.shown,
+                                           .staysInSight = entry.staysInSight});
     }
     return items;
 }
@@ -290,24 +176,13 @@ QList<GroupedActionFlow::Item> GroupedActionFlow::items(const QList<qsizetype> &
 QSize GroupedActionFlow::sizeHint() const
 {
     const int unlimited = std::numeric_limits<int>::max();
-    return place(items(taking(), unlimited), unlimited).size.grownBy(contentsMargins());
+    return ActionFlowLines::place(items(taking(), unlimited), unlimited).size.grownBy(contentsMargins());
 }
 
 QSize GroupedActionFlow::minimumSize() const
 {
-    // The widest item, with the title it keeps with, must fit; everything else may wrap, a text that
-    // wraps may narrow to its own minimum, and hidden controls give their room up at that width.
-    QList<Item> shown;
-    for (const Item &item : items(taking(), 0))
-        if (!item.hidden)
-            shown.append(item);
-    int widest = 0;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        int run = shown[i].size.width();
-        for (qsizetype k = i; shown[k].keepsWithNext && k + 1 < shown.size(); ++k)
-            run += (shown[k + 1].startsGroup ? groupSpacing : itemSpacing) + shown[k + 1].size.width();
-        widest = std::max(widest, run);
-    }
+    // At the least width a text that wraps may narrow to its own minimum.
+    const int widest = ActionFlowLines::narrowest(items(taking(), 0));
     return QSize(widest, placed(items(taking(), widest), widest).size.height()).grownBy(contentsMargins());
 }
 
@@ -322,10 +197,10 @@ int GroupedActionFlow::firstLineHeight(int width) const
 {
     const QMargins m = contentsMargins();
     const int inner = width - m.left() - m.right();
-    QList<Item> all = items(taking(), inner);
-    for (Item &item : all)
+    QList<ActionFlowLines::Item> all = items(taking(), inner);
+    for (ActionFlowLines::Item &item : all)
         item.staysInSight = false;
-    return place(all, inner, 0).size.height() + m.top() + m.bottom();
+    return ActionFlowLines::place(all, inner, 0).size.height() + m.top() + m.bottom();
 }
 
 int GroupedActionFlow::heightForWidth(int width) const
@@ -364,7 +239,7 @@ void GroupedActionFlow::placeItems(const QRect &rect)
 {
     const QRect bounds = rect.marginsRemoved(contentsMargins());
     const QList<qsizetype> taking = this->taking();
-    const Placement placement = placed(items(taking, bounds.width()), bounds.width());
+    const ActionFlowLines::Placement placement = placed(items(taking, bounds.width()), bounds.width());
     for (Entry &entry : m_entries)
         entry.collapsed = false;
     for (qsizetype n = 0; n < taking.size(); ++n)

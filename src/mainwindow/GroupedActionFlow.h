@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ActionFlowLines.h"
+
 #include <QLayout>
 #include <QList>
 #include <QPointer>
@@ -8,59 +10,20 @@
 #include <QWidget>
 #include <functional>
 
-// One wrapping toolbar of several titled groups of controls. Items keep their ideal size and run on
-// in lines, a line ending where the next item would pass the width, so a narrow column holds many
-// groups without a box per group:
-// - a group starts further from the item before it than items inside a group are apart;
-// - an item that keeps with the next (a group's title) never ends a line: it wraps with it;
-// - a hidden item may keep its room (the selection's actions, shown while photos are ticked), so
-//   showing it later moves nothing: its group then stands whole on one line. A group too wide for
-//   one line gives that room up and takes it only once the item is shown, like any other;
-// - an item wider than a line that wraps its text (height for width) takes the line's width, so a
-//   long name is shown whole rather than cut.
-// Items of a line are centred on the line's middle, so a text lines up with the buttons beside it.
+// One wrapping toolbar of several titled groups of controls, laid out in lines as `ActionFlowLines`
+// places them, so a narrow column holds many groups without a box per group. A hidden control may keep
+// its room (the selection's actions, shown while photos are ticked), so showing it later moves
+// nothing; a control wider than a line that wraps its text (height for width) takes the line's width,
+// so a long name is shown whole rather than cut.
 //
-// Given a height limit, the flow keeps the whole lines that fit and collapses the items of the lines
-// after them, so what has no room goes from the end back. The first line always stays, and so does
-// every line up to an item that stays in sight (the sort order, an active filter). The overflow
-// control, which the owner places and the flow shows only while anything is collapsed, offers that
-// tail in order. The limit is asked at the width the flow is measured or laid out at, so the height a
-// holder is told for a width is the height the flow takes there, whatever order sizes change in.
+// Given a height limit, the flow hides the controls of the lines that collapse. The overflow control,
+// which the owner places and the flow shows only while anything is collapsed, offers that tail in
+// order. The limit is asked at the width the flow is measured or laid out at, so the height a holder
+// is told for a width is the height the flow takes there, whatever order sizes change in.
 class GroupedActionFlow : public QLayout
 {
     Q_OBJECT
 public:
-    static constexpr int itemSpacing = 8;
-    static constexpr int groupSpacing = 22;
-    static constexpr int lineSpacing = 6;
-
-    struct Item
-    {
-        QSize size;
-        bool startsGroup = false;
-        bool keepsWithNext = false;
-        // Its group keeps its room, shown or hidden, when the whole group fits on one line.
-        bool reserved = false;
-        bool hidden = false;
-        // Never collapsed: the lines up to it stay whatever the limit.
-        bool staysInSight = false;
-    };
-
-    // Where each item lies in a width starting at the origin; an item given no room (a hidden item of
-    // a group too wide for one line) gets a null rectangle. `size` is the widest line's width and the
-    // height of the lines kept.
-    struct Placement
-    {
-        QList<QRect> frames;
-        QSize size;
-        // The items from here on are collapsed (null frames); -1 while every item fits.
-        qsizetype collapsedFrom = -1;
-        friend bool operator==(const Placement &, const Placement &) = default;
-    };
-    static Placement place(const QList<Item> &items, int width);
-    // Within `heightLimit`, collapsing the lines that pass it but for those that must stay.
-    static Placement place(const QList<Item> &items, int width, int heightLimit);
-
     explicit GroupedActionFlow(QWidget *parent = nullptr);
     ~GroupedActionFlow() override;
 
@@ -120,8 +83,8 @@ private:
     // The entries that take part: shown ones and hidden reserved ones.
     QList<qsizetype> taking() const;
     // Their items for a line `width` wide: an item that wraps its text is narrowed to the line.
-    QList<Item> items(const QList<qsizetype> &taking, int width) const;
-    Placement placed(const QList<Item> &items, int width) const;
+    QList<ActionFlowLines::Item> items(const QList<qsizetype> &taking, int width) const;
+    ActionFlowLines::Placement placed(const QList<ActionFlowLines::Item> &items, int width) const;
     // Shows or hides a widget on the flow's own account, which its owner's wish does not follow.
     void apply(QWidget *widget, bool visible);
     void placeUntilSettled();

@@ -1,5 +1,6 @@
 #include "mainwindow/HeadingFilter.h"
 
+#include "kit/DesignFont.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/SymbolPainter.h"
 
@@ -11,9 +12,7 @@ QLabel *headingToolbarLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(16);
-    label->setFont(font);
+    label->setFont(DesignFont::pixels(label->font(), 16));
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/SheetHost.h"
 
 #include "kit/AlertBox.h"
+#include "kit/DesignFont.h"
 #include "kit/SheetHeightFit.h"
 #include "kit/SheetWindow.h"
 #include "store/Store.h"
@@ -88,10 +89,7 @@ QDialog *SheetHost::makeSheet(WindowSheets::Sheet sheet)
         layout.addWidget(factory(m_window, *dialog));
     } else {
         auto *title = new QLabel(description.title, dialog);
-        QFont font = title->font();
-        font.setPointSize(20);
-        font.setWeight(QFont::DemiBold);
-        title->setFont(font);
+        title->setFont(DesignFont::points(title->font(), 20, QFont::DemiBold));
         layout.addWidget(title);
         layout.addStretch(1);
         auto *buttons = new QDialogButtonBox(dialog);

@@ -1,5 +1,6 @@
 #include "map/MapSettlements.h"
 
+#include "kit/DesignFont.h"
 #include "map/CitySuggestions.h"
 
 #include <QFontMetricsF>
@@ -20,7 +21,7 @@ MapSettlements::MapSettlements(const QList<City> &cities)
         m_places.append({MapViewport::worldPoint(city.coordinate), city.population, city.name});
     std::stable_sort(m_places.begin(), m_places.end(),
                      [](const Place &a, const Place &b) { return a.population > b.population; });
-    m_font.setPointSizeF(labelPointSize);
+    m_font = DesignFont::points(m_font, labelPointSize);
     m_widths.fill(-1, m_places.size());
     m_texts.resize(m_places.size());
 }

@@ -1,5 +1,6 @@
 #include "map/ShootingMap.h"
 
+#include "kit/DesignFont.h"
 #include "kit/SymbolPainter.h"
 #include "map/CitySuggestions.h"
 #include "map/FeaturedSettlement.h"
@@ -186,10 +187,7 @@ void ShootingMap::paintMarks(QPainter &painter)
         painter.setBrush(pinColour);
         painter.drawEllipse(disc.adjusted(3, 3, -3, -3));
         painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPointSizeF(8);
-        painter.setFont(font);
+        painter.setFont(DesignFont::points(painter.font(), 8, QFont::Bold));
         int count = 0;
         for (int pin : cluster.pins)
             count += int(m_pinned.pins[pin].places.size());

@@ -8,8 +8,11 @@ QString systemErrorText(int error)
     case ENOENT:
         return QStringLiteral("Файл не найден.");
     case EACCES:
-    case EPERM:
         return QStringLiteral("Нет прав доступа к файлу.");
+    case EPERM:
+        // What the system says of a file locked against changes (chattr +i), which no right opens:
+        // the stand-in names such a file the same way when it refuses to write it.
+        return QStringLiteral("Файл защищён от изменений.");
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("На диске недостаточно места.");

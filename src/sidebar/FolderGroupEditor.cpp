@@ -1,5 +1,6 @@
 #include "sidebar/FolderGroupEditor.h"
 
+#include "kit/DesignFont.h"
 #include "kit/PlainToolTip.h"
 #include "model/DisplayedFileName.h"
 #include "sidebar/EditorSheetParts.h"
@@ -24,12 +25,7 @@ class FolderRowDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static QFont lineFont(const QFont &base)
-    {
-        QFont font = base;
-        font.setPixelSize(14);
-        return font;
-    }
+    static QFont lineFont(const QFont &base) { return DesignFont::pixels(base, 14); }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

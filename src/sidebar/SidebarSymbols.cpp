@@ -1,5 +1,7 @@
 #include "sidebar/SidebarSymbols.h"
 
+#include "kit/DesignFont.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -78,9 +80,7 @@ void SidebarSymbols::draw(QPainter &painter, const QRectF &frame, SidebarSymbol 
         // The mark is cut out of the disc, so whatever lies beneath shows through it.
         QPainterPath disc;
         disc.addEllipse(box.adjusted(w * 0.06, w * 0.06, -w * 0.06, -w * 0.06));
-        QFont font = painter.font();
-        font.setPixelSize(std::max(1, int(w * 0.66)));
-        font.setBold(true);
+        const QFont font = DesignFont::pixels(painter.font(), int(w * 0.66), QFont::Bold);
         QPainterPath mark;
         mark.addText(0, 0, font, QStringLiteral("?"));
         const QRectF bounds = mark.boundingRect();

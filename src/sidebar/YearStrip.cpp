@@ -1,6 +1,7 @@
 #include "sidebar/YearStrip.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "store/Store.h"
 #include "window/MainWindowController.h"
 
@@ -38,9 +39,7 @@ YearStrip::YearStrip(MainWindowController &window, QWidget *parent)
     column->addWidget(m_scroll);
     m_help = new QLabel(YearStripRules::help, this);
     m_help->setWordWrap(true);
-    QFont helpFont = m_help->font();
-    helpFont.setPixelSize(13);
-    m_help->setFont(helpFont);
+    m_help->setFont(DesignFont::pixels(m_help->font(), 13));
     m_help->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_help);
 

@@ -1,6 +1,7 @@
 #include "storage/BackupProgressView.h"
 
 #include "kit/ClassicPalette.h"
+#include "kit/DesignFont.h"
 #include "kit/PaletteSymbols.h"
 #include "storage/BackupProgressContent.h"
 #include "store/Store.h"
@@ -73,16 +74,11 @@ BackupProgressView::BackupProgressView(Store &store, QWidget *parent) : QWidget(
     });
     row->addWidget(m_icon);
     m_title = new QLabel(this);
-    QFont titleFont = font();
-    titleFont.setPixelSize(16);
-    titleFont.setWeight(QFont::Medium);
-    m_title->setFont(titleFont);
+    m_title->setFont(DesignFont::pixels(font(), 16, QFont::Medium));
     row->addWidget(m_title);
     row->addStretch(1);
     m_percent = new QLabel(this);
-    QFont percentFont = font();
-    percentFont.setPixelSize(15);
-    m_percent->setFont(percentFont);
+    m_percent->setFont(DesignFont::pixels(font(), 15));
     row->addWidget(m_percent);
     column->addLayout(row);
 
@@ -95,9 +91,7 @@ BackupProgressView::BackupProgressView(Store &store, QWidget *parent) : QWidget(
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
-    QFont statusFont = font();
-    statusFont.setPixelSize(14);
-    m_status->setFont(statusFont);
+    m_status->setFont(DesignFont::pixels(font(), 14));
     m_status->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_status);
 

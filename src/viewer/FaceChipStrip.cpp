@@ -1,5 +1,6 @@
 #include "viewer/FaceChipStrip.h"
 
+#include "kit/DesignFont.h"
 #include "kit/Thumb.h"
 #include "viewer/FaceLabelRules.h"
 #include "viewer/PhotoPreviewModel.h"
@@ -103,9 +104,7 @@ void FaceChipStrip::rebuild()
         auto *label = new QLabel(name, chip);
         label->setTextFormat(Qt::PlainText);
         // The sheet's 16-point size, as its hint line; a button's own font is the style's small one.
-        QFont nameFont = label->font();
-        nameFont.setPointSizeF(nameFontPoints);
-        label->setFont(nameFont);
+        label->setFont(DesignFont::points(label->font(), nameFontPoints));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label);
         if (FaceLabelRules::unknown(face)) {

@@ -1,5 +1,6 @@
 #include "viewer/FaceNamePill.h"
 
+#include "kit/DesignFont.h"
 #include "viewer/PhotoPreviewModel.h"
 
 #include <QHBoxLayout>
@@ -14,9 +15,7 @@ QPushButton *answerButton(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     // Both answers in the button style's font: a style sheet (the green "Да") would otherwise take the
     // application's smaller font instead of the one the window gives "Нет".
-    QFont font = button->font();
-    font.setPixelSize(16);
-    button->setFont(font);
+    button->setFont(DesignFont::pixels(button->font(), 16));
     button->setMinimumSize(48, 34);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -39,10 +38,7 @@ FaceNamePill::FaceNamePill(PhotoPreviewModel &model, QWidget *parent)
     // The pill is as wide as the design makes it: a long name is cut at its end, the pencil stays.
     m_name->setKeptSuffix(QStringLiteral("  ✎"));
     m_name->setAccessibleName(QString());
-    QFont font = m_name->font();
-    font.setPointSizeF(13);
-    font.setWeight(QFont::DemiBold);
-    m_name->setFont(font);
+    m_name->setFont(DesignFont::points(m_name->font(), 13, QFont::DemiBold));
     QPalette black = m_name->palette();
     black.setColor(QPalette::ButtonText, Qt::black);
     m_name->setPalette(black);

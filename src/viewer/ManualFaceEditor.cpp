@@ -40,10 +40,7 @@ ManualFaceEditor::ManualFaceEditor(Store &store, const Photo &photo, const QList
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("Добавить лицо"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(22);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(DesignFont::points(title->font(), 22, QFont::DemiBold));
     column->addWidget(title);
     column->addWidget(secondary(QStringLiteral("Выбери имя для выделенной области. Подойдёт и видимая часть "
                                                "лица, если остальное закрыто."),

@@ -141,8 +141,7 @@ QWidget *PhotoPreviewView::zoomGroup()
     m_percent->setAlignment(Qt::AlignCenter);
     QFont digits(QStringLiteral("monospace"));
     digits.setStyleHint(QFont::Monospace);
-    digits.setPointSizeF(11);
-    m_percent->setFont(digits);
+    m_percent->setFont(DesignFont::points(digits, 11));
     row->addWidget(m_percent);
     QToolButton *in = iconButton(int(ViewerIcons::Symbol::zoomIn), QStringLiteral("Увеличить фотографию"),
                                  [&model] { model.zoomIn(); });
@@ -195,9 +194,7 @@ void PhotoPreviewView::buildSheet()
     m_hint = new HintLine({PhotoPreviewControls::viewingHint, PhotoPreviewControls::drawingHint}, this);
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setForegroundRole(QPalette::PlaceholderText);
-    QFont hintFont = m_hint->font();
-    hintFont.setPointSizeF(12);
-    m_hint->setFont(hintFont);
+    m_hint->setFont(DesignFont::points(m_hint->font(), 12));
     column->addWidget(m_hint);
 
     column->addLayout(sheetFacesRow());
@@ -221,10 +218,7 @@ QHBoxLayout *PhotoPreviewView::sheetTitleRow()
     auto *top = new QHBoxLayout;
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(15);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title->setFont(DesignFont::points(m_title->font(), 15, QFont::DemiBold));
     top->addWidget(m_title);
     top->addStretch(1);
     using Symbol = ViewerIcons::Symbol;

@@ -26,8 +26,9 @@ QToolButton *choiceMenu(const QString &title, QWidget *parent)
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAccessibleName(title);
     button->setStyleSheet(QStringLiteral("QToolButton { background: white; color: black; border-radius: 5px; "
-                                         "padding: 6px 10px; font-size: 12pt; }"
+                                         "padding: 6px 10px; }"
                                          "QToolButton::menu-indicator { image: none; }"));
+    button->setFont(DesignFont::points(button->font(), 12));
     button->setMenu(new QMenu(button));
     return button;
 }

@@ -9,6 +9,9 @@
 #include "support/TrashFolders.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <utility>
@@ -38,6 +41,22 @@ QList<PhotoTrashReceipt> receiptLines(const QByteArray &text)
             receipts.append(*receipt);
     }
     return receipts;
+}
+
+// Sets or clears the flag that locks a file against any change, root's included (chattr +i).
+bool setLocked(const QString &path, bool locked)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = locked ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(descriptor);
+    return done;
 }
 
 } // namespace
@@ -216,6 +235,39 @@ TEST_F(PhotoTrashRunTest, TrashRefusalsAndAMissingTrashPathAreReported)
 
     EXPECT_EQ(run(plan), (QStringList{u"refused.jpg: Нет прав доступа к файлу."_s,
                                       u"nowhere.jpg: Корзина не вернула путь к файлу."_s}));
+    EXPECT_EQ(read(*plan.receipts), "");
+}
+
+TEST_F(PhotoTrashRunTest, EachRefusalOfTheSystemReadsByItsOwnCause)
+{
+    const struct
+    {
+        int error;
+        const char16_t *text;
+    } cases[] = {
+        {EACCES, u"a.jpg: Нет прав доступа к файлу."},
+        {EPERM, u"a.jpg: Файл защищён от изменений."},
+        {EROFS, u"a.jpg: Диск доступен только для чтения."},
+        {ENOSPC, u"a.jpg: На диске недостаточно места."},
+    };
+    for (const auto &c : cases) {
+        const PhotoTrashPlan plan = receiptsPlan({item(u"p1"_s, u"a.jpg"_s, "1")});
+        hooks.moveToTrash = [&](const QString &) { return TrashMover::Outcome{false, {}, c.error}; };
+        EXPECT_EQ(run(plan), QStringList{QString::fromUtf16(c.text)}) << c.error;
+    }
+}
+
+// A file locked against changes is named as the stand-in names it when a write is refused.
+TEST_F(PhotoTrashRunTest, AFileLockedAgainstChangesStaysAndIsNamedSo)
+{
+    const PhotoTrashPlan plan = receiptsPlan({item(u"p1"_s, u"locked.jpg"_s, "1")});
+    if (!setLocked(plan.items[0].path, true))
+        GTEST_SKIP() << "no file flags here: they need root and a file system that keeps them";
+    const QStringList errors = run(plan);
+    setLocked(plan.items[0].path, false);
+
+    EXPECT_EQ(errors, QStringList{u"locked.jpg: Файл защищён от изменений."_s});
+    EXPECT_TRUE(QFileInfo::exists(plan.items[0].path));
     EXPECT_EQ(read(*plan.receipts), "");
 }
 

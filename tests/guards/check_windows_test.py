@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-windows reports every way src/ makes a sheet, an alert, a file panel, a dialog
-window or a modality by hand, and passes what only mentions one or is the kit's own helper."""
+window, a modality or a font size by hand, and passes what only mentions one or is the kit's own
+helper."""
 
 import unittest
 
@@ -41,6 +42,23 @@ FAULTS = [
     # The kit's helpers may make their own kind only.
     ("src/kit/SheetWindow.cpp", "QMessageBox::information(parent, title, text); // FAULT"),
     ("src/kit/AlertBox.cpp", "auto *sheet = new QDialog(parent); // FAULT"),
+    # A text's size set anywhere but DesignFont.
+    ("src/grid/A.cpp", "font.setPixelSize(16); // FAULT"),
+    ("src/grid/A.cpp", "m_font.setPointSizeF(labelPointSize); // FAULT"),
+    ("src/grid/A.cpp", "title->font().setPointSize (22); // FAULT"),
+    ("src/grid/A.cpp", "QFont font = label->font();\nfont.setPixelSize( // FAULT\n    std::max(1, int(w * 0.66)));"),
+    ("src/grid/A.cpp", "format.setFontPointSize(12); // FAULT"),
+    ("src/grid/A.cpp", 'const QFont font = QFontDatabase::font(family, QString(), 12); // FAULT'),
+    ("src/grid/A.cpp", 'label->setFont(QFont(QStringLiteral("monospace"), 11)); // FAULT'),
+    ("src/grid/A.cpp", "QFont digits(family, 11, QFont::Bold); // FAULT"),
+    ("src/grid/A.cpp", "QFont digits{family, pointSize}; // FAULT"),
+    ("src/grid/A.cpp", "auto font = std::make_unique<QFont>(family, 11); // FAULT"),
+    ("src/grid/A.cpp", 'button->setStyleSheet(QStringLiteral("QToolButton { padding: 6px; font-size: 12pt; }")); // FAULT'),
+    ("src/grid/A.cpp", 'setStyleSheet("QLabel { font: bold 14px; }"); // FAULT'),
+    ("src/grid/A.cpp", 'label->setText(QStringLiteral("<font size=\\"5\\">") + name); // FAULT'),
+    ("src/grid/A.cpp", 'label->setText(QStringLiteral("<big>%1</big>").arg(name)); // FAULT'),
+    ("src/grid/A.cpp", 'label->setStyleSheet(QStringLiteral(R"(QLabel { font-size: 13px; })")); // FAULT'),
+    ("src/kit/PlainLabel.cpp", "font.setPointSizeF(points); // FAULT"),
 ]
 
 INNOCENT = [
@@ -64,6 +82,16 @@ INNOCENT = [
     ("src/kit/AlertBox.cpp", "auto *box = new QMessageBox(parent);\nbox->setWindowModality(Qt::WindowModal);"),
     ("src/kit/FileDialogStorePanels.cpp", "QFileDialog dialog(m_parent());\ndialog.setWindowModality(Qt::WindowModal);"),
     ("src/kit/WindowPlacement.cpp", "window.move(screen->availableGeometry().center());"),
+    ("src/grid/A.cpp", "label->setFont(DesignFont::pixels(label->font(), 16, QFont::Medium));"),
+    ("src/grid/A.cpp", "// font.setPixelSize(16) would not grow with the desktop's text size."),
+    ("src/grid/A.cpp", 'const QString help = QStringLiteral("setPointSize(22), QFont(family, 12)");'),
+    ("src/grid/A.cpp", "const int size = QFontInfo(font).pixelSize() + font.pointSize();"),
+    ("src/grid/A.cpp", 'QFont digits(QStringLiteral("monospace"));\nQFont font = label->font();\nQFont copy{font};'),
+    ("src/grid/A.cpp", "return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);"),
+    ("src/grid/A.h", "static QFont lineFont(const QFont &base, int extra = 0);\nQFont titleFont(QFont font, double size);"),
+    ("src/grid/A.cpp", 'setStyleSheet(QStringLiteral("QToolButton { font-weight: 600; color: black; }"));'),
+    ("src/grid/A.cpp", 'const QString text = QStringLiteral("Шрифт: крупный");'),
+    ("src/kit/DesignFont.cpp", "font.setPixelSize(std::max(1, qRound(size)));\nfont.setPointSizeF(size);"),
 ]
 
 

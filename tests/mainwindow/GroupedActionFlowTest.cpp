@@ -11,158 +11,6 @@
 
 namespace {
 
-using Item = GroupedActionFlow::Item;
-
-constexpr int item = GroupedActionFlow::itemSpacing;
-constexpr int group = GroupedActionFlow::groupSpacing;
-constexpr int line = GroupedActionFlow::lineSpacing;
-
-Item button(int width, bool startsGroup = false)
-{
-    return Item{.size = QSize(width, 32), .startsGroup = startsGroup};
-}
-Item title(int width, bool startsGroup = true)
-{
-    return Item{.size = QSize(width, 20), .startsGroup = startsGroup, .keepsWithNext = true};
-}
-Item reserved(int width, bool hidden = true)
-{
-    return Item{.size = QSize(width, 32), .reserved = true, .hidden = hidden};
-}
-
-struct FlowCase
-{
-    const char *name;
-    QList<Item> items;
-    int width;
-    QList<QRect> frames;
-    int height;
-};
-
-class GroupedActionFlowPlacement : public testing::TestWithParam<FlowCase>
-{
-};
-
-TEST_P(GroupedActionFlowPlacement, PlacesEveryItem)
-{
-    const FlowCase &c = GetParam();
-    const GroupedActionFlow::Placement placement = GroupedActionFlow::place(c.items, c.width);
-    EXPECT_EQ(placement.frames, c.frames);
-    EXPECT_EQ(placement.size.height(), c.height);
-}
-
-// A title of 20 points is centred on a line of 32-point buttons: 6 points down.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupedActionFlowPlacement,
-    testing::Values(
-        FlowCase{"GroupsFollowOnALineFurtherApartThanItems",
-                 {title(80, false), button(100), title(60), button(90)},
-                 1000,
-                 {QRect(0, 6, 80, 20), QRect(80 + item, 0, 100, 32), QRect(188 + group, 6, 60, 20),
-                  QRect(188 + group + 60 + item, 0, 90, 32)},
-                 32},
-        FlowCase{"ATitleWrapsWithTheControlItNames",
-                 // The second title would fit at the end of the first line, its button would not.
-                 {title(80, false), button(100), title(60), button(200)},
-                 400,
-                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
-                  QRect(68, 32 + line, 200, 32)},
-                 32 + line + 32},
-        FlowCase{"AGroupWiderThanTheLineWrapsInside",
-                 {title(80, false), button(150), button(150), button(150)},
-                 400,
-                 {QRect(0, 6, 80, 20), QRect(88, 0, 150, 32), QRect(246, 0, 150, 32),
-                  QRect(0, 32 + line, 150, 32)},
-                 32 + line + 32},
-        FlowCase{"AnItemWiderThanTheLineStandsAloneAtItsWidth",
-                 {button(100), button(500), button(50)},
-                 300,
-                 {QRect(0, 0, 100, 32), QRect(0, 32 + line, 500, 32), QRect(0, 2 * (32 + line), 50, 32)},
-                 3 * 32 + 2 * line},
-        FlowCase{"ReservedRoomKeepsItsGroupWholeOnALine",
-                 // Without the room the second group would end the first line (188 + 22 + 118 <= 350).
-                 {title(80, false), button(100), title(60), button(50), reserved(120)},
-                 350,
-                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
-                  QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
-                 32 + line + 32},
-        FlowCase{"AShownReservedControlKeepsItsGroupWholeOnALineToo",
-                 {title(80, false), button(100), title(60), button(50), reserved(120, false)},
-                 350,
-                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
-                  QRect(68, 32 + line, 50, 32), QRect(126, 32 + line, 120, 32)},
-                 32 + line + 32},
-        FlowCase{"ReservedRoomIsGivenUpByAGroupWiderThanALine",
-                 {title(80, false), button(100), reserved(150)},
-                 300,
-                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect()},
-                 32},
-        FlowCase{"AShownControlOfAGroupWiderThanALineFlowsLikeAnyOther",
-                 {title(80, false), button(100), reserved(150, false)},
-                 300,
-                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line, 150, 32)},
-                 32 + line + 32},
-        FlowCase{"NothingToPlace", {}, 300, {}, 0}),
-    [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
-
-// Within a height limit the lines past it collapse, from the end back, all but the first and those
-// up to an item that stays in sight; what is kept stands where it stands without a limit.
-TEST(GroupedActionFlowCollapse, TheLinesPastTheLimitCollapseButThoseThatStay)
-{
-    Item staying = button(100);
-    staying.staysInSight = true;
-    const struct
-    {
-        const char *name;
-        QList<Item> items;
-        int width;
-        int limit;
-        qsizetype collapsedFrom;
-        int height;
-    } cases[] = {
-        {"everything fits", {button(100), button(100)}, 250, 32, -1, 32},
-        {"the last line goes",
-         {button(100), button(100), button(100), button(100), button(100)},
-         250,
-         32 + line + 32,
-         4,
-         32 + line + 32},
-        {"a title goes with its control",
-         {title(80, false), button(100), title(60), button(100)},
-         300,
-         32,
-         2,
-         32},
-        {"the first line stays however low", {button(100), button(100), button(100)}, 250, 10, 2, 32},
-        {"the lines up to an item in sight stay",
-         {button(100), button(100), staying, button(100), button(100)},
-         250,
-         32,
-         4,
-         32 + line + 32},
-        {"an item in sight on the first line keeps no more",
-         {staying, button(100), button(100)},
-         250,
-         32,
-         2,
-         32},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const GroupedActionFlow::Placement placement = GroupedActionFlow::place(c.items, c.width, c.limit);
-        EXPECT_EQ(placement.collapsedFrom, c.collapsedFrom);
-        EXPECT_EQ(placement.size.height(), c.height);
-        ASSERT_EQ(placement.frames.size(), c.items.size());
-        const GroupedActionFlow::Placement whole = GroupedActionFlow::place(c.items, c.width);
-        for (qsizetype i = 0; i < c.items.size(); ++i) {
-            if (c.collapsedFrom >= 0 && i >= c.collapsedFrom)
-                EXPECT_TRUE(placement.frames[i].isNull()) << i;
-            else
-                EXPECT_EQ(placement.frames[i], whole.frames[i]) << i;
-        }
-    }
-}
-
 // Over real widgets: the collapsed controls are hidden and listed in order, the overflow control (which
 // its owner places) shows only while any are, and a control its owner hides while it is collapsed is
 // no longer listed.
@@ -177,7 +25,8 @@ TEST(GroupedActionFlowLayout, CollapsedControlsAreHiddenAndListedInOrder)
     }
     auto *more = new QPushButton(QStringLiteral("Ещё"), &host);
     flow->setOverflowControl(more);
-    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + 2;
+    const int width =
+        buttons[0]->sizeHint().width() + ActionFlowLines::itemSpacing + buttons[1]->sizeHint().width() + 2;
     host.resize(width, 300);
     host.show();
     flow->setGeometry(QRect(0, 0, width, 300));
@@ -235,7 +84,7 @@ TEST(GroupedActionFlowLayout, ShowingAReservedControlMovesNothing)
     EXPECT_EQ(clear->geometry().top(), all->geometry().top());
 
     // Too narrow to keep the room: hidden, it costs nothing; shown, it takes a line.
-    const int narrow = name->sizeHint().width() + item + all->sizeHint().width() + 4;
+    const int narrow = name->sizeHint().width() + ActionFlowLines::itemSpacing + all->sizeHint().width() + 4;
     clear->hide();
     const int narrowHidden = flow->heightForWidth(narrow);
     clear->show();
@@ -263,7 +112,8 @@ TEST(GroupedActionFlowLayout, AControlShownWhereThereIsNoRoomWaitsInTheMenu)
     flow->setShown(buttons[2], false);
     const int oneLine = buttons[0]->sizeHint().height();
     // Room for the first two on one line, under a limit that follows the width.
-    const int width = buttons[0]->sizeHint().width() + item + buttons[1]->sizeHint().width() + 2;
+    const int width =
+        buttons[0]->sizeHint().width() + ActionFlowLines::itemSpacing + buttons[1]->sizeHint().width() + 2;
     flow->setHeightLimit([oneLine](int) { return oneLine; });
     const QMargins margins = column->contentsMargins();
     host.resize(width + margins.left() + margins.right(), 200);

@@ -16,6 +16,7 @@
 #include "mainwindow/GroupedActionFlow.h"
 #include "mainwindow/HeadingFilter.h"
 #include "mainwindow/HeadingPanel.h"
+#include "mainwindow/HeadingToolbar.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/OverflowMenu.h"
 #include "mainwindow/PhotoSortButtons.h"
@@ -163,7 +164,7 @@ TEST_F(MainWindowWidgetTest, DrawnSymbolsFollowTheAppearanceAtOnceBothWays)
         content->show();
         QApplication::processEvents();
         TopBar *top = content->topBar();
-        QPushButton *slideshow = content->heading()->button(HeadingPanel::slideshowText);
+        QPushButton *slideshow = content->heading()->button(HeadingToolbar::slideshowText);
         ASSERT_TRUE(slideshow);
         auto *pin = content->heading()->findChild<QLabel *>(QStringLiteral("placeSymbol"));
         ASSERT_TRUE(pin);

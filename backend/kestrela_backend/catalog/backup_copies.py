@@ -73,6 +73,16 @@ SHOWN_FAULTS = 3
 NOT_A_CATALOG = "Это не резервная копия каталога Kestrela или она повреждена."
 DAMAGED = "Резервная копия повреждена: часть её записей не читается."
 DAMAGED_DESCRIPTION = f"Резервная копия повреждена: не читается её описание «{BACKUP_INFO_NAME}»."
+
+
+def damaged_copy_text(error):
+    """The refusal of a copy whose database could not be read, without its full stop: SQLite's own
+    corruption is said as what it means for the copy, not as a second "повреждена"."""
+    if database_error_code(error) == sqlite3.SQLITE_CORRUPT:
+        return "Резервная копия повреждена: её база данных не читается"
+    return f"Резервная копия повреждена: {reason(error)}"
+
+
 # A copy whose photo folders "Добавить папки" would refuse: a file of the catalog folder would be a
 # photo, one that a rename, a write or the Trash acts on. Which folders they are goes to the log.
 FOLDERS_REFUSED = "Резервная копия не подходит: {}."
@@ -106,7 +116,7 @@ def check_copy(path, catalog_folder=None):
     except sqlite3.DatabaseError as error:
         if is_disk_full(error):
             raise
-        raise CommandError(unfinished_copy_text(path) if unfinished(error) else f"Резервная копия повреждена: {reason(error)}.") from error
+        raise CommandError(unfinished_copy_text(path) if unfinished(error) else f"{damaged_copy_text(error)}.") from error
     if result != [("ok",)]:
         raise CommandError("Резервная копия повреждена: проверка целостности нашла ошибки.")
     if version == 0:
@@ -193,7 +203,7 @@ def restore_copy_failure(error, source, catalog_folder):
         return CommandError(f"{unfinished_copy_text(source)} Каталог не изменён.")
     if isinstance(error, OSError) or writing_failed(error):
         return CommandError(f"Не удалось подготовить восстановление: {reason(error)}. Каталог не изменён.")
-    return CommandError(f"Резервная копия повреждена: {reason(error)}. Каталог не изменён.")
+    return CommandError(f"{damaged_copy_text(error)}. Каталог не изменён.")
 
 
 class StorageSettings:

@@ -13,6 +13,7 @@ from ..core.arguments import ARGUMENT_LIMIT
 from ..catalog.backup_copies import (
     BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database, database_file, forget_kept_answers, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy, writing_failed
 )
+from ..core.byte_counts import byte_count_text
 from ..catalog.catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalog_folder
 from ..core.errors import CommandError
 from ..core.file_digest import write_atomically
@@ -21,10 +22,6 @@ from ..files.leftovers import building_backup, remove_partial_backup
 from ..core.os_errors import reason
 
 AUTOMATIC_LABEL = "Автоматическая копия базы"
-
-
-def _megabytes(size):
-    return f"{size / 1_000_000:.1f} МБ"
 
 
 def _folder_bytes(folder):
@@ -198,7 +195,7 @@ def storage_optimize(context):
                     removed += 1
     after = _database_bytes(database.path)
     send_storage_info(
-        context, f"База уменьшена: {_megabytes(before)} → {_megabytes(after)}. Удалено лишних миниатюр: {removed}."
+        context, f"База уменьшена: {byte_count_text(before)} → {byte_count_text(after)}. Удалено лишних миниатюр: {removed}."
     )
 
 
@@ -324,7 +321,7 @@ def restore(context):
     path = os.path.abspath(context.arguments.text(0))
     source = database_file(path)
     if not os.path.isfile(source):
-        raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}); каталог не изменён.")
+        raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}). Каталог не изменён.")
     context.output.emit({"restoreCanCancel": True})
     try:
         when = datetime.datetime.fromtimestamp(backup_created(path)).strftime("%d.%m.%Y %H:%M")

@@ -61,7 +61,7 @@ def photo_trash_finish(context):
     except FileNotFoundError as error:
         raise CommandError("План перемещения в Корзину не найден: он уже выполнен или устарел.") from error
     except (OSError, UnicodeDecodeError, ValueError, KeyError, TypeError) as error:
-        raise CommandError("План перемещения в Корзину повреждён; каталог не изменён.") from error
+        raise CommandError("План перемещения в Корзину повреждён. Каталог не изменён.") from error
     moved = {}
     for receipt in _read_receipts(plan, receipts_path):
         item = items.get(receipt.get("id"))

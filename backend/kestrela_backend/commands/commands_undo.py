@@ -1,6 +1,7 @@
 """Undoing the last change that the journal holds."""
 
 from ..catalog import face_records, photo_collections
+from ..core import system_log
 from ..catalog.catalog_marks import set_acknowledged, set_archived
 from ..core.errors import CommandError
 from ..files.file_replacement import FileReplacements
@@ -65,7 +66,9 @@ def undo(context):
         with replacements, context.database.transaction() as connection:
             fault = getattr(payload, "reason", None) or payload_fault(payload)
             if fault:
-                raise CommandError(f"запись шага повреждена ({fault}).")
+                # The user reads that the step is damaged; what is wrong inside it is the log's.
+                system_log.note(f"шаг отмены «{title}» ({step_id}) не отменён: {fault}")
+                raise CommandError("запись шага повреждена.")
             after = UNDO_STEPS[payload["kind"]](context, connection, payload, replacements)
             context.undo.remove(connection, step_id)
     except CommandError as error:

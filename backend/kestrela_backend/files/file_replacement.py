@@ -176,6 +176,17 @@ def mode_allows_writing(status):
     return os.geteuid() != 0 or bool(status.st_mode & stat.S_IWUSR)
 
 
+def locked_file(path):
+    """Whether the file at path carries the flag that keeps it from any change (chattr +i or +a): the
+    system refuses writing it to everyone, root too, and says so as EPERM where a mode says EACCES."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    return libc.access(os.fsencode(path), os.W_OK) != 0 and ctypes.get_errno() == errno.EPERM
+
+
+# What the user reads of a file locked against changes, by a write here as by a move to the Trash.
+LOCKED = "файл защищён от изменений"
+
+
 def read_only_drive(path):
     """Whether the drive holding path is mounted read-only (a locked memory card)."""
     try:
@@ -203,6 +214,8 @@ def replaceable(path, name, outcome):
             raise FileRefusal(name, f"{reason(error)}, {outcome}.") from error
     if not status.st_mode & 0o444 or not os.access(path, os.R_OK):
         raise FileRefusal(name, f"права файла не разрешают ни читать, ни менять его, {outcome}.")
+    if locked_file(path):
+        raise FileRefusal(name, f"{LOCKED}, {outcome}.")
     raise FileRefusal(name, f"файл только для чтения, {outcome}.")
 
 

@@ -1,8 +1,10 @@
 import os
 import subprocess
 
+from ..core import plain_files
 from ..core.child_processes import end_with_parent
 from ..core.errors import FileRefusal
+from ..photos.heif_reader import is_heif
 from ..core.os_errors import reason, reason_in_text
 from ..core import resources
 
@@ -18,6 +20,23 @@ def quillet_path():
     if override:
         return override
     return os.path.normpath(os.path.join(resources.FOLDER, "..", "..", "bin", "quillet"))
+
+
+def _turned_kind(head):
+    """Whether a file beginning with head is of a kind the tool turns (JPEG, TIFF, PNG, WebP, HEIF):
+    when the tool still finds no image in it, the file is damaged, not of a kind it cannot turn."""
+    return (head.startswith((b"\xff\xd8", b"\x89PNG\r\n\x1a\n", b"II*\x00", b"MM\x00*"))
+            or (head[:4] == b"RIFF" and head[8:12] == b"WEBP") or is_heif(head))
+
+
+def _not_turned(path):
+    """Why the tool found no image it could turn in the file at path."""
+    try:
+        with plain_files.opened(path) as plain:
+            damaged = _turned_kind(plain.head)
+    except OSError as error:
+        return f"не удалось повернуть — {reason(error)}."
+    return "поворот не выполнен — файл повреждён." if damaged else "этот формат нельзя повернуть без перекодирования."
 
 
 def _failure_detail(result):
@@ -51,7 +70,7 @@ def turned_copy(tool, path, target, clockwise, name):
     except OSError as error:
         raise FileRefusal(name, f"не удалось повернуть — {reason(error)}.") from error
     if result.returncode != 0:
-        if result.returncode == STATUS_NOT_AN_IMAGE or not result.stderr.strip():
-            raise FileRefusal(name, "этот формат нельзя повернуть без перекодирования.")
-        detail = _failure_detail(result)
+        if result.returncode == STATUS_NOT_AN_IMAGE:
+            raise FileRefusal(name, _not_turned(path))
+        detail = _failure_detail(result) if result.stderr.strip() else None
         raise FileRefusal(name, "не удалось повернуть" + (f" ({detail})." if detail else "."))

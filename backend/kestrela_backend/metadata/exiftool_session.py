@@ -7,6 +7,7 @@ import subprocess
 import time
 
 from ..core import bounded_json
+from ..core.byte_counts import byte_count_text
 from ..core.child_processes import end_with_parent
 from ..core.errors import CommandError
 
@@ -20,6 +21,8 @@ ANSWER_LIMIT = 16 * 1024 * 1024
 # not foresee) is refused alone; the batch goes on.
 REQUEST_SECONDS = 30
 REQUEST_BYTES_PER_SECOND = 10 * 1024 * 1024
+# The user reads of metadata, never of the program that reads them.
+ENDED_EARLY = "Чтение метаданных оборвалось раньше времени; метаданные не прочитаны."
 
 
 def exiftool_path():
@@ -52,7 +55,7 @@ class ExifTool:
     def __init__(self):
         self.path = exiftool_path()
         if not self.path:
-            raise CommandError("Не найден exiftool: запись метаданных недоступна. Установи пакет libimage-exiftool-perl.")
+            raise CommandError("Запись метаданных недоступна: не установлен пакет libimage-exiftool-perl.")
         self.process = None
 
     def _started(self):
@@ -73,7 +76,7 @@ class ExifTool:
         subject = subject if subject is not None else (arguments[-1] if arguments else "")
         for argument in arguments:
             if "\n" in argument or "\r" in argument:
-                raise CommandError("Аргумент exiftool не может содержать перевод строки.")
+                raise CommandError("Метаданные не прочитаны и не записаны: имя файла или значение содержит перевод строки.")
         lines = ["-charset", "utf8", "-charset", "filename=utf8", "-charset", f"iptc={iptc_charset}", *arguments, "-echo4", "{ready-err}", "-execute"]
         process = self._started()
         try:
@@ -81,7 +84,7 @@ class ExifTool:
             process.stdin.flush()
         except OSError as error:
             self._stop()
-            raise CommandError("exiftool завершился раньше времени; метаданные не прочитаны.") from error
+            raise CommandError(ENDED_EARLY) from error
         output, errors = self._read_answer(process, subject, request_seconds(subject))
         return output, errors.decode("utf-8", "replace").strip()
 
@@ -97,16 +100,16 @@ class ExifTool:
             ready = select.select(waiting, [], [], max(remaining, 0))[0] if remaining > 0 else []
             if not ready:
                 self._stop()
-                raise ExifToolLimit(subject, f"exiftool не справился с файлом за {seconds:.0f} с")
+                raise ExifToolLimit(subject, f"метаданные файла не прочитаны за {seconds:.0f} с")
             for descriptor in ready:
                 chunk = os.read(descriptor, 1 << 16)
                 if not chunk:
                     self._stop()
-                    raise CommandError("exiftool завершился раньше времени; метаданные не прочитаны.")
+                    raise CommandError(ENDED_EARLY)
                 size += len(chunk)
                 if size > ANSWER_LIMIT:
                     self._stop()
-                    raise ExifToolLimit(subject, f"ответ exiftool о файле больше {ANSWER_LIMIT // (1024 * 1024)} МБ")
+                    raise ExifToolLimit(subject, f"метаданные файла занимают больше {byte_count_text(ANSWER_LIMIT)}")
                 state = streams[descriptor]
                 state[1].append(chunk)
                 # Only the end is looked at for the marker: the answer is read in linear time.

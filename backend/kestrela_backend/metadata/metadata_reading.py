@@ -9,6 +9,7 @@ from PIL import ExifTags, Image
 
 from ..files import kept_originals
 from ..core import plain_files
+from ..core.byte_counts import byte_count_text
 from ..catalog.catalog_db import RecordIds
 from ..photos.heif_reader import heif_format, is_heif, read_heif
 from ..photos.decode_budget import ImageTooLarge, decode_cost
@@ -39,11 +40,11 @@ def metadata_refusal(xmp_packets, iptc_blocks=()):
     """Why exiftool must not be asked about a file holding these XMP packets and IPTC blocks, in
     Russian, or None for blocks it reads in good time."""
     if any(isinstance(block, Cut) for block in iptc_blocks):
-        return f"IPTC-данные файла слишком велики (больше {BLOCK_LIMIT / 1_000_000:.1f} МБ), их разбор занял бы минуты"
+        return f"IPTC-данные файла слишком велики (больше {byte_count_text(BLOCK_LIMIT)}), их разбор занял бы минуты"
     for packet in xmp_packets:
         if isinstance(packet, Cut) or len(packet) > PACKET_LIMIT:
-            size = f"больше {PACKET_LIMIT / 1_000_000:.1f}" if isinstance(packet, Cut) else f"{len(packet) / 1_000_000:.1f}"
-            return f"XMP-данные файла слишком велики ({size} МБ), их разбор занял бы минуты"
+            size = f"больше {byte_count_text(PACKET_LIMIT)}" if isinstance(packet, Cut) else byte_count_text(len(packet))
+            return f"XMP-данные файла слишком велики ({size}), их разбор занял бы минуты"
         properties = property_count(packet)
         if properties > EXIFTOOL_XMP_PROPERTIES:
             return f"в XMP-данных файла слишком много разных свойств ({properties}), их разбор занял бы минуты"

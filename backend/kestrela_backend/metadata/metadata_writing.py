@@ -302,7 +302,7 @@ _REFUSALS = (
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
      "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
-     "exiftool не умеет записывать метаданные в такие файлы"),
+     "в файлы этого формата метаданные не записываются"),
     (re.compile(r"corrupt|format error|not a valid|truncated|bad \w+ (segment|header|directory)|error reading",
                 re.IGNORECASE), "файл повреждён"),
 )
@@ -323,7 +323,7 @@ def exiftool_refusal(name, errors, working_path):
     lines = [line.strip() for line in errors.splitlines() if line.strip()]
     message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
     message = message.replace(working_path, name).replace(os.path.dirname(working_path), "…")
-    return _refused(name, _meaning(message) or "exiftool не смог изменить этот файл")
+    return _refused(name, _meaning(message) or "файл не удалось изменить")
 
 
 def unreadable_reason(message):
