@@ -97,7 +97,7 @@ def main():
         fill(database, options.count, options.faces)
         size = os.path.getsize(database)
         sys.path.insert(0, options.resources)
-        from kestrela_backend.backup_copies import online_copy
+        from kestrela_backend.catalog.backup_copies import online_copy
 
         source = sqlite3.connect(database)
         started = time.monotonic()

@@ -54,7 +54,7 @@ def main():
         catalog = os.path.join(work, "catalog")
         run(options.resources, catalog, "scan-folders", selection_argument(work, [tree]))
         sys.path.insert(0, options.resources)
-        from kestrela_backend.folder_walk import walk_folder
+        from kestrela_backend.files.folder_walk import walk_folder
 
         walks = []
         for _ in range(options.runs):

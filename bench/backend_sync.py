@@ -106,8 +106,8 @@ def timed_place_pass(resources, catalog):
     """Seconds of the synchronisation's place pass over the catalog, run here as the backend runs it."""
     if resources not in sys.path:
         sys.path.insert(0, resources)
-    from kestrela_backend.catalog_db import CatalogDatabase
-    from kestrela_backend.place_pass import read_unread_places
+    from kestrela_backend.catalog.catalog_db import CatalogDatabase
+    from kestrela_backend.places.place_pass import read_unread_places
 
     class Quiet:
         def progress(self, *arguments, **options):

@@ -37,7 +37,7 @@ def cases():
 
 def stand_in_reader(backend):
     sys.path.insert(0, backend)
-    from kestrela_backend.iptc_text import read_texts
+    from kestrela_backend.metadata.iptc_text import read_texts
 
     def read(case):
         found = {CAPTION: [case["text"].encode(case["set"])]}

@@ -60,7 +60,7 @@ def measure(path, work, probe):
     import numpy
     from PIL import Image
 
-    from kestrela_backend import plain_files
+    from kestrela_backend.core import plain_files
 
     with plain_files.opened(path) as plain:
         reduced = probe.decoded_thumbnail(plain, probe.default_guard())[0]
@@ -98,7 +98,7 @@ def main():
     parser.add_argument("--resources", default=default_resources())
     options = parser.parse_args()
     sys.path.insert(0, options.resources)
-    from kestrela_backend import image_probe
+    from kestrela_backend.photos import image_probe
 
     photos = ensure_tree(options.tree, options.count)
     paths = sorted(os.path.join(folder, name) for folder, _f, names in os.walk(photos) for name in names)

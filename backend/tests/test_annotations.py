@@ -9,8 +9,8 @@ import sqlite3
 import pytest
 
 from conftest import Backend, by_rel, wait_until_held, write_jpeg
-from kestrela_backend import annotation_files
-from kestrela_backend.annotation_files import parse, render
+from kestrela_backend.files import annotation_files
+from kestrela_backend.files.annotation_files import parse, render
 
 ANNOTATIONS = ".kestrela.ini"
 TRICKY_NAME = " Борис; \\ [тест] "
@@ -362,7 +362,7 @@ def test_frames_beyond_the_caps_are_refused_with_a_note(backend, tmp_path):
     ([1000] * 9 + [999, 4], [1000] * 9 + [999, 1], 3),
 ])
 def test_frame_cap_counts_per_photo_and_per_file(given, kept, refused):
-    from kestrela_backend.commands_annotations import FrameCap
+    from kestrela_backend.commands.commands_annotations import FrameCap
 
     frame_cap = FrameCap()
     assert [len(frame_cap.take([None] * count)) for count in given] == kept

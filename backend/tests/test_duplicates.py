@@ -149,7 +149,7 @@ def test_validate_plans_marked_copies_while_each_group_keeps_one(backend, librar
 def test_pair_search_finds_exactly_the_pairs_a_full_comparison_finds():
     import random
 
-    from kestrela_backend.duplicates import alike_pairs
+    from kestrela_backend.photos.duplicates import alike_pairs
 
     rng = random.Random(7)
     base = [rng.getrandbits(64) for _ in range(40)]

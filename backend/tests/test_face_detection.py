@@ -208,7 +208,7 @@ def test_stopping_the_pass_keeps_the_faces_found_so_far(tmp_path):
 
 
 def test_a_photo_that_is_away_is_looked_at_again_and_an_undecodable_one_is_not(tmp_path):
-    from kestrela_backend.face_detection import find_in_photo
+    from kestrela_backend.faces.face_detection import find_in_photo
 
     spoiled = tmp_path / "spoiled.jpg"
     spoiled.write_bytes(b"\xff\xd8\xff" + b"\0" * 4000)

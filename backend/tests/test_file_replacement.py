@@ -17,9 +17,9 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, write_jpeg
-from kestrela_backend.image_probe import change_stamp, content_signature
-from kestrela_backend.metadata_writing import exiftool_refusal
-from kestrela_backend.os_errors import errno_text
+from kestrela_backend.photos.image_probe import change_stamp, content_signature
+from kestrela_backend.metadata.metadata_writing import exiftool_refusal
+from kestrela_backend.core.os_errors import errno_text
 from test_photos import needs_quillet
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
@@ -61,7 +61,19 @@ def assert_every_photo_whole(backend, folder, first, shown_folder=None):
     names, no working folder or journal left. `first`: bytes of each file name before any write;
     `shown_folder`: the folder as the catalog names it, where the test reaches it by another path."""
     catalog_folder = backend.catalog
+    originals_folder = os.path.join(catalog_folder, "originals")
+
+    def on_disk():
+        return sorted(os.listdir(originals_folder)) if os.path.isdir(originals_folder) else []
+
+    # The sweep at the start of the next command alone must leave the disk as the catalog names it:
+    # the disk is looked at after that one command, before the storage listing (which drops folders
+    # holding no original itself) could hide a sweep that did not run.
     photos = by_rel(backend.ok("list").catalog["photos"])
+    rows = kept_rows(catalog_folder)
+    assert on_disk() == sorted(rows.values())
+    assert not [name for name in os.listdir(folder) if name.startswith(".")]
+    assert not [name for name in os.listdir(catalog_folder) if name.startswith(".replacing-")]
     originals = {entry["label"].split(" · ", 1)[1]: entry for entry in originals_of(backend)}
     for name, before in first.items():
         path = os.path.join(folder, name)
@@ -73,12 +85,7 @@ def assert_every_photo_whole(backend, folder, first, shown_folder=None):
             assert shown in originals, name
         if shown in originals:
             assert open(originals[shown]["path"], "rb").read() == before, name
-    rows = kept_rows(catalog_folder)
-    on_disk = os.listdir(os.path.join(catalog_folder, "originals")) if os.path.isdir(os.path.join(catalog_folder, "originals")) else []
-    assert sorted(on_disk) == sorted(rows.values())
-    assert len(originals) == len(rows)
-    assert not [name for name in os.listdir(folder) if name.startswith(".")]
-    assert not [name for name in os.listdir(catalog_folder) if name.startswith(".replacing-")]
+    assert on_disk() == sorted(rows.values()) and len(originals) == len(rows)
 
 
 @needs_quillet
@@ -272,6 +279,42 @@ def test_the_storage_window_lists_only_originals_the_catalog_made_and_tells_same
                           json.dumps({"keywords": ["ещё"], "keywordsMode": "add"})).value("batchResult")
     assert refused["written"] == 0 and "«originals» в ней не папка, а ссылка" in refused["errors"][0]["error"]
     assert sorted(str(path.relative_to(elsewhere)) for path in elsewhere.rglob("*")) == before
+
+
+def test_a_link_inside_the_originals_folder_is_followed_neither_by_the_listing_nor_by_the_sweep(backend, tmp_path):
+    """Links inside "originals" that point out of the catalog: one named as a folder of originals
+    (holding a file, or only a partial copy as a stop leaves one), and one standing for the kept file
+    inside such a folder. The storage window lists only the real original, and neither the listing
+    nor the sweep at the next command's start empties or removes anything outside."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "img0.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
+    [real] = originals_of(backend)
+
+    outside = tmp_path / "чужая папка"
+    holding, partial_only = outside / "со снимком", outside / "недописанная"
+    for place in (holding, partial_only):
+        place.mkdir(parents=True)
+    (holding / "снимок.jpg").write_bytes(b"not ours")
+    (holding / ".partial-снимок.jpg").write_bytes(b"not ours either")
+    (partial_only / ".partial-кадр.jpg").write_bytes(b"a copy someone else is making")
+    (outside / "файл.jpg").write_bytes(b"someone else's file")
+    before = {str(path.relative_to(outside)): path.read_bytes() if path.is_file() else None for path in outside.rglob("*")}
+
+    originals = tmp_path / "catalog" / "originals"
+    number = int(photo["id"][1:])
+    (originals / f"p{number}-0123abcd").symlink_to(holding)
+    (originals / f"p{number + 1}-4567cdef").symlink_to(partial_only)
+    standing_in = originals / f"p{number + 2}-89abcdef"
+    standing_in.mkdir()
+    (standing_in / "снимок.jpg").symlink_to(outside / "файл.jpg")
+
+    assert originals_of(backend) == [real]
+    backend.ok("list")  # the sweep of the command's start meets the links again
+    assert originals_of(backend) == [real]
+    after = {str(path.relative_to(outside)): path.read_bytes() if path.is_file() else None for path in outside.rglob("*")}
+    assert after == before
 
 
 @needs_quillet

@@ -6,9 +6,11 @@ import sqlite3
 
 import pytest
 
-from kestrela_backend import folder_stamps
-from kestrela_backend.folder_stamps import FolderStamps, StampRecords, catalogued_records, differences, stamp_record
-from kestrela_backend.folder_walk import walk_folder
+from kestrela_backend.files import folder_stamps
+from kestrela_backend.files.folder_stamps import (
+    FolderStamps, StampRecords, catalogued_records, differences, stamp_record
+)
+from kestrela_backend.files.folder_walk import walk_folder
 
 
 def make_tree(top):

@@ -12,9 +12,9 @@ import sqlite3
 import pytest
 
 from conftest import Backend, by_rel, two_photo_catalog, write_jpeg
-from kestrela_backend import system_log
-from kestrela_backend.backup_copies import check_copy
-from kestrela_backend.errors import CommandError
+from kestrela_backend.core import system_log
+from kestrela_backend.catalog.backup_copies import check_copy
+from kestrela_backend.core.errors import CommandError
 from test_storage import DAMAGED, INSIDES, NOT_A_CATALOG, deep
 from test_photos import needs_quillet, quillet
 
@@ -537,7 +537,7 @@ def test_an_undo_step_of_the_wrong_shape_is_refused_and_leaves_the_journal(backe
 def test_the_records_check_refuses_what_the_applications_decoder_refuses():
     """The same records as the application's test of this table (CatalogRecordsTableTest): the check
     passes those the decoder reads and refuses those it refuses."""
-    from kestrela_backend.answer_records import RECORDS
+    from kestrela_backend.catalog.answer_records import RECORDS
 
     samples = {"text": "текст", "integer": 7, "number": 0.25, "flag": True}
     wrongs = {"text": [5, True, []], "integer": ["7", 0.5, True, 9.3e18], "number": ["0.25", True, {}], "flag": [1, "true"]}

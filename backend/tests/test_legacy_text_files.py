@@ -12,7 +12,7 @@ from PIL import Image
 
 from conftest import by_rel, iptc_dataset, raw_profile, with_png_text, write_jpeg
 from exiftool_listings import EXIFTOOL, UTF8, assert_changed_only, changed_tags, gps_tags, iptc_datasets, listings, write_each
-from kestrela_backend.legacy_text import read_in
+from kestrela_backend.metadata.legacy_text import read_in
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 

@@ -16,7 +16,7 @@ from conftest import by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_
 from exiftool_listings import (EXIFTOOL, UTF8, assert_changed_only, changed_tags, for_files, gps_tags, iptc_datasets, listings,
                                write_each)
 from heif_writer import have_heif_encoder, write_heic
-from kestrela_backend.kept_originals import birth_time_ns
+from kestrela_backend.files.kept_originals import birth_time_ns
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 

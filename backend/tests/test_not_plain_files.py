@@ -14,9 +14,11 @@ import threading
 import pytest
 
 from conftest import Answer, Backend, by_rel, write_jpeg
-from kestrela_backend import (exif_room, face_detection, file_digest, file_metadata, image_probe, iptc_text, jpeg_ending,
-                              metadata_reading, picture_hashes, thumbnail_repair)
-from kestrela_backend.decode_budget import DecodeGuard
+from kestrela_backend.metadata import exif_room, file_metadata, iptc_text, jpeg_ending, metadata_reading
+from kestrela_backend.faces import face_detection
+from kestrela_backend.core import file_digest
+from kestrela_backend.photos import image_probe, picture_hashes, thumbnail_repair
+from kestrela_backend.photos.decode_budget import DecodeGuard
 
 # Far longer than any of these answers takes, so that a slow machine never fails them; a reading that
 # blocks never ends at all.

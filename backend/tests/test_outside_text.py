@@ -310,7 +310,7 @@ def test_files_beside_the_catalog_and_on_drives_that_cannot_be_read_are_passed_o
     None,  # a pipe
 ])
 def test_volume_markers_that_are_no_small_json_files_are_not_markers(tmp_path, content):
-    from kestrela_backend.volumes import read_marker
+    from kestrela_backend.files.volumes import read_marker
 
     marker = tmp_path / ".kestrela-volume.json"
     if content is None:

@@ -11,14 +11,15 @@ import subprocess
 import pytest
 
 from conftest import by_rel, resources_folder, write_jpeg
-from kestrela_backend.country_shapes import CountryShapes, Ring
-from kestrela_backend.file_places import xmp_coordinate
-from kestrela_backend.gazetteer import Gazetteer, Settlement, gazetteer, named_settlements
-from kestrela_backend.xmp_packet import XmpNames, XmpProperties
+from kestrela_backend.places.country_shapes import CountryShapes, Ring
+from kestrela_backend.places.file_places import xmp_coordinate
+from kestrela_backend.places.gazetteer import Gazetteer, Settlement, gazetteer, named_settlements
+from kestrela_backend.metadata.xmp_packet import XmpNames, XmpProperties
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
 KAZAN_GPS = {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}  # 55.791 N, 49.117 E
+SAMARA_GPS = {1: "N", 2: (53.0, 11.0, 42.0), 3: "E", 4: (50.0, 6.0, 0.0)}  # 53.195 N, 50.1 E
 SEA_GPS = {1: "N", 2: (40.0, 0.0, 0.0), 3: "W", 4: (40.0, 0.0, 0.0)}  # the middle of the Atlantic
 EDITOR_FIELDS = ("names", "keywords", "regionNames", "shotDate", "description", "location", "exifLocation", "xmpLocation",
                  "derivedLocation", "derivedSettlement", "fileCreated")
@@ -316,6 +317,24 @@ def test_the_reading_sends_the_settlement_that_named_a_point_as_the_catalog_keep
     again = reading(kazan)
     assert again["derivedLocation"]["city"] == "Иннополис"
     assert "derivedSettlement" not in again
+
+
+@needs_gazetteer
+def test_the_reading_of_a_file_whose_point_moved_since_the_scan_names_the_new_point(backend, tmp_path):
+    """The catalog still holds the old point and its settlement: the reading names the point the file
+    holds now, with that settlement's centre, before any synchronisation."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "trip.jpg", gps=KAZAN_GPS)
+    photo = by_rel(scan(backend, folder)["photos"])["trip.jpg"]
+    assert kept_settlement(backend, photo)[0] == "Казань"
+    write_jpeg(folder / "trip.jpg", gps=SAMARA_GPS)
+    samara = gazetteer().nearest(53.195, 50.1)
+    for command in ("metadata-preview", "metadata"):
+        reading = backend.ok(command, photo["id"]).value("metadata")
+        assert (reading["location"]["latitude"], reading["location"]["longitude"]) == pytest.approx((53.195, 50.1)), command
+        assert (reading["derivedLocation"]["city"], reading["derivedLocation"]["region"]) == ("Самара", "Самарская область"), command
+        assert reading["derivedSettlement"] == {"name": "Самара", "latitude": samara.latitude, "longitude": samara.longitude}, command
+    assert kept_settlement(backend, photo)[0] == "Казань"  # a reading changes nothing in the catalog
 
 
 @needs_gazetteer

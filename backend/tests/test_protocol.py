@@ -9,9 +9,9 @@ import stat
 import pytest
 
 from conftest import Backend, by_rel, older_catalog, released_catalog_steps, write_jpeg
-from kestrela_backend.catalog_db import CatalogDatabase
-from kestrela_backend.catalog_steps import MIGRATIONS, Migration, version_faults
-from kestrela_backend.errors import CommandError
+from kestrela_backend.catalog.catalog_db import CatalogDatabase
+from kestrela_backend.catalog.catalog_steps import MIGRATIONS, Migration, version_faults
+from kestrela_backend.core.errors import CommandError
 from kestrela_backend.main import COMMANDS, handler_of
 
 
@@ -212,7 +212,7 @@ def test_a_build_with_its_steps_out_of_order_leaves_an_older_catalog_as_it_was(t
     older_catalog(tmp_path / "catalog.sqlite", 8).close()
     before = (tmp_path / "catalog.sqlite").read_bytes()
     swapped = MIGRATIONS[:8] + [MIGRATIONS[9], MIGRATIONS[8]] + MIGRATIONS[10:]
-    monkeypatch.setattr("kestrela_backend.catalog_steps.MIGRATIONS", swapped)
+    monkeypatch.setattr("kestrela_backend.catalog.catalog_steps.MIGRATIONS", swapped)
     with pytest.raises(CommandError) as refusal:
         CatalogDatabase(str(tmp_path))
     assert "шаг 9 несёт версию 10, шаг 10 несёт версию 9" in refusal.value.message

@@ -11,12 +11,12 @@ import sqlite3
 import pytest
 
 from conftest import write_jpeg
-from kestrela_backend.catalog_db import CatalogDatabase, sqlite_uri
-from kestrela_backend.catalog_steps import MIGRATIONS, KeptList
-from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
-from kestrela_backend.face_records import FACE_COLUMNS, face_record
-from kestrela_backend.place_records import place_records
-from kestrela_backend.record_blocks import RecordBlocks
+from kestrela_backend.catalog.catalog_db import CatalogDatabase, sqlite_uri
+from kestrela_backend.catalog.catalog_steps import MIGRATIONS, KeptList
+from kestrela_backend.catalog.catalog_view import PHOTO_COLUMNS, photo_record
+from kestrela_backend.catalog.face_records import FACE_COLUMNS, face_record
+from kestrela_backend.catalog.place_records import place_records
+from kestrela_backend.catalog.record_blocks import RecordBlocks
 from test_face_decisions import ANNA, BORIS, Faces, descriptor
 
 LISTS = {

@@ -17,7 +17,7 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, wait_until_held
-from kestrela_backend.file_replacement import FileReplacements
+from kestrela_backend.files.file_replacement import FileReplacements
 from test_file_replacement import file_stamp, originals_of
 from test_photos import needs_quillet
 

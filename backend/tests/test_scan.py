@@ -11,7 +11,7 @@ from PIL import Image, PngImagePlugin
 
 from conftest import Answer, Backend, by_rel, wait_until_held, write_jpeg, write_png
 from heif_writer import AV1, have_heif_encoder, write_avif, write_heic
-from kestrela_backend.interim_catalogs import InterimCatalogs
+from kestrela_backend.catalog.interim_catalogs import InterimCatalogs
 
 
 def make_archive(folder):

@@ -14,9 +14,9 @@ import pytest
 from PIL import Image
 
 from conftest import Answer, by_rel, two_photo_catalog, wait_until_held, write_jpeg
-from kestrela_backend import system_log
-from kestrela_backend.backup_copies import backup_created, check_copy
-from kestrela_backend.errors import CommandError
+from kestrela_backend.core import system_log
+from kestrela_backend.catalog.backup_copies import backup_created, check_copy
+from kestrela_backend.core.errors import CommandError
 
 
 @pytest.fixture

@@ -11,12 +11,12 @@ import pytest
 from PIL import Image
 
 from conftest import Answer, by_rel, wait_until_held, write_jpeg
-from kestrela_backend import folder_stamps, folder_walk
-from kestrela_backend.arguments import Arguments
-from kestrela_backend.catalog_steps import CATALOG_CONTENT_TABLES
-from kestrela_backend.context import CommandContext
-from kestrela_backend.file_sync import FileSync
-from kestrela_backend.output import Output
+from kestrela_backend.files import folder_stamps, folder_walk
+from kestrela_backend.core.arguments import Arguments
+from kestrela_backend.catalog.catalog_steps import CATALOG_CONTENT_TABLES
+from kestrela_backend.commands.context import CommandContext
+from kestrela_backend.files.file_sync import FileSync
+from kestrela_backend.core.output import Output
 
 
 def added_folder(backend, folder, names=("a.jpg", "b.jpg", "c.jpg")):

@@ -8,23 +8,23 @@ import threading
 
 import pytest
 
-from kestrela_backend.byte_counts import byte_count_text
-from kestrela_backend.catalog_db import CatalogDatabase
-from kestrela_backend.catalog_steps import KeptList
-from kestrela_backend.catalog_view import PHOTO_COLUMNS, photo_record
-from kestrela_backend.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
-from kestrela_backend.errors import CommandError
-from kestrela_backend.face_records import catalog_people, person_record
-from kestrela_backend.file_names import checked_file_name, rename_without_replacing
-from kestrela_backend.image_probe import exif_date_text, xmp_date_text
-from kestrela_backend.iptc_text import IptcTexts, cut, read_texts
-from kestrela_backend.metadata_containers import extended_xmp, raw_profile
-from kestrela_backend.xmp_packet import nesting_depth
-from kestrela_backend.leftovers import partial_thumbnail, remove_leftovers
-from kestrela_backend.output import Output, RawJson, copy_file
-from kestrela_backend.record_blocks import RecordBlocks
-from kestrela_backend.skipped_report import FOLDERS, counted
-from kestrela_backend.volumes import VolumeTable, read_marker, read_mounts
+from kestrela_backend.core.byte_counts import byte_count_text
+from kestrela_backend.catalog.catalog_db import CatalogDatabase
+from kestrela_backend.catalog.catalog_steps import KeptList
+from kestrela_backend.catalog.catalog_view import PHOTO_COLUMNS, photo_record
+from kestrela_backend.photos.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
+from kestrela_backend.core.errors import CommandError
+from kestrela_backend.catalog.face_records import catalog_people, person_record
+from kestrela_backend.core.file_names import checked_file_name, rename_without_replacing
+from kestrela_backend.photos.image_probe import exif_date_text, xmp_date_text
+from kestrela_backend.metadata.iptc_text import IptcTexts, cut, read_texts
+from kestrela_backend.metadata.metadata_containers import extended_xmp, raw_profile
+from kestrela_backend.metadata.xmp_packet import nesting_depth
+from kestrela_backend.files.leftovers import partial_thumbnail, remove_leftovers
+from kestrela_backend.core.output import Output, RawJson, copy_file
+from kestrela_backend.catalog.record_blocks import RecordBlocks
+from kestrela_backend.core.skipped_report import FOLDERS, counted
+from kestrela_backend.files.volumes import VolumeTable, read_marker, read_mounts
 
 GOOD_ID = "0F8FAD5B-D9CB-469F-A165-70867728950E"
 
@@ -494,7 +494,7 @@ for line in sys.stdin:
 
 @pytest.fixture
 def fake_exiftool(tmp_path, monkeypatch):
-    from kestrela_backend import exiftool_session
+    from kestrela_backend.metadata import exiftool_session
 
     path = tmp_path / "exiftool"
     path.write_text(FAKE_EXIFTOOL, encoding="utf-8")
@@ -523,7 +523,7 @@ def test_an_exiftool_request_past_its_limits_refuses_that_file_alone(fake_exifto
 
 @pytest.mark.parametrize("subject", ["/photos/stall.jpg", "/photos/unread.jpg"])
 def test_a_reading_exiftool_could_not_give_keeps_the_quick_one_and_the_photo_editable(fake_exiftool, monkeypatch, subject):
-    from kestrela_backend.file_metadata import read_with_exiftool
+    from kestrela_backend.metadata.file_metadata import read_with_exiftool
 
     monkeypatch.setattr(fake_exiftool, "REQUEST_SECONDS", 5)
     record = {"photoID": "p1", "path": subject, "keywords": ["мост"], "canEdit": True, "allTags": []}
@@ -605,7 +605,7 @@ def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
     (200, [(3.0, 1)], 0.0, [3.0]),
 ])
 def test_an_add_sends_its_catalog_first_after_some_photos_or_seconds_then_now_and_then(files, saves, cost, sent_at):
-    from kestrela_backend.interim_catalogs import InterimCatalogs
+    from kestrela_backend.catalog.interim_catalogs import InterimCatalogs
 
     now = [0.0]
     sent = []

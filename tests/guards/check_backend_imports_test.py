@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-backend-imports finds every way a module of the stand-in loads a command module or
-reaches another module's private name, in sub-packages too, and passes what tests, benchmarks and the
-dispatcher may do."""
+reaches another module's private name, in sub-packages too, or imports from a floor its own may not,
+and passes what tests, benchmarks and the dispatcher may do."""
 
 import unittest
 
@@ -11,7 +11,7 @@ check_backend_imports = guard("check-backend-imports")
 
 PACKAGE = "backend/kestrela_backend"
 # A small stand-in: the dispatcher and one command module, a library module with a private name, and
-# a sub-package.
+# floors (sub-packages).
 STAND_IN = {
     f"{PACKAGE}/__init__.py": "",
     f"{PACKAGE}/main.py": """
@@ -30,12 +30,20 @@ STAND_IN = {
     f"{PACKAGE}/library.py": "def shared():\n    return _secret()\n\n\ndef _secret():\n    return 1\n",
     f"{PACKAGE}/files/__init__.py": "",
     f"{PACKAGE}/files/replacement.py": "def replace():\n    pass\n",
+    **{f"{PACKAGE}/{floor}/__init__.py": "" for floor in ("core", "catalog", "metadata", "places", "faces", "commands")},
+    f"{PACKAGE}/core/errors.py": "class Refusal(Exception):\n    pass\n",
+    f"{PACKAGE}/catalog/steps.py": "STEPS = []\n",
+    f"{PACKAGE}/metadata/reading.py": "def read():\n    pass\n",
+    f"{PACKAGE}/faces/finding.py": "def find():\n    pass\n",
+    f"{PACKAGE}/commands/context.py": "class Context:\n    pass\n",
     "backend/tests/conftest.py": "",
     "bench/runner.py": "",
 }
 
 PLANTED = f"{PACKAGE}/planted.py"
 NESTED = f"{PACKAGE}/files/planted.py"
+# A module planted on each floor.
+ON = {floor: f"{PACKAGE}/{floor}/planted.py" for floor in ("core", "catalog", "files", "metadata", "places", "commands")}
 TEST = "backend/tests/test_planted.py"
 
 # (file, text): the line marked FAULT is the one the guard must report.
@@ -76,6 +84,16 @@ FAULTS = [
     (TEST, "from kestrela_backend import library\n\n\ndef test_x(monkeypatch):\n"
            '    monkeypatch.setattr(library, "_secret", lambda: 2)  # FAULT'),
     (TEST, "from kestrela_backend.files import replacement\nreplacement._hidden  # FAULT"),
+    # Floors importing what their row of the table does not allow.
+    (ON["core"], "from ..files import replacement  # FAULT"),
+    (ON["core"], "from .. import files  # FAULT"),
+    (ON["core"], "import kestrela_backend.catalog.steps  # FAULT"),
+    (ON["files"], "from ..commands import context  # FAULT"),
+    (ON["metadata"], "from ..commands.context import Context  # FAULT"),
+    (ON["catalog"], "from ..metadata.reading import read  # FAULT"),
+    (ON["catalog"], "def later():\n    from ..metadata import reading  # FAULT"),
+    (ON["places"], 'import importlib\nimportlib.import_module("kestrela_backend.faces.finding")  # FAULT'),
+    (ON["places"], '__import__("kestrela_backend.faces", fromlist=["finding"])  # FAULT'),
 ]
 
 INNOCENT = [
@@ -90,6 +108,12 @@ INNOCENT = [
     (TEST, "from kestrela_backend import commands_demo\ncommands_demo.demo(None)"),
     (TEST, 'import importlib\nimportlib.import_module(f"kestrela_backend.commands_{name}")'),
     ("bench/runner_planted.py", "import kestrela_backend.commands_demo\nimport kestrela_backend.library"),
+    (ON["core"], "from . import errors\nfrom .errors import Refusal\nimport os"),
+    (ON["files"], "from ..catalog import steps\nfrom ..core.errors import Refusal\nfrom . import replacement"),
+    (ON["metadata"], "from ..files import replacement\nfrom ..places import planted\nfrom ..catalog.steps import STEPS"),
+    (ON["commands"], "from ..metadata import reading\nfrom ..faces import finding\nfrom . import context"),
+    (PLANTED, "from .commands import context\nfrom .core import errors"),
+    (TEST, "from kestrela_backend.commands import context\nfrom kestrela_backend.core import errors"),
 ]
 
 

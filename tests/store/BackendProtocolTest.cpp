@@ -31,7 +31,8 @@ QJsonObject standInVocabulary(const QString &selectionFileName)
     static const char script[] = R"(
 import json, sys
 sys.path.insert(0, sys.argv[1])
-from kestrela_backend import arguments, main
+from kestrela_backend import main
+from kestrela_backend.core import arguments
 print(json.dumps({"commands": sorted(main.COMMANDS),
                   "spentSelection": bool(arguments.SPENT_SELECTION_NAME.fullmatch(sys.argv[2]))}))
 )";
@@ -84,5 +85,5 @@ TEST(BackendProtocol, TheStandInRemovesTheSelectionFilesTheApplicationWrites)
     EXPECT_TRUE(name.startsWith(SelectionFile::prefix)) << name.toStdString();
     EXPECT_TRUE(standInVocabulary(name).value(u"spentSelection").toBool())
         << name.toStdString() << " (src/store/SelectionFiles.cpp) is no spent selection file to "
-        << "SPENT_SELECTION_NAME in backend/kestrela_backend/arguments.py";
+        << "SPENT_SELECTION_NAME in backend/kestrela_backend/core/arguments.py";
 }

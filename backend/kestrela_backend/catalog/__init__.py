@@ -1,0 +1,1 @@
+"""The catalog's database, its steps, its records and answers, backups and undo."""

@@ -1,0 +1,1 @@
+"""The commands main runs, each loaded only when its command runs, and their context."""

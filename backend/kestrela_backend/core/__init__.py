@@ -1,0 +1,1 @@
+"""What every floor may use and that uses nothing of the package: refusals and their Russian reasons, the answer stream, arguments, bounded JSON, the opening of a file, child processes."""

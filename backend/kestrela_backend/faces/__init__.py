@@ -1,0 +1,1 @@
+"""Finding faces, grouping them and their pictures."""

@@ -1,0 +1,341 @@
+"""Finding faces on catalogued photos: each worker process decodes photos upright and small,
+and asks its own long-lived face helper (Node, beside this package) for boxes and
+descriptors. The catalog is written in the main process, in batches, so a stopped pass
+keeps every photo it finished."""
+
+import base64
+import concurrent.futures
+import contextlib
+import json
+import multiprocessing
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+from PIL import Image
+
+from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
+from ..core.child_processes import end_with_parent
+from ..photos.decode_budget import DecodeGuard, ImageTooLarge, available_memory
+from ..core.errors import CommandError
+from .face_grouping import regroup
+from ..catalog.face_records import FaceChanges, give_orphans_groups
+from .face_thumbnails import DETECTION_SIZE, face_thumbnail
+from ..photos.image_probe import decoded_thumbnail, looks_like_image
+from ..core.os_errors import picture_failure
+from ..core import plain_files
+from ..core import resources
+
+# A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python).
+HELPER_MEMORY = 512 * 1024 * 1024
+MAX_WORKERS = 8
+PHOTOS_PER_HELPER = 4
+BATCH_SECONDS = 1.0
+# photos.faces_found: the pass has not looked at the photo yet, has, or could not read it.
+PENDING, FOUND, UNREADABLE = 0, 1, 2
+
+HELPER_SCRIPT = os.path.join(resources.FOLDER, "face_helper", "face_helper.js")
+
+
+def node_program():
+    """The Node program: KESTRELA_NODE when set (a path that is not a program turns face
+    finding off), else the one on PATH."""
+    return os.environ.get("KESTRELA_NODE") or shutil.which("node")
+
+
+def helper_unavailable():
+    """Why faces cannot be found on this machine, or None when they can."""
+    node = node_program()
+    if not node or not os.access(node, os.X_OK):
+        return "Поиск лиц недоступен: не найдена программа Node.js."
+    if not os.path.exists(os.path.join(os.path.dirname(HELPER_SCRIPT), "node_modules", "@vladmandic", "face-api")):
+        return "Поиск лиц недоступен: модель распознавания лиц не установлена."
+    return None
+
+
+class HelperFailed(Exception):
+    pass
+
+
+class FaceHelper:
+    """One Node process that answers face requests, one at a time."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            [node_program(), HELPER_SCRIPT],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            cwd=os.path.dirname(HELPER_SCRIPT),
+            preexec_fn=end_with_parent,
+        )
+        ready = self._answer()
+        if not ready.get("ready"):
+            raise HelperFailed(ready.get("error") or "помощник не запустился")
+
+    def _answer(self):
+        line = self.process.stdout.readline()
+        if not line:
+            raise HelperFailed("помощник поиска лиц завершился")
+        try:
+            return json.loads(line)
+        except ValueError as error:
+            raise HelperFailed("непонятный ответ помощника поиска лиц") from error
+
+    def faces(self, image):
+        """[(box, score, descriptor blob)] of an RGB image."""
+        header = json.dumps({"width": image.width, "height": image.height}).encode() + b"\n"
+        try:
+            self.process.stdin.write(header + image.tobytes())
+            self.process.stdin.flush()
+        except OSError as error:
+            raise HelperFailed("помощник поиска лиц не принимает изображения") from error
+        answer = self._answer()
+        if "error" in answer:
+            raise HelperFailed(answer["error"])
+        return [
+            (face["box"], face["score"], base64.b64decode(face["descriptor"]))
+            for face in answer.get("faces", [])
+        ]
+
+    def close(self):
+        with contextlib.suppress(OSError):
+            self.process.stdin.close()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def upright_image(path, guard, size=DETECTION_SIZE):
+    """The photo upright after its EXIF orientation, at most size pixels on its long side."""
+    with plain_files.opened(path) as plain:
+        if not looks_like_image(plain.head):
+            raise ValueError("не изображение")
+        image = decoded_thumbnail(plain, guard, size)[0]
+    return image if image.mode == "RGB" else image.convert("RGB")
+
+
+_helper = None
+_guard = None
+
+
+def _worker_started(backend_pid, guard):
+    global _guard
+    _guard = guard
+    end_with_parent(backend_pid)
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+
+
+def find_in_photo(photo_id, path, thumbnail_folder):
+    """(photo id, {"faces": [(box, score, descriptor, thumb)]} or {"error": text})."""
+    global _helper
+    try:
+        image = upright_image(path, _guard)
+    except OSError as error:
+        # The system's errors (a drive unplugged, a file moved away) pass; what the decoder
+        # cannot read stays unreadable.
+        return photo_id, {"error": str(error) or type(error).__name__, "again": error.errno is not None}
+    except (ImageTooLarge, Image.DecompressionBombError, ValueError, SyntaxError, MemoryError) as error:
+        return photo_id, {"error": str(error) or type(error).__name__}
+    for attempt in range(2):
+        try:
+            if _helper is None:
+                _helper = FaceHelper()
+            found = _helper.faces(image)
+            break
+        except HelperFailed as error:
+            if _helper is not None:
+                _helper.close()
+            _helper = None
+            if attempt == 1:
+                return photo_id, {"error": str(error), "again": True}
+    faces = []
+    try:
+        for box, score, descriptor in found:
+            faces.append((box, score, descriptor, face_thumbnail(image, box, thumbnail_folder)))
+    except OSError as error:
+        return photo_id, {"error": str(error), "thumbnails": [face[3] for face in faces], "again": True}
+    return photo_id, {"faces": faces}
+
+
+def worker_count(tasks):
+    """Starting a helper costs about as much as a few photos: a handful of photos is not
+    spread over every core."""
+    cores = len(os.sched_getaffinity(0))
+    memory = available_memory()
+    by_memory = MAX_WORKERS if memory is None else max(1, memory // (2 * HELPER_MEMORY))
+    return max(1, min(MAX_WORKERS, cores, by_memory, (tasks + PHOTOS_PER_HELPER - 1) // PHOTOS_PER_HELPER))
+
+
+class StopRequest:
+    """SIGTERM (and an optional check of the caller's) asks the running work to end after the
+    item at hand; what is finished by then is kept."""
+
+    def __init__(self, should_stop=None):
+        self.signalled = False
+        self.should_stop = should_stop or (lambda: False)
+
+    def __call__(self):
+        return self.signalled or self.should_stop()
+
+    @contextlib.contextmanager
+    def watching(self):
+        def handle(_signal, _frame):
+            self.signalled = True
+
+        previous = signal.signal(signal.SIGTERM, handle)
+        try:
+            yield self
+        finally:
+            signal.signal(signal.SIGTERM, previous)
+
+
+class PassResult:
+    def __init__(self):
+        self.photos = 0
+        self.faces = 0
+        self.unreadable = []
+        self.postponed = 0
+        self.stopped = False
+        self.unavailable = None
+
+    def message(self):
+        if self.unavailable:
+            return self.unavailable
+        text = f"Найдено лиц: {self.faces} на фотографиях: {self.photos}."
+        if self.unreadable:
+            text += f" Не удалось прочитать для поиска лиц: {len(self.unreadable)}."
+        if self.postponed:
+            text += f" Отложено до следующей проверки: {self.postponed}."
+        if self.stopped:
+            text += " Поиск лиц остановлен; продолжится при следующей проверке."
+        return text
+
+
+def pending_photos(context):
+    rows = context.database.execute(
+        "SELECT p.id, r.path, p.rel, r.id, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root "
+        "WHERE p.faces_found = ? AND p.missing = 0 AND r.archived = 0 ORDER BY p.id",
+        (PENDING,),
+    ).fetchall()
+    online = {}
+    tasks = []
+    for photo_id, root_path, rel, root_id, volume, mount in rows:
+        path = photo_file(root_path, rel)
+        if path is None:  # no file of its folder: left as it is, as a photo offline is
+            continue
+        if root_id not in online:
+            online[root_id] = context.volumes.is_online(root_path, volume, mount)
+        if online[root_id]:
+            tasks.append((photo_id, path))
+    return tasks
+
+
+def find_faces(context, should_stop=None):
+    """Looks for faces on every photo not looked at yet, then groups the unnamed faces."""
+    result = PassResult()
+    tasks = pending_photos(context)
+    if not tasks:
+        return result
+    result.unavailable = helper_unavailable()
+    if result.unavailable:
+        return result
+    database = context.database
+    output = context.output
+    stop = StopRequest(should_stop)
+    writer = _PassWriter(database)
+    total = len(tasks)
+    output.progress(f"Ищу лица: 0 из {total}", 0, total, force=True)
+    with stop.watching():
+        for done, (photo_id, found) in enumerate(_run_pool(tasks, database.thumbnail_folder, stop), start=1):
+            writer.add(photo_id, found, result)
+            output.progress(f"Ищу лица: {done} из {total}", done, total)
+            if time.monotonic() - writer.last_flush > BATCH_SECONDS:
+                writer.flush()
+        writer.flush()
+        result.stopped = result.photos + len(result.unreadable) + result.postponed < total
+        with database.transaction() as connection:
+            regroup(connection, FaceChanges(connection))
+    return result
+
+
+def _run_pool(tasks, thumbnail_folder, stop):
+    guard = DecodeGuard()
+    workers = worker_count(len(tasks))
+    context = multiprocessing.get_context("fork")
+    with concurrent.futures.ProcessPoolExecutor(
+        workers, context, initializer=_worker_started, initargs=(os.getpid(), guard)
+    ) as pool:
+        pending = set()
+        position = 0
+        while pending or (position < len(tasks) and not stop()):
+            while not stop() and position < len(tasks) and len(pending) < workers * 2:
+                photo_id, path = tasks[position]
+                pending.add(pool.submit(find_in_photo, photo_id, path, thumbnail_folder))
+                position += 1
+            done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+            for future in done:
+                yield future.result()
+
+
+class _PassWriter:
+    def __init__(self, database):
+        self.database = database
+        self.rows = []
+        self.last_flush = time.monotonic()
+
+    def add(self, photo_id, found, result):
+        if "error" in found:
+            for thumb in found.get("thumbnails", []):
+                with contextlib.suppress(OSError):
+                    os.unlink(thumb)
+            if found.get("again"):
+                result.postponed += 1  # looked at again by the next pass
+                return
+            result.unreadable.append(photo_id)
+            self.rows.append((photo_id, UNREADABLE, []))
+            return
+        result.photos += 1
+        result.faces += len(found["faces"])
+        self.rows.append((photo_id, FOUND, found["faces"]))
+
+    def flush(self):
+        if self.rows:
+            with self.database.transaction() as connection:
+                for photo_id, state, faces in self.rows:
+                    if connection.execute("SELECT faces_found FROM photos WHERE id = ?", (photo_id,)).fetchone() != (PENDING,):
+                        continue  # gone or already done by another command meanwhile
+                    connection.executemany(
+                        "INSERT INTO faces (photo, x, y, w, h, score, thumb, descriptor) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                        [(photo_id, *box, score, thumb, descriptor) for box, score, descriptor, thumb in faces],
+                    )
+                    connection.execute("UPDATE photos SET faces_found = ? WHERE id = ?", (state, photo_id))
+                # Until the grouping at the end each new face is a group of its own.
+                give_orphans_groups(connection, FaceChanges(connection))
+            self.rows = []
+        self.last_flush = time.monotonic()
+
+
+def unreadable_reason(error):
+    """Why a photo could not be decoded, in Russian."""
+    if isinstance(error, (ImageTooLarge, Image.DecompressionBombError)):
+        return "изображение слишком велико"
+    return picture_failure(error)
+
+
+def drawn_face_thumbnail(context, photo_id, box):
+    """The thumbnail path of a box the user drew on a photo."""
+    root_path, rel = context.database.execute(
+        "SELECT r.path, p.rel FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
+    ).fetchone()
+    path = photo_file(root_path, rel)
+    if path is None:
+        raise CommandError(f"Не удалось прочитать фотографию: {OUTSIDE_FOLDER}.")
+    try:
+        image = upright_image(path, DecodeGuard())
+    except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
+        raise CommandError(f"Не удалось прочитать фотографию: {unreadable_reason(error)}.") from error
+    return face_thumbnail(image, box, context.database.thumbnail_folder)

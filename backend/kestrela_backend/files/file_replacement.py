@@ -1,0 +1,616 @@
+"""The one way this backend replaces a user's photo file (a metadata write, a turn).
+
+The new version is made in a private working folder beside the photo; once it is whole, the photo is
+checked to be the file the work began from, and two renames inside that folder's file system put the
+old file aside and the new one in its place. Renames are all this asks of a file system: FAT and exFAT
+(also NTFS through FUSE and many network mounts) have no hard links, owners or permission bits and
+make up their inode numbers.
+
+The old file waits in the working folder until the catalog transaction that records the change has
+ended; a rollback puts it back. A journal in the catalog folder names every replacement before it is
+made, so that after a kill (the window's stop is a SIGTERM, which ends the process as abruptly) the
+next command puts back each file whose change the catalog never committed (`recover`).
+
+The journal lives until the outcome of each of its replacements is known. A drive that went away (its
+FUSE process ended, a lazy unmount left its mount point empty) is no answer: while the photo, its
+working folder or the old file cannot be reached, the journal and the working folder stay, and the
+first command that finds the drive again finishes the rollback. The old file is put back only over
+the very file this backend placed (its inode where the file system keeps inode numbers, its size,
+time and beginning everywhere); a photo the user deleted, moved or edited since stays as the user
+left it."""
+
+import contextlib
+import ctypes
+import ctypes.util
+import errno
+import hashlib
+import json
+import os
+import random
+import re
+import shutil
+import stat
+import struct
+
+from ..core import bounded_json, system_log, test_hold
+from ..catalog.catalog_paths import photo_file
+from ..core.errors import FileRefusal
+from ..core.file_names import rename_without_replacing
+from ..core.os_errors import errno_text, reason
+
+JOURNAL_PREFIX = ".replacing-"
+WORKING_PREFIX = ".kestrela-write-"
+# How much of a file's beginning is compared where the file must be the one placed or begun from: the
+# metadata that other programs edit lives there.
+HEAD_BYTES = 64 * 1024
+# A journal holds a few hundred bytes per replaced file; more is no journal of ours.
+_JOURNAL_LIMIT = 256 << 20
+
+# File systems whose inode numbers are made up while mounted (FUSE, FAT, exFAT, SMB): the same file
+# may show another number a minute later, so the checks compare size, time and beginning alone there.
+# The same file systems keep coarser times than the kernel hands them (FAT two seconds, exfat-fuse one).
+_MADE_UP_INODES = {0x65735546, 0x4D44, 0x2011BAB0, 0xFF534D42, 0xFE534D42, 0x517B}
+_STATFS_SIZE = 120
+_TIME_SLACK_NS = 2_000_000_000
+_libc = None
+
+# How a rollback ended: the old file is back (or was never set aside); the place holds what the user
+# put there since, which stays; or it cannot be told now (a drive away).
+BACK, LEFT, UNSETTLED = "back", "left", "unsettled"
+DRIVE_AWAY = errno_text(errno.ENOTCONN)
+
+_WORKING_NAME = re.compile(re.escape(WORKING_PREFIX) + r"([0-9]+)(?:-[0-9]+)?")
+_SET_ASIDE_NAME = re.compile(r"was-[0-9]+")
+_NEW_NAME = re.compile(r"new-[0-9]+(?:\.[^./]*)?")
+
+
+def _file_system_type(path):
+    global _libc
+    try:
+        if _libc is None:
+            _libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        buffer = ctypes.create_string_buffer(_STATFS_SIZE)
+        if _libc.statfs(os.fsencode(path), buffer) != 0:
+            return None
+    except (OSError, AttributeError):
+        return None
+    return struct.unpack_from("l", buffer, 0)[0] & 0xFFFFFFFF
+
+
+class FileSystem:
+    """What this module asks of the file system holding a photo where drives answer differently."""
+
+    def __init__(self):
+        self._inodes_kept = {}
+
+    def lstat(self, path):
+        return os.lstat(path)
+
+    def chmod(self, path, mode):
+        os.chmod(path, mode)
+
+    def inode_numbers_kept(self, path, device):
+        if device not in self._inodes_kept:
+            self._inodes_kept[device] = _file_system_type(path) not in _MADE_UP_INODES
+        return self._inodes_kept[device]
+
+    def rounds_times(self, path, device):
+        return not self.inode_numbers_kept(path, device)
+
+
+class _Status:
+    def __init__(self, status, inode):
+        for name in ("st_mode", "st_dev", "st_uid", "st_gid", "st_size", "st_mtime_ns", "st_atime_ns"):
+            setattr(self, name, getattr(status, name))
+        self.st_ino = inode
+
+
+class PretendedFat(FileSystem):
+    """A FAT drive's answers on any disk, for the tests (test_hold.FAT_VARIABLE): inode numbers made
+    up anew at every look, times taken as rounded, permission bits refused as the kernel's vfat
+    refuses them."""
+
+    def lstat(self, path):
+        return _Status(os.lstat(path), random.getrandbits(48))
+
+    def chmod(self, path, mode):
+        raise PermissionError(errno.EPERM, os.strerror(errno.EPERM), path)
+
+    def inode_numbers_kept(self, path, device):
+        return False
+
+
+file_system = PretendedFat() if test_hold.asked_for(test_hold.FAT_VARIABLE) else FileSystem()
+
+
+def head_digest(path):
+    """SHA-256 of the first HEAD_BYTES of the file at path (a regular file, never through a link)."""
+    return hashlib.sha256(bounded_json.plain_file_bytes(path, HEAD_BYTES - 1)).hexdigest()
+
+
+class FileState:
+    """A file as it was when work on it began: its status and the digest of its beginning."""
+
+    def __init__(self, status, head):
+        self.status = status
+        self.head = head
+
+    @classmethod
+    def of(cls, path):
+        return cls(file_system.lstat(path), head_digest(path))
+
+    def identity(self):
+        return _identity(self.status, self.head)
+
+
+def _identity(status, head):
+    return {"size": status.st_size, "mtime": status.st_mtime_ns, "dev": status.st_dev, "ino": status.st_ino,
+            "head": head}
+
+
+def _same_inode(device, inode, now, path):
+    """False only where the file system keeps inode numbers and they differ."""
+    return device != now.st_dev or not file_system.inode_numbers_kept(path, now.st_dev) or inode == now.st_ino
+
+
+def _same_time(before_ns, now, path):
+    if before_ns == now.st_mtime_ns:
+        return True
+    return file_system.rounds_times(path, now.st_dev) and abs(before_ns - now.st_mtime_ns) <= _TIME_SLACK_NS
+
+
+def is_file_of(now, identity, path):
+    """Whether the status now of the file at path describes the file identity recorded: the same size,
+    time (to the file system's rounding), beginning and, where the file system keeps them, inode.
+    A recorded identity of an earlier build names size and time alone."""
+    if not stat.S_ISREG(now.st_mode) or now.st_size != identity["size"] or not _same_time(identity["mtime"], now, path):
+        return False
+    if "ino" in identity and not _same_inode(identity["dev"], identity["ino"], now, path):
+        return False
+    return "head" not in identity or head_digest(path) == identity["head"]
+
+
+def mode_allows_writing(status):
+    """Whether a file's mode lets it be written by whoever may write it: root may write any file, yet
+    one whose owner may not write it (0444) is meant to stay as it is."""
+    return os.geteuid() != 0 or bool(status.st_mode & stat.S_IWUSR)
+
+
+def locked_file(path):
+    """Whether the file at path carries the flag that keeps it from any change (chattr +i or +a): the
+    system refuses writing it to everyone, root too, and says so as EPERM where a mode says EACCES."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    return libc.access(os.fsencode(path), os.W_OK) != 0 and ctypes.get_errno() == errno.EPERM
+
+
+# What the user reads of a file locked against changes, by a write here as by a move to the Trash.
+LOCKED = "файл защищён от изменений"
+
+
+def read_only_drive(path):
+    """Whether the drive holding path is mounted read-only (a locked memory card)."""
+    try:
+        return bool(os.statvfs(path).f_flag & os.ST_RDONLY)
+    except OSError:
+        return False
+
+
+def replaceable(path, name, outcome):
+    """The FileState of the file at path, which is to be replaced, or a refusal ending in outcome
+    ("метаданные не записаны"): a file that is not a plain file, on a drive that is read-only, or
+    whose permissions keep it as it is."""
+    try:
+        status = os.lstat(path)
+    except OSError as error:
+        raise FileRefusal(name, f"{reason(error)}, {outcome}.") from error
+    if not stat.S_ISREG(status.st_mode):
+        raise FileRefusal(name, f"это не обычный файл, {outcome}.")
+    if read_only_drive(path):
+        raise FileRefusal(name, f"{errno_text(errno.EROFS)}, {outcome}.")
+    if mode_allows_writing(status) and os.access(path, os.W_OK):
+        try:
+            return FileState.of(path)
+        except (OSError, ValueError) as error:
+            raise FileRefusal(name, f"{reason(error)}, {outcome}.") from error
+    if not status.st_mode & 0o444 or not os.access(path, os.R_OK):
+        raise FileRefusal(name, f"права файла не разрешают ни читать, ни менять его, {outcome}.")
+    if locked_file(path):
+        raise FileRefusal(name, f"{LOCKED}, {outcome}.")
+    raise FileRefusal(name, f"файл только для чтения, {outcome}.")
+
+
+# What a replacement may need beside the copies it makes: exiftool's own files, a file that grows.
+_ROOM_MARGIN = 1 << 20
+
+
+def ensure_room(path, copies, name, outcome):
+    """Refuses before anything is written when the drive holding path has no room for copies more
+    files of its size (a turned copy; exiftool's copy of the copy)."""
+    try:
+        needed = copies * os.lstat(path).st_size + _ROOM_MARGIN
+        drive = os.statvfs(os.path.dirname(path))
+    except OSError:
+        return  # the write itself says why
+    if drive.f_bavail * drive.f_frsize < needed:
+        raise FileRefusal(name, f"на диске с фотографией не хватает места, {outcome}.")
+
+
+def catalog_folder_refusal(name, what, why):
+    """The refusal of a replacement that the catalog folder could not serve (a full disk there)."""
+    return FileRefusal(name, f"не удалось {what} в папке каталога — {why}. Файл не изменён.")
+
+
+_NOT_KEPT_HERE = (errno.ENOSYS, errno.ENOTSUP, errno.EPERM)
+
+
+def _take_mode_and_owner(new_file, before, name):
+    """Gives the new file the old one's permission bits and owner where the file system keeps them."""
+    try:
+        file_system.chmod(new_file, stat.S_IMODE(before.st_mode))
+    except OSError as error:
+        if error.errno not in _NOT_KEPT_HERE:
+            raise
+    made = os.lstat(new_file)
+    if (made.st_uid, made.st_gid) == (before.st_uid, before.st_gid):
+        return
+    try:
+        os.chown(new_file, before.st_uid, before.st_gid)
+    except OSError as error:
+        if error.errno == errno.EPERM:
+            raise FileRefusal(name, "файл принадлежит другому пользователю или группе, и его нельзя заменить от твоего имени") from error
+        if error.errno not in (errno.ENOSYS, errno.ENOTSUP):
+            raise
+
+
+def _restore_time(path, mtime_ns):
+    """Gives a put-back file its own time again: some FAT drivers give a renamed file the time of the
+    rename, and the next check of the folders would take it for a change."""
+    if mtime_ns is None:
+        return  # not recorded by an earlier build
+    with contextlib.suppress(OSError):
+        now = os.lstat(path)
+        if now.st_mtime_ns != mtime_ns:
+            os.utime(path, ns=(now.st_atime_ns, mtime_ns), follow_symlinks=False)
+
+
+def _reachable_file(path):
+    try:
+        return _present(path)
+    except OSError:
+        return False
+
+
+def _present(path):
+    """Whether path names anything; OSError when that cannot be told now."""
+    try:
+        os.lstat(path)
+    except FileNotFoundError:
+        return False
+    return True
+
+
+def roll_back(entry, reachable):
+    """Puts back the old file of a replacement the catalog did not commit, only over the very file
+    placed; where the swap stopped half-way, only into an empty place. Returns BACK, LEFT (the place
+    holds what the user put there since, or nothing: theirs stays, and the kept original holds the
+    old bytes) or UNSETTLED (the drive is away or answers with errors: try again later).
+    reachable() tells whether the photo's folder is where the replacement found it."""
+    back, path = entry["back"], entry["path"]
+    try:
+        if not _present(os.path.dirname(back)):
+            return BACK if reachable() else UNSETTLED
+        if not _present(back):
+            return BACK  # never set aside, or back already
+        try:
+            now = file_system.lstat(path)
+        except FileNotFoundError:
+            if entry["new"] is None or not _present(entry["new"]):
+                return LEFT  # the new file took the place and the user removed or moved it since
+            rename_without_replacing(back, path)
+        else:
+            if not is_file_of(now, entry["placed"], path):
+                return LEFT
+            os.replace(back, path)
+    except FileExistsError:
+        return LEFT
+    except (OSError, ValueError):
+        return UNSETTLED
+    _restore_time(path, entry["old"]["mtime"])
+    return BACK
+
+
+def _remove_working_folder(path, pid, reachable):
+    """Removes a working folder of process pid, only one of the name it gave it, never through a
+    link. Whether it is gone for certain (a folder out of reach is not)."""
+    match = _WORKING_NAME.fullmatch(os.path.basename(path))
+    if match is None or int(match.group(1)) != pid:
+        return True
+    try:
+        if not stat.S_ISDIR(os.lstat(path).st_mode):
+            return True
+        shutil.rmtree(path)
+    except FileNotFoundError:
+        return reachable()
+    except OSError:
+        pass
+    try:
+        os.lstat(path)
+    except FileNotFoundError:
+        return True
+    except OSError:
+        return False
+    return False
+
+
+_CHANGED = "файл изменился, пока его обрабатывали; попробуй снова."
+
+
+def _device(folder):
+    """The device of the file system holding folder, or None when its drive does not answer. The
+    kernel may answer lstat from what it holds of a FUSE drive whose process has ended; statvfs
+    asks the drive itself."""
+    try:
+        os.statvfs(folder)
+        return os.lstat(folder).st_dev
+    except OSError:
+        return None
+
+
+class FileReplacements:
+    """The user's files that one piece of work replaces, each recorded by a catalog transaction that
+    runs inside this object's life. Used as a context manager: leaving it removes the working folders
+    and the journal once every file is either committed or back; a file whose rollback cannot be
+    told now (its drive went away) keeps both for a later command, and is named in `unsettled`."""
+
+    _journals = 0
+
+    def __init__(self, database):
+        self.database = database
+        # A journal of an ended process that had this number waits while its drive is away: its name,
+        # and its working folders' names, stay its own.
+        while True:
+            FileReplacements._journals += 1
+            self._number = FileReplacements._journals
+            self._journal_path = os.path.join(database.folder, f"{JOURNAL_PREFIX}{os.getpid()}-{self._number}")
+            if not os.path.lexists(self._journal_path):
+                break
+        self._journal = None
+        # Photo folder → (its working folder, the device the folder was on when it was made).
+        self._working = {}
+        self._files = 0
+        self.unsettled = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.close()
+
+    def _record(self, entry, name):
+        try:
+            if self._journal is None:
+                self._journal = os.open(
+                    self._journal_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_APPEND | os.O_CLOEXEC, 0o600
+                )
+            line = (json.dumps(entry, ensure_ascii=False) + "\n").encode("utf-8")
+            if os.write(self._journal, line) != len(line):
+                raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+        except OSError as error:
+            raise catalog_folder_refusal(name, "записать журнал замены файла", reason(error)) from error
+
+    def _reachable(self, folder):
+        """Whether the photo folder is still on the file system its working folder was made on."""
+        return lambda: _device(folder) == self._working[folder][1]
+
+    def new_file(self, path):
+        """A free path for the new version of the file at path, in the private working folder beside
+        it (0700, so what is made there is nobody else's until it takes the file's place)."""
+        folder = os.path.dirname(path)
+        working = self._working.get(folder)
+        if working is None:
+            made = os.path.join(folder, f"{WORKING_PREFIX}{os.getpid()}-{self._number}")
+            self._record({"working": made}, os.path.basename(path))
+            device = _device(folder)
+            _remove_working_folder(made, os.getpid(), lambda: True)
+            os.mkdir(made, 0o700)
+            self._working[folder] = working = (made, device)
+        self._files += 1
+        return os.path.join(working[0], f"new-{self._files}{os.path.splitext(path)[1].lower()}")
+
+    @staticmethod
+    def check(path, before, name):
+        """Refuses when the file at path is no longer the file that `before` (its FileState when the
+        work began) describes: another program changed it meanwhile. Asked before its original is
+        kept, so that what is kept is the file the work began from."""
+        test_hold.hold_at("before-check")
+        if not is_file_of(file_system.lstat(path), before.identity(), path):
+            raise FileRefusal(name, _CHANGED)
+
+    def replace(self, photo_id, stamp, path, new_file, before, name):
+        """Inside the catalog transaction that records the change: puts new_file in the place of the
+        file at path, which must still be the file that `before` (its FileState when the work began)
+        describes. The old file is put back should the transaction not commit; a refusal leaves it in
+        place. `stamp` is the photo's change stamp in the catalog before this change."""
+        self.check(path, before, name)
+        changed = FileRefusal(name, _CHANGED)
+        _take_mode_and_owner(new_file, before.status, name)
+        placed = _identity(file_system.lstat(new_file), head_digest(new_file))
+        back = os.path.join(os.path.dirname(new_file), f"was-{self._files}")
+        entry = {"photo": photo_id, "stamp": stamp, "path": path, "back": back, "new": new_file, "placed": placed,
+                 "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns}}
+        self._record(entry, name)
+        os.rename(path, back)
+        test_hold.hold_at("set-aside")
+        try:
+            # Size and inode only: some FAT drivers give a renamed file the time of the rename.
+            moved = file_system.lstat(back)
+            if moved.st_size != before.status.st_size or not _same_inode(before.status.st_dev, before.status.st_ino, moved, back):
+                raise changed
+            os.rename(new_file, path)
+        except BaseException:
+            try:
+                rename_without_replacing(back, path)
+                _restore_time(path, before.status.st_mtime_ns)
+            except OSError:
+                self.unsettled.append(name)  # the next command tries again from the journal
+            raise
+        with contextlib.suppress(OSError):
+            now = file_system.lstat(path).st_mtime_ns
+            if now != placed["mtime"]:
+                entry = {**entry, "placed": {**placed, "mtime": now}}
+                self._record(entry, name)
+        test_hold.hold_at("replaced")
+        reachable = self._reachable(os.path.dirname(path))
+        self.database.on_rollback(lambda: self._roll_back(entry, name, reachable))
+
+    def _roll_back(self, entry, name, reachable):
+        if roll_back(entry, reachable) == UNSETTLED:
+            self.unsettled.append(name)
+
+    def drive_gone(self, path):
+        """Whether the drive that held the photo at path when its working folder was made is away now
+        (its folder unreachable, or another file system in its place)."""
+        folder = os.path.dirname(path)
+        return folder in self._working and not self._reachable(folder)()
+
+    def unsettled_reason(self):
+        """Why the files in `unsettled` could not be put back now and when a later command will, in
+        Russian: ("диск отключён", "когда диск снова подключат")."""
+        if any(not self._reachable(folder)() for folder in self._working):
+            return DRIVE_AWAY, "когда диск снова подключат"
+        return "файл сейчас недоступен", "как только диск снова станет доступен"
+
+    def close(self):
+        test_hold.hold_at("closing")
+        if self._journal is not None:
+            os.close(self._journal)
+            self._journal = None
+        if self.unsettled:
+            return
+        for folder, (working, _) in self._working.items():
+            if not _remove_working_folder(working, os.getpid(), self._reachable(folder)):
+                return  # the next command removes it once its drive is back
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(self._journal_path)
+
+
+def _journal_entries(journal):
+    """The entries of a journal file, the last line of each replacement counting; None when the
+    file is no journal of ours (a pipe, a link, too large)."""
+    try:
+        data = bounded_json.plain_file_bytes(journal, _JOURNAL_LIMIT)
+    except ValueError:
+        return None
+    if len(data) > _JOURNAL_LIMIT:
+        return None
+    working, replaced = [], {}
+    for line in data.split(b"\n"):
+        try:
+            entry = bounded_json.loads(line, _JOURNAL_LIMIT)
+        except ValueError:
+            continue  # the line a kill cut short: its rename was never made
+        if not isinstance(entry, dict):
+            continue
+        if "working" in entry:
+            working.append(entry)
+        elif isinstance(entry.get("back"), str):
+            replaced[entry["back"]] = entry
+    return working, list(replaced.values())
+
+
+def _is_identity(value):
+    return isinstance(value, dict) and all(isinstance(value.get(key), int) for key in ("size", "mtime")) and all(
+        isinstance(value.get(key), int) for key in ("dev", "ino") if key in value
+    ) and isinstance(value.get("head", ""), str)
+
+
+def _working_folder_fits(working, pid, photo_folder):
+    """Whether working is a working folder of process pid, beside the photo in photo_folder when
+    that is given."""
+    match = _WORKING_NAME.fullmatch(os.path.basename(working)) if isinstance(working, str) else None
+    return match is not None and int(match.group(1)) == pid and photo_folder in (None, os.path.dirname(working))
+
+
+def _checked_replacement(database, entry, pid):
+    """(photo id, root id, the photo's stamp now, whether it is known to be missing) of a replacement
+    entry whose paths are the ones this
+    backend makes for that photo (its file as the catalog names it, the working folder beside it), the
+    entry in the form of this build or the one before; None for anything else."""
+    row = None
+    if isinstance(entry.get("photo"), int):
+        row = database.execute(
+            "SELECT p.root, r.path, p.rel, p.stamp, p.missing FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?",
+            (entry["photo"],),
+        ).fetchone()
+    if row is None:
+        return None
+    path, back = entry.get("path"), entry["back"]
+    if path is None or path != photo_file(row[1], row[2]) or not _SET_ASIDE_NAME.fullmatch(os.path.basename(back)):
+        return None
+    working = os.path.dirname(back)
+    if not _working_folder_fits(working, pid, os.path.dirname(path)):
+        return None
+    if "placed" not in entry:  # an earlier build's entry
+        entry.update(placed={"size": entry.get("size"), "mtime": entry.get("mtime")}, new=None, old={"mtime": None})
+    new = entry.get("new")
+    if new is not None and not (isinstance(new, str) and os.path.dirname(new) == working
+                                and _NEW_NAME.fullmatch(os.path.basename(new))):
+        return None
+    old = entry.get("old")
+    if not _is_identity(entry["placed"]) or not isinstance(old, dict) or not isinstance(old.get("mtime", 0), (int, type(None))):
+        return None
+    return entry["photo"], row[0], row[3], bool(row[4])
+
+
+def _root_of(roots, working):
+    """The id of the added folder that holds a working folder, or None."""
+    best = None
+    for root_id, root_path in roots:
+        if working.startswith(root_path.rstrip("/") + "/") and (best is None or len(root_path) > len(best[1])):
+            best = (root_id, root_path)
+    return best[0] if best else None
+
+
+def recover(database, journal, pid, online):
+    """After process pid ended without finishing its replacements: puts back each file whose change
+    the catalog does not hold (the photo's stamp is still the one before), then removes the working
+    folders and the journal. While a photo's added folder is not online (online(root id)) or its
+    working folder or old file cannot be reached, the journal stays for a later command. Entries
+    naming any other path are ignored and noted in the system log. Returns the ids of the photos
+    whose rollback waits."""
+    entries = _journal_entries(journal)
+    if entries is None:
+        system_log.note(f"журнал замены файла «{journal}» не обычный файл или слишком велик; удалён")
+        with contextlib.suppress(OSError):
+            os.unlink(journal)
+        return set()
+    working_entries, replaced = entries
+    waiting = set()
+    for entry in replaced:
+        checked = _checked_replacement(database, entry, pid)
+        if checked is None:
+            system_log.note(f"запись журнала замены файла «{journal}» не о файле фотографии каталога; пропущена")
+            continue
+        photo_id, root_id, stamp, missing = checked
+        if stamp != entry.get("stamp"):
+            continue  # the catalog committed the change
+        # A working folder not found is gone only where its drive is: the added folder online (a
+        # folder added before its mount was recorded is online on an empty mount point too) and the
+        # photo there, or known to be missing.
+        path = entry["path"]
+        if roll_back(entry, lambda: online(root_id) and (missing or _reachable_file(path))) == UNSETTLED:
+            waiting.add(photo_id)
+    if waiting:
+        return waiting
+    roots = database.execute("SELECT id, path FROM roots").fetchall()
+    for entry in working_entries:
+        working = entry["working"]
+        root_id = _root_of(roots, working) if _working_folder_fits(working, pid, None) else None
+        if root_id is None:
+            system_log.note(f"запись журнала замены файла «{journal}» не о рабочей папке в папке фотографий; пропущена")
+            continue
+        if not online(root_id) or not _remove_working_folder(working, pid, lambda: True):
+            return waiting  # removed once its drive is back
+    with contextlib.suppress(OSError):
+        os.unlink(journal)
+    return waiting

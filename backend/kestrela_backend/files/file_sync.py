@@ -1,0 +1,115 @@
+import os
+
+from ..catalog.catalog_db import RecordIds
+from .folder_stamps import differences, kept_catalogued_records
+from ..photos.photo_import import ImportCounts, ImportTask, PhotoImport
+from ..places.place_pass import read_unread_places
+
+MISSING_REASON = "Файл не найден при последней проверке папки."
+
+
+class FileSync:
+    """Brings the catalog in step with the folders on disk: new, changed, moved and missing
+    files. Offline folders are left alone, so an unplugged drive never makes photos missing;
+    nor does a folder or file that cannot be read: only a file that is not there is missing.
+
+    While it walks and between files it looks for the application's request to step aside
+    and then ends early, keeping what it has saved. Last, the places never read are read
+    (place_pass)."""
+
+    def __init__(self, context, yield_request=None, only_root=None):
+        self.context = context
+        self.database = context.database
+        self.yield_request = yield_request
+        self.only_root = only_root
+        self.yielded = False
+
+    def yield_requested(self):
+        if self.yield_request and not self.yielded and os.path.exists(self.yield_request):
+            self.yielded = True
+        return self.yielded
+
+    def run(self):
+        availability = self.context.view.root_availability()
+        importer = PhotoImport(self.database, self.context.output, self.context.skipped)
+        tasks = []
+        vanished = []
+        for root_id, root_path, mount in self.database.execute(
+            "SELECT id, path, mount FROM roots WHERE archived = 0 ORDER BY id"
+        ).fetchall():
+            if self.only_root is not None and root_id != self.only_root:
+                continue
+            if not availability.get(root_id) or self.yield_requested():
+                continue
+            self.context.output.progress(f"Проверяю папку «{os.path.basename(root_path) or root_path}»…", force=True)
+            # find lists the folder while the catalogued stamps are read; both sides are records
+            # compared as sets of bytes, so only the files that differ are looked at one by one,
+            # and the thumbnail and signature read for the few photos that changed or vanished.
+            with self.context.folder_stamps(root_path) as stamps:
+                catalogued = kept_catalogued_records(self.database, root_id)
+                found, walk = self.context.collect_stamps(stamps, catalogued, self.yield_requested)
+            if walk.stopped:
+                break
+            # A folder that cannot be read, or whose listing is empty although it had photos
+            # (an unmounted share or drive more often than a deleted archive), is offline.
+            emptied = not found and not walk.unreadable_rels and bool(catalogued)
+            if walk.root_unreadable or emptied:
+                availability[root_id] = False
+                continue
+            if mount is None and found:
+                self._record_mount(root_id, root_path)
+            differing, unmatched = differences(found, catalogued)
+            changed = []
+            for rel, _size, _mtime_ns in differing:
+                photo_id = self._photo_id(root_id, rel)
+                if photo_id is None:
+                    tasks.append(ImportTask(root_id, root_path, rel))
+                    continue
+                importer.discard_move_candidate(photo_id)
+                changed.append((photo_id, rel))
+            present = {rel for rel, _size, _mtime_ns in differing}
+            gone = [
+                self._photo_id(root_id, rel) for rel, _size, _mtime_ns in sorted(unmatched)
+                if rel not in present and not walk.is_unreadable(rel)  # unreadable: it keeps its state
+            ]
+            kept = self._thumbs_and_signatures([photo_id for photo_id, _rel in changed] + gone)
+            for photo_id, rel in changed:
+                tasks.append(ImportTask(root_id, root_path, rel, photo_id, kept[photo_id][0]))
+            for photo_id in gone:
+                vanished.append(photo_id)
+                importer.add_move_candidate(photo_id, kept[photo_id][1], kept[photo_id][0])
+        self.context.output.emit({"rootAvailability": {RecordIds.make(RecordIds.ROOT, key): value for key, value in availability.items()}})
+        if self.yielded:
+            return availability, ImportCounts(), 0
+        counts = importer.run(tasks, "Проверяю файлы", self.yield_requested)
+        missing = []
+        if not counts.stopped and not self.yielded:
+            missing = importer.unmatched_candidates(vanished)
+            with self.database.transaction() as connection:
+                connection.executemany(
+                    "UPDATE photos SET missing = 1, acknowledged = 0, reason = ? WHERE id = ?",
+                    [(MISSING_REASON, photo_id) for photo_id in missing],
+                )
+            counts.places = read_unread_places(self.database, self.context.output, availability, self.yield_requested)
+        return availability, counts, len(missing)
+
+    def _record_mount(self, root_id, root_path):
+        """A folder added before mounts were recorded gets the one that holds its photos now."""
+        mount = self.context.volumes.mount_point(root_path)
+        if mount is not None:
+            with self.database.transaction() as connection:
+                connection.execute("UPDATE roots SET mount = ? WHERE id = ?", (mount, root_id))
+
+    def _photo_id(self, root_id, rel):
+        row = self.database.execute("SELECT id FROM photos WHERE root = ? AND rel = ?", (root_id, rel)).fetchone()
+        return row[0] if row else None
+
+    def _thumbs_and_signatures(self, photo_ids):
+        kept = {}
+        for start in range(0, len(photo_ids), 500):
+            chunk = photo_ids[start:start + 500]
+            for photo_id, thumb, signature in self.database.execute(
+                f"SELECT id, thumb, signature FROM photos WHERE id IN ({','.join('?' * len(chunk))})", chunk
+            ):
+                kept[photo_id] = (thumb, signature)
+        return kept

@@ -1,0 +1,271 @@
+"""Files that a command writes before they take their place: thumbnails being written, the
+private working folders of replaced photo files (file_replacement), a manual backup being made in the
+folder the user chose, and thumbnails and face pictures whose photos and faces may never be committed.
+A command that is stopped or killed leaves them behind; the next command puts back or removes those of
+processes that no longer run, and gives kept originals no row names to their photos."""
+
+import contextlib
+import itertools
+import os
+import sqlite3
+import stat
+
+from ..core import bounded_json
+from . import file_replacement, kept_originals
+from ..catalog.catalog_paths import picture_file
+
+PARTIAL_THUMBNAILS = ".partial"
+# The working folder of a rotation of earlier builds and its record in the catalog folder.
+ROTATION_RECORD_PREFIX = ".rotating-"
+ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
+# Database copies being made or checked (a backup, a restore's copy), "<prefix><pid>-…".
+PARTIAL_PREFIX = ".partial-"
+# The record of a manual backup being made ("<prefix><pid>" in the catalog folder, holding the path
+# of its folder "<PARTIAL_PREFIX><pid>-<name>" beside where it goes), and what that folder may hold.
+BACKUP_RECORD_PREFIX = ".saving-backup-"
+_BACKUP_FILES = ("catalog.sqlite", "catalog.sqlite-journal", "kestrela-backup.json")
+BACKUP_FOLDER = "backups"
+# "<prefix><command's pid>-<writer's pid>": the thumbnails and face pictures a process wrote, one
+# path a line, written before the file is. The command's pid decides when it is stale: the decoder
+# and face pass workers write pictures that the command commits later. Earlier builds journalled
+# face pictures alone, under the second name.
+JOURNAL_PREFIXES = (".thumbnails-", ".face-thumbnails-")
+# Imported by the command's own process before any worker is forked, so workers inherit it.
+_COMMAND_PID = os.getpid()
+_journal = None
+# What a record or a thumbnail journal may hold; a file larger is read that far.
+_RECORD_LIMIT = 65536
+_JOURNAL_LIMIT = 256 << 20
+
+_partial_numbers = itertools.count()
+
+
+def pid_in_name(name, prefix=""):
+    """The process number a leftover's name carries after prefix ("<prefix><pid>-…"), or None."""
+    digits = name[len(prefix):].split("-", 1)[0].split(".", 1)[0]
+    return int(digits) if name.startswith(prefix) and digits.isascii() and digits.isdigit() else None
+
+
+def process_runs(pid):
+    """Whether the process that wrote a leftover still runs, so that what it writes is left alone."""
+    if pid == os.getpid():
+        return False  # a dead process's number given to us
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except OSError:
+        return True
+    # A killed command's workers wait as zombies until whoever adopted them reaps them, which
+    # may be never in a container whose first process does not.
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as handle:
+            return handle.read().rsplit(b")", 1)[1].split()[0] != b"Z"
+    except (OSError, IndexError):
+        return True
+
+
+def partial_thumbnail(thumbnail_folder):
+    """A new name for a thumbnail being written, in the catalog's own folder for them."""
+    folder = os.path.join(thumbnail_folder, PARTIAL_THUMBNAILS)
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, f"{os.getpid()}-{next(_partial_numbers)}.jpg")
+
+
+@contextlib.contextmanager
+def _recorded(catalog_folder, prefix, path):
+    """While the block runs, a record in the catalog folder names path, a working folder of this
+    process out on the user's drives, for the next command to remove should this one be killed."""
+    record = os.path.join(catalog_folder, f"{prefix}{os.getpid()}")
+    try:
+        with open(record, "wb") as handle:
+            handle.write(os.fsencode(path))
+    except OSError:
+        # A full catalog disk must not stop the work (a turn back after a failed commit); only a
+        # kill during it would then leave the folder behind.
+        with contextlib.suppress(OSError):
+            os.unlink(record)
+    try:
+        yield
+    finally:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(record)
+
+
+def building_backup(catalog_folder, building):
+    """Records the folder a manual backup is made in until it has its name."""
+    return _recorded(catalog_folder, BACKUP_RECORD_PREFIX, building)
+
+
+def remove_partial_backup(path):
+    """Removes a manual backup's folder left half-made, when it holds nothing but what a backup
+    holds: it lies among the user's own files."""
+    try:
+        names = os.listdir(path)
+        if not all(name.startswith(_BACKUP_FILES) for name in names):
+            return
+        for name in names:
+            os.unlink(os.path.join(path, name))
+        os.rmdir(path)
+    except OSError:
+        pass
+
+
+def _remove_folder(path):
+    try:
+        if stat.S_ISDIR(os.lstat(path).st_mode):
+            import shutil  # only here: most commands never remove a folder
+
+            shutil.rmtree(path)
+    except FileNotFoundError:
+        pass
+
+
+def journal_thumbnail(thumbnail_folder, path):
+    """Notes a thumbnail or face picture about to be written, so that it is removed should its photo
+    or face never be committed (a failure, a kill)."""
+    global _journal
+    if _journal is None or _journal[0] != os.getpid():
+        catalog_folder = os.path.dirname(thumbnail_folder)
+        name = f"{JOURNAL_PREFIXES[0]}{_COMMAND_PID}-{os.getpid()}"
+        descriptor = os.open(os.path.join(catalog_folder, name), os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_CLOEXEC, 0o600)
+        _journal = (os.getpid(), descriptor)
+    os.write(_journal[1], os.fsencode(path) + b"\n")
+
+
+def _journal_owner(name):
+    for prefix in JOURNAL_PREFIXES:
+        owner = pid_in_name(name, prefix)
+        if owner is not None:
+            return owner
+    return None
+
+
+def sweep_thumbnails(database, ended=None):
+    """Removes the pictures that journals name and no photo or face uses, and the journals: those of
+    commands that ended (the journals of this command too when ended is "self", once all its
+    transactions are over)."""
+    journals = []
+    for name in os.listdir(database.folder):
+        owner = _journal_owner(name)
+        if owner is None:
+            continue
+        if (owner == os.getpid()) if ended == "self" else not process_runs(owner):
+            journals.append(os.path.join(database.folder, name))
+    if not journals:
+        return
+    named = set()
+    for journal in journals:
+        with contextlib.suppress(OSError, ValueError):
+            named.update(os.fsdecode(line) for line in bounded_json.plain_file_bytes(journal, _JOURNAL_LIMIT).split(b"\n") if line)
+    used = {row[0] for row in database.execute("SELECT thumb FROM photos UNION ALL SELECT thumb FROM faces")} if named else set()
+    for path in named - used:
+        # Only a picture of the thumbnail folder's own layout ("ab/…" or "faces/…").
+        if picture_file(database.thumbnail_folder, path):
+            with contextlib.suppress(OSError):
+                os.unlink(path)
+    for journal in journals:
+        with contextlib.suppress(OSError):
+            os.unlink(journal)
+
+
+def close_thumbnail_journal(database):
+    """At the end of a command: its pictures that no photo or face uses go, and its journals."""
+    global _journal
+    if _journal is not None:
+        with contextlib.suppress(OSError):
+            os.close(_journal[1])
+        _journal = None
+    # Also the journals of this command's workers, which end before it does.
+    sweep_thumbnails(database, ended="self")
+
+
+def _unlink(path):
+    with contextlib.suppress(OSError):
+        os.unlink(path)
+
+
+def remove_stale_partials(folder, remove=_unlink):
+    """What a command that was stopped or killed left half-made in folder: database copies, or what
+    remove takes away (a manual backup's folder, `remove_partial_backup`)."""
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        pid = pid_in_name(name, PARTIAL_PREFIX)
+        if pid is not None and not process_runs(pid):
+            remove(os.path.join(folder, name))
+
+
+def _online_roots(database):
+    """Whether an added folder (by id) is online now, asked only of the folders that need it."""
+    known = {}
+    volumes = []
+
+    def online(root_id):
+        if root_id not in known:
+            if not volumes:
+                from .volumes import VolumeTable  # only here: most commands find nothing left over
+
+                volumes.append(VolumeTable())
+            row = database.execute("SELECT path, volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
+            known[root_id] = row is not None and volumes[0].is_online(*row)
+        return known[root_id]
+
+    return online
+
+
+def _settle_replacements(database, online):
+    """Finishes the replacements of processes that have ended; the ids of the photos whose rollback
+    waits for their drive, or None when that could not be told."""
+    waiting = set()
+    for name in os.listdir(database.folder):
+        pid = pid_in_name(name, file_replacement.JOURNAL_PREFIX)
+        if pid is not None and not process_runs(pid):
+            try:
+                waiting |= file_replacement.recover(database, os.path.join(database.folder, name), pid, online)
+            except (OSError, sqlite3.Error):
+                return None
+    return waiting
+
+
+def remove_leftovers(database):
+    """Puts back the files whose replacement a process that has ended did not commit, gives kept
+    originals no row names to their photos, and removes the partial thumbnails, working folders,
+    half-made backups and uncommitted pictures of processes that have ended."""
+    online = _online_roots(database)
+    waiting = _settle_replacements(database, online)
+    if waiting is not None:
+        with contextlib.suppress(OSError, sqlite3.Error):
+            kept_originals.reconcile(database, waiting, online)
+    partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
+    try:
+        names = os.listdir(partial)
+    except OSError:
+        names = []
+    for name in names:
+        pid = pid_in_name(name)
+        if pid is None or not process_runs(pid):
+            with contextlib.suppress(OSError):
+                os.unlink(os.path.join(partial, name))
+    for name in os.listdir(database.folder):
+        for prefix, folder_prefix, remove in (
+            (ROTATION_RECORD_PREFIX, ROTATION_FOLDER_PREFIX, _remove_folder),
+            (BACKUP_RECORD_PREFIX, PARTIAL_PREFIX, remove_partial_backup),
+        ):
+            pid = pid_in_name(name, prefix)
+            if pid is None or process_runs(pid):
+                continue
+            record = os.path.join(database.folder, name)
+            with contextlib.suppress(OSError, ValueError):
+                working = os.fsdecode(bounded_json.plain_file_bytes(record, _RECORD_LIMIT))
+                # Only a folder of the name this process gave it.
+                stem = f"{folder_prefix}{pid}"
+                if os.path.basename(working) == stem or os.path.basename(working).startswith(stem + "-"):
+                    remove(working)
+                os.unlink(record)
+    remove_stale_partials(database.folder)
+    remove_stale_partials(os.path.join(database.folder, BACKUP_FOLDER))
+    with contextlib.suppress(OSError, sqlite3.Error):
+        sweep_thumbnails(database)

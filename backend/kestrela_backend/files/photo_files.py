@@ -1,0 +1,123 @@
+"""The file of a catalogued photo, reached only inside its added folder."""
+
+import os
+import stat
+
+from ..core import plain_files
+from ..catalog.catalog_db import RecordIds
+from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
+from ..core.errors import CommandError, FileRefusal
+from ..core.os_errors import reason
+from ..core.root_paths import CatalogFolder
+
+
+class PhotoFile:
+    """One photo's record and the path of its file, checked to be a plain file inside the
+    added folder: never a link, never reached through a linked folder."""
+
+    def __init__(self, photo_id, root_id, root_path, rel, stamp, size, width, height, thumb):
+        self.photo_id = photo_id
+        self.root_id = root_id
+        self.root_path = root_path
+        self.rel = rel
+        self.stamp = stamp
+        self.size = size
+        self.width = width
+        self.height = height
+        self.thumb = thumb
+
+    @property
+    def id_text(self):
+        return RecordIds.make(RecordIds.PHOTO, self.photo_id)
+
+    @property
+    def path(self):
+        """The file's path, or None when the catalog names none inside the added folder."""
+        return photo_file(self.root_path, self.rel)
+
+    def problem(self, catalog_folder):
+        """Why the file may not be touched (changeable_file_problem), or None."""
+        return changeable_file_problem(self.root_path, self.rel, catalog_folder)
+
+
+# Why no command renames, writes, turns or moves a file the catalog names in its own folder (a catalog
+# edited elsewhere, a folder linked there since it was added): that file may be the catalog itself.
+IN_CATALOG_FOLDER = "файл лежит в папке каталога Kestrela"
+
+
+def changeable_file_problem(root_path, rel, catalog_folder):
+    """Why the file of a photo catalogued as rel in the added folder root_path may not be renamed,
+    written, turned or moved, in Russian, or None when it is a plain file of its folder as the
+    catalog knows it, reached through no link and outside the catalog folder (catalog_folder, a
+    root_paths.CatalogFolder) however that is reached."""
+    path = photo_file(root_path, rel)
+    if path is None:
+        return OUTSIDE_FOLDER
+    try:
+        status = os.lstat(path)
+    except OSError as error:
+        return reason(error)
+    if stat.S_ISLNK(status.st_mode):
+        return plain_files.LINK
+    if not stat.S_ISREG(status.st_mode):
+        return plain_files.NOT_A_FILE
+    resolved = os.path.realpath(path)
+    if resolved != os.path.join(os.path.realpath(root_path), rel):
+        return "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки"
+    if catalog_folder.holds(resolved):
+        return IN_CATALOG_FOLDER
+    return None
+
+
+PHOTO_FILE_COLUMNS = "p.id, p.root, r.path, p.rel, p.stamp, p.size, p.width, p.height, p.thumb"
+
+
+def available_photo_files(context, condition="1", parameters=()):
+    """PhotoFile of every photo whose added folder is in the program and online and whose
+    file is not known to be missing and lies inside that folder, in id order."""
+    availability = context.view.root_availability()
+    rows = context.database.execute(
+        f"SELECT {PHOTO_FILE_COLUMNS} FROM photos p JOIN roots r ON r.id = p.root "
+        f"WHERE r.archived = 0 AND p.missing = 0 AND {condition} ORDER BY p.id",
+        parameters,
+    ).fetchall()
+    photos = (PhotoFile(*row) for row in rows if availability.get(row[1], False))
+    return [photo for photo in photos if photo.path is not None]
+
+
+def requested_photo_files(context, id_texts, action):
+    """PhotoFile of each photo id asked for, in the order asked, each once; a refusal naming
+    the first photo that is unknown, offline, missing or not a plain file of its folder.
+
+    action completes "Нельзя …" in the refusal, e.g. "переместить в Корзину"; a pair gives it alone
+    and before a file's name ("записать метаданные", "записать метаданные в")."""
+    action, action_before_name = (action, action) if isinstance(action, str) else action
+    availability = context.view.root_availability()
+    catalog_folder = CatalogFolder(context.database.folder)
+    files, seen = [], set()
+    for text in id_texts:
+        photo_id = RecordIds.parse(RecordIds.PHOTO, text)
+        row = None
+        if photo_id is not None:
+            row = context.database.execute(
+                f"SELECT {PHOTO_FILE_COLUMNS}, p.missing, r.archived FROM photos p JOIN roots r ON r.id = p.root "
+                "WHERE p.id = ?",
+                (photo_id,),
+            ).fetchone()
+        if row is None or row[-1]:
+            raise CommandError(f"Нельзя {action}: фотографии нет в каталоге. Обнови список и повтори.")
+        if photo_id in seen:
+            continue
+        seen.add(photo_id)
+        photo = PhotoFile(*row[:-2])
+        name = os.path.basename(photo.rel)
+        if row[-2]:
+            problem = "файл отмечен как пропавший"
+        elif not availability.get(photo.root_id, False):
+            problem = "папка с ним сейчас недоступна"
+        else:
+            problem = photo.problem(catalog_folder)
+        if problem:
+            raise FileRefusal(name, f"нельзя {action}: {problem}.", f"Нельзя {action_before_name} «{name}»: {problem}.")
+        files.append(photo)
+    return files

@@ -1,0 +1,76 @@
+"""Turning photos a quarter turn, their files replaced and read again, by "photo-rotate" and by undoing
+one."""
+
+import errno
+import os
+
+from . import kept_originals
+from ..catalog.catalog_db import RecordIds
+from ..core.errors import CommandError
+from ..catalog.face_records import turn_face_boxes
+from .file_replacement import DRIVE_AWAY, ensure_room, replaceable
+from ..core.os_errors import reason
+from .photo_files import requested_photo_files
+from ..photos.photo_import import ImportTask, PhotoImport
+from .quillet_tool import quillet_path, turned_copy
+from ..core.skipped_report import SkippedReport
+
+ROTATE_ACTION = ("повернуть фотографию", "повернуть")
+TURN_REFUSED = "поворот не выполнен"
+
+
+def rotate_photos(context, connection, replacements, photo_ids, clockwise):
+    """Inside the caller's transaction: turns each photo a quarter turn (its file replaced through
+    `replacements`, put back should the transaction not commit) and reads it again. Returns the ids
+    turned, the errors of the others and the importer whose replaced thumbnails go once it has
+    committed."""
+    tool = quillet_path()
+    if not os.access(tool, os.X_OK):
+        raise CommandError("Не найден инструмент поворота Quillet; переустанови программу.")
+    database = context.database
+    turned = []
+    errors = []
+    tasks = []
+    for photo_id in photo_ids:
+        take_back = None
+        try:
+            # Refused as a write is: a file that became a link is named as one.
+            photo = requested_photo_files(context, [RecordIds.make(RecordIds.PHOTO, photo_id)], ROTATE_ACTION)[0]
+            name = os.path.basename(photo.rel)
+            before = replaceable(photo.path, name, TURN_REFUSED)
+            ensure_room(photo.path, 1, name, TURN_REFUSED)
+            turned_file = replacements.new_file(photo.path)
+            turned_copy(tool, photo.path, turned_file, clockwise, name)
+            replacements.check(photo.path, before, name)
+            take_back = kept_originals.keep(database, connection, photo_id, photo.path, photo.rel)
+            replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name)
+        except (CommandError, OSError) as error:
+            if take_back:
+                take_back()
+            if isinstance(error, OSError):
+                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) else ""
+                why = DRIVE_AWAY if replacements.drive_gone(photo.path) else reason(error)
+                error = CommandError(f"«{name}»: не удалось повернуть — {why}{folder}.")
+            errors.append(error.message)
+            continue
+        turned.append(photo_id)
+        tasks.append(ImportTask(photo.root_id, photo.root_path, photo.rel, photo_id, photo.thumb))
+    skipped = SkippedReport()
+    importer = PhotoImport(database, context.output, skipped, deferred=True, workers=1)
+    counts = importer.run(tasks, "Обновляю миниатюры")
+    if counts.updated != len(tasks):
+        # The catalog must describe the turned files: without their new reading, nothing is turned.
+        raise CommandError("Поворот отменён: повёрнутые фотографии не удалось прочитать снова." + skipped.note())
+    importer.write_into(connection)
+    turn_face_boxes(connection, turned, clockwise)
+    return turned, errors, importer
+
+
+def unsettled_turn(replacements, error, title="Поворот отменён"):
+    """The refusal of a turn whose rollback left files turned for now (their drive went away), or
+    error as it is when every file is back."""
+    if not replacements.unsettled:
+        return error
+    why, when = replacements.unsettled_reason()
+    return CommandError(f"{title}: {why}. Фотографий, которые ещё не вернулись к прежнему виду: "
+                        f"{len(replacements.unsettled)}; они вернутся к нему, {when}.")

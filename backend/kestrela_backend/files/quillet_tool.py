@@ -1,0 +1,76 @@
+import os
+import subprocess
+
+from ..core import plain_files
+from ..core.child_processes import end_with_parent
+from ..core.errors import FileRefusal
+from ..photos.heif_reader import is_heif
+from ..core.os_errors import reason, reason_in_text
+from ..core import resources
+
+OVERRIDE_VARIABLE = "KESTRELA_QUILLET"
+TIMEOUT_SECONDS = 120
+STATUS_NOT_AN_IMAGE = 2
+
+
+def quillet_path():
+    """The orientation tool of the application folder: bin/quillet, two levels above the
+    resources that hold this package; KESTRELA_QUILLET names another one."""
+    override = os.environ.get(OVERRIDE_VARIABLE)
+    if override:
+        return override
+    return os.path.normpath(os.path.join(resources.FOLDER, "..", "..", "bin", "quillet"))
+
+
+def _turned_kind(head):
+    """Whether a file beginning with head is of a kind the tool turns (JPEG, TIFF, PNG, WebP, HEIF):
+    when the tool still finds no image in it, the file is damaged, not of a kind it cannot turn."""
+    return (head.startswith((b"\xff\xd8", b"\x89PNG\r\n\x1a\n", b"II*\x00", b"MM\x00*"))
+            or (head[:4] == b"RIFF" and head[8:12] == b"WEBP") or is_heif(head))
+
+
+def _not_turned(path):
+    """Why the tool found no image it could turn in the file at path."""
+    try:
+        with plain_files.opened(path) as plain:
+            damaged = _turned_kind(plain.head)
+    except OSError as error:
+        return f"не удалось повернуть — {reason(error)}."
+    return "поворот не выполнен — файл повреждён." if damaged else "этот формат нельзя повернуть без перекодирования."
+
+
+def _failure_detail(result):
+    """Why the tool could not write its copy, in Russian, or None. The tool speaks English: a failed
+    write names its working copy (no place of the user's) and the system's reason, and a file whose
+    metadata would outgrow its container says so."""
+    detail = result.stderr.decode("utf-8", "replace")
+    system_reason = reason_in_text(detail)
+    if system_reason:
+        return system_reason
+    if "no longer fit" in detail:
+        return "сведения о снимке не помещаются в файл после поворота"
+    return None
+
+
+def turned_copy(tool, path, target, clockwise, name):
+    """Has the tool write the file at path turned a quarter turn into target (a new file in the working
+    folder of file_replacement); the file at path is only read."""
+    direction = "clockwise" if clockwise else "counterclockwise"
+    parent = os.getpid()
+    try:
+        result = subprocess.run(
+            [tool, path, target, direction],
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT_SECONDS, check=False,
+            # A stopped turn takes the tool with it: else it would go on writing into the working
+            # folder that the next command removes.
+            preexec_fn=lambda: end_with_parent(parent),
+        )
+    except subprocess.TimeoutExpired as error:
+        raise FileRefusal(name, "поворот занял слишком много времени.") from error
+    except OSError as error:
+        raise FileRefusal(name, f"не удалось повернуть — {reason(error)}.") from error
+    if result.returncode != 0:
+        if result.returncode == STATUS_NOT_AN_IMAGE:
+            raise FileRefusal(name, _not_turned(path))
+        detail = _failure_detail(result) if result.stderr.strip() else None
+        raise FileRefusal(name, "не удалось повернуть" + (f" ({detail})." if detail else "."))

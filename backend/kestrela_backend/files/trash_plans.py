@@ -1,0 +1,79 @@
+"""Plans for moving photo files to the Trash (carried out by commands_trash).
+
+The application moves the files; the backend names them, with the SHA-256 of each file as it
+is when the plan is made, and afterwards believes only receipts whose file really left its
+place and lies in the Trash with the same content."""
+
+import contextlib
+import os
+import re
+import time
+import uuid
+
+from ..core import bounded_json, plain_files
+from ..core.errors import CommandError
+from ..core.file_digest import sha256_of, write_atomically
+from ..core.os_errors import reason
+
+PLAN_FOLDER = "trash-plans"
+TOKEN = re.compile(r"[0-9a-f]{32}")
+TRASH_ACTION = "переместить в Корзину"
+# A plan names at most the whole catalog; a receipt is one line the application wrote.
+PLAN_LIMIT = 256 * 1024 * 1024
+RECEIPT_LIMIT = 64 * 1024
+
+
+STALE_SECONDS = 7 * 24 * 60 * 60
+
+
+def plan_folder(database):
+    folder = os.path.join(database.folder, PLAN_FOLDER)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folder
+
+
+def _remove_stale_plans(folder):
+    """Plans whose run never finished (the application was closed meanwhile)."""
+    now = time.time()
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        with contextlib.suppress(OSError):
+            if name.startswith("photo-trash-") and now - os.lstat(path).st_mtime > STALE_SECONDS:
+                os.unlink(path)
+
+
+def plan_paths(database, token):
+    folder = plan_folder(database)
+    return os.path.join(folder, f"photo-trash-{token}.json"), os.path.join(folder, f"photo-trash-{token}.receipts")
+
+
+def prepare_plan(context, photo_files, progress_text="Проверяю файлы перед перемещением в Корзину…"):
+    """Writes the journal and an empty receipts file of a plan for photo_files and returns the
+    plan; a file that cannot be read refuses the whole plan."""
+    items = []
+    total = len(photo_files)
+    for done, photo in enumerate(photo_files):
+        context.output.progress(progress_text, done, total)
+        try:
+            with plain_files.opened(photo.path) as plain:
+                size = plain.status.st_size
+                # A file of gigabytes (a sparse one reads as all of them) moves the bar as it is read.
+                digest = sha256_of(
+                    plain.file, lambda read: context.output.progress(progress_text, done + read / size, total))
+        except OSError as error:
+            raise CommandError(f"Нельзя {TRASH_ACTION} «{os.path.basename(photo.rel)}»: {reason(error)}.") from error
+        items.append({"id": photo.id_text, "path": photo.path, "hash": digest, "size": size})
+    token = uuid.uuid4().hex
+    journal, receipts = plan_paths(context.database, token)
+    _remove_stale_plans(os.path.dirname(journal))
+    plan = {"token": token, "journal": journal, "items": items, "completed": [], "receipts": receipts}
+    try:
+        descriptor = os.open(receipts, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        os.close(descriptor)
+        write_atomically(journal, bounded_json.dumps(plan, separators=(",", ":")).encode("utf-8"))
+    except OSError as error:
+        for path in (receipts, journal):
+            if os.path.lexists(path):
+                os.unlink(path)
+        raise CommandError(f"Не удалось записать план перемещения в Корзину: {reason(error)}.") from error
+    return plan

@@ -1,0 +1,135 @@
+"""Volume identity of a photo folder and whether the folder is reachable.
+
+The identity is the ".kestrela-volume.json" marker's id when the volume carries a
+valid one, else the filesystem UUID, else empty. Besides it a folder keeps the mount
+point that held it when it was added: a drive may be mounted anywhere (an fstab entry
+at /data, a folder under home), and once it is unmounted its folder, or the empty
+mount point left behind, lies on another mount."""
+
+import os
+import re
+
+from ..core import bounded_json
+
+MARKER_NAME = ".kestrela-volume.json"
+MARKER_PREFIX = "kestrela:"
+MARKER_LIMIT = 64 * 1024
+REMOVABLE_PREFIXES = ("/media/", "/run/media/", "/mnt/")
+MOUNTINFO = "/proc/self/mountinfo"
+UUID_FOLDER = "/dev/disk/by-uuid"
+
+
+def _unescape(field):
+    # mountinfo writes blanks, tabs, newlines and backslashes as octal escapes.
+    return re.sub(r"\\([0-7]{3})", lambda match: chr(int(match.group(1), 8)), field)
+
+
+def read_mounts(text):
+    """(mount point, "major:minor", source) of each line of a mountinfo text."""
+    mounts = []
+    for line in text.splitlines():
+        fields = line.split(" ")
+        if len(fields) < 10 or "-" not in fields:
+            continue
+        separator = fields.index("-")
+        mounts.append((_unescape(fields[4]), fields[2], _unescape(fields[separator + 2])))
+    return mounts
+
+
+def _lies_under(path, folder):
+    return path == folder or path.startswith(folder.rstrip("/") + "/")
+
+
+class VolumeTable:
+    """The mounts and filesystem UUIDs of the moment; read once per command."""
+
+    def __init__(self, mountinfo_path=MOUNTINFO, uuid_folder=UUID_FOLDER):
+        try:
+            with open(mountinfo_path, encoding="utf-8", errors="surrogateescape") as handle:
+                self.mounts = read_mounts(handle.read())
+        except OSError:
+            self.mounts = []
+        self.uuids = {}
+        try:
+            entries = os.listdir(uuid_folder)
+        except OSError:
+            entries = []
+        for name in entries:
+            try:
+                device = os.stat(os.path.join(uuid_folder, name)).st_rdev
+            except OSError:
+                continue
+            self.uuids[f"{os.major(device)}:{os.minor(device)}"] = name
+
+    def mount_of(self, path):
+        """(mount point, device number) of the mount holding path, the deepest one."""
+        best = None
+        for mount_point, device, _source in self.mounts:
+            if _lies_under(path, mount_point) and (best is None or len(mount_point) > len(best[0])):
+                best = (mount_point, device)
+        return best
+
+    def mount_point(self, path):
+        """The mount point holding path now, recorded with a newly added folder; None when the
+        mount table cannot be read."""
+        mount = self.mount_of(os.path.realpath(path))
+        return mount[0] if mount else None
+
+    def identity(self, path):
+        """The identity recorded for a newly added folder at path."""
+        mount = self.mount_of(os.path.realpath(path))
+        if mount is None:
+            return ""
+        marker = read_marker(os.path.join(mount[0], MARKER_NAME))
+        if marker:
+            return marker
+        return self.uuids.get(mount[1], "")
+
+    def actual_identity(self, path, volume):
+        mount = self.mount_of(os.path.realpath(path))
+        if mount is None:
+            return ""
+        if volume.startswith(MARKER_PREFIX):
+            marker = read_marker(os.path.join(mount[0], MARKER_NAME))
+            if marker:
+                return marker
+        return self.uuids.get(mount[1], "")
+
+    def is_online(self, path, volume, mount=None):
+        """A folder is online when it is a directory on the volume it was added from.
+
+        A folder recorded with its mount must lie on that mount still. Removable mounts can
+        hold another drive at the same path, so there the identity must match; elsewhere a
+        folder only has to exist (a fixed disk may have been re-formatted)."""
+        if not os.path.isdir(path):
+            return False
+        if mount and self.mount_point(path) not in (None, mount):
+            return False
+        if not volume:
+            return True
+        if volume.startswith(MARKER_PREFIX) or path.startswith(REMOVABLE_PREFIXES):
+            return self.actual_identity(path, volume).lower() == volume.lower()
+        return True
+
+
+def read_marker(path):
+    """The identity in a volume marker file, or None when it is absent or not valid (a link, a pipe,
+    anything but a small JSON file a drive's owner or a stranger may have put there)."""
+    try:
+        data = bounded_json.load_file(path, MARKER_LIMIT)
+    except (OSError, ValueError):
+        return None
+    if not isinstance(data, dict) or data.get("format") != "KestrelaVolume":
+        return None
+    version = data.get("version")
+    if isinstance(version, bool) or not isinstance(version, (int, float)) or version != 1:
+        return None
+    marker_id = data.get("id")
+    if not isinstance(marker_id, str) or len(marker_id) != 36:
+        return None
+    import uuid  # only here: most volumes carry no marker
+
+    try:
+        return MARKER_PREFIX + str(uuid.UUID(marker_id))
+    except ValueError:
+        return None

@@ -1,0 +1,284 @@
+"""IPTC texts read as their writers meant them, and written so that any reader that follows the
+standard reads them.
+
+IPTC names its character set in the envelope's CodedCharacterSet, but older programs (Windows tools,
+agencies' systems) wrote their own code page and named none, and a file edited by several of them may
+hold texts in several. So each text is read by its own evidence: by the set the file declares; without
+one, as UTF-8 when it is valid UTF-8; else in the single-byte set whose reading is plausible and far
+likelier than the other's (legacy_text weighs them). A text whose own words do not tell ("è" and "и"
+are both words) takes the evidence of its whole IPTC block, which one program wrote; where that does
+not tell either, it is read in the set it leans to and marked as not known (`IptcText.known`): shown
+as the file holds it, never written again nor searched as if known. The quick reading and exiftool's
+(whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a file alike.
+
+What this backend writes into IPTC is UTF-8, declared: a file's other texts written in a legacy set
+are written again as UTF-8 with them, so that the declaration holds for every text. A text whose set
+is not known is never written again under the declaration (metadata_writing)."""
+
+from PIL import Image
+
+from . import legacy_text
+from ..core import plain_files
+from .metadata_containers import Cut, iptc_blocks
+
+# CodedCharacterSet (1:90): the ISO 2022 escapes of UTF-8 and of ISO 8859-1 as the G1 set.
+CODED_CHARACTER_SET = (1, 90)
+_DECLARED = {b"\x1b%G": "utf-8", b"\x1b%/I": "utf-8", b"\x1b-A": "cp1252", b"\x1b.A": "cp1252"}
+# The application record's datasets that hold no text: its version and the object preview.
+_NOT_TEXT = {0, 200, 201, 202}
+# exiftool's name of each set (its "Latin" is CP1252).
+EXIFTOOL_CHARSETS = {"utf-8": "UTF8", "cp1251": "Cyrillic", "cp1252": "Latin"}
+CAPTION, KEYWORDS, BYLINE = (2, 120), (2, 25), (2, 80)
+CITY, SUBLOCATION, PROVINCE, COUNTRY = (2, 90), (2, 92), (2, 95), (2, 101)
+
+# The application record's free texts by exiftool's names; those exiftool lists as several values.
+TEXT_DATASETS = {
+    5: "ObjectName", 7: "EditStatus", 12: "SubjectReference", 15: "Category", 20: "SupplementalCategories",
+    22: "FixtureIdentifier", 25: "Keywords", 26: "ContentLocationCode", 27: "ContentLocationName",
+    40: "SpecialInstructions", 45: "ReferenceService", 65: "OriginatingProgram", 70: "ProgramVersion",
+    80: "By-line", 85: "By-lineTitle", 90: "City", 92: "Sub-location", 95: "Province-State",
+    100: "Country-PrimaryLocationCode", 101: "Country-PrimaryLocationName", 103: "OriginalTransmissionReference",
+    105: "Headline", 110: "Credit", 115: "Source", 116: "CopyrightNotice", 118: "Contact", 120: "Caption-Abstract",
+    121: "LocalCaption", 122: "Writer-Editor", 154: "AudioOutcue", 184: "JobID", 185: "MasterDocumentID",
+    186: "ShortDocumentID", 187: "UniqueDocumentID", 188: "OwnerID", 221: "Prefs", 225: "ClassifyState",
+    228: "SimilarityIndex", 230: "DocumentNotes", 231: "DocumentHistory", 232: "ExifCameraInfo", 255: "CatalogSets",
+}
+LIST_DATASETS = {12, 20, 25, 26, 27, 45, 80, 85, 118, 122, 255}
+
+# The longest text each field the editors write may hold, in bytes (IIM 4.2); XMP has no limit.
+LIMITS = {
+    "IPTC:Caption-Abstract": 2000,
+    "IPTC:Keywords": 64,
+    "IPTC:City": 32,
+    "IPTC:Sub-location": 32,
+    "IPTC:Province-State": 32,
+    "IPTC:Country-PrimaryLocationName": 64,
+}
+
+
+def _utf8(text):
+    """Whether the bytes are UTF-8, also when a program cut the text at its byte limit mid-character
+    (after whole characters beyond ASCII: "Café" in CP1252 ends as a cut UTF-8 character would)."""
+    try:
+        text.decode("utf-8")
+    except UnicodeDecodeError as error:
+        return (error.reason == "unexpected end of data" and error.end == len(text)
+                and not text[:error.start].isascii())
+    return True
+
+
+def decoded(text, codec):
+    if codec == "utf-8":
+        # An incomplete last character is no character.
+        return text.decode("utf-8", "ignore" if _utf8(text) else "replace")
+    return legacy_text.read_in(text, codec)
+
+
+class IptcText:
+    """One dataset's text: its bytes, the set it is read in, whether that set is known, and the text."""
+
+    def __init__(self, raw, codec, known=True):
+        self.raw, self.codec, self.known = raw, codec, known
+        # exiftool drops the NULs some programs end a text with.
+        self.text = decoded(raw, codec).rstrip("\0")
+
+    @property
+    def legacy(self):
+        """Written in a single-byte set, with letters beyond ASCII."""
+        return self.codec != "utf-8" and not self.raw.isascii()
+
+    @property
+    def searchable(self):
+        """The text as far as its reading is sure (`sure_part`)."""
+        return self.text if self.known else sure_part(self.text)
+
+
+def sure_part(text):
+    """What every reading of a text whose set is not known shares: its words of ASCII alone, which
+    read alike in every set ("В Paris" gives "Paris")."""
+    return " ".join(word for word in text.split() if word.isascii())
+
+
+def declared(found):
+    """The Python codec of the set the datasets declare, or None."""
+    return _DECLARED.get(b"".join(found.get(CODED_CHARACTER_SET, [])).strip())
+
+
+def _texts(found):
+    return [(key, value) for key, values in found.items() if key[0] == 2 and key[1] not in _NOT_TEXT for value in values]
+
+
+def read_texts(found):
+    """{(record, dataset): [IptcText, …]} of the application record's texts."""
+    codec = declared(found)
+    if codec:
+        return {key: [IptcText(value, codec) for value in values] for key, values in found.items()
+                if key[0] == 2 and key[1] not in _NOT_TEXT}
+    legacy = [value for _key, value in _texts(found) if not _utf8(value)]
+    evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
+    block = sum((evidence[value] for value in legacy[1:]), evidence[legacy[0]]) if legacy else None
+    texts = {}
+    for key, value in _texts(found):
+        texts.setdefault(key, []).append(_read(value, evidence.get(value), block))
+    return texts
+
+
+def _read(value, own, block):
+    """The text of one dataset: by its own evidence where that tells; else by the evidence of the
+    whole block, which one program wrote; else in the set its own evidence leans to, not known."""
+    if own is None:
+        return IptcText(value, "utf-8")
+    if decoded(value, "cp1251") == decoded(value, "cp1252"):
+        return IptcText(value, "cp1252")  # signs both sets write alike
+    for weighed in (own, block):
+        codec = weighed.decided()
+        if codec and legacy_text.plausible(value, codec):
+            return IptcText(value, codec)
+    return IptcText(value, own.likeliest(), known=False)
+
+
+def datasets_of_blocks(blocks):
+    """The IPTC datasets of the blocks as {(record, dataset): [bytes, …]}, each block read up to its
+    first malformed dataset (which costs only itself and those after it, as exiftool reads them); a
+    block too large to read (`Cut`) is not read at all."""
+    found = {}
+    for block in blocks:
+        if isinstance(block, Cut):
+            continue
+        offset = 0
+        while offset + 5 <= len(block) and block[offset] == 0x1C:
+            key = (block[offset + 1], block[offset + 2])
+            length = int.from_bytes(block[offset + 3:offset + 5], "big")
+            offset += 5
+            if length & 0x8000:  # an extended dataset: its length in the next bytes
+                size = length & 0x7FFF
+                if size > 4 or offset + size > len(block):
+                    break
+                length = int.from_bytes(block[offset:offset + size], "big")
+                offset += size
+            if offset + length > len(block):
+                break
+            found.setdefault(key, []).append(block[offset:offset + length])
+            offset += length
+    return found
+
+
+def datasets(image, path):
+    """The IPTC datasets of a file open in Pillow, from every block exiftool reads."""
+    return datasets_of_blocks(iptc_blocks(image, path))
+
+
+def of_file(path):
+    """The IptcTexts of a file, read from its headers; none for a file Pillow does not open (HEIF,
+    which carries no IPTC)."""
+    try:
+        with plain_files.opened(path) as plain, Image.open(plain.path) as image:
+            return IptcTexts(datasets(image, plain.path))
+    except Exception:  # what exiftool then reads has no legacy IPTC to decode
+        return IptcTexts()
+
+
+class IptcTexts:
+    """The texts of a file's IPTC, each read in its own set (`read_texts`)."""
+
+    PLACE_DATASETS = {"country": COUNTRY, "city": CITY, "region": PROVINCE, "place": SUBLOCATION}
+
+    def __init__(self, found=None):
+        self.found = found or {}
+        self.texts = read_texts(self.found)
+        self.keywords = self.all(KEYWORDS)
+        self.caption = next(iter(self.all(CAPTION)), None)
+        self.authors = self.all(BYLINE)
+        # The place as the editors show it, and as the catalog keeps it: without a name whose set is
+        # not known, which would be kept as if it were.
+        self.shown_place = {key: next(iter(self.all(dataset)), "") for key, dataset in self.PLACE_DATASETS.items()}
+        uncertain = set(self.uncertain)
+        self.place = {key: "" if name in uncertain else name for key, name in self.shown_place.items()}
+
+    def all(self, key):
+        """The texts of one dataset, stripped, empty ones left out."""
+        texts = (text.text.strip() for text in self.texts.get(key, []))
+        return [text for text in texts if text]
+
+    @property
+    def codec(self):
+        """The set most of the file's texts are read in: how exiftool is to read what is not laid over."""
+        declared_codec = declared(self.found)
+        if declared_codec:
+            return declared_codec
+        weights = {}
+        for text in (text for texts in self.texts.values() for text in texts if text.legacy):
+            weights[text.codec] = weights.get(text.codec, 0) + len(text.raw)
+        return max(weights, key=weights.get) if weights else "utf-8"
+
+    @property
+    def exiftool_charset(self):
+        return EXIFTOOL_CHARSETS[self.codec]
+
+    @property
+    def declared_utf8(self):
+        return declared(self.found) == "utf-8"
+
+    def tag_values(self, searchable=False):
+        """{exiftool tag: value} of the free texts, as exiftool would give them had it known each
+        text's set: a list where it lists several, else the first text that is not empty. For a
+        search, a text whose set is not known gives only what every reading of it shares."""
+        values = {}
+        for (record, number), texts in self.texts.items():
+            name = TEXT_DATASETS.get(number)
+            if record != 2 or name is None:
+                continue
+            read = [text.searchable if searchable else text.text for text in texts]
+            if number in LIST_DATASETS:
+                values[f"IPTC:{name}"] = read if len(read) > 1 else read[0]
+            else:
+                values[f"IPTC:{name}"] = next((text for text in read if text), read[0])
+        return values
+
+    def laid_over(self, tags, searchable=False):
+        """exiftool's reading (tags) with its IPTC texts read as these are (`tag_values`)."""
+        values = self.tag_values(searchable)
+        return {key: values.get(key, value) for key, value in tags.items()}
+
+    @property
+    def uncertain(self):
+        """The texts whose set is not known, as they are shown (stripped), each once."""
+        texts = (text.text.strip() for texts in self.texts.values() for text in texts if not text.known)
+        return list(dict.fromkeys(text for text in texts if text))
+
+    def _legacy(self):
+        """(exiftool tag or None, IptcText) of every text written in a legacy set."""
+        for (_record, number), texts in self.texts.items():
+            for text in texts:
+                if text.legacy:
+                    yield (f"IPTC:{TEXT_DATASETS[number]}" if number in TEXT_DATASETS else None), text
+
+    def has_legacy(self, tag):
+        """Whether the exiftool tag holds a text written in a legacy set."""
+        return any(name == tag for name, _text in self._legacy())
+
+    def keeps_uncertain(self, assigned, additions=()):
+        """Whether a write assigning {tag: [texts]} leaves a legacy text that cannot be written again in
+        UTF-8 (its set is not known, or its dataset has no name here): one whose tag it does not assign,
+        or assigns an addition to (additions: the tags whose old texts stay before the new ones)."""
+        return any(tag is None or not text.known and (tag not in assigned or tag in additions) for tag, text in self._legacy())
+
+    def legacy_tags(self, assigned):
+        """{tag: [texts]} of the legacy texts a write assigning {tag: [texts]} leaves, to be written
+        again in UTF-8 beside it, each whole (no limit cuts a text the user did not touch)."""
+        values = self.tag_values()
+        tags = {}
+        for tag, _text in self._legacy():
+            if tag is not None and tag not in assigned:
+                value = values[tag]
+                tags[tag] = value if isinstance(value, list) else [value]
+        return tags
+
+
+def cut(text, limit):
+    """text cut to at most limit bytes of UTF-8, on a character boundary; blanks and line breaks the
+    cut leaves at its end go too."""
+    encoded = text.encode("utf-8")
+    if len(encoded) <= limit:
+        return text
+    return encoded[:limit].decode("utf-8", "ignore").rstrip()

@@ -1,0 +1,473 @@
+"""Writing a metadata change into photo files through exiftool: a copy beside the file is
+edited and then replaces it in one rename, so the picture's bytes are never re-encoded and a
+failure leaves the file as it was; the catalog's record follows in the same transaction."""
+
+import datetime
+import filecmp
+import os
+import re
+import shutil
+
+from ..core import bounded_json
+from . import iptc_text
+from ..files import kept_originals
+from ..core.arguments import ARGUMENT_LIMIT
+from ..core.errors import CommandError, FileRefusal, reason_without_name
+from .exif_room import fits_in_exif
+from .exiftool_session import ExifTool, ExifToolLimit
+from .file_metadata import (
+    DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision, merged, merged_keywords, read_file_tags, read_with_exiftool, text_list
+)
+from ..places.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
+from ..photos.image_probe import probe_photo
+from ..files.file_replacement import DRIVE_AWAY, FileReplacements, ensure_room, replaceable
+from .metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
+from ..core.os_errors import reason
+from ..photos.photo_import import PhotoImport, remove_thumbnail
+from ..files.photo_files import requested_photo_files
+
+DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?")
+# What the metadata editors send: "ДД.ММ.ГГГГ ЧЧ:ММ:СС" (the time may be shorter) or a year alone.
+EDITOR_DATE = re.compile(r"(\d{1,2})\.(\d{1,2})\.(\d{4}) (\d{1,2}):(\d{2})(?::(\d{2}))?")
+YEAR = re.compile(r"\d{4}")
+
+
+def _escaped(text):
+    # Values travel with -E: newlines and ampersands survive exiftool's line-based argument file.
+    return text.replace("&", "&amp;").replace("\r", "&#xd;").replace("\n", "&#xa;")
+
+
+def _unescaped(text):
+    return text.replace("&#xa;", "\n").replace("&#xd;", "\r").replace("&amp;", "&")
+
+
+def _assign(tag, value=""):
+    return f"-{tag}={_escaped(value)}"
+
+
+def read_changes(arguments, index):
+    """The change object at index: "@" and the selection file that carries it (the application's
+    form, since a long description does not fit in one command-line argument), or its JSON text."""
+    if arguments.text(index).startswith("@"):
+        return checked_changes(arguments.selection(index))
+    return parse_changes(arguments.text(index))
+
+
+def parse_changes(text):
+    try:
+        changes = bounded_json.loads(text, ARGUMENT_LIMIT)
+    except ValueError as error:
+        raise CommandError("Изменения метаданных переданы не как JSON.") from error
+    return checked_changes(changes)
+
+
+def checked_changes(changes):
+    if not isinstance(changes, dict):
+        raise CommandError("Изменения метаданных должны быть объектом JSON.")
+    checks = {
+        "shotDate": lambda value: isinstance(value, str),
+        "description": lambda value: isinstance(value, str),
+        "descriptionMode": lambda value: value == "add",
+        "keywords": lambda value: isinstance(value, list) and all(isinstance(item, str) for item in value),
+        "keywordsMode": lambda value: value == "add",
+        "location": lambda value: isinstance(value, dict),
+    }
+    for key, valid in checks.items():
+        if key in changes and not valid(changes[key]):
+            raise CommandError(f"Изменение метаданных «{key}» имеет неверный вид.")
+    if not any(key in changes for key in ("shotDate", "description", "keywords", "location")):
+        raise CommandError("Нет изменений метаданных для записи.")
+    return changes
+
+
+def _date_arguments(text):
+    if text == "":
+        return [_assign("EXIF:DateTimeOriginal"), _assign("EXIF:CreateDate"), _assign("XMP-photoshop:DateCreated")]
+    if YEAR.fullmatch(text):
+        # A year alone has no place in EXIF's full date; XMP holds it as it is.
+        return [_assign("EXIF:DateTimeOriginal"), _assign("EXIF:CreateDate"), _assign("XMP-photoshop:DateCreated", text)]
+    match = DATE.fullmatch(text)
+    if match:
+        year, month, day, hour, minute, second = (part or "00" for part in match.groups())
+    else:
+        match = EDITOR_DATE.fullmatch(text)
+        if not match:
+            raise CommandError("Дата съёмки должна иметь вид ГГГГ, ДД.ММ.ГГГГ ЧЧ:ММ:СС или ГГГГ-ММ-ДДTЧЧ:ММ:СС.")
+        day, month, year, hour, minute, second = (part or "00" for part in match.groups())
+    try:
+        datetime.datetime(int(year), int(month), int(day), int(hour), int(minute), int(second))
+    except ValueError as error:
+        raise CommandError(f"Дата съёмки «{text}» не существует.") from error
+    value = f"{year}:{int(month):02d}:{int(day):02d} {int(hour):02d}:{minute}:{second}"
+    return [_assign("EXIF:DateTimeOriginal", value), _assign("EXIF:CreateDate", value),
+            _assign("XMP-photoshop:DateCreated")]
+
+
+def _number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+def _gps_arguments(group, latitude, longitude, method):
+    if group == "GPS":
+        point = [_assign("GPS:GPSLatitude", f"{abs(latitude):.7f}"), _assign("GPS:GPSLatitudeRef", "N" if latitude >= 0 else "S"),
+                 _assign("GPS:GPSLongitude", f"{abs(longitude):.7f}"), _assign("GPS:GPSLongitudeRef", "E" if longitude >= 0 else "W")]
+    else:
+        # XMP keeps the direction with the number; exiftool takes signed degrees.
+        point = [_assign("XMP-exif:GPSLatitude", f"{latitude:.7f}"), _assign("XMP-exif:GPSLongitude", f"{longitude:.7f}")]
+    return point + [_assign(f"{group}:GPSProcessingMethod", method)]
+
+
+_XMP_POINT_CLEARED = [_assign("XMP-exif:GPSLatitude"), _assign("XMP-exif:GPSLongitude"), _assign("XMP-exif:GPSProcessingMethod")]
+
+
+def _location_arguments(location, tags, uncertain=()):
+    arguments = []
+    # A file that names its place in IPTC (older programs, agencies) has it set and cleared there
+    # with XMP's, so that it holds one place.
+    iptc = any(tag in tags for tag in IPTC_PLACE_TAGS.values())
+    for key, tag in PLACE_TAGS.items():
+        value = location.get(key, "")
+        if not isinstance(value, str):
+            raise CommandError("Место съёмки передано в неверном виде.")
+        if value.strip() and value.strip() in uncertain and value.strip() == _held_text(tags, IPTC_PLACE_TAGS[key]).strip():
+            continue  # the editor sends back an IPTC name whose set is not known: it stays where it is, unread
+        # Only the names that change are written: a spot added to a place leaves the city, country
+        # and region the file holds as they are.
+        for written in (tag, IPTC_PLACE_TAGS[key]) if iptc else (tag,):
+            text = _fitted(written, [value.strip()])[0]
+            if text != str(tags.get(written, "")).strip():
+                arguments.append(_assign(written, text))
+    latitude, longitude = location.get("latitude"), location.get("longitude")
+    has_point = _number(latitude) and _number(longitude)
+    if has_point and not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
+        raise CommandError("Координаты места съёмки вне допустимых пределов.")
+    replace = location.get("replaceCoordinates") is True
+    approximate = location.get("approximate") is True
+    exif_point = "GPS:GPSLatitude" in tags
+    xmp_centre = method_text(tags.get("XMP-exif:GPSProcessingMethod")) == SETTLEMENT_CENTRE
+    exact_point = exif_point or ("XMP-exif:GPSLatitude" in tags and not xmp_centre)
+    # Exact coordinates in the file stay unless the user asked to replace them. A settlement's
+    # centre is never written as the photo's EXIF position: XMP keeps it, marked as a centre, so
+    # that it reads back as approximate; a point set on the map is marked as manual.
+    if replace and exif_point and not (has_point and not approximate):
+        arguments.append("-GPS:all=")
+    if has_point and approximate:
+        arguments += _gps_arguments("XMP-exif", latitude, longitude, SETTLEMENT_CENTRE)
+    elif has_point and (replace or not exact_point):
+        arguments += _gps_arguments("GPS", latitude, longitude, MANUAL if location.get("manual") is True else "")
+        if xmp_centre or replace:
+            arguments += _XMP_POINT_CLEARED
+    elif not has_point and (replace or (approximate and xmp_centre)):
+        # Cleared, or a centre that belonged to a city the user has since changed.
+        arguments += _XMP_POINT_CLEARED
+    return arguments
+
+
+def _held_text(tags, tag):
+    value = tags.get(tag)
+    return value if isinstance(value, str) and value.strip() else ""
+
+
+def description_values(changes, tags, uncertain=()):
+    """The description tags the change writes, as {tag: new text}; an empty text removes the tag.
+    An addition goes at the end of every description the file holds, each keeping its own text (an
+    agency's IPTC caption may differ from the XMP one); a file without any gets it in XMP and EXIF,
+    and so does one whose only description is a caption whose set is not known (uncertain: such
+    texts), which no other field receives. A new description replaces every one the file holds."""
+    if "description" not in changes:
+        return {}
+    text = changes["description"]
+    held = {tag: _held_text(tags, tag) for tag in DESCRIPTION_TAGS if _held_text(tags, tag)}
+    if changes.get("descriptionMode") == "add":
+        if not text.strip():
+            return {}
+        if any(before.strip() not in uncertain for before in held.values()):
+            values = {tag: f"{before}\n{text}" for tag, before in held.items()}
+            # A new XMP description starts from the caption: readers that prefer XMP once there is
+            # any would lose the caption otherwise, and IPTC may have to cut it short.
+            if IPTC_CAPTION in values and XMP_DESCRIPTION not in values and held[IPTC_CAPTION].strip() not in uncertain:
+                values = {XMP_DESCRIPTION: values[IPTC_CAPTION], **values}
+            return values
+        return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text}
+    if not text:
+        return {tag: "" for tag in DESCRIPTION_TAGS if tag in tags}
+    return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text, **({IPTC_CAPTION: text} if IPTC_CAPTION in held else {})}
+
+
+def keyword_values(changes, tags, uncertain=()):
+    """The keyword lists the change writes, as {tag: items}; an empty list removes the tag. Added
+    keywords join each list the file holds (XMP's always) after its own items, each item once; in
+    XMP, what IPTC's limit left of a keyword is that keyword (`merged_keywords`), and an IPTC keyword
+    whose set is not known (uncertain: such texts) is none."""
+    if "keywords" not in changes:
+        return {}
+    typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
+    lists = {tag: text_list(tags.get(tag)) for tag in KEYWORD_TAGS if tag in tags}
+    if changes.get("keywordsMode") == "add":
+        if not typed:
+            return {}
+        # A new XMP list starts from the IPTC keywords: readers that prefer XMP once there is any
+        # would lose them otherwise.
+        start = {XMP_KEYWORDS: [item for item in lists.get(IPTC_KEYWORDS, []) if item.strip() not in uncertain]}
+        values = {tag: _merged_in(tag)(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
+        return {tag: items for tag, items in values.items() if items != lists.get(tag)}
+    if not typed:
+        return {tag: [] for tag in lists}
+    return {tag: _merged_in(tag)(_fitted(tag, typed)) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
+
+
+def _merged_in(tag):
+    return merged_keywords if tag == XMP_KEYWORDS else merged
+
+
+def _fitted(tag, texts):
+    """Texts as they go into the tag: cut to IPTC's limit for the field, whole anywhere else."""
+    limit = iptc_text.LIMITS.get(tag)
+    return [iptc_text.cut(text, limit) for text in texts] if limit else texts
+
+
+def _list_arguments(tag, items, held=None):
+    # One assignment per item: in one command exiftool's first "=" of a list replaces it and the
+    # others add to it, while "+=" after an emptying "=" would add to the old items instead. A list
+    # that keeps the items held and adds after them gets the additions alone ("+="), which costs
+    # nothing however many items it holds.
+    if held and items[:len(held)] == held:
+        return [f"-{tag}+={_escaped(item)}" for item in items[len(held):]]
+    return [_assign(tag, item) for item in items] or [_assign(tag)]
+
+
+XMP_ONLY_NOTE = "Описание не помещается в EXIF, поэтому записано только в XMP."
+
+
+def change_arguments(changes, tags, exif_description=True, iptc=None):
+    """exiftool's assignments for a change object, given the file's current tags and its IPTC texts
+    (`iptc_text.IptcTexts`). Without exif_description a new description goes to XMP alone (EXIF's is
+    cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches XMP."""
+    arguments = []
+    iptc = iptc or iptc_text.IptcTexts()
+    uncertain = set(iptc.uncertain)
+    if "shotDate" in changes:
+        # The editor sends the time as typed: blanks around it are no part of it.
+        arguments += _date_arguments(" ".join(changes["shotDate"].split()))
+    descriptions = description_values(changes, tags, uncertain)
+    if not exif_description and EXIF_DESCRIPTION in descriptions:
+        if changes.get("descriptionMode") != "add":
+            descriptions[EXIF_DESCRIPTION] = ""
+        else:
+            exif_text = descriptions.pop(EXIF_DESCRIPTION)
+            descriptions.setdefault(XMP_DESCRIPTION, exif_text)
+    arguments += [_assign(tag, _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
+    for tag, items in keyword_values(changes, tags, uncertain).items():
+        # IPTC keywords in a legacy set are all written again in UTF-8 (_iptc_arguments).
+        held = text_list(tags.get(tag)) if not iptc.has_legacy(tag) else None
+        arguments += _list_arguments(tag, items, held)
+    if "location" in changes:
+        arguments += _location_arguments(changes["location"], tags, uncertain)
+    additions = {tag for tag, mode, key in ((IPTC_CAPTION, "descriptionMode", "description"), (IPTC_KEYWORDS, "keywordsMode", "keywords"))
+                 if key in changes and changes.get(mode) == "add"}
+    return _iptc_arguments(arguments, iptc, tags, additions)
+
+
+def _iptc_tag(argument):
+    """The IPTC tag an exiftool assignment sets or adds to, or None."""
+    return argument[1:].partition("=")[0].rstrip("+") if argument.startswith("-IPTC:") else None
+
+
+def _iptc_arguments(arguments, iptc, tags, additions):
+    """arguments with what keeps the IPTC texts a write puts in readable by any reader that follows
+    the standard: UTF-8 declared, and the file's other texts, written in a legacy set, written again
+    beside them in UTF-8 (`IptcTexts.legacy_tags`). Where the write would leave a legacy text whose
+    set is not known the declaration would misname it: the IPTC block keeps every text as it is, a
+    dataset the user replaces or clears goes, and the new text lives in XMP alone (which every text
+    field of the editors writes); additions (the IPTC tags they add to) are XMP's alone."""
+    assigned = {}
+    for argument in arguments:
+        if _iptc_tag(argument):
+            assigned.setdefault(_iptc_tag(argument), []).append(_unescaped(argument.partition("=")[2]))
+    if iptc.declared_utf8 or not any(value for values in assigned.values() for value in values):
+        return arguments
+    if iptc.keeps_uncertain(assigned, additions):
+        removed = [tag for tag in assigned if tag not in additions and tag in tags]
+        return [argument for argument in arguments if not _iptc_tag(argument)] + [_assign(tag) for tag in removed]
+    added = [_assign("IPTC:CodedCharacterSet", "UTF8")]
+    for tag, items in iptc.legacy_tags(assigned).items():
+        added += _list_arguments(tag, items)
+    return arguments + added
+
+
+# exiftool's refusals as the user is told them; its own words stay only where none of these fits.
+_REFUSALS = (
+    # What exiftool says when the drive has no room for its copy.
+    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), "на диске с фотографией не хватает места"),
+    (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
+     "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
+    (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
+     "в файлы этого формата метаданные не записываются"),
+    (re.compile(r"corrupt|format error|not a valid|truncated|bad \w+ (segment|header|directory)|error reading",
+                re.IGNORECASE), "файл повреждён"),
+)
+
+
+def _meaning(message):
+    """What exiftool's English message means, in Russian, or None where no known refusal fits."""
+    for pattern, text in _REFUSALS:
+        match = pattern.search(message)
+        if match:
+            return text.format(*(match.groups() or ()))
+    return None
+
+
+def exiftool_refusal(name, errors, working_path):
+    """The refusal the user reads when exiftool would not write the copy at working_path. Its
+    English stays out of the window: a message no known refusal fits is told in general words."""
+    lines = [line.strip() for line in errors.splitlines() if line.strip()]
+    message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
+    message = message.replace(working_path, name).replace(os.path.dirname(working_path), "…")
+    return _refused(name, _meaning(message) or "файл не удалось изменить")
+
+
+def unreadable_reason(message):
+    """Why exiftool could not read a file, from its English message (empty when it gave none)."""
+    return _meaning(message) or "файл не удалось прочитать как изображение"
+
+
+WRITE_REFUSED = "метаданные не записаны"
+
+
+def _refused(name, why):
+    return FileRefusal(name, f"{WRITE_REFUSED} — {why}.")
+
+
+def write_change(context, tool, photo, changes, revision=None):
+    """Writes changes into one photo's file and its new reading into the catalog, in one
+    transaction whose failure puts the original file back. True when the description went to
+    XMP alone; None when the file already held the change and was left alone."""
+    path, name = photo.path, os.path.basename(photo.rel)
+    original = replaceable(path, name, WRITE_REFUSED)
+    if revision is not None and current_revision(path) != revision:
+        raise FileRefusal(name, "файл изменился после чтения метаданных; открой их заново и повтори.",
+                          f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
+    try:
+        refusal = file_refusal(path)
+    except UNREADABLE:  # exiftool tells what is wrong with the file
+        refusal = None
+    if refusal:
+        raise _refused(name, refusal)
+    iptc = iptc_text.of_file(path)
+    try:
+        tags = read_file_tags(tool, path, iptc=iptc)
+    except ExifToolLimit as error:
+        raise _refused(name, error.reason) from error
+    file_type = str(tags.get("File:FileType", "")).upper()
+    if not file_type:
+        # Only a file exiftool read may be judged by its format.
+        raise _refused(name, unreadable_reason(str(tags.get("ExifTool:Error", ""))))
+    if file_type not in WRITABLE_FORMATS:
+        raise FileRefusal(name, "в файлы этого формата метаданные не записываются.")
+    exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
+    old = tags.get(EXIF_DESCRIPTION)
+    exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
+        path, exif_text, old if isinstance(old, str) else ""
+    )
+    arguments = change_arguments(changes, tags, exif_description, iptc)
+    if not arguments:
+        return None  # the file already holds what the change asks for
+    ensure_room(path, 2, name, WRITE_REFUSED)
+    database = context.database
+    replacements = FileReplacements(database)
+    try:
+        with replacements:
+            edited = replacements.new_file(path)
+            shutil.copyfile(path, edited)
+            try:
+                output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
+            except ExifToolLimit as error:
+                raise _refused(name, error.reason) from error
+            if b"1 image files unchanged" in output:
+                return None  # nothing the change clears or sets was different: the file stays as it is
+            if b"1 image files updated" not in output:
+                if replacements.drive_gone(path):
+                    raise _refused(name, DRIVE_AWAY)
+                raise exiftool_refusal(name, errors, edited)
+            if filecmp.cmp(path, edited, shallow=False):
+                # exiftool rewrote the values the file holds, to the same bytes
+                return None
+            with database.transaction() as connection:
+                replacements.check(path, original, name)
+                kept_originals.keep(database, connection, photo.photo_id, path, photo.rel)
+                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
+                result = probe_photo(path, database.thumbnail_folder)
+                if result is not None and "thumbnailError" in result:
+                    raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
+                if result is None or set(result) & {"error", "tooLarge"}:
+                    raise _refused(name, "после записи файл не удалось прочитать; он оставлен прежним")
+                if result["thumb"] != photo.thumb:
+                    database.on_rollback(lambda: remove_thumbnail(database.thumbnail_folder, result["thumb"]))
+                connection.execute(
+                    f"UPDATE photos SET {PhotoImport.UPDATE_FIELDS} WHERE id = ?",
+                    (result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
+                     result["date"], result["shot_date"], result["width"], result["height"], photo.photo_id),
+                )
+                for statement in place_statements(photo.photo_id, result["place"]):
+                    connection.execute(*statement)
+    except (CommandError, OSError) as error:
+        if replacements.unsettled:
+            # The old file could not be put back now: the journal waits for the drive.
+            why, when = replacements.unsettled_reason()
+            raise _refused(name, f"{why}; прежний файл вернётся на место, {when}") from error
+        if isinstance(error, OSError):
+            raise _refused(name, reason(error)) from error
+        raise
+    if photo.thumb != result["thumb"]:
+        remove_thumbnail(database.thumbnail_folder, photo.thumb)
+    return not exif_description
+
+
+WRITE_ACTION = ("записать метаданные", "записать метаданные в")
+
+
+def write_metadata(context):
+    arguments = context.arguments
+    photo = requested_photo_files(context, [arguments.text(0)], WRITE_ACTION)[0]
+    changes = read_changes(arguments, 1)
+    revision = arguments.text(2)
+    with ExifTool() as tool:
+        xmp_only = write_change(context, tool, photo, changes, revision)
+        record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
+        # Named as every reading is, so the editor and the inspector keep the place they showed.
+        context.output.emit({"metadata": catalog_reading(context.database, photo.photo_id, read_with_exiftool(tool, record))})
+        # The catalog comes last: its message, what was written and where, is the status that stays.
+        name = os.path.basename(photo.rel)
+        if xmp_only is None:
+            context.send_catalog(f"Файл «{name}» уже содержит эти метаданные и не изменён.")
+        else:
+            note = f" {XMP_ONLY_NOTE}" if xmp_only else ""
+            context.send_catalog(f"Метаданные записаны в файл «{name}».{note}")
+
+
+def photo_batch_metadata(context):
+    ids = context.arguments.text_list(0)
+    changes = read_changes(context.arguments, 1)
+    errors = []
+    written = unchanged = xmp_only = 0
+    total = len(ids)
+    with ExifTool() as tool:
+        for done, id_text in enumerate(ids):
+            context.output.progress("Записываю метаданные в файлы", done, total)
+            try:
+                photo = requested_photo_files(context, [id_text], WRITE_ACTION)[0]
+                outcome = write_change(context, tool, photo, changes)
+            except CommandError as error:
+                # The window names the file before each reason.
+                errors.append({"photo": id_text, "error": reason_without_name(error)})
+                continue
+            if outcome is None:
+                unchanged += 1
+            else:
+                written += 1
+                xmp_only += outcome
+    context.output.progress("Записываю метаданные в файлы", total, total, force=True)
+    context.output.emit({"batchResult": {"written": written, "errors": errors}})
+    kept = f" Без изменений: {unchanged}." if unchanged else ""
+    note = f" Описание не помещается в EXIF, поэтому записано только в XMP: {xmp_only}." if xmp_only else ""
+    context.send_catalog(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: {len(errors)}.{note}")

@@ -1,0 +1,1 @@
+"""Pictures: reading image files, decoding budgets and pools, imports, thumbnails, duplicates."""

@@ -1,0 +1,287 @@
+"""Reading one image file: its kind by content, size after orientation, shooting date and place,
+a change stamp, a content signature and the 500-pixel thumbnail.
+
+Runs in worker processes, so everything here works on plain values."""
+
+import datetime
+import hashlib
+import os
+import warnings
+
+from PIL import Image, ImageFile
+
+from ..places.file_places import FilePlaces
+from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
+from .heif_reader import is_heif, read_heif
+from ..metadata.iptc_text import IptcTexts, datasets
+from ..metadata.metadata_containers import xmp_packets
+from ..catalog.catalog_paths import PHOTO_PICTURE_SUFFIX
+from ..files.leftovers import journal_thumbnail, partial_thumbnail
+from ..core.os_errors import reason
+from ..core import plain_files
+from ..metadata.xmp_packet import date_created
+
+THUMBNAIL_SIZE = 500
+SIGNATURE_SPAN = 64 * 1024
+ORIENTATION_TAG = 0x0112
+EXIF_IFD = 0x8769
+GPS_IFD = 0x8825
+DATE_TIME_ORIGINAL = 0x9003
+DATE_TIME_DIGITIZED = 0x9004
+
+# Sizes are checked against the decode budget before anything is decoded; reading only the
+# headers (as the metadata does) is harmless at any size.
+Image.MAX_IMAGE_PIXELS = None
+warnings.simplefilter("ignore", Image.DecompressionBombWarning)
+# A file whose last bytes are missing (an interrupted copy, a camera that lost power) shows
+# what it has, as image viewers show it.
+ImageFile.LOAD_TRUNCATED_IMAGES = True
+
+_TRANSPOSE = {
+    2: [Image.Transpose.FLIP_LEFT_RIGHT],
+    3: [Image.Transpose.ROTATE_180],
+    4: [Image.Transpose.FLIP_TOP_BOTTOM],
+    5: [Image.Transpose.TRANSPOSE],
+    6: [Image.Transpose.ROTATE_270],
+    7: [Image.Transpose.TRANSVERSE],
+    8: [Image.Transpose.ROTATE_90],
+}
+
+
+def looks_like_image(head):
+    """Whether the first bytes of a file are those of a photo format, whatever its name says."""
+    if head.startswith(b"\xff\xd8\xff"):
+        return True
+    if head.startswith(b"\x89PNG\r\n\x1a\n"):
+        return True
+    if head[:6] in (b"GIF87a", b"GIF89a"):
+        return True
+    if head[:4] in (b"II*\x00", b"MM\x00*"):
+        return True
+    if head[:4] == b"RIFF" and head[8:12] == b"WEBP":
+        return True
+    if is_heif(head):
+        return True
+    return head.startswith(b"BM") and len(head) >= 26
+
+
+def content_signature(path, size):
+    """A cheap fingerprint of the file's bytes that finds a moved file again."""
+    with plain_files.opened(path) as plain:
+        return signature_of(plain.file, size)
+
+
+def signature_of(handle, size):
+    """content_signature of a file open for reading."""
+    digest = hashlib.sha1(str(size).encode())
+    handle.seek(0)
+    digest.update(handle.read(SIGNATURE_SPAN))
+    if size > 2 * SIGNATURE_SPAN:
+        handle.seek(size - SIGNATURE_SPAN)
+        digest.update(handle.read(SIGNATURE_SPAN))
+    return digest.hexdigest()
+
+
+def change_stamp(size, mtime_ns, signature):
+    return hashlib.sha1(f"{size}:{mtime_ns}:{signature}".encode()).hexdigest()[:16]
+
+
+def local_date_text(timestamp):
+    return datetime.datetime.fromtimestamp(timestamp).strftime("%Y-%m-%dT%H:%M:%S")
+
+
+def exif_date_text(value):
+    """"2021:07:14 18:03:22" as "2021-07-14T18:03:22"; None for anything that is not a date."""
+    if not isinstance(value, str):
+        return None
+    value = value.strip().rstrip("\0")
+    if len(value) < 10 or not (value[:4].isdigit() and value[5:7].isdigit() and value[8:10].isdigit()):
+        return None
+    if value[:4] == "0000" or value[5:7] == "00" or value[8:10] == "00":
+        return None
+    date = f"{value[:4]}-{value[5:7]}-{value[8:10]}"
+    time_part = value[11:19]
+    if len(time_part) == 8 and time_part[:2].isdigit() and time_part[3:5].isdigit() and time_part[6:8].isdigit():
+        return f"{date}T{time_part[:2]}:{time_part[3:5]}:{time_part[6:8]}"
+    return date
+
+
+def xmp_date_text(value):
+    """XMP's DateCreated in the catalog's form: a year alone stays four digits, a date is written
+    as exif_date_text writes it; None for anything else (a year and a month among them)."""
+    text = str(value).strip() if isinstance(value, (str, int)) and not isinstance(value, bool) else ""
+    if len(text) == 4 and text.isdigit() and text != "0000":
+        return text
+    return exif_date_text(text)
+
+
+def shooting_date(exif, xmp_packet=None):
+    """EXIF's date of shooting; XMP's date of creation only where EXIF has none, since editors
+    keep there what EXIF cannot hold, such as a year alone."""
+    try:
+        details = exif.get_ifd(EXIF_IFD)
+    except Exception:  # a broken EXIF block only costs the date
+        details = {}
+    for tag in (DATE_TIME_ORIGINAL, DATE_TIME_DIGITIZED):
+        text = exif_date_text(details.get(tag))
+        if text:
+            return text
+    created = date_created(xmp_packet)
+    return xmp_date_text(created) if created is not None else None
+
+
+def gps_block(exif):
+    try:
+        return dict(exif.get_ifd(GPS_IFD))
+    except Exception:  # a broken GPS block only costs the point
+        return {}
+
+
+def orientation_of(exif):
+    value = exif.get(ORIENTATION_TAG, 1)
+    return value if isinstance(value, int) and 1 <= value <= 8 else 1
+
+
+def thumbnail_path(thumbnail_folder, path, stamp):
+    # Named after the file and its stamp, so a changed file gets a new thumbnail path.
+    name = hashlib.sha1(f"{path}\0{stamp}".encode("utf-8")).hexdigest()[:24]
+    return os.path.join(thumbnail_folder, name[:2], name + PHOTO_PICTURE_SUFFIX)
+
+
+def upright_rgb(image, orientation):
+    """The image in RGB or grey (transparency on white) and turned upright by its EXIF orientation."""
+    if image.mode in ("RGBA", "LA") or (image.mode == "P" and "transparency" in image.info):
+        rgba = image.convert("RGBA")
+        image = Image.new("RGB", rgba.size, (255, 255, 255))
+        image.paste(rgba, mask=rgba.getchannel("A"))
+    elif image.mode not in ("RGB", "L"):
+        try:
+            image = image.convert("RGB")
+        except ValueError:
+            image = image.point(lambda value: value / 256).convert("L")
+    for operation in _TRANSPOSE.get(orientation, []):
+        image = image.transpose(operation)
+    return image
+
+
+# How a picture is written, by its name's suffix: WebP at this quality holds what the grid's largest
+# cards show on a screen of twice the density in half a JPEG's bytes; its fastest method, since every
+# photo of an import and of a check is written (a slower one saves a few per cent of the bytes for
+# twice the time). Face pictures stay JPEG.
+PICTURE_FORMATS = {
+    ".webp": ("WEBP", {"quality": 70, "method": 0}),
+    ".jpg": ("JPEG", {"quality": 82}),
+}
+
+
+def write_thumbnail(image, target, thumbnail_folder):
+    """Writes the picture in the format its name says (PICTURE_FORMATS) through a partial file, so
+    that no half-written picture ever has its final name. Journalled first, so one whose photo or
+    face a killed command never committed is swept by the next."""
+    kind, options = PICTURE_FORMATS[os.path.splitext(target)[1]]
+    journal_thumbnail(thumbnail_folder, target)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    temporary = partial_thumbnail(thumbnail_folder)
+    try:
+        image.save(temporary, kind, **options)
+        os.replace(temporary, target)
+    except BaseException:
+        if os.path.lexists(temporary):
+            os.unlink(temporary)
+        raise
+
+
+def _reduced(image, orientation, size=THUMBNAIL_SIZE):
+    """The upright image reduced to fit size on its long side, as a new image."""
+    image.thumbnail((size, size), Image.Resampling.BILINEAR, reducing_gap=None)
+    upright = upright_rgb(image, orientation)
+    return upright.copy() if upright is image else upright
+
+
+def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
+    """(thumbnail, EXIF, XMP packet, orientation, width, height, IPTC datasets) of one file opened by
+    plain_files, decoded within the budget."""
+    path = plain.path
+    if is_heif(plain.head):
+        image, exif, xmp, (width, height) = read_heif(path, guard=guard, reduce_to=size)
+        return _reduced(image, 1, size), exif, xmp, 1, width, height, {}
+    with Image.open(path) as image:
+        width, height = image.size
+        guard.check_size(width, height)
+        if image.format == "JPEG":
+            # Decoding at a reduced DCT scale is what makes large JPEGs cheap.
+            scale = max(width, height) / size
+            if scale > 1:
+                image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
+        with guard.admit(width, height, decode_cost(image, (width, height))):
+            # Within the budget: a PNG decodes itself to find an EXIF block after its pixels.
+            exif = image.getexif()
+            orientation = orientation_of(exif)
+            image.load()
+            thumbnail = _reduced(image, orientation, size)
+        return thumbnail, exif, next(iter(xmp_packets(image, path)), None), orientation, width, height, datasets(image, path)
+
+
+def file_readings(exif, xmp, iptc=None):
+    """(shooting date, place row) of a decoded file. Metadata that cannot be read costs only itself:
+    the photo is catalogued with what could be read."""
+    try:
+        date_taken = shooting_date(exif, xmp)
+    except Exception:
+        date_taken = None
+    try:
+        place = FilePlaces.of_file(gps_block(exif), xmp, IptcTexts(iptc).place).catalog_row()
+    except Exception:
+        place = None
+    return date_taken, place
+
+
+_process_guard = None
+
+
+def default_guard():
+    """The budget of a process that decodes without a pool."""
+    global _process_guard
+    if _process_guard is None:
+        _process_guard = DecodeGuard()
+    return _process_guard
+
+
+def probe_photo(path, thumbnail_folder, guard=None):
+    """Everything the catalog keeps of one image file. Instead: {"error": text} when it
+    cannot be read, {"tooLarge": text} when it is larger than a photo can be or than the
+    decode budget allows, {"thumbnailError": reason} when its thumbnail cannot be written.
+
+    Returns None for a file that is not an image at all."""
+    try:
+        with plain_files.opened(path) as plain:
+            if not looks_like_image(plain.head):
+                return None
+            status = plain.status
+            signature = signature_of(plain.file, status.st_size)
+            stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
+            target = thumbnail_path(thumbnail_folder, path, stamp)
+            thumbnail, exif, xmp, orientation, width, height, iptc = decoded_thumbnail(plain, guard or default_guard())
+    except (ImageTooLarge, Image.DecompressionBombError) as error:
+        return {"tooLarge": str(error)}
+    except Exception as error:  # whatever a decoder makes of a hostile file, that file is unreadable, not the scan
+        return {"error": str(error) or type(error).__name__}
+    date_taken, place = file_readings(exif, xmp, iptc)
+    try:
+        write_thumbnail(thumbnail, target, thumbnail_folder)
+    except OSError as error:
+        return {"thumbnailError": reason(error)}
+    if orientation >= 5:
+        width, height = height, width
+    return {
+        "size": status.st_size,
+        "mtime_ns": status.st_mtime_ns,
+        "signature": signature,
+        "stamp": stamp,
+        "thumb": target,
+        "date": date_taken or local_date_text(status.st_mtime),
+        "shot_date": date_taken,
+        "width": width,
+        "height": height,
+        "place": place,
+    }
