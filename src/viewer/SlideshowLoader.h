@@ -7,6 +7,7 @@
 class Images;
 class SlideshowPlayback;
 class Store;
+struct Photo;
 
 // Loads the slideshow's current photo and puts it on screen once: the photo file at up to 2200 pixels
 // while its folder is online and it is not marked as changed, else (or when the file cannot be read)
@@ -32,7 +33,7 @@ Q_SIGNALS:
     void committed();
 
 private:
-    bool wantsOriginal(const class Photo &photo) const;
+    bool wantsOriginal(const Photo &photo) const;
     void commit(quint64 generation, const QImage &image, bool original);
     void prefetch();
 

@@ -103,14 +103,22 @@ def _own_message(error):
     return message if isinstance(message, str) and message else None
 
 
-def reason(error):
-    """What went wrong, in Russian: our own text, else from the error's errno when it has one."""
+def _own_or_system(error):
+    """Our own text of error, else the system's reason for its errno, else None."""
     message = _own_message(error)
     if message:
         return message
     code = getattr(error, "errno", None)
     if isinstance(code, int) and code:
         return errno_text(code)
+    return None
+
+
+def reason(error):
+    """What went wrong, in Russian: our own text, else from the error's errno when it has one."""
+    known = _own_or_system(error)
+    if known:
+        return known
     database_code = database_error_code(error)
     if database_code is not None:
         return _DATABASE_REASONS.get(database_code, "ошибка базы данных")
@@ -120,12 +128,9 @@ def reason(error):
 def picture_failure(error):
     """Why a picture could not be read: our own text, the system's reason, or what a decoder's refusal
     means."""
-    message = _own_message(error)
-    if message:
-        return message
-    code = getattr(error, "errno", None)
-    if isinstance(code, int) and code:
-        return errno_text(code)
+    known = _own_or_system(error)
+    if known:
+        return known
     if isinstance(error, MemoryError):
         return errno_text(errno.ENOMEM)
     return "формат изображения не распознан или файл повреждён"
