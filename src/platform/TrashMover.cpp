@@ -15,7 +15,7 @@ namespace {
 // so a memory card restores its files wherever it is mounted next. Qt 6.4 writes the absolute path as
 // it is, so a name with "%", a line feed or a non-ASCII letter read back wrong in a file manager's
 // "Restore", and a card's Trash led to this machine's mount point. Rewrites the Path line as the
-// specification has it.
+// freedesktop.org Trash format has it.
 QByteArray notedPath(const QString &inTrash, const QString &original)
 {
     QString noted = QFileInfo(original).absoluteFilePath();

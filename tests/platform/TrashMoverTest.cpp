@@ -97,8 +97,8 @@ TEST(TrashMover, TheTrashInfoHoldsTheOriginalPathPercentEncoded)
 
 // A memory card's own Trash (".Trash-<uid>" at the card's top) notes where each item came from below
 // the card's top, so the card restores its files wherever it is mounted next; a path from the root
-// of this machine would lead nowhere on another (the Trash specification asks for the relative path
-// there). Names are percent-encoded as in the home Trash.
+// of this machine would lead nowhere on another (freedesktop.org's Trash format asks for the relative
+// path there). Names are percent-encoded as in the home Trash.
 TEST(TrashMover, AVolumesOwnTrashNotesThePathBelowTheVolumesTop)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
