@@ -4,7 +4,7 @@ import multiprocessing
 import os
 import signal
 
-from ..core.child_processes import end_with_parent
+from ..core.child_processes import end_with_parent, keep_decoder_heap
 from .decode_budget import DecodeGuard, decoder_count
 from .image_probe import probe_photo
 
@@ -16,6 +16,7 @@ def _worker_started(backend_pid, guard):
     _guard = guard
     # A worker must not outlive the backend: it would keep the application's pipe open.
     end_with_parent(backend_pid)
+    keep_decoder_heap()
     signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
