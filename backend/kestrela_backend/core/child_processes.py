@@ -10,11 +10,6 @@ import signal
 _PR_SET_PDEATHSIG = 1
 _M_TRIM_THRESHOLD = -1
 _M_MMAP_THRESHOLD = -3
-# A decoder's buffers for an ordinary photo (its reduced decode, the scaling's pass, the thumbnail)
-# stay below this and come from the heap; larger ones are mapped and given back when freed.
-DECODER_HEAP_BLOCK = 4 * 1024 * 1024
-# Freed heap kept for the next photo: within the 8 MiB the decode budget counts for a decoder itself.
-DECODER_HEAP_KEPT = 8 * 1024 * 1024
 
 
 def end_with_parent(parent=None):
@@ -27,11 +22,12 @@ def end_with_parent(parent=None):
         os._exit(1)
 
 
-def keep_decoder_heap():
-    """In a decoder process: the memory of one photo's buffers is used again for the next one.
-    glibc would otherwise give each freed buffer back to the system and take it anew, and every page
-    of it costs a fault at its first touch, more than the decode itself on a virtual machine."""
+def keep_freed_heap(block, kept):
+    """Chunks below `block` bytes come from the heap and are used again once freed, and up to `kept`
+    bytes of freed heap stay with the process. glibc would otherwise map a decoder's buffers afresh
+    for each photo and give them back after it, and every page costs a fault at its first touch, more
+    than the decode itself on a virtual machine. Fixed values also end glibc's own adjustment."""
     with contextlib.suppress(OSError, AttributeError):
         libc = ctypes.CDLL(None)
-        libc.mallopt(_M_MMAP_THRESHOLD, DECODER_HEAP_BLOCK)
-        libc.mallopt(_M_TRIM_THRESHOLD, DECODER_HEAP_KEPT)
+        libc.mallopt(_M_MMAP_THRESHOLD, block)
+        libc.mallopt(_M_TRIM_THRESHOLD, kept)
