@@ -50,11 +50,14 @@ class DecoderPool:
     # A process costs its start and the pages it copies: a check of a few changed files starts one
     # for every so many of them, not one for every core.
     FILES_PER_WORKER = 25
-    # Up to this many files are read by as many threads of this process instead (0: never), for a
-    # task that may run in threads: forking the processes and the pages that they and this process
-    # then copy cost more than reading a few files, and the decoders let go of the interpreter while
-    # they decode, scale and encode. Past it the interpreter's share would hold the threads back.
+    # Up to this many files are read by threads of this process instead (0: never), for a task that
+    # may run in threads: forking the processes and the pages that they and this process then copy
+    # cost more than reading a few files, and the decoders let go of the interpreter while they
+    # decode, scale and encode. Past it the interpreter's share would hold the threads back.
     THREAD_LIMIT = 0
+    # The interpreter's share of a photo's reading (a fifth) keeps more threads waiting on one
+    # another for more CPU and no shorter wait.
+    THREADS = 2
 
     def __init__(self, task, workers=None):
         self.task = task
@@ -76,6 +79,7 @@ class DecoderPool:
         _load_decoders()
         workers = min(self.workers, -(-len(items) // self.FILES_PER_WORKER))
         if len(items) <= self.THREAD_LIMIT:
+            workers = min(workers, self.THREADS)
             keep_freed_heap(*THREAD_HEAP)
             pool = concurrent.futures.ThreadPoolExecutor(workers, thread_name_prefix="decoder")
             read = self._read_here
