@@ -5,11 +5,14 @@ application's pipe."""
 import contextlib
 import ctypes
 import os
+import shutil
 import signal
 
 _PR_SET_PDEATHSIG = 1
 _M_TRIM_THRESHOLD = -1
 _M_MMAP_THRESHOLD = -3
+# util-linux's, which sets the signal and then executes the program.
+SETPRIV = shutil.which("setpriv", path="/usr/bin:/bin")
 
 
 def end_with_parent(parent=None):
@@ -20,6 +23,18 @@ def end_with_parent(parent=None):
         ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
     if parent is not None and os.getppid() != parent:
         os._exit(1)
+
+
+def ending_with_parent(command):
+    """(command, preexec_fn) for subprocess.Popen, starting a program that the kernel kills once the
+    thread that started it ends. Through setpriv where there is one: without a function to run
+    between fork and exec, Python starts the program without copying this process, where a fork that
+    runs Python code before the exec costs tens of milliseconds of a large backend's pages. (The
+    signal is set a little later than a function would set it: a backend that ends within that
+    moment leaves the program to end by itself.)"""
+    if SETPRIV is not None:
+        return [SETPRIV, "--pdeathsig", "KILL", "--", *command], None
+    return command, end_with_parent
 
 
 def keep_freed_heap(block, kept):
