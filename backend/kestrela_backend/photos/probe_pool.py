@@ -5,11 +5,10 @@ import os
 import signal
 
 from ..core.child_processes import end_with_parent, keep_freed_heap
-from .decode_budget import DecodeGuard, decoder_count
+from .decode_budget import MIB, DecodeGuard, decoder_count
 from .image_probe import probe_photo
 
 _guard = None
-MIB = 1024 * 1024
 # A decoder process's buffers for an ordinary photo (its reduced decode, the scaling's pass, the
 # thumbnail) stay below the first and come from its heap; the freed heap it keeps stays within the
 # 8 MiB that the decode budget counts for a decoder itself. Larger ones are mapped and given back.
@@ -42,9 +41,10 @@ def _read(task, key, path):
 
 
 class DecoderPool:
-    """Reads image files in parallel processes with task(path, guard=…) and hands the results
-    back one by one in the main process, where the catalog is written. The processes share
-    one decode budget, and there are no more of them than the cores and that budget allow."""
+    """Reads image files in parallel processes (or, for a few files, threads: THREAD_LIMIT) with
+    task(path, guard=…) and hands the results back one by one in the main process, where the catalog
+    is written. The readers share one decode budget, and there are no more of them than the cores and
+    that budget allow."""
 
     INLINE_LIMIT = 2
     # A process costs its start and the pages it copies: a check of a few changed files starts one
