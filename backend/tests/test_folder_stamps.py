@@ -2,10 +2,16 @@
 change of a stamp found."""
 
 import os
+import signal
 import sqlite3
+import subprocess
+import sys
+import time
 
 import pytest
 
+from conftest import SOURCE_DIR
+from kestrela_backend.core import child_processes
 from kestrela_backend.files import folder_stamps
 from kestrela_backend.files.folder_stamps import (
     FolderStamps, StampRecords, catalogued_records, differences, stamp_record
@@ -201,3 +207,55 @@ def test_an_unchanged_folder_is_known_by_finds_own_listing(tmp_path, monkeypatch
     records, _walk = listed(root, known=known())
     assert len(walked) == 1
     assert [rel for rel, _size, _mtime in differences(records, known())[0]] == ["b.jpg"]
+
+
+# Starts a program as the listing's find is started, prints its pid and waits to be killed.
+STARTER = """
+import subprocess, sys, time
+sys.path.insert(0, sys.argv[1])
+from kestrela_backend.core import child_processes
+if sys.argv[2] == "without setpriv":
+    child_processes.SETPRIV = None
+command, preexec_fn = child_processes.ending_with_parent(["sleep", "60"])
+print(subprocess.Popen(command, preexec_fn=preexec_fn).pid, flush=True)
+time.sleep(60)
+"""
+
+
+def _state(pid):
+    """(name, state letter) of a process, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as handle:
+            name, rest = handle.read().split(" (", 1)[1].rsplit(")", 1)
+        return name, rest.split()[0]
+    except OSError:
+        return None
+
+
+def _running(pid):
+    state = _state(pid)
+    return state is not None and state[1] != "Z"
+
+
+@pytest.mark.parametrize("how", ["with setpriv", "without setpriv"])
+def test_a_listing_program_ends_with_the_backend_that_started_it(how):
+    if how == "with setpriv" and child_processes.SETPRIV is None:
+        pytest.skip("no setpriv here")
+    starter = subprocess.Popen([sys.executable, "-c", STARTER, SOURCE_DIR, how], stdout=subprocess.PIPE)
+    pid = int(starter.stdout.readline())
+    try:
+        # Started through setpriv, the program is the one that was asked for once the signal is set.
+        deadline = time.monotonic() + 10
+        while _state(pid) and _state(pid)[0] != "sleep" and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert _running(pid)
+        starter.send_signal(signal.SIGKILL)
+        starter.wait()
+        deadline = time.monotonic() + 10
+        while _running(pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        assert not _running(pid)
+    finally:
+        starter.kill()
+        if _running(pid):
+            os.kill(pid, signal.SIGKILL)

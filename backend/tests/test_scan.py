@@ -12,6 +12,8 @@ from PIL import Image, PngImagePlugin
 from conftest import Answer, Backend, by_rel, wait_until_held, write_jpeg, write_png
 from heif_writer import AV1, have_heif_encoder, write_avif, write_heic
 from kestrela_backend.catalog.interim_catalogs import InterimCatalogs
+from kestrela_backend.photos.image_probe import probe_photo
+from kestrela_backend.photos.probe_pool import ProbePool
 
 
 def make_archive(folder):
@@ -344,3 +346,33 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     listed = backend.ok("list").catalog
     same_as_listed = _comparable({**catalogs[-1], "message": ""}, backend.catalog) == _comparable(listed, backend.catalog)
     assert same_as_listed
+
+
+@pytest.mark.parametrize("count, thread_limit, stop_after", [
+    (2, 200, None),  # one after another in the backend
+    (7, 200, None),  # a check's few files: threads of the backend
+    (7, 0, None),    # an add's many files: processes
+    (7, 200, 1),     # asked to stop: the files begun are finished, no other is begun
+    (7, 0, 1),
+])
+def test_photos_read_alike_in_the_backend_in_threads_and_in_processes(tmp_path, monkeypatch, count, thread_limit, stop_after):
+    paths = [str(write_jpeg(tmp_path / "photos" / f"{index}.jpg", size=(900, 600), color=(20 * index, 90, 40),
+                            shot=f"2020:01:0{index + 1} 10:00:00"))
+             for index in range(count)]
+    thumbnails = tmp_path / "thumbnails"
+    expected = {index: probe_photo(path, str(thumbnails)) for index, path in enumerate(paths)}
+    monkeypatch.setattr(ProbePool, "THREAD_LIMIT", thread_limit)
+    results = []
+    pool = ProbePool(str(thumbnails), workers=2)
+    for key, result in pool.run(enumerate(paths), should_stop=lambda: stop_after is not None and len(results) >= stop_after):
+        results.append((key, result))
+    keys = [key for key, _result in results]
+    assert len(keys) == len(set(keys))
+    assert {key: result for key, result in results} == {key: expected[key] for key in keys}
+    if stop_after is None:
+        assert sorted(keys) == list(range(count))
+    else:
+        assert stop_after <= len(keys) < count
+    for _key, result in results:
+        with Image.open(result["thumb"]) as thumbnail:
+            assert (thumbnail.format, thumbnail.size) == ("WEBP", (500, 333))

@@ -7,7 +7,7 @@ import shutil
 import stat
 import subprocess
 
-from ..core.child_processes import end_with_parent
+from ..core.child_processes import ending_with_parent
 from .folder_walk import PATH_LIMIT, STOP_CHECK_SECONDS, FolderWalk, walk_folder
 
 # A file's stamp as one record: b"<size> <seconds>.<nanoseconds, 9 digits>0 <rel>", the form GNU
@@ -220,10 +220,11 @@ class FolderStamps:
 
     def _run(self, command, stdin, stdout, pass_fds=()):
         """Whether the program started."""
+        command, preexec_fn = ending_with_parent(command)
         try:
             self._processes.append(subprocess.Popen(
                 command, stdin=stdin, stdout=stdout, stderr=self._errors, pass_fds=pass_fds, cwd="/",
-                env={"LC_ALL": "C"}, preexec_fn=end_with_parent,
+                env={"LC_ALL": "C"}, preexec_fn=preexec_fn,
             ))
         except OSError:
             return False
