@@ -10,8 +10,6 @@
 #include "kit/PaletteSymbols.h"
 #include "kit/PlainLabel.h"
 #include "kit/SheetWindow.h"
-#include "kit/Thumb.h"
-#include "kit/WindowPlacement.h"
 #include "model/CatalogIndex.h"
 #include "store/BackendProtocol.h"
 #include "store/Store.h"
@@ -31,7 +29,8 @@
 #include <QVBoxLayout>
 
 PhotoInspector::PhotoInspector(Store &store, PhotoInspectorActions actions, QWidget *parent)
-    : QWidget(parent), m_store(store), m_actions(std::move(actions))
+    : QWidget(parent), m_store(store), m_actions(std::move(actions)),
+      m_faces(new InspectorFacesSection(store, m_actions, *this))
 {
     setObjectName(QStringLiteral("inspector"));
     setAutoFillBackground(true);
@@ -108,7 +107,7 @@ void PhotoInspector::addHeader(QVBoxLayout &column)
 PhotoInspector::~PhotoInspector()
 {
     // The popover and the sheet are windows of their own.
-    delete m_popover;
+    delete m_faces;
     delete m_editorSheet;
 }
 
@@ -120,7 +119,7 @@ void PhotoInspector::setPhotoID(const std::optional<QString> &photoID)
     // A new photo starts the per-photo choices afresh; the map style stays.
     m_tags->reset();
     m_place.reset();
-    closeNamePopover();
+    m_faces->closePopover();
     refreshNow();
 }
 
@@ -162,13 +161,7 @@ void PhotoInspector::refreshNow()
     m_refreshQueued = false;
     m_content =
         InspectorContent::of({m_store.index(), m_store.metadata(), m_photoID, m_store.busy(), m_drawingFace});
-    if (m_editingFaceID) {
-        const bool stillThere =
-            std::any_of(m_content.faces.cbegin(), m_content.faces.cend(),
-                        [this](const auto &row) { return row.face.id == *m_editingFaceID; });
-        if (!stillThere)
-            closeNamePopover();
-    }
+    m_faces->keepPopover(m_content);
     rebuildBody();
     refreshTags();
 }
@@ -191,7 +184,7 @@ void PhotoInspector::rebuildBody()
     column->setSpacing(9);
     addFileSummary(*column);
     column->addWidget(hairlineDivider(m_body));
-    addFaces(*column);
+    m_faces->add(*column, m_body, m_content);
     column->addWidget(hairlineDivider(m_body));
     addMetadata(*column);
     m_scrollColumn->insertWidget(0, m_body);
@@ -237,83 +230,6 @@ void PhotoInspector::addFileSummary(QVBoxLayout &column)
     dates->setColumnStretch(1, 1);
     summary->addLayout(dates);
     column.addLayout(summary);
-}
-
-void PhotoInspector::addFaces(QVBoxLayout &column)
-{
-    auto *faces = new QVBoxLayout;
-    faces->setSpacing(6);
-    faces->addWidget(
-        InspectorLabels::text(QStringLiteral("Лица на фотографии"), m_body, false, 14, QFont::DemiBold));
-
-    QPushButton *add = InspectorLabels::smallButton(m_content.addFaceTitle, m_body);
-    add->setEnabled(m_content.addFaceEnabled);
-    connect(add, &QPushButton::clicked, this, [this] { m_actions.addFace(); });
-    faces->addWidget(add);
-    QPushButton *ignore =
-        InspectorLabels::smallButton(QStringLiteral("Не распознавать неопознанные лица"), m_body);
-    ignore->setToolTip(
-        QStringLiteral("Подписанные лица останутся. Остальные можно вернуть к распознаванию из "
-                       "раздела «Не распознавать»."));
-    ignore->setEnabled(m_content.ignoreUnknownEnabled);
-    connect(ignore, &QPushButton::clicked, this, [this] {
-        if (m_content.photo && m_content.ignoreUnknownEnabled)
-            m_store.run({Command::ignoreUnknownPhoto, m_content.photo->id});
-    });
-    faces->addWidget(ignore);
-    if (m_content.drawingHint)
-        faces->addWidget(InspectorLabels::text(QStringLiteral("Обведи лицо на фотографии."), m_body, true));
-    if (m_content.faces.isEmpty())
-        faces->addWidget(InspectorLabels::text(QStringLiteral("Отмеченных лиц нет"), m_body, true));
-
-    for (const InspectorFaceRow &row : m_content.faces)
-        faces->addLayout(faceLine(row));
-    column.addLayout(faces);
-}
-
-QHBoxLayout *PhotoInspector::faceLine(const InspectorFaceRow &row)
-{
-    auto *line = new QHBoxLayout;
-    line->setSpacing(7);
-    auto *thumbButton = new QToolButton(m_body);
-    thumbButton->setAutoRaise(true);
-    thumbButton->setFixedSize(34, 34);
-    thumbButton->setToolTip(row.thumbToolTip);
-    thumbButton->setAccessibleName(row.thumbAccessibleName);
-    auto *thumbLayout = new QVBoxLayout(thumbButton);
-    thumbLayout->setContentsMargins(1, 1, 1, 1);
-    auto *thumb = new Thumb(row.face.thumb, true, thumbButton);
-    thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-    thumb->setFixedSize(32, 32);
-    thumbLayout->addWidget(thumb);
-    connect(thumbButton, &QToolButton::clicked, this, [this, row] {
-        if (row.opensPhoto)
-            m_actions.openFace(row.face);
-        else
-            m_actions.openPerson(row.personToOpen);
-    });
-    line->addWidget(thumbButton);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(InspectorLabels::text(row.shownName, m_body, false, 0, QFont::Medium));
-    if (row.status)
-        texts->addWidget(InspectorLabels::text(*row.status, m_body, true, 11));
-    line->addLayout(texts, 1);
-
-    auto *pencil = new QToolButton(m_body);
-    pencil->setAutoRaise(true);
-    pencil->setFixedSize(28, 28);
-    PaletteSymbols::follow(*pencil, [pencil] {
-        pencil->setIcon(InspectorIcons::icon(InspectorIcons::Symbol::pencil, 16,
-                                             PaletteSymbols::ink(*pencil, QPalette::WindowText)));
-    });
-    pencil->setToolTip(QStringLiteral("Изменить имя"));
-    pencil->setAccessibleName(row.renameAccessibleName);
-    pencil->setEnabled(m_content.renameEnabled);
-    connect(pencil, &QToolButton::clicked, this, [this, row, pencil] { openNamePopover(row, pencil); });
-    line->addWidget(pencil);
-    return line;
 }
 
 void PhotoInspector::addMetadata(QVBoxLayout &column)
@@ -385,38 +301,4 @@ void PhotoInspector::openEditor()
     view->setPlacesSettings(m_actions.placesSettings);
     SheetWindow::column(*m_editorSheet).addWidget(view);
     SheetWindow::open(*m_editorSheet);
-}
-
-void PhotoInspector::openNamePopover(const InspectorFaceRow &row, QWidget *anchor)
-{
-    closeNamePopover();
-    if (!m_actions.faceNameEditor)
-        return;
-    m_editingFaceID = row.face.id;
-    auto *popover = new QFrame(this, Qt::Popup);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(popover);
-    // The name list opens inside the form: the popover grows with it and shrinks back, as the viewer's.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    QPointer<QFrame> guard(popover);
-    layout->addWidget(m_actions.faceNameEditor(
-        row.face.id,
-        [guard] {
-            if (guard)
-                guard->close();
-        },
-        popover));
-    connect(popover, &QObject::destroyed, this, [this] { m_editingFaceID.reset(); });
-    m_popover = popover;
-    WindowPlacement::placePopup(*popover, QRect(anchor->mapToGlobal(QPoint()), anchor->size()),
-                                WindowPlacement::Align::trailing);
-    popover->show();
-}
-
-void PhotoInspector::closeNamePopover()
-{
-    m_editingFaceID.reset();
-    if (m_popover)
-        m_popover->close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "details/InspectorContent.h"
+#include "details/InspectorFacesSection.h"
 #include "details/InspectorPlaceSection.h"
 
 #include <QDialog>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class InspectorTagsSection;
-class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -51,7 +51,7 @@ public:
     // A control of the column by its text or accessible name; null when it is not there.
     QWidget *control(const QString &name) const;
     QDialog *editorSheet() const { return m_editorSheet; }
-    QWidget *namePopover() const { return m_popover; }
+    QWidget *namePopover() const { return m_faces->popover(); }
     QString mapStyle() const { return m_place.mapStyle(); }
     QString locationSource() const { return m_place.locationSource(); }
     InspectorTagsSection &tags() const { return *m_tags; }
@@ -63,23 +63,18 @@ private:
     void scheduleRefresh();
     void rebuildBody();
     void addFileSummary(QVBoxLayout &column);
-    void addFaces(QVBoxLayout &column);
-    // A face's thumbnail, which opens its person or photo, its name and status, and its pencil.
-    QHBoxLayout *faceLine(const InspectorFaceRow &row);
     void addMetadata(QVBoxLayout &column);
     void refreshTags();
     void openEditor();
-    void openNamePopover(const InspectorFaceRow &row, QWidget *anchor);
-    void closeNamePopover();
 
     Store &m_store;
     PhotoInspectorActions m_actions;
+    InspectorFacesSection *m_faces;
     std::optional<QString> m_photoID;
     bool m_drawingFace = false;
     InspectorContent m_content;
 
     InspectorPlaceSection m_place;
-    std::optional<QString> m_editingFaceID;
 
     QLabel *m_choosePhoto;
     QScrollArea *m_scroll;
@@ -87,6 +82,5 @@ private:
     QPointer<QWidget> m_body;
     InspectorTagsSection *m_tags;
     QPointer<QDialog> m_editorSheet;
-    QPointer<QWidget> m_popover;
     bool m_refreshQueued = false;
 };

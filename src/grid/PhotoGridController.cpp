@@ -17,9 +17,9 @@ PhotoGridController::PhotoGridController(MainWindowController &window, PhotoActi
     : m_view(window.view()), m_section(window.photos()), m_people(window.people()), m_store(window.store()),
       m_services(std::move(services))
 {
-    if (!m_view.gridScroller())
-        m_view.setGridScroller(std::make_shared<PhotoGridScrollController>(timers));
-    m_scroller = m_view.gridScroller();
+    if (!m_view.shares().gridScroller)
+        m_view.shares().gridScroller = std::make_shared<PhotoGridScrollController>(timers);
+    m_scroller = m_view.shares().gridScroller;
     m_section.setPhotoActionPerformer(
         [this](KestrelaMenuAction action, const QStringList &ids) { performPhotoAction(action, ids); });
     connect(&m_view, &ContentView::mutated, this, &PhotoGridController::refreshGrid);
@@ -324,7 +324,7 @@ void PhotoGridController::toggleInlineFaceDrawing()
 
 void PhotoGridController::playSlideshow(const QList<Photo> &photos, const std::optional<QString> &start)
 {
-    SlideshowPresenter *slideshow = m_view.slideshow();
+    SlideshowPresenter *slideshow = m_view.shares().slideshow.get();
     if (!slideshow)
         return;
     const QString title =

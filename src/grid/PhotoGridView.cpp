@@ -1,9 +1,9 @@
 #include "grid/PhotoGridView.h"
 
+#include "grid/PhotoCardMenu.h"
 #include "grid/PhotoCardPainter.h"
 #include "grid/PhotoGridAccessibility.h"
-#include "kit/ClassicPalette.h"
-#include "kit/SymbolPainter.h"
+#include "grid/PhotoGridPainting.h"
 #include "store/PerformanceTrace.h"
 
 #include <QApplication>
@@ -129,8 +129,7 @@ void PhotoGridView::resizeEvent(QResizeEvent *event)
 
 void PhotoGridView::scrollContentsBy(int, int dy)
 {
-    if (dy != 0)
-        m_scrollingUp = dy > 0;
+    m_lookahead.scrolled(dy);
     requestThumbnails(false);
     viewport()->update();
 }
@@ -198,18 +197,9 @@ void PhotoGridView::requestThumbnails(bool again)
 {
     if (!isVisible())
         return;
-    const ViewRect visible = visibleContent();
-    const double top = visible.y;
-    const double bottom = visible.y + visible.height;
-    // One screenful beyond the viewport in the scroll direction, loaded once the cards in view have theirs.
-    const ThumbnailRequest request{m_layout.cardsBetween(top, bottom),
-                                   m_scrollingUp ? m_layout.cardsBetween(top - visible.height, top)
-                                                 : m_layout.cardsBetween(bottom, bottom + visible.height)};
-    if (!again && request == m_thumbnailRequest)
-        return;
-    m_thumbnailRequest = request;
-    const qreal ratio = viewport()->devicePixelRatioF();
-    m_thumbnails.request(thumbnailCards(request.shown), thumbnailCards(request.ahead), ratio);
+    if (const auto request = m_lookahead.next(m_layout, visibleContent(), again))
+        m_thumbnails.request(thumbnailCards(request->shown), thumbnailCards(request->ahead),
+                             viewport()->devicePixelRatioF());
 }
 
 QList<PhotoGridThumbnails::Card> PhotoGridView::thumbnailCards(std::pair<qsizetype, qsizetype> cards) const
@@ -236,19 +226,9 @@ std::pair<qsizetype, qsizetype> PhotoGridView::cardsInView() const
     return m_layout.cardsBetween(visible.y, visible.y + visible.height);
 }
 
-QRect PhotoGridView::paintedRect(qsizetype index) const
-{
-    const ViewRect frame = m_layout.cardFrame(index);
-    const ViewRect visible = visibleContent();
-    const double reach = PhotoCardPainter::reachBeyondFrame;
-    return QRectF(frame.x - visible.x - reach, frame.y - visible.y - reach, frame.width + 2 * reach,
-                  frame.height + 2 * reach)
-        .toAlignedRect();
-}
-
 void PhotoGridView::updateCard(qsizetype index)
 {
-    viewport()->update(paintedRect(index));
+    viewport()->update(PhotoGridPainting::paintedRect(m_layout, index, visibleContent()));
 }
 
 PhotoCardGeometry PhotoGridView::card(qsizetype index) const
@@ -258,41 +238,13 @@ PhotoCardGeometry PhotoGridView::card(qsizetype index) const
 
 void PhotoGridView::paintContent(QPainter &painter, const QRegion &region)
 {
-    const QRect viewportRect = region.boundingRect();
-    const ClassicPalette palette = ClassicPalette::of(*this);
-    painter.fillRect(viewportRect, palette.grid());
-    const ViewRect visible = visibleContent();
-    painter.save();
-    painter.translate(-visible.x, -visible.y);
-    const double top = visible.y + viewportRect.top();
-    const auto [first, end] = m_layout.cardsBetween(top, top + viewportRect.height());
-    const PhotoCardPainter cards(palette, this);
-    const qreal ratio = viewport()->devicePixelRatioF();
     m_thumbnails.startPaint();
-    for (qsizetype i = first; i < end; ++i) {
-        // Cards updated alone leave the rest of their rows as they are on screen.
-        if (!region.intersects(paintedRect(i)))
-            continue;
-        const Photo &photo = m_photos.at(i);
-        const PhotoCardGeometry geometry = card(i);
-        const ViewRect thumb = geometry.thumbnail();
-        cards.paint(painter, geometry, photo, m_checked.contains(photo.id),
-                    m_thumbnails.pixmap({photo.thumb, QSizeF(thumb.width, thumb.height)}, ratio));
-    }
+    PhotoGridPainting::paint(painter, region,
+                             {m_layout, m_photos, m_checked, m_cardSize, m_band, visibleContent()}, *this,
+                             m_thumbnails, viewport()->devicePixelRatioF());
     // The cache let go of a picture before it was scaled, or the cards changed without a new list.
     if (m_thumbnails.missedOne())
         requestThumbnails(true);
-    if (m_band) {
-        const QRectF band(m_band->x, m_band->y, m_band->width, m_band->height);
-        QColor fill = palette.accent();
-        fill.setAlphaF(0.12f);
-        painter.fillRect(band, fill);
-        QPen pen(palette.accent(), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(band);
-    }
-    painter.restore();
 }
 
 void PhotoGridView::paintEvent(QPaintEvent *event)
@@ -313,8 +265,7 @@ void PhotoGridView::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    m_pressPoint = contentPoint(event->position().toPoint());
-    m_dragging = false;
+    m_press.press(contentPoint(event->position().toPoint()));
 }
 
 void PhotoGridView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -325,29 +276,23 @@ void PhotoGridView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PhotoGridView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressPoint || !(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint position = event->position().toPoint();
     const ViewPoint current = contentPoint(position);
-    if (!m_dragging && std::hypot(current.x - m_pressPoint->x, current.y - m_pressPoint->y) < dragDistance)
-        return;
-    m_dragging = true;
-    Q_EMIT dragChanged(*m_pressPoint, current, {double(position.x()), double(position.y())},
-                       event->modifiers());
+    if (const std::optional<ViewPoint> start = m_press.move(current))
+        Q_EMIT dragChanged(*start, current, {double(position.x()), double(position.y())}, event->modifiers());
 }
 
 void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_pressPoint)
+    if (event->button() != Qt::LeftButton)
         return;
-    const ViewPoint press = *m_pressPoint;
-    m_pressPoint.reset();
-    if (m_dragging) {
-        m_dragging = false;
+    const PhotoGridPress::Release release = m_press.release();
+    if (release.kind == PhotoGridPress::Release::Kind::drag)
         Q_EMIT dragEnded();
-        return;
-    }
-    tap(press, event->modifiers());
+    else if (release.kind == PhotoGridPress::Release::Kind::tap)
+        tap(release.point, event->modifiers());
 }
 
 void PhotoGridView::tap(ViewPoint point, Qt::KeyboardModifiers modifiers)
@@ -384,24 +329,9 @@ void PhotoGridView::contextMenuEvent(QContextMenuEvent *event)
 
 std::unique_ptr<QMenu> PhotoGridView::contextMenu(const Photo &photo)
 {
-    auto menu = std::make_unique<QMenu>(this);
-    if (!m_menuSource)
-        return menu;
-    for (const PhotoContextMenuEntry &entry : m_menuSource(photo)) {
-        if (entry.dividerBefore)
-            menu->addSeparator();
-        QAction *action = menu->addAction(entry.text);
-        action->setEnabled(entry.enabled);
-        if (entry.destructive) {
-            // A menu item's text takes the menu's colour; the red symbol marks the one that deletes.
-            action->setIcon(SymbolPainter::trashIcon(16, ClassicPalette::of(*this).destructive()));
-            action->setProperty(destructiveProperty, true);
-        }
-        const PhotoContextItem item = entry.item;
-        connect(action, &QAction::triggered, this,
-                [this, item, photo] { Q_EMIT contextItemChosen(item, photo); });
-    }
-    return menu;
+    return PhotoCardMenu::make(
+        *this, photo, m_menuSource ? m_menuSource(photo) : QList<PhotoContextMenuEntry>{},
+        [this](PhotoContextItem item, const Photo &chosen) { Q_EMIT contextItemChosen(item, chosen); });
 }
 
 void PhotoGridView::showEvent(QShowEvent *event)
@@ -416,8 +346,7 @@ void PhotoGridView::hideEvent(QHideEvent *event)
     QAbstractScrollArea::hideEvent(event);
     // Only cards on show wait for their pictures.
     m_thumbnails.withdraw();
-    m_thumbnailRequest.reset();
-    m_pressPoint.reset();
-    m_dragging = false;
+    m_lookahead.forget();
+    m_press.cancel();
     Q_EMIT disappeared();
 }

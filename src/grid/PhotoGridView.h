@@ -3,6 +3,8 @@
 #include "grid/PhotoActionRules.h"
 #include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridLayout.h"
+#include "grid/PhotoGridLookahead.h"
+#include "grid/PhotoGridPress.h"
 #include "grid/PhotoGridScrollController.h"
 #include "grid/PhotoGridThumbnails.h"
 #include "model/Photo.h"
@@ -30,9 +32,6 @@ class PhotoGridView : public QAbstractScrollArea, public PhotoGridScrollSurface
 {
     Q_OBJECT
 public:
-    // Drags shorter than this are taps.
-    static constexpr double dragDistance = 5;
-
     explicit PhotoGridView(QWidget *parent = nullptr);
     ~PhotoGridView() override;
 
@@ -44,9 +43,8 @@ public:
         m_menuSource = std::move(source);
     }
     // The context menu of a photo's card, as a right click opens it; items that delete carry this
-    // property set to true.
+    // property set to true (`PhotoCardMenu::destructiveProperty`).
     std::unique_ptr<QMenu> contextMenu(const Photo &photo);
-    static constexpr const char *destructiveProperty = "destructive";
     // The state of the modifier keys and of the mouse buttons; Qt's own by default (tests replace them).
     void setLeftButtonProbe(std::function<bool()> probe) { m_leftButtonProbe = std::move(probe); }
 
@@ -105,14 +103,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // The cards in the viewport and those that come next in the scroll direction, as index ranges.
-    struct ThumbnailRequest
-    {
-        std::pair<qsizetype, qsizetype> shown;
-        std::pair<qsizetype, qsizetype> ahead;
-        bool operator==(const ThumbnailRequest &) const = default;
-    };
-
     void relayout();
     void relayout(PhotoGridLayout layout);
     void updateScrollRange();
@@ -122,8 +112,6 @@ private:
     QList<PhotoGridThumbnails::Card> thumbnailCards(std::pair<qsizetype, qsizetype> cards) const;
     void thumbnailArrived(const QString &path);
     std::pair<qsizetype, qsizetype> cardsInView() const;
-    // The viewport's pixels a card's drawing covers.
-    QRect paintedRect(qsizetype index) const;
     void updateCard(qsizetype index);
     PhotoCardGeometry card(qsizetype index) const;
     void tap(ViewPoint point, Qt::KeyboardModifiers modifiers);
@@ -137,9 +125,6 @@ private:
     std::optional<ViewRect> m_band;
     PhotoGridLayout m_layout;
     int m_layoutWidth = -1;
-    std::optional<ThumbnailRequest> m_thumbnailRequest;
-    bool m_scrollingUp = false;
-
-    std::optional<ViewPoint> m_pressPoint;
-    bool m_dragging = false;
+    PhotoGridLookahead m_lookahead;
+    PhotoGridPress m_press;
 };

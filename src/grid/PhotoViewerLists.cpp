@@ -29,7 +29,7 @@ QList<Photo> PhotoViewerLists::previewPhotos() const
     if (m_view.peopleMode() == ContentView::ignoredMode)
         return index.photosOfFaces(index.faceTables().ignoredFaces().toList());
     if (personOpen()) {
-        PersonFaceListCache &cache = m_view.personFaceListCache();
+        PersonFaceListCache &cache = m_view.shares().personFaceListCache;
         const QString &person = *m_view.selectedPerson();
         const PhotoOrder order = photoOrderOf(m_view.personByDate(), m_view.personAscending());
         QList<Face> faces = cache.faces(index, person, order, 1);

@@ -32,13 +32,13 @@ PhotoPreviewServices ViewerHosting::services(MainWindowController &window)
 
 void ViewerHosting::install(MainWindowController &window, PhotosPane &pane, SheetHost &sheets)
 {
-    window.view().setSlideshow(std::make_shared<SlideshowWindowPresenter>(SlideshowEnvironment{
+    window.view().shares().slideshow = std::make_shared<SlideshowWindowPresenter>(SlideshowEnvironment{
         .images = &Images::shared(),
         .timers = &QtTimerSource::shared(),
         .clock = systemUptime(),
         .settings = &window.view().runSettings(),
         .reduceMotion = &DesktopReduceMotion::system,
-    }));
+    });
     pane.setViewerFactory([&window](const PhotoSelection &selection, const PhotosPane::ViewerHooks &hooks) {
         PhotoPreviewInline controls{
             .drawingFace = hooks.drawingFace,

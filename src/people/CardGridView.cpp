@@ -4,6 +4,7 @@
 #include "kit/ContextMenuBuilder.h"
 #include "kit/NameAutocomplete.h"
 #include "kit/Thumb.h"
+#include "people/CardNameFields.h"
 #include "people/CardSource.h"
 #include "store/Images.h"
 
@@ -16,11 +17,6 @@
 #include <cmath>
 
 namespace {
-
-QString fieldKey(const QString &cardKey, CardAction action)
-{
-    return cardKey + QLatin1Char('#') + QString::number(int(action));
-}
 
 QRectF toQt(const ViewRect &rect, QPointF origin)
 {
@@ -38,6 +34,20 @@ CardGridView::CardGridView(CardGridLayout::Spacing spacing, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
     viewport()->setMouseTracking(false);
+    m_fields = new CardNameFields(
+        *viewport(),
+        {.edited =
+             [this](const QString &owner, CardAction action, const QString &text) {
+                 if (m_source)
+                     m_source->setTypedText(owner, action, text);
+                 viewport()->update();
+             },
+         .submitted =
+             [this](const QString &key, CardAction action, const QString &text) {
+                 for (const Placed &placed : visibleItems())
+                     if (m_source && CardNameFields::key(m_source->key(placed.index), action) == key)
+                         m_source->activate(placed.index, action, text);
+             }});
 }
 
 CardGridView::~CardGridView()
@@ -123,19 +133,14 @@ void CardGridView::scrollToItem(qsizetype index)
 
 void CardGridView::setNames(const QList<QString> &names)
 {
-    if (names.constData() == m_names.constData() && names.size() == m_names.size())
-        return;
-    m_names = names;
-    for (const QPointer<NameAutocomplete> &field : std::as_const(m_fields))
-        if (field)
-            field->setNames(m_names);
+    m_fields->setNames(names);
 }
 
 NameAutocomplete *CardGridView::field(qsizetype index, CardAction action) const
 {
     if (!m_source || index < 0 || index >= m_layout.count())
         return nullptr;
-    return m_fields.value(fieldKey(m_source->key(index), action)).data();
+    return m_fields->field(CardNameFields::key(m_source->key(index), action));
 }
 
 std::optional<std::pair<qsizetype, CardPart>> CardGridView::partAt(QPoint viewportPoint) const
@@ -339,50 +344,21 @@ void CardGridView::syncFields()
 {
     if (!m_source)
         return;
-    QSet<QString> wanted;
+    m_fields->beginPass();
     const double top = verticalScrollBar()->value();
     for (const Placed &item : visibleItems()) {
-        const CardContent content = contentOf(item.index);
-        for (const CardPart &part : content.parts) {
+        for (const CardPart &part : contentOf(item.index).parts) {
             if (part.kind != CardPart::Kind::field)
                 continue;
-            const QString key = fieldKey(m_source->key(item.index), part.action);
-            wanted.insert(key);
-            QPointer<NameAutocomplete> &edit = m_fields[key];
-            if (!edit) {
-                // In a card the list floats over the cards below instead of pushing them down.
-                edit = new NameAutocomplete(viewport(), false, part.text);
-                edit->setNames(m_names);
-                const CardAction action = part.action;
+            const QString key = CardNameFields::key(m_source->key(item.index), part.action);
+            const QRect geometry = toQt(part.rect, QPointF(item.frame.x, item.frame.y - top)).toRect();
+            if (!m_fields->place(key, part, geometry)) {
                 const QString owner = m_source->fieldOwner(item.index);
-                edit->setText(m_source->typedText(owner, action));
-                connect(edit, &NameAutocomplete::textEdited, this,
-                        [this, owner, action](const QString &text) {
-                            if (m_source)
-                                m_source->setTypedText(owner, action, text);
-                            viewport()->update();
-                        });
-                connect(edit, &NameAutocomplete::submitted, this, [this, key, action] {
-                    NameAutocomplete *sender = m_fields.value(key);
-                    for (const Placed &placed : visibleItems())
-                        if (m_source && fieldKey(m_source->key(placed.index), action) == key && sender)
-                            m_source->activate(placed.index, action, sender->text());
-                });
+                m_fields->add(key, owner, part, m_source->typedText(owner, part.action), geometry);
             }
-            edit->setEnabled(part.enabled);
-            edit->setGeometry(toQt(part.rect, QPointF(item.frame.x, item.frame.y - top)).toRect());
-            edit->show();
         }
     }
-    for (auto it = m_fields.begin(); it != m_fields.end();) {
-        if (wanted.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        if (*it)
-            (*it)->deleteLater();
-        it = m_fields.erase(it);
-    }
+    m_fields->endPass();
 }
 
 void CardGridView::paintEvent(QPaintEvent *)

@@ -7,9 +7,9 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
-#include <QPointer>
 #include <optional>
 
+class CardNameFields;
 class CardSource;
 class Images;
 
@@ -83,7 +83,6 @@ private:
     std::optional<qsizetype> m_pinned;
     mutable QHash<qsizetype, CardContent> m_contents;
     CardPartPainter m_partPainter;
-    QHash<QString, QPointer<NameAutocomplete>> m_fields;
-    QList<QString> m_names;
+    CardNameFields *m_fields;
     std::optional<std::pair<QString, CardAction>> m_focus;
 };

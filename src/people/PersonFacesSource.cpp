@@ -23,8 +23,8 @@ void PersonFacesSource::reload(const Person &person)
     const PhotoOrder order = photoOrderOf(view.personByDate(), view.personAscending());
     m_items.clear();
     m_header.reset();
-    const QList<Face> confirmed = view.personFaceListCache().faces(index, person.id, order, 1);
-    const QList<Face> pending = view.personFaceListCache().faces(index, person.id, order, 0);
+    const QList<Face> confirmed = view.shares().personFaceListCache.faces(index, person.id, order, 1);
+    const QList<Face> pending = view.shares().personFaceListCache.faces(index, person.id, order, 0);
     m_items.reserve(confirmed.size() + pending.size() + 1);
     for (const Face &face : confirmed)
         m_items.append(face);

@@ -1,35 +1,19 @@
 #include "updates/UpdateArchive.h"
 
+#include "updates/ArchiveHandles.h"
+#include "updates/PackageFolder.h"
 #include "updates/TreePolicy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <archive.h>
-#include <archive_entry.h>
-#include <dirent.h>
-#include <memory>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 
-struct ReadFree
-{
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-struct WriteFree
-{
-    void operator()(archive *a) const { archive_write_free(a); }
-};
-struct EntryFree
-{
-    void operator()(archive_entry *e) const { archive_entry_free(e); }
-};
-using Reader = std::unique_ptr<archive, ReadFree>;
-using Writer = std::unique_ptr<archive, WriteFree>;
-using Entry = std::unique_ptr<archive_entry, EntryFree>;
+using ArchiveHandles::Reader;
+using ArchiveHandles::Writer;
 
 QString entryName(const char *utf8)
 {
@@ -206,175 +190,9 @@ UpdateArchive::unpack(const QString &archivePath, const QString &destination, st
     return std::nullopt;
 }
 
-namespace {
-
-// One entry of an application folder as the package holds it, and where its content is read from.
-struct FolderEntry
-{
-    QString path;
-    Entry entry;
-};
-
-// An application folder read from disk in one walk, or the first entry the package rules refuse.
-struct FolderEntries
-{
-    std::vector<FolderEntry> entries;
-    QString refused;
-    bool read = false;
-};
-
-// Reads the entry at `path` (never following a link) under the package name `name`; nothing when it
-// cannot be read.
-Entry readEntry(archive *disk, const QString &path, const QString &name)
-{
-    Entry entry(archive_entry_new());
-    const QByteArray native = QFile::encodeName(path);
-    archive_entry_copy_sourcepath(entry.get(), native.constData());
-    if (archive_read_disk_entry_from_file(disk, entry.get(), -1, nullptr) != ARCHIVE_OK)
-        return {};
-    // In UTF-8, as the package records names and as unpacking reads them, without a detour through
-    // the locale: the install helper checks the staged folder before the program has set one.
-    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
-    if (const char *target = archive_entry_symlink(entry.get()))
-        archive_entry_set_symlink_utf8(entry.get(), QFile::decodeName(target).toUtf8().constData());
-    // Owners mean nothing on the receiving machine.
-    archive_entry_set_uid(entry.get(), 0);
-    archive_entry_set_gid(entry.get(), 0);
-    archive_entry_set_uname(entry.get(), "");
-    archive_entry_set_gname(entry.get(), "");
-    return entry;
-}
-
-struct DirectoryClose
-{
-    void operator()(DIR *directory) const { ::closedir(directory); }
-};
-
-// Every entry under `folder` (a native path), never following a link, added to `paths`. False when a
-// folder cannot be read, or at the first name that is not UTF-8 (its native path in `notUtf8`): a
-// package records names in UTF-8, and Qt's own listing leaves such a name out without a word.
-bool listFolder(const QByteArray &folder, QStringList &paths, QByteArray &notUtf8)
-{
-    const std::unique_ptr<DIR, DirectoryClose> directory(::opendir(folder.constData()));
-    if (!directory)
-        return false;
-    while (const dirent *entry = ::readdir(directory.get())) {
-        const QByteArrayView name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = folder + '/' + name.toByteArray();
-        if (!name.isValidUtf8()) {
-            notUtf8 = path;
-            return false;
-        }
-        paths.append(QFile::decodeName(path));
-        struct stat facts = {};
-        if (::lstat(path.constData(), &facts) != 0)
-            return false;
-        if (S_ISDIR(facts.st_mode) && !listFolder(path, paths, notUtf8))
-            return false;
-    }
-    return true;
-}
-
-// The whole folder is checked before a byte of the package is written: a refusal costs a walk of the
-// folder, not the packing of everything that sorts before the entry refused.
-FolderEntries readFolder(const QString &applicationFolder)
-{
-    FolderEntries folder;
-    Reader disk(archive_read_disk_new());
-    if (!disk)
-        return folder;
-    archive_read_disk_set_symlink_physical(disk.get());
-    // Unpacking restores no extended attributes, access lists or file flags, and a file with holes
-    // packs whole; looking for any of them would open every file before the folder's check is done.
-    archive_read_disk_set_behavior(disk.get(), ARCHIVE_READDISK_NO_XATTR | ARCHIVE_READDISK_NO_ACL |
-                                                   ARCHIVE_READDISK_NO_FFLAGS | ARCHIVE_READDISK_NO_SPARSE);
-    const QDir root(applicationFolder);
-    const auto add = [&](const QString &path, const QString &name) {
-        Entry entry = readEntry(disk.get(), path, name);
-        if (!entry)
-            return false;
-        if (const std::optional<UpdateArchive::EntryRefusal> refused = UpdateArchive::refusal(entry.get())) {
-            folder.refused = name + QStringLiteral(": ") + UpdateArchive::describe(*refused);
-            return false;
-        }
-        folder.entries.push_back({path, std::move(entry)});
-        return true;
-    };
-    if (!add(root.absolutePath(), UpdateArchive::rootName))
-        return folder;
-    if (archive_entry_filetype(folder.entries.front().entry.get()) != AE_IFDIR) {
-        folder.refused = UpdateArchive::rootName + QStringLiteral(": not a folder");
-        return folder;
-    }
-    QStringList paths;
-    QByteArray notUtf8;
-    if (!listFolder(QFile::encodeName(root.absolutePath()), paths, notUtf8)) {
-        if (!notUtf8.isNull())
-            folder.refused = UpdateArchive::rootName + u'/' +
-                             root.relativeFilePath(QString::fromUtf8(notUtf8)) +
-                             QStringLiteral(": a name that is not UTF-8, which no package can hold");
-        return folder;
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const QString &path : std::as_const(paths)) {
-        if (!add(path, UpdateArchive::rootName + u'/' + root.relativeFilePath(path)))
-            return folder;
-    }
-    folder.read = true;
-    return folder;
-}
-
-// What xz would make of a folder, told quickly: a file up to `wholeFileBytes` as if it did not pack at
-// all (most of an application folder, and never read for it), a larger one as zlib's fastest level,
-// which packs worse than xz, packs `samplesPerFile` pieces spread over it; and room for every entry's
-// header. So the guess is never smaller than the package, and a folder that packs too well even so is
-// refused before the minutes packing it would take (two gigabytes of zeros: 43 s).
-constexpr qint64 wholeFileBytes = 64 * 1024;
-constexpr qint64 sampleBytes = 8 * 1024;
-constexpr qint64 samplesPerFile = 8;
-constexpr qint64 headerBytes = 64;
-
-// About what the regular file at `path` of `size` bytes packs to; its size when it is small or cannot
-// be read.
-qint64 likelyPackedFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (size <= wholeFileBytes || !file.open(QIODevice::ReadOnly))
-        return std::max(size, qint64(0));
-    qint64 read = 0;
-    qint64 packed = 0;
-    for (qint64 piece = 0; piece < samplesPerFile; ++piece) {
-        if (!file.seek((size - sampleBytes) / (samplesPerFile - 1) * piece))
-            return size;
-        const QByteArray sample = file.read(sampleBytes);
-        read += sample.size();
-        // qCompress puts the length in four bytes before zlib's stream.
-        packed += sample.isEmpty() ? 0 : qCompress(sample, 1).size() - 4;
-    }
-    return read > 0 ? qint64(double(size) * double(packed) / double(read)) : size;
-}
-
-UpdateArchive::Estimate estimated(const std::vector<FolderEntry> &entries)
-{
-    UpdateArchive::Estimate estimate;
-    for (const FolderEntry &item : entries) {
-        estimate.packageBytes += headerBytes;
-        if (archive_entry_filetype(item.entry.get()) != AE_IFREG)
-            continue;
-        const qint64 size = archive_entry_size(item.entry.get());
-        estimate.bytes += size;
-        estimate.packageBytes += likelyPackedFile(item.path, size);
-    }
-    return estimate;
-}
-
-} // namespace
-
 std::optional<QString> UpdateArchive::firstRefusal(const QString &applicationFolder)
 {
-    const FolderEntries folder = readFolder(applicationFolder);
+    const PackageFolder::Entries folder = PackageFolder::read(applicationFolder);
     if (!folder.refused.isEmpty())
         return folder.refused;
     if (!folder.read)
@@ -386,11 +204,11 @@ UpdateArchive::Packed UpdateArchive::pack(const QString &applicationFolder, cons
                                           int compressionLevel)
 {
     Packed packed;
-    const FolderEntries folder = readFolder(applicationFolder);
+    const PackageFolder::Entries folder = PackageFolder::read(applicationFolder);
     packed.refused = folder.refused;
     if (!folder.read)
         return packed;
-    if (const Estimate estimate = estimated(folder.entries);
+    if (const Estimate estimate = PackageFolder::estimate(folder.entries);
         estimate.bytes > unpackedByteLimit(estimate.packageBytes)) {
         packed.packsTooWell = estimate;
         return packed;
@@ -417,7 +235,7 @@ UpdateArchive::Packed UpdateArchive::pack(const QString &applicationFolder, cons
     } unwritten{archivePath, packed};
 
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (const FolderEntry &item : folder.entries) {
+    for (const PackageFolder::Entry &item : folder.entries) {
         if (archive_write_header(writer.get(), item.entry.get()) != ARCHIVE_OK)
             return packed;
         ++packed.contents.entries;

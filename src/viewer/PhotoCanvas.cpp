@@ -45,7 +45,7 @@ PhotoCanvas::PhotoCanvas(PhotoPreviewModel &model, double cornerRadius, QWidget 
     connect(m_scaled, &ScaledPicture::ready, this, qOverload<>(&QWidget::update));
     m_drawing->hide();
     connect(m_drawing, &FaceDrawingOverlay::boxSelected, this,
-            [this](const QList<double> &box) { m_model.drawnBox(box); });
+            [this](const QList<double> &box) { m_model.drawingInput().drawnBox(box); });
     setObjectName(QStringLiteral("photoArea"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, cornerRadius == 0);
@@ -175,7 +175,7 @@ void PhotoCanvas::paintEvent(QPaintEvent *)
 void PhotoCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_model.setViewportSize({double(width()), double(height())});
+    m_model.zoomInput().setViewportSize({double(width()), double(height())});
 }
 
 std::optional<QString> PhotoCanvas::faceAt(QPointF point) const
@@ -208,7 +208,7 @@ void PhotoCanvas::mouseMoveEvent(QMouseEvent *event)
     if (!m_movedFar && std::hypot(moved.x(), moved.y()) < dragDistance)
         return;
     m_movedFar = true;
-    m_model.dragChanged({moved.x(), moved.y()});
+    m_model.zoomInput().dragChanged({moved.x(), moved.y()});
 }
 
 void PhotoCanvas::mouseReleaseEvent(QMouseEvent *event)
@@ -220,7 +220,7 @@ void PhotoCanvas::mouseReleaseEvent(QMouseEvent *event)
     const QPointF from = *m_pressAt;
     m_pressAt.reset();
     if (m_movedFar) {
-        m_model.dragEnded();
+        m_model.zoomInput().dragEnded();
         return;
     }
     if (const auto face = faceAt(from))
@@ -244,20 +244,21 @@ void PhotoCanvas::wheelEvent(QWheelEvent *event)
             return;
         }
         const QPointF at = event->position();
-        m_model.pinchChanged(std::pow(wheelZoomStep, notches), {at.x() / width(), at.y() / height()});
-        m_model.pinchEnded();
+        m_model.zoomInput().pinchChanged(std::pow(wheelZoomStep, notches),
+                                         {at.x() / width(), at.y() / height()});
+        m_model.zoomInput().pinchEnded();
         event->accept();
         return;
     }
-    if (!m_model.scrollPans()) {
+    if (!m_model.zoomInput().scrollPans()) {
         event->ignore();
         return;
     }
     const QPoint pixels = event->pixelDelta();
     if (!pixels.isNull())
-        m_model.scroll({double(pixels.x()), double(pixels.y())}, true);
+        m_model.zoomInput().scroll({double(pixels.x()), double(pixels.y())}, true);
     else
-        m_model.scroll({event->angleDelta().x() / 120.0, event->angleDelta().y() / 120.0}, false);
+        m_model.zoomInput().scroll({event->angleDelta().x() / 120.0, event->angleDelta().y() / 120.0}, false);
     event->accept();
 }
 
@@ -276,12 +277,12 @@ bool PhotoCanvas::event(QEvent *event)
         switch (m_touchpadPinch.take(*event)) {
         case TouchpadPinch::Step::changed: {
             const QPointF start = m_touchpadPinch.start();
-            m_model.pinchChanged(m_touchpadPinch.magnification(),
-                                 {start.x() / width(), start.y() / height()});
+            m_model.zoomInput().pinchChanged(m_touchpadPinch.magnification(),
+                                             {start.x() / width(), start.y() / height()});
             break;
         }
         case TouchpadPinch::Step::ended:
-            m_model.pinchEnded();
+            m_model.zoomInput().pinchEnded();
             break;
         case TouchpadPinch::Step::none:
             break;
@@ -294,9 +295,10 @@ bool PhotoCanvas::event(QEvent *event)
     if (auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture))) {
         const QPointF start = mapFromGlobal(pinch->startCenterPoint());
         if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
-            m_model.pinchEnded();
+            m_model.zoomInput().pinchEnded();
         else
-            m_model.pinchChanged(pinch->totalScaleFactor(), {start.x() / width(), start.y() / height()});
+            m_model.zoomInput().pinchChanged(pinch->totalScaleFactor(),
+                                             {start.x() / width(), start.y() / height()});
         gestures->accept(pinch);
     }
     return true;

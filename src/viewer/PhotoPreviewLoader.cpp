@@ -66,10 +66,11 @@ void PhotoPreviewLoader::startImageLoad()
     const bool wasOnline = m_model.rootOnline();
 
     m_thumbnail = QImage();
-    m_model.setLoadingOriginal(false);
-    m_model.setHighDetailImage(QImage());
-    m_model.setLoadedImage(images.cached(photo.thumb, PhotoPreviewModel::thumbnailSize).value_or(QImage()));
-    m_model.setOriginalAvailable(false);
+    m_model.pictures().setLoadingOriginal(false);
+    m_model.pictures().setDetail(QImage());
+    m_model.pictures().setLoaded(
+        images.cached(photo.thumb, PhotoPreviewModel::thumbnailSize).value_or(QImage()));
+    m_model.pictures().setOriginalAvailable(false);
 
     auto afterThumbnail = [this, generation, photo, wasOnline] {
         PerformanceTrace::record(QStringLiteral("local-image-ready"));
@@ -77,12 +78,12 @@ void PhotoPreviewLoader::startImageLoad()
             finish(generation);
             return;
         }
-        m_model.setLoadingOriginal(true);
+        m_model.pictures().setLoadingOriginal(true);
         // A picture of the original read a moment ago (a neighbour read ahead) shows at once; the file
         // check still decides whether the original counts as available.
         if (const auto ahead = m_model.images().cached(photo.path, PhotoPreviewModel::originalSize)) {
             m_thumbnail = m_model.loadedImage();
-            m_model.setLoadedImage(*ahead);
+            m_model.pictures().setLoaded(*ahead);
         }
         const FileCheck exists = m_fileExists;
         m_work.run(
@@ -94,7 +95,7 @@ void PhotoPreviewLoader::startImageLoad()
                      [this, generation, afterThumbnail](const QImage &image) {
                          if (!current(generation))
                              return;
-                         m_model.setLoadedImage(image);
+                         m_model.pictures().setLoaded(image);
                          afterThumbnail();
                      });
     } else {
@@ -108,7 +109,7 @@ void PhotoPreviewLoader::originalChecked(quint64 generation, bool exists)
         return;
     if (!exists) {
         if (!m_thumbnail.isNull())
-            m_model.setLoadedImage(m_thumbnail);
+            m_model.pictures().setLoaded(m_thumbnail);
         finish(generation);
         return;
     }
@@ -117,9 +118,9 @@ void PhotoPreviewLoader::originalChecked(quint64 generation, bool exists)
                            [this, generation](const QImage &image) {
                                if (!current(generation))
                                    return;
-                               m_model.setOriginalAvailable(true);
+                               m_model.pictures().setOriginalAvailable(true);
                                if (!image.isNull())
-                                   m_model.setLoadedImage(image);
+                                   m_model.pictures().setLoaded(image);
                                PerformanceTrace::record(QStringLiteral("original-image-ready"));
                                finish(generation);
                                prefetchNeighbours();
@@ -131,7 +132,7 @@ void PhotoPreviewLoader::originalChecked(quint64 generation, bool exists)
 void PhotoPreviewLoader::finish(quint64 generation)
 {
     if (current(generation))
-        m_model.setLoadingOriginal(false);
+        m_model.pictures().setLoadingOriginal(false);
 }
 
 void PhotoPreviewLoader::startDetailLoad()
@@ -151,7 +152,7 @@ void PhotoPreviewLoader::startDetailLoad()
     m_model.images().fetch(photo.path, size, m_detailAnswers, [this, id = photo.id](const QImage &image) {
         if (!CanonicalText::equal(m_model.photo().id, id))
             return;
-        m_model.setHighDetailImage(image);
+        m_model.pictures().setDetail(image);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "store/PerformanceTrace.h"
 #include "store/Store.h"
 #include "viewer/FaceLabelRules.h"
+#include "viewer/PreviewFaceTargets.h"
 #include "viewer/PreviewKeyRules.h"
 
 #include <QTimer>
@@ -26,8 +27,14 @@ std::optional<PreviewFaceDrawing::WindowFlag> windowDrawingFlag(const PhotoPrevi
 
 PhotoPreviewModel::PhotoPreviewModel(Store &store, Images &images, PhotoPreviewInputs inputs, QObject *parent)
     : QObject(parent), m_store(store), m_images(images), m_inputs(std::move(inputs)),
-      m_navigation(m_inputs.originalPhoto, m_inputs.navigationPhotos), m_drawing(windowDrawingFlag(m_inputs)),
-      m_menuPhotos(store)
+      m_navigation(m_inputs.originalPhoto, m_inputs.navigationPhotos),
+      m_drawingInput(
+          windowDrawingFlag(m_inputs), m_faces,
+          [this] { return !photo().needsReview.value_or(false) && !m_pictures.loaded().isNull() && !busy(); },
+          [this] { notify(); }),
+      m_zoomInput(
+          m_faces, m_drawingInput.drawing(), [this] { return pictureSize(); }, [this] { notify(); }),
+      m_pictures([this] { Q_EMIT changed(); }), m_menuPhotos(store)
 {
     connect(&m_store, &Store::dataChanged, this, &PhotoPreviewModel::settle);
     connect(&m_store, &Store::busyChanged, this, &PhotoPreviewModel::changed);
@@ -55,7 +62,7 @@ bool PhotoPreviewModel::rootOnline() const
 
 bool PhotoPreviewModel::usableOriginal() const
 {
-    return rootOnline() && m_pictures.originalAvailable && !photo().needsReview.value_or(false);
+    return rootOnline() && m_pictures.originalAvailable() && !photo().needsReview.value_or(false);
 }
 
 ViewRect PhotoPreviewModel::overlayArea() const
@@ -150,8 +157,8 @@ void PhotoPreviewModel::notify()
 
 void PhotoPreviewModel::photoChanged()
 {
-    m_zoomPan.reset();
-    m_pictures = {.loaded = m_images.cached(photo().thumb, thumbnailSize).value_or(QImage())};
+    m_zoomInput.zoomPan().reset();
+    m_pictures.startOver(m_images.cached(photo().thumb, thumbnailSize).value_or(QImage()));
     m_faces.clear();
     m_store.checkUnavailablePhoto(photo());
     m_menuPhotos.write(photo().id);
@@ -189,7 +196,7 @@ bool PhotoPreviewModel::handleKey(int key, Qt::KeyboardModifiers modifiers)
     case PreviewKeyAction::Kind::nameReachedFace:
         return nameReachedFace();
     case PreviewKeyAction::Kind::stopDrawing:
-        setDrawing(false);
+        m_drawingInput.stop();
         return true;
     case PreviewKeyAction::Kind::close:
         if (m_inputs.inlineControls->close)
@@ -206,23 +213,14 @@ bool PhotoPreviewModel::handleKey(int key, Qt::KeyboardModifiers modifiers)
 
 bool PhotoPreviewModel::walkFaces(int step)
 {
-    // Only the faces the fitted photo shows are reached; one off screen brings the whole photo back.
-    const ViewRect fit = fitRect();
-    QList<Face> candidates;
-    for (const Face &face : photoFaces())
-        if (!FaceLayout::faceRect(face.box, fit).isEmpty())
-            candidates.append(face);
-    if (candidates.isEmpty())
+    const std::optional<Face> face =
+        PreviewFaceTargets::walked(photoFaces(), fitRect(), m_faces.walkStart(), step);
+    if (!face)
         return false;
-    const std::optional<QString> current = m_faces.walkStart();
-    qsizetype position = -1;
-    for (qsizetype i = 0; current && i < candidates.size(); ++i)
-        if (CanonicalText::equal(candidates[i].id, *current))
-            position = i;
-    const Face &face = candidates[PreviewKeyRules::walked(candidates.size(), position, step)];
-    if (!m_zoomPan.shows(faceRect(face)))
-        m_zoomPan.unzoom();
-    m_faces.reach(face.id);
+    // A face magnified out of sight brings the whole photo back.
+    if (!m_zoomInput.zoomPan().shows(faceRect(*face)))
+        m_zoomInput.zoomPan().unzoom();
+    m_faces.reach(face->id);
     notify();
     return true;
 }
@@ -251,72 +249,6 @@ void PhotoPreviewModel::requestKeyboardFocus()
     });
 }
 
-void PhotoPreviewModel::changeZoom(double scale)
-{
-    m_faces.handOff();
-    m_zoomPan.zoomTo(scale, pictureSize());
-    notify();
-}
-
-void PhotoPreviewModel::fitZoom()
-{
-    m_faces.handOff();
-    m_zoomPan.reset();
-    notify();
-}
-
-void PhotoPreviewModel::pinchChanged(double magnification, ViewPoint unitAnchor)
-{
-    if (drawingFace() || m_faces.editing())
-        return;
-    if (!m_zoomPan.pinching())
-        m_faces.handOff();
-    m_zoomPan.pinch(magnification, unitAnchor, pictureSize());
-    notify();
-}
-
-void PhotoPreviewModel::pinchEnded()
-{
-    m_zoomPan.endPinch();
-    notify();
-}
-
-void PhotoPreviewModel::dragChanged(ViewSize translation)
-{
-    if (!m_zoomPan.magnified() || drawingFace() || m_faces.editing() || m_zoomPan.pinching())
-        return;
-    if (!m_zoomPan.dragging())
-        m_faces.handOff();
-    m_zoomPan.drag(translation, pictureSize());
-    notify();
-}
-
-void PhotoPreviewModel::dragEnded()
-{
-    m_zoomPan.endDrag();
-    notify();
-}
-
-bool PhotoPreviewModel::scrollPans() const
-{
-    return m_zoomPan.magnified() && !drawingFace() && !m_faces.editing();
-}
-
-void PhotoPreviewModel::scroll(ViewSize delta, bool precise)
-{
-    if (!scrollPans())
-        return;
-    m_faces.handOff();
-    m_zoomPan.scroll(delta, precise, pictureSize());
-    notify();
-}
-
-void PhotoPreviewModel::setViewportSize(ViewSize size)
-{
-    if (m_zoomPan.setViewportSize(size, pictureSize()))
-        notify();
-}
-
 void PhotoPreviewModel::hover(const std::optional<ViewPoint> &point)
 {
     if (!point) {
@@ -326,21 +258,11 @@ void PhotoPreviewModel::hover(const std::optional<ViewPoint> &point)
         }
         return;
     }
-    if (m_faces.editing() || drawingFace() || m_zoomPan.pinching() || m_zoomPan.dragging())
+    if (m_faces.editing() || drawingFace() || pinching() || dragging())
         return;
-    const ViewRect area = overlayArea();
-    const std::optional<QString> &hovered = m_faces.hovered();
-    QList<FaceRegion> regions;
-    bool suggested = false;
-    for (const Face &face : photoFaces()) {
-        const ViewRect rect = faceRect(face);
-        regions.append({face.id, {rect.x - area.x, rect.y - area.y, rect.width, rect.height}});
-        if (hovered && CanonicalText::equal(*hovered, face.id) && !suggested)
-            suggested = face.suggestedPerson.has_value();
-    }
-    const auto target = FaceLayout::hoverTarget({point->x - area.x, point->y - area.y}, regions, hovered,
-                                                {area.width, area.height}, suggested);
-    if (target == hovered)
+    const std::optional<QString> target =
+        PreviewFaceTargets::hovered(photoFaces(), zoomedRect(), overlayArea(), *point, m_faces.hovered());
+    if (target == m_faces.hovered())
         return;
     m_faces.hover(target);
     notify();
@@ -390,44 +312,9 @@ void PhotoPreviewModel::ignoreUnknownFaces()
     notify();
 }
 
-void PhotoPreviewModel::setDrawing(bool drawing)
-{
-    m_drawing.set(drawing);
-    notify();
-}
-
-void PhotoPreviewModel::toggleDrawing()
-{
-    if (photo().needsReview.value_or(false) || m_pictures.loaded.isNull() || busy())
-        return;
-    m_faces.drawingToggled();
-    setDrawing(!drawingFace());
-}
-
-void PhotoPreviewModel::drawnBox(const QList<double> &box)
-{
-    if (!drawingFace())
-        return;
-    setDrawing(false);
-    m_drawing.keepDrawnBox(box);
-    notify();
-}
-
-void PhotoPreviewModel::manualFaceSaved(const QString &faceID)
-{
-    m_faces.selectSaved(faceID);
-    notify();
-}
-
-void PhotoPreviewModel::manualSelectionClosed()
-{
-    m_drawing.dropDrawnBox();
-    notify();
-}
-
 void PhotoPreviewModel::openMetadata()
 {
-    if (!rootOnline() || !m_pictures.originalAvailable || busy())
+    if (!rootOnline() || !m_pictures.originalAvailable() || busy())
         return;
     m_store.setMetadata(std::nullopt);
     m_showMetadata = true;
@@ -445,29 +332,4 @@ void PhotoPreviewModel::setShowRename(bool shown)
 {
     m_showRename = shown;
     notify();
-}
-
-void PhotoPreviewModel::setLoadedImage(const QImage &image)
-{
-    m_pictures.loaded = image;
-    Q_EMIT changed();
-}
-
-void PhotoPreviewModel::setHighDetailImage(const QImage &image)
-{
-    m_pictures.detail = image;
-    Q_EMIT changed();
-}
-
-void PhotoPreviewModel::setOriginalAvailable(bool available)
-{
-    m_pictures.originalAvailable = available;
-    // The detail load and the controls read it.
-    Q_EMIT changed();
-}
-
-void PhotoPreviewModel::setLoadingOriginal(bool loading)
-{
-    m_pictures.loadingOriginal = loading;
-    Q_EMIT changed();
 }

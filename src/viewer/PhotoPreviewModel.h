@@ -6,11 +6,11 @@
 #include "model/PhotoZoom.h"
 #include "viewer/MenuPhotoListLease.h"
 #include "viewer/PhotoPreviewInputs.h"
-#include "viewer/PreviewFaceDrawing.h"
+#include "viewer/PreviewDrawingInput.h"
 #include "viewer/PreviewFaceSelection.h"
 #include "viewer/PreviewNavigation.h"
 #include "viewer/PreviewPictures.h"
-#include "viewer/PreviewZoomPan.h"
+#include "viewer/PreviewZoomInput.h"
 
 #include <QImage>
 #include <QList>
@@ -26,7 +26,7 @@ class Store;
 
 // One viewer's state as its views and loader read it, and every request they make of it. The parts
 // each keep one job: `PreviewNavigation` the shown photo among the list, `PreviewFaceSelection` the
-// face marks, `PreviewZoomPan` zoom and pan, `PreviewFaceDrawing` face drawing, `PreviewPictures` what
+// face marks, `PreviewZoomInput` zoom and pan, `PreviewDrawingInput` face drawing, `PreviewPictures` what
 // the loader put in, `MenuPhotoListLease` the menu's photo list; `PreviewKeyRules` says what a key
 // does. This façade joins them to the store and runs the reactions to a changed photo, drawing flag,
 // focused or edited face in `settle()`, which every mutator ends with, once the viewer has appeared.
@@ -34,12 +34,10 @@ class PhotoPreviewModel : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr double zoomStep = 1.4;
     static constexpr double detailZoom = 1.25;
     static constexpr int thumbnailSize = 500;
     static constexpr int originalSize = 2200;
     static constexpr int detailMaximum = 6000;
-    static constexpr double lineScrollFactor = PreviewZoomPan::lineScrollFactor;
 
     PhotoPreviewModel(Store &store, Images &images, PhotoPreviewInputs inputs, QObject *parent = nullptr);
     // Gives the menu's photo list back to what it was before the viewer, unless someone else set it
@@ -54,17 +52,17 @@ public:
     // Read from the store and the parts together.
     Photo photo() const;
     bool rootOnline() const;
-    bool online() const { return rootOnline() && m_pictures.originalAvailable; }
+    bool online() const { return rootOnline() && m_pictures.originalAvailable(); }
     bool usableOriginal() const;
-    ViewRect fitRect() const { return m_zoomPan.fitRect(pictureSize()); }
-    ViewRect zoomedRect() const { return m_zoomPan.zoomedRect(pictureSize()); }
+    ViewRect fitRect() const { return m_zoomInput.zoomPan().fitRect(pictureSize()); }
+    ViewRect zoomedRect() const { return m_zoomInput.zoomPan().zoomedRect(pictureSize()); }
     // The part of the photo area the face labels keep within.
     ViewRect overlayArea() const;
     QList<Face> photoFaces() const;
     int unknownCount() const;
     std::optional<QString> activeFaceID() const { return m_faces.active(); }
     QString name(const Face &face) const;
-    bool drawingFace() const { return m_drawing.on(); }
+    bool drawingFace() const { return m_drawingInput.drawing().on(); }
     bool busy() const;
     // A face rectangle on the zoomed picture, in photo-area coordinates.
     ViewRect faceRect(const Face &face) const { return FaceLayout::faceRect(face.box, zoomedRect()); }
@@ -77,18 +75,21 @@ public:
     const std::optional<QString> &focusedFaceID() const { return m_faces.focused(); }
     qint64 keyboardFocusToken() const { return m_keyboardFocusToken; }
     bool showMetadata() const { return m_showMetadata; }
-    bool drawingModalFace() const { return m_drawing.ownFlag(); }
-    const std::optional<QList<double>> &manualSelection() const { return m_drawing.drawnBox(); }
-    const QImage &loadedImage() const { return m_pictures.loaded; }
-    const QImage &highDetailImage() const { return m_pictures.detail; }
+    bool drawingModalFace() const { return m_drawingInput.drawing().ownFlag(); }
+    const std::optional<QList<double>> &manualSelection() const
+    {
+        return m_drawingInput.drawing().drawnBox();
+    }
+    const QImage &loadedImage() const { return m_pictures.loaded(); }
+    const QImage &highDetailImage() const { return m_pictures.detail(); }
     // The picture the photo area draws.
     const QImage &shownImage() const { return m_pictures.shown(); }
-    bool originalAvailable() const { return m_pictures.originalAvailable; }
-    bool loadingOriginal() const { return m_pictures.loadingOriginal; }
-    const PhotoZoom &zoom() const { return m_zoomPan.zoom(); }
-    bool pinching() const { return m_zoomPan.pinching(); }
-    bool dragging() const { return m_zoomPan.dragging(); }
-    ViewSize viewportSize() const { return m_zoomPan.viewportSize(); }
+    bool originalAvailable() const { return m_pictures.originalAvailable(); }
+    bool loadingOriginal() const { return m_pictures.loadingOriginal(); }
+    const PhotoZoom &zoom() const { return m_zoomInput.zoomPan().zoom(); }
+    bool pinching() const { return m_zoomInput.zoomPan().pinching(); }
+    bool dragging() const { return m_zoomInput.zoomPan().dragging(); }
+    ViewSize viewportSize() const { return m_zoomInput.zoomPan().viewportSize(); }
 
     void appear();
     // Store or window state changed: the photo, its folder or the drawing flag may be other now.
@@ -103,19 +104,9 @@ public:
     bool keyboardEnabled() const { return !m_faces.editing() && !m_showMetadata && !m_showRename; }
     void requestKeyboardFocus();
 
-    void changeZoom(double scale);
-    void zoomIn() { changeZoom(zoom().scale * zoomStep); }
-    void zoomOut() { changeZoom(zoom().scale / zoomStep); }
-    void fitZoom();
-    // A pinch's magnification since it began, about a point of the photo area given in unit coordinates.
-    void pinchChanged(double magnification, ViewPoint unitAnchor);
-    void pinchEnded();
-    void dragChanged(ViewSize translation);
-    void dragEnded();
-    bool scrollPans() const;
-    // A wheel or touchpad step; `precise` deltas are points, others lines.
-    void scroll(ViewSize delta, bool precise);
-    void setViewportSize(ViewSize size);
+    // Zoom and pan, and drawing a face, as the user drives them.
+    PreviewZoomInput &zoomInput() { return m_zoomInput; }
+    PreviewDrawingInput &drawingInput() { return m_drawingInput; }
 
     // The pointer at a point of the photo area, or gone from it.
     void hover(const std::optional<ViewPoint> &point);
@@ -125,20 +116,13 @@ public:
     void answerSuggestion(const Face &face, bool accept);
     bool canAnswer(const Face &face) const;
     void ignoreUnknownFaces();
-    void toggleDrawing();
-    void drawnBox(const QList<double> &box);
-    void manualFaceSaved(const QString &faceID);
-    void manualSelectionClosed();
     void openMetadata();
     void metadataClosed();
     void setShowRename(bool shown);
     bool showRename() const { return m_showRename; }
 
-    // What the loader found; the views redraw, no reaction runs.
-    void setLoadedImage(const QImage &image);
-    void setHighDetailImage(const QImage &image);
-    void setOriginalAvailable(bool available);
-    void setLoadingOriginal(bool loading);
+    // Where the loader puts what it found.
+    PreviewPictures &pictures() { return m_pictures; }
 
 Q_SIGNALS:
     // Anything shown may have changed.
@@ -149,7 +133,6 @@ private:
     ViewSize pictureSize() const;
     bool walkFaces(int step);
     bool nameReachedFace();
-    void setDrawing(bool drawing);
     void photoChanged();
     void notify();
 
@@ -160,8 +143,8 @@ private:
 
     PreviewNavigation m_navigation;
     PreviewFaceSelection m_faces;
-    PreviewZoomPan m_zoomPan;
-    PreviewFaceDrawing m_drawing;
+    PreviewDrawingInput m_drawingInput;
+    PreviewZoomInput m_zoomInput;
     PreviewPictures m_pictures;
     MenuPhotoListLease m_menuPhotos;
     qint64 m_keyboardFocusToken = 0;

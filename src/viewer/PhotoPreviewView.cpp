@@ -3,26 +3,22 @@
 #include "kit/DesignFont.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/PhotoKeyboard.h"
-#include "kit/SheetHeightFit.h"
-#include "kit/SheetWindow.h"
 #include "kit/StoreErrorAlert.h"
 #include "store/Images.h"
 #include "store/Store.h"
 #include "viewer/FaceBoxFocus.h"
 #include "viewer/FaceChipStrip.h"
 #include "viewer/FaceNameEditor.h"
-#include "viewer/FaceOverlayContent.h"
 #include "viewer/HintLine.h"
-#include "viewer/ManualFaceEditor.h"
 #include "viewer/PhotoCanvas.h"
 #include "viewer/PhotoPreviewControls.h"
 #include "viewer/PhotoPreviewLoader.h"
+#include "viewer/PreviewManualFaceSheet.h"
 #include "viewer/PreviewMetadataSheet.h"
 #include "viewer/PreviewNamingPopover.h"
+#include "viewer/PreviewRenameSheet.h"
 #include "viewer/ViewerIcons.h"
-#include "window/WindowSheets.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -69,6 +65,8 @@ PhotoPreviewView::PhotoPreviewView(Store &store, Images &images, QThreadPool &ch
     m_keyboard = new PhotoKeyboard(this);
     m_canvas->faceBoxes()->setAnchor(m_keyboard->keyView());
     m_naming = new PreviewNamingPopover(*m_model, *m_canvas, *m_keyboard, *this);
+    m_manualSheet = new PreviewManualFaceSheet(*m_model, *m_canvas, *this);
+    m_renameSheet = new PreviewRenameSheet(*m_model, m_services.renameEditor, *this);
     if (m_model->isInline())
         buildInline();
     else
@@ -133,7 +131,7 @@ QWidget *PhotoPreviewView::zoomGroup()
     row->setSpacing(7);
     PhotoPreviewModel &model = *m_model;
     QToolButton *out = iconButton(int(ViewerIcons::Symbol::zoomOut), QStringLiteral("Уменьшить фотографию"),
-                                  [&model] { model.zoomOut(); });
+                                  [&model] { model.zoomInput().zoomOut(); });
     out->setToolTip(QString());
     row->addWidget(out);
     m_percent = new QLabel(group);
@@ -144,10 +142,10 @@ QWidget *PhotoPreviewView::zoomGroup()
     m_percent->setFont(DesignFont::points(digits, 11));
     row->addWidget(m_percent);
     QToolButton *in = iconButton(int(ViewerIcons::Symbol::zoomIn), QStringLiteral("Увеличить фотографию"),
-                                 [&model] { model.zoomIn(); });
+                                 [&model] { model.zoomInput().zoomIn(); });
     in->setToolTip(QString());
     row->addWidget(in);
-    row->addWidget(textButton(QStringLiteral("Вписать"), [&model] { model.fitZoom(); }));
+    row->addWidget(textButton(QStringLiteral("Вписать"), [&model] { model.zoomInput().fitZoom(); }));
     return group;
 }
 
@@ -169,10 +167,10 @@ void PhotoPreviewView::buildInline()
     row->addWidget(
         iconButton(int(Symbol::previous), QStringLiteral("Предыдущая"), [&model] { model.move(-1); }));
     row->addWidget(iconButton(int(Symbol::next), QStringLiteral("Следующая"), [&model] { model.move(1); }));
-    row->addWidget(
-        iconButton(int(Symbol::zoomIn), QStringLiteral("Увеличить"), [&model] { model.zoomIn(); }));
-    row->addWidget(
-        iconButton(int(Symbol::zoomOut), QStringLiteral("Уменьшить"), [&model] { model.zoomOut(); }));
+    row->addWidget(iconButton(int(Symbol::zoomIn), QStringLiteral("Увеличить"),
+                              [&model] { model.zoomInput().zoomIn(); }));
+    row->addWidget(iconButton(int(Symbol::zoomOut), QStringLiteral("Уменьшить"),
+                              [&model] { model.zoomInput().zoomOut(); }));
     row->addWidget(iconButton(int(Symbol::play), QStringLiteral("Слайд-шоу"), [&model] {
         if (model.inputs().inlineControls->play)
             model.inputs().inlineControls->play(model.photo());
@@ -231,7 +229,7 @@ QHBoxLayout *PhotoPreviewView::sheetTitleRow()
             m_model->setShowRename(true);
     }));
     QPushButton *faceButton =
-        textButton(QStringLiteral("Добавить лицо"), [&model] { model.toggleDrawing(); });
+        textButton(QStringLiteral("Добавить лицо"), [&model] { model.drawingInput().toggle(); });
     m_controls.insert(QStringLiteral("faceButton"), faceButton);
     top->addWidget(faceButton);
     QPushButton *close = textButton(QStringLiteral("Закрыть"), [this] {
@@ -297,7 +295,7 @@ void PhotoPreviewView::addBusyRow(QVBoxLayout &column)
 void PhotoPreviewView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model->setViewportSize({double(m_canvas->width()), double(m_canvas->height())});
+    m_model->zoomInput().setViewportSize({double(m_canvas->width()), double(m_canvas->height())});
     m_model->appear();
     refresh();
 }
@@ -355,66 +353,11 @@ void PhotoPreviewView::refresh()
     m_keyboard->update(keys, m_model->keyboardFocusToken());
     m_canvas->refresh();
     m_naming->sync();
-    syncManualFaceSheet();
-    syncRenameSheet();
+    m_manualSheet->sync();
+    m_renameSheet->sync();
     m_metadataSheet->sync();
     syncErrorAlert();
     m_refreshing = false;
-}
-
-void PhotoPreviewView::syncManualFaceSheet()
-{
-    const auto &box = m_model->manualSelection();
-    if (m_manualSheet && !box) {
-        m_manualSheet->disconnect(this);
-        m_manualSheet->close();
-        m_manualSheet->deleteLater();
-        m_manualSheet = nullptr;
-    }
-    if (!box || m_manualSheet)
-        return;
-    // Beside the drawn box, so the photo and the box stay in sight while the name is asked for.
-    const ViewRect drawn = FaceOverlayContent::of(*m_model).manualBox;
-    const QRect onScreen(m_canvas->mapToGlobal(QPoint(int(drawn.x), int(drawn.y))),
-                         QSize(int(drawn.width), int(drawn.height)));
-    QDialog *sheet = ManualFaceEditor::makeSheet(m_model->store(), m_model->photo(), *box, this);
-    m_manualSheet = sheet;
-    connect(ManualFaceEditor::of(*sheet), &ManualFaceEditor::saved, this,
-            [this](const QString &id) { m_model->manualFaceSaved(id); });
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        m_manualSheet = nullptr;
-        sheet->deleteLater();
-        m_model->manualSelectionClosed();
-    });
-    SheetWindow::open(*sheet, onScreen);
-}
-
-void PhotoPreviewView::syncRenameSheet()
-{
-    if (m_renameSheet && !m_model->showRename()) {
-        m_renameSheet->disconnect(this);
-        m_renameSheet->close();
-        m_renameSheet->deleteLater();
-        m_renameSheet = nullptr;
-    }
-    if (!m_model->showRename() || m_renameSheet || !m_services.renameEditor)
-        return;
-    // Over the viewer, not the main window: closing it gives the keyboard back to the viewer.
-    const WindowSheets::Description &description = WindowSheets::describe(WindowSheets::Sheet::renamePhoto);
-    QDialog *sheet = SheetWindow::make(this, description.title, SheetWindow::Margins::standard);
-    sheet->setObjectName(QStringLiteral("renameSheet"));
-    sheet->setMinimumWidth(description.width);
-    SheetHeightFit::install(*sheet);
-    SheetWindow::column(*sheet).addWidget(m_services.renameEditor(m_model->photo(), *sheet));
-    m_renameSheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        m_renameSheet = nullptr;
-        sheet->deleteLater();
-        window()->activateWindow();
-        m_model->setShowRename(false);
-        m_model->requestKeyboardFocus();
-    });
-    SheetWindow::open(*sheet);
 }
 
 void PhotoPreviewView::syncErrorAlert()

@@ -13,8 +13,10 @@ class Images;
 class PhotoCanvas;
 class PhotoKeyboard;
 class PhotoPreviewLoader;
+class PreviewManualFaceSheet;
 class PreviewMetadataSheet;
 class PreviewNamingPopover;
+class PreviewRenameSheet;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -77,8 +79,6 @@ private:
     QPushButton *textButton(const QString &text, const std::function<void()> &action);
     QWidget *zoomGroup();
     void refresh();
-    void syncManualFaceSheet();
-    void syncRenameSheet();
     void syncErrorAlert();
 
     std::unique_ptr<PhotoPreviewModel> m_model;
@@ -96,8 +96,8 @@ private:
     QLabel *m_noFaces = nullptr;
     QWidget *m_busyRow = nullptr;
     PreviewNamingPopover *m_naming = nullptr;
-    QPointer<QDialog> m_manualSheet;
-    QPointer<QDialog> m_renameSheet;
+    PreviewManualFaceSheet *m_manualSheet = nullptr;
+    PreviewRenameSheet *m_renameSheet = nullptr;
     PreviewMetadataSheet *m_metadataSheet = nullptr;
     QPointer<StoreErrorAlert> m_errorAlert;
     bool m_refreshing = false;

@@ -4,9 +4,7 @@
 #include "model/PeopleAlbum.h"
 #include "model/PeopleListReturnPosition.h"
 #include "model/Person.h"
-#include "model/PersonFaceListCache.h"
 #include "model/Photo.h"
-#include "model/PhotoListCache.h"
 #include "model/PhotoSelection.h"
 #include "model/Root.h"
 #include "model/ViewRect.h"
@@ -14,24 +12,24 @@
 #include "window/AlbumDraft.h"
 #include "window/BatchMetadataDraft.h"
 #include "window/CatalogPurgeRequest.h"
+#include "window/ChangeBatch.h"
 #include "window/DeletePhotosDraft.h"
 #include "window/FolderGroupDraft.h"
 #include "window/PendingPhotoAction.h"
 #include "window/PeopleAlbumDraft.h"
 #include "window/PlacePhotoFilter.h"
+#include "window/StoredViewSettings.h"
+#include "window/WindowShares.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <concepts>
 #include <memory>
 #include <optional>
 
-class PhotoGridScrollController;
-class SlideshowPresenter;
 class Store;
 class SyncPreferences;
 
@@ -133,56 +131,24 @@ public:
     // The cards' size until the user moves the slider.
     static constexpr double defaultCardSize = 190;
 
-    // Keys of the stored settings. "showPhotoInspector" lives in the run's suite, the others in the
-    // application's standard suite, whichever suite the runtime profile uses.
-    static inline const QString foldersExpandedKey = QStringLiteral("sidebarFoldersExpanded");
-    static inline const QString albumsExpandedKey = QStringLiteral("sidebarAlbumsExpanded");
-    static inline const QString sidebarPeopleExpandedKey = QStringLiteral("sidebarPeopleExpanded");
-    static inline const QString showInspectorKey = QStringLiteral("showPhotoInspector");
-    static inline const QString collapsedFolderGroupsKey = QStringLiteral("collapsedFolderGroups");
-    static inline const QString photosByDateKey = QStringLiteral("sortPhotosByDate");
-    static inline const QString photosAscendingKey = QStringLiteral("sortPhotosAscending");
-    static inline const QString personByDateKey = QStringLiteral("sortPersonByDate");
-    static inline const QString personAscendingKey = QStringLiteral("sortPersonAscending");
-
     // `standardDefaults`: the application's own settings; `runDefaults`: the run's settings suite.
     ContentView(Store &store, SettingsSuite standardDefaults, SettingsSuite runDefaults,
                 QObject *parent = nullptr);
     ~ContentView() override;
 
     // One user action: the assignments inside it end in one `mutated()`.
-    class Change
+    class Change : public ChangeBatch::Scope
     {
     public:
-        explicit Change(ContentView &view) : m_view(view) { m_view.beginChange(); }
-        ~Change() { m_view.endChange(); }
-        Change(const Change &) = delete;
-        Change &operator=(const Change &) = delete;
-
-    private:
-        ContentView &m_view;
+        explicit Change(ContentView &view) : Scope(view.m_batch) {}
     };
-    void beginChange() { ++m_changeDepth; }
-    void endChange();
 
     // Objects the panes share through the window, not facts of its state: they announce no change.
     SyncPreferences &syncPreferences() const;
     Store &store() const { return m_store; }
-    // Installed by the viewer; absent until then.
-    SlideshowPresenter *slideshow() const { return m_slideshow.get(); }
-    void setSlideshow(std::shared_ptr<SlideshowPresenter> presenter) { m_slideshow = std::move(presenter); }
-    // Installed by the grid on first use; one per window.
-    const std::shared_ptr<PhotoGridScrollController> &gridScroller() const { return m_gridScroller; }
-    void setGridScroller(std::shared_ptr<PhotoGridScrollController> scroller)
-    {
-        m_gridScroller = std::move(scroller);
-    }
+    WindowShares &shares() { return m_shares; }
     // The run's settings suite, for panes that keep a setting of their own there.
-    SettingsSuite &runSettings() { return m_runDefaults; }
-    PhotoListCache &photoListCache() { return m_photoListCache; }
-    PersonFaceListCache &personFaceListCache() { return m_personFaceListCache; }
-    // The inspector's pending delayed metadata request (single shot, restarted by each request).
-    QTimer &inspectorReadTask() { return m_inspectorReadTask; }
+    SettingsSuite &runSettings() { return m_stored.run(); }
 
     // The fields, in the order of `Field`.
     const std::optional<QString> &selectedPeopleAlbum() const { return m_selectedPeopleAlbum; }
@@ -286,17 +252,17 @@ public:
     bool foldersExpanded() const { return m_foldersExpanded; }
     void setFoldersExpanded(bool v)
     {
-        persist(m_standardDefaults, foldersExpandedKey, m_foldersExpanded, v, Field::foldersExpanded);
+        persist(StoredViewSettings::foldersExpandedKey, m_foldersExpanded, v, Field::foldersExpanded);
     }
     bool albumsExpanded() const { return m_albumsExpanded; }
     void setAlbumsExpanded(bool v)
     {
-        persist(m_standardDefaults, albumsExpandedKey, m_albumsExpanded, v, Field::albumsExpanded);
+        persist(StoredViewSettings::albumsExpandedKey, m_albumsExpanded, v, Field::albumsExpanded);
     }
     bool sidebarPeopleExpanded() const { return m_sidebarPeopleExpanded; }
     void setSidebarPeopleExpanded(bool v)
     {
-        persist(m_standardDefaults, sidebarPeopleExpandedKey, m_sidebarPeopleExpanded, v,
+        persist(StoredViewSettings::sidebarPeopleExpandedKey, m_sidebarPeopleExpanded, v,
                 Field::sidebarPeopleExpanded);
     }
     double gridWidth() const { return m_gridWidth; }
@@ -319,7 +285,7 @@ public:
     bool showInspector() const { return m_showInspector; }
     void setShowInspector(bool v)
     {
-        persist(m_runDefaults, showInspectorKey, m_showInspector, v, Field::showInspector);
+        persist(StoredViewSettings::showInspectorKey, m_showInspector, v, Field::showInspector);
     }
     const std::optional<PhotoSelection> &inlinePreview() const { return m_inlinePreview; }
     void setInlinePreview(const std::optional<PhotoSelection> &v)
@@ -356,7 +322,7 @@ public:
     const QString &collapsedFolderGroups() const { return m_collapsedFolderGroups; }
     void setCollapsedFolderGroups(const QString &v)
     {
-        persist(m_standardDefaults, collapsedFolderGroupsKey, m_collapsedFolderGroups, v,
+        persist(StoredViewSettings::collapsedFolderGroupsKey, m_collapsedFolderGroups, v,
                 Field::collapsedFolderGroups);
     }
     qint64 pendingScrollRequest() const { return m_pendingScrollRequest; }
@@ -373,22 +339,22 @@ public:
     bool photosByDate() const { return m_photosByDate; }
     void setPhotosByDate(bool v)
     {
-        persist(m_standardDefaults, photosByDateKey, m_photosByDate, v, Field::photosByDate);
+        persist(StoredViewSettings::photosByDateKey, m_photosByDate, v, Field::photosByDate);
     }
     bool photosAscending() const { return m_photosAscending; }
     void setPhotosAscending(bool v)
     {
-        persist(m_standardDefaults, photosAscendingKey, m_photosAscending, v, Field::photosAscending);
+        persist(StoredViewSettings::photosAscendingKey, m_photosAscending, v, Field::photosAscending);
     }
     bool personByDate() const { return m_personByDate; }
     void setPersonByDate(bool v)
     {
-        persist(m_standardDefaults, personByDateKey, m_personByDate, v, Field::personByDate);
+        persist(StoredViewSettings::personByDateKey, m_personByDate, v, Field::personByDate);
     }
     bool personAscending() const { return m_personAscending; }
     void setPersonAscending(bool v)
     {
-        persist(m_standardDefaults, personAscendingKey, m_personAscending, v, Field::personAscending);
+        persist(StoredViewSettings::personAscendingKey, m_personAscending, v, Field::personAscending);
     }
     ColorScheme scheme() const { return m_scheme; }
     void setScheme(ColorScheme v) { assign(m_scheme, v, Field::scheme); }
@@ -411,11 +377,9 @@ private:
         field = value;
         announce(which);
     }
-    template <typename T>
-    void persist(SettingsSuite &suite, const QString &key, T &field, const T &value, Field which)
+    template <typename T> void persist(const QString &key, T &field, const T &value, Field which)
     {
-        // A written value stays, also when it equals the default.
-        suite.setValue(key, value);
+        m_stored.write(key, value);
         if (field == value)
             return;
         field = value;
@@ -428,7 +392,6 @@ private:
     std::optional<QString> m_selectedPeopleAlbum;
     std::optional<PeopleAlbumDraft> m_peopleAlbumDraft;
     std::optional<PeopleAlbum> m_deletePeopleAlbum;
-    std::shared_ptr<SlideshowPresenter> m_slideshow;
     std::optional<QString> m_selectedAlbum;
     std::optional<AlbumDraft> m_albumDraft;
     std::optional<Album> m_deleteAlbum;
@@ -439,7 +402,6 @@ private:
     QSet<QString> m_dragBase;
     bool m_dragExtend = false;
     bool m_dragToggle = false;
-    std::shared_ptr<PhotoGridScrollController> m_gridScroller;
     QSet<QString> m_jointPeople;
     bool m_showJointPeople = false;
     std::optional<QString> m_selectedYear;
@@ -463,13 +425,11 @@ private:
     bool m_sidebarPeopleExpanded = true;
     double m_gridWidth = 600;
     qint64 m_gridFocusToken = 0;
-    QTimer m_inspectorReadTask;
     std::optional<Person> m_editPerson;
     std::optional<Person> m_deletePerson;
     QString m_name;
     double m_size = defaultCardSize;
-    PhotoListCache m_photoListCache;
-    PersonFaceListCache m_personFaceListCache;
+    WindowShares m_shares;
     std::optional<QString> m_selectedPhotoID;
     bool m_showInspector = true;
     std::optional<PhotoSelection> m_inlinePreview;
@@ -493,8 +453,6 @@ private:
     bool m_personAscending = true;
     ColorScheme m_scheme = ColorScheme::light;
 
-    SettingsSuite m_standardDefaults;
-    SettingsSuite m_runDefaults;
-    int m_changeDepth = 0;
-    bool m_changedInScope = false;
+    StoredViewSettings m_stored;
+    ChangeBatch m_batch;
 };

@@ -96,11 +96,11 @@ void MenuActionDispatcher::showPhotos()
 void MenuActionDispatcher::startSlideshow()
 {
     const QList<Photo> photos = slideshowPhotos();
-    if (photos.isEmpty() || !m_view.slideshow())
+    if (photos.isEmpty() || !m_view.shares().slideshow)
         return;
     const QString title =
         m_view.tab() == ContentView::photosTab ? m_photos.photoTitle() : m_people.peopleTitle();
-    m_view.slideshow()->show(photos, m_view.selectedPhotoID(), title, m_store);
+    m_view.shares().slideshow->show(photos, m_view.selectedPhotoID(), title, m_store);
 }
 
 void MenuActionDispatcher::photoCommand(KestrelaMenuAction action)

@@ -232,7 +232,7 @@ QList<Photo> PeopleSection::slideshowPhotos() const
     if (!opened || opened->name.isEmpty() || m_view.peopleMode() == ContentView::ignoredMode)
         return {};
     const CatalogIndex &index = m_store.index();
-    const QList<Face> faces = m_view.personFaceListCache().faces(
+    const QList<Face> faces = m_view.shares().personFaceListCache.faces(
         index, opened->id, photoOrderOf(m_view.personByDate(), m_view.personAscending()));
     QList<Face> confirmed;
     std::copy_if(faces.begin(), faces.end(), std::back_inserter(confirmed),

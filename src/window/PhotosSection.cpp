@@ -28,7 +28,7 @@ PhotosSection::PhotosSection(ContentView &view, Store &store) : m_view(view), m_
 
 QList<Photo> PhotosSection::shownPhotos() const
 {
-    QList<Photo> photos = m_view.photoListCache().photos(
+    QList<Photo> photos = m_view.shares().photoListCache.photos(
         m_store.index(), m_view.search(), m_view.selectedRoot(),
         photoOrderOf(m_view.photosByDate(), m_view.photosAscending()), m_view.jointPeople(),
         findAlbum(m_store.data(), m_view.selectedAlbum()), m_view.selectedYear());
@@ -77,8 +77,8 @@ QStringList PhotosSection::shownPhotoIDs() const
 QList<Photo> PhotosSection::yearSourcePhotos() const
 {
     const YearFilter filter = yearFilter();
-    return m_view.photoListCache().yearPhotos(m_store.index(), filter.search, filter.root, filter.people,
-                                              findAlbum(m_store.data(), filter.album));
+    return m_view.shares().photoListCache.yearPhotos(m_store.index(), filter.search, filter.root,
+                                                     filter.people, findAlbum(m_store.data(), filter.album));
 }
 
 PhotosSection::YearFilter PhotosSection::yearFilter() const
@@ -206,7 +206,7 @@ void PhotosSection::updateMenuPhotos() const
 
 void PhotosSection::readInspector() const
 {
-    QTimer &task = m_view.inspectorReadTask();
+    QTimer &task = m_view.shares().inspectorReadTask;
     task.stop();
     task.disconnect();
     // A hidden inspector reads nothing: each read is a foreground command that makes the store busy.

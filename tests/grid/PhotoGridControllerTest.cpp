@@ -229,15 +229,15 @@ TEST_F(PhotoGridControllerTest, RubberBandChecksTheCardsItCoversAndScrollsOnlyFo
     controller->beginOrUpdatePhotoRectangle({first.x + 2, first.y + 2}, {second.x + 5, second.y + 5}, {0, 0},
                                             {});
     EXPECT_FALSE(view().dragStart());
-    EXPECT_FALSE(view().gridScroller()->running());
+    EXPECT_FALSE(view().shares().gridScroller->running());
     controller->endPhotoRectangle();
 
     const ViewPoint start{first.x + 10, first.y + first.height + 5};
     controller->beginOrUpdatePhotoRectangle(start, {second.x + 5, second.y + 5}, {10, 700}, {});
     EXPECT_EQ(view().checkedPhotos(), (QSet<QString>{order[0], order[1]}));
-    EXPECT_TRUE(view().gridScroller()->running());
+    EXPECT_TRUE(view().shares().gridScroller->running());
     controller->endPhotoRectangle();
-    EXPECT_FALSE(view().gridScroller()->running());
+    EXPECT_FALSE(view().shares().gridScroller->running());
     EXPECT_EQ(view().selectedPhotoID(), order[1]);
     EXPECT_EQ(view().selectionAnchor(), order[0]);
     EXPECT_FALSE(view().dragStart());

@@ -1,6 +1,7 @@
 #include "grid/PhotoGridView.h"
 
 #include "grid/PhotoCardGeometry.h"
+#include "grid/PhotoCardMenu.h"
 #include "grid/PhotoCardPainter.h"
 #include "model/CatalogIndex.h"
 #include "store/Images.h"
@@ -521,7 +522,7 @@ TEST(PhotoGridViewTest, ContextMenuMarksTheItemThatDeletes)
         if (action->isSeparator())
             continue;
         const bool deletes = action->text() == QStringLiteral("Удалить фотографию…");
-        EXPECT_EQ(action->property(PhotoGridView::destructiveProperty).toBool(), deletes)
+        EXPECT_EQ(action->property(PhotoCardMenu::destructiveProperty).toBool(), deletes)
             << action->text().toStdString();
         EXPECT_EQ(!action->icon().isNull(), deletes) << action->text().toStdString();
     }

@@ -393,7 +393,7 @@ TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlidesh
 {
     store().setData(catalog());
     content->show();
-    EXPECT_TRUE(dynamic_cast<SlideshowWindowPresenter *>(view().slideshow()));
+    EXPECT_TRUE(dynamic_cast<SlideshowWindowPresenter *>(view().shares().slideshow.get()));
 
     view().setInlinePreview(PhotoSelection{catalog().photos[0]});
     auto *inlineViewer = qobject_cast<PhotoPreviewView *>(content->photosPane()->viewer());

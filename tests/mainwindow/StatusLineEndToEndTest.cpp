@@ -162,7 +162,8 @@ TEST_F(RenamedPhotoEndToEndTest, TheSlideshowNamesTheFileAsTheCatalogHasItNow)
     ASSERT_NO_FATAL_FAILURE(settle());
     ASSERT_TRUE(photo(u"Кофе в Казани.jpg"_s));
 
-    auto *presenter = dynamic_cast<SlideshowWindowPresenter *>(content->controller().view().slideshow());
+    auto *presenter =
+        dynamic_cast<SlideshowWindowPresenter *>(content->controller().view().shares().slideshow.get());
     ASSERT_TRUE(presenter);
     const auto slideshow = [&]() -> SlideshowView * {
         return presenter->window() ? presenter->window()->findChild<SlideshowView *>() : nullptr;

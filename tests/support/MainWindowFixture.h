@@ -73,7 +73,7 @@ protected:
                 [this](KestrelaMenuAction action, const QStringList &ids) {
                     recorded.photoActions.append({action, ids});
                 });
-            m_window->view().setSlideshow(slideshow);
+            m_window->view().shares().slideshow = slideshow;
         }
         return *m_window;
     }

@@ -31,7 +31,7 @@ protected:
         PhotoPreviewLoader *loader = opened.loader.get();
         QObject::connect(opened.model.get(), &PhotoPreviewModel::changed, loader,
                          [loader] { loader->sync(); });
-        opened.model->setViewportSize({1200, 800});
+        opened.model->zoomInput().setViewportSize({1200, 800});
         opened.model->appear();
         return opened;
     }
@@ -150,7 +150,7 @@ TEST_F(PhotoPreviewLoaderTest, ADetailPictureIsReadOnlyAboveOnePointTwoFiveForLa
         Images cache(Images::costLimit, 2);
         Opened opened = load("p1", cache);
         ASSERT_TRUE(waitUntil([&] { return opened.model->originalAvailable(); }));
-        opened.model->changeZoom(c.scale);
+        opened.model->zoomInput().changeZoom(c.scale);
         const QString path = photos()[0].path;
         if (c.detail) {
             EXPECT_TRUE(waitUntil([&] { return !opened.model->highDetailImage().isNull(); })) << c.width;

@@ -105,7 +105,7 @@ TEST_F(PhotoPreviewModelTest, TheActiveFaceIsTheFirstSetOfEditingKeyboardHovered
 TEST_F(PhotoPreviewModelTest, StepsWithoutWrappingAndResetsTheFaceStateAndZoom)
 {
     auto model = open("p1", {.initialFaceID = text("f1"), .inlineControls = inlineControls()});
-    model->zoomIn();
+    model->zoomInput().zoomIn();
     EXPECT_FALSE(model->canMove(-1));
     model->move(-1);
     EXPECT_EQ(model->photo().id, text("p1"));
@@ -205,7 +205,7 @@ TEST_F(PhotoPreviewModelTest, AFaceReachedOutsideTheZoomedViewResetsTheZoom)
 {
     auto model = open("p1", {.initialFaceID = text("f1")});
     for (int i = 0; i < 4; ++i)
-        model->zoomIn();
+        model->zoomInput().zoomIn();
     // The centre face stays in view; the one at the left edge does not.
     model->handleKey(Qt::Key_Right, PhotoKeys::option);
     EXPECT_EQ(model->keyboardFaceID(), text("f2"));
@@ -231,17 +231,17 @@ TEST_F(PhotoPreviewModelTest, ZoomButtonsStepByOnePointFourAndComeBackToExactlyO
     auto model = open("p1");
     QStringList percents;
     for (int i = 0; i < 8; ++i) {
-        model->zoomIn();
+        model->zoomInput().zoomIn();
         percents.append(PhotoPreviewControls::of(*model).zoomPercent);
     }
     EXPECT_EQ(percents, fixture::texts({"140%", "196%", "274%", "384%", "538%", "753%", "1054%", "1200%"}));
     EXPECT_FALSE(PhotoPreviewControls::of(*model).zoomInEnabled);
     for (int steps = 1; steps <= 8; ++steps) {
-        model->fitZoom();
+        model->zoomInput().fitZoom();
         for (int i = 0; i < steps; ++i)
-            model->zoomIn();
+            model->zoomInput().zoomIn();
         for (int i = 0; i < steps; ++i)
-            model->zoomOut();
+            model->zoomInput().zoomOut();
         const PhotoPreviewControls controls = PhotoPreviewControls::of(*model);
         EXPECT_EQ(controls.zoomPercent, text("100%"));
         EXPECT_FALSE(controls.zoomOutEnabled) << steps;
@@ -252,23 +252,23 @@ TEST_F(PhotoPreviewModelTest, ZoomButtonsStepByOnePointFourAndComeBackToExactlyO
 TEST_F(PhotoPreviewModelTest, DragAndScrollPanOnlyWhenZoomedAndStayInBounds)
 {
     auto model = open("p1");
-    model->dragChanged({50, 0});
-    model->dragEnded();
-    model->scroll({0, 1}, false);
+    model->zoomInput().dragChanged({50, 0});
+    model->zoomInput().dragEnded();
+    model->zoomInput().scroll({0, 1}, false);
     EXPECT_EQ(model->zoom(), PhotoZoom());
-    EXPECT_FALSE(model->scrollPans());
+    EXPECT_FALSE(model->zoomInput().scrollPans());
 
-    model->changeZoom(2);
-    model->scroll({1, 0}, false);
+    model->zoomInput().changeZoom(2);
+    model->zoomInput().scroll({1, 0}, false);
     EXPECT_EQ(model->zoom().pan, (ViewSize{12, 0}));
-    model->scroll({3, 0}, true);
+    model->zoomInput().scroll({3, 0}, true);
     EXPECT_EQ(model->zoom().pan, (ViewSize{15, 0}));
-    model->dragChanged({5000, 5000});
+    model->zoomInput().dragChanged({5000, 5000});
     // The fitted photo is 1200 × 800 in a 1200 × 800 area: at scale 2 it overhangs 600 and 400.
     EXPECT_EQ(model->zoom().pan, (ViewSize{600, 400}));
-    model->dragEnded();
+    model->zoomInput().dragEnded();
     // A smaller window keeps the pan within the new limits.
-    model->setViewportSize({600, 400});
+    model->zoomInput().setViewportSize({600, 400});
     EXPECT_EQ(model->zoom().pan, (ViewSize{300, 200}));
 }
 
@@ -276,9 +276,9 @@ TEST_F(PhotoPreviewModelTest, PinchAndDragAreIgnoredWhileNamingOrDrawingButButto
 {
     auto model = open("p1");
     model->openNaming(text("f1"));
-    model->pinchChanged(2, {0.5, 0.5});
+    model->zoomInput().pinchChanged(2, {0.5, 0.5});
     EXPECT_EQ(model->zoom().scale, 1);
-    model->zoomIn();
+    model->zoomInput().zoomIn();
     EXPECT_DOUBLE_EQ(model->zoom().scale, 1.4);
 }
 
@@ -288,7 +288,7 @@ TEST_F(PhotoPreviewModelTest, ZoomingHandsTheHoveredFaceToTheSelection)
     const ViewRect f2 = model->faceRect(faceNamed(*model, "f2"));
     model->hover(ViewPoint{f2.midX(), f2.midY()});
     EXPECT_EQ(model->hoveredFaceID(), text("f2"));
-    model->zoomIn();
+    model->zoomInput().zoomIn();
     EXPECT_EQ(model->selectedFaceID(), text("f2"));
     EXPECT_FALSE(model->hoveredFaceID());
 }
@@ -396,8 +396,8 @@ TEST_F(PhotoPreviewModelTest, OnlyBoxesInsideThePhotoAreaAreReachable)
     for (const FaceOverlayContent::Box &box : FaceOverlayContent::of(*model).boxes)
         EXPECT_TRUE(box.reachable) << box.face.id.toStdString();
     // Magnified about the lower right corner, the faces at the top left leave the photo area.
-    model->pinchChanged(2, {1, 1});
-    model->pinchEnded();
+    model->zoomInput().pinchChanged(2, {1, 1});
+    model->zoomInput().pinchEnded();
     const FaceOverlayContent overlay = FaceOverlayContent::of(*model);
     ASSERT_EQ(overlay.boxes.size(), 3);
     EXPECT_FALSE(overlay.boxes[0].reachable);
@@ -415,7 +415,7 @@ TEST_F(PhotoPreviewModelTest, ControlsFollowTheFolderTheOriginalAndTheReviewMark
     EXPECT_FALSE(controls.revealEnabled);
     EXPECT_EQ(controls.unknownText, text("Без подтверждённого имени: 2"));
 
-    model->setOriginalAvailable(true);
+    model->pictures().setOriginalAvailable(true);
     controls = PhotoPreviewControls::of(*model);
     EXPECT_EQ(controls.status, text("1200 × 800 · 01.06.2021"));
     EXPECT_TRUE(controls.renameEnabled && controls.revealEnabled && controls.metadataEnabled);
@@ -451,7 +451,7 @@ TEST_F(PhotoPreviewModelTest, FaceCommandsGoToTheBackend)
     model->ignoreUnknownFaces();
     EXPECT_FALSE(model->editingFaceID());
     ASSERT_TRUE(waitIdle());
-    model->setOriginalAvailable(true);
+    model->pictures().setOriginalAvailable(true);
     store().setMetadata(FileMetadata{.photoID = text("p1")});
     model->openMetadata();
     EXPECT_FALSE(store().metadata());
@@ -469,19 +469,19 @@ TEST_F(PhotoPreviewModelTest, FaceCommandsGoToTheBackend)
 TEST_F(PhotoPreviewModelTest, DrawingABoxEndsDrawingAndWaitsForItsName)
 {
     auto model = open("p1");
-    model->setLoadedImage(QImage(4, 4, QImage::Format_RGB32));
+    model->pictures().setLoaded(QImage(4, 4, QImage::Format_RGB32));
     model->openNaming(text("f1"));
-    model->toggleDrawing();
+    model->drawingInput().toggle();
     EXPECT_TRUE(model->drawingModalFace());
     EXPECT_FALSE(model->editingFaceID());
     EXPECT_EQ(PhotoPreviewControls::of(*model).faceButtonText, text("Отменить выделение"));
-    model->drawnBox({0.2, 0.2, 0.1, 0.1});
+    model->drawingInput().drawnBox({0.2, 0.2, 0.1, 0.1});
     EXPECT_FALSE(model->drawingFace());
     ASSERT_TRUE(model->manualSelection());
     EXPECT_FALSE(FaceOverlayContent::of(*model).manualBox.isEmpty());
-    model->manualFaceSaved(text("new"));
+    model->drawingInput().faceSaved(text("new"));
     EXPECT_EQ(model->selectedFaceID(), text("new"));
-    model->manualSelectionClosed();
+    model->drawingInput().sheetClosed();
     EXPECT_FALSE(model->manualSelection());
 }
 

@@ -68,7 +68,7 @@ protected:
         if (inputs.navigationPhotos.isEmpty())
             inputs.navigationPhotos = photos();
         auto model = std::make_unique<PhotoPreviewModel>(store(), images, std::move(inputs));
-        model->setViewportSize({1200, 800});
+        model->zoomInput().setViewportSize({1200, 800});
         model->appear();
         return model;
     }

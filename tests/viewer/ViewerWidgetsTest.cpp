@@ -382,13 +382,13 @@ TEST_F(ViewerWidgetsTest, TabReachesTheFaceBoxesWhoseFocusFollowsTheViewer)
     EXPECT_EQ(model.focusedFaceID(), text("f2"));
 
     // Drawing empties the focused face: the box gives the focus back and no box can take it.
-    model.toggleDrawing();
+    model.drawingInput().toggle();
     ASSERT_TRUE(model.drawingFace());
     EXPECT_TRUE(keyView->hasFocus());
     tab();
     EXPECT_FALSE(model.focusedFaceID());
     EXPECT_NE(QApplication::focusWidget()->objectName(), QStringLiteral("faceBox"));
-    model.toggleDrawing();
+    model.drawingInput().toggle();
 
     keyView->setFocus();
     tab();

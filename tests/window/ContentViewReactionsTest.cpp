@@ -20,7 +20,7 @@ TEST_F(ReactionsTest, InitialValuesRunNoReaction)
     window().reactions().settle();
     store().setData(store().data());
     EXPECT_EQ(store().menuPhotoIDs(), QStringList{QStringLiteral("sentinel")});
-    EXPECT_FALSE(view().inspectorReadTask().isActive());
+    EXPECT_FALSE(view().shares().inspectorReadTask.isActive());
 }
 
 TEST_F(ReactionsTest, ChoosingAPersonInPeopleHidesInspectorAndResetsTheNameField)
@@ -155,7 +155,7 @@ TEST_F(ReactionsTest, SelectedPhotoAsksForTheInspectorsMetadataOnce)
     backend.script(QStringLiteral("metadata-preview"), {QStringLiteral("print {\"status\":\"ok\"}")});
     view().setSelectedPhotoID(QStringLiteral("p1"));
     view().setSelectedPhotoID(QStringLiteral("p2")); // replaces the waiting request
-    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view().shares().inspectorReadTask.isActive(); }));
     EXPECT_EQ(sentCommands(),
               (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));
 }
@@ -176,12 +176,12 @@ TEST_F(ReactionsTest, InspectorReadsOnlyWhatItShows)
     // Hidden: a click reads nothing.
     view().setShowInspector(false);
     view().setSelectedPhotoID(QStringLiteral("p1"));
-    EXPECT_FALSE(view().inspectorReadTask().isActive());
+    EXPECT_FALSE(view().shares().inspectorReadTask.isActive());
     // Hiding it cancels the read still waiting.
     view().setShowInspector(true);
-    EXPECT_TRUE(view().inspectorReadTask().isActive());
+    EXPECT_TRUE(view().shares().inspectorReadTask.isActive());
     view().setShowInspector(false);
-    EXPECT_FALSE(view().inspectorReadTask().isActive());
+    EXPECT_FALSE(view().shares().inspectorReadTask.isActive());
 
     // Offline and unknown folders clear what was shown at once.
     view().setShowInspector(true);
@@ -190,13 +190,13 @@ TEST_F(ReactionsTest, InspectorReadsOnlyWhatItShows)
         store().setMetadata(shown);
         view().setSelectedPhotoID(QString::fromLatin1(id));
         EXPECT_FALSE(store().metadata());
-        EXPECT_FALSE(view().inspectorReadTask().isActive());
+        EXPECT_FALSE(view().shares().inspectorReadTask.isActive());
     }
     EXPECT_TRUE(sentCommands().isEmpty());
     EXPECT_FALSE(store().busy());
 
     view().setSelectedPhotoID(QStringLiteral("p2"));
-    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view().shares().inspectorReadTask.isActive(); }));
     EXPECT_EQ(sentCommands(),
               (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));
 }
@@ -207,7 +207,8 @@ TEST_F(ReactionsTest, TheShownPhotosDriveGoingAwayAndComingBackFollowsTheInspect
 {
     backend.script(QStringLiteral("metadata-preview"), {QStringLiteral("print {\"status\":\"ok\"}")});
     view().setSelectedPhotoID(QStringLiteral("p2"));
-    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive() && !store().process(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !view().shares().inspectorReadTask.isActive() && !store().process(); }));
     store().setMetadata(FileMetadata{.photoID = QStringLiteral("p2")});
     const auto setFoldersOnline = [&](bool online) {
         Catalog catalog = store().data();
@@ -218,9 +219,9 @@ TEST_F(ReactionsTest, TheShownPhotosDriveGoingAwayAndComingBackFollowsTheInspect
 
     setFoldersOnline(false);
     EXPECT_FALSE(store().metadata());
-    EXPECT_FALSE(view().inspectorReadTask().isActive());
+    EXPECT_FALSE(view().shares().inspectorReadTask.isActive());
     setFoldersOnline(true);
-    ASSERT_TRUE(waitUntil([&] { return !view().inspectorReadTask().isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view().shares().inspectorReadTask.isActive(); }));
     EXPECT_EQ(sentCommands(),
               (QList<QStringList>{{QStringLiteral("metadata-preview"), QStringLiteral("p2")},
                                   {QStringLiteral("metadata-preview"), QStringLiteral("p2")}}));

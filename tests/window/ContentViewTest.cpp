@@ -46,16 +46,16 @@ TEST_F(ContentViewTest, StoredSettingsSurviveTheWindowInTheirOwnSuites)
     EXPECT_EQ(view().size(), 190);
 
     // The inspector lives in the run's suite, the sort order in the standard one.
-    EXPECT_TRUE(suite(QStringLiteral("run")).contains(ContentView::showInspectorKey));
-    EXPECT_FALSE(suite(QStringLiteral("standard")).contains(ContentView::showInspectorKey));
-    EXPECT_TRUE(suite(QStringLiteral("standard")).contains(ContentView::photosByDateKey));
-    EXPECT_FALSE(suite(QStringLiteral("run")).contains(ContentView::photosByDateKey));
+    EXPECT_TRUE(suite(QStringLiteral("run")).contains(StoredViewSettings::showInspectorKey));
+    EXPECT_FALSE(suite(QStringLiteral("standard")).contains(StoredViewSettings::showInspectorKey));
+    EXPECT_TRUE(suite(QStringLiteral("standard")).contains(StoredViewSettings::photosByDateKey));
+    EXPECT_FALSE(suite(QStringLiteral("run")).contains(StoredViewSettings::photosByDateKey));
 }
 
 TEST_F(ContentViewTest, WrittenDefaultStaysWritten)
 {
     view().setPhotosAscending(true);
-    EXPECT_TRUE(suite(QStringLiteral("standard")).contains(ContentView::photosAscendingKey));
+    EXPECT_TRUE(suite(QStringLiteral("standard")).contains(StoredViewSettings::photosAscendingKey));
 }
 
 TEST_F(ContentViewTest, OneChangeScopeIsOneMutation)
