@@ -14,7 +14,7 @@
 
 namespace {
 
-thread_local const SharedIds *currentIds = nullptr;
+thread_local SharedIds::Scope *currentScope = nullptr;
 
 std::string_view idOf(simdjson::dom::element record)
 {
@@ -139,34 +139,56 @@ void SharedIds::add(qsizetype index, simdjson::dom::element record, const QStrin
     }
 }
 
-const QString *SharedIds::find(std::string_view text) const
+const QString *SharedIds::find(std::string_view text)
+{
+    Scope *scope = currentScope;
+    return scope && scope->m_ids ? scope->m_ids->find(text, scope->m_next) : nullptr;
+}
+
+const QString *SharedIds::find(std::string_view text, qsizetype &next) const
 {
     if (!m_slots || text.empty())
         return nullptr;
+    // A record's own id is read from the very place in the parsed text it was gathered from: the
+    // same characters, so no need to read them, nor the table.
+    if (next < m_count) {
+        const Entry &entry = m_entries[next];
+        if (entry.key.data() == text.data() && entry.key.size() == text.size()) {
+            ++next;
+            return &entry.id;
+        }
+    }
     const quint64 hash = std::hash<std::string_view>{}(text);
     for (quint64 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
         const quint64 held = m_slots[slot];
         if (held == 0)
             return nullptr;
         if ((held & ~indexBits) == (hash & ~indexBits)) {
-            const Entry &entry = m_entries[(held & indexBits) - 1];
-            if (entry.key == text)
+            const qsizetype index = qsizetype(held & indexBits) - 1;
+            const Entry &entry = m_entries[index];
+            if (entry.key.data() == text.data() && entry.key.size() == text.size()) {
+                next = index + 1;
+                return &entry.id;
+            }
+            // Compared with the id's own text, not the parsed one: the caller's copy of the id reads
+            // the same memory next, where the parsed text would be one more place to fetch.
+            if (QAnyStringView::equal(QStringView(entry.id), QUtf8StringView(text.data(), qsizetype(text.size()))))
                 return &entry.id;
         }
     }
 }
 
-SharedIds::Scope::Scope(const SharedIds *ids) : m_outer(currentIds)
+SharedIds::Scope::Scope(const SharedIds *ids) : m_ids(ids), m_outer(currentScope)
 {
-    currentIds = ids;
+    currentScope = this;
 }
 
 SharedIds::Scope::~Scope()
 {
-    currentIds = m_outer;
+    currentScope = m_outer;
 }
 
 const SharedIds *SharedIds::current()
 {
-    return currentIds;
+    return currentScope ? currentScope->m_ids : nullptr;
 }

@@ -23,11 +23,9 @@ public:
     SharedIds(const SharedIds &) = delete;
     SharedIds &operator=(const SharedIds &) = delete;
 
-    // The id whose UTF-8 text is `text`, or none. Safe from several threads at once.
-    const QString *find(std::string_view text) const;
-
     // Makes `ids` the ones this thread's decodes look up while it lives. The parts of a long list,
-    // read on other threads, take the reading thread's along (`ListInParts`).
+    // read on other threads, take the reading thread's along (`ListInParts`), each in a scope of its
+    // own.
     class Scope
     {
     public:
@@ -37,9 +35,17 @@ public:
         Scope &operator=(const Scope &) = delete;
 
     private:
-        const SharedIds *m_outer;
+        friend class SharedIds;
+        const SharedIds *m_ids;
+        Scope *m_outer;
+        // The entry after the last record's own id found: records are decoded in the order their ids
+        // were gathered, so it is most often the next record's own id.
+        qsizetype m_next = 0;
     };
     static const SharedIds *current();
+
+    // The id whose UTF-8 text is `text` among the ids in scope on this thread, or none.
+    static const QString *find(std::string_view text);
 
 private:
     // An id as the parsed text spells it (pointing into that text, which outlives the decode) and
@@ -50,6 +56,7 @@ private:
         QString id;
     };
     void add(qsizetype index, simdjson::dom::element record, const QString *earlier);
+    const QString *find(std::string_view text, qsizetype &next) const;
 
     qsizetype m_count = 0;
     // Entries are constructed by the part that reads them, so their pages are first touched on
