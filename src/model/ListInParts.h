@@ -16,7 +16,8 @@
 // into its slots of the finished list. Each slot is constructed by the thread that fills it, so the
 // fresh pages of a large list are first touched on several cores as well. The list is handed over only
 // when every part has succeeded; until then the slots constructed so far are the builder's to destroy.
-// The parts look up the ids the reading thread shares (SharedIds).
+// The parts look up the ids the reading thread shares (SharedIds), each with copies of its own of the
+// folders' ids.
 template <typename T> class ListInParts
 {
 public:
@@ -67,7 +68,7 @@ public:
     {
         const SharedIds *ids = SharedIds::current();
         ParallelTasks::forEachPart(m_partCount, [&](int part) {
-            const SharedIds::Scope scope(ids);
+            const SharedIds::Scope scope(ids, SharedIds::Scope::Folders::CopiedForThisPart);
             if (!read(m_parts[part]))
                 m_failed.store(true, std::memory_order_relaxed);
         });

@@ -194,7 +194,7 @@ inline bool readReference(simdjson::dom::element json, QString &out, const QStri
         return false;
     if (sameAsEarlier(earlier, text))
         out = *earlier;
-    else if (const QString *shared = SharedIds::current() ? SharedIds::current()->find(text) : nullptr)
+    else if (const QString *shared = SharedIds::find(text))
         out = *shared;
     else
         out = QString::fromUtf8(text.data(), qsizetype(text.size()));

@@ -14,7 +14,7 @@
 
 namespace {
 
-thread_local const SharedIds *currentIds = nullptr;
+thread_local SharedIds::Scope *currentScope = nullptr;
 
 std::string_view idOf(simdjson::dom::element record)
 {
@@ -53,6 +53,7 @@ SharedIds::SharedIds(simdjson::dom::element catalog, const Catalog *earlier)
     if (count == 0)
         return;
     m_count = count;
+    m_folderCount = rootCount;
     m_entries = static_cast<Entry *>(::operator new(std::size_t(count) * sizeof(Entry)));
     const std::size_t capacity = std::bit_ceil(std::size_t(count) * 2);
     m_slots = static_cast<quint64 *>(std::calloc(capacity, sizeof(quint64)));
@@ -139,34 +140,77 @@ void SharedIds::add(qsizetype index, simdjson::dom::element record, const QStrin
     }
 }
 
-const QString *SharedIds::find(std::string_view text) const
+const QString *SharedIds::find(std::string_view text)
+{
+    Scope *scope = currentScope;
+    if (!scope || !scope->m_ids)
+        return nullptr;
+    const SharedIds &ids = *scope->m_ids;
+    const Found found = ids.find(text, scope->m_next);
+    if (found.index < 0)
+        return nullptr;
+    if (found.index < ids.m_folderCount && !found.own &&
+        scope->m_folders == Scope::Folders::CopiedForThisPart)
+        return &scope->folderCopy(found.index);
+    return &ids.m_entries[found.index].id;
+}
+
+SharedIds::Found SharedIds::find(std::string_view text, qsizetype &next) const
 {
     if (!m_slots || text.empty())
-        return nullptr;
+        return {};
+    // A record's own id is read from the very place in the parsed text it was gathered from: the
+    // same characters, so no need to read them, nor the table.
+    if (next < m_count) {
+        const Entry &entry = m_entries[next];
+        if (entry.key.data() == text.data() && entry.key.size() == text.size())
+            return {next++, true};
+    }
     const quint64 hash = std::hash<std::string_view>{}(text);
     for (quint64 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
         const quint64 held = m_slots[slot];
         if (held == 0)
-            return nullptr;
+            return {};
         if ((held & ~indexBits) == (hash & ~indexBits)) {
-            const Entry &entry = m_entries[(held & indexBits) - 1];
-            if (entry.key == text)
-                return &entry.id;
+            const qsizetype index = qsizetype(held & indexBits) - 1;
+            const Entry &entry = m_entries[index];
+            if (entry.key.data() == text.data() && entry.key.size() == text.size()) {
+                next = index + 1;
+                return {index, true};
+            }
+            // Compared with the id's own text, not the parsed one: the caller's copy of the id reads
+            // the same memory next, where the parsed text would be one more place to fetch.
+            if (QAnyStringView::equal(QStringView(entry.id),
+                                      QUtf8StringView(text.data(), qsizetype(text.size()))))
+                return {index, false};
         }
     }
 }
 
-SharedIds::Scope::Scope(const SharedIds *ids) : m_outer(currentIds)
+SharedIds::Scope::Scope(const SharedIds *ids, Folders folders)
+    : m_ids(ids), m_outer(currentScope), m_folders(folders)
 {
-    currentIds = ids;
+    currentScope = this;
 }
 
 SharedIds::Scope::~Scope()
 {
-    currentIds = m_outer;
+    currentScope = m_outer;
+}
+
+const QString &SharedIds::Scope::folderCopy(qsizetype index)
+{
+    if (!m_folderCopies)
+        m_folderCopies = std::make_unique<QString[]>(std::size_t(m_ids->m_folderCount));
+    QString &copy = m_folderCopies[index];
+    if (copy.isNull()) {
+        const QString &shared = m_ids->m_entries[index].id;
+        copy = QString(shared.constData(), shared.size());
+    }
+    return copy;
 }
 
 const SharedIds *SharedIds::current()
 {
-    return currentIds;
+    return currentScope ? currentScope->m_ids : nullptr;
 }

@@ -23,23 +23,40 @@ public:
     SharedIds(const SharedIds &) = delete;
     SharedIds &operator=(const SharedIds &) = delete;
 
-    // The id whose UTF-8 text is `text`, or none. Safe from several threads at once.
-    const QString *find(std::string_view text) const;
-
     // Makes `ids` the ones this thread's decodes look up while it lives. The parts of a long list,
-    // read on other threads, take the reading thread's along (`ListInParts`).
+    // read on other threads, take the reading thread's along (`ListInParts`), each in a scope of its
+    // own that holds its own copies of the folders' ids: the photos of every part name the same few
+    // folders, and one shared text would have all parts' threads count their references on one
+    // cache line.
     class Scope
     {
     public:
-        explicit Scope(const SharedIds *ids);
+        enum class Folders
+        {
+            Shared,
+            CopiedForThisPart
+        };
+        explicit Scope(const SharedIds *ids, Folders folders = Folders::Shared);
         ~Scope();
         Scope(const Scope &) = delete;
         Scope &operator=(const Scope &) = delete;
 
     private:
-        const SharedIds *m_outer;
+        friend class SharedIds;
+        const QString &folderCopy(qsizetype index);
+
+        const SharedIds *m_ids;
+        Scope *m_outer;
+        // The entry after the last record's own id found: records are decoded in the order their ids
+        // were gathered, so it is most often the next record's own id.
+        qsizetype m_next = 0;
+        Folders m_folders;
+        std::unique_ptr<QString[]> m_folderCopies;
     };
     static const SharedIds *current();
+
+    // The id whose UTF-8 text is `text` among the ids in scope on this thread, or none.
+    static const QString *find(std::string_view text);
 
 private:
     // An id as the parsed text spells it (pointing into that text, which outlives the decode) and
@@ -50,8 +67,17 @@ private:
         QString id;
     };
     void add(qsizetype index, simdjson::dom::element record, const QString *earlier);
+    struct Found
+    {
+        qsizetype index = -1;
+        // Read from the place it was gathered from: the record's own id.
+        bool own = false;
+    };
+    Found find(std::string_view text, qsizetype &next) const;
 
     qsizetype m_count = 0;
+    // The folders' ids are the first entries.
+    qsizetype m_folderCount = 0;
     // Entries are constructed by the part that reads them, so their pages are first touched on
     // several cores, and destroyed with the table.
     Entry *m_entries = nullptr;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -978,9 +979,20 @@ TEST(CatalogJson, IdsOfALongPhotoListAreFoundFromEveryPart)
         for (const Photo &photo : catalog->photos)
             EXPECT_FALSE(sharesData(stray.photo, photo.id));
     }
-    // Decoded plainly, the folder and person named are the listed ones' texts too.
+    // Decoded plainly, the person named is the listed one's text too, and the folder one text in each
+    // part the photos were read in (each part's thread counts its own references), not one per photo.
     for (const Catalog *catalog : {&*earlier, &*plain}) {
-        EXPECT_TRUE(sharesData(catalog->photos[count / 2].root, catalog->roots[0].id));
         EXPECT_TRUE(sharesData(catalog->faces[0].person, catalog->people[0].id));
+        QSet<const QChar *> folderTexts;
+        for (int part = 0; part < parts; ++part) {
+            const auto [first, end] = ParallelTasks::piece(count, parts, part);
+            for (qsizetype i = first; i < end; ++i) {
+                ASSERT_EQ(catalog->photos[i].root, catalog->roots[0].id) << "photo " << i;
+                EXPECT_TRUE(sharesData(catalog->photos[i].root, catalog->photos[first].root))
+                    << "photo " << i;
+            }
+            folderTexts.insert(catalog->photos[first].root.constData());
+        }
+        EXPECT_EQ(folderTexts.size(), parts);
     }
 }
