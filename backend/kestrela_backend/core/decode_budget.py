@@ -157,3 +157,14 @@ class DecodeGuard:
             with self._condition:
                 self._used.value -= cost
                 self._condition.notify_all()
+
+
+_process_guard = None
+
+
+def default_guard():
+    """The budget of a process that decodes without a pool."""
+    global _process_guard
+    if _process_guard is None:
+        _process_guard = DecodeGuard()
+    return _process_guard
