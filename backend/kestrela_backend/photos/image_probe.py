@@ -5,9 +5,8 @@ Runs in worker processes, so everything here works on plain values."""
 
 import hashlib
 import os
-import warnings
 
-from PIL import Image, ImageFile
+from PIL import Image
 
 from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from ..metadata.heif_reader import is_heif, read_heif
@@ -22,14 +21,6 @@ from ..files.change_stamps import change_stamp, signature_of
 
 THUMBNAIL_SIZE = 500
 ORIENTATION_TAG = 0x0112
-
-# Sizes are checked against the decode budget before anything is decoded; reading only the
-# headers (as the metadata does) is harmless at any size.
-Image.MAX_IMAGE_PIXELS = None
-warnings.simplefilter("ignore", Image.DecompressionBombWarning)
-# A file whose last bytes are missing (an interrupted copy, a camera that lost power) shows
-# what it has, as image viewers show it.
-ImageFile.LOAD_TRUNCATED_IMAGES = True
 
 _TRANSPOSE = {
     2: [Image.Transpose.FLIP_LEFT_RIGHT],
