@@ -111,7 +111,7 @@ def stand_in(resources):
     sys.path.insert(0, resources)
     try:
         from kestrela_backend.photos import image_probe
-        from kestrela_backend.photos.decode_budget import DecodeGuard, decoder_count
+        from kestrela_backend.core.decode_budget import DecodeGuard, decoder_count
 
         formats = getattr(image_probe, "PICTURE_FORMATS", {".jpg": ("JPEG", {"quality": 82})})
         suffix = getattr(image_probe, "PHOTO_PICTURE_SUFFIX", ".jpg")

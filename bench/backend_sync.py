@@ -107,7 +107,7 @@ def timed_place_pass(resources, catalog):
     if resources not in sys.path:
         sys.path.insert(0, resources)
     from kestrela_backend.catalog.catalog_db import CatalogDatabase
-    from kestrela_backend.places.place_pass import read_unread_places
+    from kestrela_backend.metadata.place_pass import read_unread_places
 
     class Quiet:
         def progress(self, *arguments, **options):

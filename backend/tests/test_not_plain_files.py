@@ -17,8 +17,9 @@ from conftest import Answer, Backend, by_rel, write_jpeg
 from kestrela_backend.metadata import exif_room, file_metadata, iptc_text, jpeg_ending, metadata_reading
 from kestrela_backend.faces import face_detection
 from kestrela_backend.core import file_digest
+from kestrela_backend.files import change_stamps
 from kestrela_backend.photos import image_probe, picture_hashes, thumbnail_repair
-from kestrela_backend.photos.decode_budget import DecodeGuard
+from kestrela_backend.core.decode_budget import DecodeGuard
 
 # Far longer than any of these answers takes, so that a slow machine never fails them; a reading that
 # blocks never ends at all.
@@ -153,7 +154,7 @@ FILE_READINGS = {
     "quick reading": (lambda path: metadata_reading.FileHeader(str(path)), NOT_A_FILE),
     "XMP and IPTC limits": (lambda path: metadata_reading.file_refusal(str(path)), NOT_A_FILE),
     "revision": (lambda path: file_metadata.current_revision(str(path)), NOT_A_FILE),
-    "change stamp": (lambda path: image_probe.content_signature(str(path), 0), NOT_A_FILE),
+    "change stamp": (lambda path: change_stamps.content_signature(str(path), 0), NOT_A_FILE),
     "JPEG ending": (lambda path: jpeg_ending.cut_short(str(path)), NOT_A_FILE),
     "IPTC texts": (lambda path: iptc_text.of_file(str(path)).keywords, []),
     "room in EXIF": (lambda path: exif_room.exif_segment_size(str(path)), NOT_A_FILE),

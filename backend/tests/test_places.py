@@ -12,7 +12,7 @@ import pytest
 
 from conftest import by_rel, resources_folder, write_jpeg
 from kestrela_backend.places.country_shapes import CountryShapes, Ring
-from kestrela_backend.places.file_places import xmp_coordinate
+from kestrela_backend.metadata.file_places import xmp_coordinate
 from kestrela_backend.places.gazetteer import Gazetteer, Settlement, gazetteer, named_settlements
 from kestrela_backend.metadata.xmp_packet import XmpNames, XmpProperties
 

@@ -12,11 +12,11 @@ from kestrela_backend.core.byte_counts import byte_count_text
 from kestrela_backend.catalog.catalog_db import CatalogDatabase
 from kestrela_backend.catalog.catalog_steps import KeptList
 from kestrela_backend.catalog.catalog_view import PHOTO_COLUMNS, photo_record
-from kestrela_backend.photos.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
+from kestrela_backend.core.decode_budget import MIB, DecodeGuard, ImageTooLarge, decoder_count
 from kestrela_backend.core.errors import CommandError
 from kestrela_backend.catalog.face_records import catalog_people, person_record
 from kestrela_backend.core.file_names import checked_file_name, rename_without_replacing
-from kestrela_backend.photos.image_probe import exif_date_text, xmp_date_text
+from kestrela_backend.metadata.shooting_details import exif_date_text, xmp_date_text
 from kestrela_backend.metadata.iptc_text import IptcTexts, cut, read_texts
 from kestrela_backend.metadata.metadata_containers import extended_xmp, raw_profile
 from kestrela_backend.metadata.xmp_packet import nesting_depth

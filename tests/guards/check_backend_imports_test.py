@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/check-backend-imports finds every way a module of the stand-in loads a command module or
-reaches another module's private name, in sub-packages too, or imports from a floor its own may not,
-and passes what tests, benchmarks and the dispatcher may do."""
+reaches another module's private name, in sub-packages too, imports from a floor its own may not (one
+above it above all), or imports a module that imports it back, and passes what tests, benchmarks and
+the dispatcher may do."""
 
 import unittest
 
@@ -30,10 +31,12 @@ STAND_IN = {
     f"{PACKAGE}/library.py": "def shared():\n    return _secret()\n\n\ndef _secret():\n    return 1\n",
     f"{PACKAGE}/files/__init__.py": "",
     f"{PACKAGE}/files/replacement.py": "def replace():\n    pass\n",
-    **{f"{PACKAGE}/{floor}/__init__.py": "" for floor in ("core", "catalog", "metadata", "places", "faces", "commands")},
+    **{f"{PACKAGE}/{floor}/__init__.py": "" for floor in ("core", "catalog", "metadata", "places", "photos", "faces",
+                                                         "commands")},
     f"{PACKAGE}/core/errors.py": "class Refusal(Exception):\n    pass\n",
     f"{PACKAGE}/catalog/steps.py": "STEPS = []\n",
     f"{PACKAGE}/metadata/reading.py": "def read():\n    pass\n",
+    f"{PACKAGE}/photos/probe.py": "def stamp():\n    pass\n",
     f"{PACKAGE}/faces/finding.py": "def find():\n    pass\n",
     f"{PACKAGE}/commands/context.py": "class Context:\n    pass\n",
     "backend/tests/conftest.py": "",
@@ -43,7 +46,8 @@ STAND_IN = {
 PLANTED = f"{PACKAGE}/planted.py"
 NESTED = f"{PACKAGE}/files/planted.py"
 # A module planted on each floor.
-ON = {floor: f"{PACKAGE}/{floor}/planted.py" for floor in ("core", "catalog", "files", "metadata", "places", "commands")}
+ON = {floor: f"{PACKAGE}/{floor}/planted.py"
+      for floor in ("core", "catalog", "files", "places", "metadata", "photos", "faces", "commands")}
 TEST = "backend/tests/test_planted.py"
 
 # (file, text): the line marked FAULT is the one the guard must report.
@@ -94,6 +98,17 @@ FAULTS = [
     (ON["catalog"], "def later():\n    from ..metadata import reading  # FAULT"),
     (ON["places"], 'import importlib\nimportlib.import_module("kestrela_backend.faces.finding")  # FAULT'),
     (ON["places"], '__import__("kestrela_backend.faces", fromlist=["finding"])  # FAULT'),
+    # A floor importing one above it, at the top of the file or only when a function runs: the ways the
+    # stand-in's floors once went back and forth.
+    (ON["catalog"], "from ..files.replacement import replace  # FAULT"),
+    (ON["files"], "def signature():\n    from ..photos.probe import stamp  # FAULT"),
+    (ON["places"], "from ..metadata.reading import read  # FAULT"),
+    (ON["metadata"], "from ..photos import probe  # FAULT"),
+    (ON["photos"], "def repair():\n    from ..faces.finding import find  # FAULT"),
+    (ON["faces"], "import kestrela_backend.commands.context  # FAULT"),
+    # A floor below, but not one its row names.
+    (ON["places"], "from ..catalog.steps import STEPS  # FAULT"),
+    (ON["faces"], "from ..metadata import reading  # FAULT"),
 ]
 
 INNOCENT = [
@@ -112,8 +127,46 @@ INNOCENT = [
     (ON["files"], "from ..catalog import steps\nfrom ..core.errors import Refusal\nfrom . import replacement"),
     (ON["metadata"], "from ..files import replacement\nfrom ..places import planted\nfrom ..catalog.steps import STEPS"),
     (ON["commands"], "from ..metadata import reading\nfrom ..faces import finding\nfrom . import context"),
+    (ON["photos"], "from ..metadata import reading\nfrom ..files import replacement\n\n\ndef later():\n"
+                   "    from ..catalog import steps"),
+    (ON["faces"], "from ..photos import probe\nfrom ..catalog.steps import STEPS\nfrom ..core import errors"),
     (PLANTED, "from .commands import context\nfrom .core import errors"),
     (TEST, "from kestrela_backend.commands import context\nfrom kestrela_backend.core import errors"),
+]
+
+
+# Modules that import one another around a ring: (case, planted files, the file:line of each import on
+# the ring, which is what the guard must report and all it may).
+FILES = f"{PACKAGE}/files"
+CYCLES = [
+    ("two modules of a floor", {
+        f"{FILES}/planted.py": "from .replacement import replace\n",
+        f"{FILES}/replacement.py": "def replace():\n    from . import planted\n",
+    }, {f"{FILES}/planted.py:1", f"{FILES}/replacement.py:2"}),
+    ("three modules, one only when a function runs", {
+        f"{FILES}/first.py": "from . import second\n",
+        f"{FILES}/second.py": "import kestrela_backend.files.third\n",
+        f"{FILES}/third.py": "def later():\n    from .first import name\n",
+    }, {f"{FILES}/first.py:1", f"{FILES}/second.py:1", f"{FILES}/third.py:2"}),
+    ("a module of the top folder, which is on no floor", {
+        f"{PACKAGE}/library.py": "from .files import replacement\n",
+        f"{FILES}/replacement.py": 'import importlib\nimportlib.import_module("kestrela_backend.library")\n',
+    }, {f"{PACKAGE}/library.py:1", f"{FILES}/replacement.py:2"}),
+    ("no ring: two ways down to one module", {
+        f"{FILES}/first.py": "from . import second, third\n",
+        f"{FILES}/second.py": "from . import third\n",
+        f"{FILES}/third.py": "from ..catalog import steps\n",
+    }, set()),
+]
+
+# Tables of floors that would let floors import each other or leave one out: (case, rows, the floors
+# the guard must name).
+TABLES = [
+    ("a row naming a floor above", {"catalog": {"files"}}, ["catalog import files"]),
+    ("two floors naming each other", {"files": {"catalog", "photos"}, "photos": {"files"}}, ["files import photos"]),
+    ("a row naming its own floor", {"metadata": {"metadata", "files"}}, ["metadata import metadata"]),
+    ("a floor the order does not know", {"faces": {"pictures"}}, ["faces import pictures"]),
+    ("a floor without a row", {"places": None}, ["places has no row"]),
 ]
 
 
@@ -126,6 +179,24 @@ class CheckBackendImports(GuardCases, unittest.TestCase):
     def test_the_stand_in_alone_passes(self):
         with PlantedTree(STAND_IN) as planted:
             self.assertEqual(check_backend_imports.check(planted.root), [])
+
+    def test_each_import_on_a_ring_is_reported(self):
+        for case, files, expected in CYCLES:
+            with self.subTest(case), PlantedTree({**STAND_IN, **files}) as planted:
+                errors = check_backend_imports.check(planted.root)
+                self.assertEqual({error.split(": ", 1)[0] for error in errors}, expected, errors)
+                self.assertTrue(all("imports it back" in error for error in errors), errors)
+
+    def test_a_table_whose_floors_could_import_each_other_is_a_fault(self):
+        self.assertEqual(check_backend_imports.table_faults(), [])
+        for case, change, expected in TABLES:
+            rows = {**check_backend_imports.FLOOR_IMPORTS, **change}
+            rows = {floor: allowed for floor, allowed in rows.items() if allowed is not None}
+            with self.subTest(case):
+                faults = check_backend_imports.table_faults(rows=rows)
+                self.assertEqual(len(faults), len(expected), faults)
+                for fault, text in zip(faults, expected):
+                    self.assertIn(text, fault)
 
 
 if __name__ == "__main__":

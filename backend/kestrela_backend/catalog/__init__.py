@@ -1,1 +1,2 @@
-"""The catalog's database, its steps, its records and answers, backups and undo."""
+"""The catalog's database, its steps, its records and answers, backups and undo, and the names its
+leftovers carry."""

@@ -10,7 +10,7 @@ from ..core import bounded_json
 from .catalog_db import DATABASE_NAME, sqlite_uri
 from ..core.errors import CommandError
 from ..core.file_digest import write_atomically
-from ..files.leftovers import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
+from .leftover_names import BACKUP_FOLDER, PARTIAL_PREFIX, remove_stale_partials
 from .catalog_content import content_faults, folders_fault
 from .catalog_paths import picture_place
 from .catalog_schema import expected_schema, schema_faults

@@ -14,7 +14,7 @@ import sqlite3
 
 from .catalog_paths import block_file
 from .catalog_steps import KeptList
-from ..files.leftovers import pid_in_name, process_runs
+from .leftover_names import pid_in_name, process_runs
 from ..core.output import RawJson, copy_file
 from .place_records import place_records_text
 

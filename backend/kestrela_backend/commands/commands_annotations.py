@@ -14,7 +14,7 @@ from PIL import Image
 
 from ..files import annotation_files
 from ..files.annotation_files import AnnotationFileError, failure_text
-from ..photos.decode_budget import DecodeGuard, ImageTooLarge
+from ..core.decode_budget import DecodeGuard, ImageTooLarge
 from ..core.errors import CommandError
 from ..faces.face_detection import FOUND, PENDING, StopRequest, face_thumbnail, unreadable_reason, upright_image
 from ..catalog.face_records import FaceChanges, drop_unused_groups, give_orphans_groups, named_person

@@ -5,7 +5,7 @@ import os
 
 from ..catalog.catalog_content import PAYLOAD_LIMIT, stored_json
 from ..faces.face_pass import find_faces_after
-from ..files.file_sync import FileSync
+from ..photos.file_sync import FileSync
 from ..catalog.interim_catalogs import InterimCatalogs
 from ..photos.photo_import import ImportTask, PhotoImport
 from ..core.root_paths import folder_conflict, normalized_folder

@@ -9,7 +9,7 @@ from ..core.file_names import checked_file_name
 from ..files.file_replacement import FileReplacements
 from ..photos.photo_import import PhotoImport, remove_thumbnail
 from ..files.photo_renaming import rename_in_catalog
-from ..files.photo_rotation import rotate_photos, unsettled_turn
+from ..photos.photo_rotation import rotate_photos, unsettled_turn
 
 
 def rename_photo(context):

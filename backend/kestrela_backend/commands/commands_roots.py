@@ -8,7 +8,7 @@ from ..catalog.catalog_marks import set_archived
 from ..catalog.catalog_paths import photo_file
 from ..core.errors import CommandError
 from ..core.os_errors import is_absent
-from ..files.file_sync import FileSync
+from ..photos.file_sync import FileSync
 from ..photos.photo_import import remove_thumbnail
 from ..core.root_paths import folder_conflict, normalized_folder
 

@@ -11,13 +11,14 @@ from ..core import bounded_json
 from ..files import kept_originals
 from ..core.arguments import ARGUMENT_LIMIT
 from ..catalog.backup_copies import (
-    BACKUP_INFO_NAME, PARTIAL_PREFIX, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database, database_file, forget_kept_answers, open_read_only, remove_stale_partials, restore_copy_failure, valid_policy, writing_failed
+    BACKUP_INFO_NAME, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database, database_file, forget_kept_answers, open_read_only, restore_copy_failure, valid_policy, writing_failed
 )
 from ..core.byte_counts import byte_count_text
 from ..catalog.catalog_db import DATABASE_NAME, THUMBNAIL_FOLDER, CatalogDatabase, catalog_folder
 from ..core.errors import CommandError
 from ..core.file_digest import write_atomically
 from ..core.file_names import rename_without_replacing
+from ..catalog.leftover_names import PARTIAL_PREFIX, remove_stale_partials
 from ..files.leftovers import building_backup, remove_partial_backup
 from ..core.os_errors import reason
 

@@ -7,7 +7,7 @@ from ..core.errors import CommandError
 from ..files.file_replacement import FileReplacements
 from ..photos.photo_import import remove_thumbnail
 from ..files.photo_renaming import rename_in_catalog
-from ..files.photo_rotation import rotate_photos, unsettled_turn
+from ..photos.photo_rotation import rotate_photos, unsettled_turn
 from ..catalog.undo_payloads import payload_fault
 
 

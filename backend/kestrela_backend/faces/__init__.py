@@ -1,1 +1,1 @@
-"""Finding faces, grouping them and their pictures."""
+"""Finding faces and grouping them."""

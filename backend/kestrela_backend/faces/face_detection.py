@@ -18,11 +18,11 @@ from PIL import Image
 
 from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
 from ..core.child_processes import end_with_parent
-from ..photos.decode_budget import DecodeGuard, ImageTooLarge, available_memory
+from ..core.decode_budget import DecodeGuard, ImageTooLarge, available_memory
 from ..core.errors import CommandError
 from .face_grouping import regroup
 from ..catalog.face_records import FaceChanges, give_orphans_groups
-from .face_thumbnails import DETECTION_SIZE, face_thumbnail
+from ..photos.face_thumbnails import DETECTION_SIZE, face_thumbnail
 from ..photos.image_probe import decoded_thumbnail, looks_like_image
 from ..core.os_errors import picture_failure
 from ..core import plain_files

@@ -1,1 +1,2 @@
-"""Users' files and the catalog's own: replacement, kept originals, leftovers, the folder walk, synchronisation, volumes, renames, turns and the Trash."""
+"""Users' files and the catalog's own: replacement, kept originals, change stamps, leftovers, the
+folder walk, volumes, renames and the Trash."""

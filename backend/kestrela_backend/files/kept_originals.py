@@ -28,6 +28,7 @@ import time
 from ..core import bounded_json, plain_files
 from ..catalog.catalog_paths import new_original_folder, original_folder_photo, photo_file
 from ..core.errors import FileRefusal
+from .change_stamps import content_signature
 from .file_replacement import catalog_folder_refusal
 from ..core.os_errors import reason
 
@@ -299,8 +300,6 @@ def _kept_from(kept_file, rel, size, signature):
     try:
         if os.path.basename(kept_file) != os.path.basename(rel) or os.lstat(kept_file).st_size != size:
             return False
-        from ..photos.image_probe import content_signature  # the image libraries: only for a file of the size
-
         return content_signature(kept_file, size) == signature
     except OSError:
         return False

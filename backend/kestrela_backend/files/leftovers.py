@@ -13,18 +13,16 @@ import stat
 from ..core import bounded_json
 from . import file_replacement, kept_originals
 from ..catalog.catalog_paths import picture_file
+from ..catalog.leftover_names import BACKUP_FOLDER, PARTIAL_PREFIX, pid_in_name, process_runs, remove_stale_partials
 
 PARTIAL_THUMBNAILS = ".partial"
 # The working folder of a rotation of earlier builds and its record in the catalog folder.
 ROTATION_RECORD_PREFIX = ".rotating-"
 ROTATION_FOLDER_PREFIX = ".kestrela-rotate-"
-# Database copies being made or checked (a backup, a restore's copy), "<prefix><pid>-…".
-PARTIAL_PREFIX = ".partial-"
 # The record of a manual backup being made ("<prefix><pid>" in the catalog folder, holding the path
 # of its folder "<PARTIAL_PREFIX><pid>-<name>" beside where it goes), and what that folder may hold.
 BACKUP_RECORD_PREFIX = ".saving-backup-"
 _BACKUP_FILES = ("catalog.sqlite", "catalog.sqlite-journal", "kestrela-backup.json")
-BACKUP_FOLDER = "backups"
 # "<prefix><command's pid>-<writer's pid>": the thumbnails and face pictures a process wrote, one
 # path a line, written before the file is. The command's pid decides when it is stale: the decoder
 # and face pass workers write pictures that the command commits later. Earlier builds journalled
@@ -38,31 +36,6 @@ _RECORD_LIMIT = 65536
 _JOURNAL_LIMIT = 256 << 20
 
 _partial_numbers = itertools.count()
-
-
-def pid_in_name(name, prefix=""):
-    """The process number a leftover's name carries after prefix ("<prefix><pid>-…"), or None."""
-    digits = name[len(prefix):].split("-", 1)[0].split(".", 1)[0]
-    return int(digits) if name.startswith(prefix) and digits.isascii() and digits.isdigit() else None
-
-
-def process_runs(pid):
-    """Whether the process that wrote a leftover still runs, so that what it writes is left alone."""
-    if pid == os.getpid():
-        return False  # a dead process's number given to us
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except OSError:
-        return True
-    # A killed command's workers wait as zombies until whoever adopted them reaps them, which
-    # may be never in a container whose first process does not.
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as handle:
-            return handle.read().rsplit(b")", 1)[1].split()[0] != b"Z"
-    except (OSError, IndexError):
-        return True
 
 
 def partial_thumbnail(thumbnail_folder):
@@ -178,24 +151,6 @@ def close_thumbnail_journal(database):
         _journal = None
     # Also the journals of this command's workers, which end before it does.
     sweep_thumbnails(database, ended="self")
-
-
-def _unlink(path):
-    with contextlib.suppress(OSError):
-        os.unlink(path)
-
-
-def remove_stale_partials(folder, remove=_unlink):
-    """What a command that was stopped or killed left half-made in folder: database copies, or what
-    remove takes away (a manual backup's folder, `remove_partial_backup`)."""
-    try:
-        names = os.listdir(folder)
-    except OSError:
-        return
-    for name in names:
-        pid = pid_in_name(name, PARTIAL_PREFIX)
-        if pid is not None and not process_runs(pid):
-            remove(os.path.join(folder, name))
 
 
 def _online_roots(database):

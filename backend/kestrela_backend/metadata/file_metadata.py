@@ -6,9 +6,10 @@ import os
 import stat
 
 from .exiftool_session import ExifTool, ExifToolLimit, exiftool_path
-from ..places.file_places import MANUAL, FilePlaces, method_text
+from .file_places import MANUAL, FilePlaces, method_text
 from ..files.file_replacement import mode_allows_writing
-from ..photos.image_probe import change_stamp, signature_of, xmp_date_text
+from ..files.change_stamps import change_stamp, signature_of
+from .shooting_details import xmp_date_text
 from . import iptc_text
 from ..core import plain_files
 

@@ -11,15 +11,15 @@ from ..files import kept_originals
 from ..core import plain_files
 from ..core.byte_counts import byte_count_text
 from ..catalog.catalog_db import RecordIds
-from ..photos.heif_reader import heif_format, is_heif, read_heif
-from ..photos.decode_budget import ImageTooLarge, decode_cost
+from .heif_reader import heif_format, is_heif, read_heif
+from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from .file_metadata import WRITABLE_FORMATS, merged, merged_keywords, writable
-from ..places.file_places import SETTLEMENT_KEYS, FilePlaces
+from .file_places import SETTLEMENT_KEYS, FilePlaces
 from ..places.gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets_of_blocks
 from .jpeg_ending import cut_short
 from .metadata_containers import BLOCK_LIMIT, Cut, iptc_blocks, xmp_packets as packets_in
-from ..photos.image_probe import EXIF_IFD, GPS_IFD, default_guard, gps_block, local_date_text, shooting_date
+from .shooting_details import EXIF_IFD, GPS_IFD, gps_block, local_date_text, shooting_date
 from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth, property_count
 
 IMAGE_DESCRIPTION = 0x010E

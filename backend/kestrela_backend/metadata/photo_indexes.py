@@ -9,7 +9,7 @@ from .exiftool_session import ExifTool, ExifToolLimit
 from .file_metadata import (
     IPTC_KEYWORDS, IPTC_PLACE_TAGS, PLACE_TAGS, XMP_KEYWORDS, existing_description, merged, merged_keywords, read_file_tags, text_list
 )
-from ..places.file_places import place_statements
+from .file_places import place_statements
 from .iptc_text import sure_part
 from .metadata_reading import UNREADABLE, file_refusal, read_metadata, read_place_row
 from ..files.photo_files import available_photo_files

@@ -1,1 +1,2 @@
-"""Pictures: reading image files, decoding budgets and pools, imports, thumbnails, duplicates."""
+"""Pictures: reading image files, decoding pools, imports, synchronisation, turns, thumbnails of photos
+and faces, duplicates."""

@@ -3,39 +3,24 @@ a change stamp, a content signature and the 500-pixel thumbnail.
 
 Runs in worker processes, so everything here works on plain values."""
 
-import datetime
 import hashlib
 import os
-import warnings
 
-from PIL import Image, ImageFile
+from PIL import Image
 
-from ..places.file_places import FilePlaces
-from .decode_budget import DecodeGuard, ImageTooLarge, decode_cost
-from .heif_reader import is_heif, read_heif
-from ..metadata.iptc_text import IptcTexts, datasets
+from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
+from ..metadata.heif_reader import is_heif, read_heif
+from ..metadata.iptc_text import datasets
 from ..metadata.metadata_containers import xmp_packets
 from ..catalog.catalog_paths import PHOTO_PICTURE_SUFFIX
 from ..files.leftovers import journal_thumbnail, partial_thumbnail
 from ..core.os_errors import reason
 from ..core import plain_files
-from ..metadata.xmp_packet import date_created
+from ..metadata.shooting_details import file_readings, local_date_text
+from ..files.change_stamps import change_stamp, signature_of
 
 THUMBNAIL_SIZE = 500
-SIGNATURE_SPAN = 64 * 1024
 ORIENTATION_TAG = 0x0112
-EXIF_IFD = 0x8769
-GPS_IFD = 0x8825
-DATE_TIME_ORIGINAL = 0x9003
-DATE_TIME_DIGITIZED = 0x9004
-
-# Sizes are checked against the decode budget before anything is decoded; reading only the
-# headers (as the metadata does) is harmless at any size.
-Image.MAX_IMAGE_PIXELS = None
-warnings.simplefilter("ignore", Image.DecompressionBombWarning)
-# A file whose last bytes are missing (an interrupted copy, a camera that lost power) shows
-# what it has, as image viewers show it.
-ImageFile.LOAD_TRUNCATED_IMAGES = True
 
 _TRANSPOSE = {
     2: [Image.Transpose.FLIP_LEFT_RIGHT],
@@ -63,78 +48,6 @@ def looks_like_image(head):
     if is_heif(head):
         return True
     return head.startswith(b"BM") and len(head) >= 26
-
-
-def content_signature(path, size):
-    """A cheap fingerprint of the file's bytes that finds a moved file again."""
-    with plain_files.opened(path) as plain:
-        return signature_of(plain.file, size)
-
-
-def signature_of(handle, size):
-    """content_signature of a file open for reading."""
-    digest = hashlib.sha1(str(size).encode())
-    handle.seek(0)
-    digest.update(handle.read(SIGNATURE_SPAN))
-    if size > 2 * SIGNATURE_SPAN:
-        handle.seek(size - SIGNATURE_SPAN)
-        digest.update(handle.read(SIGNATURE_SPAN))
-    return digest.hexdigest()
-
-
-def change_stamp(size, mtime_ns, signature):
-    return hashlib.sha1(f"{size}:{mtime_ns}:{signature}".encode()).hexdigest()[:16]
-
-
-def local_date_text(timestamp):
-    return datetime.datetime.fromtimestamp(timestamp).strftime("%Y-%m-%dT%H:%M:%S")
-
-
-def exif_date_text(value):
-    """"2021:07:14 18:03:22" as "2021-07-14T18:03:22"; None for anything that is not a date."""
-    if not isinstance(value, str):
-        return None
-    value = value.strip().rstrip("\0")
-    if len(value) < 10 or not (value[:4].isdigit() and value[5:7].isdigit() and value[8:10].isdigit()):
-        return None
-    if value[:4] == "0000" or value[5:7] == "00" or value[8:10] == "00":
-        return None
-    date = f"{value[:4]}-{value[5:7]}-{value[8:10]}"
-    time_part = value[11:19]
-    if len(time_part) == 8 and time_part[:2].isdigit() and time_part[3:5].isdigit() and time_part[6:8].isdigit():
-        return f"{date}T{time_part[:2]}:{time_part[3:5]}:{time_part[6:8]}"
-    return date
-
-
-def xmp_date_text(value):
-    """XMP's DateCreated in the catalog's form: a year alone stays four digits, a date is written
-    as exif_date_text writes it; None for anything else (a year and a month among them)."""
-    text = str(value).strip() if isinstance(value, (str, int)) and not isinstance(value, bool) else ""
-    if len(text) == 4 and text.isdigit() and text != "0000":
-        return text
-    return exif_date_text(text)
-
-
-def shooting_date(exif, xmp_packet=None):
-    """EXIF's date of shooting; XMP's date of creation only where EXIF has none, since editors
-    keep there what EXIF cannot hold, such as a year alone."""
-    try:
-        details = exif.get_ifd(EXIF_IFD)
-    except Exception:  # a broken EXIF block only costs the date
-        details = {}
-    for tag in (DATE_TIME_ORIGINAL, DATE_TIME_DIGITIZED):
-        text = exif_date_text(details.get(tag))
-        if text:
-            return text
-    created = date_created(xmp_packet)
-    return xmp_date_text(created) if created is not None else None
-
-
-def gps_block(exif):
-    try:
-        return dict(exif.get_ifd(GPS_IFD))
-    except Exception:  # a broken GPS block only costs the point
-        return {}
 
 
 def orientation_of(exif):
@@ -220,31 +133,6 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
             image.load()
             thumbnail = _reduced(image, orientation, size)
         return thumbnail, exif, next(iter(xmp_packets(image, path)), None), orientation, width, height, datasets(image, path)
-
-
-def file_readings(exif, xmp, iptc=None):
-    """(shooting date, place row) of a decoded file. Metadata that cannot be read costs only itself:
-    the photo is catalogued with what could be read."""
-    try:
-        date_taken = shooting_date(exif, xmp)
-    except Exception:
-        date_taken = None
-    try:
-        place = FilePlaces.of_file(gps_block(exif), xmp, IptcTexts(iptc).place).catalog_row()
-    except Exception:
-        place = None
-    return date_taken, place
-
-
-_process_guard = None
-
-
-def default_guard():
-    """The budget of a process that decodes without a pool."""
-    global _process_guard
-    if _process_guard is None:
-        _process_guard = DecodeGuard()
-    return _process_guard
 
 
 def probe_photo(path, thumbnail_folder, guard=None):

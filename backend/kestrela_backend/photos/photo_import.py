@@ -190,7 +190,7 @@ class PhotoImport:
     def _place_statements(self, key, place):
         # The gazetteer and the XMP reader behind it are loaded only once a file is read: a check that
         # finds nothing new does without them.
-        from ..places.file_places import CataloguedNames, place_statements
+        from ..metadata.file_places import CataloguedNames, place_statements
 
         if place and self._names is None:
             self._names = CataloguedNames(self.database)

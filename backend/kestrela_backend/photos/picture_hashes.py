@@ -5,10 +5,10 @@ Runs in worker processes, so everything here works on plain values."""
 
 from PIL import Image
 
-from .decode_budget import ImageTooLarge, decode_cost
+from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from ..core.file_digest import sha256_of
-from .heif_reader import is_heif, read_heif
-from .image_probe import default_guard, orientation_of, upright_rgb
+from ..metadata.heif_reader import is_heif, read_heif
+from .image_probe import orientation_of, upright_rgb
 from ..core import plain_files
 
 # The picture is hashed from a small copy: large enough that JPEG's reduced-scale decoding

@@ -5,7 +5,7 @@ import os
 import signal
 
 from ..core.child_processes import end_with_parent, keep_freed_heap
-from .decode_budget import MIB, DecodeGuard, decoder_count
+from ..core.decode_budget import MIB, DecodeGuard, decoder_count
 from .image_probe import probe_photo
 
 _guard = None

@@ -46,7 +46,7 @@ class Remake:
 def remake_thumbnails(remake, guard, thumbnail_folder):
     """{"thumb": path, "faces": {face id: path}} for one photo, or {"error": text}. Every picture
     gets a new name, so the application, which may have found the old path empty, asks again."""
-    from ..faces.face_thumbnails import DETECTION_SIZE, face_thumbnail
+    from .face_thumbnails import DETECTION_SIZE, face_thumbnail
     from .image_probe import decoded_thumbnail, looks_like_image, write_thumbnail
 
     try:

@@ -1,1 +1,1 @@
-"""Naming a point: country outlines, the gazetteer, a file's places and the place pass."""
+"""Naming a point: country outlines and the gazetteer."""

@@ -4,7 +4,7 @@ import subprocess
 from ..core import plain_files
 from ..core.child_processes import end_with_parent
 from ..core.errors import FileRefusal
-from ..photos.heif_reader import is_heif
+from ..metadata.heif_reader import is_heif
 from ..core.os_errors import reason, reason_in_text
 from ..core import resources
 

@@ -6,7 +6,7 @@ import secrets
 from PIL import Image
 
 from ..catalog.catalog_paths import FACE_FOLDER
-from ..photos.image_probe import write_thumbnail
+from .image_probe import write_thumbnail
 
 # Faces are found, and their pictures cut, on the photo at this size.
 DETECTION_SIZE = 1024

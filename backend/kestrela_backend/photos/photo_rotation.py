@@ -4,14 +4,14 @@ one."""
 import errno
 import os
 
-from . import kept_originals
+from ..files import kept_originals
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
 from ..catalog.face_records import turn_face_boxes
-from .file_replacement import DRIVE_AWAY, ensure_room, replaceable
+from ..files.file_replacement import DRIVE_AWAY, ensure_room, replaceable
 from ..core.os_errors import reason
-from .photo_files import requested_photo_files
-from ..photos.photo_import import ImportTask, PhotoImport
+from ..files.photo_files import requested_photo_files
+from .photo_import import ImportTask, PhotoImport
 from .quillet_tool import quillet_path, turned_copy
 from ..core.skipped_report import SkippedReport
 

@@ -3,12 +3,26 @@ make the backend take the machine's memory.
 
 An image larger than a photo can be is refused by its size alone. Every decode asks for its
 estimated memory from one budget shared by all decoder processes, and waits while others
-hold it; a decode that would need more than one image may have is refused."""
+hold it; a decode that would need more than one image may have is refused.
+
+Every module that opens images with Pillow imports this one, so Pillow's own limits are set here,
+before any file is opened, whichever floor opens it."""
 
 import contextlib
 import math
 import multiprocessing
 import os
+import warnings
+
+from PIL import Image, ImageFile
+
+# Sizes are checked against the decode budget before anything is decoded; reading only the
+# headers (as the metadata does) is harmless at any size.
+Image.MAX_IMAGE_PIXELS = None
+warnings.simplefilter("ignore", Image.DecompressionBombWarning)
+# A file whose last bytes are missing (an interrupted copy, a camera that lost power) shows
+# what it has, as image viewers show it.
+ImageFile.LOAD_TRUNCATED_IMAGES = True
 
 MIB = 1024 * 1024
 # Beyond any camera or stitched panorama a user would keep in a photo archive.
@@ -157,3 +171,14 @@ class DecodeGuard:
             with self._condition:
                 self._used.value -= cost
                 self._condition.notify_all()
+
+
+_process_guard = None
+
+
+def default_guard():
+    """The budget of a process that decodes without a pool."""
+    global _process_guard
+    if _process_guard is None:
+        _process_guard = DecodeGuard()
+    return _process_guard

@@ -31,7 +31,7 @@ def read_unread_places(database, output, availability, should_stop=lambda: False
     if not photos:
         return 0
     from .file_places import CataloguedNames, place_statements
-    from ..metadata.metadata_reading import read_place_row
+    from .metadata_reading import read_place_row
 
     names = CataloguedNames(database)
     found = 0

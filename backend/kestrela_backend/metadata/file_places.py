@@ -7,8 +7,8 @@ from the proposals, which is written to XMP only, never as the photo's EXIF posi
 
 import re
 
-from .gazetteer import Settlement, gazetteer
-from ..metadata.xmp_packet import XmpNames, XmpProperties
+from ..places.gazetteer import Settlement, gazetteer
+from .xmp_packet import XmpNames, XmpProperties
 
 MANUAL = "MANUAL"
 SETTLEMENT_CENTRE = "SETTLEMENT CENTRE"

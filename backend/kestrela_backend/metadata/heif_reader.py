@@ -10,7 +10,7 @@ import os
 
 from PIL import Image
 
-from .decode_budget import HEIF_BYTES_PER_PIXEL
+from ..core.decode_budget import HEIF_BYTES_PER_PIXEL
 
 _COLORSPACE_RGB = 1
 _CHROMA_INTERLEAVED_RGBA = 11

@@ -1,9 +1,9 @@
 import os
 
 from ..catalog.catalog_db import RecordIds
-from .folder_stamps import differences, kept_catalogued_records
-from ..photos.photo_import import ImportCounts, ImportTask, PhotoImport
-from ..places.place_pass import read_unread_places
+from ..files.folder_stamps import differences, kept_catalogued_records
+from .photo_import import ImportCounts, ImportTask, PhotoImport
+from ..metadata.place_pass import read_unread_places
 
 MISSING_REASON = "Файл не найден при последней проверке папки."
 

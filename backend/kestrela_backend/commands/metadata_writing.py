@@ -9,19 +9,19 @@ import re
 import shutil
 
 from ..core import bounded_json
-from . import iptc_text
+from ..metadata import iptc_text
 from ..files import kept_originals
 from ..core.arguments import ARGUMENT_LIMIT
 from ..core.errors import CommandError, FileRefusal, reason_without_name
-from .exif_room import fits_in_exif
-from .exiftool_session import ExifTool, ExifToolLimit
-from .file_metadata import (
+from ..metadata.exif_room import fits_in_exif
+from ..metadata.exiftool_session import ExifTool, ExifToolLimit
+from ..metadata.file_metadata import (
     DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision, merged, merged_keywords, read_file_tags, read_with_exiftool, text_list
 )
-from ..places.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
+from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
 from ..files.file_replacement import DRIVE_AWAY, FileReplacements, ensure_room, replaceable
-from .metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
+from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
 from ..photos.photo_import import PhotoImport, remove_thumbnail
 from ..files.photo_files import requested_photo_files
