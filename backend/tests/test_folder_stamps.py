@@ -197,8 +197,12 @@ def test_an_unchanged_folder_is_known_by_finds_own_listing(tmp_path, monkeypatch
     assert records.text == known().text and not walked
     assert kept.exists()
 
-    # A sort that fails: whatever needs one is walked instead.
-    monkeypatch.setattr(folder_stamps, "SORT", "/bin/false")
+    # A sort that fails: whatever needs one is walked instead. It reads all find writes first, as a
+    # real sort does; one that ended at once would end find too, by a broken pipe.
+    failing_sort = tmp_path / "failing-sort"
+    failing_sort.write_text("#!/bin/sh\ncat >/dev/null\nexit 1\n")
+    failing_sort.chmod(0o755)
+    monkeypatch.setattr(folder_stamps, "SORT", str(failing_sort))
     records, _walk = listed(root, known=known())
     assert records.text == known().text and not walked
 
