@@ -52,8 +52,9 @@ PlacePhotoFilter PlaceChoice::chosen(const QList<PhotoLocation> &places,
     const bool mixed = std::any_of(places.cbegin(), places.cend(),
                                    [&](const PhotoLocation &place) { return place.title() != title; });
     // Names the catalog made up from the points are marked as such, as the inspector marks them.
-    const bool derived = std::all_of(places.cbegin(), places.cend(),
-                                     [](const PhotoLocation &place) { return place.derivedNames.has_value(); });
+    const bool derived = std::all_of(places.cbegin(), places.cend(), [](const PhotoLocation &place) {
+        return place.derivedNames.has_value();
+    });
     filter.title = mixed             ? QStringLiteral("Выбранный регион")
                    : title.isEmpty() ? QStringLiteral("Выбранное место")
                    : derived         ? DerivedPlaceNames::placeTitle(places.first())

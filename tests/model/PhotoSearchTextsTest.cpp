@@ -25,7 +25,8 @@ Places places(std::initializer_list<std::pair<const char *, const char *>> citie
 
 TEST(PhotoSearchTexts, PathSearchTextAndPlaceInSearchNormalForm)
 {
-    QList<Photo> photos = {photo("p1", "Отпуск/IMG_1.JPG"), photo("p2", "Е\u0308ЛКА.jpg"), photo("p3", "3.jpg")};
+    QList<Photo> photos = {photo("p1", "Отпуск/IMG_1.JPG"), photo("p2", "Е\u0308ЛКА.jpg"),
+                           photo("p3", "3.jpg")};
     photos[0].searchText = text("Море");
     Places located = places({{"p1", "Сочи"}});
     // A point alone is found by the names its settlement gave it, as the places sheet shows them.

@@ -701,8 +701,9 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
 
     // Names derived from a point: the same names are the earlier record, other names a new one.
     QByteArray named = before;
-    named.replace(R"("approximate":false},)",
-                  R"("approximate":false,"derivedNames":{"country":"Россия","city":"Иннополис","region":""}},)");
+    named.replace(
+        R"("approximate":false},)",
+        R"("approximate":false,"derivedNames":{"country":"Россия","city":"Иннополис","region":""}},)");
     const std::optional<Catalog> earlierNamed = decoder.decode<Catalog>(named);
     ASSERT_TRUE(earlierNamed);
     for (const auto &[city, same] : {std::pair{"Иннополис", true}, std::pair{"Зеленодольск", false}}) {

@@ -23,7 +23,8 @@ PhotoLocation place(const char *photo, const char *city, const char *country = "
 }
 
 // A point alone, named by the catalog from the settlement it lies in: the file's own names stay empty.
-PhotoLocation named(const char *photo, const char *city = "Сочи", double latitude = 43.6, double longitude = 39.7)
+PhotoLocation named(const char *photo, const char *city = "Сочи", double latitude = 43.6,
+                    double longitude = 39.7)
 {
     PhotoLocation out = place(photo, "", "", latitude, longitude);
     out.derivedNames = SettlementNames{.country = text("Россия"), .city = text(city)};
@@ -73,10 +74,12 @@ TEST(PlaceChoice, ShownRecordsHasPlaceAndNoPlace)
 
 TEST(PlaceChoice, AChosenPinOrClusterFiltersByItsPhotosOrByTheWholeCity)
 {
-    const QList<PhotoLocation> catalog{
-        place("k1", "Казань", "Россия", 55.79, 49.12, true), place("k2", "Казань", "Россия", 55.80, 49.10),
-        place("k3", "Казань", "Россия"), place("kz", "Казань", "Казахстан", 1, 1),
-        place("s1", "Самара", "Россия", 53.2, 50.1), named("kn", "Казань", 55.78, 49.13)};
+    const QList<PhotoLocation> catalog{place("k1", "Казань", "Россия", 55.79, 49.12, true),
+                                       place("k2", "Казань", "Россия", 55.80, 49.10),
+                                       place("k3", "Казань", "Россия"),
+                                       place("kz", "Казань", "Казахстан", 1, 1),
+                                       place("s1", "Самара", "Россия", 53.2, 50.1),
+                                       named("kn", "Казань", 55.78, 49.13)};
     const struct
     {
         const char *what;
