@@ -87,6 +87,13 @@ public:
         m_ok = m_ok && v.isArray();
         listOf(v, out, read);
     }
+    template <typename T, typename Read> void record(QLatin1StringView key, std::optional<T> &out, Read read)
+    {
+        const QJsonValue v = m_object.value(key);
+        if (v.isUndefined() || v.isNull())
+            return;
+        m_ok = m_ok && read(v, out.emplace());
+    }
     template <typename T, typename Read>
     void records(QLatin1StringView key, std::optional<QList<T>> &out, Read read)
     {
@@ -168,6 +175,15 @@ bool readPerson(const QJsonValue &v, Person &p)
     return f.ok();
 }
 
+bool readSettlementNames(const QJsonValue &v, SettlementNames &n)
+{
+    Fields f(v);
+    f.text("country"_L1, n.country);
+    f.text("city"_L1, n.city);
+    f.text("region"_L1, n.region);
+    return f.ok();
+}
+
 bool readLocation(const QJsonValue &v, PhotoLocation &l)
 {
     Fields f(v);
@@ -180,7 +196,7 @@ bool readLocation(const QJsonValue &v, PhotoLocation &l)
     f.number("longitude"_L1, l.location.longitude);
     f.flag("approximate"_L1, l.location.approximate);
     f.flag("manual"_L1, l.location.manual);
-    f.flag("namedFromCoordinates"_L1, l.namedFromCoordinates);
+    f.record("derivedNames"_L1, l.derivedNames, readSettlementNames);
     return f.ok();
 }
 

@@ -228,23 +228,24 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
     nothing = places["nothing.jpg"]
     assert (nothing["country"], nothing["city"], nothing["region"], nothing["place"]) == ("", "", "", "")
     assert "latitude" not in nothing and nothing["approximate"] is False
+    # The file holds a point alone: its own names stay empty, and those its settlement gives it travel
+    # beside them, as the reading sends them.
     kazan = places["kazan.jpg"]
-    assert (kazan["city"], kazan["country"], kazan["region"], kazan["place"]) == ("Казань", "Россия", "Республика Татарстан", "")
+    assert (kazan["city"], kazan["country"], kazan["region"], kazan["place"]) == ("", "", "", "")
+    assert kazan["derivedNames"] == {"country": "Россия", "city": "Казань", "region": "Республика Татарстан"}
     assert kazan["approximate"] is False and "manual" not in kazan
     assert abs(kazan["latitude"] - 55.7916667) < 1e-6 and abs(kazan["longitude"] - 49.1166667) < 1e-6
     # Nothing within reach at sea: the pin stays without a name. A file's own names win.
     assert (places["sea.jpg"]["city"], places["sea.jpg"]["country"]) == ("", "")
     assert (places["named.jpg"]["city"], places["named.jpg"]["country"]) == ("Свияжск", "")
-    # The catalog's record says which names it made up, as the reading does.
-    assert kazan["namedFromCoordinates"] is True
-    assert not any("namedFromCoordinates" in places[name] for name in ("sea.jpg", "named.jpg", "nothing.jpg"))
+    assert not any("derivedNames" in places[name] for name in ("sea.jpg", "named.jpg", "nothing.jpg"))
     # The inspector's reading names it the same way, beside the file's own place, which holds the point
     # alone.
     photos = by_rel(catalog["photos"])
     for command in ("metadata-preview", "metadata"):
         reading = backend.ok(command, photos["kazan.jpg"]["id"]).value("metadata")
         derived, own = reading["derivedLocation"], reading["location"]
-        assert (derived["city"], derived["country"], derived["region"]) == ("Казань", "Россия", "Республика Татарстан"), command
+        assert {key: derived[key] for key in ("country", "city", "region")} == kazan["derivedNames"], command
         assert (own["city"], own["country"], own["region"]) == ("", "", ""), command
         assert {**derived, "country": "", "city": "", "region": ""} == own, command
         named = backend.ok(command, photos["named.jpg"]["id"]).value("metadata")
@@ -252,14 +253,17 @@ def test_a_point_alone_is_named_by_the_nearest_settlement_when_the_scan_reads_it
     # Names the user took into the file are the file's own from then on.
     taken = place("Казань", "Россия", "Республика Татарстан", latitude=kazan["latitude"], longitude=kazan["longitude"])
     answer = write(backend, photos["kazan.jpg"]["id"], {"location": taken})
-    assert "namedFromCoordinates" not in places_by_rel(answer.values("catalog")[-1])["kazan.jpg"]
+    confirmed = places_by_rel(answer.values("catalog")[-1])["kazan.jpg"]
+    assert (confirmed["city"], "derivedNames" in confirmed) == ("Казань", False)
 
 
 def kept_settlement(backend, photo):
-    """(city, settlement latitude, settlement longitude) of a photo's catalog place."""
+    """(city, settlement latitude, settlement longitude) of a photo's catalog place: the city its
+    settlement gave it, else the file's own."""
     database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
     try:
-        return database.execute("SELECT city, settlement_latitude, settlement_longitude FROM photo_places WHERE photo = ?",
+        return database.execute("SELECT COALESCE(derived_city, city), settlement_latitude, settlement_longitude "
+                                "FROM photo_places WHERE photo = ?",
                                 (int(photo["id"][1:]),)).fetchone()
     finally:
         database.close()
@@ -306,7 +310,7 @@ def test_the_reading_sends_the_settlement_that_named_a_point_as_the_catalog_keep
         assert reading(kazan, command)["derivedSettlement"] == centre, command
         assert "derivedSettlement" not in reading(named, command), command
     # The reading takes the settlement from the catalog's place, as the place list shows it.
-    edit_catalog(backend, "UPDATE photo_places SET city = 'Иннополис', settlement_latitude = 55.75, "
+    edit_catalog(backend, "UPDATE photo_places SET derived_city = 'Иннополис', settlement_latitude = 55.75, "
                           f"settlement_longitude = 48.74 WHERE photo = {kazan['id'][1:]}")
     changed = reading(kazan)
     assert changed["derivedLocation"]["city"] == "Иннополис"
@@ -346,9 +350,9 @@ def test_a_file_read_again_takes_its_points_names_from_the_catalog_and_only_a_ne
     # Names the gazetteer would not give, so that where the names came from shows: the point of
     # kazan.jpg as a catalog named it with its settlement's centre, that of older.jpg as an older one
     # named it, without.
-    edit_catalog(backend, "UPDATE photo_places SET city = 'Иннополис', settlement_latitude = 55.75, "
+    edit_catalog(backend, "UPDATE photo_places SET derived_city = 'Иннополис', settlement_latitude = 55.75, "
                           f"settlement_longitude = 48.74 WHERE photo = {photos['kazan.jpg']['id'][1:]}; "
-                          "UPDATE photo_places SET city = 'Свияжск', settlement_latitude = NULL, "
+                          "UPDATE photo_places SET derived_city = 'Свияжск', settlement_latitude = NULL, "
                           f"settlement_longitude = NULL WHERE photo = {photos['older.jpg']['id'][1:]}")
     for name in ("kazan.jpg", "older.jpg"):
         os.utime(folder / name, (1_600_000_000, 1_600_000_000))
@@ -358,12 +362,12 @@ def test_a_file_read_again_takes_its_points_names_from_the_catalog_and_only_a_ne
     assert "изменённых: 2" in catalog["message"] and "Новых: 2" in catalog["message"]
     places = places_by_rel(catalog)
     # The touched file, and a new one at the same point, are named as the catalog named that point.
-    assert places["kazan.jpg"]["city"] == places["again.jpg"]["city"] == "Иннополис"
+    assert places["kazan.jpg"]["derivedNames"]["city"] == places["again.jpg"]["derivedNames"]["city"] == "Иннополис"
     assert kept_settlement(backend, photos["kazan.jpg"]) == ("Иннополис", 55.75, 48.74)
-    assert places["again.jpg"]["namedFromCoordinates"] is True
+    assert places["kazan.jpg"]["city"] == places["again.jpg"]["city"] == ""
     # A point whose names came without their settlement is named anew, as is one never named.
-    assert places["older.jpg"]["city"] == "Казань"
-    assert (places["sea.jpg"]["city"], places["sea.jpg"]["latitude"]) == ("", 40.0)
+    assert places["older.jpg"]["derivedNames"]["city"] == "Казань"
+    assert (places["sea.jpg"]["city"], places["sea.jpg"]["latitude"], "derivedNames" in places["sea.jpg"]) == ("", 40.0, False)
 
 
 @needs_gazetteer
@@ -374,13 +378,20 @@ def test_a_place_named_before_its_settlement_was_kept_gets_it_from_the_next_sync
     write_jpeg(folder / "plain.jpg", color=(200, 200, 10))
     exiftool("-overwrite_original", "-XMP-photoshop:City=Свияжск", str(folder / "named.jpg"))
     photos = by_rel(scan(backend, folder)["photos"])
-    # As the release before left the catalog: the names made up, their settlement not kept.
-    edit_catalog(backend, "ALTER TABLE photo_places DROP COLUMN settlement_latitude; "
-                          "ALTER TABLE photo_places DROP COLUMN settlement_longitude; PRAGMA user_version = 13;")
+    # As an older release left the catalog: the names made up standing in the place with a flag, their
+    # settlement not kept.
+    edit_catalog(backend, "ALTER TABLE photo_places ADD COLUMN named_from_coordinates INTEGER NOT NULL DEFAULT 0; "
+                          "UPDATE photo_places SET named_from_coordinates = 1, country = derived_country, "
+                          "city = derived_city, region = derived_region WHERE derived_city IS NOT NULL; "
+                          + "".join(f"ALTER TABLE photo_places DROP COLUMN {column}; " for column in (
+                              "derived_country", "derived_city", "derived_region", "settlement_latitude", "settlement_longitude"))
+                          + "PRAGMA user_version = 13;")
     opened = places_by_rel(backend.ok("list").catalog)
-    # Only the place made up is read again, and its names stay on the map until it is.
+    # Only the place made up is read again, and its names stay on the map until it is, beside the
+    # file's own, as made up.
     assert unread_places(backend) == ["kazan.jpg"]
-    assert (opened["kazan.jpg"]["city"], opened["kazan.jpg"]["namedFromCoordinates"]) == ("Казань", True)
+    assert (opened["kazan.jpg"]["city"], opened["kazan.jpg"]["derivedNames"]["city"]) == ("", "Казань")
+    assert (opened["named.jpg"]["city"], "derivedNames" in opened["named.jpg"]) == ("Свияжск", False)
     assert kept_settlement(backend, photos["kazan.jpg"]) == ("Казань", None, None)
     centre = kazan_settlement()
 
@@ -403,7 +414,7 @@ def test_a_point_across_a_border_river_is_named_in_its_own_country(backend, tmp_
     ivangorod = {1: "N", 2: (59.0, 22.0, 12.0), 3: "E", 4: (28.0, 13.0, 48.0)}  # 59.37 N, 28.23 E
     write_jpeg(folder / "ivangorod.jpg", gps=ivangorod)
     catalog = scan(backend, folder)
-    assert places_by_rel(catalog)["ivangorod.jpg"]["country"] == "Россия"
+    assert places_by_rel(catalog)["ivangorod.jpg"]["derivedNames"]["country"] == "Россия"
     location = backend.ok("metadata", catalog["photos"][0]["id"]).value("metadata")["derivedLocation"]
     assert (location["country"], location["region"]) == ("Россия", "Ленинградская область")
 
@@ -421,7 +432,7 @@ def test_a_synchronisation_reads_the_places_never_read_and_then_finds_nothing_to
         database.execute("UPDATE photos SET places_read = 0")
     assert "locations" not in backend.ok("list").catalog
     first = backend.ok("sync-files", "auto")
-    assert places_by_rel(first.catalog)["kazan.jpg"]["city"] == "Казань"
+    assert places_by_rel(first.catalog)["kazan.jpg"]["derivedNames"]["city"] == "Казань"
     assert database.execute("SELECT COUNT(*) FROM photos WHERE places_read = 0").fetchone() == (0,)
     assert backend.ok("sync-files", "auto").catalog["message"] == ""
     database.close()

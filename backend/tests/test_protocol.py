@@ -130,9 +130,11 @@ KEPT_VALUES = [
 ]
 # What a step does to the rows an older catalog holds, as (the first version whose rows it changes,
 # the step, what it does to a new catalog given the same rows): a place named from its point before
-# its settlement was kept is read again.
+# its settlement was kept is read again; names made up from a point move beside the file's own.
 CHANGED_ROWS = [
     (13, 14, "UPDATE photos SET places_read = 0 WHERE id = 1"),
+    (13, 15, "UPDATE photo_places SET derived_country = country, derived_city = city, derived_region = region, "
+             "country = '', city = '', region = '' WHERE photo = 1"),
 ]
 
 
@@ -143,8 +145,13 @@ def fill(connection, version):
             marks = ", ".join("?" * len(row))
             connection.execute(f"INSERT INTO {table} ({', '.join(row)}) VALUES ({marks})", tuple(row.values()))
     for first, table, rowid, column, value in KEPT_VALUES:
-        if first <= version:
+        # A column a later step took away is not in a new catalog: CHANGED_ROWS says where its value went.
+        if first <= version and column in columns(connection, table):
             connection.execute(f"UPDATE {table} SET {column} = ? WHERE rowid = ?", (value, rowid))
+
+
+def columns(connection, table):
+    return [row[1] for row in connection.execute(f'PRAGMA table_info("{table}")')]
 
 
 def contents(path):
@@ -186,6 +193,55 @@ def test_a_catalog_of_every_released_version_becomes_a_new_catalog_with_its_rows
     del catalog["catalog"], new_catalog["catalog"]
     assert catalog == new_catalog
     assert contents(os.path.join(backend.catalog, "catalog.sqlite")) == contents(os.path.join(new.catalog, "catalog.sqlite"))
+
+
+# A photo's place in a catalog of a release that kept made-up names in the place with a flag: each photo
+# with its file's names (the user took the guess into the file), its point alone named from the
+# settlement, and read without a place.
+OLDER_PLACES = [
+    (1, {"country": "Россия", "city": "Казань", "region": "Республика Татарстан", "place": "Кремль",
+         "latitude": 55.7987, "longitude": 49.1054, "named_from_coordinates": 0}),
+    (2, {"country": "Россия", "city": "Казань", "region": "Республика Татарстан", "place": "",
+         "latitude": 55.7916667, "longitude": 49.1166667, "named_from_coordinates": 1}),
+    (3, None),
+]
+
+
+@pytest.mark.parametrize("version", [13, 14])
+def test_an_older_catalog_opens_with_its_made_up_names_beside_the_files_own(backend, version):
+    os.makedirs(backend.catalog)
+    older = older_catalog(os.path.join(backend.catalog, "catalog.sqlite"), version)
+    fill(older, 1)
+    photo = next(row for first, table, row in KEPT_ROWS if table == "photos")
+    for photo_id, place in OLDER_PLACES:
+        if photo_id > 1:
+            older.execute(f"INSERT INTO photos ({', '.join(photo)}) VALUES ({', '.join('?' * len(photo))})",
+                          tuple({**photo, "id": photo_id, "rel": f"пляж/{photo_id}.jpg"}.values()))
+        older.execute("UPDATE photos SET places_read = 1 WHERE id = ?", (photo_id,))
+        if place:
+            older.execute(f"INSERT INTO photo_places (photo, {', '.join(place)}) VALUES (?{', ?' * len(place)})",
+                          (photo_id, *place.values()))
+    if version >= 14:
+        older.execute("UPDATE photo_places SET settlement_latitude = 55.78874, settlement_longitude = 49.12214 WHERE photo = 2")
+    older.close()
+
+    locations = {record["photo"]: record for record in backend.ok("list").catalog["locations"]}
+    taken, guessed, empty = locations["p1"], locations["p2"], locations["p3"]
+    assert {key: taken[key] for key in ("country", "city", "region", "place")} == {
+        "country": "Россия", "city": "Казань", "region": "Республика Татарстан", "place": "Кремль"}
+    assert "derivedNames" not in taken
+    assert {key: guessed[key] for key in ("country", "city", "region", "place")} == dict.fromkeys(
+        ("country", "city", "region", "place"), "")
+    assert guessed["derivedNames"] == {"country": "Россия", "city": "Казань", "region": "Республика Татарстан"}
+    assert (guessed["latitude"], guessed["longitude"]) == (55.7916667, 49.1166667)
+    assert empty == {"photo": "p3", "country": "", "city": "", "region": "", "place": "", "approximate": False}
+    # The reading of the made-up place names it as the catalog does, with no gazetteer and no file.
+    database = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    try:
+        kept = database.execute("SELECT derived_city, settlement_latitude FROM photo_places WHERE photo = 2").fetchone()
+    finally:
+        database.close()
+    assert kept == ("Казань", 55.78874 if version >= 14 else None)
 
 
 def test_the_steps_of_this_build_carry_their_versions_in_order():

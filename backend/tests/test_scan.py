@@ -340,7 +340,8 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     # which is the one "list" gives after it.
     alone = Backend(tmp_path / "alone", tmp_path)
     single = alone.ok("scan-folders", alone.selection([str(folder)])).values("catalog")[-1]
-    assert len([place for place in single["locations"] if place["city"]]) == 1
+    # The one point, named from its settlement.
+    assert len([place for place in single["locations"] if place.get("derivedNames", {}).get("city")]) == 1
     same_as_alone = _comparable(catalogs[-1], backend.catalog) == _comparable(single, alone.catalog)
     assert same_as_alone
     listed = backend.ok("list").catalog

@@ -37,7 +37,7 @@ int ShootingMap::featuredSettlement() const
         if (!settlements || !cities)
             return -1;
         const PlacePin &pin = m_pinned.pins.first();
-        m_featured = FeaturedSettlement::of(pin.places.first().location, pin.coordinate, m_namingSettlement,
+        m_featured = FeaturedSettlement::of(pin.places.first().shown(), pin.coordinate, m_namingSettlement,
                                             *cities, *settlements);
     }
     return *m_featured;

@@ -56,5 +56,5 @@ QString DerivedPlaceNames::placeTitle(const FileMetadata &metadata)
 
 QString DerivedPlaceNames::placeTitle(const PhotoLocation &place)
 {
-    return marked(place.title(), place.namedFromCoordinates.value_or(false));
+    return marked(place.title(), place.derivedNames.has_value());
 }

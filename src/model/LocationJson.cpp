@@ -23,10 +23,17 @@ constexpr auto namedSettlementFields = std::tuple{
     field("longitude", &NamedSettlement::longitude),
 };
 
-// A photo's place is one flat object: the photo's id beside the fields of the place it holds.
+constexpr auto settlementNamesFields = std::tuple{
+    field("country", &SettlementNames::country),
+    field("city", &SettlementNames::city),
+    field("region", &SettlementNames::region),
+};
+
+// A photo's place is one flat object: the photo's id beside the fields of the place its file holds,
+// and the names derived from its point as an object of their own.
 constexpr auto photoLocationFields =
     std::tuple_cat(std::tuple{reference("photo", &PhotoLocation::photo)}, placeFields,
-                   std::tuple{field("namedFromCoordinates", &PhotoLocation::namedFromCoordinates)});
+                   std::tuple{field("derivedNames", &PhotoLocation::derivedNames)});
 
 template <typename Record, typename Field> auto &memberOf(Record &record, const Field &field)
 {
@@ -78,6 +85,21 @@ bool decodeJson(simdjson::dom::element json, NamedSettlement &out)
     return decodeRecord(json, out, namedSettlementFields);
 }
 
+bool decodeJson(simdjson::dom::element json, SettlementNames &out)
+{
+    return decodeRecord(json, out, settlementNamesFields);
+}
+
+bool decodeJson(simdjson::dom::element json, SettlementNames &out, const SettlementNames *earlier)
+{
+    return decodeRecord(json, out, settlementNamesFields, earlier);
+}
+
+bool identicalRecord(const SettlementNames &a, const SettlementNames &b)
+{
+    return identicalFields(a, b, settlementNamesFields);
+}
+
 void encodeJson(JsonWriter &writer, const PhotoLocation &record)
 {
     writer.beginObject();
@@ -94,4 +116,9 @@ void encodeJson(JsonWriter &writer, const ShootingLocation &record)
 void encodeJson(JsonWriter &writer, const NamedSettlement &record)
 {
     encodeRecord(writer, record, namedSettlementFields);
+}
+
+void encodeJson(JsonWriter &writer, const SettlementNames &record)
+{
+    encodeRecord(writer, record, settlementNamesFields);
 }

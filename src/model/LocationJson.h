@@ -3,6 +3,7 @@
 #include "model/JsonWriter.h"
 #include "model/NamedSettlement.h"
 #include "model/PhotoLocation.h"
+#include "model/SettlementNames.h"
 #include "model/ShootingLocation.h"
 
 #include <simdjson.h>
@@ -16,7 +17,11 @@ bool decodeJson(simdjson::dom::element json, PhotoLocation &out, const PhotoLoca
 bool identicalRecord(const PhotoLocation &a, const PhotoLocation &b);
 bool decodeJson(simdjson::dom::element json, ShootingLocation &out);
 bool decodeJson(simdjson::dom::element json, NamedSettlement &out);
+bool decodeJson(simdjson::dom::element json, SettlementNames &out);
+bool decodeJson(simdjson::dom::element json, SettlementNames &out, const SettlementNames *earlier);
+bool identicalRecord(const SettlementNames &a, const SettlementNames &b);
 
 void encodeJson(JsonWriter &writer, const PhotoLocation &record);
 void encodeJson(JsonWriter &writer, const ShootingLocation &record);
 void encodeJson(JsonWriter &writer, const NamedSettlement &record);
+void encodeJson(JsonWriter &writer, const SettlementNames &record);

@@ -18,10 +18,10 @@ bool samePlaceTexts(const std::optional<QList<PhotoLocation>> &a,
     if (a->isSharedWith(*b))
         return true;
     return ParallelTasks::allOf(a->size(), [&](int, qsizetype i) {
-        const ShootingLocation &x = (*a)[i].location;
-        const ShootingLocation &y = (*b)[i].location;
-        return (*a)[i].photo == (*b)[i].photo && x.country == y.country && x.region == y.region &&
-               x.city == y.city && x.place == y.place;
+        const PhotoLocation &x = (*a)[i];
+        const PhotoLocation &y = (*b)[i];
+        return x.photo == y.photo && x.country() == y.country() && x.region() == y.region() &&
+               x.city() == y.city() && x.location.place == y.location.place;
     });
 }
 
@@ -96,14 +96,15 @@ void PhotoSearchTexts::joinPlaceTexts(const std::optional<QList<PhotoLocation>> 
         m_placeTexts = previous->m_placeTexts;
     } else if (locations) {
         for (const PhotoLocation &entry : *locations) {
-            const ShootingLocation &l = entry.location;
+            // Names derived from the point are searched as shown.
+            const QString &country = entry.country(), &region = entry.region(), &city = entry.city();
+            const QString &place = entry.location.place;
             // A record of a photo read and found without a place (most of an archive's) adds nothing to
             // search through, and no text is kept for it; the photo's last record decides, as before.
-            if (l.country.isEmpty() && l.region.isEmpty() && l.city.isEmpty() && l.place.isEmpty())
+            if (country.isEmpty() && region.isEmpty() && city.isEmpty() && place.isEmpty())
                 m_placeTexts.remove(entry.photo);
             else
-                m_placeTexts.insert(entry.photo,
-                                    l.country + u'\n' + l.region + u'\n' + l.city + u'\n' + l.place);
+                m_placeTexts.insert(entry.photo, country + u'\n' + region + u'\n' + city + u'\n' + place);
         }
     }
 }

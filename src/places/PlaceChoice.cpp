@@ -17,7 +17,7 @@ QList<PhotoLocation> PlaceChoice::shownLocations(const std::optional<QList<Photo
 
 bool PlaceChoice::hasPlace(const PhotoLocation &location)
 {
-    return location.coordinate() || !location.location.city.isEmpty() || !location.location.place.isEmpty();
+    return location.coordinate() || !location.city().isEmpty() || !location.location.place.isEmpty();
 }
 
 bool PlaceChoice::anyCoordinate(const QList<PhotoLocation> &locations)
@@ -32,15 +32,15 @@ PlacePhotoFilter PlaceChoice::chosen(const QList<PhotoLocation> &places,
     PlacePhotoFilter filter;
     if (places.isEmpty())
         return filter;
-    const ShootingLocation &reference = places.first().location;
+    const PhotoLocation &reference = places.first();
     const auto inReferenceCity = [&](const PhotoLocation &place) {
-        return place.location.city == reference.city && place.location.country == reference.country;
+        return place.city() == reference.city() && place.country() == reference.country();
     };
     const bool sameCity = std::all_of(places.cbegin(), places.cend(), inReferenceCity);
     const bool anyApproximate = std::any_of(places.cbegin(), places.cend(), [](const PhotoLocation &place) {
         return place.location.approximate;
     });
-    if (sameCity && !reference.city.isEmpty() && anyApproximate) {
+    if (sameCity && !reference.city().isEmpty() && anyApproximate) {
         for (const PhotoLocation &location : catalogLocations)
             if (inReferenceCity(location))
                 filter.ids.insert(location.photo);
@@ -53,7 +53,7 @@ PlacePhotoFilter PlaceChoice::chosen(const QList<PhotoLocation> &places,
                                    [&](const PhotoLocation &place) { return place.title() != title; });
     // Names the catalog made up from the points are marked as such, as the inspector marks them.
     const bool derived = std::all_of(places.cbegin(), places.cend(), [](const PhotoLocation &place) {
-        return place.namedFromCoordinates.value_or(false);
+        return place.derivedNames.has_value();
     });
     filter.title = mixed             ? QStringLiteral("Выбранный регион")
                    : title.isEmpty() ? QStringLiteral("Выбранное место")

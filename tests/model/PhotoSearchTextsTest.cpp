@@ -25,11 +25,18 @@ Places places(std::initializer_list<std::pair<const char *, const char *>> citie
 
 TEST(PhotoSearchTexts, PathSearchTextAndPlaceInSearchNormalForm)
 {
-    QList<Photo> photos = {photo("p1", "Отпуск/IMG_1.JPG"), photo("p2", "Е\u0308ЛКА.jpg")};
+    QList<Photo> photos = {photo("p1", "Отпуск/IMG_1.JPG"), photo("p2", "Е\u0308ЛКА.jpg"),
+                           photo("p3", "3.jpg")};
     photos[0].searchText = text("Море");
-    const PhotoSearchTexts texts(photos, places({{"p1", "Сочи"}}));
+    Places located = places({{"p1", "Сочи"}});
+    // A point alone is found by the names its settlement gave it, as the places sheet shows them.
+    located->append({.photo = text("p3"),
+                     .location = {.latitude = 55.79, .longitude = 49.12},
+                     .derivedNames = SettlementNames{.country = text("Россия"), .city = text("Казань")}});
+    const PhotoSearchTexts texts(photos, located);
     EXPECT_EQ(texts.byPhoto().value(text("p1")), text("отпуск/img_1.jpg\nморе\nроссия\n\nсочи\n"));
     EXPECT_EQ(texts.byPhoto().value(text("p2")), text("ёлка.jpg\n\n"));
+    EXPECT_EQ(texts.byPhoto().value(text("p3")), text("3.jpg\n\nроссия\n\nказань\n"));
 }
 
 TEST(PhotoSearchTexts, AMatchStaysWithinOneText)
@@ -81,6 +88,10 @@ TEST(PhotoSearchTexts, TextsBuiltFromThePreviousOnesEqualAFreshBuild)
              p = places({{"p1", "Казань"}, {"p3", "Сочи"}});
          }},
         {"a place changed", [](QList<Photo> &, Places &p) { (*p)[1].location.city = text("Ялта"); }},
+        {"a place's names made up from its point",
+         [](QList<Photo> &, Places &p) {
+             (*p)[1].derivedNames = SettlementNames{.country = text("Россия"), .city = text("Ялта")};
+         }},
         {"a place added",
          [](QList<Photo> &, Places &p) {
              p->append({.photo = text("p2"), .location = {.city = text("Омск")}});

@@ -49,7 +49,7 @@ const QByteArray photoSample =
 const QByteArray faceSample =
     R"({"id":"f1","photo":"p1","person":"u7","thumb":"/cat/faces/f1.jpg","confirmed":1,"box":[0.25,0.1,0.125,0.2],"ignored":0,"suggestedPerson":"n2","isNotPerson":false})";
 const QByteArray photoLocationSample =
-    R"({"photo":"p1","country":"Россия","city":"Казань","region":"Татарстан","place":"","latitude":55.796,"longitude":49.106,"approximate":true,"manual":false,"namedFromCoordinates":true})";
+    R"({"photo":"p1","country":"Россия","city":"Казань","region":"Татарстан","place":"","latitude":55.796,"longitude":49.106,"approximate":true,"manual":false,"derivedNames":{"country":"Россия","city":"Казань","region":"Татарстан"}})";
 
 QByteArray catalogSample()
 {
@@ -114,7 +114,12 @@ const QList<RecordCase> &recordCases()
          reencodeAs<PhotoLocation>,
          photoLocationSample,
          {"photo", "country", "city", "region", "place", "approximate"},
-         {"latitude", "longitude", "manual", "namedFromCoordinates"}},
+         {"latitude", "longitude", "manual", "derivedNames"}},
+        {"SettlementNames",
+         reencodeAs<SettlementNames>,
+         R"({"country":"Россия","city":"Казань","region":"Республика Татарстан"})",
+         {"country", "city", "region"},
+         {}},
         {"ShootingLocation",
          reencodeAs<ShootingLocation>,
          shootingLocationSample,
@@ -652,7 +657,8 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
         {"a place's city", {{"Казань", "Самара"}}, true, true, false},
         {"a place's point", {{"55.79", "55.8"}}, true, true, false},
         {"a place named from its point",
-         {{R"("approximate":false},)", R"("approximate":false,"namedFromCoordinates":true},)"}},
+         {{R"("approximate":false},)",
+           R"("approximate":false,"derivedNames":{"country":"Россия","city":"Казань","region":""}},)"}},
          true,
          true,
          false},
@@ -693,6 +699,23 @@ TEST(CatalogJson, DecodingAgainstAnEarlierCatalogSharesWhatDidNotChange)
     EXPECT_TRUE(
         sharesData(sharedMoved->locations->at(0).location.city, earlier->locations->at(0).location.city));
     EXPECT_TRUE(sharesData(sharedMoved->locations->at(1).photo, earlier->locations->at(1).photo));
+
+    // Names derived from a point: the same names are the earlier record, other names a new one.
+    QByteArray named = before;
+    named.replace(
+        R"("approximate":false},)",
+        R"("approximate":false,"derivedNames":{"country":"Россия","city":"Иннополис","region":""}},)");
+    const std::optional<Catalog> earlierNamed = decoder.decode<Catalog>(named);
+    ASSERT_TRUE(earlierNamed);
+    for (const auto &[city, same] : {std::pair{"Иннополис", true}, std::pair{"Зеленодольск", false}}) {
+        QByteArray renamed = named;
+        renamed.replace("Иннополис", city);
+        const auto [plainNamed, sharedNamed] = decodedBothWays(renamed, *earlierNamed);
+        ASSERT_TRUE(plainNamed && sharedNamed) << city;
+        EXPECT_EQ(encodedJson(*sharedNamed), encodedJson(*plainNamed)) << city;
+        EXPECT_EQ(sharedNamed->locations->at(0).city(), QString::fromUtf8(city));
+        EXPECT_EQ(sharedNamed->locations->isSharedWith(*earlierNamed->locations), same) << city;
+    }
 
     // A malformed photo fails the whole catalog, earlier records or not.
     QByteArray malformed = before;

@@ -22,11 +22,12 @@ PhotoLocation place(const char *photo, const char *city, const char *country = "
                          .approximate = approximate}};
 }
 
-// A point alone, named by the catalog from the settlement it lies in.
-PhotoLocation named(const char *photo)
+// A point alone, named by the catalog from the settlement it lies in: the file's own names stay empty.
+PhotoLocation named(const char *photo, const char *city = "Сочи", double latitude = 43.6,
+                    double longitude = 39.7)
 {
-    PhotoLocation out = place(photo, "Сочи", "Россия", 43.6, 39.7);
-    out.namedFromCoordinates = true;
+    PhotoLocation out = place(photo, "", "", latitude, longitude);
+    out.derivedNames = SettlementNames{.country = text("Россия"), .city = text(city)};
     return out;
 }
 
@@ -73,10 +74,12 @@ TEST(PlaceChoice, ShownRecordsHasPlaceAndNoPlace)
 
 TEST(PlaceChoice, AChosenPinOrClusterFiltersByItsPhotosOrByTheWholeCity)
 {
-    const QList<PhotoLocation> catalog{
-        place("k1", "Казань", "Россия", 55.79, 49.12, true), place("k2", "Казань", "Россия", 55.80, 49.10),
-        place("k3", "Казань", "Россия"), place("kz", "Казань", "Казахстан", 1, 1),
-        place("s1", "Самара", "Россия", 53.2, 50.1)};
+    const QList<PhotoLocation> catalog{place("k1", "Казань", "Россия", 55.79, 49.12, true),
+                                       place("k2", "Казань", "Россия", 55.80, 49.10),
+                                       place("k3", "Казань", "Россия"),
+                                       place("kz", "Казань", "Казахстан", 1, 1),
+                                       place("s1", "Самара", "Россия", 53.2, 50.1),
+                                       named("kn", "Казань", 55.78, 49.13)};
     const struct
     {
         const char *what;
@@ -85,9 +88,9 @@ TEST(PlaceChoice, AChosenPinOrClusterFiltersByItsPhotosOrByTheWholeCity)
         QString title;
     } cases[] = {
         {"exact place: the clicked photo", {catalog[1]}, idSet({"k2"}), text("Казань, Россия")},
-        {"a city chosen by hand: every photo of that city and country",
+        {"a city chosen by hand: every photo of that city and country, its name the file's or made up",
          {catalog[0], catalog[1]},
-         idSet({"k1", "k2", "k3"}),
+         idSet({"k1", "k2", "k3", "kn"}),
          text("Казань, Россия")},
         {"different titles", {catalog[1], catalog[4]}, idSet({"k2", "s1"}), text("Выбранный регион")},
         {"approximate without a city",
@@ -102,6 +105,10 @@ TEST(PlaceChoice, AChosenPinOrClusterFiltersByItsPhotosOrByTheWholeCity)
          {named("n1"), named("n2")},
          idSet({"n1", "n2"}),
          text("Сочи, Россия (по\u00A0координатам)")},
+        {"a city made up from the point, beside a city chosen by hand",
+         {catalog[5], catalog[0]},
+         idSet({"k1", "k2", "k3", "kn"}),
+         text("Казань, Россия")},
         {"the same names, one of them from its file",
          {named("n1"), place("n3", "Сочи", "Россия", 43.6, 39.7)},
          idSet({"n1", "n3"}),

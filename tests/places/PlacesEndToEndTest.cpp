@@ -1,5 +1,7 @@
 #include "EndToEndStore.h"
 #include "map/ShootingMap.h"
+#include "model/DerivedPlaceNames.h"
+#include "model/MetadataChanges.h"
 #include "places/ShootingPlacesView.h"
 #include "platform/SettingsSuite.h"
 #include "support/QtPrinters.h"
@@ -163,4 +165,63 @@ TEST_F(PlacesEndToEndTest, APlaceNamedFromItsPointIsMarkedSoInTheFilterTitle)
     filter = clickedPin(u"точка.jpg"_s);
     ASSERT_TRUE(filter);
     EXPECT_EQ(filter->title, u"Сочи, Россия"_s);
+}
+
+// The names the catalog gives a point alone travel beside the file's own, as a reading's do: the
+// catalog's record holds them as made up until the user takes them into the file in the inspector,
+// and then as the file's own, with nothing made up beside them.
+TEST_F(PlacesEndToEndTest, ANamedPointArrivesAsMadeUpAndAfterTheUserTakesItAsTheFilesOwn)
+{
+    const QString folder = scratch(u"Поездка"_s);
+    const QString path = QDir(folder).filePath(u"кремль.jpg"_s);
+    ASSERT_TRUE(writeJpeg(path));
+    ASSERT_TRUE(tag(path, {u"-GPS:GPSLatitude=55.7986"_s, u"-GPS:GPSLatitudeRef=N"_s,
+                           u"-GPS:GPSLongitude=49.1055"_s, u"-GPS:GPSLongitudeRef=E"_s}));
+    scanFolders({folder});
+    ASSERT_EQ(errorText(), "");
+    const QString id = photo(u"кремль.jpg"_s)->id;
+    const auto record = [&]() -> std::optional<PhotoLocation> {
+        for (const PhotoLocation &place : store().data().locations.value_or(QList<PhotoLocation>()))
+            if (place.photo == id)
+                return place;
+        return std::nullopt;
+    };
+
+    std::optional<PhotoLocation> guessed = record();
+    ASSERT_TRUE(guessed && guessed->derivedNames);
+    EXPECT_EQ(guessed->derivedNames->city, u"Казань"_s);
+    EXPECT_EQ(guessed->derivedNames->country, u"Россия"_s);
+    EXPECT_EQ(guessed->location.title(), u""_s) << "the file holds a point alone";
+    std::optional<PlacePhotoFilter> filter = clickedPin(u"кремль.jpg"_s);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->title, u"Казань, Россия (по\u00A0координатам)"_s);
+
+    // The inspector's reading names the point as the catalog does; the user takes the names as they
+    // stand and saves.
+    runAndWait({u"metadata"_s, id});
+    ASSERT_TRUE(store().metadata() && store().metadata()->revision);
+    const FileMetadata reading = *store().metadata();
+    std::optional<DerivedPlaceNames> names = DerivedPlaceNames::of(reading);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->city, guessed->derivedNames->city);
+    names->confirmed = true;
+    const MetadataChanges changes{.location = names->written(*DerivedPlaceNames::shownPlace(reading))};
+    const std::optional<QString> selection = store().selectionArgument(changes.json());
+    ASSERT_TRUE(selection);
+    runAndWait({u"write-metadata"_s, id, *selection, *reading.revision});
+    ASSERT_EQ(errorText(), "");
+
+    const std::optional<PhotoLocation> taken = record();
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(taken->derivedNames);
+    EXPECT_EQ(taken->location.city, u"Казань"_s);
+    EXPECT_EQ(taken->location.country, u"Россия"_s);
+    filter = clickedPin(u"кремль.jpg"_s);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->title, u"Казань, Россия"_s);
+    // The next catalog, from the kept blocks, says the same.
+    runAndWait({u"list"_s});
+    ASSERT_TRUE(record());
+    EXPECT_EQ(record()->location.city, u"Казань"_s);
+    EXPECT_FALSE(record()->derivedNames);
 }

@@ -350,6 +350,18 @@ MIGRATIONS.append(Migration(14, """
     UPDATE photos SET places_read = 0 WHERE id IN (SELECT photo FROM photo_places WHERE named_from_coordinates = 1);
     """))
 
+# The names a settlement gave a point alone kept in columns of their own, beside the file's own (empty)
+# names, as a reading sends them: a guess never stands where the file's names stand, and needs no
+# flag to tell it from them.
+MIGRATIONS.append(Migration(15, """
+    ALTER TABLE photo_places ADD COLUMN derived_country TEXT;
+    ALTER TABLE photo_places ADD COLUMN derived_city TEXT;
+    ALTER TABLE photo_places ADD COLUMN derived_region TEXT;
+    UPDATE photo_places SET derived_country = country, derived_city = city, derived_region = region,
+        country = '', city = '', region = '' WHERE named_from_coordinates = 1;
+    ALTER TABLE photo_places DROP COLUMN named_from_coordinates;
+    """))
+
 
 def version_faults(steps):
     """Each step that does not carry the version its place gives it (1, 2, 3 … with no gap), as

@@ -1,6 +1,7 @@
 """The catalog's PhotoLocation records: the place found in each photo's file, or an empty place for
 a file read and found without one, so "Место не указано" can list it. A photo never read has no
-record."""
+record. A point the file gives without names carries the names its settlement gives it beside the
+file's own, as "derivedNames", as a reading carries its "derivedLocation"."""
 
 from ..core import bounded_json
 from .catalog_db import RecordIds
@@ -10,9 +11,9 @@ def place_records(database, condition="1", parameters=()):
     """The records of the photos whose files were read for a place, in photo id order. `condition`
     may name the photo's id as p.id."""
     records = []
-    for photo_id, country, city, region, place, latitude, longitude, approximate, manual, named in database.execute(
+    for photo_id, country, city, region, place, latitude, longitude, approximate, manual, *derived in database.execute(
         "SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude, pp.approximate, pp.manual, "
-        "pp.named_from_coordinates "
+        "pp.derived_country, pp.derived_city, pp.derived_region "
         "FROM photos p LEFT JOIN photo_places pp ON pp.photo = p.id "
         f"WHERE (pp.photo IS NOT NULL OR p.places_read = 1) AND {condition} ORDER BY p.id",
         parameters,
@@ -24,8 +25,8 @@ def place_records(database, condition="1", parameters=()):
         record["approximate"] = bool(approximate)
         if manual is not None:
             record["manual"] = bool(manual)
-        if named:
-            record["namedFromCoordinates"] = True
+        if derived[1] is not None:
+            record["derivedNames"] = {"country": derived[0] or "", "city": derived[1], "region": derived[2] or ""}
         records.append(record)
     return records
 

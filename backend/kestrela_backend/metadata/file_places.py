@@ -141,16 +141,16 @@ class FilePlaces:
 
 
 def named_place(row, settlements=None):
-    """A catalog row (catalog_row) with whether its names were named from its point and the centre of
-    the settlement that named them (None, None where they were not): a point without a country, city
-    or region is given those of the settlement that names it (from `settlements`, by default the
-    process's gazetteer, loaded only here)."""
+    """A catalog row (catalog_row) with the country, city and region a settlement gives its point and
+    that settlement's centre (all None where there are none): a point without a country, city or
+    region of the file's own is named by the settlement nearest to it (from `settlements`, by default
+    the process's gazetteer, loaded only here). The file's own names stay as they are, beside."""
     if any(row[:3]) or row[4] is None:
-        return (*row, 0, None, None)
+        return (*row, None, None, None, None, None)
     settlement = (settlements or gazetteer()).nearest(row[4], row[5])
     if settlement is None:
-        return (*row, 0, None, None)
-    return (settlement.country, settlement.name, settlement.region, *row[3:], 1, settlement.latitude, settlement.longitude)
+        return (*row, None, None, None, None, None)
+    return (*row, settlement.country, settlement.name, settlement.region, settlement.latitude, settlement.longitude)
 
 
 class CataloguedNames:
@@ -168,8 +168,8 @@ class CataloguedNames:
             self._named = {}
             # Only rows that kept the settlement's centre can answer as the gazetteer would.
             for point_latitude, point_longitude, country, city, region, centre_latitude, centre_longitude in self._database.execute(
-                "SELECT latitude, longitude, country, city, region, settlement_latitude, settlement_longitude "
-                "FROM photo_places WHERE named_from_coordinates = 1 "
+                "SELECT latitude, longitude, derived_country, derived_city, derived_region, settlement_latitude, "
+                "settlement_longitude FROM photo_places WHERE derived_city IS NOT NULL "
                 "AND settlement_latitude IS NOT NULL AND settlement_longitude IS NOT NULL"
             ):
                 self._named.setdefault(
@@ -182,8 +182,8 @@ class CataloguedNames:
 
 
 PLACE_COLUMNS = (
-    "photo, country, city, region, place, latitude, longitude, approximate, manual, named_from_coordinates, "
-    "settlement_latitude, settlement_longitude"
+    "photo, country, city, region, place, latitude, longitude, approximate, manual, derived_country, derived_city, "
+    "derived_region, settlement_latitude, settlement_longitude"
 )
 # One mark for each column but the photo's.
 _NAMED_ROW_MARKS = ", ".join("?" * PLACE_COLUMNS.count(","))

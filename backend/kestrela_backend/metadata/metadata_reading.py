@@ -243,15 +243,16 @@ def derived_location(database, photo_id, record):
         return record
     point = (place["latitude"], place["longitude"])
     row = database.execute(
-        "SELECT country, city, region, latitude, longitude, settlement_latitude, settlement_longitude "
-        "FROM photo_places WHERE photo = ?",
+        "SELECT derived_country, derived_city, derived_region, latitude, longitude, settlement_latitude, "
+        "settlement_longitude, country, city, region FROM photo_places WHERE photo = ?",
         (photo_id,),
     ).fetchone()
-    if row and row[3] is not None and (round(row[3], 6), round(row[4], 6)) == tuple(round(value, 6) for value in point):
-        # The catalog's own naming of this very point. A catalog older than the settlement's centre
-        # keeps the names without it until the file is read again: the map then finds the settlement
-        # by its name, and the reading does not load the gazetteer.
-        names, centre = row[:3], (row[5:] if row[5] is not None else None)
+    same_point = row and row[3] is not None and (round(row[3], 6), round(row[4], 6)) == tuple(round(value, 6) for value in point)
+    if same_point and not any(row[7:]):
+        # The catalog's own naming of this very point (none where no settlement is near). A catalog
+        # older than the settlement's centre keeps the names without it until the file is read again:
+        # the map then finds the settlement by its name, and the reading does not load the gazetteer.
+        names, centre = row[:3], (row[5:7] if row[5] is not None else None)
     else:
         # A file changed since the catalog read it.
         settlement = gazetteer().nearest(*point)
