@@ -26,6 +26,17 @@ function(kestrela_test_warnings target)
   endif()
 endfunction()
 
+# Compiles a target's files a few at a time in one unit: the Qt (and, in tests, GoogleTest) headers
+# they share are the most of each file's compile time, which matters most on a two-core machine.
+# Helpers in anonymous namespaces therefore need names unique within their target.
+function(kestrela_unity_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 6)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A unit's anonymous-namespace types used by another file's class in the same unit are fine.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # kestrela_add_library(<folder> SOURCES ... LIBS ...): the static library kestrela_<folder>.
 function(kestrela_add_library folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -34,6 +45,7 @@ function(kestrela_add_library folder)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   kestrela_target_defaults(${target})
+  kestrela_unity_batches(${target})
 endfunction()
 
 # The offscreen platform with one screen of `size` (WIDTHxHEIGHT) as QT_QPA_PLATFORM's value, in `out`.
@@ -61,14 +73,7 @@ function(kestrela_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kestrela_target_defaults(${name})
   kestrela_test_warnings(${name})
-  # Test programs compile their files a few at a time in one unit: the Qt and GoogleTest headers
-  # they share are the most of each file's compile time, which matters most on a two-core machine.
-  # Helpers in anonymous namespaces therefore need names unique within their program.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 6)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # A unit's anonymous-namespace types used by another file's class in the same unit are fine.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  kestrela_unity_batches(${name})
   # Listing a sanitised test program's cases takes seconds on a busy machine: five, the default
   # limit, made ctest fail before running anything.
   set(platform offscreen)

@@ -6,27 +6,27 @@
 
 namespace {
 
-struct KeyFree
+struct EvpKeyFree
 {
     void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
 };
-struct ContextFree
+struct DigestContextFree
 {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
-using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
-using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
+using EvpKey = std::unique_ptr<EVP_PKEY, EvpKeyFree>;
+using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
 const unsigned char *bytes(const QByteArray &array)
 {
     return reinterpret_cast<const unsigned char *>(array.constData());
 }
 
-Key privateKey(const QByteArray &raw)
+EvpKey privateKey(const QByteArray &raw)
 {
     if (raw.size() != Ed25519::keySize)
         return nullptr;
-    return Key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytes(raw), size_t(raw.size())));
+    return EvpKey(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytes(raw), size_t(raw.size())));
 }
 
 } // namespace
@@ -35,9 +35,9 @@ bool Ed25519::verify(const QByteArray &publicKey, const QByteArray &message, con
 {
     if (publicKey.size() != keySize || signature.size() != signatureSize)
         return false;
-    Key key(
+    EvpKey key(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytes(publicKey), size_t(publicKey.size())));
-    Context context(EVP_MD_CTX_new());
+    DigestContext context(EVP_MD_CTX_new());
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
     return EVP_DigestVerify(context.get(), bytes(signature), size_t(signature.size()), bytes(message),
@@ -46,8 +46,8 @@ bool Ed25519::verify(const QByteArray &publicKey, const QByteArray &message, con
 
 std::optional<QByteArray> Ed25519::sign(const QByteArray &rawPrivateKey, const QByteArray &message)
 {
-    Key key = privateKey(rawPrivateKey);
-    Context context(EVP_MD_CTX_new());
+    EvpKey key = privateKey(rawPrivateKey);
+    DigestContext context(EVP_MD_CTX_new());
     if (!key || !context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return std::nullopt;
     QByteArray signature(signatureSize, Qt::Uninitialized);
@@ -61,7 +61,7 @@ std::optional<QByteArray> Ed25519::sign(const QByteArray &rawPrivateKey, const Q
 
 std::optional<QByteArray> Ed25519::publicKeyOf(const QByteArray &rawPrivateKey)
 {
-    Key key = privateKey(rawPrivateKey);
+    EvpKey key = privateKey(rawPrivateKey);
     QByteArray publicKey(keySize, Qt::Uninitialized);
     size_t length = size_t(publicKey.size());
     if (!key || EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(publicKey.data()),

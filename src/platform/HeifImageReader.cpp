@@ -23,9 +23,9 @@ template <auto Release> struct HeifDeleter
 {
     template <typename T> void operator()(T *object) const { Release(object); }
 };
-using Context = std::unique_ptr<heif_context, HeifDeleter<heif_context_free>>;
-using Handle = std::unique_ptr<heif_image_handle, HeifDeleter<heif_image_handle_release>>;
-using Image = std::unique_ptr<heif_image, HeifDeleter<heif_image_release>>;
+using HeifContext = std::unique_ptr<heif_context, HeifDeleter<heif_context_free>>;
+using HeifHandle = std::unique_ptr<heif_image_handle, HeifDeleter<heif_image_handle_release>>;
+using HeifImage = std::unique_ptr<heif_image, HeifDeleter<heif_image_release>>;
 
 } // namespace
 
@@ -64,7 +64,7 @@ bool HeifImageReader::isHeifFile(QIODevice &file)
 
 QImage HeifImageReader::read(const QString &path)
 {
-    Context context(heif_context_alloc());
+    HeifContext context(heif_context_alloc());
     if (!context)
         return {};
     if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
@@ -73,14 +73,14 @@ QImage HeifImageReader::read(const QString &path)
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
         return {};
-    Handle handle(rawHandle);
+    HeifHandle handle(rawHandle);
 
     heif_image *rawImage = nullptr;
     // Default decoding options apply the image's rotation and mirroring.
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
             .code != heif_error_Ok)
         return {};
-    Image image(rawImage);
+    HeifImage image(rawImage);
 
     int stride = 0;
     const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
