@@ -2,6 +2,12 @@
 
 function(kestrela_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O3 reports a read of uninitialised memory wherever a PhotoLocation with no guessed
+  # names (a disengaged std::optional of QStrings) is moved, in whichever file inlines that move;
+  # the payload is never read. The warning stays visible, it just does not stop the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
