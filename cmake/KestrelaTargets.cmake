@@ -1,5 +1,8 @@
 # Shared settings for every target of ours: warnings as errors and, in the test build, sanitizers.
 
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold KESTRELA_GOLD_LINKER)
+
 function(kestrela_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   # GCC 12 at -O3 reports a read of uninitialised memory wherever a PhotoLocation with no guessed
@@ -83,6 +86,10 @@ function(kestrela_add_test name)
   # it has none of the 1.7 million relocations the loader otherwise applies at each start (a third of
   # a sanitised program's start). Its objects stay position-independent, as Qt requires of them.
   target_link_options(${name} PRIVATE -no-pie)
+  # gold links these 130 MB sanitised programs in half the time of the default linker.
+  if(KESTRELA_GOLD_LINKER)
+    target_link_options(${name} PRIVATE -fuse-ld=gold)
+  endif()
   kestrela_target_defaults(${name})
   kestrela_test_warnings(${name})
   kestrela_unity_batches(${name})
