@@ -1,5 +1,8 @@
 # Shared settings for every target of ours: warnings as errors and, in the test build, sanitizers.
 
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold KESTRELA_GOLD_LINKER)
+
 function(kestrela_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   # GCC 12 at -O3 reports a read of uninitialised memory wherever a PhotoLocation with no guessed
@@ -64,11 +67,13 @@ function(kestrela_offscreen_platform size out)
   set(${out} "offscreen:configfile=${config}" PARENT_SCOPE)
 endfunction()
 
-# kestrela_add_test(<name> [SCREEN WIDTHxHEIGHT] SOURCES ... LIBS ...): a GoogleTest program whose
-# cases ctest discovers. Widget tests run on the offscreen platform so no display is needed; its one
-# screen is 800×600 unless SCREEN says otherwise.
+# kestrela_add_test(<name> [SCREEN WIDTHxHEIGHT] [TOGETHER suite...] SOURCES ... LIBS ...): a
+# GoogleTest program whose cases ctest discovers, each run in a process of its own. Widget tests run on
+# the offscreen platform so no display is needed; its one screen is 800×600 unless SCREEN says
+# otherwise. A TOGETHER suite is one ctest entry of that name running all its cases in one process:
+# for suites whose cases share a costly fixture made once per process (a scanned catalog).
 function(kestrela_add_test name)
-  cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;LIBS;TOGETHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(KESTRELA_SANITIZE)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
@@ -77,6 +82,14 @@ function(kestrela_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # ctest starts a test program once per case, over a thousand times a run. Linked position-dependent
+  # it has none of the 1.7 million relocations the loader otherwise applies at each start (a third of
+  # a sanitised program's start). Its objects stay position-independent, as Qt requires of them.
+  target_link_options(${name} PRIVATE -no-pie)
+  # gold links these 130 MB sanitised programs in half the time of the default linker.
+  if(KESTRELA_GOLD_LINKER)
+    target_link_options(${name} PRIVATE -fuse-ld=gold)
+  endif()
   kestrela_target_defaults(${name})
   kestrela_test_warnings(${name})
   kestrela_unity_batches(${name})
@@ -86,10 +99,24 @@ function(kestrela_add_test name)
   if(ARG_SCREEN)
     kestrela_offscreen_platform(${ARG_SCREEN} platform)
   endif()
+  set(filter "")
+  if(ARG_TOGETHER)
+    list(JOIN ARG_TOGETHER ".*:" excluded)
+    set(filter TEST_FILTER "-${excluded}.*")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
+    ${filter}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+  foreach(suite IN LISTS ARG_TOGETHER)
+    add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+    set_tests_properties(${suite} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform}"
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      # A renamed suite would otherwise pass by running nothing.
+      FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  endforeach()
 endfunction()
 
 # Runs the cases of test program <name> that `filter` selects once more on a screen of `size`
