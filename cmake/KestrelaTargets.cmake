@@ -113,7 +113,8 @@ function(kestrela_add_test name)
     add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
     set_tests_properties(${suite} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=${platform}"
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      # No skip pattern here, unlike a single case's entry: ctest would report the whole entry as
+      # skipped when one case skips, hiding another case's failure.
       # A renamed suite would otherwise pass by running nothing.
       FAIL_REGULAR_EXPRESSION "Running 0 tests")
   endforeach()
