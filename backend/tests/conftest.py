@@ -194,6 +194,25 @@ def backend(tmp_path):
     return Backend(catalog, tmp_path)
 
 
+class MadeOnce:
+    """Folders a test file makes once (a catalog and its photos, say) in home, put back there as they
+    were made before each test that changes them: in the same place, since the catalog names its
+    photos by their paths."""
+
+    def __init__(self, home, tmp_path_factory, names):
+        self.home = home
+        self.names = names
+        self.kept = tmp_path_factory.mktemp(f"{home.name}-as-made")
+        for name in names:
+            shutil.copytree(home / name, self.kept / name, symlinks=True)
+
+    def put_back(self):
+        for name in self.names:
+            shutil.rmtree(self.home / name, ignore_errors=True)
+            shutil.copytree(self.kept / name, self.home / name, symlinks=True)
+        return self.home
+
+
 @pytest.fixture
 def closed(tmp_path):
     """chmod for folders and files a test closes; opens them again afterwards."""

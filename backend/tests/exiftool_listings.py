@@ -1,7 +1,9 @@
 """Files as exiftool lists them (`exiftool -a -G1 -s`), for the tests that write metadata into files
 other programs wrote and compare every tag before and after."""
 
+import base64
 import collections
+import itertools
 import json
 import os
 import re
@@ -20,7 +22,26 @@ UTF8 = {"IPTC:CodedCharacterSet": "UTF8"}
 
 def iptc_datasets(path):
     """The file's IPTC datasets by (record, dataset), from the block exiftool finds (in any container)."""
-    block = subprocess.run(["exiftool", "-b", "-IPTC", str(path)], check=True, capture_output=True).stdout
+    return _datasets(subprocess.run(["exiftool", "-b", "-IPTC", str(path)], check=True, capture_output=True).stdout)
+
+
+def iptc_of_folder(folder):
+    """iptc_datasets of every file of the folder, by name, from one exiftool run: its start costs more
+    than reading a small file."""
+    names = sorted(os.listdir(folder))
+    output = subprocess.run(["exiftool", "-j", "-b", "-IPTC", *(str(folder / name) for name in names)],
+                            check=True, capture_output=True).stdout
+    found = {}
+    for entry in json.loads(output):
+        block = entry.get("IPTC", "")
+        # A block opens with a control character, so exiftool always gives it in base64.
+        assert not block or block.startswith("base64:"), entry
+        found[os.path.basename(entry["SourceFile"])] = _datasets(base64.b64decode(block[len("base64:"):]))
+    assert sorted(found) == names, (sorted(found), names)
+    return found
+
+
+def _datasets(block):
     found, offset = {}, 0
     while offset + 5 <= len(block) and block[offset] == 0x1C:
         length = int.from_bytes(block[offset + 3:offset + 5], "big")
@@ -51,6 +72,44 @@ def listings(folder, legacy_sets, standard=False):
             elif match := _LISTED.fullmatch(line):
                 pairs.append((f"{match[1]}:{match[2]}", match[3]))
     return files
+
+
+class ExiftoolSession:
+    """One exiftool kept open (-stay_open) for many commands, each as if exiftool had been started for
+    it alone: for fixtures that write many small files, whose cost is mostly exiftool's start."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["exiftool", "-stay_open", "True", "-@", "-"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.numbers = itertools.count(1)
+
+    def run(self, command):
+        """Runs command (["exiftool", arguments...]) as subprocess.run(command, check=True) would."""
+        assert command[0] == "exiftool", command
+        for argument in command[1:]:
+            # An argument file trims blanks at a line's start and after "=", and skips "#" lines.
+            if "\n" in argument or "\r" in argument or argument[:1].isspace() or argument.startswith("#") \
+                    or re.match(r"-[-:\w]+#?\s*[-+<]?= ", argument) or re.match(r"-[-:\w]+#?\s+[-+<]?=", argument):
+                raise ValueError(f"exiftool's argument file would change {argument!r}")
+        number = next(self.numbers)
+        lines = [*command[1:], "-echo3", "${status}", f"-execute{number}"]
+        self.process.stdin.write("".join(f"{line}\n" for line in lines).encode("utf-8"))
+        self.process.stdin.flush()
+        output = b""
+        ready = f"{{ready{number}}}\n".encode()
+        while not output.endswith(ready):
+            chunk = self.process.stdout.read1(65536)
+            assert chunk, "exiftool ended"
+            output += chunk
+        status = output[:-len(ready)].splitlines()[-1]
+        if status != b"0":
+            raise subprocess.CalledProcessError(int(status), command, output)
+
+    def close(self):
+        self.process.stdin.write(b"-stay_open\nFalse\n")
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+        self.process.stdout.close()
 
 
 def changed_tags(before, after):

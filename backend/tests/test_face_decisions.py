@@ -9,7 +9,7 @@ import unicodedata
 import numpy
 import pytest
 
-from conftest import write_jpeg
+from conftest import Backend, MadeOnce, write_jpeg
 
 DIMENSIONS = 128
 
@@ -82,13 +82,25 @@ def decide(backend, *arguments):
     return answer
 
 
-@pytest.fixture
-def faces(backend, tmp_path):
-    folder = tmp_path / "photos"
+@pytest.fixture(scope="module")
+def scanned_photos(tmp_path_factory):
+    """Six photos in a catalog, scanned once: each test gets the catalog and the photos back as they
+    were (faces)."""
+    home = tmp_path_factory.mktemp("faces")
+    folder = home / "photos"
     for index in range(6):
         write_jpeg(folder / f"{index}.jpg", color=(40 * index, 90, 200 - 30 * index))
+    backend = Backend(home / "catalog", home)
     backend.ok("scan-folders", backend.selection([str(folder)]))
-    return Faces(backend, folder)
+    return MadeOnce(home, tmp_path_factory, ("catalog", "photos"))
+
+
+@pytest.fixture
+def faces(scanned_photos, tmp_path):
+    home = scanned_photos.put_back()
+    faces = Faces(Backend(home / "catalog", tmp_path), home / "photos")
+    yield faces
+    faces.database.close()
 
 
 @pytest.fixture

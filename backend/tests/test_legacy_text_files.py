@@ -5,13 +5,13 @@ UTF-8 declaration (the block keeps it byte for byte), not into XMP, not into the
 
 import json
 import shutil
-import subprocess
 
 import pytest
 from PIL import Image
 
-from conftest import by_rel, iptc_dataset, raw_profile, with_png_text, write_jpeg
-from exiftool_listings import EXIFTOOL, UTF8, assert_changed_only, changed_tags, gps_tags, iptc_datasets, listings, write_each
+from conftest import Backend, MadeOnce, by_rel, iptc_dataset, raw_profile, with_png_text, write_jpeg
+from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, changed_tags, gps_tags, iptc_of_folder,
+                               listings, write_each)
 from kestrela_backend.metadata.legacy_text import read_in
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
@@ -43,7 +43,7 @@ def case_of(name):
     return name.rsplit(".", 1)[0]
 
 
-def _write(path, codec, texts):
+def _write(exiftool, path, codec, texts):
     """The file as a program that declares no set leaves it: exiftool writing the set's bytes into a
     JPEG or TIFF, ImageMagick's raw profile in a PNG."""
     if path.suffix == ".png":
@@ -51,31 +51,56 @@ def _write(path, codec, texts):
         with_png_text(path, "Raw profile type iptc", raw_profile("iptc", datasets))
         return
     names = {CAPTION: "Caption-Abstract", KEYWORDS: "Keywords", CITY: "City"}
-    subprocess.run([*EXIFTOOL[:3], "-charset", f"iptc={codec}", "-q", "-overwrite_original",
-                    *(f"-IPTC:{names[number]}={text}" for number, text in texts), str(path)], check=True)
+    exiftool.run([*EXIFTOOL[:3], "-charset", f"iptc={codec}", "-q", "-overwrite_original",
+                  *(f"-IPTC:{names[number]}={text}" for number, text in texts), str(path)])
 
 
 @pytest.fixture(scope="module")
 def legacy_files(tmp_path_factory):
     folder = tmp_path_factory.mktemp("legacy texts")
-    for index, name in enumerate(NAMES):
-        path = folder / name
-        color = (30 * index % 256, 120, 60)
-        if path.suffix == ".jpg":
-            write_jpeg(path, color=color, shot="2020:01:02 03:04:05")
-        else:
-            Image.new("RGB", (160, 120), color).save(path)
-        subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_TAGS, str(path)], check=True)
-        codec, texts = TEXTS[case_of(name)]
-        _write(path, codec, texts)
-        assert not iptc_datasets(path).get((1, 90)), name
+    exiftool = ExiftoolSession()
+    try:
+        for index, name in enumerate(NAMES):
+            path = folder / name
+            color = (30 * index % 256, 120, 60)
+            if path.suffix == ".jpg":
+                write_jpeg(path, color=color, shot="2020:01:02 03:04:05")
+            else:
+                Image.new("RGB", (160, 120), color).save(path)
+            exiftool.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_TAGS, str(path)])
+            codec, texts = TEXTS[case_of(name)]
+            _write(exiftool, path, codec, texts)
+    finally:
+        exiftool.close()
+    for name, datasets in iptc_of_folder(folder).items():
+        assert not datasets.get((1, 90)), name
     return folder
 
 
-def scanned(backend, tmp_path, legacy_files):
-    folder = tmp_path / "photos"
+@pytest.fixture(scope="module")
+def legacy_iptc(legacy_files):
+    """The IPTC datasets of each legacy file as made, by name."""
+    return iptc_of_folder(legacy_files)
+
+
+@pytest.fixture(scope="module")
+def made_catalog(tmp_path_factory, legacy_files):
+    """A catalog of copies of the legacy files, and their listing before any write. Scanned once: each
+    test gets the catalog and the copies back as they were (scanned)."""
+    home = tmp_path_factory.mktemp("catalogued")
+    folder = home / "photos"
     shutil.copytree(legacy_files, folder)
-    return folder, by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    backend = Backend(home / "catalog", home)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    return MadeOnce(home, tmp_path_factory, ("catalog", "photos")), photos, listings(folder, LEGACY_SETS)
+
+
+@pytest.fixture
+def scanned(made_catalog, tmp_path):
+    """(backend, photos folder, photos by name, listing before any write) of the catalog as scanned."""
+    made, photos, before = made_catalog
+    home = made.put_back()
+    return Backend(home / "catalog", tmp_path), home / "photos", photos, before
 
 
 def misreadings(case):
@@ -95,11 +120,11 @@ def assert_no_misreading_in_xmp(name, after):
 VERSIONS = {(1, 0), (2, 0)}
 
 
-def assert_iptc_kept(name, before_path, after_path, removed=()):
-    """The IPTC block of the file after a write is the one before, byte for byte, less the datasets
-    the user replaced or cleared (and the record versions exiftool adds)."""
-    before = {key: values for key, values in iptc_datasets(before_path).items() if key not in {*removed, *VERSIONS}}
-    assert {key: values for key, values in iptc_datasets(after_path).items() if key not in VERSIONS} == before, name
+def assert_iptc_kept(name, before, after, removed=()):
+    """The IPTC block of the file after a write (its datasets) is the one before, byte for byte, less
+    the datasets the user replaced or cleared (and the record versions exiftool adds)."""
+    kept = {key: values for key, values in before.items() if key not in {*removed, *VERSIONS}}
+    assert {key: values for key, values in after.items() if key not in VERSIONS} == kept, name
 
 
 # What a reading of each file gives: the description, the keywords, the place's city, alike in the
@@ -115,8 +140,8 @@ READINGS = {
 }
 
 
-def test_legacy_texts_read_as_written_or_as_held_with_a_note_and_are_never_searched_as_read(backend, tmp_path, legacy_files):
-    folder, photos = scanned(backend, tmp_path, legacy_files)
+def test_legacy_texts_read_as_written_or_as_held_with_a_note_and_are_never_searched_as_read(scanned):
+    backend, _, photos, _ = scanned
     catalog = backend.ok("list").catalog
     places = {place["photo"]: place for place in catalog["locations"]}
     for name in NAMES:
@@ -193,13 +218,13 @@ WRITE_CASES = {
 
 
 @pytest.mark.parametrize("case", list(WRITE_CASES))
-def test_every_write_mode_changes_only_its_fields_and_never_writes_an_uncertain_text(backend, tmp_path, legacy_files, case):
+def test_every_write_mode_changes_only_its_fields_and_never_writes_an_uncertain_text(scanned, legacy_iptc, case):
     changes, expected = WRITE_CASES[case]
-    folder, photos = scanned(backend, tmp_path, legacy_files)
-    before = listings(folder, LEGACY_SETS)
+    backend, folder, photos, before = scanned
     answer = write_each(backend, photos, changes)
     assert answer is None or answer.value("batchResult")["errors"] == []
     standard = listings(folder, LEGACY_SETS, standard=True)
+    blocks = iptc_of_folder(folder)
     for name, after in listings(folder, LEGACY_SETS).items():
         intended = expected(name, before[name])
         assert_changed_only(name, before[name], after, intended)
@@ -209,16 +234,15 @@ def test_every_write_mode_changes_only_its_fields_and_never_writes_an_uncertain_
         else:
             removed = {(2, number) for number, tag in ((CAPTION, "Caption-Abstract"), (KEYWORDS, "Keywords"), (CITY, "City"))
                        if f"IPTC:{tag}" in intended}
-            assert_iptc_kept(name, legacy_files / name, folder / name, removed)
+            assert_iptc_kept(name, legacy_iptc[name], blocks[name], removed)
 
 
 ADDED_TWICE = {"XMP-dc:Subject", "XMP-dc:Description", "IFD0:ImageDescription"}
 
 
 @pytest.mark.parametrize("command", ["write-metadata", "photo-batch-metadata"])
-def test_adding_a_keyword_and_a_description_twice_changes_only_those_fields(backend, tmp_path, legacy_files, command):
-    folder, photos = scanned(backend, tmp_path, legacy_files)
-    before = listings(folder, LEGACY_SETS)
+def test_adding_a_keyword_and_a_description_twice_changes_only_those_fields(scanned, legacy_iptc, command):
+    backend, folder, photos, before = scanned
     for text in ("первая", "вторая"):
         changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add", "description": text, "descriptionMode": "add"})
         if command == "write-metadata":
@@ -226,6 +250,7 @@ def test_adding_a_keyword_and_a_description_twice_changes_only_those_fields(back
                 backend.ok(command, photo["id"], changes, backend.ok("metadata-preview", photo["id"]).value("metadata")["revision"])
         else:
             backend.ok(command, backend.selection([photo["id"] for photo in photos.values()]), changes)
+    blocks = iptc_of_folder(folder)
     for name, after in listings(folder, LEGACY_SETS).items():
         uncertain = case_of(name) in UNCERTAIN
         iptc = set() if uncertain else {"IPTC:Keywords", "IPTC:Caption-Abstract", "IPTC:CodedCharacterSet"}
@@ -234,7 +259,7 @@ def test_adding_a_keyword_and_a_description_twice_changes_only_those_fields(back
         assert values["XMP-dc:Description"].endswith("первая.вторая") and values["XMP-dc:Subject"].endswith("пакет"), name
         assert_no_misreading_in_xmp(name, after)
         if uncertain:
-            assert_iptc_kept(name, legacy_files / name, folder / name)
+            assert_iptc_kept(name, legacy_iptc[name], blocks[name])
         reading = backend.ok("metadata", photos[name]["id"]).value("metadata")
         assert reading["keywords"].count("пакет") == 1, name
         assert sorted(reading.get("uncertainTexts", [])) == sorted(UNCERTAIN.get(case_of(name), [])), name

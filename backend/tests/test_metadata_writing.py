@@ -12,9 +12,10 @@ import time
 import pytest
 from PIL import Image
 
-from conftest import by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_jpeg_iptc, with_png_text, write_jpeg
-from exiftool_listings import (EXIFTOOL, UTF8, assert_changed_only, changed_tags, for_files, gps_tags, iptc_datasets, listings,
-                               write_each)
+from conftest import (Backend, MadeOnce, by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_jpeg_iptc, with_png_text,
+                      write_jpeg)
+from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, changed_tags, for_files, gps_tags,
+                               iptc_of_folder, listings, write_each)
 from heif_writer import have_heif_encoder, write_heic
 from kestrela_backend.files.kept_originals import birth_time_ns
 
@@ -285,21 +286,55 @@ RAW_IPTC = {
     "repeated.jpg": lambda path: with_jpeg_iptc(path, iptc_dataset(120, "Прогулка по Москве".encode("cp1251"))
                                                 + iptc_dataset(25, "зима".encode("cp1251")) + iptc_dataset(120, b"")),
 }
+
+
 @pytest.fixture(scope="module")
 def other_programs_files(tmp_path_factory):
     folder = tmp_path_factory.mktemp("written by others")
-    for index, (name, tags) in enumerate(FILES_OF_OTHER_PROGRAMS.items()):
-        color = (20 * index % 256, 90, 160)
-        if name.endswith(".jpg"):
-            write_jpeg(folder / name, color=color, shot="2020:01:02 03:04:05")
-        else:
-            Image.new("RGB", (320, 240), color).save(folder / name)
-        subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_PROGRAMS, *tags, str(folder / name)], check=True)
-        if name in RAW_IPTC:
-            RAW_IPTC[name](folder / name)
-    assert len(iptc_datasets(folder / "long-caption.jpg")[(2, 120)][0]) == 1990
-    assert iptc_datasets(folder / "cp1251.jpg")[(2, 120)][0] == "Старая подпись агентства".encode("cp1251")
+    exiftool = ExiftoolSession()
+    try:
+        for index, (name, tags) in enumerate(FILES_OF_OTHER_PROGRAMS.items()):
+            color = (20 * index % 256, 90, 160)
+            if name.endswith(".jpg"):
+                write_jpeg(folder / name, color=color, shot="2020:01:02 03:04:05")
+            else:
+                Image.new("RGB", (320, 240), color).save(folder / name)
+            exiftool.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_PROGRAMS, *tags, str(folder / name)])
+            if name in RAW_IPTC:
+                RAW_IPTC[name](folder / name)
+    finally:
+        exiftool.close()
     return folder
+
+
+@pytest.fixture(scope="module")
+def other_programs_iptc(other_programs_files):
+    """The IPTC datasets of each file other programs wrote, as made, by name."""
+    iptc = iptc_of_folder(other_programs_files)
+    assert len(iptc["long-caption.jpg"][(2, 120)][0]) == 1990
+    assert iptc["cp1251.jpg"][(2, 120)][0] == "Старая подпись агентства".encode("cp1251")
+    return iptc
+
+
+@pytest.fixture(scope="module")
+def made_catalog(tmp_path_factory, other_programs_files):
+    """A catalog of copies of the files other programs wrote, the catalog the scan answered and the
+    copies' listing before any write. Scanned once: each test gets the catalog and the copies back as
+    they were (scanned)."""
+    home = tmp_path_factory.mktemp("catalogued")
+    folder = home / "photos"
+    shutil.copytree(other_programs_files, folder)
+    backend = Backend(home / "catalog", home)
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    return MadeOnce(home, tmp_path_factory, ("catalog", "photos")), catalog, listings(folder, LEGACY_SETS)
+
+
+@pytest.fixture
+def scanned(made_catalog, tmp_path):
+    """(backend, photos folder, the scan's catalog, listing before any write) of the catalog as scanned."""
+    made, catalog, before = made_catalog
+    home = made.put_back()
+    return Backend(home / "catalog", tmp_path), home / "photos", catalog, before
 
 
 # Each mode of each field, sent for every file above: the change object (or, for the spot, the change
@@ -426,21 +461,21 @@ WRITE_CASES = {
 
 
 @pytest.mark.parametrize("case", list(WRITE_CASES))
-def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(backend, tmp_path, other_programs_files, case):
+def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(scanned, other_programs_iptc, case):
     changes, expected = WRITE_CASES[case]
-    folder = tmp_path / "photos"
-    shutil.copytree(other_programs_files, folder)
-    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
-    before = listings(folder, LEGACY_SETS)
+    backend, folder, catalog, before = scanned
+    photos = by_rel(catalog["photos"])
     answer = write_each(backend, photos, changes)
+    listed = listings(folder, LEGACY_SETS)
     if answer is not None:
         # A file that already held the change is left alone and counted apart.
-        written = sum(1 for name, after in listings(folder, LEGACY_SETS).items() if changed_tags(before[name], after))
+        written = sum(1 for name, after in listed.items() if changed_tags(before[name], after))
         assert answer.value("batchResult") == {"written": written, "errors": []}
         kept = f" Без изменений: {len(photos) - written}." if written < len(photos) else ""
         assert answer.catalog["message"].startswith(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: 0.")
     standard = listings(folder, LEGACY_SETS, standard=True)
-    for name, after in listings(folder, LEGACY_SETS).items():
+    iptc = iptc_of_folder(folder)
+    for name, after in listed.items():
         intended = expected(name, before[name])
         assert_changed_only(name, before[name], after, intended)
         for key, value in after:
@@ -451,7 +486,7 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(b
             # reader that knows no legacy set.
             assert standard[name] == after, name
         elif not any(key.startswith("IPTC:") for key in intended):
-            assert iptc_datasets(folder / name) == iptc_datasets(other_programs_files / name), name
+            assert iptc[name] == other_programs_iptc[name], name
 
 
 @pytest.mark.parametrize("command", ["write-metadata", "photo-batch-metadata"])
@@ -523,10 +558,8 @@ READINGS = {
 }
 
 
-def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_catalog(backend, tmp_path, other_programs_files):
-    folder = tmp_path / "photos"
-    shutil.copytree(other_programs_files, folder)
-    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_catalog(scanned):
+    backend, _, catalog, _ = scanned
     photos = by_rel(catalog["photos"])
     places = {place["photo"]: place for place in catalog["locations"]}
     for name, (description, keywords, place) in READINGS.items():
@@ -548,11 +581,10 @@ def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_cat
     assert texts["long-keyword.jpg"] == LONG_KEYWORD
 
 
-def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_time(backend, tmp_path, other_programs_files):
+def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_time(scanned):
     """A hard link where the catalog shares the photos' disk; every later write leaves it as it is."""
-    folder = tmp_path / "photos"
-    shutil.copytree(other_programs_files, folder)
-    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    backend, folder, catalog, _ = scanned
+    photos = by_rel(catalog["photos"])
     path = folder / "cp1251.jpg"
     before, status = path.read_bytes(), os.stat(path)
     born = birth_time_ns(str(path))
@@ -568,7 +600,7 @@ def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_t
     assert report["originalBytes"] == len(before)
     kept = originals[0]["path"]
     assert open(kept, "rb").read() == before and os.stat(kept).st_ino == status.st_ino
-    assert os.path.dirname(os.path.dirname(kept)) == str(tmp_path / "catalog" / "originals")
+    assert os.path.dirname(os.path.dirname(kept)) == os.path.join(backend.catalog, "originals")
     if born is not None:
         expected = datetime.datetime.fromtimestamp(born / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
         assert read(backend, photo_id)["fileCreated"] == expected
@@ -582,10 +614,9 @@ def test_the_file_as_it_was_is_kept_once_before_the_first_write_with_its_birth_t
         assert untouched["fileCreated"] == datetime.datetime.fromtimestamp(own / 1e9).strftime("%Y-%m-%dT%H:%M:%S")
 
 
-def test_a_write_that_changes_nothing_leaves_the_file_as_it_is_and_says_so(backend, tmp_path, other_programs_files):
-    folder = tmp_path / "photos"
-    shutil.copytree(other_programs_files, folder)
-    photo = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])["descriptions.jpg"]
+def test_a_write_that_changes_nothing_leaves_the_file_as_it_is_and_says_so(scanned):
+    backend, folder, catalog, _ = scanned
+    photo = by_rel(catalog["photos"])["descriptions.jpg"]
     changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add"})
     backend.ok("write-metadata", photo["id"], changes, read(backend, photo["id"])["revision"])
     stamp = os.stat(folder / "descriptions.jpg").st_mtime_ns
