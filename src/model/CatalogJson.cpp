@@ -97,6 +97,11 @@ static bool identicalRecord(const Face &a, const Face &b)
     return identicalFields(a, b, faceFields);
 }
 
+void idsNamed(simdjson::dom::element json, const Face *, SharedIds::Batch &batch)
+{
+    addReferences(json, faceFields, batch);
+}
+
 bool decodeJson(simdjson::dom::element json, Photo &out, const Photo *earlier)
 {
     return decodeRecord(json, out, photoFields, earlier);

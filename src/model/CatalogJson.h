@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/JsonWriter.h"
+#include "model/SharedIds.h"
 
 #include <simdjson.h>
 
@@ -26,6 +27,9 @@ bool decodeJson(simdjson::dom::element json, Catalog &out);
 bool decodeJson(simdjson::dom::element json, Photo &out, const Photo *earlier);
 bool decodeJson(simdjson::dom::element json, Face &out, const Face *earlier);
 bool decodeJson(simdjson::dom::element json, Catalog &out, const Catalog *earlier);
+
+// The ids a face names, for the decode of a long list of faces to prefetch (see RecordDecoding.h).
+void idsNamed(simdjson::dom::element json, const Face *, SharedIds::Batch &batch);
 
 void encodeJson(JsonWriter &writer, const Root &record);
 void encodeJson(JsonWriter &writer, const Photo &record);

@@ -52,6 +52,11 @@ bool decodeJson(simdjson::dom::element json, PhotoLocation &out)
     });
 }
 
+void idsNamed(simdjson::dom::element json, const PhotoLocation *, SharedIds::Batch &batch)
+{
+    addReferences(json, photoLocationFields, batch);
+}
+
 bool identicalRecord(const PhotoLocation &a, const PhotoLocation &b)
 {
     return std::apply(

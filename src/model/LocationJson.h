@@ -4,6 +4,7 @@
 #include "model/NamedSettlement.h"
 #include "model/PhotoLocation.h"
 #include "model/SettlementNames.h"
+#include "model/SharedIds.h"
 #include "model/ShootingLocation.h"
 
 #include <simdjson.h>
@@ -15,6 +16,8 @@ bool decodeJson(simdjson::dom::element json, PhotoLocation &out);
 // unchanged record is the earlier one, so an unchanged list of places is the earlier list.
 bool decodeJson(simdjson::dom::element json, PhotoLocation &out, const PhotoLocation *earlier);
 bool identicalRecord(const PhotoLocation &a, const PhotoLocation &b);
+// The photo a place record names, for the decode of a long list of them to prefetch.
+void idsNamed(simdjson::dom::element json, const PhotoLocation *, SharedIds::Batch &batch);
 bool decodeJson(simdjson::dom::element json, ShootingLocation &out);
 bool decodeJson(simdjson::dom::element json, NamedSettlement &out);
 bool decodeJson(simdjson::dom::element json, SettlementNames &out);

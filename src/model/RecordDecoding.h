@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QUtf8StringView>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -104,12 +105,33 @@ template <typename T> bool readJsonElement(simdjson::dom::element json, T &fresh
         return readJsonValue(json, fresh);
 }
 
+// The records of a long list are decoded a few at a time after the ids they name are prefetched
+// together (SharedIds::prefetch), where the record has an idsNamed overload (found by
+// argument-dependent lookup) to say which those are.
+constexpr qsizetype prefetchedRecords = 16;
+
+template <typename T> void prefetchIdsNamed(simdjson::dom::array::iterator item, qsizetype count)
+{
+    if constexpr (requires(SharedIds::Batch & batch) {
+                      idsNamed(*item, static_cast<const T *>(nullptr), batch);
+                  }) {
+        if (!SharedIds::current())
+            return;
+        SharedIds::Batch batch;
+        for (qsizetype k = 0; k < count; ++k, ++item)
+            idsNamed(*item, static_cast<const T *>(nullptr), batch);
+        SharedIds::prefetch(batch);
+    }
+}
+
 template <typename T> bool readLongJsonList(simdjson::dom::array array, qsizetype count, QList<T> &out)
 {
     ListInParts<T> list(array, count);
     const bool read = list.readEachPart([&](typename ListInParts<T>::Part &part) {
         auto item = part.item;
         for (qsizetype i = part.first; i < part.end && !list.stopped(); ++i, ++item) {
+            if ((i - part.first) % prefetchedRecords == 0)
+                prefetchIdsNamed<T>(item, std::min(prefetchedRecords, part.end - i));
             if (!readJsonElement(*item, list.emplace(part, i)))
                 return false;
         }
@@ -210,6 +232,24 @@ inline bool readReference(simdjson::dom::element json, std::optional<QString> &o
     }
     out.emplace();
     return readReference(json, *out, earlier && *earlier ? &**earlier : nullptr);
+}
+
+// The texts of the record's reference fields, for SharedIds::prefetch.
+template <typename Fields>
+void addReferences(simdjson::dom::element json, const Fields &fields, SharedIds::Batch &batch)
+{
+    simdjson::dom::object object;
+    if (json.get_object().get(object) != simdjson::SUCCESS)
+        return;
+    for (const simdjson::dom::key_value_pair member : object) {
+        [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            (void)(((std::tuple_element_t<I, Fields>::reference && member.key == std::get<I>(fields).key &&
+                     (batch.add(member.value), true)) ||
+                    ...));
+        }
+        (std::make_index_sequence<std::tuple_size_v<Fields>>{});
+    }
 }
 
 // One field's value, by its table entry.

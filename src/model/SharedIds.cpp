@@ -5,6 +5,7 @@
 
 #include <QAnyStringView>
 #include <QUtf8StringView>
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -183,6 +184,51 @@ SharedIds::Found SharedIds::find(std::string_view text, qsizetype &next) const
             if (QAnyStringView::equal(QStringView(entry.id),
                                       QUtf8StringView(text.data(), qsizetype(text.size()))))
                 return {index, false};
+        }
+    }
+}
+
+void SharedIds::Batch::add(simdjson::dom::element json)
+{
+    std::string_view text;
+    if (m_count < capacity && json.get_string().get(text) == simdjson::SUCCESS && !text.empty())
+        m_texts[m_count++] = text;
+}
+
+void SharedIds::prefetch(const Batch &batch)
+{
+    if (const SharedIds *ids = current(); ids && ids->m_slots)
+        ids->prefetch(batch.texts());
+}
+
+// Each step reads what the step before fetched, for all texts at once. Only hints: a text whose first
+// candidate is another id's fetches that one for nothing, and find() decides.
+void SharedIds::prefetch(std::span<const std::string_view> texts) const
+{
+    std::array<quint64, Batch::capacity> hashes;
+    std::array<Entry *, Batch::capacity> entries{};
+    const std::size_t count = std::min(texts.size(), hashes.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        hashes[k] = std::hash<std::string_view>{}(texts[k]);
+        __builtin_prefetch(&m_slots[hashes[k] & m_mask]);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        for (quint64 slot = hashes[k] & m_mask;; slot = (slot + 1) & m_mask) {
+            const quint64 held = m_slots[slot];
+            if (held == 0)
+                break;
+            if ((held & ~indexBits) == (hashes[k] & ~indexBits)) {
+                entries[k] = &m_entries[(held & indexBits) - 1];
+                __builtin_prefetch(entries[k]);
+                break;
+            }
+        }
+    }
+    // The text is compared, and the count of references in its header raised by the copy.
+    for (std::size_t k = 0; k < count; ++k) {
+        if (entries[k]) {
+            __builtin_prefetch(entries[k]->id.constData());
+            __builtin_prefetch(entries[k]->id.data_ptr().d_ptr(), 1);
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <memory>
 #include <simdjson.h>
+#include <span>
 #include <string_view>
 
 struct Catalog;
@@ -58,6 +60,23 @@ public:
     // The id whose UTF-8 text is `text` among the ids in scope on this thread, or none.
     static const QString *find(std::string_view text);
 
+    // Texts find() is about to be asked for, gathered a few records ahead of the decode.
+    class Batch
+    {
+    public:
+        static constexpr std::size_t capacity = 64;
+        void add(simdjson::dom::element json);
+        std::span<const std::string_view> texts() const { return {m_texts.data(), m_count}; }
+
+    private:
+        std::array<std::string_view, capacity> m_texts;
+        std::size_t m_count = 0;
+    };
+    // Brings into the cache what finding each of the batch's texts reads: its slot, its entry and the
+    // id's text. Faces name photos in no order, so one lookup after another would wait on memory
+    // for each of the three in turn; a batch's reads overlap.
+    static void prefetch(const Batch &batch);
+
 private:
     // An id as the parsed text spells it (pointing into that text, which outlives the decode) and
     // the text records share.
@@ -74,6 +93,7 @@ private:
         bool own = false;
     };
     Found find(std::string_view text, qsizetype &next) const;
+    void prefetch(std::span<const std::string_view> texts) const;
 
     qsizetype m_count = 0;
     // The folders' ids are the first entries.

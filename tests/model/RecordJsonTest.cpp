@@ -947,6 +947,44 @@ TEST(CatalogJson, IdsNamingOtherRecordsShareTheNamedRecordsText)
     EXPECT_TRUE(sharesData(shared->photos[1].id, earlier->photos[1].id));
 }
 
+// A long list's records are read a few at a time, the ids they name looked up together first. A record
+// naming many ids (a key repeated, its last value the one kept) among many such records is read as any
+// other, and every id it keeps is the named record's own text.
+TEST(CatalogJson, RecordsNamingManyIdsInALongListAreReadAsAnyOther)
+{
+    const qsizetype faceCount = ParallelTasks::parallelThreshold + 5;
+    ASSERT_GT(ParallelTasks::partsFor(faceCount), 1);
+    const auto photoId = [](qsizetype i) { return "фото-" + QByteArray::number(i % 3); };
+    QByteArray json =
+        R"({"roots":[{"id":"r","path":"/","volume":"v","online":true}],"catalog":"","message":"",)"
+        R"("people":[{"id":"a","name":""},{"id":"b","name":""}],"photos":[)";
+    for (qsizetype i = 0; i < 3; ++i)
+        json += QByteArray(i ? "," : "") + R"({"id":")" + photoId(i) +
+                R"(","root":"r","rel":"","stamp":"s","thumb":"","date":"","path":"","width":1,"height":1})";
+    json += R"(],"faces":[)";
+    for (qsizetype f = 0; f < faceCount; ++f) {
+        json += QByteArray(f ? "," : "") + R"({"id":"f)" + QByteArray::number(f) + '"';
+        for (qsizetype k = 0; k < 30; ++k)
+            json += R"(,"photo":")" + photoId(f + k + 1) + R"(","person":"b","suggestedPerson":"b")";
+        json += R"(,"photo":")" + photoId(f) +
+                R"(","person":"a","thumb":"","confirmed":1,"box":[0,0,1,1],"ignored":0})";
+    }
+    json += "]}";
+
+    BackendJsonDecoder decoder;
+    const std::optional<Catalog> catalog = decoder.decode<Catalog>(json);
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(catalog->faces.size(), faceCount);
+    for (const qsizetype f : {qsizetype(0), qsizetype(15), qsizetype(16), faceCount / 2, faceCount - 1}) {
+        const Face &face = catalog->faces[f];
+        EXPECT_EQ(face.photo, QString::fromUtf8(photoId(f))) << "face " << f;
+        EXPECT_TRUE(sharesData(face.photo, catalog->photos[f % 3].id)) << "face " << f;
+        EXPECT_TRUE(sharesData(face.person, catalog->people[0].id)) << "face " << f;
+        ASSERT_TRUE(face.suggestedPerson) << "face " << f;
+        EXPECT_TRUE(sharesData(*face.suggestedPerson, catalog->people[1].id)) << "face " << f;
+    }
+}
+
 // The ids of a photo list long enough to be gathered in parts are found from every part: a face or a
 // place record naming any photo holds that photo's own text, wherever the photo lies, whatever its
 // letters, and where two photos carry one id, one of their texts.
