@@ -213,6 +213,17 @@ class MadeOnce:
         return self.home
 
 
+def scanned_copies(tmp_path_factory, files):
+    """Copies of the folder `files` scanned into a fresh catalog, for a test file to make once: the
+    MadeOnce that puts the catalog and the copies back as scanned, and the catalog the scan answered."""
+    home = tmp_path_factory.mktemp("catalogued")
+    folder = home / "photos"
+    shutil.copytree(files, folder)
+    backend = Backend(home / "catalog", home)
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    return MadeOnce(home, tmp_path_factory, ("catalog", "photos")), catalog
+
+
 @pytest.fixture
 def closed(tmp_path):
     """chmod for folders and files a test closes; opens them again afterwards."""

@@ -9,7 +9,7 @@ import shutil
 import pytest
 from PIL import Image
 
-from conftest import Backend, MadeOnce, by_rel, iptc_dataset, raw_profile, with_png_text, write_jpeg
+from conftest import Backend, by_rel, iptc_dataset, raw_profile, scanned_copies, with_png_text, write_jpeg
 from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, changed_tags, gps_tags, iptc_of_folder,
                                listings, write_each)
 from kestrela_backend.metadata.legacy_text import read_in
@@ -87,12 +87,8 @@ def legacy_iptc(legacy_files):
 def made_catalog(tmp_path_factory, legacy_files):
     """A catalog of copies of the legacy files, and their listing before any write. Scanned once: each
     test gets the catalog and the copies back as they were (scanned)."""
-    home = tmp_path_factory.mktemp("catalogued")
-    folder = home / "photos"
-    shutil.copytree(legacy_files, folder)
-    backend = Backend(home / "catalog", home)
-    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
-    return MadeOnce(home, tmp_path_factory, ("catalog", "photos")), photos, listings(folder, LEGACY_SETS)
+    made, catalog = scanned_copies(tmp_path_factory, legacy_files)
+    return made, by_rel(catalog["photos"]), listings(made.home / "photos", LEGACY_SETS)
 
 
 @pytest.fixture

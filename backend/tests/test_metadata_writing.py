@@ -12,7 +12,7 @@ import time
 import pytest
 from PIL import Image
 
-from conftest import (Backend, MadeOnce, by_rel, exiftool_in_front, iptc_dataset, raw_profile, with_jpeg_iptc, with_png_text,
+from conftest import (Backend, by_rel, exiftool_in_front, iptc_dataset, raw_profile, scanned_copies, with_jpeg_iptc, with_png_text,
                       write_jpeg)
 from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, changed_tags, for_files, gps_tags,
                                iptc_of_folder, listings, write_each)
@@ -321,12 +321,8 @@ def made_catalog(tmp_path_factory, other_programs_files):
     """A catalog of copies of the files other programs wrote, the catalog the scan answered and the
     copies' listing before any write. Scanned once: each test gets the catalog and the copies back as
     they were (scanned)."""
-    home = tmp_path_factory.mktemp("catalogued")
-    folder = home / "photos"
-    shutil.copytree(other_programs_files, folder)
-    backend = Backend(home / "catalog", home)
-    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
-    return MadeOnce(home, tmp_path_factory, ("catalog", "photos")), catalog, listings(folder, LEGACY_SETS)
+    made, catalog = scanned_copies(tmp_path_factory, other_programs_files)
+    return made, catalog, listings(made.home / "photos", LEGACY_SETS)
 
 
 @pytest.fixture
