@@ -55,3 +55,10 @@ void SheetWindow::open(QDialog &sheet, const std::optional<QRect> &beside)
     place(sheet, beside);
     sheet.open();
 }
+
+void SheetWindow::dismissWindow(QDialog &sheet, const QObject *owner)
+{
+    sheet.disconnect(owner);
+    sheet.close();
+    sheet.deleteLater();
+}

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <optional>
 
 class QDialog;
+class QObject;
 class QVBoxLayout;
 class QWidget;
 
@@ -27,4 +29,14 @@ public:
     // Places `sheet` with its content in it, beside `beside` (a box on the screen that must stay in
     // sight) where it has the room, and opens it.
     static void open(QDialog &sheet, const std::optional<QRect> &beside = std::nullopt);
+    // Closes a sheet that is no longer wanted without `owner` hearing of it (its slots would take the
+    // close for the user's answer) and forgets it; the window goes once its events are done.
+    template <typename Sheet> static void dismiss(QPointer<Sheet> &sheet, const QObject *owner)
+    {
+        dismissWindow(*sheet, owner);
+        sheet = nullptr;
+    }
+
+private:
+    static void dismissWindow(QDialog &sheet, const QObject *owner);
 };

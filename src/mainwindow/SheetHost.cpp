@@ -145,10 +145,7 @@ void SheetHost::syncMessageBox(QPointer<QMessageBox> &box, bool wanted,
 {
     if (box && !wanted) {
         // The field was cleared elsewhere: the box goes without answering.
-        box->disconnect(this);
-        box->close();
-        box->deleteLater();
-        box = nullptr;
+        SheetWindow::dismiss(box, this);
     }
     if (!wanted || box)
         return;

@@ -23,10 +23,7 @@ void PreviewManualFaceSheet::sync()
 {
     const auto &box = m_model.manualSelection();
     if (m_sheet && !box) {
-        m_sheet->disconnect(this);
-        m_sheet->close();
-        m_sheet->deleteLater();
-        m_sheet = nullptr;
+        SheetWindow::dismiss(m_sheet, this);
     }
     if (!box || m_sheet)
         return;

@@ -26,10 +26,7 @@ PreviewMetadataSheet::~PreviewMetadataSheet()
 void PreviewMetadataSheet::sync()
 {
     if (m_sheet && !m_model.showMetadata()) {
-        m_sheet->disconnect(this);
-        m_sheet->close();
-        m_sheet->deleteLater();
-        m_sheet = nullptr;
+        SheetWindow::dismiss(m_sheet, this);
     }
     if (!m_model.showMetadata())
         return;

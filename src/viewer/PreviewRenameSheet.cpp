@@ -22,10 +22,7 @@ PreviewRenameSheet::~PreviewRenameSheet()
 void PreviewRenameSheet::sync()
 {
     if (m_sheet && !m_model.showRename()) {
-        m_sheet->disconnect(this);
-        m_sheet->close();
-        m_sheet->deleteLater();
-        m_sheet = nullptr;
+        SheetWindow::dismiss(m_sheet, this);
     }
     if (!m_model.showRename() || m_sheet || !m_editor)
         return;
