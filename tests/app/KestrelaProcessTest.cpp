@@ -26,8 +26,9 @@ TEST(KestrelaProcess, EndsWithStatusZeroWhenTheSessionAsksItToEnd)
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), folders.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("suppressions=" KESTRELA_SOURCE_DIR "/tests/lsan.supp"));
+        environment.insert(
+            QStringLiteral("LSAN_OPTIONS"),
+            QStringLiteral("intercept_tls_get_addr=0:suppressions=" KESTRELA_SOURCE_DIR "/tests/lsan.supp"));
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
