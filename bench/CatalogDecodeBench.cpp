@@ -93,9 +93,9 @@ void decodeWithQJsonDocument(benchmark::State &state, SyntheticCatalog::JsonStyl
     state.counters["MB"] = double(line.size()) / 1e6;
 }
 
-// The catalog after a command, decoded against the photos and faces of the one on show (the message
-// reader's earlier catalog), in memory trimmed between decodes. `change` turns the catalog on show
-// into the next one.
+// The catalog after a command, decoded against the photos, faces and place records of the one on show
+// (the message reader's earlier catalog), in memory trimmed between decodes. `change` turns the catalog on
+// show into the next one.
 void decodeAgainstEarlier(benchmark::State &state, void (*change)(Catalog &))
 {
     Catalog next = SyntheticCatalog::make(photoCount);
@@ -111,6 +111,7 @@ void decodeAgainstEarlier(benchmark::State &state, void (*change)(Catalog &))
         }
         earlier.photos = shown->photos;
         earlier.faces = shown->faces;
+        earlier.locations = shown->locations;
     }
     change(next);
     QByteArray line = SyntheticCatalog::messageLine(next);

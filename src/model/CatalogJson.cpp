@@ -11,8 +11,9 @@ constexpr auto rootFields = std::tuple{
     field("online", &Root::online), field("mount", &Root::mount),
 };
 
+// A photo's own id is its own text, which the records naming the photo then share.
 constexpr auto photoFields = std::tuple{
-    reference("id", &Photo::id),
+    field("id", &Photo::id),
     reference("root", &Photo::root),
     field("rel", &Photo::rel),
     field("stamp", &Photo::stamp),
@@ -113,7 +114,7 @@ bool decodeJson(simdjson::dom::element json, Face &out, const Face *earlier)
 
 bool decodeJson(simdjson::dom::element json, Catalog &out, const Catalog *earlier)
 {
-    const SharedIds ids(json, earlier);
+    const SharedIds ids(json, out);
     const SharedIds::Scope scope(&ids);
     return decodeRecord(json, out, catalogFields, earlier);
 }
@@ -152,7 +153,7 @@ bool decodeJson(simdjson::dom::element json, ArchivedRoot &out)
 }
 bool decodeJson(simdjson::dom::element json, Catalog &out)
 {
-    const SharedIds ids(json, nullptr);
+    const SharedIds ids(json, out);
     const SharedIds::Scope scope(&ids);
     return decodeRecord(json, out, catalogFields);
 }

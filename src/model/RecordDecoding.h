@@ -7,11 +7,10 @@
 #include "model/ParallelTasks.h"
 #include "model/RecordField.h"
 #include "model/SharedIds.h"
+#include "model/Utf8Equality.h"
 
-#include <QAnyStringView>
 #include <QList>
 #include <QString>
-#include <QUtf8StringView>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,12 +21,10 @@
 #include <type_traits>
 #include <utility>
 
-// Whether `earlier` is there and holds the text `text` spells. Qt compares through the same UTF-8
-// decoding fromUtf8 uses, so equal means the same text.
+// Whether `earlier` is there and holds the text `text` spells.
 inline bool sameAsEarlier(const QString *earlier, std::string_view text)
 {
-    return earlier &&
-           QAnyStringView::equal(QStringView(*earlier), QUtf8StringView(text.data(), qsizetype(text.size())));
+    return earlier && equalsUtf8(*earlier, text);
 }
 
 inline bool readJsonValue(simdjson::dom::element json, QString &out)
@@ -115,7 +112,7 @@ template <typename T> void prefetchIdsNamed(simdjson::dom::array::iterator item,
     if constexpr (requires(SharedIds::Batch & batch) {
                       idsNamed(*item, static_cast<const T *>(nullptr), batch);
                   }) {
-        if (!SharedIds::current())
+        if (!SharedIds::prefetching())
             return;
         SharedIds::Batch batch;
         for (qsizetype k = 0; k < count; ++k, ++item)

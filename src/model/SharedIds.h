@@ -1,12 +1,18 @@
 #pragma once
 
+#include "model/Photo.h"
+
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <simdjson.h>
 #include <span>
 #include <string_view>
+#include <vector>
 
 struct Catalog;
 
@@ -14,13 +20,18 @@ struct Catalog;
 // place record's photo) are the texts of the named records' own ids. While a catalog is decoded with
 // these in scope, every record that names an id holds the one text of that id: at 100 000 photos,
 // 150 000 faces and a place record per photo some 600 000 texts (about 24 MB) fewer, and as many
-// allocations. The ids of the catalog's folders, photos and people are read from the parsed text before
-// the decode starts, the photos' in parts at the same time, taking the earlier catalog's photo id where
-// it is the same text.
+// allocations.
+//
+// The folders' and people's ids are read from the parsed text before the decode starts (the people are
+// listed after the faces that name them). The photos' ids are the decoded photos' own: their table is
+// made when a record first names an id that is not a folder's or a person's, once the photos are read,
+// so a catalog decoded against an earlier one whose records all name what they named before never
+// makes it.
 class SharedIds
 {
 public:
-    SharedIds(simdjson::dom::element catalog, const Catalog *earlier);
+    // `decoded` is the catalog being decoded from `catalog`; it outlives this.
+    SharedIds(simdjson::dom::element catalog, const Catalog &decoded);
     ~SharedIds();
     SharedIds(const SharedIds &) = delete;
     SharedIds &operator=(const SharedIds &) = delete;
@@ -49,9 +60,6 @@ public:
 
         const SharedIds *m_ids;
         Scope *m_outer;
-        // The entry after the last record's own id found: records are decoded in the order their ids
-        // were gathered, so it is most often the next record's own id.
-        qsizetype m_next = 0;
         Folders m_folders;
         std::unique_ptr<QString[]> m_folderCopies;
     };
@@ -72,38 +80,83 @@ public:
         std::array<std::string_view, capacity> m_texts;
         std::size_t m_count = 0;
     };
-    // Brings into the cache what finding each of the batch's texts reads: its slot, its entry and the
-    // id's text. Faces name photos in no order, so one lookup after another would wait on memory
+    // Whether prefetch() has anything to bring in: not before the photos' table is made.
+    static bool prefetching();
+    // Brings into the cache what finding each of the batch's photo ids reads: its slot, its photo and
+    // the id's text. Faces name photos in no order, so one lookup after another would wait on memory
     // for each of the three in turn; a batch's reads overlap.
     static void prefetch(const Batch &batch);
 
 private:
-    // An id as the parsed text spells it (pointing into that text, which outlives the decode) and
-    // the text records share.
-    struct Entry
+    // Open addressing over 64-bit hashes, a power of two at least twice the entries: each slot is
+    // empty (0) or holds the upper half of its key's hash above the entry's index + 1, so that most
+    // slots of other keys are passed by without reading their text. Entries may be inserted from
+    // several threads at once.
+    class Slots
+    {
+    public:
+        explicit Slots(qsizetype count);
+        // Puts the entry in the first free slot of its hash, unless an entry with an equal key is
+        // there already: of two equal ids, one entry is found.
+        template <typename Equal> void insert(quint64 hash, qsizetype index, Equal equal);
+        // The index of the entry of this hash for which equal(index) holds, or -1.
+        template <typename Equal> qsizetype find(quint64 hash, Equal equal) const;
+        const quint64 *slotOf(quint64 hash) const { return &m_slots[hash & m_mask]; }
+
+    private:
+        struct Free
+        {
+            void operator()(quint64 *slots) const;
+        };
+        std::unique_ptr<quint64[], Free> m_slots;
+        quint64 m_mask;
+    };
+
+    // A folder's or person's id as the parsed text spells it (pointing into that text, which outlives
+    // the decode) and the text records share.
+    struct Listed
     {
         std::string_view key;
         QString id;
     };
-    void add(qsizetype index, simdjson::dom::element record, const QString *earlier);
     struct Found
     {
-        qsizetype index = -1;
-        // Read from the place it was gathered from: the record's own id.
-        bool own = false;
+        const QString *id = nullptr;
+        // The folder the id is, or -1.
+        qsizetype folder = -1;
     };
-    Found find(std::string_view text, qsizetype &next) const;
-    void prefetch(std::span<const std::string_view> texts) const;
+    // The decoded photos' ids; a photo list held so that the texts stay while the table does. The
+    // threads that need the table while it is being made make it together, a run of photos at a time.
+    struct PhotoIds
+    {
+        explicit PhotoIds(const QList<Photo> &list);
+        void fill();
+        bool filled() const { return m_filledRuns.load(std::memory_order_acquire) == m_runCount; }
 
-    qsizetype m_count = 0;
+        QList<Photo> photos;
+        Slots slots;
+
+    private:
+        static constexpr qsizetype runLength = 4096;
+        qsizetype m_runCount;
+        std::atomic<qsizetype> m_nextRun = 0;
+        std::atomic<qsizetype> m_filledRuns = 0;
+    };
+
+    Found find(std::string_view text, quint64 hash) const;
+    const PhotoIds *photoIds() const;
+    // The table of the catalog's photo list as it is now, if there is one.
+    PhotoIds *photoIdsOfNow() const;
+
+    std::vector<Listed> m_listed;
     // The folders' ids are the first entries.
     qsizetype m_folderCount = 0;
-    // Entries are constructed by the part that reads them, so their pages are first touched on
-    // several cores, and destroyed with the table.
-    Entry *m_entries = nullptr;
-    // Open addressing, a power of two at least twice the entries: each slot is empty (0) or holds
-    // the upper half of its key's hash above the entry's index + 1, so that most slots of other
-    // keys are passed by without reading their text. Filled by the parts at the same time.
-    quint64 *m_slots = nullptr;
-    quint64 m_mask = 0;
+    Slots m_listedSlots;
+
+    const Catalog &m_decoded;
+    mutable std::mutex m_making;
+    mutable std::atomic<PhotoIds *> m_photoIds = nullptr;
+    // A photo list decoded again (its key repeated) gets a table of its own; the one before may still
+    // be being read.
+    mutable std::vector<std::unique_ptr<PhotoIds>> m_madePhotoIds;
 };

@@ -993,7 +993,10 @@ TEST(CatalogJson, IdsOfALongPhotoListAreFoundFromEveryPart)
     const qsizetype count = ParallelTasks::parallelThreshold + 1;
     const int parts = ParallelTasks::partsFor(count);
     ASSERT_GT(parts, 2);
-    const auto idOf = [](qsizetype i) { return "фото-" + QByteArray::number(i); };
+    // Letters of one to four UTF-8 bytes, the last two in every other id.
+    const auto idOf = [](qsizetype i) {
+        return "фото-" + QByteArray(i % 2 ? "№\xf0\x9f\x8c\x84-" : "") + QByteArray::number(i);
+    };
     // The last photo repeats the first one's id.
     const auto photoId = [&](qsizetype i) { return idOf(i == count - 1 ? 0 : i); };
     QByteArray json = R"({"roots":[{"id":"r","path":"/","volume":"v","online":true}],"catalog":"",)"
@@ -1055,5 +1058,63 @@ TEST(CatalogJson, IdsOfALongPhotoListAreFoundFromEveryPart)
             folderTexts.insert(catalog->photos[first].root.constData());
         }
         EXPECT_EQ(folderTexts.size(), parts);
+    }
+}
+
+// The records naming a photo share the text of the photo list decoded before them: of none where they
+// come first, of the later list where the key is repeated (the first list's texts kept by those that
+// named them), and a photo only the other list has is named by a text of its own.
+TEST(CatalogJson, RecordsNameThePhotosOfTheListDecodedBeforeThem)
+{
+    const QByteArray head = R"({"roots":[{"id":"r","path":"/","volume":"v","online":true}],"catalog":"",)"
+                            R"("message":"","people":[{"id":"a","name":""}],)";
+    const auto photos = [](const char *id) {
+        return QByteArray(R"("photos":[{"id":")") + id +
+               R"(","root":"r","rel":"","stamp":"s","thumb":"","date":"","path":"","width":1,"height":1}])";
+    };
+    const auto faces = [](const char *photo) {
+        return QByteArray(R"("faces":[{"id":"f","photo":")") + photo +
+               R"(","person":"a","thumb":"","confirmed":1,"box":[0,0,1,1],"ignored":0}])";
+    };
+    const auto places = [](const char *first, const char *second) {
+        QByteArray json = R"("locations":[)";
+        for (const char *photo : {first, second})
+            json += QByteArray(photo == first ? "" : ",") + R"({"photo":")" + photo +
+                    R"(","country":"","city":"","region":"","place":"","approximate":false})";
+        return json + "]";
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray json;
+        const char *facePhoto;
+        bool faceShares;
+    };
+    const Case cases[] = {
+        {"faces before the photos", head + faces("p1") + "," + photos("p1") + "," + places("p1", "p2") + "}",
+         "p1", false},
+        {"photo list repeated",
+         head + photos("p2") + "," + faces("p2") + "," + photos("p1") + "," + places("p1", "p2") + "}", "p2",
+         false},
+        {"in the backend's order", head + photos("p1") + "," + faces("p1") + "," + places("p1", "p2") + "}",
+         "p1", true},
+    };
+    for (const Case &c : cases) {
+        BackendJsonDecoder decoder;
+        const std::optional<Catalog> earlier = decoder.decode<Catalog>(c.json);
+        ASSERT_TRUE(earlier) << c.name;
+        const auto [plain, shared] = decodedBothWays(c.json, *earlier);
+        ASSERT_TRUE(plain && shared) << c.name;
+        for (const Catalog *catalog : {&*earlier, &*plain}) {
+            ASSERT_EQ(catalog->photos.size(), 1) << c.name;
+            const QString &photo = catalog->photos[0].id;
+            EXPECT_EQ(photo, u"p1") << c.name;
+            const Face &face = catalog->faces[0];
+            EXPECT_EQ(face.photo, QString::fromLatin1(c.facePhoto)) << c.name;
+            EXPECT_EQ(sharesData(face.photo, photo), c.faceShares) << c.name;
+            EXPECT_TRUE(sharesData(catalog->locations->at(0).photo, photo)) << c.name;
+            EXPECT_EQ(catalog->locations->at(1).photo, u"p2") << c.name;
+        }
+        EXPECT_EQ(encodedJson(*shared), encodedJson(*plain)) << c.name;
     }
 }
