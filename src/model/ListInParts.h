@@ -17,7 +17,7 @@
 // fresh pages of a large list are first touched on several cores as well. The list is handed over only
 // when every part has succeeded; until then the slots constructed so far are the builder's to destroy.
 // The parts look up the ids the reading thread shares (SharedIds), each with copies of its own of the
-// folders' ids.
+// folders' and people's ids.
 template <typename T> class ListInParts
 {
 public:
@@ -68,7 +68,7 @@ public:
     {
         const SharedIds *ids = SharedIds::current();
         ParallelTasks::forEachPart(m_partCount, [&](int part) {
-            const SharedIds::Scope scope(ids, SharedIds::Scope::Folders::CopiedForThisPart);
+            const SharedIds::Scope scope(ids, SharedIds::Scope::ListedTexts::CopiedForThisPart);
             if (!read(m_parts[part]))
                 m_failed.store(true, std::memory_order_relaxed);
         });

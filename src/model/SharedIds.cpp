@@ -146,8 +146,7 @@ SharedIds::SharedIds(simdjson::dom::element catalog, const Catalog &decoded)
 {
     const std::optional<simdjson::dom::array> roots = listOf(catalog, "roots");
     const std::optional<simdjson::dom::array> people = listOf(catalog, "people");
-    m_folderCount = sizeOf(roots);
-    m_listed.reserve(std::size_t(m_folderCount + sizeOf(people)));
+    m_listed.reserve(std::size_t(sizeOf(roots) + sizeOf(people)));
     for (const std::optional<simdjson::dom::array> &records : {roots, people}) {
         if (!records)
             continue;
@@ -221,8 +220,8 @@ const QString *SharedIds::find(std::string_view text)
     if (!scope || !scope->m_ids || text.empty())
         return nullptr;
     const Found found = scope->m_ids->find(text, hashOf(text));
-    if (found.folder >= 0 && scope->m_folders == Scope::Folders::CopiedForThisPart)
-        return &scope->folderCopy(found.folder);
+    if (found.listed >= 0 && scope->m_listed == Scope::ListedTexts::CopiedForThisPart)
+        return &scope->listedCopy(found.listed);
     return found.id;
 }
 
@@ -235,9 +234,9 @@ SharedIds::Found SharedIds::find(std::string_view text, quint64 hash) const
     });
     if (listed >= 0) {
         const Listed &entry = m_listed[std::size_t(listed)];
-        // A folder's own record holds the shared text.
-        const bool folder = listed < m_folderCount && entry.key.data() != text.data();
-        return {&entry.id, folder ? listed : -1};
+        // A folder's or person's own record holds the shared text.
+        const bool named = entry.key.data() != text.data();
+        return {&entry.id, named ? listed : -1};
     }
     const PhotoIds *ids = photoIds();
     const Photo *photo = ids->photos.constData();
@@ -291,8 +290,8 @@ void SharedIds::prefetch(const Batch &batch)
     }
 }
 
-SharedIds::Scope::Scope(const SharedIds *ids, Folders folders)
-    : m_ids(ids), m_outer(currentScope), m_folders(folders)
+SharedIds::Scope::Scope(const SharedIds *ids, ListedTexts listed)
+    : m_ids(ids), m_outer(currentScope), m_listed(listed)
 {
     currentScope = this;
 }
@@ -302,11 +301,11 @@ SharedIds::Scope::~Scope()
     currentScope = m_outer;
 }
 
-const QString &SharedIds::Scope::folderCopy(qsizetype index)
+const QString &SharedIds::Scope::listedCopy(qsizetype index)
 {
-    if (!m_folderCopies)
-        m_folderCopies = std::make_unique<QString[]>(std::size_t(m_ids->m_folderCount));
-    QString &copy = m_folderCopies[index];
+    if (!m_listedCopies)
+        m_listedCopies = std::make_unique<QString[]>(m_ids->m_listed.size());
+    QString &copy = m_listedCopies[index];
     if (copy.isNull()) {
         const QString &shared = m_ids->m_listed[std::size_t(index)].id;
         copy = QString(shared.constData(), shared.size());

@@ -38,30 +38,31 @@ public:
 
     // Makes `ids` the ones this thread's decodes look up while it lives. The parts of a long list,
     // read on other threads, take the reading thread's along (`ListInParts`), each in a scope of its
-    // own that holds its own copies of the folders' ids: the photos of every part name the same few
-    // folders, and one shared text would have all parts' threads count their references on one
-    // cache line.
+    // own that holds its own copies of the folders' and people's ids: the photos of every part name
+    // the same few folders and the faces the same people, and one shared text would have all parts'
+    // threads count their references on one cache line (a decode of 150 000 faces took a third
+    // longer so).
     class Scope
     {
     public:
-        enum class Folders
+        enum class ListedTexts
         {
             Shared,
             CopiedForThisPart
         };
-        explicit Scope(const SharedIds *ids, Folders folders = Folders::Shared);
+        explicit Scope(const SharedIds *ids, ListedTexts listed = ListedTexts::Shared);
         ~Scope();
         Scope(const Scope &) = delete;
         Scope &operator=(const Scope &) = delete;
 
     private:
         friend class SharedIds;
-        const QString &folderCopy(qsizetype index);
+        const QString &listedCopy(qsizetype index);
 
         const SharedIds *m_ids;
         Scope *m_outer;
-        Folders m_folders;
-        std::unique_ptr<QString[]> m_folderCopies;
+        ListedTexts m_listed;
+        std::unique_ptr<QString[]> m_listedCopies;
     };
     static const SharedIds *current();
 
@@ -122,8 +123,8 @@ private:
     struct Found
     {
         const QString *id = nullptr;
-        // The folder the id is, or -1.
-        qsizetype folder = -1;
+        // The folder or person the id names, or -1 (the photo it names, or a record's own id).
+        qsizetype listed = -1;
     };
     // The decoded photos' ids; a photo list held so that the texts stay while the table does. The
     // threads that need the table while it is being made make it together, a run of photos at a time.
@@ -149,8 +150,6 @@ private:
     PhotoIds *photoIdsOfNow() const;
 
     std::vector<Listed> m_listed;
-    // The folders' ids are the first entries.
-    qsizetype m_folderCount = 0;
     Slots m_listedSlots;
 
     const Catalog &m_decoded;

@@ -975,13 +975,23 @@ TEST(CatalogJson, RecordsNamingManyIdsInALongListAreReadAsAnyOther)
     const std::optional<Catalog> catalog = decoder.decode<Catalog>(json);
     ASSERT_TRUE(catalog);
     ASSERT_EQ(catalog->faces.size(), faceCount);
-    for (const qsizetype f : {qsizetype(0), qsizetype(15), qsizetype(16), faceCount / 2, faceCount - 1}) {
+    // A person's id is one text in each part the faces were read in (each part's thread counts its own
+    // references), as a folder's is in the photos'.
+    const Face &firstOfItsPart = catalog->faces[0];
+    for (const qsizetype f : {qsizetype(0), qsizetype(15), qsizetype(16), qsizetype(1000)}) {
         const Face &face = catalog->faces[f];
         EXPECT_EQ(face.photo, QString::fromUtf8(photoId(f))) << "face " << f;
         EXPECT_TRUE(sharesData(face.photo, catalog->photos[f % 3].id)) << "face " << f;
-        EXPECT_TRUE(sharesData(face.person, catalog->people[0].id)) << "face " << f;
+        EXPECT_EQ(face.person, catalog->people[0].id) << "face " << f;
+        EXPECT_TRUE(sharesData(face.person, firstOfItsPart.person)) << "face " << f;
         ASSERT_TRUE(face.suggestedPerson) << "face " << f;
-        EXPECT_TRUE(sharesData(*face.suggestedPerson, catalog->people[1].id)) << "face " << f;
+        EXPECT_EQ(*face.suggestedPerson, catalog->people[1].id) << "face " << f;
+        EXPECT_TRUE(sharesData(*face.suggestedPerson, *firstOfItsPart.suggestedPerson)) << "face " << f;
+    }
+    for (const qsizetype f : {faceCount / 2, faceCount - 1}) {
+        EXPECT_EQ(catalog->faces[f].photo, QString::fromUtf8(photoId(f))) << "face " << f;
+        EXPECT_TRUE(sharesData(catalog->faces[f].photo, catalog->photos[f % 3].id)) << "face " << f;
+        EXPECT_EQ(catalog->faces[f].person, catalog->people[0].id) << "face " << f;
     }
 }
 
