@@ -46,10 +46,12 @@ def thumbnail_path(thumbnail_folder, path, stamp):
     return os.path.join(thumbnail_folder, name[:2], name + PHOTO_PICTURE_SUFFIX)
 
 
-# How a picture is written, by its name's suffix: WebP at this quality holds what the grid's largest
-# cards show on a screen of twice the density in half a JPEG's bytes; its fastest method, since every
-# photo of an import and of a check is written (a slower one saves a few per cent of the bytes for
-# twice the time). Face pictures stay JPEG.
+# How a picture is written, by its name's suffix: WebP at this quality shows on the grid's largest
+# cards, on a screen of twice the density, as the JPEG at quality 82 written before did (under 3 levels
+# in 255 apart on average) in two thirds of its bytes on real photographs, under half on smooth ones
+# (bench/thumbnail_size.py); a lower quality blurs fur, hair and grain visibly for a few kilobytes. Its
+# fastest method, since every photo of an import and of a check is written (a slower one saves a few
+# per cent of the bytes for twice the time). Face pictures stay JPEG.
 PICTURE_FORMATS = {
     ".webp": ("WEBP", {"quality": 70, "method": 0}),
     ".jpg": ("JPEG", {"quality": 82}),
