@@ -6,6 +6,7 @@ import sys
 import time
 
 from . import bounded_json
+from .protocol import Answer
 
 
 class RawJson:
@@ -109,8 +110,8 @@ class Output:
         if not force and done != total and now - self._last_progress < self.PROGRESS_INTERVAL:
             return
         self._last_progress = now
-        message = {"progress": text}
+        message = {Answer.PROGRESS: text}
         if done is not None and total is not None:
-            message["progressDone"] = done
-            message["progressTotal"] = total
+            message[Answer.PROGRESS_DONE] = done
+            message[Answer.PROGRESS_TOTAL] = total
         self.emit(message)
