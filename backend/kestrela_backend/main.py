@@ -1,3 +1,6 @@
+"""The stand-in's entry: the table of commands with the module and function that run each, and the
+run of one command with its answer, its refusal or its unforeseen failure in Russian."""
+
 import importlib
 import sqlite3
 

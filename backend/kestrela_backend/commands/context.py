@@ -1,3 +1,6 @@
+"""What one command works with: its arguments, the answer stream, and the catalog with what is built
+on it, opened on first use."""
+
 import contextlib
 import functools
 import os

@@ -1,3 +1,6 @@
+"""A command's arguments: plain texts by position, selection files where the command expects one,
+the flags it takes, and the spent selection files the application leaves behind."""
+
 import os
 import re
 

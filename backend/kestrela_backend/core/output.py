@@ -1,3 +1,6 @@
+"""The answer stream: JSON lines on standard output, UTF-8 whatever the locale, never a line cut
+in two, and the progress lines at a pace the reader keeps up with."""
+
 import contextlib
 import errno
 import fcntl

@@ -1,3 +1,6 @@
+""""sync-files": the catalog brought in step with the folders on disk (new, changed, moved and
+missing files), offline and unreadable folders left as they are."""
+
 import os
 
 from ..core.protocol import Answer
