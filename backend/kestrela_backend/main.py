@@ -6,7 +6,7 @@ import sqlite3
 
 from .core.arguments import Arguments
 from .catalog.catalog_db import catalog_failure
-from .commands.context import CommandContext
+from .files.command_context import CommandContext
 from .core.errors import CommandError
 from .core.os_errors import disk_full_message, is_disk_full, reason
 from .core.output import Output
@@ -57,8 +57,8 @@ COMMANDS = {
     "restore": ("commands.commands_storage", "restore"),
     "register-backup": ("commands.commands_storage", "register_backup"),
     "forget-manual-backups": ("commands.commands_storage", "forget_manual_backups"),
-    "write-metadata": ("commands.metadata_writing", "write_metadata"),
-    "photo-batch-metadata": ("commands.metadata_writing", "photo_batch_metadata"),
+    "write-metadata": ("commands.commands_metadata_writing", "write_metadata"),
+    "photo-batch-metadata": ("commands.commands_metadata_writing", "photo_batch_metadata"),
     "index-photo-text": ("metadata.photo_indexes", "index_photo_text"),
     "index-places": ("metadata.photo_indexes", "index_places"),
     "refresh-suggestions": ("commands.commands_suggestions", "refresh_suggestions"),
