@@ -14,6 +14,7 @@ import pytest
 from conftest import Backend, by_rel, two_photo_catalog, write_jpeg
 from kestrela_backend.core import system_log
 from kestrela_backend.catalog.backup_copies import check_copy
+from kestrela_backend.catalog.catalog_content import LAST_ID, SEQUENCE_ROOM
 from kestrela_backend.core.errors import CommandError
 from test_storage import DAMAGED, INSIDES, NOT_A_CATALOG, deep
 from test_photos import needs_quillet, quillet
@@ -164,6 +165,9 @@ HOSTILE_COPIES = {
     # Id counters with no room left: every new photo, album or person would fail as a full disk.
     "id counter at the largest number": (
         edited("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'photos'"), "номера таблицы «photos» подошли к концу"),
+    "id counter just past its room": (
+        edited(f"UPDATE sqlite_sequence SET seq = (SELECT max(id) FROM photos) + {SEQUENCE_ROOM + 1} WHERE name = 'photos'"),
+        "счётчик номеров таблицы «photos» ("),
     "id counter far above the ids": (
         edited("UPDATE sqlite_sequence SET seq = 1000000000000 WHERE name = 'albums'"),
         "счётчик номеров таблицы «albums» (1000000000000) далеко за её последним номером (1)"),
@@ -277,6 +281,39 @@ def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(library, t
         titles.append(answer.catalog["message"])
     assert titles == ["Отменено: добавление лица.", "Отменено: изменение альбома.", "Отменено: переименование файла."]
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+# Copies whose ids the check lets through at their extremes: a photo added after the restore gets the
+# largest id the check allows it.
+HIGH_IDS = {
+    "counter at the top of its room": edited(
+        f"UPDATE sqlite_sequence SET seq = (SELECT max(id) FROM photos) + {SEQUENCE_ROOM} WHERE name = 'photos'"),
+    "ids near their end": edited(
+        f"UPDATE photos SET id = {LAST_ID - 1}, record = json_set(record, '$.id', 'p{LAST_ID - 1}') WHERE rel = 'c.jpg'",
+        f"UPDATE sqlite_sequence SET seq = {LAST_ID - 1} WHERE name = 'photos'"),
+}
+
+
+@pytest.mark.parametrize("damage", HIGH_IDS.values(), ids=HIGH_IDS.keys())
+def test_a_photo_added_at_the_highest_id_a_copy_allows_costs_what_any_photo_costs(library, tmp_path, damage):
+    """The catalog's lists keep the blocks of ids that hold photos, never the empty ones between
+    them: the catalog file and the lists folder stay as small as for ids next to each other."""
+    backend = library.backend
+    target = library.backup(tmp_path / "copy")
+    damage(target / "catalog.sqlite", library.catalog)
+    counter = sqlite3.connect(target / "catalog.sqlite").execute(
+        "SELECT seq FROM sqlite_sequence WHERE name = 'photos'").fetchone()[0]
+    backend.ok("restore", str(target))
+    write_jpeg(tmp_path / "more" / "d.jpg", color=(0, 0, 200))
+    backend.ok("scan-folders", backend.selection([str(tmp_path / "more")]))
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    assert sorted(photos) == ["b.jpg", "c.jpg", "d.jpg"] and photos["d.jpg"]["id"] == f"p{counter + 1}"
+    connection = sqlite3.connect(library.catalog / "catalog.sqlite")
+    blocks = connection.execute("SELECT COUNT(*) FROM record_blocks").fetchone()[0]
+    connection.close()
+    assert blocks <= 9, blocks  # four lists of the photos in their two blocks, the faces in one
+    assert os.path.getsize(library.catalog / "catalog.sqlite") < 1024 * 1024
+    assert len(os.listdir(library.catalog / "lists")) <= 9
 
 
 def test_pictures_of_a_copy_from_another_catalog_folder_are_named_in_this_one_and_made_again(library, tmp_path):
