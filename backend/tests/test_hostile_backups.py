@@ -210,6 +210,9 @@ HOSTILE_COPIES = {
     "undo rename out of the folder": (
         edited("""UPDATE undo_steps SET payload = json_set(payload, '$.name', '../../c.jpg') WHERE payload LIKE '%"rename"%'"""),
         "повреждён шаг отмены: в шаге не те поля"),
+    "undo rename to a hidden name": (
+        edited("""UPDATE undo_steps SET payload = json_set(payload, '$.name', '.c.jpg') WHERE payload LIKE '%"rename"%'"""),
+        "повреждён шаг отмены: в шаге не те поля"),
     "undo face step with a text id": (
         edited("""UPDATE undo_steps SET payload = json_set(payload, '$.createdFaces', json('["f1"]'))
                   WHERE payload LIKE '%"faces"%'"""),
@@ -549,6 +552,7 @@ def test_a_kept_originals_folder_that_is_not_the_photos_own_never_stands_for_its
 @pytest.mark.parametrize("payload", [
     '{"kind":"rename","photo":1,"name":"../../c.jpg"}',
     '{"kind":"rename","photo":"p1","name":"c.jpg"}',
+    '{"kind":"rename","photo":1,"name":".c.jpg"}',
     '{"kind":"faces","createdFaces":[1]}',
     '{"kind":"collections","state":{"albums":[[1,"a",[]],[1,"b",[]]]}}',
     '{"kind":"acknowledge","photos":{"99999999999999999999999":1}}',
@@ -558,7 +562,7 @@ def test_a_kept_originals_folder_that_is_not_the_photos_own_never_stands_for_its
 ])
 def test_an_undo_step_of_the_wrong_shape_is_refused_and_leaves_the_journal(backend, plain, payload):
     """A catalog edited in place: the step is not undone (a name with "/" would move the photo's file
-    out of its folder), says so as every refusal does, without the insides of the record, and the
+    out of its folder, a hidden name out of the catalog at the next check), says so as every refusal does, without the insides of the record, and the
     older steps stay reachable."""
     photos = by_rel(backend.ok("list").catalog["photos"])
     backend.ok("rename-photo", photos["b.jpg"]["id"], "d.jpg")

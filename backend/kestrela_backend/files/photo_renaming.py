@@ -8,6 +8,7 @@ from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
 from ..core.errors import CommandError
 from ..core.file_names import rename_without_replacing
+from ..core.file_systems import WINDOWS_LIKE, file_system_type, unfit_characters
 from ..core.os_errors import reason
 from ..core.root_paths import CatalogFolder
 from ..core.test_hold import hold_at
@@ -42,16 +43,17 @@ def _name_taken(name):
     return CommandError(f"Файл «{name}» уже есть в этой папке; выбери другое имя.")
 
 
-# Characters that FAT and exFAT drives (and the network shares of other systems) take in no name.
-_NOT_ON_EVERY_DRIVE = frozenset('"*/:<>?\\|') | frozenset(chr(code) for code in range(0x20))
+def _refused_characters(unfit):
+    shown = " ".join("«" + (character if character.isprintable() else f"\\x{ord(character):02x}") + "»" for character in unfit)
+    return CommandError(f"Диск с фотографией не принимает в именах файлов символы {shown}; выбери другое имя.")
 
 
 def _refused_name(new_name, error):
-    """The refusal of a rename the drive answered with error."""
-    unfit = sorted({character for character in new_name if character in _NOT_ON_EVERY_DRIVE})
+    """The refusal of a rename the drive answered with error: drives that cannot hold a character of
+    the name answer "no such file" or "invalid argument"."""
+    unfit = unfit_characters(new_name)
     if unfit and error.errno in (errno.EINVAL, errno.ENOENT, errno.EILSEQ, errno.EPERM):
-        shown = " ".join("«" + (character if character.isprintable() else f"\\x{ord(character):02x}") + "»" for character in unfit)
-        return CommandError(f"Диск с фотографией не принимает в именах файлов символы {shown}; выбери другое имя.")
+        return _refused_characters(unfit)
     return CommandError(f"Не удалось переименовать файл: {reason(error)}.")
 
 
@@ -95,6 +97,9 @@ def _rename_on_disk(folder, new_name):
     """Renames the file inside its held folder, never over another file or link; returns how to
     rename it back."""
     name, descriptor = folder.name, folder.descriptor
+    unfit = unfit_characters(new_name)
+    if unfit and file_system_type(descriptor) in WINDOWS_LIKE:
+        raise _refused_characters(unfit)
     hold_at("rename")
     try:
         if _only_case_differs(folder, new_name):
