@@ -273,6 +273,36 @@ def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(l
     assert any(detail in line and str(target) in line for line in logged), logged
 
 
+# Copies whose folders are shown elsewhere by a bind mount (at "{bound}"): what it shows (a folder under
+# the home that holds the catalog and the photos), and the copy's folders.
+BOUND_COPIES = {
+    "the catalog folder": (lambda home: home / "catalog", ["{bound}"]),
+    "a folder inside the catalog folder": (lambda home: home / "catalog" / "thumbnails", ["{bound}"]),
+    "the folder around the catalog folder": (lambda home: home, ["{bound}"]),
+    "the added folder": (lambda home: home / "photos", ["{home}/photos", "{bound}"]),
+    "a folder inside the added folder": (lambda home: home / "photos" / "2021", ["{home}/photos", "{bound}"]),
+    "the folder around the added folder": (lambda home: home / "photos", ["{home}/photos/2021", "{bound}"]),
+}
+
+
+@pytest.mark.parametrize("shown, folders", BOUND_COPIES.values(), ids=BOUND_COPIES.keys())
+def test_a_copy_naming_a_folder_by_a_bind_mount_is_refused(library, private_mounts, tmp_path, shown, folders):
+    home = library.catalog.parent
+    (home / "photos" / "2021").mkdir(exist_ok=True)
+    bound = tmp_path / "привязка"
+    private_mounts.bind(shown(home), bound)
+    library.backend.wrapper = private_mounts.enter()
+    target = library.backup(tmp_path / "copy")
+    paths = [folder.format(bound=bound, home=home) for folder in folders]
+    statements = ["DELETE FROM roots WHERE id > 1", f"UPDATE roots SET path = '{paths[0]}'"]
+    statements += [f"INSERT INTO roots (path) VALUES ('{path}')" for path in paths[1:]]
+    edited(*statements)(target / "catalog.sqlite", library.catalog)
+    before = folder_listing(library.catalog)
+    restored = library.backend.run("restore", str(target))
+    assert restored.returncode == 1 and UNFIT in restored.error, restored.messages
+    assert folder_listing(library.catalog) == before
+
+
 def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(library, tmp_path):
     backend = library.backend
     target = library.backup(tmp_path / "copy")

@@ -101,6 +101,9 @@ def held_folder(root_path, rel, catalog_folder):
             folder.descriptor = inner
             if catalog_folder.identity is not None and _identity(os.fstat(inner)) == catalog_folder.identity:
                 raise FolderRefused(IN_CATALOG_FOLDER)
+        # A bind mount of a folder inside the catalog folder is that folder, under another path.
+        if catalog_folder.holds(os.path.join(os.path.realpath(root_path), *folders)):
+            raise FolderRefused(IN_CATALOG_FOLDER)
         try:
             status = folder.status()
         except OSError as error:
