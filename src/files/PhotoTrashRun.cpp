@@ -3,6 +3,7 @@
 #include "files/FileIdentity.h"
 #include "files/MonotonicClock.h"
 #include "files/TrashReceipts.h"
+#include "platform/OpenDescriptor.h"
 #include "platform/Sha256.h"
 
 #include <QFile>
@@ -18,24 +19,6 @@ QString fileName(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    friend void swap(Descriptor &a, Descriptor &b) noexcept { std::swap(a.m_descriptor, b.m_descriptor); }
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 } // namespace
 
@@ -62,7 +45,8 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
             QStringLiteral("Файл лежит вне добавленной папки; удаление отменено."))};
     QStringList parts = item.path.mid(prefix.size()).split(QLatin1Char('/'));
     const QByteArray name = QFile::encodeName(parts.takeLast());
-    Descriptor folder(::open(QFile::encodeName(addedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OpenDescriptor folder(
+        ::open(QFile::encodeName(addedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return {FileOperationError::system(errno)};
     for (const QString &part : std::as_const(parts)) {
@@ -70,7 +54,7 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
         if (inner.isEmpty() || inner == "." || inner == "..")
             return {FileOperationError::cannotComplete(
                 QStringLiteral("Файл лежит вне добавленной папки; удаление отменено."))};
-        Descriptor next(
+        OpenDescriptor next(
             ::openat(folder.get(), inner.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) {
             if (errno == ELOOP || errno == ENOTDIR)
@@ -81,7 +65,7 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
         swap(folder, next);
     }
     // Without following a final link, and without blocking on a pipe or device put in its place.
-    const Descriptor file(
+    const OpenDescriptor file(
         ::openat(folder.get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ELOOP)

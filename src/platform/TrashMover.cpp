@@ -1,6 +1,7 @@
 #include "platform/TrashMover.h"
 
 #include "platform/MountTable.h"
+#include "platform/OpenDescriptor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,23 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 QByteArray encoded(const QString &path)
 {
@@ -139,7 +123,7 @@ QString TrashMover::moveOne(const QString &path)
 TrashMover::Outcome TrashMover::move(const QString &path)
 {
     const QFileInfo item(path);
-    const Descriptor folder(
+    const OpenDescriptor folder(
         ::open(encoded(item.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return {false, {}, errno};
@@ -156,10 +140,10 @@ TrashMover::Outcome TrashMover::moveAt(int folder, const QByteArray &name, const
     if (trash.isEmpty() || !ownFolder(trash) || !ownFolder(trash + QStringLiteral("/files")) ||
         !ownFolder(trash + QStringLiteral("/info")))
         return {false, {}, EACCES};
-    const Descriptor files(::open(encoded(trash + QStringLiteral("/files")).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const Descriptor info(::open(encoded(trash + QStringLiteral("/info")).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const OpenDescriptor files(::open(encoded(trash + QStringLiteral("/files")).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const OpenDescriptor info(::open(encoded(trash + QStringLiteral("/info")).constData(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (files.get() < 0 || info.get() < 0)
         return {false, {}, EACCES};
     const QByteArray record =
