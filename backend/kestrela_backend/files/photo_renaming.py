@@ -21,7 +21,7 @@ def _held_file(context, photo):
     photo_id, root_id, root_path, rel, missing, archived = photo
     name = os.path.basename(rel)
     if photo_file(root_path, rel) is None:
-        raise CommandError(f"Файл «{name}» не тронут: {OUTSIDE_FOLDER}.")
+        raise CommandError(f"«{name}» не переименован: {OUTSIDE_FOLDER}.")
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     if archived or not context.volumes.is_online(root_path, volume, mount):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
@@ -32,7 +32,7 @@ def _held_file(context, photo):
     except FolderRefused as refused:
         if isinstance(refused.error, FileNotFoundError):
             raise _not_found(name) from None
-        raise CommandError(f"Файл «{name}» не тронут: {refused.problem}.") from None
+        raise CommandError(f"«{name}» не переименован: {refused.problem}.") from None
 
 
 def _not_found(name):
