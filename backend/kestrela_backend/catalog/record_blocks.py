@@ -108,12 +108,15 @@ class RecordBlocks:
         transaction; what cannot be kept now is joined again when the answer is written."""
         self._kept = {}
         stale = []
+        unheld = False
         held = {(kept_list, block) for kept_list in _TABLES for block in self.blocks(kept_list)}
         rows = self.database.execute("SELECT list, block, file, length FROM record_blocks").fetchall()
         for kept_list, block, name, length in rows:
-            # A block that holds no rows (kept by an earlier build, which kept every block up to the
-            # largest id) is dropped with its file.
-            if (kept_list, block) in held and self._whole(name, length):
+            if (kept_list, block) not in held:
+                # A block that holds no rows (kept by an earlier build, which kept every block up to
+                # the largest id: millions of them for a counter set high) goes with its file.
+                unheld = True
+            elif self._whole(name, length):
                 self._kept[kept_list, block] = (name, length)
             else:
                 stale.append((kept_list, block))
@@ -125,14 +128,23 @@ class RecordBlocks:
         ]
         if self.database.connection.in_transaction:
             return
-        if not (missing or stale):
+        if not (missing or stale or unheld):
             # The files of blocks whose last row went (their kept rows went with it) go too.
             self._remove_unnamed({name for _, _, name, _ in rows})
             return
         made = {}
         try:
             with self.database.transaction() as connection:
-                connection.executemany("DELETE FROM record_blocks WHERE list = ? AND block = ?", stale)
+                if unheld:
+                    # All at once (SQLite empties a table without looking at each row) and the kept
+                    # blocks named again: a row at a time, millions take minutes.
+                    connection.execute("DELETE FROM record_blocks")
+                    connection.executemany(
+                        "INSERT INTO record_blocks (list, block, file, length) VALUES (?, ?, ?, ?)",
+                        [(*key, name, length) for key, (name, length) in self._kept.items()],
+                    )
+                else:
+                    connection.executemany("DELETE FROM record_blocks WHERE list = ? AND block = ?", stale)
                 with contextlib.suppress(OSError):  # the blocks not written are joined for this answer
                     os.makedirs(self.folder, mode=0o700, exist_ok=True)
                     for key in missing:
