@@ -119,10 +119,11 @@ def test_a_replacement_puts_the_new_file_in_the_folder_it_checked(backend, tmp_p
 
     def seen():
         """The files there with their bytes and, outside, their change times (in the catalog folder the
-        command itself writes: its database, thumbnails and kept originals, which share the photo's
-        inode)."""
+        command itself writes: its database and journal, thumbnails and kept originals, which share the
+        photo's inode)."""
         return {path.relative_to(target): (path.read_bytes(), None if to_catalog else path.stat().st_ctime_ns)
-                for path in target.rglob("*") if path.is_file() and not path.name.startswith("catalog.sqlite")}
+                for path in target.rglob("*")
+                if path.is_file() and not path.name.startswith(("catalog.sqlite", ".replacing-"))}
 
     hold = tmp_path / "hold"
     hold.touch()
