@@ -396,7 +396,7 @@ def write_change(context, tool, photo, changes, revision=None):
             with database.transaction() as connection:
                 replacements.check(path, original, name)
                 kept_originals.keep(database, connection, photo.photo_id, path, photo.rel)
-                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
+                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name, photo)
                 result = probe_photo(path, database.thumbnail_folder)
                 if result is not None and "thumbnailError" in result:
                     raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")

@@ -35,6 +35,8 @@ from ..catalog.catalog_paths import photo_file
 from ..core.errors import FileRefusal
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import file_system_type
+from ..core.root_paths import CatalogFolder
+from .photo_folders import FolderRefused, held_folder
 from ..core.os_errors import errno_text, reason
 
 JOURNAL_PREFIX = ".replacing-"
@@ -246,15 +248,16 @@ def _take_mode_and_owner(new_file, before, name):
             raise
 
 
-def _restore_time(path, mtime_ns):
-    """Gives a put-back file its own time again: some FAT drivers give a renamed file the time of the
-    rename, and the next check of the folders would take it for a change."""
+def _restore_time(path, mtime_ns, folder=None):
+    """Gives a put-back file (a name in the folder descriptor `folder` when given) its own time again:
+    some FAT drivers give a renamed file the time of the rename, and the next check of the folders
+    would take it for a change."""
     if mtime_ns is None:
         return  # not recorded by an earlier build
     with contextlib.suppress(OSError):
-        now = os.lstat(path)
+        now = os.stat(path, dir_fd=folder, follow_symlinks=False)
         if now.st_mtime_ns != mtime_ns:
-            os.utime(path, ns=(now.st_atime_ns, mtime_ns), follow_symlinks=False)
+            os.utime(path, ns=(now.st_atime_ns, mtime_ns), dir_fd=folder, follow_symlinks=False)
 
 
 def _reachable_file(path):
@@ -264,42 +267,54 @@ def _reachable_file(path):
         return False
 
 
-def _present(path):
-    """Whether path names anything; OSError when that cannot be told now."""
+def _present(path, folder=None):
+    """Whether path (a name in the folder descriptor `folder` when given) names anything; OSError when
+    that cannot be told now."""
     try:
-        os.lstat(path)
+        os.stat(path, dir_fd=folder, follow_symlinks=False)
     except FileNotFoundError:
         return False
     return True
 
 
-def roll_back(entry, reachable):
+def _status(path, folder=None):
+    """lstat of path, or of a name in the folder descriptor `folder`."""
+    return file_system.lstat(path) if folder is None else os.stat(path, dir_fd=folder, follow_symlinks=False)
+
+
+def roll_back(entry, reachable, held=None):
     """Puts back the old file of a replacement the catalog did not commit, only over the very file
     placed; where the swap stopped half-way, only into an empty place. Returns BACK, LEFT (the place
     holds what the user put there since, or nothing: theirs stays, and the kept original holds the
     old bytes) or UNSETTLED (the drive is away or answers with errors: try again later).
-    reachable() tells whether the photo's folder is where the replacement found it."""
-    back, path = entry["back"], entry["path"]
+    reachable() tells whether the photo's folder is where the replacement found it. With `held`, the
+    descriptors of the photo's folder and its working folder that the replacement held (in the
+    process that made it), every name is one inside them, whatever the paths lead to by now."""
+    back, path, new = entry["back"], entry["path"], entry["new"]
+    place_folder = aside_folder = None
+    if held is not None:
+        (place_folder, aside_folder), path = held, os.path.basename(path)
+        back, new = os.path.basename(back), new and os.path.basename(new)
     try:
-        if not _present(os.path.dirname(back)):
+        if held is None and not _present(os.path.dirname(back)):
             return BACK if reachable() else UNSETTLED
-        if not _present(back):
+        if not _present(back, aside_folder):
             return BACK  # never set aside, or back already
         try:
-            now = file_system.lstat(path)
+            now = _status(path, place_folder)
         except FileNotFoundError:
-            if entry["new"] is None or not _present(entry["new"]):
+            if new is None or not _present(new, aside_folder):
                 return LEFT  # the new file took the place and the user removed or moved it since
-            rename_without_replacing(back, path)
+            rename_without_replacing(back, path, aside_folder, place_folder)
         else:
-            if not is_file_of(now, entry["placed"], path):
+            if not is_file_of(now, entry["placed"], entry["path"]):
                 return LEFT
-            os.replace(back, path)
+            os.replace(back, path, src_dir_fd=aside_folder, dst_dir_fd=place_folder)
     except FileExistsError:
         return LEFT
     except (OSError, ValueError):
         return UNSETTLED
-    _restore_time(path, entry["old"]["mtime"])
+    _restore_time(path, entry["old"]["mtime"], place_folder)
     return BACK
 
 
@@ -324,6 +339,22 @@ def _remove_working_folder(path, pid, reachable):
     except OSError:
         return False
     return False
+
+
+def _remove_held_working_folder(held, name):
+    """Removes the working folder `name` that this process made and holds (held: the photo's
+    HeldFolder and the working folder's descriptor), by its descriptors: whatever the photo folder's
+    path leads to by now. Whether it is gone."""
+    folder, working = held
+    try:
+        for entry in os.scandir(working):
+            os.unlink(entry.name, dir_fd=working)  # only files are made there
+        os.rmdir(name, dir_fd=folder.descriptor)
+    except FileNotFoundError:
+        return True
+    except OSError:
+        return False
+    return True
 
 
 _CHANGED = "файл изменился, пока его обрабатывали; попробуй снова."
@@ -361,6 +392,9 @@ class FileReplacements:
         self._journal = None
         # Photo folder → (its working folder, the device the folder was on when it was made).
         self._working = {}
+        # Photo folder → its HeldFolder and the descriptor of its working folder, opened for the
+        # first file replaced there and closed with this object.
+        self._held = {}
         self._files = 0
         self.unsettled = []
 
@@ -410,11 +444,42 @@ class FileReplacements:
         if not is_file_of(file_system.lstat(path), before.identity(), path):
             raise FileRefusal(name, _CHANGED)
 
-    def replace(self, photo_id, stamp, path, new_file, before, name):
+    def _hold(self, path, photo, name):
+        """(the photo's folder, its working folder) as descriptors: the folder opened from its added
+        folder without following a link (photo_folders.held_folder) and found to be the folder path
+        names, the working folder inside it. Refused as a change when either is not what the work began
+        in."""
+        folder = os.path.dirname(path)
+        if folder not in self._held:
+            try:
+                held = held_folder(photo.root_path, photo.rel, CatalogFolder(self.database.folder))
+            except FolderRefused as refused:
+                raise FileRefusal(name, f"{refused.problem}.") from None
+            try:
+                named, opened = os.stat(folder), os.fstat(held.descriptor)
+                if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
+                    raise FileRefusal(name, _CHANGED)
+                working = os.open(os.path.basename(self._working[folder][0]),
+                                  os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=held.descriptor)
+            except OSError:
+                held.close()
+                raise FileRefusal(name, _CHANGED) from None
+            except BaseException:
+                held.close()
+                raise
+            self._held[folder] = (held, working)
+        held, working = self._held[folder]
+        return held.descriptor, working
+
+    def replace(self, photo_id, stamp, path, new_file, before, name, photo=None):
         """Inside the catalog transaction that records the change: puts new_file in the place of the
         file at path, which must still be the file that `before` (its FileState when the work began)
         describes. The old file is put back should the transaction not commit; a refusal leaves it in
-        place. `stamp` is the photo's change stamp in the catalog before this change."""
+        place. `stamp` is the photo's change stamp in the catalog before this change. With `photo`
+        (its photo_files.PhotoFile), the photo's folder is held from before the check on and both
+        renames name their files inside it and the working folder: a folder swapped for a link
+        meanwhile changes nothing behind the link."""
+        held = self._hold(path, photo, name) if photo is not None else None
         self.check(path, before, name)
         changed = FileRefusal(name, _CHANGED)
         _take_mode_and_owner(new_file, before.status, name)
@@ -423,18 +488,24 @@ class FileReplacements:
         entry = {"photo": photo_id, "stamp": stamp, "path": path, "back": back, "new": new_file, "placed": placed,
                  "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns}}
         self._record(entry, name)
-        os.rename(path, back)
+        test_hold.hold_at("journalled")
+        # The names the renames act on: inside the held descriptors, or the whole paths.
+        place, aside, new = (path, None), (back, None), (new_file, None)
+        if held is not None:
+            place = (os.path.basename(path), held[0])
+            aside, new = (os.path.basename(back), held[1]), (os.path.basename(new_file), held[1])
+        os.rename(place[0], aside[0], src_dir_fd=place[1], dst_dir_fd=aside[1])
         test_hold.hold_at("set-aside")
         try:
             # Size and inode only: some FAT drivers give a renamed file the time of the rename.
-            moved = file_system.lstat(back)
+            moved = _status(*aside)
             if moved.st_size != before.status.st_size or not _same_inode(before.status.st_dev, before.status.st_ino, moved, back):
                 raise changed
-            os.rename(new_file, path)
+            os.rename(new[0], place[0], src_dir_fd=new[1], dst_dir_fd=place[1])
         except BaseException:
             try:
-                rename_without_replacing(back, path)
-                _restore_time(path, before.status.st_mtime_ns)
+                rename_without_replacing(aside[0], place[0], aside[1], place[1])
+                _restore_time(place[0], before.status.st_mtime_ns, place[1])
             except OSError:
                 self.unsettled.append(name)  # the next command tries again from the journal
             raise
@@ -445,10 +516,10 @@ class FileReplacements:
                 self._record(entry, name)
         test_hold.hold_at("replaced")
         reachable = self._reachable(os.path.dirname(path))
-        self.database.on_rollback(lambda: self._roll_back(entry, name, reachable))
+        self.database.on_rollback(lambda: self._roll_back(entry, name, reachable, held))
 
-    def _roll_back(self, entry, name, reachable):
-        if roll_back(entry, reachable) == UNSETTLED:
+    def _roll_back(self, entry, name, reachable, held):
+        if roll_back(entry, reachable, held) == UNSETTLED:
             self.unsettled.append(name)
 
     def drive_gone(self, path):
@@ -469,13 +540,21 @@ class FileReplacements:
         if self._journal is not None:
             os.close(self._journal)
             self._journal = None
-        if self.unsettled:
-            return
-        for folder, (working, _) in self._working.items():
-            if not _remove_working_folder(working, os.getpid(), self._reachable(folder)):
-                return  # the next command removes it once its drive is back
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(self._journal_path)
+        removed = not self.unsettled
+        for folder, (working, _) in self._working.items() if removed else ():
+            if folder in self._held:
+                removed = _remove_held_working_folder(self._held[folder], os.path.basename(working))
+            else:
+                removed = _remove_working_folder(working, os.getpid(), self._reachable(folder))
+            if not removed:
+                break  # the next command removes it once its drive is back
+        for held, working in self._held.values():
+            os.close(working)
+            held.close()
+        self._held = {}
+        if removed:
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(self._journal_path)
 
 
 def _journal_entries(journal):

@@ -43,7 +43,7 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
             turned_copy(tool, photo.path, turned_file, clockwise, name)
             replacements.check(photo.path, before, name)
             take_back = kept_originals.keep(database, connection, photo_id, photo.path, photo.rel)
-            replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name)
+            replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name, photo)
         except (CommandError, OSError) as error:
             if take_back:
                 take_back()
