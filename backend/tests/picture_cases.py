@@ -86,6 +86,13 @@ def swapped_primaries_profile():
     return bytes(profile)
 
 
+def _grey_profile():
+    """A profile for grey pictures, given to an RGB one by a careless writer."""
+    profile = bytearray(ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes())
+    profile[16:20] = b"GRAY"
+    return bytes(profile)
+
+
 def in_swapped_primaries(picture):
     red, green, blue, *alpha = picture.split()
     return Image.merge(picture.mode, (green, blue, red, *alpha))
@@ -273,6 +280,9 @@ def cases():
         Case("profile.webp", _saved(swapped, "WEBP", lossless=True, icc_profile=profile), upright),
         Case("profile.tif", tiff(_array(swapped, "RGB"), profile=profile), upright),
         Case("profile.heic", _heif(swapped, 1, HEVC, profile), upright, True),
+        # A profile that cannot be used is left aside: the pixels are shown as they are.
+        Case("profile-damaged.png", png(_array(swapped, "RGB"), profile=profile[:200]), swapped),
+        Case("profile-of-grey.jpg", _saved(swapped, "JPEG", quality=95, icc_profile=_grey_profile()), swapped, True),
     ]
     return made
 
