@@ -137,9 +137,10 @@ def palette_png(picture):
     ))
 
 
-def tiff(samples, orientation=1, profile=None, big_endian=False):
+def tiff(samples, orientation=1, profile=None, big_endian=False, premultiplied=False):
     """An uncompressed TIFF of a numpy array (height × width × channels: grey, RGB or RGBA with
-    unassociated alpha; unsigned integers of 8 or 16 bits or 32-bit floats)."""
+    unassociated alpha, or premultiplied (associated) alpha; unsigned integers of 8 or 16 bits or
+    32-bit floats)."""
     height, width, channels = samples.shape
     order = ">" if big_endian else "<"
     bits = samples.dtype.itemsize * 8
@@ -151,7 +152,7 @@ def tiff(samples, orientation=1, profile=None, big_endian=False):
         (278, 4, [height]), (279, 4, [len(pixels)]), (284, 3, [1]), (339, 3, [sample_format] * channels),
     ]
     if channels == 4:
-        entries.append((338, 3, [2]))
+        entries.append((338, 3, [1 if premultiplied else 2]))
     if profile:
         entries.append((34675, 7, list(profile)))
     entries.sort()
@@ -249,6 +250,8 @@ def cases():
             Case(f"rgba-o{orientation}.png", png(_array(turned_clear, "RGBA"), orientation), clear),
             Case(f"rgba16-o{orientation}.png", png(_array(turned_clear, "RGBA", numpy.uint16), orientation), clear),
             Case(f"rgba-o{orientation}.tif", tiff(_array(turned_clear, "RGBA"), orientation), clear),
+            Case(f"rgba-premultiplied-o{orientation}.tif",
+                 tiff(_array(turned_clear.convert("RGBa"), "RGBa"), orientation, premultiplied=True), clear),
             Case(f"rgba-o{orientation}.webp",
                  _saved(turned_clear, "WEBP", lossless=True, exif=exif_block(orientation)), clear),
         ]
