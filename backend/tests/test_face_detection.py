@@ -153,7 +153,7 @@ def test_a_check_proposes_a_named_person_for_her_new_photo_and_names_what_it_cou
     answer = backend.ok("sync-files", "--recognize-new")
     summary, after_faces = (catalog["message"] for catalog in answer.values("catalog"))
     checked = "Проверка файлов завершена. Новых: 1."
-    unreadable = f"Не удалось прочитать: 1 файл — «{later / 'битый.jpg'}»."
+    unreadable = f"Не удалось прочитать: 1 файл — «{later / 'битый.jpg'}» (формат изображения не распознан или файл повреждён)."
     assert summary == f"{checked} {unreadable}"
     # The pass adds its sentence; the file it could not read is still named, at the end, which a cut
     # status line keeps.

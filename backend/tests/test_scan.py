@@ -38,8 +38,10 @@ def test_scan_catalogues_images_by_content(backend, tmp_path):
     photos = by_rel(catalog["photos"])
     assert sorted(photos) == ["2019/portrait.jpg", "2019/лето/Пляж.jpg", "scans/скан 1.png"]
     assert "Добавлено фотографий: 3." in catalog["message"]
-    # A file named like a photo that is none is unreadable, whatever its bytes; notes.txt is no photo.
-    assert f"Не удалось прочитать: 2 файла — «{folder / 'broken.jpg'}», «{folder / 'fake.jpg'}»." in catalog["message"]
+    # A file named like a photo that is none is unreadable, whatever its bytes, and each says why;
+    # notes.txt is no photo.
+    assert (f"Не удалось прочитать: 2 файла — «{folder / 'broken.jpg'}» (формат изображения не распознан или файл "
+            f"повреждён), «{folder / 'fake.jpg'}» (не изображение).") in catalog["message"]
 
     beach = photos["2019/лето/Пляж.jpg"]
     assert beach["path"] == str(folder / "2019" / "лето" / "Пляж.jpg")
@@ -215,7 +217,8 @@ def test_truncated_jpeg_is_catalogued_and_unreadable_files_are_named(backend, tm
     with Image.open(photo["thumb"]) as thumbnail:
         red, green, blue = thumbnail.convert("RGB").getpixel((10, 10))
         assert blue > 150 and red < 80  # the part that arrived is shown
-    shown = ", ".join(f"«{folder / f'junk{index}.jpg'}»" for index in range(3))
+    shown = ", ".join(f"«{folder / f'junk{index}.jpg'}» (формат изображения не распознан или файл повреждён)"
+                      for index in range(3))
     assert f"Не удалось прочитать: 5 файлов — {shown} и ещё 2." in catalog["message"]
     # Both readings say the file was cut short, so the window can say why its picture is grey.
     for command in ("metadata-preview", "metadata"):

@@ -370,7 +370,8 @@ def test_empty_files_named_like_photos_are_named_as_unreadable(backend, tmp_path
     (folder / "новая.HEIC").write_bytes(b"")
     (folder / "пусто.txt").write_bytes(b"")
     catalog = backend.ok("sync-files").catalog
-    assert f"Не удалось прочитать: 2 файла — «{folder / 'b.jpg'}», «{folder / 'новая.HEIC'}»." in catalog["message"]
+    assert (f"Не удалось прочитать: 2 файла — «{folder / 'b.jpg'}» (пустой файл), «{folder / 'новая.HEIC'}» "
+            "(пустой файл).") in catalog["message"]
     assert sorted(by_rel(catalog["photos"])) == ["a.jpg", "b.jpg"]
 
 
@@ -383,7 +384,7 @@ def test_an_automatic_check_names_unreadable_files_only_when_they_are_news(backe
     def automatic():
         return backend.ok("sync-files", "auto").catalog["message"]
 
-    broken = f"Не удалось прочитать: 1 файл — «{folder / 'битый.jpg'}»."
+    broken = f"Не удалось прочитать: 1 файл — «{folder / 'битый.jpg'}» (не изображение)."
     assert broken in automatic(), "the first check to find it says so"
     assert automatic() == "", "the same file again is nothing new"
     assert automatic() == ""

@@ -36,6 +36,14 @@ class ImportCounts:
         self.stopped = False
 
 
+def _not_a_picture(path):
+    """Why a file named like a photo is none: it is empty, or its bytes are of something else."""
+    try:
+        return "пустой файл" if os.stat(path).st_size == 0 else "не изображение"
+    except OSError:
+        return "не изображение"
+
+
 def remove_thumbnail(thumbnail_folder, path):
     """Deletes a thumbnail or face picture, but only one this backend made in the catalog's thumbnail
     folder (catalog_paths.picture_file); whether it did."""
@@ -145,7 +153,7 @@ class PhotoImport:
         if result is None and not named_like_photo(task.rel):
             return
         if result is None or "error" in result:
-            self.skipped.files.append(task.path)
+            self.skipped.unreadable_file(task.path, result["error"] if result else _not_a_picture(task.path))
             return
         if "tooLarge" in result:
             self.skipped.too_large += 1
