@@ -3,13 +3,12 @@
 import json
 import os
 import sys
-import time
 import zlib
 
 import pytest
 from PIL import Image, PngImagePlugin
 
-from conftest import Answer, Backend, by_rel, wait_until_held, write_jpeg, write_png
+from conftest import Answer, Backend, by_rel, write_jpeg, write_png
 from heif_writer import AV1, have_heif_encoder, write_avif, write_heic
 from kestrela_backend.catalog.interim_catalogs import InterimCatalogs
 from kestrela_backend.photos.image_probe import probe_photo
@@ -309,14 +308,7 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
         write_jpeg(folder / f"{index // 50}" / f"{index:03}.jpg", size=(32, 24), color=(index, 90, 200),
                    shot=f"2020:01:{index % 28 + 1:02} 10:00:00",
                    gps={1: "N", 2: (55.0, 45.0, 20.0), 3: "E", 4: (37.0, 37.0, 2.0)} if index == 3 else None)
-    # Held after its first photo for longer than an add waits before its first catalog: the next batch
-    # written is one the window is shown.
-    hold = tmp_path / "hold"
-    hold.write_bytes(b"")
-    process = backend.start("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_TEST_HOLD": str(hold)})
-    wait_until_held(hold, process)
-    time.sleep(InterimCatalogs.FIRST_SECONDS + 0.1)
-    hold.unlink()
+    process = backend.start("scan-folders", backend.selection([str(folder)]))
     stdout, _ = process.communicate(timeout=300)
     answer = Answer(process.returncode, stdout)
     assert answer.returncode == 0 and not answer.values("error"), answer.messages
@@ -324,9 +316,10 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     # Counted and compared before asserting: the catalogs are too large for the test runner to show.
     sent = len(catalogs)
     assert sent >= 2
+    # The first photo read is shown at once, not after a batch of them.
     early = catalogs[0]
     shown = len(early["photos"])
-    assert 1 <= shown < count
+    assert shown == 1
     # No message: the status line goes on showing the add's progress.
     assert early["message"] == ""
     assert [root["path"] for root in early["roots"]] == [str(folder)]
