@@ -8,7 +8,7 @@ import zlib
 import pytest
 from PIL import Image, PngImagePlugin
 
-from conftest import Answer, Backend, by_rel, write_jpeg, write_png
+from conftest import Answer, Backend, by_rel, wait_until_held, write_jpeg, write_png
 from heif_writer import AV1, have_heif_encoder, write_avif, write_heic
 from kestrela_backend.catalog.interim_catalogs import InterimCatalogs
 from kestrela_backend.photos.image_probe import probe_photo
@@ -340,6 +340,28 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     listed = backend.ok("list").catalog
     same_as_listed = _comparable({**catalogs[-1], "message": ""}, backend.catalog) == _comparable(listed, backend.catalog)
     assert same_as_listed
+
+
+def test_a_photo_shown_before_its_place_was_named_gets_it_from_the_next_check_after_a_kill(backend, tmp_path):
+    folder = tmp_path / "Поездка"
+    for index in range(InterimCatalogs.LONG_ADD):
+        write_jpeg(folder / f"{index:03}.jpg", size=(32, 24), color=(index, 60, 90),
+                   gps={1: "N", 2: (55.0, 45.0, 20.0), 3: "E", 4: (37.0, 37.0, 2.0)})
+    # Held once the first photo read was sent to the window; the backend is killed there.
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
+    process.kill()
+    process.communicate(timeout=60)
+    shown = backend.ok("list").catalog
+    assert len(shown["photos"]) == 1
+    assert not shown.get("locations")
+
+    checked = backend.ok("sync-files").catalog
+    assert len(checked["photos"]) == InterimCatalogs.LONG_ADD
+    cities = {place["photo"]: place.get("derivedNames", {}).get("city") for place in checked["locations"]}
+    assert all(cities.get(photo["id"]) for photo in checked["photos"]), "a photo left without its place"
 
 
 @pytest.mark.parametrize("count, thread_limit, stop_after", [

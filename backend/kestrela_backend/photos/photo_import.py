@@ -121,17 +121,16 @@ class PhotoImport:
             self._record(tasks[index], result, counts, name_places=not hurried)
             done += 1
             self.output.progress(f"{progress_text}: {done} из {total}", done, total)
-            if done == 1:
-                hold_after_first_file()
-            if self.deferred:
-                continue
-            if ((hurried and self._unsaved_photos) or len(self._statements) >= self.BATCH_SIZE
+            if not self.deferred and (
+                    (hurried and self._unsaved_photos) or len(self._statements) >= self.BATCH_SIZE
                     or time.monotonic() - self._last_flush > self.BATCH_SECONDS):
                 photos = self._unsaved_photos
                 self.flush()
                 if interim is not None and photos and done < total:
                     interim.saved(photos)
                 self._name_held_places()
+            if done == 1:
+                hold_after_first_file()
         self._name_held_places()
         if not self.deferred:
             self.flush()
