@@ -155,6 +155,16 @@ def scroll(wheel, trace, rate, limit, idle=1.0):
                 return notches, now - started, started
 
 
+def schedule(pid):
+    """(seconds on a core, seconds waiting for one) of a process's main thread so far."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/schedstat", encoding="ascii") as stats:
+            running, waiting, _slices = stats.read().split()
+        return int(running) / 1e9, int(waiting) / 1e9
+    except (OSError, ValueError):
+        return 0.0, 0.0
+
+
 def gaps_of(stamps):
     return [later - earlier for earlier, later in zip(stamps, stamps[1:])]
 
@@ -230,7 +240,9 @@ def main():
                 # The start-up's own work (the catalog's kept lists, the first pictures) settles first.
                 time.sleep(8)
                 load = load_average()
+                before = {"program": schedule(program.pid), "X server": schedule(server.pid)}
                 notches, seconds, began = scroll(wheel, trace, options.rate, options.limit)
+                after = {"program": schedule(program.pid), "X server": schedule(server.pid)}
                 found = frames(trace, began)
                 ended = found[-1][0] if found else began
                 print(f"load average before {load}, after {load_average()}; {options.photos} photos, pointer at {x},{y}")
@@ -238,6 +250,10 @@ def main():
                     print("the grid did not move: is the pointer over it?", file=sys.stderr)
                     return 1
                 report(found, notches, seconds, ended)
+                # Whether the frames waited for the program's own work or for a core on a busy machine.
+                print("  main threads while scrolling: " + ", ".join(
+                    f"{name} {after[name][0] - before[name][0]:.1f} s on a core, "
+                    f"{after[name][1] - before[name][1]:.1f} s waiting for one" for name in before))
                 # The last screen painted whole again, once its pictures had time to arrive.
                 time.sleep(2)
                 wheel.notch(WHEEL_UP)
