@@ -101,9 +101,8 @@ class RequestReader {
     this.chunks.push(chunk);
     this.length += chunk.length;
     for (;;) {
-      const buffer = this.chunks.length === 1 ? this.chunks[0] : Buffer.concat(this.chunks, this.length);
-      this.chunks = [buffer];
       if (this.header === null) {
+        const buffer = this.joined();
         const end = buffer.indexOf(10);
         if (end < 0) return;
         this.header = JSON.parse(buffer.subarray(0, end).toString('utf8'));
@@ -111,13 +110,20 @@ class RequestReader {
         continue;
       }
       const size = this.header.width * this.header.height * 3;
+      // The pixels come in pieces of the pipe's size: joined once they are all there.
       if (this.length < size) return;
+      const buffer = this.joined();
       const pixels = new Uint8Array(buffer.subarray(0, size));
       const header = this.header;
       this.header = null;
       this.take(buffer, size);
       this.onRequest(header, pixels);
     }
+  }
+
+  joined() {
+    if (this.chunks.length !== 1) this.chunks = [Buffer.concat(this.chunks, this.length)];
+    return this.chunks[0];
   }
 
   take(buffer, count) {

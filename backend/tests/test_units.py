@@ -625,3 +625,24 @@ def test_an_add_sends_its_catalog_once_a_photo_is_saved_then_now_and_then(files,
         interim.saved(photos)
     assert sent == sent_at
     assert interim.waiting_for_photos() == (files >= InterimCatalogs.LONG_ADD and not sent)
+
+
+GIB = 1024 ** 3
+
+
+@pytest.mark.parametrize("tasks, cores, memory, workers", [
+    # The pass's own memory, not the cores, sets how many helpers an 8-core machine runs.
+    (200, 8, 24 * GIB, 3),
+    (200, 2, 24 * GIB, 2),
+    # Half the memory available, where that is less.
+    (200, 8, 2 * GIB, 2),
+    (200, 8, GIB, 1),
+    (200, 8, 0, 1),
+    # A handful of photos is not spread over many helpers.
+    (5, 8, 24 * GIB, 2),
+    (1, 8, 24 * GIB, 1),
+])
+def test_the_face_pass_runs_as_many_helpers_as_its_memory_and_the_cores_allow(tasks, cores, memory, workers):
+    from kestrela_backend.faces import face_detection
+
+    assert face_detection.worker_count(tasks, cores=cores, memory=memory) == workers
