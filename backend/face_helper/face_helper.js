@@ -29,6 +29,7 @@ function quietly(load) {
 }
 
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
+const ssdForward = require('./ssd_forward.js');
 const tf = faceapi.tf;
 
 function packageFolder(name) {
@@ -47,6 +48,7 @@ async function loadModels() {
   await faceapi.nets.ssdMobilenetv1.loadFromDisk(modelFolder);
   await faceapi.nets.faceLandmark68Net.loadFromDisk(modelFolder);
   await faceapi.nets.faceRecognitionNet.loadFromDisk(modelFolder);
+  ssdForward.install(faceapi);
 }
 
 function encodeDescriptor(values) {
