@@ -101,8 +101,10 @@ def requested_photo_files(context, id_texts, action):
         else:
             problem = photo.problem(catalog_folder)
         if problem:
-            # The short form follows the file's name and its colon in a batch's list: no colon of its own.
-            raise FileRefusal(name, f"нельзя {action} — {problem}.{advice}",
+            # The short form follows the file's name and its colon in a batch's list, beside the refusals
+            # of the replacement ("файл только для чтения, метаданные не записаны."): the reason first,
+            # then what did not happen, and no colon of its own.
+            raise FileRefusal(name, f"{problem}, {action} нельзя.{advice}",
                               f"Нельзя {action_before_name} «{name}»: {problem}.{advice}")
         files.append(photo)
     return files

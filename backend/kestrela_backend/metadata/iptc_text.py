@@ -13,7 +13,7 @@ as the file holds it, never written again nor searched as if known. The quick re
 
 What this backend writes into IPTC is UTF-8, declared: a file's other texts written in a legacy set
 are written again as UTF-8 with them, so that the declaration holds for every text. A text whose set
-is not known is never written again under the declaration (metadata_writing)."""
+is not known is never written again under the declaration (commands_metadata_writing)."""
 
 from PIL import Image
 
