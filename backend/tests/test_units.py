@@ -594,18 +594,21 @@ def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
 
 @pytest.mark.parametrize("files, saves, cost, sent_at", [
     # (time, photos saved) after the add began at 0; each answer costs `cost` seconds.
-    (10000, [(0.5, 250), (0.9, 249), (1.0, 1), (1.5, 250)], 0.0, [1.0]),
-    (10000, [(0.5, 3), (1.9, 3), (2.0, 1)], 0.0, [2.0]),
-    # Every LEAST_INTERVAL seconds after the first, only when photos were saved since.
-    (10000, [(2.0, 1), (6.9, 40), (7.0, 1), (12.5, 5)], 0.0, [2.0, 7.0, 12.5]),
+    # The first as soon as a photo is saved.
+    (10000, [(0.3, 1), (0.5, 250), (0.9, 249), (1.5, 250)], 0.0, [0.3]),
+    # The later ones in a rhythm from FIRST_PHOTOS photos saved, every LEAST_INTERVAL seconds, only
+    # when photos were saved since: the answers an add sent when its first waited for that.
+    (10000, [(0.3, 1), (0.9, 498), (1.0, 1), (5.9, 40), (6.0, 1), (11.0, 1)], 0.0, [0.3, 6.0, 11.0]),
+    # ... or from FIRST_SECONDS after the add began.
+    (10000, [(0.2, 3), (1.9, 3), (2.0, 1), (6.9, 40), (7.0, 1), (12.5, 5), (17.0, 0)], 0.0, [0.2, 7.0, 12.5]),
     # A costly answer is followed by a longer wait: ten times its cost.
-    (10000, [(2.0, 1), (7.0, 1), (12.5, 5), (13.0, 5)], 1.0, [2.0, 13.0]),
+    (10000, [(0.2, 1), (2.0, 1), (7.0, 1), (11.9, 5), (12.5, 5), (22.0, 5)], 1.0, [0.2, 12.5]),
     (10000, [(0.0, 0), (3.0, 0)], 0.0, []),
     # A short add ends with its one answer, however slow.
     (199, [(1.0, 100), (30.0, 98)], 0.0, []),
     (200, [(3.0, 1)], 0.0, [3.0]),
 ])
-def test_an_add_sends_its_catalog_first_after_some_photos_or_seconds_then_now_and_then(files, saves, cost, sent_at):
+def test_an_add_sends_its_catalog_once_a_photo_is_saved_then_now_and_then(files, saves, cost, sent_at):
     from kestrela_backend.catalog.interim_catalogs import InterimCatalogs
 
     now = [0.0]
@@ -616,7 +619,31 @@ def test_an_add_sends_its_catalog_first_after_some_photos_or_seconds_then_now_an
         now[0] += cost
 
     interim = InterimCatalogs(send, files, clock=lambda: now[0])
+    # Until its first answer a long add has its first photo written at once.
+    assert interim.waiting_for_photos() == (files >= InterimCatalogs.LONG_ADD)
     for at, photos in saves:
         now[0] = max(now[0], at)
         interim.saved(photos)
     assert sent == sent_at
+    assert interim.waiting_for_photos() == (files >= InterimCatalogs.LONG_ADD and not sent)
+
+
+GIB = 1024 ** 3
+
+
+@pytest.mark.parametrize("tasks, cores, memory, workers", [
+    # The pass's own memory, not the cores, sets how many helpers an 8-core machine runs.
+    (200, 8, 24 * GIB, 3),
+    (200, 2, 24 * GIB, 2),
+    # Half the memory available, where that is less.
+    (200, 8, 2 * GIB, 2),
+    (200, 8, GIB, 1),
+    (200, 8, 0, 1),
+    # A handful of photos is not spread over many helpers.
+    (5, 8, 24 * GIB, 2),
+    (1, 8, 24 * GIB, 1),
+])
+def test_the_face_pass_runs_as_many_helpers_as_its_memory_and_the_cores_allow(tasks, cores, memory, workers):
+    from kestrela_backend.faces import face_detection
+
+    assert face_detection.worker_count(tasks, cores=cores, memory=memory) == workers

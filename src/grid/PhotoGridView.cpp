@@ -251,6 +251,12 @@ void PhotoGridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     paintContent(painter, event->region());
+    // The scrolling benchmark reads every frame and how many of its cards still wait for a picture.
+    if (PerformanceTrace::enabled()) {
+        const PhotoGridThumbnails::PaintedCards painted = m_thumbnails.painted();
+        PerformanceTrace::record(
+            QStringLiteral("grid-frame cards %1 waiting %2").arg(painted.cards).arg(painted.waiting));
+    }
     // The start-up benchmark reads when the first screen of photos was on show.
     static bool firstCardsPainted = false;
     if (!firstCardsPainted && m_layout.count() > 0) {

@@ -5,12 +5,14 @@
 #include "grid/PhotoCardPainter.h"
 #include "model/CatalogIndex.h"
 #include "store/Images.h"
+#include "store/PerformanceTrace.h"
 #include "support/HeldImages.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -480,6 +482,55 @@ TEST(PhotoGridViewThumbnailTest, AThumbnailThatCannotBeReadIsTriedOncePerPhotoLi
     grid.held.images.drain();
     paints.settle();
     EXPECT_TRUE(paints.painted.isEmpty());
+}
+
+// The last frame of the grid in a performance trace that painted cards: {cards, of them waiting}.
+std::pair<int, int> lastFrameWithCards(const QString &trace)
+{
+    QFile file(trace);
+    if (!file.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    std::pair<int, int> last{-1, -1};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 6 && words[1] == "grid-frame" && words[2] == "cards" && words[4] == "waiting" &&
+            words[3].toInt() > 0)
+            last = {words[3].toInt(), words[5].toInt()};
+    }
+    return last;
+}
+
+TEST(PhotoGridViewThumbnailTest, EveryFrameIsTracedWithTheCardsThatStillWaitForTheirPicture)
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("trace.txt"));
+    ::setenv("KESTRELA_TRACE", QFile::encodeName(trace).constData(), 1);
+    if (PerformanceTrace::pathFromEnvironment() != QFile::encodeName(trace) || !PerformanceTrace::enabled())
+        GTEST_SKIP() << "an earlier case of this process settled where the trace goes";
+    ThumbnailGrid grid(40);
+    // A picture that cannot be read waits for nothing once it failed.
+    QFile::remove(grid.list[0].thumb);
+    grid.held.hold();
+    grid.show();
+    ASSERT_TRUE(grid.held.waitForDecodes(1));
+    grid.view.viewport()->update();
+    paintPending(grid.view.viewport());
+    const auto [first, end] = grid.cardsInView();
+    const int inView = int(end - first);
+    ASSERT_GT(inView, 1);
+    EXPECT_EQ(lastFrameWithCards(trace), std::make_pair(inView, inView));
+
+    grid.held.release();
+    const QStringList readable = grid.thumbs({1, end});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(readable.cbegin(), readable.cend(),
+                           [&](const QString &path) { return grid.held.images.cached(path).has_value(); });
+    }));
+    grid.held.images.drain();
+    grid.view.viewport()->update();
+    paintPending(grid.view.viewport());
+    EXPECT_EQ(lastFrameWithCards(trace), std::make_pair(inView, 0));
+    ::unsetenv("KESTRELA_TRACE");
 }
 
 TEST(PhotoCardPainterTest, NamesAndDateLines)

@@ -71,7 +71,7 @@ def scan_folders(context):
     interim = InterimCatalogs(context.send_catalog, sum(len(tasks) for _path, tasks in folders))
     added = moved = 0
     for path, tasks in folders:
-        counts = importer.run(tasks, f"Добавляю «{_folder_name(path)}»", saved=interim.saved)
+        counts = importer.run(tasks, f"Добавляю «{_folder_name(path)}»", interim=interim)
         added += counts.added
         moved += counts.moved
     if notices:
