@@ -277,13 +277,10 @@ class IptcTexts:
         return any(name == tag and not text.known for name, text in self._legacy())
 
     def writing_sets(self):
-        """The sets that read every known legacy text of the block as it is read: a new text written
-        alike in all of them reads right beside those; none where no legacy text is known."""
-        known = [text for _tag, text in self._legacy() if text.known]
-        if not known:
-            return ()
-        return tuple(codec for codec in legacy_text.SETS
-                     if all(legacy_text.read_in(text.raw, codec).rstrip("\0") == text.text for text in known))
+        """The sets the block's known legacy texts were read in (one, but for a block that several
+        programs wrote): a new text written alike in all of them reads as its neighbours do; none
+        where no legacy text is known."""
+        return tuple(dict.fromkeys(text.codec for _tag, text in self._legacy() if text.known))
 
     def written(self, text, sets):
         """The bytes of a new text beside the block's legacy texts: ASCII as it is, else the bytes that

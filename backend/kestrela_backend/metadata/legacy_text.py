@@ -44,11 +44,19 @@ DECISIVE = 80
 SHORT_TEXT = 40
 # A letter pair with a letter the language does not have: beyond any pair of its own letters.
 FOREIGN = 250
-# A word mixing scripts: beyond what any plausible text costs, whatever its length.
+# A word mixing scripts: beyond what any plausible text costs, whatever its length. Such a reading is
+# never taken; where no reading is, the one shown is the likeliest with each Latin letter that looks
+# like a Cyrillic one taken for it (a keyboard slip, "Москвe"), at this cost.
 MIXED = 100_000
+SLIP = 60
+LOOK_ALIKES = dict(zip("aceopxyABCEHKMOPTX", "асеорхуАВСЕНКМОРТХ"))
 # Words of one script after those of another: captions name a brand or a place in Latin letters among
 # Cyrillic words, but seldom a lone letter of another script among Latin words ("Il Colosseo и chiuso").
 SCRIPT_SWITCH = 30
+# A word of four letters or more in capitals (shorter ones are often abbreviations: "ЧП", "США"):
+# keywords and captions are typed in small letters far more often, and a set that
+# swaps cases (CP1251 read as KOI8-R) turns them into capitals.
+CAPITALS = 40
 # A lower-case letter followed by a capital inside a word: typed words are capitalised at their start
 # or all through, while a set that swaps cases (KOI8-R read as CP1251) gives words of both.
 CASE_SWITCH = 120
@@ -131,7 +139,8 @@ class Language:
         cost = sum(self.pair(first, second) for first, second in zip(chain, chain[1:]))
         if running:
             cost = min(cost, self.words.get(lower, cost))
-        return cost + CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
+        capitals = CAPITALS if len(word) > 3 and word.isupper() else 0
+        return cost + capitals + CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
 
 
 @functools.lru_cache(maxsize=1)
@@ -155,6 +164,13 @@ def _word_costs(word, letters, running):
         return tuple(language.word(word, running) for language in found)
     if word.isascii():  # a foreign word, as in the language that reads it best
         return (min(language.word(word, running) for latin in LATIN for language in languages()[latin]),) * len(found)
+    if _mixed(word):
+        # Slips are a few Latin letters in a Cyrillic word, and no short word excuses them ("Зa").
+        latin = [letter for letter in word if script(letter) == "latin"]
+        slips = len(latin) if letters not in LATIN and 2 * len(latin) < len(word) and all(letter in LOOK_ALIKES for letter in latin) else 0
+        if slips:
+            word = "".join(LOOK_ALIKES.get(letter, letter) for letter in word)
+        return tuple(language.word(word, running=False) + SLIP * slips for language in found)
     return tuple(language.word(word, running) for language in found)
 
 
