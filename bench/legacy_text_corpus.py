@@ -24,6 +24,7 @@ aspell-hu, and wukrainian, wpolish, wfrench, witalian and wngerman; the files al
 
 import argparse
 import collections
+import importlib
 import json
 import os
 import random
@@ -90,12 +91,15 @@ def corpus(per_set):
 
 
 def iptc_module(resources):
+    """The IPTC text reading of the backend at resources, wherever its version keeps it (a backend from
+    before its modules were put on floors has it at the top)."""
     sys.path.insert(0, resources)
-    try:
-        from kestrela_backend.metadata import iptc_text
-    except ImportError:  # a backend from before its modules were put on floors
-        from kestrela_backend import iptc_text
-    return iptc_text
+    for place in ("metadata.iptc_text", "iptc_text"):
+        try:
+            return importlib.import_module(f"kestrela_backend.{place}")
+        except ImportError:
+            continue
+    raise SystemExit(f"no IPTC text reading in {resources}")
 
 
 def datasets_of(kind, text, codec):
@@ -207,10 +211,11 @@ def main():
     parser.add_argument("--per-set", type=int, default=200, help="texts per language and set")
     parser.add_argument("--resources", default=os.path.join(ROOT, "backend"))
     parser.add_argument("--texts-only", action="store_true")
-    parser.add_argument("--show", help="print the wrong and uncertain readings of this set")
+    parser.add_argument("--show", help="print the misread, wrong and uncertain texts of this set")
+    parser.add_argument("--only", help="measure this set alone")
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
     options = parser.parse_args()
-    cases = corpus(options.per_set)
+    cases = [case for case in corpus(options.per_set) if options.only in (None, case[1])]
     iptc_text = iptc_module(options.resources)
     readings, cpu = read_texts(iptc_text, cases)
     misread = None
@@ -221,9 +226,11 @@ def main():
     table(cases, readings, misread)
     print(f"reading: {1000 * cpu:.0f} ms CPU for {len(cases)} texts ({1e6 * cpu / len(cases):.0f} µs a text, the table's load included)")
     if options.show:
-        for (language, codec, kind, text), (shown, known) in zip(cases, readings):
-            if codec == options.show and (not known or shown != text):
-                print(f"  {'uncertain' if not known else 'WRONG':<10}{text!r:<28} shown {shown!r}")
+        for index, ((language, codec, kind, text), (shown, known)) in enumerate(zip(cases, readings)):
+            stored = misread is not None and misread[index]
+            if codec == options.show and (not known or shown != text or stored):
+                outcome = "MISREAD" if stored else "WRONG" if known else "uncertain"
+                print(f"  {outcome:<10}{text!r:<28} shown {shown!r}")
     return 0
 
 

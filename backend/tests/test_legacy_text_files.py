@@ -180,11 +180,12 @@ WRITE_CASES = {
         {}, **{case: {"IPTC:Keywords": None} for case in ("canon", "paris", "number", "mixed", "lone")}), (KEYWORDS,)),
     "description added": ({"description": "Добавка", "descriptionMode": "add"}, everywhere(
         described("Добавка", {}),
-        # A new XMP description starts from a caption that reads as written.
-        canon={"XMP-dc:Description": "и Canon.Добавка", "IPTC:Caption-Abstract": "и Canon.Добавка"}), ()),
+        # A new XMP description starts from a caption that reads as written. Small letters read alike
+        # in CP1251 and Mac Cyrillic, capitals do not: IPTC keeps the caption as it was.
+        canon={"XMP-dc:Description": "и Canon.Добавка"}), ()),
     "description set": ({"description": "Новое"}, everywhere(
         described("Новое", {}),
-        canon=described("Новое", {"IPTC:Caption-Abstract": "Новое"}),
+        canon=described("Новое", {"IPTC:Caption-Abstract": None}),
         **{case: described("Новое", {"IPTC:Caption-Abstract": "Новое", **UTF8}) for case in ("slips", "latin")},
         **{case: described("Новое", {"IPTC:Caption-Abstract": None}) for case in ("mixed", "lone")}), (CAPTION,)),
     "description cleared": ({"description": ""}, lambda name, before: {
@@ -241,7 +242,7 @@ def test_adding_a_keyword_and_a_description_twice_changes_only_those_fields(scan
     blocks = iptc_of_folder(folder)
     for name, after in listings(folder, LEGACY_SETS).items():
         # Only a block whose set is known takes the new texts, in that set, undeclared.
-        iptc = {"IPTC:Keywords", "IPTC:Caption-Abstract"} if case_of(name) in ("canon", "number") else set()
+        iptc = {"IPTC:Keywords"} if case_of(name) in ("canon", "number") else set()
         assert changed_tags(before[name], after) <= ADDED_TWICE | iptc, name
         values = dict(after)
         assert values["XMP-dc:Description"].endswith("первая.вторая") and values["XMP-dc:Subject"].endswith("пакет"), name

@@ -401,13 +401,15 @@ def cp1252(text):
     ({CAPTION: ["Летний отпуск".encode("cp866")], CITY: ["Łódź".encode("iso8859_2")]},
      {CAPTION: [("Летний отпуск", True)], CITY: [("Łódź", True)]}),
     ({CAPTION: [cp1252("Ça va")]}, {CAPTION: [("Ça va", False)]}),
+    # Bytes of a single-byte set that happen to be UTF-8 ("ęż" is U+AFF9 there): a word mixing scripts.
+    ({KEYWORDS: ["ciężąc".encode("cp1250")]}, {KEYWORDS: [("ciężąc", True)]}),
     ({CAPTION: [cp1252("comme ça")]}, {CAPTION: [("comme ça", True)]}),
     # The record's version and the preview are no text.
     ({(2, 0): [b"\x00\x04"], (2, 202): [b"\xff\xd8\xff"], CAPTION: [b"ok"]}, {CAPTION: [("ok", True)]}),
 ], ids=["none", "ascii", "utf-8", "utf-8 cut", "cp1251", "cp1252", "cp1251 with latin words", "stray latin letter",
         "undefined byte", "lone accents", "lone accents beside a word that tells", "accents between letters", "accented last letter", "sets per text", "unknown", "declared utf-8",
         "declared latin", "utf-8 declared over cp1251", "utf-8 declared over two letters", "latin declared over cp1251",
-        "latin declared over utf-8", "koi8-r and mac cyrillic", "cp866 and iso-8859-2", "ça alone", "ça in running text", "no text"])
+        "latin declared over utf-8", "koi8-r and mac cyrillic", "cp866 and iso-8859-2", "ça alone", "cp1250 that is utf-8", "ça in running text", "no text"])
 def test_each_iptc_text_is_read_in_the_set_its_own_words_tell(found, expected):
     texts = read_texts(found)
     assert {key: [(text.text, text.known) for text in values] for key, values in texts.items()} == expected

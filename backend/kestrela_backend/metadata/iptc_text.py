@@ -4,8 +4,8 @@ standard reads them.
 IPTC names its character set in the envelope's CodedCharacterSet, but older programs (Windows tools,
 agencies' systems, Unix and DOS tools, the Mac) wrote their own code page and named none, some named
 one their bytes are not in, and a file edited by several of them may hold texts in several. So each
-text is read by its own evidence: UTF-8 where it is valid UTF-8 and the block declares UTF-8 or
-nothing; Latin-1 where the block declares it and the text reads plausibly so; else in the single-byte
+text is read by its own evidence: UTF-8 where it is valid UTF-8 (no word of it mixing scripts, as a
+single-byte set's bytes that happen to be UTF-8 read) and the block declares UTF-8 or nothing; Latin-1 where the block declares it and the text reads plausibly so; else in the single-byte
 set whose reading is plausible and far likelier than every other reading (legacy_text weighs them). A
 text whose own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC
 block, which one program wrote; where that does not tell either, it is read in the set it leans to and
@@ -128,7 +128,7 @@ def read_texts(found):
             settled[value] = IptcText(value, codec or "utf-8")
         elif codec == "cp1252" and legacy_text.plausible(value, codec):
             settled[value] = IptcText(value, codec)
-        elif _utf8(value):
+        elif _utf8(value) and not legacy_text.mixes_scripts(decoded(value, "utf-8")):
             settled[value] = IptcText(value, "utf-8")
     legacy = list(dict.fromkeys(value for _key, value in texts if value not in settled))
     evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
@@ -277,10 +277,14 @@ class IptcTexts:
         return any(name == tag and not text.known for name, text in self._legacy())
 
     def writing_sets(self):
-        """The sets the block's known legacy texts were read in (one, but for a block that several
-        programs wrote): a new text written alike in all of them reads as its neighbours do; none
-        where no legacy text is known."""
-        return tuple(dict.fromkeys(text.codec for _tag, text in self._legacy() if text.known))
+        """The sets that read every known legacy text of the block as it is read (Mac Cyrillic reads
+        small Russian letters as CP1251 does, and capitals as CP866 does): a new text written alike in
+        all of them reads right whichever the block is in; none where no legacy text is known."""
+        known = [text for _tag, text in self._legacy() if text.known]
+        if not known:
+            return ()
+        return tuple(codec for codec in legacy_text.SETS
+                     if all(legacy_text.read_in(text.raw, codec).rstrip("\0") == text.text for text in known))
 
     def written(self, text, sets):
         """The bytes of a new text beside the block's legacy texts: ASCII as it is, else the bytes that

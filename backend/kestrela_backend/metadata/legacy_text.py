@@ -121,26 +121,33 @@ class Language:
 
     def __init__(self, table):
         self.letters = table["set"]
-        self.pairs = table["pairs"]
-        self.unseen = table["unseen"]
         self.words = table["words"]
+        # Each letter's row of what each letter after it costs, every letter of the language filled in
+        # (an unseen pair at its first letter's price); a letter the language lacks is in no row.
+        alphabet = table["pairs"]
+        self.rows = {first: {second: following.get(second, table["unseen"][first]) for second in alphabet}
+                     for first, following in alphabet.items()}
 
     def pair(self, first, second):
-        following = self.pairs.get(first)
-        if following is None or second not in self.pairs:
-            return FOREIGN
-        return following.get(second, self.unseen[first])
+        row = self.rows.get(first)
+        return FOREIGN if row is None else row.get(second, FOREIGN)
 
     def word(self, word, running=True):
         """What the word costs in this language; in running text (of more than one word) a short word
         costs what its share of running text says, since a preposition alone is no caption."""
         lower = word.lower()
-        chain = f" {lower} "
-        cost = sum(self.pair(first, second) for first, second in zip(chain, chain[1:]))
+        cost, first, rows = 0, " ", self.rows
+        for second in lower + " ":
+            row = rows.get(first)
+            cost += FOREIGN if row is None else row.get(second, FOREIGN)
+            first = second
         if running:
             cost = min(cost, self.words.get(lower, cost))
-        capitals = CAPITALS if len(word) > 3 and word.isupper() else 0
-        return cost + capitals + CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
+        if len(word) > 3 and word.isupper():
+            cost += CAPITALS
+        if not word.islower() and not word.isupper():
+            cost += CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
+        return cost
 
 
 @functools.lru_cache(maxsize=1)
@@ -178,6 +185,20 @@ def _mixed(word):
     return len({script(letter) for letter in word}) > 1
 
 
+def mixes_scripts(text):
+    """Whether a word of the text mixes scripts (bytes of a single-byte set that happen to be UTF-8
+    read so: "ciężąc" in CP1250 is "ci꿹c")."""
+    word = []
+    for character in text + " ":
+        if character.isalpha():
+            word.append(character)
+            continue
+        if _mixed(word):
+            return True
+        word = []
+    return False
+
+
 def _sign(text, index):
     """What the sign beyond ASCII at index costs, by where it stands: between two letters any but an
     apostrophe is one no writer puts there, and stuck to a word only those that open or close one."""
@@ -197,10 +218,12 @@ def _sign(text, index):
     return STRAY_SIGN if stray else RARE_SIGN
 
 
+@functools.lru_cache(maxsize=1 << 12)
 def _cost(text, letters):
     """(cost, cost beyond ASCII, pairs and signs charged beyond ASCII, words that mix scripts, the
     highest cost a pair of a word beyond ASCII) of a text read in a set whose languages have these
-    letters, all its words in the one language that reads them best."""
+    letters, all its words in the one language that reads them best. Kept: several sets often read a
+    text alike, and the reading decided is weighed again for its plausibility."""
     count = len(languages()[letters])
     words, legacy_words = [0] * count, [0] * count
     signs = charged = mixed = 0
