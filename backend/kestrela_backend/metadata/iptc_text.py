@@ -142,7 +142,7 @@ def read_texts(found):
 def _read(value, own, block):
     """The text of one dataset: by its own evidence where that tells; else by the evidence of the
     whole block, which one program wrote; else in the set its own evidence leans to, not known."""
-    if len(set(own.readings.values())) == 1:
+    if len(set(own.alike.values())) == 1:
         return IptcText(value, "cp1252")  # signs every set writes alike
     for weighed in (own, block):
         codec = weighed.decided()

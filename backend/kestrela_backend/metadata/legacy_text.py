@@ -262,26 +262,32 @@ def plausible(raw, codec):
     return not mixed and legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE
 
 
-class Evidence:
-    """What reading one or more texts costs in each set, with the readings themselves (sets that read
-    them alike are one candidate); the sum of two is the evidence of both. A reading with a word that
-    mixes scripts is charged `MIXED` on top, so that it is never taken."""
+def _classes(keys):
+    """{set: the first set with the same key}: which sets agree."""
+    first = {}
+    return {codec: first.setdefault(key, codec) for codec, key in keys.items()}
 
-    def __init__(self, costs, mixed, readings, legacy_bytes):
-        self.costs, self.mixed, self.readings, self.legacy_bytes = costs, mixed, readings, legacy_bytes
+
+class Evidence:
+    """What reading one or more texts costs in each set, and which sets read them all alike (one
+    candidate, `alike`: each set's first set of the same readings); the sum of two is the evidence of
+    both. A reading with a word that mixes scripts is charged `MIXED` on top, so that it is never taken."""
+
+    def __init__(self, costs, mixed, alike, legacy_bytes):
         # legacy_bytes: how long the words beyond ASCII are, together
+        self.costs, self.mixed, self.alike, self.legacy_bytes = costs, mixed, alike, legacy_bytes
 
     @classmethod
     def of(cls, raw):
         readings = {codec: read_in(raw, codec) for codec in SETS}
         costs = {codec: _cost(reading, SETS[codec]) for codec, reading in readings.items()}
         return cls({codec: cost[0] for codec, cost in costs.items()}, {codec: cost[3] for codec, cost in costs.items()},
-                   {codec: (reading,) for codec, reading in readings.items()}, sum(len(word) for word in raw.split() if not word.isascii()))
+                   _classes(readings), sum(len(word) for word in raw.split() if not word.isascii()))
 
     def __add__(self, other):
         return Evidence({codec: cost + other.costs[codec] for codec, cost in self.costs.items()},
                         {codec: mixed + other.mixed[codec] for codec, mixed in self.mixed.items()},
-                        {codec: reading + other.readings[codec] for codec, reading in self.readings.items()},
+                        _classes({codec: (alike, other.alike[codec]) for codec, alike in self.alike.items()}),
                         self.legacy_bytes + other.legacy_bytes)
 
     def _charged(self, codec):
@@ -295,7 +301,7 @@ class Evidence:
     def margin(self):
         """How much less the best reading costs than the best reading that differs from it."""
         best = min(SETS, key=self._charged)
-        rivals = [self._charged(codec) for codec in SETS if self.readings[codec] != self.readings[best]]
+        rivals = [self._charged(codec) for codec in SETS if self.alike[codec] != self.alike[best]]
         return min(rivals) - self._charged(best) if rivals else MIXED
 
     def decided(self):
