@@ -6,7 +6,7 @@ import sqlite3
 
 from .core.arguments import Arguments
 from .catalog.catalog_db import catalog_failure
-from .commands.context import CommandContext
+from .files.command_context import CommandContext
 from .core.errors import CommandError
 from .core.os_errors import disk_full_message, is_disk_full, reason
 from .core.output import Output
@@ -45,9 +45,9 @@ COMMANDS = {
     "metadata-preview": ("commands.commands_metadata", "metadata"),
     "photo-trash-prepare": ("commands.commands_trash", "photo_trash_prepare"),
     "photo-trash-finish": ("commands.commands_trash", "photo_trash_finish"),
-    "duplicates-load": ("photos.duplicates", "duplicates_load"),
-    "duplicates-scan": ("photos.duplicates", "duplicates_scan"),
-    "duplicates-validate": ("photos.duplicates", "duplicates_validate"),
+    "duplicates-load": ("commands.commands_duplicates", "duplicates_load"),
+    "duplicates-scan": ("commands.commands_duplicates", "duplicates_scan"),
+    "duplicates-validate": ("commands.commands_duplicates", "duplicates_validate"),
     "storage-info": ("commands.commands_storage", "storage_info"),
     "storage-policy": ("commands.commands_storage", "storage_policy"),
     "backup-policy": ("commands.commands_storage", "backup_policy"),
@@ -57,10 +57,10 @@ COMMANDS = {
     "restore": ("commands.commands_storage", "restore"),
     "register-backup": ("commands.commands_storage", "register_backup"),
     "forget-manual-backups": ("commands.commands_storage", "forget_manual_backups"),
-    "write-metadata": ("commands.metadata_writing", "write_metadata"),
-    "photo-batch-metadata": ("commands.metadata_writing", "photo_batch_metadata"),
-    "index-photo-text": ("metadata.photo_indexes", "index_photo_text"),
-    "index-places": ("metadata.photo_indexes", "index_places"),
+    "write-metadata": ("commands.commands_metadata_writing", "write_metadata"),
+    "photo-batch-metadata": ("commands.commands_metadata_writing", "photo_batch_metadata"),
+    "index-photo-text": ("commands.commands_indexes", "index_photo_text"),
+    "index-places": ("commands.commands_indexes", "index_places"),
     "refresh-suggestions": ("commands.commands_suggestions", "refresh_suggestions"),
     "assign": ("commands.commands_faces", "assign"),
     "assign-single": ("commands.commands_faces", "assign_single"),

@@ -18,7 +18,7 @@ from PIL import Image
 
 from conftest import by_rel, write_jpeg
 from kestrela_backend.files.change_stamps import change_stamp, content_signature
-from kestrela_backend.commands.metadata_writing import exiftool_refusal
+from kestrela_backend.commands.commands_metadata_writing import exiftool_refusal
 from kestrela_backend.core.os_errors import errno_text
 from test_photos import needs_quillet
 

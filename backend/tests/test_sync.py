@@ -14,7 +14,7 @@ from conftest import Answer, by_rel, wait_until_held, write_jpeg
 from kestrela_backend.files import folder_stamps, folder_walk
 from kestrela_backend.core.arguments import Arguments
 from kestrela_backend.catalog.catalog_steps import CATALOG_CONTENT_TABLES
-from kestrela_backend.commands.context import CommandContext
+from kestrela_backend.files.command_context import CommandContext
 from kestrela_backend.photos.file_sync import FileSync
 from kestrela_backend.core.output import Output
 

@@ -372,23 +372,18 @@ def _stamp():
     return time.strftime("%Y%m%d-%H%M%S", time.localtime(now)) + f"-{int(now % 1 * 1_000_000):06d}"
 
 
-def with_daily_backup(command):
-    """command, then an automatic backup when the policy asks for one, the newest copy is a day
-    old and the catalog holds anything to lose; a backup that fails leaves the command's answer
-    as it was."""
-
-    def run(context):
-        command(context)
-        settings = StorageSettings(context.database.folder)
-        backups = AutomaticBackups(context.database.folder)
-        empty = context.database.execute("SELECT NOT EXISTS (SELECT 1 FROM roots)").fetchone()[0]
-        if settings.policy["enabled"] and not empty and backups.due():
-            try:
-                backups.make(context.database, settings.policy)
-            except (OSError, sqlite3.Error, CommandError) as error:
-                context.output.emit({Answer.PROGRESS: f"Автоматическая резервная копия базы не сделана: {getattr(error, 'message', None) or reason(error)}."})
-
-    return run
+def make_daily_backup(database, output):
+    """An automatic backup of database when the policy asks for one, the newest copy is a day old
+    and the catalog holds anything to lose; a backup that fails is said on output and leaves the
+    command's answer as it was."""
+    settings = StorageSettings(database.folder)
+    backups = AutomaticBackups(database.folder)
+    empty = database.execute("SELECT NOT EXISTS (SELECT 1 FROM roots)").fetchone()[0]
+    if settings.policy["enabled"] and not empty and backups.due():
+        try:
+            backups.make(database, settings.policy)
+        except (OSError, sqlite3.Error, CommandError) as error:
+            output.emit({Answer.PROGRESS: f"Автоматическая резервная копия базы не сделана: {getattr(error, 'message', None) or reason(error)}."})
 
 
 def database_file(path):

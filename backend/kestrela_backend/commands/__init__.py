@@ -1,2 +1,2 @@
-"""The commands main runs, each loaded only when its command runs, and their context; a command that
-needs several floors, such as the saving of metadata."""
+"""The commands main runs, each loaded only when its command runs; a command may need several floors,
+such as the saving of metadata."""

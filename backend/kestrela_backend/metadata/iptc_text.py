@@ -5,17 +5,18 @@ IPTC names its character set in the envelope's CodedCharacterSet, but older prog
 agencies' systems, Unix and DOS tools, the Mac) wrote their own code page and named none, some named
 one their bytes are not in, and a file edited by several of them may hold texts in several. So each
 text is read by its own evidence: UTF-8 where it is valid UTF-8 (no word of it mixing scripts, as a
-single-byte set's bytes that happen to be UTF-8 read) and the block declares UTF-8 or nothing; Latin-1 where the block declares it and the text reads plausibly so; else in the single-byte
-set whose reading is plausible and far likelier than every other reading (legacy_text weighs them). A
-text whose own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC
-block, which one program wrote; where that does not tell either, it is read in the set it leans to and
-marked as not known (`IptcText.known`): shown as the file holds it, never written again nor searched as
-if known. The quick reading and exiftool's (whose IPTC texts are replaced by these,
-`IptcTexts.laid_over`) read a file alike.
+single-byte set's bytes that happen to be UTF-8 read) and the block declares UTF-8 or nothing;
+Latin-1 where the block declares it and the text reads plausibly so; else in the single-byte set whose
+reading is plausible and far likelier than every other reading (legacy_text weighs them). A text whose
+own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC block, which
+one program wrote; where that does not tell either, it is read in the set it leans to and marked as not
+known (`IptcText.known`): shown as the file holds it, never written again nor searched as if known.
+The quick reading and exiftool's (whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a
+file alike.
 
-A write keeps every text another program wrote byte for byte (metadata_writing): the user's new texts
-go into a block that holds legacy texts in their set where it is known and holds them (`writing_sets`,
-`written`), and into a block that holds none as declared UTF-8."""
+A write keeps every text another program wrote byte for byte (commands_metadata_writing): the user's
+new texts go into a block that holds legacy texts in their set where it is known and holds them
+(`writing_sets`, `written`), and into a block that holds none as declared UTF-8."""
 
 from PIL import Image
 

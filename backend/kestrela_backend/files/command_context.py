@@ -8,12 +8,12 @@ import sqlite3
 
 from ..core.protocol import Answer
 from ..catalog.catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folder
-from ..files.leftovers import close_thumbnail_journal, remove_leftovers
+from .leftovers import close_thumbnail_journal, remove_leftovers
 from ..catalog.catalog_view import CatalogView
 from ..core.errors import CommandError
 from ..core.skipped_report import SkippedReport
 from ..catalog.undo_journal import UndoJournal
-from ..files.volumes import VolumeTable
+from .volumes import VolumeTable
 
 
 def unanswerable_catalog(what):
@@ -69,7 +69,7 @@ class CommandContext:
 
     def walk(self, root_path, should_stop=None):
         """The walk of a photo folder; what it could not read goes into the message."""
-        from ..files.folder_walk import walk_folder  # the walks' modules are loaded only by the commands that walk
+        from .folder_walk import walk_folder  # the walks' modules are loaded only by the commands that walk
 
         walk = walk_folder(root_path, excluded=(self.database.folder,), should_stop=should_stop)
         self.skipped.merge_walk(walk)
@@ -77,7 +77,7 @@ class CommandContext:
 
     def folder_stamps(self, root_path):
         """The stamps of a photo folder's files, being listed; collected by collect_stamps()."""
-        from ..files.folder_stamps import FolderStamps
+        from .folder_stamps import FolderStamps
 
         return FolderStamps(root_path, excluded=(self.database.folder,))
 
