@@ -483,7 +483,8 @@ TEST_F(FilesEndToEndTest, TheBatchEditorsAdditionsLeaveAnUncertainLegacyKeywordA
             new BatchMetadataView(store(), BatchMetadataDraft{.photos = {*photo(u"буква.jpg"_s)}}, dialog);
         ASSERT_TRUE(waitIdle());
         EXPECT_TRUE(sheet->uncertainNote()->isVisibleTo(sheet));
-        EXPECT_TRUE(sheet->uncertainNote()->text().contains(u"«à»"_s))
+        // Shown in the set it leans to: one letter tells nothing.
+        EXPECT_TRUE(sheet->uncertainNote()->text().contains(u"«а»"_s))
             << sheet->uncertainNote()->text().toStdString();
         for (MetadataTextField *field : {sheet->keywordsField(), sheet->descriptionField()}) {
             field->modeMenu()->setCurrentIndex(1);
