@@ -134,30 +134,28 @@ def test_a_stop_after_the_replacement_puts_back_only_the_file_it_placed(backend,
     nothing_left(backend, folder)
 
 
-@pytest.mark.parametrize("drive", DRIVES)
-@pytest.mark.parametrize("command", COMMAND_CASES)
-def test_a_stop_between_the_two_renames_puts_the_photo_back(backend, tmp_path, command, drive):
-    """The old file is aside and the new one not yet in its place: the photo's name names nothing
-    until the next command, which puts the old file back there."""
-    folder, path, first, photo = one_photo(backend, tmp_path, drive)
-    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "set-aside")
-    assert not path.exists()
-    backend.ok("list")
-    assert path.read_bytes() == first and originals_of(backend) == []
-    nothing_left(backend, folder)
+# The steps of a replacement in their order, each a point where a stop may land: the journal names the
+# replacement, the old file is set aside (the photo's name names nothing until the new file takes it),
+# the new file is in place, the catalog committed the change. Then whether the next command finds the
+# photo changed (with its first bytes as its original) or as it was (with no original).
+STEPS = [("journalled", False), ("set-aside", False), ("replaced", False), ("closing", True)]
 
 
+@pytest.mark.parametrize("point, kept", STEPS, ids=[point for point, _ in STEPS])
 @pytest.mark.parametrize("drive", DRIVES)
 @pytest.mark.parametrize("command", COMMAND_CASES)
-def test_a_stop_after_the_commit_keeps_the_change(backend, tmp_path, command, drive):
-    """Killed once the catalog holds the change, before its working folder and journal are gone: the
-    next command removes them and leaves the changed file."""
+def test_a_stop_between_any_two_steps_of_a_replacement_is_finished_by_the_next_command(
+        backend, tmp_path, command, drive, point, kept):
     folder, path, first, photo = one_photo(backend, tmp_path, drive)
-    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "closing")
-    placed = path.read_bytes()
+    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), point)
+    placed = path.read_bytes() if path.exists() else None
     backend.ok("list")
-    assert path.read_bytes() == placed != first
-    assert [open(entry["path"], "rb").read() for entry in originals_of(backend)] == [first]
+    if kept:
+        assert path.read_bytes() == placed != first
+        assert [open(entry["path"], "rb").read() for entry in originals_of(backend)] == [first]
+    else:
+        assert path.read_bytes() == first and originals_of(backend) == []
+        assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == file_stamp(path)
     nothing_left(backend, folder)
 
 
@@ -264,9 +262,10 @@ def test_a_journal_naming_paths_the_catalog_does_not_give_is_ignored(backend, tm
     victim.write_text("чужое", encoding="utf-8")
     elsewhere = tmp_path / f".kestrela-write-{NO_PROCESS}-1"
     beside = folder / f".kestrela-write-{NO_PROCESS}-1"
-    for working in (elsewhere, beside):
-        working.mkdir()
-        (working / "was-1").write_bytes(b"planted")
+    elsewhere.mkdir()
+    beside.mkdir()
+    for set_aside in (elsewhere / "was-1", elsewhere / "was-2", beside / "was-3"):
+        set_aside.write_bytes(b"planted")
 
     def entry(number, target, back):
         status = target.stat()
@@ -274,12 +273,15 @@ def test_a_journal_naming_paths_the_catalog_does_not_give_is_ignored(backend, tm
                 "placed": {"size": status.st_size, "mtime": status.st_mtime_ns}, "old": {"mtime": None}}
 
     number = int(photo[1:])
-    entries = [entry(number, victim, victim.parent / elsewhere.name / "was-1"), entry(number, path, elsewhere / "was-1"),
-               entry(number + 1, path, beside / "was-1"), {"working": str(tmp_path)}]
+    # Each entry with a set-aside file of its own: a journal's entries count by that path, so one
+    # sharing it with the next would never be looked at.
+    entries = [entry(number, victim, elsewhere / "was-1"), entry(number, path, elsewhere / "was-2"),
+               entry(number + 1, path, beside / "was-3"), {"working": str(tmp_path)}]
     journal = planted(backend, f".replacing-{NO_PROCESS}-1", "\n".join(json.dumps(entry) for entry in entries) + "\n")
     backend.ok("list")
     assert victim.read_text(encoding="utf-8") == "чужое" and path.read_bytes() == first
-    assert (elsewhere / "was-1").read_bytes() == (beside / "was-1").read_bytes() == b"planted"
+    assert [(working / name).read_bytes() for working, name in ((elsewhere, "was-1"), (elsewhere, "was-2"), (beside, "was-3"))] == [
+        b"planted"] * 3
     assert not os.path.exists(journal) and tmp_path.is_dir()
 
 

@@ -4,11 +4,12 @@ import os
 import sqlite3
 
 from ..catalog.catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folder
-from ..files.leftovers import close_thumbnail_journal, remove_leftovers
+from ..files.leftovers import close_thumbnail_journal, remove_leftovers, settle_replacements
 from ..catalog.catalog_view import CatalogView
 from ..core.errors import CommandError
 from ..core.skipped_report import SkippedReport
 from ..catalog.undo_journal import UndoJournal
+from ..files.trash_plans import waiting_tokens
 from ..files.volumes import VolumeTable
 
 
@@ -26,12 +27,24 @@ class CommandContext:
         self.arguments = arguments
         self.output = output
         self.skipped = SkippedReport()
+        # The photos whose files a stopped replacement has still to put back (set once the catalog
+        # is open): no check may take their files for the user's change.
+        self.waiting_photos = set()
 
     @functools.cached_property
     def database(self):
         database = CatalogDatabase(catalog_folder())
-        remove_leftovers(database)
+        self.waiting_photos = remove_leftovers(database)
+        if waiting_tokens(database):
+            from ..photos.trash_moves import finish_waiting_moves  # only here: a move seldom waits
+
+            finish_waiting_moves(database, self.volumes)
         return database
+
+    def settle_replacements(self):
+        """Finishes the put-backs that wait, once what they waited for changed under this command (a
+        relink that moved their folder)."""
+        self.waiting_photos = settle_replacements(self.database)
 
     def finish(self):
         """After the command, whatever its end: its pictures that no photo or face uses are removed."""

@@ -20,7 +20,7 @@ from ..metadata.file_metadata import (
 )
 from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
-from ..files.file_replacement import DRIVE_AWAY, FileReplacements, ensure_room, replaceable
+from ..files.file_replacement import DRIVE_AWAY, NO_ROOM, FileReplacements, ensure_room, replaceable, room_refusal
 from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
 from ..photos.photo_import import PhotoImport, remove_thumbnail
@@ -298,7 +298,7 @@ def _iptc_arguments(arguments, iptc, tags, additions):
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
 _REFUSALS = (
     # What exiftool says when the drive has no room for its copy.
-    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), "на диске с фотографией не хватает места"),
+    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), NO_ROOM),
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
      "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
@@ -416,7 +416,7 @@ def write_change(context, tool, photo, changes, revision=None):
             why, when = replacements.unsettled_reason()
             raise _refused(name, f"{why}; прежний файл вернётся на место, {when}") from error
         if isinstance(error, OSError):
-            raise _refused(name, reason(error)) from error
+            raise _refused(name, room_refusal(error, path) or reason(error)) from error
         raise
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)

@@ -8,7 +8,7 @@ from ..files import kept_originals
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
 from ..catalog.face_records import turn_face_boxes
-from ..files.file_replacement import DRIVE_AWAY, ensure_room, replaceable
+from ..files.file_replacement import DRIVE_AWAY, ensure_room, replaceable, room_refusal
 from ..core.os_errors import reason
 from ..files.photo_files import requested_photo_files
 from .photo_import import ImportTask, PhotoImport
@@ -48,8 +48,9 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
             if take_back:
                 take_back()
             if isinstance(error, OSError):
-                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) else ""
-                why = DRIVE_AWAY if replacements.drive_gone(photo.path) else reason(error)
+                full = room_refusal(error, photo.path)
+                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) and not full else ""
+                why = DRIVE_AWAY if replacements.drive_gone(photo.path) else full or reason(error)
                 error = CommandError(f"«{name}»: не удалось повернуть — {why}{folder}.")
             errors.append(error.message)
             continue
