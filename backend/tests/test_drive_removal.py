@@ -14,7 +14,7 @@ import uuid
 import pytest
 
 from conftest import by_rel, wait_until_held, write_jpeg
-from test_file_replacement import assert_every_photo_whole, originals_of
+from test_file_replacement import assert_every_photo_whole, originals_of, upright_size
 from test_photos import needs_quillet
 
 pytestmark = [pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed"), needs_quillet]
@@ -106,6 +106,33 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
     written = PULLED_AT - 1 if command == "photo-batch-metadata" else 0
     assert len(originals_of(backend)) == written
     assert not hidden_on(folder) and not journals(backend)
+
+
+@pytest.mark.parametrize("point", ["before-check:4", "replaced:4"])
+@pytest.mark.parametrize("command", sorted(BATCHES))
+def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
+        backend, private_mounts, tmp_path, made_photos, command, point):
+    """The card is unmounted lazily, its photos at its root, while a photo is worked on (its new
+    version made, or in its place): that photo and every one after it read "диск отключён", never
+    that the file is damaged, unreadable or not found."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
+                                                           at_root=True)
+    process, hold = held_batch(backend, tmp_path, command, [photos[name]["id"] for name in sorted(photos)], point)
+    private_mounts.pull_drive(drive, "lazy")
+    hold.unlink()
+    answer = backend.answer_of(process)
+    if command == "photo-rotate":
+        reasons = answer.error.split("\n")
+    else:
+        result = answer.value("batchResult")
+        reasons = [error["error"] for error in result["errors"]]
+        assert result["written"] + len(reasons) == PHOTOS
+    assert reasons and all("диск отключён" in text for text in reasons), reasons
+    assert not any(word in text for text in reasons for word in ("не найден", "поврежд", "прочитать")), reasons
+
+    private_mounts.return_drive(drive)
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_every_photo_whole(backend, folder, first, shown)
 
 
 @pytest.mark.parametrize("how, at_root, mount_recorded", [
@@ -312,3 +339,28 @@ def test_a_card_emptied_by_another_program_while_mounted_has_its_photos_missing(
     catalog = backend.ok("sync-files").catalog
     assert catalog["roots"][0]["online"] is True
     assert sorted(photo["rel"] for photo in catalog["missingPhotos"]) == sorted(photos)
+
+
+def test_an_undo_cut_by_a_pulled_card_says_it_must_be_asked_again(backend, private_mounts, tmp_path, made_photos):
+    """Undoing a turn, the card is pulled: the files go back to how they were before the undo once the
+    card returns, and the undo is still there to be asked again."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+    ids = [photos[name]["id"] for name in sorted(photos)[:3]]
+    backend.ok("photo-rotate", backend.selection(ids), "clockwise")
+    turned = {name: open(os.path.join(folder, name), "rb").read() for name in first}
+    hold = tmp_path / "hold"
+    hold.touch()
+    process = backend.start("undo", environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "replaced:2"})
+    wait_until_held(hold, process)
+    private_mounts.pull_drive(drive, "killed")
+    hold.unlink()
+    assert backend.answer_of(process).error == (
+        "Не удалось отменить поворот: диск отключён. Фотографий, которые ещё не вернулись к виду до отмены: 2; "
+        "они вернутся к нему, когда диск снова подключат, и тогда отмену можно повторить.")
+
+    private_mounts.return_drive(drive)
+    backend.ok("list")
+    assert {name: open(os.path.join(folder, name), "rb").read() for name in first} == turned
+    assert backend.ok("undo").catalog["message"] == "Отменено: поворот."
+    assert {upright_size(os.path.join(folder, name)) for name in first} == {(96, 64)}
+    assert not hidden_on(folder) and not journals(backend)

@@ -368,7 +368,7 @@ def test_a_file_its_permissions_keep_is_refused_by_its_real_reason(backend, tmp_
 
 
 @needs_quillet
-def test_a_file_locked_against_changes_is_named_so_by_a_write_and_a_turn(backend, tmp_path):
+def test_a_file_locked_against_changes_is_named_so_by_a_write_a_turn_and_a_rename(backend, tmp_path):
     """chattr +i keeps a file from root too; the Trash names it the same way (PhotoTrashRunTest)."""
     folder = tmp_path / "photos"
     write_jpeg(folder / "a.jpg")
@@ -378,11 +378,14 @@ def test_a_file_locked_against_changes_is_named_so_by_a_write_and_a_turn(backend
     try:
         written = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
         turned = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
+        renamed = backend.run("rename-photo", photo["id"], "b.jpg")
     finally:
         subprocess.run(["chattr", "-i", str(folder / "a.jpg")], check=True)
     assert written.value("batchResult")["errors"] == [
         {"photo": photo["id"], "error": "файл защищён от изменений, метаданные не записаны."}]
     assert turned.error == "«a.jpg»: файл защищён от изменений, поворот не выполнен."
+    assert renamed.error == "Не удалось переименовать файл: файл защищён от изменений."
+    assert os.listdir(folder) == ["a.jpg"]
 
 
 def photo_on_a_small_drive(backend, private_mounts, tmp_path, size="1m"):

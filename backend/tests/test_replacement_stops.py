@@ -17,7 +17,8 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, wait_until_held
-from kestrela_backend.files.file_replacement import FileReplacements
+from kestrela_backend.files import file_replacement
+from kestrela_backend.files.file_replacement import HEAD_BYTES, FileReplacements
 from test_file_replacement import file_stamp, originals_of
 from test_photos import needs_quillet
 
@@ -95,18 +96,34 @@ def replaced_keeping_size_time_and_beginning(path):
     os.rename(other, path)
 
 
+def edited_in_place_past_its_beginning_keeping_its_time(path):
+    """A program that writes a byte near the end of the file itself, then puts its time back: same
+    inode, size, time and beginning; only the change time, which nobody can set, tells it."""
+    status = os.stat(path)
+    assert status.st_size - 100 > HEAD_BYTES
+    with open(path, "r+b") as handle:
+        handle.seek(-100, os.SEEK_END)
+        byte = handle.read(1)
+        handle.seek(-100, os.SEEK_END)
+        handle.write(bytes([byte[0] ^ 0xFF]))
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+
+
 USER_ACTIONS = {
     "nothing": None,
     "rm": deleted,
     "mv": moved,
     "exiftool -P": edited_keeping_size_and_time,
     "same size, time and beginning": replaced_keeping_size_time_and_beginning,
+    "edited in place past its beginning, time kept": edited_in_place_past_its_beginning_keeping_its_time,
 }
 
 
-# Without inode numbers a file of the same size, time and beginning is the file placed.
+# Without inode numbers (nor real change times) a file of the same size, time and beginning is the
+# file placed.
 STOP_CASES = [(action, drive) for action in sorted(USER_ACTIONS) for drive in DRIVES
-              if (action, drive) != ("same size, time and beginning", "FAT answers")]
+              if drive != "FAT answers" or action not in ("same size, time and beginning",
+                                                          "edited in place past its beginning, time kept")]
 
 
 @pytest.mark.parametrize("action, drive", STOP_CASES)
@@ -334,3 +351,21 @@ def test_a_waiting_journal_keeps_its_name_when_its_process_number_comes_again(tm
     assert waiting.read_text(encoding="utf-8") == '{"working": "…"}\n'
     assert (working / "was-1").read_bytes() == b"old bytes"
     assert sorted(os.listdir(catalog)) == [waiting.name] and sorted(os.listdir(photos)) == sorted(["a.jpg", working.name])
+
+
+@pytest.mark.parametrize("drive, off_ns, same", [
+    ("a disk with inode numbers", 1_000_000_000, False),
+    ("FAT answers", 1_000_000_000, True),
+    ("FAT answers", 3_000_000_000, False),
+])
+def test_a_time_two_seconds_off_is_the_same_file_only_on_a_drive_that_rounds_times(tmp_path, monkeypatch, drive, off_ns, same):
+    """FAT keeps times to two seconds; a disk that keeps them to the nanosecond is not given that slack."""
+    path = tmp_path / "a.jpg"
+    path.write_bytes(b"photo" * 100)
+    if drive == "FAT answers":
+        monkeypatch.setattr(file_replacement, "file_system", file_replacement.PretendedFat())
+    identity = file_replacement.FileState.of(str(path)).identity()
+    status = os.stat(path)
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns + off_ns))
+    assert file_replacement.is_file_of(os.lstat(path), identity, str(path)) == same
+

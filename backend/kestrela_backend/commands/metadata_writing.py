@@ -9,6 +9,7 @@ import re
 import shutil
 
 from ..core import bounded_json
+from ..catalog.catalog_db import RecordIds
 from ..metadata import iptc_text
 from ..files import kept_originals
 from ..core.arguments import ARGUMENT_LIMIT
@@ -24,7 +25,7 @@ from ..files.file_replacement import DRIVE_AWAY, NO_ROOM, FileReplacements, ensu
 from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
 from ..photos.photo_import import PhotoImport, remove_thumbnail
-from ..files.photo_files import requested_photo_files
+from ..files.photo_files import drive_away, requested_photo_files
 
 DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?")
 # What the metadata editors send: "ДД.ММ.ГГГГ ЧЧ:ММ:СС" (the time may be shorter) or a year alone.
@@ -459,7 +460,12 @@ def photo_batch_metadata(context):
                 outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
                 # The window names the file before each reason.
-                errors.append({"photo": id_text, "error": reason_without_name(error)})
+                why = reason_without_name(error)
+                if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text)):
+                    # Whatever step the pulled drive failed (exiftool finding no image in a file it
+                    # can no longer read), the file is not damaged.
+                    why = f"{WRITE_REFUSED} — {DRIVE_AWAY}."
+                errors.append({"photo": id_text, "error": why})
                 continue
             if outcome is None:
                 unchanged += 1

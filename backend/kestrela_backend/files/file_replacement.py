@@ -101,7 +101,7 @@ class FileSystem:
 
 class _Status:
     def __init__(self, status, inode):
-        for name in ("st_mode", "st_dev", "st_uid", "st_gid", "st_size", "st_mtime_ns", "st_atime_ns"):
+        for name in ("st_mode", "st_dev", "st_uid", "st_gid", "st_size", "st_mtime_ns", "st_atime_ns", "st_ctime_ns"):
             setattr(self, name, getattr(status, name))
         self.st_ino = inode
 
@@ -160,15 +160,29 @@ def _same_time(before_ns, now, path):
     return file_system.rounds_times(path, now.st_dev) and abs(before_ns - now.st_mtime_ns) <= _TIME_SLACK_NS
 
 
+def _placed_identity(status, head):
+    """The identity of a file this backend placed: also its change time, which no program can set
+    back, where the file system keeps real inodes (an edit in place past the beginning, its time
+    put back, changes nothing else that is compared)."""
+    return {**_identity(status, head), "ctime": status.st_ctime_ns}
+
+
 def is_file_of(now, identity, path):
     """Whether the status now of the file at path describes the file identity recorded: the same size,
-    time (to the file system's rounding), beginning and, where the file system keeps them, inode.
-    A recorded identity of an earlier build names size and time alone."""
+    time (to the file system's rounding), beginning and, where the file system keeps them, inode and
+    change time. A recorded identity of an earlier build names size and time alone."""
     if not stat.S_ISREG(now.st_mode) or now.st_size != identity["size"] or not _same_time(identity["mtime"], now, path):
         return False
     if "ino" in identity and not _same_inode(identity["dev"], identity["ino"], now, path):
         return False
+    if "ctime" in identity and not _same_change(identity["dev"], identity["ctime"], now, path):
+        return False
     return "head" not in identity or head_digest(path) == identity["head"]
+
+
+def _same_change(device, ctime_ns, now, path):
+    """False only where the file system keeps real inodes and the file's change time moved."""
+    return device != now.st_dev or not file_system.inode_numbers_kept(path, now.st_dev) or ctime_ns == now.st_ctime_ns
 
 
 def mode_allows_writing(status):
@@ -463,7 +477,7 @@ class FileReplacements:
         self.check(path, before, name)
         changed = FileRefusal(name, _CHANGED)
         _take_mode_and_owner(new_file, before.status, name)
-        placed = _identity(file_system.lstat(new_file), head_digest(new_file))
+        placed = _placed_identity(file_system.lstat(new_file), head_digest(new_file))
         back = os.path.join(os.path.dirname(new_file), f"was-{self._files}")
         entry = {"photo": photo_id, "stamp": stamp, "path": path, "back": back, "new": new_file, "placed": placed,
                  "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns}}
@@ -485,9 +499,10 @@ class FileReplacements:
                 self._unsettle(name, path)  # the next command tries again from the journal
             raise
         with contextlib.suppress(OSError):
-            now = file_system.lstat(path).st_mtime_ns
-            if now != placed["mtime"]:
-                entry = {**entry, "placed": {**placed, "mtime": now}}
+            # Some FAT drivers give a renamed file the time of the rename; ext4 its change time.
+            now = file_system.lstat(path)
+            if (now.st_mtime_ns, now.st_ctime_ns) != (placed["mtime"], placed["ctime"]):
+                entry = {**entry, "placed": {**placed, "mtime": now.st_mtime_ns, "ctime": now.st_ctime_ns}}
                 self._record(entry, name)
         test_hold.hold_at("replaced")
         reachable = self._reachable(os.path.dirname(path))
@@ -557,7 +572,7 @@ def _journal_entries(journal):
 
 def _is_identity(value):
     return isinstance(value, dict) and all(isinstance(value.get(key), int) for key in ("size", "mtime")) and all(
-        isinstance(value.get(key), int) for key in ("dev", "ino") if key in value
+        isinstance(value.get(key), int) for key in ("dev", "ino", "ctime") if key in value
     ) and isinstance(value.get("head", ""), str)
 
 

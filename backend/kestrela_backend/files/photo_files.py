@@ -1,5 +1,6 @@
 """The file of a catalogued photo, reached only inside its added folder."""
 
+import errno
 import os
 import stat
 
@@ -7,8 +8,9 @@ from ..core import plain_files
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
 from ..core.errors import CommandError, FileRefusal
-from ..core.os_errors import reason
+from ..core.os_errors import errno_text, reason
 from ..core.root_paths import CatalogFolder
+from . import volumes
 
 
 class PhotoFile:
@@ -85,6 +87,18 @@ def available_photo_files(context, condition="1", parameters=()):
     return [photo for photo in photos if photo.path is not None]
 
 
+DRIVE_AWAY = errno_text(errno.ENOTCONN)
+
+
+def drive_away(context, photo_id):
+    """Whether the drive of the photo's added folder is away now (volumes.drive_away): why a step on
+    its file failed, whatever that step made of it ("not found", "damaged")."""
+    row = context.database.execute(
+        "SELECT r.path, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
+    ).fetchone()
+    return row is not None and volumes.drive_away(*row)
+
+
 def requested_photo_files(context, id_texts, action):
     """PhotoFile of each photo id asked for, in the order asked, each once; a refusal naming
     the first photo that is unknown, offline, missing or not a plain file of its folder.
@@ -117,6 +131,8 @@ def requested_photo_files(context, id_texts, action):
             problem = "папка с ним сейчас недоступна"
         else:
             problem = photo.problem(catalog_folder)
+            if problem and drive_away(context, photo.photo_id):
+                problem = DRIVE_AWAY  # a file on a drive pulled since the command began is not "not found"
         if problem:
             raise FileRefusal(name, f"нельзя {action}: {problem}.", f"Нельзя {action_before_name} «{name}»: {problem}.")
         files.append(photo)

@@ -1,5 +1,6 @@
 """Renaming a photo's file together with its record, by "rename-photo" and by undoing one."""
 
+import errno
 import os
 import sqlite3
 
@@ -8,6 +9,7 @@ from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
 from ..core.errors import CommandError
 from ..core.file_names import rename_without_replacing
 from ..core.os_errors import reason
+from .file_replacement import LOCKED, locked_file
 from .photo_files import changeable_file_problem
 from ..core.root_paths import CatalogFolder
 
@@ -59,7 +61,9 @@ def _rename_on_disk(path, target):
     except FileExistsError as error:
         raise _name_taken(new_name) from error
     except OSError as error:
-        raise CommandError(f"Не удалось переименовать файл: {reason(error)}.") from error
+        # A file locked against changes is named as a write names it, not by the bare EPERM.
+        why = LOCKED if error.errno == errno.EPERM and locked_file(path) else reason(error)
+        raise CommandError(f"Не удалось переименовать файл: {why}.") from error
     return lambda: rename_without_replacing(target, path)
 
 

@@ -155,3 +155,15 @@ def read_marker(path):
         return MARKER_PREFIX + str(uuid.UUID(marker_id))
     except ValueError:
         return None
+
+
+def drive_away(path, volume, mount=None):
+    """Whether the drive holding the added folder at path is away now, asked afresh rather than of
+    the table a command read at its start: its file system does not answer, or the folder is no
+    longer on the volume it was added from (a lazy unmount leaves an empty mount point)."""
+    try:
+        os.statvfs(path)
+    except OSError:
+        return True
+    return not VolumeTable().is_online(path, volume, mount)
+
