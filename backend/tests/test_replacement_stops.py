@@ -369,3 +369,27 @@ def test_a_time_two_seconds_off_is_the_same_file_only_on_a_drive_that_rounds_tim
     os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns + off_ns))
     assert file_replacement.is_file_of(os.lstat(path), identity, str(path)) == same
 
+
+
+@pytest.mark.parametrize("command", COMMAND_CASES)
+def test_a_put_back_waiting_on_a_folder_made_read_only_keeps_the_old_file_and_happens_once_it_is_writable(
+        backend, tmp_path, command):
+    """Stopped once the new file is in place; the user then makes the photo's folder read-only. The
+    old file waits in the working folder (which must not be emptied meanwhile), a check takes the
+    placed file for no change of the user's, and once the folder is writable the old file goes back."""
+    folder, path, first, photo = one_photo(backend, tmp_path, DRIVES[0])
+    stamp = backend.ok("list").catalog["photos"][0]["stamp"]
+    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "replaced")
+    backend.obey_permissions()
+    folder.chmod(0o555)
+    try:
+        answer = backend.ok("sync-files")
+        assert answer.catalog["message"] == "Проверка файлов завершена. Изменений нет."
+        assert answer.catalog["photos"][0]["stamp"] == stamp and path.read_bytes() != first
+        assert [name for name in os.listdir(backend.catalog) if name.startswith(".replacing-")]
+    finally:
+        folder.chmod(0o755)
+    backend.ok("list")
+    assert path.read_bytes() == first and originals_of(backend) == []
+    assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == file_stamp(path) == stamp
+    nothing_left(backend, folder)
