@@ -1,6 +1,7 @@
 """The "photo-trash-prepare" and "photo-trash-finish" commands: a plan for moving photo files to the
 Trash (trash_plans), and the records of the files the application's receipts prove moved dropped."""
 
+from ..core.protocol import Answer
 from ..core.errors import CommandError
 from ..files.photo_files import requested_photo_files
 from ..files.trash_plans import TOKEN, TRASH_ACTION, prepare_plan
@@ -9,7 +10,7 @@ from ..photos.trash_moves import settle_plan
 
 def photo_trash_prepare(context):
     photo_files = requested_photo_files(context, context.arguments.text_list(0), TRASH_ACTION)
-    context.output.emit({"photoTrashReady": prepare_plan(context, photo_files)})
+    context.output.emit({Answer.PHOTO_TRASH_READY: prepare_plan(context, photo_files)})
 
 
 def photo_trash_finish(context):
