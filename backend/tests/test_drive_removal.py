@@ -323,7 +323,9 @@ def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes
     assert len(backend.ok("sync-files").catalog["photos"]) == PHOTOS
 
     private_mounts.return_drive(drive)
-    catalog = backend.ok("list").catalog
+    # The check the application runs when a drive is mounted finishes the move.
+    catalog = backend.ok("sync-files", "auto").catalog
+    assert catalog["message"] == f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
     assert catalog["photos"] == [] and catalog["missingPhotos"] == []
     assert os.listdir(os.path.join(backend.catalog, "trash-plans")) == []
     assert sorted(os.listdir(private_mounts.inside(drive / ".Trash-0" / "files"))) == sorted(photos)

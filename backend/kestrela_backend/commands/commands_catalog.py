@@ -6,4 +6,5 @@ from ..catalog.backup_copies import with_daily_backup
 
 @with_daily_backup
 def list_catalog(context):
+    context.finish_waiting_moves()
     context.send_catalog(context.arguments.optional_text(0) or "")

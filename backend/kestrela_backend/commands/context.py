@@ -39,11 +39,17 @@ class CommandContext:
     def database(self):
         database = CatalogDatabase(catalog_folder())
         self.waiting_photos = remove_leftovers(database)
-        if waiting_tokens(database):
-            from ..photos.trash_moves import finish_waiting_moves  # only here: a move seldom waits
-
-            finish_waiting_moves(database, self.volumes)
         return database
+
+    def finish_waiting_moves(self):
+        """Drops the photos whose move to the Trash waited for their drive and can be told now; how
+        many. Only the commands that name no photo ask (the check, the catalog answer): another's
+        photo could be dropped under it."""
+        if not waiting_tokens(self.database):
+            return 0
+        from ..photos.trash_moves import finish_waiting_moves  # only here: a move seldom waits
+
+        return finish_waiting_moves(self.database, self.volumes)
 
     def settle_replacements(self):
         """Finishes the put-backs that wait, once what they waited for changed under this command (a

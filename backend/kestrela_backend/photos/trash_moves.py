@@ -141,7 +141,9 @@ def settle_plan(database, volumes, token):
 
 
 def finish_waiting_moves(database, volumes):
-    """At a command's start: finishes the moves to the Trash that waited for their drive."""
+    """Finishes the moves to the Trash that waited for their drive; how many photos left the catalog."""
+    dropped = 0
     for token in waiting_tokens(database):
         with contextlib.suppress(CommandError, OSError, sqlite3.Error):
-            settle_plan(database, volumes, token)
+            dropped += settle_plan(database, volumes, token)[0]
+    return dropped
