@@ -108,17 +108,17 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
     assert not hidden_on(folder) and not journals(backend)
 
 
-@pytest.mark.parametrize("point", ["before-check:4", "replaced:4"])
+@pytest.mark.parametrize("how, point", [("lazy", "before-check:4"), ("lazy", "replaced:4"), ("killed", "before-check:4")])
 @pytest.mark.parametrize("command", sorted(BATCHES))
 def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
-        backend, private_mounts, tmp_path, made_photos, command, point):
-    """The card is unmounted lazily, its photos at its root, while a photo is worked on (its new
-    version made, or in its place): that photo and every one after it read "диск отключён", never
-    that the file is damaged, unreadable or not found."""
+        backend, private_mounts, tmp_path, made_photos, command, how, point):
+    """The card, its photos at its root, is unmounted lazily or pulled while a photo is worked on (its
+    new version made, or in its place): that photo and every one after it read "диск отключён",
+    never that the file is damaged, unreadable or not found, nor that the folder was offline."""
     drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
                                                            at_root=True)
     process, hold = held_batch(backend, tmp_path, command, [photos[name]["id"] for name in sorted(photos)], point)
-    private_mounts.pull_drive(drive, "lazy")
+    private_mounts.pull_drive(drive, how)
     hold.unlink()
     answer = backend.answer_of(process)
     if command == "photo-rotate":
@@ -128,7 +128,7 @@ def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
         reasons = [error["error"] for error in result["errors"]]
         assert result["written"] + len(reasons) == PHOTOS
     assert reasons and all("диск отключён" in text for text in reasons), reasons
-    assert not any(word in text for text in reasons for word in ("не найден", "поврежд", "прочитать")), reasons
+    assert not any(word in text for text in reasons for word in ("не найден", "поврежд", "прочитать", "недоступна")), reasons
 
     private_mounts.return_drive(drive)
     assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."

@@ -453,6 +453,7 @@ def photo_batch_metadata(context):
     errors = []
     written = unchanged = xmp_only = 0
     total = len(ids)
+    online_before = context.view.root_availability()
     with ExifTool() as tool:
         for done, id_text in enumerate(ids):
             context.output.progress("Записываю метаданные в файлы", done, total)
@@ -462,7 +463,7 @@ def photo_batch_metadata(context):
             except CommandError as error:
                 # The window names the file before each reason.
                 why = reason_without_name(error)
-                if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text)):
+                if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
                     # Whatever step the pulled drive failed (exiftool finding no image in a file it
                     # can no longer read), the file is not damaged.
                     why = f"{WRITE_REFUSED} — {DRIVE_AWAY}."

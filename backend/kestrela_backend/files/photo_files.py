@@ -90,13 +90,17 @@ def available_photo_files(context, condition="1", parameters=()):
 DRIVE_AWAY = errno_text(errno.ENOTCONN)
 
 
-def drive_away(context, photo_id):
+def drive_away(context, photo_id, online_before=None):
     """Whether the drive of the photo's added folder is away now (volumes.drive_away): why a step on
-    its file failed, whatever that step made of it ("not found", "damaged")."""
+    its file failed, whatever that step made of it ("not found", "damaged"). With online_before (root
+    id → whether it was online when the command began), only a drive that went away since counts: a
+    folder offline from the start keeps its own words."""
     row = context.database.execute(
-        "SELECT r.path, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
+        "SELECT r.id, r.path, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
     ).fetchone()
-    return row is not None and volumes.drive_away(*row)
+    if row is None or (online_before is not None and not online_before.get(row[0], False)):
+        return False
+    return volumes.drive_away(*row[1:])
 
 
 def requested_photo_files(context, id_texts, action):
