@@ -21,7 +21,6 @@ left it."""
 
 import contextlib
 import ctypes
-import ctypes.util
 import errno
 import hashlib
 import json
@@ -30,13 +29,13 @@ import random
 import re
 import shutil
 import stat
-import struct
 
 from ..core import bounded_json, system_log, test_hold
 from ..catalog.catalog_paths import photo_file
 from ..catalog.leftover_names import PARTIAL_PREFIX, pid_in_name
 from ..core.errors import FileRefusal
 from ..core.file_names import rename_without_replacing
+from ..core.file_systems import file_system_type
 from ..core.os_errors import DISK_FULL, errno_text, reason
 
 JOURNAL_PREFIX = ".replacing-"
@@ -51,9 +50,7 @@ _JOURNAL_LIMIT = 256 << 20
 # may show another number a minute later, so the checks compare size, time and beginning alone there.
 # The same file systems keep coarser times than the kernel hands them (FAT two seconds, exfat-fuse one).
 _MADE_UP_INODES = {0x65735546, 0x4D44, 0x2011BAB0, 0xFF534D42, 0xFE534D42, 0x517B}
-_STATFS_SIZE = 120
 _TIME_SLACK_NS = 2_000_000_000
-_libc = None
 
 # How a rollback ended: the old file is back (or was never set aside); the place holds what the user
 # put there since, which stays; or it cannot be told now (a drive away).
@@ -63,19 +60,6 @@ DRIVE_AWAY = errno_text(errno.ENOTCONN)
 _WORKING_NAME = re.compile(re.escape(WORKING_PREFIX) + r"([0-9]+)(?:-[0-9]+)?")
 _SET_ASIDE_NAME = re.compile(r"was-[0-9]+")
 _NEW_NAME = re.compile(r"new-[0-9]+(?:\.[^./]*)?")
-
-
-def _file_system_type(path):
-    global _libc
-    try:
-        if _libc is None:
-            _libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-        buffer = ctypes.create_string_buffer(_STATFS_SIZE)
-        if _libc.statfs(os.fsencode(path), buffer) != 0:
-            return None
-    except (OSError, AttributeError):
-        return None
-    return struct.unpack_from("l", buffer, 0)[0] & 0xFFFFFFFF
 
 
 class FileSystem:
@@ -92,7 +76,7 @@ class FileSystem:
 
     def inode_numbers_kept(self, path, device):
         if device not in self._inodes_kept:
-            self._inodes_kept[device] = _file_system_type(path) not in _MADE_UP_INODES
+            self._inodes_kept[device] = file_system_type(path) not in _MADE_UP_INODES
         return self._inodes_kept[device]
 
     def rounds_times(self, path, device):
@@ -191,11 +175,16 @@ def mode_allows_writing(status):
     return os.geteuid() != 0 or bool(status.st_mode & stat.S_IWUSR)
 
 
-def locked_file(path):
-    """Whether the file at path carries the flag that keeps it from any change (chattr +i or +a): the
-    system refuses writing it to everyone, root too, and says so as EPERM where a mode says EACCES."""
+def locked_file(path, folder=None):
+    """Whether the file at path (a name in the open folder `folder`, when given) carries the flag that
+    keeps it from any change (chattr +i or +a): the system refuses writing it to everyone, root too,
+    and says so as EPERM where a mode says EACCES."""
     libc = ctypes.CDLL(None, use_errno=True)
-    return libc.access(os.fsencode(path), os.W_OK) != 0 and ctypes.get_errno() == errno.EPERM
+    if folder is None:
+        refused = libc.access(os.fsencode(path), os.W_OK) != 0
+    else:
+        refused = libc.faccessat(folder, os.fsencode(path), os.W_OK, 0) != 0
+    return refused and ctypes.get_errno() == errno.EPERM
 
 
 # What the user reads of a file locked against changes, by a write here as by a move to the Trash.

@@ -8,7 +8,7 @@ import os
 import sqlite3
 import stat
 
-from ..core import bounded_json
+from ..core import bounded_json, plain_files
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
 from ..core.file_digest import sha256_file
@@ -22,10 +22,10 @@ def _read_receipts(plan, receipts_path):
     A line that does not parse is skipped: it proves nothing."""
     receipts = [item for item in plan.get("completed", []) if isinstance(item, dict)]
     try:
-        with open(receipts_path, "rb") as handle:
-            lines = handle.read().splitlines()
-    except FileNotFoundError:
-        lines = []
+        with plain_files.opened(receipts_path) as plain:
+            lines = plain.file.read(PLAN_LIMIT).splitlines()
+    except OSError:
+        lines = []  # none, or something other than the file the plan made (a pipe put there): no proof
     for line in lines:
         if not line.strip():
             continue
@@ -89,8 +89,8 @@ class _Folders:
 def _read_plan(journal):
     """The plan's items by id; CommandError when it is gone or damaged."""
     try:
-        with open(journal, "rb") as handle:
-            plan = bounded_json.loads(handle.read(), PLAN_LIMIT)
+        with plain_files.opened(journal) as plain:
+            plan = bounded_json.loads(plain.file.read(PLAN_LIMIT + 1), PLAN_LIMIT)
         return plan, {item["id"]: item for item in plan["items"]}
     except FileNotFoundError as error:
         raise CommandError("План перемещения в Корзину не найден: он уже выполнен или устарел.") from error
