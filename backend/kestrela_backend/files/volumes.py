@@ -87,7 +87,7 @@ class VolumeTable:
         mounted now beside its old mount point (a desktop mounts a card that comes back while its old
         mount point is still busy as "LABEL1"), or None. Only the mounts beside the old one are asked:
         no other drive is read for a marker."""
-        if not volume or not mount or not _lies_under(path, mount):
+        if not volume or not mount or not mount_table.lies_under(path, mount):
             return None
         beside = os.path.dirname(mount.rstrip("/"))
         for mount_point, device, _source in self.mounts:
