@@ -115,14 +115,29 @@ def test_offline_folder_stays_offline_and_nothing_goes_missing(backend, tmp_path
     assert back["roots"][0]["online"] is True and back["photos"] == before["photos"]
 
 
-def test_emptied_folder_counts_as_unmounted(backend, tmp_path):
+def test_an_emptied_folder_counts_as_unmounted_only_where_its_mount_is_unknown(backend, tmp_path):
+    """A folder added by a build that did not record its mount may be an empty mount point: its
+    photos stay. One on the very mount it was added from was emptied: its photos are missing."""
     folder = tmp_path / "mountpoint"
     before = added_folder(backend, folder)
     shutil.rmtree(folder)
     folder.mkdir()
     catalog = backend.ok("sync-files").catalog
-    assert catalog["roots"][0]["online"] is False
-    assert catalog["missingPhotos"] == [] and catalog["photos"] == before["photos"]
+    assert catalog["roots"][0]["online"] is True
+    assert sorted(photo["rel"] for photo in catalog["missingPhotos"]) == sorted(photo["rel"] for photo in before["photos"])
+
+    other = tmp_path / "older"
+    added_folder(backend, other)
+    connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    with connection:
+        connection.execute("UPDATE roots SET mount = NULL WHERE path = ?", (str(other),))
+    connection.close()
+    kept = [photo for photo in backend.ok("list").catalog["photos"] if photo["path"].startswith(str(other))]
+    shutil.rmtree(other)
+    other.mkdir()
+    catalog = backend.ok("sync-files").catalog
+    assert [root["online"] for root in catalog["roots"] if root["path"] == str(other)] == [False]
+    assert [photo for photo in catalog["photos"] if photo["path"].startswith(str(other))] == kept
 
 
 def test_yield_request_ends_sync_early(backend, tmp_path):

@@ -122,11 +122,13 @@ void BackendMessageApplier::operator()(const PhotoTrashReadyMessage &ready)
     m_store.recyclePhotos(ready.plan);
 }
 
+// Every failure, however many: the alert shows the first and counts the rest ("…и ещё N"), its
+// details list them all, so a count taken from a shortened list would be wrong.
 void BackendMessageApplier::operator()(const BatchResultMessage &result)
 {
-    constexpr qsizetype shownErrors = 12;
     QStringList lines;
-    for (const BackendErrorEntry &entry : result.errors.first(std::min(shownErrors, result.errors.size()))) {
+    lines.reserve(result.errors.size());
+    for (const BackendErrorEntry &entry : result.errors) {
         QString name = QStringLiteral("Фотография");
         const auto photoID = entry.constFind(AnswerKey::photo);
         if (photoID != entry.cend()) {

@@ -10,6 +10,7 @@ import shutil
 
 from ..core.protocol import Answer
 from ..core import bounded_json
+from ..catalog.catalog_db import RecordIds
 from ..metadata import iptc_text
 from ..files import kept_originals
 from ..core.arguments import ARGUMENT_LIMIT
@@ -21,11 +22,11 @@ from ..metadata.file_metadata import (
 )
 from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
-from ..files.file_replacement import DRIVE_AWAY, FileReplacements, ensure_room, replaceable
+from ..files.file_replacement import DRIVE_AWAY, NO_ROOM, FileReplacements, ensure_room, replaceable, room_refusal
 from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
 from ..photos.photo_import import PhotoImport, remove_thumbnail
-from ..files.photo_files import requested_photo_files
+from ..files.photo_files import drive_away, requested_photo_files
 
 DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?")
 # What the metadata editors send: "ДД.ММ.ГГГГ ЧЧ:ММ:СС" (the time may be shorter) or a year alone.
@@ -362,7 +363,7 @@ def _carried(argument, encoding, codec):
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
 _REFUSALS = (
     # What exiftool says when the drive has no room for its copy.
-    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), "на диске с фотографией не хватает места"),
+    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), NO_ROOM),
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
      "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
@@ -481,7 +482,7 @@ def write_change(context, tool, photo, changes, revision=None):
             why, when = replacements.unsettled_reason()
             raise _refused(name, f"{why}; прежний файл вернётся на место, {when}") from error
         if isinstance(error, OSError):
-            raise _refused(name, reason(error)) from error
+            raise _refused(name, room_refusal(error, path) or reason(error)) from error
         raise
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)
@@ -516,6 +517,7 @@ def photo_batch_metadata(context):
     errors = []
     written = unchanged = xmp_only = 0
     total = len(ids)
+    online_before = context.view.root_availability()
     with ExifTool() as tool:
         for done, id_text in enumerate(ids):
             context.output.progress("Записываю метаданные в файлы", done, total)
@@ -524,7 +526,12 @@ def photo_batch_metadata(context):
                 outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
                 # The window names the file before each reason.
-                errors.append({Answer.PHOTO: id_text, Answer.ERROR: reason_without_name(error)})
+                why = reason_without_name(error)
+                if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
+                    # Whatever step the pulled drive failed (exiftool finding no image in a file it
+                    # can no longer read), the file is not damaged.
+                    why = f"{WRITE_REFUSED} — {DRIVE_AWAY}."
+                errors.append({Answer.PHOTO: id_text, Answer.ERROR: why})
                 continue
             if outcome is None:
                 unchanged += 1
