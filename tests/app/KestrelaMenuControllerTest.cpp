@@ -712,8 +712,8 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowFrameIsKeptBetweenRuns)
 }
 
 // On whatever screen it opens, the main window's frame lies on the screen's work area with the status
-// bar in sight: a first window and one restored from a frame saved on a larger monitor alike. A screen
-// lower than the window's minimum gets the window at its minimum with its foot, the status bar, on it.
+// bar in sight: a first window and one restored from a frame saved on a larger monitor alike. On a
+// screen lower than the window's designed minimum, the minimum gives way to the screen.
 // (Run on a large screen and on the common laptop screens of 1366×768 and 1280×720.)
 TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatusBarInSight)
 {
@@ -737,23 +737,88 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatu
 
         const QRect area = window->screen()->availableGeometry();
         const QRect frame = window->frameGeometry();
-        const QSize decorations = frame.size() - window->size();
-        const QSize least = window->minimumSize() + decorations;
         EXPECT_GE(window->width(), window->minimumWidth());
         EXPECT_GE(window->height(), window->minimumHeight());
-        if (least.width() <= area.width() && least.height() <= area.height()) {
-            EXPECT_TRUE(area.contains(frame))
-                << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
-                << " on " << area.width() << "×" << area.height();
-        } else {
-            // Its foot on the screen: the window system may still keep the frame's edge beyond it.
-            EXPECT_EQ(frame.size().height(), least.height()) << "no taller than its minimum";
-        }
+        EXPECT_TRUE(area.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+            << " on " << area.width() << "×" << area.height();
         const QWidget *status = content->statusBar();
         ASSERT_TRUE(status->isVisible());
         const QRect shown(status->mapToGlobal(QPoint()), status->size());
         EXPECT_TRUE(area.contains(shown)) << "the status bar at " << shown.y() << " to " << shown.bottom()
                                           << " on a screen to " << area.bottom();
+    }
+}
+
+// The window's minimum changes while it is open: the strip of a backup and of a restore comes and
+// goes over a sidebar full of albums and people. Through all of it the window's frame stays whole on
+// its screen's work area, and its menu bar, the heading and the status bar stay in sight. (Run on a
+// large screen and on the common laptop screens of 1366×768 and 1280×720, where the window is lower
+// than its designed minimum.)
+TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndStaysThereThroughABackupAndARestore)
+{
+    m_withContent = true;
+    const QString release = m_folder.filePath(QStringLiteral("release"));
+    for (const char *command : {"save-backup", "restore"})
+        m_backend.script(QString::fromLatin1(command),
+                         {QStringLiteral("print {\"progress\":\"Копирую базу…\",\"progressDone\":1,"
+                                         "\"progressTotal\":4}"),
+                          QStringLiteral("waitfile %1 30").arg(release), QStringLiteral("exit 0")});
+    launch();
+    MainWindow *window = m_controller->mainWindow();
+    auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Catalog catalog = catalogWithOnePhoto(true);
+    catalog.albums = QList<Album>();
+    for (int i = 1; i <= 6; ++i) {
+        const QString id = QStringLiteral("%1").arg(i);
+        catalog.albums->append(Album{.id = QStringLiteral("a") + id,
+                                     .name = QStringLiteral("Альбом ") + id,
+                                     .photos = {QStringLiteral("p1")}});
+        catalog.people.append(
+            Person{.id = QStringLiteral("h") + id, .name = QStringLiteral("Человек ") + id});
+    }
+    m_controller->store()->setData(catalog);
+    Store &store = *m_controller->store();
+    ASSERT_TRUE(waitUntil([&] { return !store.syncing() && !store.busy(); }));
+    const auto settle = [] {
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+    };
+    const auto expectInSight = [&](const char *moment) {
+        SCOPED_TRACE(moment);
+        settle();
+        const QRect area = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+            << " on " << area.width() << "×" << area.height();
+        for (const QWidget *part : {static_cast<const QWidget *>(window->menuBar()),
+                                    static_cast<const QWidget *>(content->heading()),
+                                    static_cast<const QWidget *>(content->statusBar())}) {
+            const QRect shown(part->mapToGlobal(QPoint()), part->size());
+            EXPECT_TRUE(part->isVisible() && area.contains(shown))
+                << part->metaObject()->className() << " at " << shown.y() << " to " << shown.bottom()
+                << " on a screen to " << area.bottom();
+        }
+    };
+    expectInSight("the catalog shown");
+    const QSize before = window->frameGeometry().size();
+    for (const auto &[command, flag] :
+         {std::pair{"save-backup", &Store::savingCopy}, std::pair{"restore", &Store::restoringCopy}}) {
+        SCOPED_TRACE(command);
+        QFile::remove(release);
+        store.run({QString::fromLatin1(command), m_folder.filePath(QStringLiteral("copy"))});
+        ASSERT_TRUE(waitUntil([&] { return (store.*flag)(); }));
+        ASSERT_TRUE(waitUntil([&] { return content->findChild<QWidget *>("backupProgress")->isVisible(); }));
+        expectInSight("the strip shown");
+        QFile file(release);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(waitUntil([&] { return !(store.*flag)() && !store.busy(); }));
+        expectInSight("the strip gone");
+        EXPECT_EQ(window->frameGeometry().size(), before) << "the window kept its size";
     }
 }
 
