@@ -287,11 +287,11 @@ void MainWindowContent::fitMinimumSizeToControls()
     const QSize needed =
         layout()->minimumSize() -
         QSize(0, std::max(0, m_heading->minimumHeight() - m_heading->leastHeight()) + stripHeight);
-    // Nor does the window grow past its screen: on a screen lower or narrower than all that, the grid
-    // and the columns beside the centre give up their room instead.
-    const QSize wanted(std::max(ContentView::minimumWindowSize.width(), needed.width()),
-                       std::max(ContentView::minimumWindowSize.height(), needed.height()));
-    setMinimumSize(wanted.boundedTo(WindowPlacement::room(*this)));
+    // Nor does the window grow below its screen's foot: on a screen lower than all that, the grid gives
+    // up its room instead. (Its width keeps the controls apart; a long name is cut, never widening it.)
+    setMinimumSize(std::max(ContentView::minimumWindowSize.width(), needed.width()),
+                   std::min(std::max(ContentView::minimumWindowSize.height(), needed.height()),
+                            WindowPlacement::room(*this).height()));
 }
 
 bool MainWindowContent::eventFilter(QObject *watched, QEvent *event)

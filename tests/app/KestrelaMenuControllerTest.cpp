@@ -11,6 +11,7 @@
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -820,6 +821,46 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndStaysTher
         expectInSight("the strip gone");
         EXPECT_EQ(window->frameGeometry().size(), before) << "the window kept its size";
     }
+}
+
+// A person whose name is one long word, opened: the heading names the person on one line cut short with
+// the whole name in its tooltip, and neither the window nor its minimum grows wider.
+TEST_F(KestrelaMenuControllerTest, APersonsNameOfAnyLengthNeverWidensTheWindow)
+{
+    m_withContent = true;
+    launch();
+    MainWindow *window = m_controller->mainWindow();
+    auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString name = QString(150, u'Ж');
+    Catalog catalog = catalogWithOnePhoto(true);
+    catalog.people = {Person{.id = QStringLiteral("h1"), .name = name}};
+    catalog.faces = {Face{.id = QStringLiteral("f1"),
+                          .photo = QStringLiteral("p1"),
+                          .person = QStringLiteral("h1"),
+                          .confirmed = 1}};
+    m_controller->store()->setData(catalog);
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_controller->store()->syncing() && !m_controller->store()->busy(); }));
+    const auto settle = [] {
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+    };
+    settle();
+    const int width = window->frameGeometry().width();
+    const int least = window->minimumWidth();
+    content->controller().people().goToPerson(QStringLiteral("h1"), false);
+    settle();
+    ASSERT_EQ(content->controller().view().selectedPerson(), QStringLiteral("h1"));
+    EXPECT_EQ(window->frameGeometry().width(), width);
+    EXPECT_EQ(window->minimumWidth(), least);
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    const ElidedLineLabel *title = content->heading()->title();
+    EXPECT_EQ(title->fullText(), name);
+    EXPECT_LT(title->text().size(), name.size()) << "cut short";
+    EXPECT_TRUE(QString(title->toolTip()).remove(QChar(0x200B)).contains(name)) << "the whole name";
+    EXPECT_LE(title->geometry().right(), content->heading()->width());
 }
 
 // At its first size, in the program's own style and font and with the inspector shown, the window
