@@ -4,7 +4,9 @@ bytes per photo, and how far apart the two are as the grid shows them on its lar
 screen of twice the density.
 
 Over every STEP-th photo of the tree of bench/photo_tree.py (made once under TREE), and of any
-further image files given (real photographs: --also FILE…), each photo is decoded and reduced as
+further image files given (real photographs: --also FILE…, or --real for the photographs that
+python3-skimage ships: people, a cat, coffee, a motorcycle, a rocket, a retina, the Hubble deep
+field, the moon, coins, grass, gravel, brick), each photo is decoded and reduced as
 the stand-in does (its own decoded_thumbnail), written as it writes thumbnails now (write_thumbnail)
 and as JPEG at quality 82 (their bytes, and the file system's blocks they take in the work
 folder), and both are scaled as the grid scales a thumbnail into the largest
@@ -15,7 +17,7 @@ against the photo itself reduced to the same size without any encoding. Not run 
 /usr/bin/python3 with Pillow and numpy.
 
     /usr/bin/python3 bench/thumbnail_size.py [--tree /tmp/kestrela-photo-tree] [--step 50]
-        [--also FILE ...]
+        [--real] [--also FILE ...]
 """
 
 import argparse
@@ -30,6 +32,19 @@ from photo_tree import ensure_tree
 # The grid's largest card (StatusBarRules::maximumSize, 260 points) less its padding, and its
 # picture's share of the card's height (PhotoCardGeometry), at a pixel ratio of 2.
 FRAME = ((260 - 2 * 7) * 2, round(260 * 0.65 * 2))
+
+
+REAL = ("astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png", "motorcycle_right.png", "rocket.jpg",
+        "retina.jpg", "hubble_deep_field.jpg", "moon.png", "camera.png", "coins.png", "grass.png", "gravel.png",
+        "brick.png")
+
+
+def real_photographs():
+    """The photographs python3-skimage ships, by path."""
+    import skimage
+
+    folder = os.path.join(os.path.dirname(skimage.__file__), "data")
+    return [os.path.join(folder, name) for name in REAL]
 
 
 def shown(picture):
@@ -83,8 +98,11 @@ def report(title, rows):
     now = statistics.mean(row[0] for row in rows)
     before = statistics.mean(row[1] for row in rows)
     blocks = sum(row[6] for row in rows) / sum(row[7] for row in rows)
+    ratios = sorted(row[0] / row[1] for row in rows)
     print(f"{title}: {len(rows)} photos, {now / 1000:.1f} KB a photo against {before / 1000:.1f} KB "
-          f"({now / before:.2f}×; {blocks:.2f}× in the file system's blocks); as shown, differing by {statistics.mean(row[2] for row in rows):.2f} on average "
+          f"({now / before:.2f}×; {blocks:.2f}× in the file system's blocks; photo by photo "
+          f"{statistics.median(ratios):.2f}×, {ratios[0]:.2f}–{ratios[-1]:.2f}×); as shown, differing by "
+          f"{statistics.mean(row[2] for row in rows):.2f} on average "
           f"(99th percentile {statistics.mean(row[3] for row in rows):.1f}); PSNR against the photo "
           f"{statistics.mean(row[4] for row in rows):.1f} dB against {statistics.mean(row[5] for row in rows):.1f} dB")
 
@@ -95,11 +113,14 @@ def main():
     parser.add_argument("--count", type=int, default=10000)
     parser.add_argument("--step", type=int, default=50)
     parser.add_argument("--also", nargs="*", default=[])
+    parser.add_argument("--real", action="store_true")
     parser.add_argument("--resources", default=default_resources())
     options = parser.parse_args()
     sys.path.insert(0, options.resources)
     from kestrela_backend.photos import image_probe
 
+    if options.real:
+        options.also += real_photographs()
     photos = ensure_tree(options.tree, options.count)
     paths = sorted(os.path.join(folder, name) for folder, _f, names in os.walk(photos) for name in names)
     with tempfile.TemporaryDirectory(prefix="kestrela-thumbnails-") as work:

@@ -131,3 +131,15 @@ function(kestrela_test_on_screen name size filter)
     TEST_FILTER "${filter}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
 endfunction()
+
+# Runs the cases of test program <name> that `filter` selects once more in an X server of 1366×768
+# whose work area leaves out a panel 40 pixels high along the top (tests/support/under-top-panel), as
+# the ctest entry <entry>.UnderATopPanel: on the offscreen platform and a bare X server a screen's work
+# area is the whole screen, so placement that ignored it would pass there.
+function(kestrela_test_under_top_panel name entry filter)
+  add_test(NAME ${entry}.UnderATopPanel
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/support/under-top-panel 1366x768 40
+                   $<TARGET_FILE:${name}> --gtest_filter=${filter})
+  # A renamed case would otherwise pass by running nothing.
+  set_tests_properties(${entry}.UnderATopPanel PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
+endfunction()

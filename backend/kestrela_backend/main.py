@@ -1,3 +1,6 @@
+"""The stand-in's entry: the table of commands with the module and function that run each, and the
+run of one command with its answer, its refusal or its unforeseen failure in Russian."""
+
 import importlib
 import sqlite3
 
@@ -7,14 +10,16 @@ from .commands.context import CommandContext
 from .core.errors import CommandError
 from .core.os_errors import disk_full_message, is_disk_full, reason
 from .core.output import Output
+from .core.protocol import Answer, Argument
 
-# Command name: (module, function). A command imports only its own module when it runs, so that a
-# catalog answer does not wait for the image and numeric libraries that scans and face passes load.
+# Command name: (module, function[, the flags it takes]). A command imports only its own module when it
+# runs, so that a catalog answer does not wait for the image and numeric libraries that scans and face
+# passes load.
 COMMANDS = {
     "list": ("commands.commands_catalog", "list_catalog"),
     "scan-folders": ("commands.commands_library", "scan_folders"),
     "scan-new": ("commands.commands_library", "scan_new"),
-    "sync-files": ("commands.commands_library", "sync_files"),
+    "sync-files": ("commands.commands_library", "sync_files", (Argument.RECOGNIZE_NEW, Argument.CATALOG_STATE)),
     "archive-root": ("commands.commands_roots", "archive_root"),
     "restore-root": ("commands.commands_roots", "restore_root"),
     "purge-root": ("commands.commands_roots", "purge_root"),
@@ -87,8 +92,14 @@ def handler_of(name):
     place = COMMANDS.get(name)
     if place is None:
         return None
-    module, function = place
+    module, function = place[:2]
     return getattr(importlib.import_module(f".{module}", __package__), function)
+
+
+def flags_of(name):
+    """The flags command name takes."""
+    place = COMMANDS[name]
+    return place[2] if len(place) > 2 else ()
 
 
 # What a failure no handler foresaw is called in the window: a Python exception's name means nothing
@@ -117,16 +128,19 @@ def main(argv):
     output's tail."""
     output = Output()
     if not argv:
-        output.emit({"error": "Не указана команда."})
+        output.emit({Answer.ERROR: "Не указана команда."})
         return 1
     name = argv[0]
     handler = handler_of(name)
     if handler is None:
-        output.emit({"error": f"Команда «{name}» пока не поддерживается этой версией программы."})
+        output.emit({Answer.ERROR: f"Команда «{name}» пока не поддерживается этой версией программы."})
         return 1
-    context = CommandContext(Arguments(name, argv[1:]), output)
+    context = CommandContext(Arguments(name, argv[1:], flags_of(name)), output)
     try:
         try:
+            refused = context.arguments.refused_flags()
+            if refused:
+                raise refused
             handler(context)
         except sqlite3.DatabaseError as error:
             raise catalog_failure(error, context.catalog_path) or error
@@ -136,13 +150,13 @@ def main(argv):
                 raise CommandError(disk_full_message(where, reason(error))) from error
             raise
     except CommandError as error:
-        output.emit({"error": error.message})
+        output.emit({Answer.ERROR: error.message})
         return 1
     except Exception as error:
         import traceback  # only here: it costs every command's start a few milliseconds
 
         traceback.print_exc()
-        output.emit({"error": unexpected_failure(name, error)})
+        output.emit({Answer.ERROR: unexpected_failure(name, error)})
         return 1
     finally:
         context.finish()

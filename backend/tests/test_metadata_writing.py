@@ -136,9 +136,22 @@ def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos)
     result = answer.value("batchResult")
     assert result["written"] == 1
     # The window puts the file's name before each reason: the reason does not name it again.
-    assert result["errors"] == [{"photo": ids[1], "error": "нельзя записать метаданные: файл или папка не найдены."}]
+    assert result["errors"] == [{"photo": ids[1], "error": "нельзя записать метаданные — файл или папка не найдены."}]
     assert answer.values("progress")
     assert read(backend, ids[0])["keywords"] == ["архив"]
+
+
+def test_a_write_to_a_folder_whose_drive_is_away_says_to_connect_it(backend, photos):
+    folder, by_name = photos
+    folder.rename(folder.with_name("away"))
+    photo = by_name["a.jpg"]
+    single = backend.run("write-metadata", photo["id"], json.dumps({"description": "x"}), photo["stamp"])
+    assert single.error == ("Нельзя записать метаданные в «a.jpg»: папка с ним сейчас недоступна. "
+                            "Подключи диск и попробуй снова.")
+    batch = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), json.dumps({"description": "x"}))
+    # After the file's name and its colon in the window's list: one sentence of its own, no second colon.
+    assert batch.value("batchResult")["errors"] == [
+        {"photo": photo["id"], "error": "нельзя записать метаданные — папка с ним сейчас недоступна. Подключи диск и попробуй снова."}]
 
 
 def test_text_and_place_indexes_answer_photo_updates_kept_in_the_catalog(backend, photos, tmp_path):

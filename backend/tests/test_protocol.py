@@ -38,6 +38,41 @@ def test_every_command_reaches_its_function():
     assert [name for name in COMMANDS if not callable(handler_of(name))] == []
 
 
+@pytest.mark.parametrize("arguments, refused", [
+    # A flag renamed on the application's side, or given to a command that takes none of its kind.
+    (["sync-files", "--recognise-new"], "--recognise-new"),
+    (["sync-files", "auto", "--catalog-stat=abc"], "--catalog-stat=abc"),
+    (["sync-files", "--recognize-new", "--quiet"], "--quiet"),
+    # A word where the command knows only "auto".
+    (["sync-files", "automatic"], "automatic"),
+    (["refresh-suggestions", "automatisch"], "automatisch"),
+])
+def test_a_flag_or_word_the_command_does_not_know_is_refused_before_it_runs(backend, tmp_path, arguments, refused):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    backend.ok("scan-folders", backend.selection([str(folder)]))
+    write_jpeg(folder / "b.jpg")
+    answer = backend.run(*arguments)
+    assert answer.returncode == 1
+    assert f"«{refused}»" in answer.error
+    # Refused before it did anything: the new file is still unknown to the catalog.
+    assert sorted(photo["rel"] for photo in backend.ok("list").catalog["photos"]) == ["a.jpg"]
+
+
+def test_the_flags_of_a_check_are_read_in_any_place_and_a_text_of_another_command_is_no_flag(backend, tmp_path):
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    held = backend.ok("sync-files", "auto").value("catalogState")
+    # The flags before the word: still an automatic check of an unchanged catalog, answered as such.
+    unchanged = backend.ok("sync-files", f"--catalog-state={held}", "auto")
+    assert unchanged.value("catalogUnchanged") == {"message": ""}
+    # A command without flags reads an argument beginning with "--" as the text it is.
+    answer = backend.ok("rename-photo", photo["id"], "--новое.jpg")
+    assert (folder / "--новое.jpg").exists()
+    assert [photo["rel"] for photo in answer.catalog["photos"]] == ["--новое.jpg"]
+
+
 def test_selection_is_read_only_at_its_position(backend, tmp_path):
     folder = tmp_path / "photos"
     write_jpeg(folder / "a.jpg")

@@ -6,8 +6,13 @@
 
 QString byteCountText(qint64 bytes)
 {
-    if (std::llabs(bytes) < 1000)
-        return QString::number(bytes) + QStringLiteral(" байт");
+    if (std::llabs(bytes) < 1000) {
+        // "2 байта", "22 байта", but "12 байт" and "5 байт".
+        const qint64 units = std::llabs(bytes) % 10;
+        const qint64 tens = std::llabs(bytes) % 100;
+        const bool few = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+        return QString::number(bytes) + (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
+    }
     struct Unit
     {
         const char16_t *name;

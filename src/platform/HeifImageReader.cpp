@@ -2,6 +2,7 @@
 
 #include "platform/PlainFile.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <libheif/heif.h>
 #include <memory>
@@ -26,6 +27,19 @@ template <auto Release> struct HeifDeleter
 using HeifContext = std::unique_ptr<heif_context, HeifDeleter<heif_context_free>>;
 using HeifHandle = std::unique_ptr<heif_image_handle, HeifDeleter<heif_image_handle_release>>;
 using HeifImage = std::unique_ptr<heif_image, HeifDeleter<heif_image_release>>;
+
+// The colour space of the file's ICC profile; none (sRGB is meant) without one or for one Qt cannot use.
+QColorSpace colorSpaceOf(const heif_image_handle *handle)
+{
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
+        return {};
+    QByteArray profile(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+    if (profile.isEmpty() ||
+        heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+        return {};
+    return QColorSpace::fromIccProfile(profile);
+}
 
 } // namespace
 
@@ -89,5 +103,10 @@ QImage HeifImageReader::read(const QString &path)
     if (!pixels || width <= 0 || height <= 0)
         return {};
     // A deep copy: the decoded planes belong to libheif.
-    return QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    QImage picture = QImage(pixels, width, height, stride,
+                            heif_image_handle_has_alpha_channel(handle.get()) ? QImage::Format_RGBA8888
+                                                                              : QImage::Format_RGBX8888)
+                         .copy();
+    picture.setColorSpace(colorSpaceOf(handle.get()));
+    return picture;
 }

@@ -3,8 +3,9 @@
 #include <QImage>
 #include <QString>
 
-// Decodes an image file at a reduced size, upright. JPEG files are decoded at a reduced DCT scale
-// by Qt's reader, so a small thumbnail never costs a full decode; HEIF goes through libheif.
+// Decodes an image file at a reduced size as the catalog's thumbnails show it: upright, its colours
+// in sRGB by its ICC profile, transparency on white. JPEG files are decoded at a reduced DCT scale by
+// Qt's reader, so a small thumbnail never costs a full decode; HEIF goes through libheif.
 class ThumbnailReader
 {
 public:

@@ -12,7 +12,7 @@ namespace {
 
 QStringList automaticSync()
 {
-    return {Command::syncFiles, QStringLiteral("auto")};
+    return {Command::syncFiles, Argument::automatic};
 }
 
 } // namespace

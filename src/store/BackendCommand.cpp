@@ -166,7 +166,7 @@ bool BackendCommand::isFollowUp() const
     case FollowUp::always:
         return true;
     case FollowUp::whenAutomatic:
-        return m_arguments.size() > 1 && m_arguments[1] == u"auto";
+        return m_arguments.size() > 1 && m_arguments[1] == Argument::automatic;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "store/BackendLaunch.h"
 
+#include "store/BackendProtocol.h"
+
 #include <QDir>
 
 BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &inputs)
@@ -12,10 +14,10 @@ BackendLaunch BackendLaunch::make(const BackendCommand &command, const Inputs &i
     launch.arguments += command.arguments();
     const bool fileSync = command.raises(BackendCommand::Row::StoreFlag::fileSync);
     if (fileSync && inputs.recognizeNew)
-        launch.arguments.append(QStringLiteral("--recognize-new"));
+        launch.arguments.append(Argument::recognizeNew);
     // A synchronisation that changes nothing then answers without sending that catalog again.
     if (fileSync && !inputs.catalogState.isEmpty())
-        launch.arguments.append(QStringLiteral("--catalog-state=") + inputs.catalogState);
+        launch.arguments.append(QString(Argument::catalogState) + u'=' + inputs.catalogState);
 
     QProcessEnvironment environment;
     const QStringList names = inputs.environment.keys();

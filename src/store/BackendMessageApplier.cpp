@@ -128,13 +128,12 @@ void BackendMessageApplier::operator()(const BatchResultMessage &result)
     QStringList lines;
     for (const BackendErrorEntry &entry : result.errors.first(std::min(shownErrors, result.errors.size()))) {
         QString name = QStringLiteral("Фотография");
-        const auto photoID = entry.constFind(QStringLiteral("photo"));
+        const auto photoID = entry.constFind(AnswerKey::photo);
         if (photoID != entry.cend()) {
             if (const Photo *photo = m_store.index().photos.find(*photoID))
                 name = photo->rel;
         }
-        lines.append(name + QStringLiteral(": ") +
-                     entry.value(QStringLiteral("error"), QStringLiteral("Ошибка")));
+        lines.append(name + QStringLiteral(": ") + entry.value(AnswerKey::error, QStringLiteral("Ошибка")));
     }
     m_store.setError(lines.join(QLatin1Char('\n')));
 }

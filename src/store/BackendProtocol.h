@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QLatin1StringView>
+#include <array>
 
 // The words the application and the backend share, each spelled here once: every command the
-// application sends, by the name the backend knows it by, and the name of its selection files. The
-// store's table of command facts (BackendCommand.cpp) has a row for each command; the stand-in's
-// command table (COMMANDS in backend/kestrela_backend/main.py) maps each to the module that runs it,
-// and BackendProtocolTest holds the two lists equal. Grouped by subject.
+// application sends, by the name the backend knows it by, the words and flags among its arguments,
+// the keys of the answers read here by hand, and the name of its selection files. The store's table
+// of command facts (BackendCommand.cpp) has a row for each command; the stand-in's command table
+// (COMMANDS in backend/kestrela_backend/main.py) maps each to the module that runs it, and the
+// stand-in spells the other words once in backend/kestrela_backend/core/protocol.py.
+// BackendProtocolTest reads both sides and fails where they differ. Grouped by subject.
 namespace Command {
 
 // The catalog.
@@ -102,6 +105,99 @@ inline constexpr QLatin1StringView undo{"undo"};
 inline constexpr QLatin1StringView clearUndo{"clear-undo"};
 
 } // namespace Command
+
+namespace Argument {
+
+// The first argument of a command the store starts by itself rather than the user: a check that says
+// something only when it has news, a refresh of the name proposals.
+inline constexpr QLatin1StringView automatic{"auto"};
+// A check that found new photos finds their faces before it ends.
+inline constexpr QLatin1StringView recognizeNew{"--recognize-new"};
+// Given as "--catalog-state=" and the backend's name for the catalog on show: a check that changed
+// nothing answers without sending the catalog again.
+inline constexpr QLatin1StringView catalogState{"--catalog-state"};
+
+inline constexpr std::array words{automatic, recognizeNew, catalogState};
+
+} // namespace Argument
+
+// The keys of the answer lines and of the objects in them that are read by hand (a record's own keys
+// are its table's, model/*Json.cpp).
+namespace AnswerKey {
+
+inline constexpr QLatin1StringView error{"error"};
+inline constexpr QLatin1StringView progress{"progress"};
+inline constexpr QLatin1StringView progressDone{"progressDone"};
+inline constexpr QLatin1StringView progressTotal{"progressTotal"};
+inline constexpr QLatin1StringView catalog{"catalog"};
+inline constexpr QLatin1StringView catalogState{"catalogState"};
+inline constexpr QLatin1StringView catalogUnchanged{"catalogUnchanged"};
+inline constexpr QLatin1StringView message{"message"}; // of "catalogUnchanged"
+inline constexpr QLatin1StringView undoTitle{"undoTitle"};
+inline constexpr QLatin1StringView syncYielded{"syncYielded"};
+inline constexpr QLatin1StringView rootAvailability{"rootAvailability"};
+inline constexpr QLatin1StringView folderImportNotice{"folderImportNotice"};
+inline constexpr QLatin1StringView needsSuggestions{"needsSuggestions"};
+inline constexpr QLatin1StringView decision{"decision"};
+inline constexpr QLatin1StringView metadata{"metadata"};
+inline constexpr QLatin1StringView metadataPreviewUnavailable{"metadataPreviewUnavailable"};
+inline constexpr QLatin1StringView photoUpdate{"photoUpdate"};
+inline constexpr QLatin1StringView batchResult{"batchResult"};
+inline constexpr QLatin1StringView photoTrashReady{"photoTrashReady"};
+inline constexpr QLatin1StringView duplicateReport{"duplicateReport"};
+inline constexpr QLatin1StringView storageInfo{"storageInfo"};
+inline constexpr QLatin1StringView backupPolicy{"backupPolicy"};
+inline constexpr QLatin1StringView storageTrashReady{"storageTrashReady"};
+inline constexpr QLatin1StringView restoreCanCancel{"restoreCanCancel"};
+inline constexpr QLatin1StringView annotationsPending{"annotationsPending"};
+inline constexpr QLatin1StringView annotationsResult{"annotationsResult"};
+// In "annotationsResult" and "batchResult".
+inline constexpr QLatin1StringView written{"written"};
+inline constexpr QLatin1StringView unchanged{"unchanged"};
+inline constexpr QLatin1StringView restored{"restored"};
+inline constexpr QLatin1StringView conflicts{"conflicts"};
+inline constexpr QLatin1StringView cancelled{"cancelled"};
+inline constexpr QLatin1StringView errors{"errors"};
+// Of each of their "errors": the folder or file, or the photo's id, beside the "error".
+inline constexpr QLatin1StringView path{"path"};
+inline constexpr QLatin1StringView photo{"photo"};
+
+inline constexpr std::array keys{error,
+                                 progress,
+                                 progressDone,
+                                 progressTotal,
+                                 catalog,
+                                 catalogState,
+                                 catalogUnchanged,
+                                 message,
+                                 undoTitle,
+                                 syncYielded,
+                                 rootAvailability,
+                                 folderImportNotice,
+                                 needsSuggestions,
+                                 decision,
+                                 metadata,
+                                 metadataPreviewUnavailable,
+                                 photoUpdate,
+                                 batchResult,
+                                 photoTrashReady,
+                                 duplicateReport,
+                                 storageInfo,
+                                 backupPolicy,
+                                 storageTrashReady,
+                                 restoreCanCancel,
+                                 annotationsPending,
+                                 annotationsResult,
+                                 written,
+                                 unchanged,
+                                 restored,
+                                 conflicts,
+                                 cancelled,
+                                 errors,
+                                 path,
+                                 photo};
+
+} // namespace AnswerKey
 
 namespace SelectionFile {
 

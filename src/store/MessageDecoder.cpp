@@ -1,6 +1,7 @@
 #include "store/MessageDecoder.h"
 
 #include "model/RecordJson.h"
+#include "store/BackendProtocol.h"
 #include "store/CatalogChanges.h"
 #include "store/PerformanceTrace.h"
 
@@ -51,17 +52,18 @@ std::optional<qint64> integralOf(simdjson::dom::element value)
 }
 
 // The value of the key's last occurrence, as record decoding takes it.
-std::optional<simdjson::dom::element> member(simdjson::dom::object object, std::string_view key)
+std::optional<simdjson::dom::element> member(simdjson::dom::object object, QLatin1StringView key)
 {
+    const std::string_view wanted(key.data(), size_t(key.size()));
     std::optional<simdjson::dom::element> value;
     for (const simdjson::dom::key_value_pair field : object) {
-        if (field.key == key)
+        if (field.key == wanted)
             value = field.value;
     }
     return value;
 }
 
-bool isTrue(simdjson::dom::object object, std::string_view key)
+bool isTrue(simdjson::dom::object object, QLatin1StringView key)
 {
     const auto value = member(object, key);
     bool flag = false;
@@ -121,6 +123,15 @@ std::optional<QHash<QString, bool>> flagMapOf(simdjson::dom::element value)
     return flags;
 }
 
+// Whether a line begins as the backend begins every catalog answer: its key first.
+bool beginsCatalogAnswer(QByteArrayView line)
+{
+    const QByteArrayView text = line.trimmed();
+    const QByteArrayView key(AnswerKey::catalog.data(), AnswerKey::catalog.size());
+    return text.startsWith("{\"") && text.sliced(2).startsWith(key) &&
+           text.sliced(2 + key.size()).startsWith("\":");
+}
+
 bool isRecordShaped(simdjson::dom::element value)
 {
     return value.is_object() || value.is_array();
@@ -130,36 +141,36 @@ bool isRecordShaped(simdjson::dom::element value)
 
 AnnotationsResultMessage composeAnnotationsResult(simdjson::dom::object result)
 {
-    const auto count = [&](const char *key) -> qint64 {
+    const auto count = [&](QLatin1StringView key) -> qint64 {
         const auto value = member(result, key);
         return value ? integralOf(*value).value_or(0) : 0;
     };
 
     AnnotationsResultMessage message;
-    if (const auto errors = member(result, "errors"))
+    if (const auto errors = member(result, AnswerKey::errors))
         message.errors = errorListOf(*errors).value_or(QList<BackendErrorEntry>());
 
-    const auto restoredValue = member(result, "restored");
+    const auto restoredValue = member(result, AnswerKey::restored);
     const std::optional<qint64> restored = restoredValue ? integralOf(*restoredValue) : std::nullopt;
     if (restored) {
         message.summary = QStringLiteral("Восстановлено фото: ") + QString::number(*restored) +
                           QStringLiteral(". Сохранена локальная разметка: ") +
-                          QString::number(count("conflicts")) + QStringLiteral(".");
+                          QString::number(count(AnswerKey::conflicts)) + QStringLiteral(".");
     } else {
-        message.summary = QStringLiteral("Записано папок: ") + QString::number(count("written")) +
-                          QStringLiteral(". Без изменений: ") + QString::number(count("unchanged")) +
+        message.summary = QStringLiteral("Записано папок: ") + QString::number(count(AnswerKey::written)) +
+                          QStringLiteral(". Без изменений: ") + QString::number(count(AnswerKey::unchanged)) +
                           QStringLiteral(".");
     }
 
     QString text = message.summary;
-    if (isTrue(result, "cancelled"))
+    if (isTrue(result, AnswerKey::cancelled))
         text += QStringLiteral(" Остановлено.");
     text += QStringLiteral(" Ошибок: ") + QString::number(message.errors.size()) + QStringLiteral(".");
     constexpr qsizetype shownErrors = 8;
     for (qsizetype i = 0; i < std::min(shownErrors, message.errors.size()); ++i) {
         const BackendErrorEntry &entry = message.errors[i];
-        text += QLatin1Char('\n') + entry.value(QStringLiteral("path")) + QStringLiteral(": ") +
-                entry.value(QStringLiteral("error"));
+        text += QLatin1Char('\n') + entry.value(AnswerKey::path) + QStringLiteral(": ") +
+                entry.value(AnswerKey::error);
     }
     message.text = text;
     return message;
@@ -186,7 +197,8 @@ void MessageDecoder::appendOtherOutput(const QByteArray &line)
 }
 
 template <typename Record, typename Message>
-void MessageDecoder::decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out)
+void MessageDecoder::decodeRecord(simdjson::dom::object object, QLatin1StringView key,
+                                  QList<BackendMessage> &out)
 {
     const auto value = member(object, key);
     if (!value || !isRecordShaped(*value))
@@ -246,16 +258,16 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
         // The backend begins every catalog answer so; one that is no JSON (a record cut short or
         // holding a number JSON has not) would otherwise pass for other output, and the window would
         // go on as if the catalog were empty.
-        if (QByteArrayView(line).trimmed().startsWith(R"({"catalog":)"))
+        if (beginsCatalogAnswer(line))
             reportUnreadableCatalog(out);
         else
             appendOtherOutput(line);
         return out;
     }
 
-    if (isTrue(object, "annotationsPending"))
+    if (isTrue(object, AnswerKey::annotationsPending))
         out.append(AnnotationsPendingMessage{});
-    if (const auto value = member(object, "annotationsResult")) {
+    if (const auto value = member(object, AnswerKey::annotationsResult)) {
         simdjson::dom::object result;
         if (value->get_object().get(result) == simdjson::SUCCESS) {
             out.append(composeAnnotationsResult(result));
@@ -263,81 +275,81 @@ QList<BackendMessage> MessageDecoder::handleLine(const QByteArray &line)
             m_reportedAnnotations = true;
         }
     }
-    if (const auto value = member(object, "progress")) {
+    if (const auto value = member(object, AnswerKey::progress)) {
         if (const auto text = textOf(*value)) {
             ProgressMessage progress{*text, std::nullopt, std::nullopt};
-            if (const auto done = member(object, "progressDone"))
+            if (const auto done = member(object, AnswerKey::progressDone))
                 progress.done = numberOf(*done);
-            if (const auto total = member(object, "progressTotal"))
+            if (const auto total = member(object, AnswerKey::progressTotal))
                 progress.total = numberOf(*total);
             const bool throttled = BackendCommand(m_command.arguments).row().throttledProgress;
             if (m_throttle.admit(m_clock(), throttled, progress.done, progress.total))
                 out.append(std::move(progress));
         }
     }
-    if (const auto value = member(object, "restoreCanCancel")) {
+    if (const auto value = member(object, AnswerKey::restoreCanCancel)) {
         bool flag = false;
         if (value->get_bool().get(flag) == simdjson::SUCCESS)
             out.append(RestoreCanCancelMessage{flag});
     }
-    if (const auto value = member(object, "rootAvailability")) {
+    if (const auto value = member(object, AnswerKey::rootAvailability)) {
         if (auto flags = flagMapOf(*value))
             out.append(RootAvailabilityMessage{std::move(*flags)});
     }
-    if (isTrue(object, "syncYielded")) {
+    if (isTrue(object, AnswerKey::syncYielded)) {
         out.append(SyncYieldedMessage{});
         m_answered = true;
     }
-    if (isTrue(object, "needsSuggestions"))
+    if (isTrue(object, AnswerKey::needsSuggestions))
         out.append(NeedsSuggestionsMessage{});
-    if (const auto value = member(object, "folderImportNotice")) {
+    if (const auto value = member(object, AnswerKey::folderImportNotice)) {
         if (auto text = textOf(*value))
             out.append(FolderImportNoticeMessage{std::move(*text)});
     }
-    if (const auto value = member(object, "error")) {
+    if (const auto value = member(object, AnswerKey::error)) {
         if (auto text = textOf(*value)) {
             out.append(ErrorMessage{std::move(*text)});
             m_reportedError = true;
         }
     }
-    decodeRecord<FileMetadata, MetadataMessage>(object, "metadata", out);
-    if (const auto value = member(object, "metadataPreviewUnavailable")) {
+    decodeRecord<FileMetadata, MetadataMessage>(object, AnswerKey::metadata, out);
+    if (const auto value = member(object, AnswerKey::metadataPreviewUnavailable)) {
         if (auto id = textOf(*value)) {
             out.append(MetadataPreviewUnavailableMessage{std::move(*id)});
             m_answered = true;
         }
     }
-    decodeRecord<PhotoTrashPlan, PhotoTrashReadyMessage>(object, "photoTrashReady", out);
-    if (const auto value = member(object, "batchResult")) {
+    decodeRecord<PhotoTrashPlan, PhotoTrashReadyMessage>(object, AnswerKey::photoTrashReady, out);
+    if (const auto value = member(object, AnswerKey::batchResult)) {
         simdjson::dom::object result;
         if (value->get_object().get(result) == simdjson::SUCCESS) {
-            const auto errors = member(result, "errors");
+            const auto errors = member(result, AnswerKey::errors);
             auto list = errors ? errorListOf(*errors) : std::nullopt;
             if (list && !list->isEmpty())
                 out.append(BatchResultMessage{std::move(*list)});
         }
     }
-    decodeRecord<DecisionUpdate, DecisionMessage>(object, "decision", out);
-    decodeRecord<DuplicateReport, DuplicateReportMessage>(object, "duplicateReport", out);
-    decodeRecord<StorageInfo, StorageInfoMessage>(object, "storageInfo", out);
-    if (const auto value = member(object, "undoTitle")) {
+    decodeRecord<DecisionUpdate, DecisionMessage>(object, AnswerKey::decision, out);
+    decodeRecord<DuplicateReport, DuplicateReportMessage>(object, AnswerKey::duplicateReport, out);
+    decodeRecord<StorageInfo, StorageInfoMessage>(object, AnswerKey::storageInfo, out);
+    if (const auto value = member(object, AnswerKey::undoTitle)) {
         if (auto text = textOf(*value))
             out.append(UndoTitleMessage{std::move(*text)});
     }
-    decodeRecord<StoragePolicy, BackupPolicyMessage>(object, "backupPolicy", out);
-    if (const auto value = member(object, "storageTrashReady")) {
+    decodeRecord<StoragePolicy, BackupPolicyMessage>(object, AnswerKey::backupPolicy, out);
+    if (const auto value = member(object, AnswerKey::storageTrashReady)) {
         if (auto paths = textListOf(*value)) {
             out.append(StorageTrashReadyMessage{std::move(*paths)});
             m_answered = true;
         }
     }
-    decodeRecord<PhotoUpdate, PhotoUpdateMessage>(object, "photoUpdate", out);
-    if (const auto value = member(object, "catalog"))
-        decodeCatalog(*value, member(object, "catalogState"), out);
-    if (const auto value = member(object, "catalogUnchanged")) {
+    decodeRecord<PhotoUpdate, PhotoUpdateMessage>(object, AnswerKey::photoUpdate, out);
+    if (const auto value = member(object, AnswerKey::catalog))
+        decodeCatalog(*value, member(object, AnswerKey::catalogState), out);
+    if (const auto value = member(object, AnswerKey::catalogUnchanged)) {
         simdjson::dom::object unchanged;
         if (value->get_object().get(unchanged) == simdjson::SUCCESS) {
-            const auto text = member(unchanged, "message");
+            const auto text = member(unchanged, AnswerKey::message);
             out.append(CatalogUnchangedMessage{text ? textOf(*text).value_or(QString()) : QString()});
             m_answered = true;
         }

@@ -51,7 +51,7 @@ private:
     void decodeCatalog(simdjson::dom::element value, std::optional<simdjson::dom::element> state,
                        QList<BackendMessage> &out);
     template <typename Record, typename Message>
-    void decodeRecord(simdjson::dom::object object, const char *key, QList<BackendMessage> &out);
+    void decodeRecord(simdjson::dom::object object, QLatin1StringView key, QList<BackendMessage> &out);
 
     CommandContext m_command;
     std::function<double()> m_clock;

@@ -250,7 +250,7 @@ void StoreCommandQueue::runDeferred()
         return;
     }
     if (m_automaticSync.takeDue(!m_store.data().roots.isEmpty()))
-        run({Command::syncFiles, QStringLiteral("auto")}, false);
+        run({Command::syncFiles, Argument::automatic}, false);
     else
         m_schedules.scheduleSuggestions();
 }

@@ -47,7 +47,7 @@ void StoreSchedules::refreshSuggestionsWhenDue()
         return;
     m_suggestionsRefreshOnIdle = false;
     m_suggestionsNeedRefresh = false;
-    m_store.run({Command::refreshSuggestions, QStringLiteral("auto")});
+    m_store.run({Command::refreshSuggestions, Argument::automatic});
 }
 
 void StoreSchedules::finishPersonReview()

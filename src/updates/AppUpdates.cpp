@@ -1,7 +1,7 @@
 #include "updates/AppUpdates.h"
 
 #include "platform/BundleManifest.h"
-#include "store/LogCategories.h"
+#include "updates/LogCategories.h"
 #include "updates/UpdateOffers.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "updates/UpdatePreparation.h"
 
 #include "platform/Sha256.h"
-#include "store/LogCategories.h"
+#include "updates/LogCategories.h"
 #include "updates/ApplicationFolderCheck.h"
 #include "updates/UpdateArchive.h"
 #include "updates/UpdateInstallHelper.h"

@@ -1,6 +1,6 @@
 #include "window/ReactionEngine.h"
 
-#include "store/LogCategories.h"
+#include "window/LogCategories.h"
 
 void ReactionEngine::start()
 {
@@ -24,10 +24,8 @@ void ReactionEngine::settle()
         m_again = false;
         for (const auto &reaction : m_reactions)
             reaction->runIfChanged();
-        if (++rounds >= maximumRounds && m_again) {
-            qCWarning(windowLog) << "window reactions did not settle after" << rounds << "rounds";
-            break;
-        }
+        // Reactions that keep changing what another reads are a fault of theirs: told, and cut short.
+        KESTRELA_SOFT_ASSERT(windowLog, ++rounds < maximumRounds || !m_again, break);
     } while (m_again);
     m_settling = false;
 }

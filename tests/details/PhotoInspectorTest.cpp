@@ -384,7 +384,7 @@ TEST_F(PhotoInspectorTest, TheMetadataEditorOpensWhereEverySheetOpens)
     const QRect area = inspector->screen()->availableGeometry();
     // A low window: centred on it, the editor would stand over its title bar.
     inspector->setMinimumHeight(0);
-    inspector->setGeometry(area.left() + 40, area.top() + 120, 310, 200);
+    inspector->setGeometry(area.left() + 40, area.top() + 40, 310, 200);
     QApplication::processEvents();
     button(text("Редактировать метаданные"))->click();
     QDialog *sheet = inspector->editorSheet();

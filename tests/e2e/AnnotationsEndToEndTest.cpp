@@ -34,10 +34,16 @@ protected:
     // Lets the store's timers run until the scheduled flush has answered.
     void runScheduledFlush()
     {
-        for (int round = 0; round < 5 && store().annotationsMessage().isEmpty(); ++round) {
-            manualTimers.advance(std::chrono::seconds(10));
-            ASSERT_TRUE(waitIdle());
-        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!store().annotationsMessage().isEmpty())
+                    return true;
+                if (!store().process())
+                    manualTimers.advance(StoreSetup().annotationFlushDelay);
+                return false;
+            },
+            600000))
+            << "the scheduled flush never answered";
     }
 
     ManualTimerSource manualTimers;

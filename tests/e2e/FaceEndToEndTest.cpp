@@ -59,3 +59,35 @@ TEST_F(FaceEndToEndTest, AScanShowsThePhotosThenFindsTheirFacesGroupedIntoUnname
     EXPECT_TRUE(shown.contains(u"Добавлено фотографий: 3."_s)) << shown.join(u" | "_s).toStdString();
     EXPECT_EQ(shown.last(), u"Добавлено фотографий: 3. Найдено лиц: 3 на фотографиях: 3."_s);
 }
+
+// A check finds the faces on the new photos it catalogues when the setting says so, and leaves them
+// for later otherwise.
+TEST_F(FaceEndToEndTest, ACheckFindsTheFacesOfNewPhotosOnlyWhenTheSettingSaysSo)
+{
+    const QString later = scratch(u"Позже"_s);
+    ASSERT_TRUE(QDir().mkpath(later));
+    store().runIDs(u"scan-folders"_s, {later});
+    ASSERT_TRUE(waitIdle(300000));
+    ASSERT_EQ(errorText(), "");
+
+    store().syncPreferences().setRecognizeNew(false);
+    ASSERT_TRUE(
+        QFile::copy(QDir(folder).filePath(u"astronaut.jpg"_s), QDir(later).filePath(u"первая.jpg"_s)));
+    store().run({u"sync-files"_s});
+    ASSERT_TRUE(waitIdle(300000));
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(rels(), QStringList{u"первая.jpg"_s});
+    EXPECT_TRUE(store().data().faces.isEmpty());
+
+    store().syncPreferences().setRecognizeNew(true);
+    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(u"mirror.jpg"_s), QDir(later).filePath(u"вторая.jpg"_s)));
+    store().run({u"sync-files"_s});
+    ASSERT_TRUE(waitIdle(300000));
+    ASSERT_EQ(errorText(), "");
+    // Both new photos: the one the earlier check left is looked at now.
+    QStringList withFaces;
+    for (const Face &face : store().data().faces)
+        withFaces.append(photoById(face.photo)->rel);
+    withFaces.sort();
+    EXPECT_EQ(withFaces, (QStringList{u"вторая.jpg"_s, u"первая.jpg"_s}));
+}

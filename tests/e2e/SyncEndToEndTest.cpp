@@ -167,6 +167,31 @@ TEST_F(SyncEndToEndTest, ADeletedFileBecomesMissingWhileMovedAndChangedFilesKeep
     EXPECT_TRUE(missing().isEmpty());
 }
 
+// The store names the catalog it holds to every check: one that finds nothing changed answers without
+// the catalog and the one on show stays, with its summary on the line; one that finds a change sends it.
+TEST_F(SyncEndToEndTest, ACheckThatFindsNothingChangedKeepsTheCatalogOnShow)
+{
+    const QString folder = scratch(u"Фото"_s);
+    addFolder(folder, {u"ёлка.jpg"_s, u"дача.jpg"_s});
+    const QString held = store().catalogState();
+    ASSERT_FALSE(held.isEmpty()) << "the stand-in named no catalog";
+    int swapped = 0;
+    QObject::connect(&store(), &Store::dataChanged, &store(), [&] { ++swapped; });
+
+    runAndWait({u"sync-files"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(swapped, 0) << "the catalog came again though nothing changed";
+    EXPECT_EQ(store().catalogState(), held);
+    EXPECT_EQ(store().status(), u"Проверка файлов завершена. Изменений нет."_s);
+
+    ASSERT_TRUE(writeJpeg(QDir(folder).filePath(u"новый.jpg"_s), 200, 200));
+    runAndWait({u"sync-files"_s});
+    EXPECT_EQ(errorText(), "");
+    EXPECT_GT(swapped, 0);
+    EXPECT_EQ(rels(), (QStringList{u"дача.jpg"_s, u"новый.jpg"_s, u"ёлка.jpg"_s}));
+    EXPECT_NE(store().catalogState(), held);
+}
+
 TEST_F(SyncEndToEndTest, AFolderThatIsGoneGoesOfflineWithNothingMissingAndComesBackWhole)
 {
     const QString drive = scratch(u"Внешний диск"_s);

@@ -98,6 +98,11 @@ FAULTS = [
     (ON["catalog"], "def later():\n    from ..metadata import reading  # FAULT"),
     (ON["places"], 'import importlib\nimportlib.import_module("kestrela_backend.faces.finding")  # FAULT'),
     (ON["places"], '__import__("kestrela_backend.faces", fromlist=["finding"])  # FAULT'),
+    # A relative name read from a package given as a string, not from the module's own.
+    (ON["places"], 'import importlib\nimportlib.import_module(".finding", "kestrela_backend.faces")  # FAULT'),
+    (ON["catalog"], 'import importlib\nimportlib.import_module(".metadata.reading", package="kestrela_backend")  # FAULT'),
+    (ON["core"], 'from importlib import import_module\nimport_module("..files.replacement", "kestrela_backend.core")  # FAULT'),
+    (TEST, 'import importlib\nlibrary = importlib.import_module(".library", "kestrela_backend")\nlibrary._secret()  # FAULT'),
     # A floor importing one above it, at the top of the file or only when a function runs: the ways the
     # stand-in's floors once went back and forth.
     (ON["catalog"], "from ..files.replacement import replace  # FAULT"),
@@ -122,6 +127,8 @@ INNOCENT = [
     (NESTED, "from . import replacement\nfrom .. import library\nlibrary.shared()"),
     (TEST, "from kestrela_backend import commands_demo\ncommands_demo.demo(None)"),
     (TEST, 'import importlib\nimportlib.import_module(f"kestrela_backend.commands_{name}")'),
+    (ON["photos"], 'import importlib\nimportlib.import_module(".reading", "kestrela_backend.metadata")'),
+    (PLANTED, 'import importlib\nimportlib.import_module(".decoder", "json")'),
     ("bench/runner_planted.py", "import kestrela_backend.commands_demo\nimport kestrela_backend.library"),
     (ON["core"], "from . import errors\nfrom .errors import Refusal\nimport os"),
     (ON["files"], "from ..catalog import steps\nfrom ..core.errors import Refusal\nfrom . import replacement"),

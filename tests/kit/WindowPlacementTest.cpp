@@ -157,10 +157,11 @@ TEST(WindowPlacementTest, AMainWindowsFrameIsFittedToTheScreenItOpensOn)
 }
 
 // A sheet about a box on the screen (a face drawn on the photo) leaves the box in sight: beside it,
-// right if there is room, else left, level with it and within the screen.
+// right if there is room, else left, level with it and within the work area.
 TEST(WindowPlacementTest, ASheetStandsBesideTheBoxItIsAbout)
 {
-    const QRect screen(0, 0, 1280, 900);
+    // A work area under a 40-point top panel.
+    const QRect workArea(0, 40, 1280, 860);
     const QRect parentContent(100, 100, 1000, 700);
     const QSize sheet(450, 470);
     const int gap = WindowPlacement::besideGap;
@@ -173,12 +174,12 @@ TEST(WindowPlacementTest, ASheetStandsBesideTheBoxItIsAbout)
         // A box 120 high from 300 has its middle row at 359.
         {"room on the right", QRect(300, 300, 100, 120), QPoint(400 + gap, 359 - 235)},
         {"only on the left", QRect(800, 300, 100, 120), QPoint(800 - gap - 450, 359 - 235)},
-        {"near the top: kept on the screen", QRect(300, 10, 100, 40), QPoint(400 + gap, 0)},
+        {"near the top: never under the panel", QRect(300, 10, 100, 40), QPoint(400 + gap, 40)},
         {"near the bottom", QRect(300, 850, 100, 40), QPoint(400 + gap, 900 - 470)},
         {"no room on either side: over the window", QRect(420, 300, 440, 120), QPoint(375, 215)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WindowPlacement::sheet(parentContent, sheet, screen, c.drawn), QRect(c.at, sheet))
+        EXPECT_EQ(WindowPlacement::sheet(parentContent, sheet, workArea, c.drawn), QRect(c.at, sheet))
             << c.what;
 }
 
@@ -205,6 +206,8 @@ TEST(SheetWindowTest, OpensWindowModalBelowItsWindowsTitleBarAndBesideItsBox)
         {"about a box in the middle",
          {200, 150},
          QRect(window.mapToGlobal(QPoint(250, 150)), QSize(100, 100))},
+        // Level with a box at the window's top it would reach above the work area, under a panel.
+        {"about a box at the top", {200, 400}, QRect(window.mapToGlobal(QPoint(250, 0)), QSize(100, 20))},
     };
     for (const Case &c : cases) {
         QDialog *sheet = SheetWindow::make(&window, QStringLiteral("Лист"));
@@ -213,7 +216,10 @@ TEST(SheetWindowTest, OpensWindowModalBelowItsWindowsTitleBarAndBesideItsBox)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet)) << c.what;
         EXPECT_TRUE(sheet->isModal() && sheet->windowModality() == Qt::WindowModal) << c.what;
         const QRect frame = sheet->frameGeometry();
-        EXPECT_GE(frame.top(), window.geometry().top()) << c.what;
+        // Beside a box it stands level with the box instead.
+        if (!c.beside) {
+            EXPECT_GE(frame.top(), window.geometry().top()) << c.what;
+        }
         EXPECT_TRUE(workArea.contains(frame)) << c.what;
         EXPECT_FALSE(c.beside && frame.intersects(*c.beside)) << c.what;
         delete sheet;

@@ -1,4 +1,5 @@
 #include "EndToEndStore.h"
+#include "WindowSettling.h"
 #include "details/PhotoInspector.h"
 #include "grid/PhotosPane.h"
 #include "kit/ElidedLineLabel.h"
@@ -206,28 +207,22 @@ protected:
 
     // Everything the last action started has ended and the window shows its result. Showing an
     // answer may start the next command (the inspector reads the photo's metadata), so this waits
-    // until a turn of the event loop leaves the store idle.
-    void settle()
-    {
-        for (int round = 0; round < 20; ++round) {
-            ASSERT_TRUE(waitIdle());
-            ASSERT_TRUE(waitPoolResults());
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            if (!store().process() && !store().busy())
-                return;
-        }
-        FAIL() << "the store never stayed idle";
-    }
+    // for that as well.
+    void settle() { ASSERT_TRUE(settleWindow(store(), *content)) << "the store never stayed idle"; }
     // The user leaves the window alone after a decision: the store's own refresh of the proposals
-    // comes due, runs and its answer is shown.
+    // comes due, runs and its answer is shown. A command of the window that meets the refresh (the
+    // inspector reading the photo the new catalog shows) stops it and has it scheduled again, so the
+    // time passes until the proposals are fresh, however the two met.
     void waitForProposals()
     {
         ASSERT_NO_FATAL_FAILURE(settle());
         ASSERT_TRUE(store().suggestionsRefreshScheduled()) << "no refresh of the proposals was scheduled";
-        manualTimers.advance(StoreSetup().suggestionsRefreshDelay);
-        ASSERT_NO_FATAL_FAILURE(settle());
-        ASSERT_FALSE(store().suggestionsNeedRefresh());
+        const QDeadlineTimer deadline(600000);
+        while (store().suggestionsNeedRefresh() || store().suggestionsRefreshScheduled()) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the proposals were never refreshed";
+            manualTimers.advance(StoreSetup().suggestionsRefreshDelay);
+            ASSERT_NO_FATAL_FAILURE(settle());
+        }
         ASSERT_EQ(errorText(), "");
     }
     // What the status bar says.

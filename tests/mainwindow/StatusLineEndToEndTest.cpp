@@ -1,4 +1,5 @@
 #include "EndToEndStore.h"
+#include "WindowSettling.h"
 #include "files/BatchMetadataView.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/MetadataTextField.h"
@@ -66,18 +67,7 @@ protected:
         return std::move(*SettingsSuite::open(name, scratch(u"window"_s)));
     }
     // Everything the last action started has ended, what it queued included.
-    void settle()
-    {
-        for (int round = 0; round < 20; ++round) {
-            ASSERT_TRUE(waitIdle());
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            if (!store().process() && !store().busy())
-                return;
-        }
-        FAIL() << "the store never stayed idle";
-    }
+    void settle() { ASSERT_TRUE(settleWindow(store(), *content)) << "the store never stayed idle"; }
     QString statusLine() const { return content->statusBar()->statusLabel()->fullText(); }
 
     // The batch editor the window opens for the ticked photos from the menu.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
 #include <future>
@@ -16,7 +17,27 @@
 #include <thread>
 #include <unistd.h>
 
+#ifndef KESTRELA_PICTURE_CASES_SCRIPT
+#error "KESTRELA_PICTURE_CASES_SCRIPT must name backend/tests/picture_cases.py"
+#endif
+
 namespace {
+
+// The mean difference per channel (0–255) of two pictures of the same size.
+double meanDifference(const QImage &first, const QImage &second)
+{
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            total += std::abs(qRed(left[x]) - qRed(right[x])) + std::abs(qGreen(left[x]) - qGreen(right[x])) +
+                     std::abs(qBlue(left[x]) - qBlue(right[x]));
+    }
+    return total / (3.0 * a.width() * a.height());
+}
 
 class ThumbnailReaderTest : public ::testing::Test
 {
@@ -41,6 +62,42 @@ TEST_F(ThumbnailReaderTest, JpegsComeOutUprightForEveryExifOrientation)
         int corner = TestImages::markerCornerAfter(orientation);
         EXPECT_TRUE(TestImages::cornerShowsMarker(image, corner)) << "orientation " << orientation;
         EXPECT_FALSE(TestImages::cornerShowsMarker(image, (corner + 2) % 4)) << "orientation " << orientation;
+    }
+}
+
+// The catalog's own table of photo files (every container, orientation, depth and kind of
+// transparency, each with the upright picture on white it shows), which the catalog's thumbnails are
+// held to as well: the viewer shows each photo as its card does.
+TEST_F(ThumbnailReaderTest, EveryPictureShowsAsTheCatalogsThumbnailShowsIt)
+{
+    const QString photos = file(QStringLiteral("photos"));
+    const QString shown = file(QStringLiteral("shown"));
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-B"), QStringLiteral(KESTRELA_PICTURE_CASES_SCRIPT), photos, shown});
+    ASSERT_TRUE(writer.waitForFinished(300000));
+    ASSERT_EQ(writer.exitCode(), 0);
+    const QList<QByteArray> lines = writer.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_GT(lines.size(), 60);
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        ASSERT_EQ(fields.size(), 2) << line.toStdString();
+        const QString name = QString::fromUtf8(fields[0]);
+        SCOPED_TRACE(name.toStdString());
+        const QImage meant(QDir(shown).filePath(name + QStringLiteral(".png")));
+        ASSERT_FALSE(meant.isNull());
+        const QImage image = ThumbnailReader::read(QDir(photos).filePath(name), 500);
+        // Qt's TIFF reader has no floating-point grey; the viewer then keeps the catalog's thumbnail.
+        if (image.isNull() && name.startsWith(QStringLiteral("float-")) &&
+            name.endsWith(QStringLiteral(".tif")))
+            continue;
+        ASSERT_FALSE(image.isNull());
+        ASSERT_EQ(image.size(), ThumbnailReader::fittedSize(meant.size(), 500));
+        const double bound = fields[1] == "lossy" ? 9 : 4;
+        EXPECT_LT(meanDifference(image,
+                                 meant.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                  bound);
     }
 }
 

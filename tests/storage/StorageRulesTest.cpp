@@ -46,7 +46,10 @@ TEST(ByteCountText, SizesAreDecimalWithRussianUnitsAndACommaDecimalSeparator)
     const qint64 most = std::numeric_limits<qint64>::max();
     const QList<std::pair<qint64, QString>> cases = {
         {0, u"0 байт"_s},           {999, u"999 байт"_s},
-        {-5, u"-5 байт"_s},         {1000, u"1 КБ"_s},
+        {-5, u"-5 байт"_s},         {2, u"2 байта"_s},
+        {22, u"22 байта"_s},        {12, u"12 байт"_s},
+        {-3, u"-3 байта"_s},        {104, u"104 байта"_s},
+        {111, u"111 байт"_s},       {1000, u"1 КБ"_s},
         {1500, u"2 КБ"_s},          {999999, u"1 МБ"_s},
         {999499, u"999 КБ"_s},      {1000000, u"1 МБ"_s},
         {536870912, u"536,9 МБ"_s}, {999999999, u"1 ГБ"_s},

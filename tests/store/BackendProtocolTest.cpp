@@ -14,8 +14,9 @@
 #include <gtest/gtest.h>
 
 // The application and the stand-in agree by these tests, not by care: the commands the application
-// names are the ones the stand-in runs, and a selection file the application writes is one the
-// stand-in removes once it is spent. Both sides are read from their own sources.
+// names are the ones the stand-in runs, the words among their arguments and the keys of the answers
+// are spelled alike on both sides, and a selection file the application writes is one the stand-in
+// removes once it is spent. Both sides are read from their own sources.
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr char applicationCommandsSource[] =
     "the application's commands (src/store/BackendProtocol.h, a row each in src/store/BackendCommand.cpp)";
 constexpr char standInCommandsSource[] =
     "the stand-in's commands (COMMANDS in backend/kestrela_backend/main.py)";
+constexpr char applicationWordsSource[] = "the application's vocabulary (src/store/BackendProtocol.h)";
+constexpr char standInWordsSource[] = "the stand-in's vocabulary (backend/kestrela_backend/core/protocol.py)";
 
 // Asked of the stand-in's own modules: its command names, and whether it takes a file named
 // `selectionFileName` for a spent selection file of the application's.
@@ -32,8 +35,13 @@ QJsonObject standInVocabulary(const QString &selectionFileName)
 import json, sys
 sys.path.insert(0, sys.argv[1])
 from kestrela_backend import main
-from kestrela_backend.core import arguments
+from kestrela_backend.core import arguments, protocol
+def words(table):
+    return sorted(value for name, value in vars(table).items() if name.isupper())
 print(json.dumps({"commands": sorted(main.COMMANDS),
+                  "arguments": words(protocol.Argument),
+                  "answers": words(protocol.Answer),
+                  "flags": {name: list(main.flags_of(name)) for name in main.COMMANDS if main.flags_of(name)},
                   "spentSelection": bool(arguments.SPENT_SELECTION_NAME.fullmatch(sys.argv[2]))}))
 )";
     QProcess python;
@@ -53,6 +61,34 @@ std::string sortedNames(const QSet<QString> &names)
     QStringList list(names.cbegin(), names.cend());
     std::sort(list.begin(), list.end());
     return list.join(QStringLiteral(", ")).toStdString();
+}
+
+QSet<QString> textsOf(const QJsonValue &list)
+{
+    QSet<QString> texts;
+    for (const QJsonValue &text : list.toArray())
+        texts.insert(text.toString());
+    return texts;
+}
+
+template <std::size_t size> QSet<QString> textsOf(const std::array<QLatin1StringView, size> &words)
+{
+    QSet<QString> texts;
+    for (const QLatin1StringView word : words)
+        texts.insert(word);
+    return texts;
+}
+
+// Every word of `ours` is one of `theirs` and the other way round; each difference named.
+void expectSameWords(const char *what, const QSet<QString> &ours, const QSet<QString> &theirs)
+{
+    EXPECT_FALSE(theirs.isEmpty()) << standInWordsSource << " has no " << what;
+    const QSet<QString> onlyOurs = QSet<QString>(ours).subtract(theirs);
+    const QSet<QString> onlyTheirs = QSet<QString>(theirs).subtract(ours);
+    EXPECT_TRUE(onlyOurs.isEmpty()) << what << " in " << applicationWordsSource << " but not in "
+                                    << standInWordsSource << ": " << sortedNames(onlyOurs);
+    EXPECT_TRUE(onlyTheirs.isEmpty()) << what << " in " << standInWordsSource << " but not in "
+                                      << applicationWordsSource << ": " << sortedNames(onlyTheirs);
 }
 
 } // namespace
@@ -86,4 +122,25 @@ TEST(BackendProtocol, TheStandInRemovesTheSelectionFilesTheApplicationWrites)
     EXPECT_TRUE(standInVocabulary(name).value(u"spentSelection").toBool())
         << name.toStdString() << " (src/store/SelectionFiles.cpp) is no spent selection file to "
         << "SPENT_SELECTION_NAME in backend/kestrela_backend/core/arguments.py";
+}
+
+TEST(BackendProtocol, TheApplicationAndTheStandInSpellTheArgumentsAndTheAnswersAlike)
+{
+    const QJsonObject theirs = standInVocabulary(QStringLiteral("none"));
+    expectSameWords("argument words", textsOf(Argument::words), textsOf(theirs.value(u"arguments")));
+    expectSameWords("answer keys", textsOf(AnswerKey::keys), textsOf(theirs.value(u"answers")));
+
+    // The store gives its flags to the file checks (BackendLaunch), and the stand-in takes them there
+    // and nowhere else: a flag a command does not know, the stand-in refuses.
+    const QJsonObject flags = theirs.value(u"flags").toObject();
+    QSet<QString> checks;
+    for (const BackendCommandRow &row : BackendCommand::namedRows())
+        if (row.raises.testFlag(BackendCommandRow::StoreFlag::fileSync))
+            checks.insert(row.name.toString());
+    const QStringList flagged = flags.keys();
+    EXPECT_EQ(sortedNames(QSet<QString>(flagged.cbegin(), flagged.cend())), sortedNames(checks));
+    for (const QString &check : checks)
+        EXPECT_EQ(sortedNames(textsOf(flags.value(check))),
+                  sortedNames({Argument::recognizeNew, Argument::catalogState}))
+            << check.toStdString();
 }

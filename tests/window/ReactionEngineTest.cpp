@@ -58,8 +58,19 @@ TEST(ReactionEngine, ReactionThatChangesStateLeadsToAnotherRound)
     EXPECT_EQ(log, (QStringList{QStringLiteral("source"), QStringLiteral("derived")}));
 }
 
+// What the program wrote to its diagnostic channels while the test ran: "category: text".
+QStringList warned;
+void keepWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warned.append(QString::fromUtf8(context.category) + QStringLiteral(": ") + text);
+}
+
+// The loop is cut short and told on the window's channel.
 TEST(ReactionEngine, ReactionLoopEndsAfterTheRoundLimit)
 {
+    warned.clear();
+    const QtMessageHandler earlier = qInstallMessageHandler(keepWarning);
     int counter = 0;
     int runs = 0;
     ReactionEngine engine;
@@ -73,7 +84,11 @@ TEST(ReactionEngine, ReactionLoopEndsAfterTheRoundLimit)
     engine.start();
     counter = 1;
     engine.settle();
+    qInstallMessageHandler(earlier);
     EXPECT_EQ(runs, ReactionEngine::maximumRounds);
+    ASSERT_EQ(warned.size(), 1) << warned.join(u'\n').toStdString();
+    EXPECT_TRUE(warned.first().startsWith(QStringLiteral("kestrela.window: soft assert failed: ")))
+        << warned.first().toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@ import os
 import sqlite3
 import time
 
+from ..core.protocol import Answer
 from ..core import bounded_json
 from .catalog_db import DATABASE_NAME, sqlite_uri
 from ..core.errors import CommandError
@@ -385,7 +386,7 @@ def with_daily_backup(command):
             try:
                 backups.make(context.database, settings.policy)
             except (OSError, sqlite3.Error, CommandError) as error:
-                context.output.emit({"progress": f"Автоматическая резервная копия базы не сделана: {getattr(error, 'message', None) or reason(error)}."})
+                context.output.emit({Answer.PROGRESS: f"Автоматическая резервная копия базы не сделана: {getattr(error, 'message', None) or reason(error)}."})
 
     return run
 

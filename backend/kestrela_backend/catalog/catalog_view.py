@@ -1,3 +1,6 @@
+"""The whole "catalog" answer built from the database: the added folders with their availability,
+the long lists from their kept blocks, the people, albums and groups."""
+
 import os
 
 from .catalog_db import RecordIds

@@ -1,3 +1,6 @@
+"""The journal of the last undoable changes, written in each change's own transaction, and the
+title of the next undo that goes with every catalog."""
+
 import json
 
 from .catalog_content import PAYLOAD_LIMIT, stored_json

@@ -12,6 +12,7 @@ import posixpath
 
 from PIL import Image
 
+from ..core.protocol import Answer
 from ..files import annotation_files
 from ..files.annotation_files import AnnotationFileError, failure_text
 from ..core.decode_budget import DecodeGuard, ImageTooLarge
@@ -153,25 +154,25 @@ def _write_folders(context, everything):
     folders = _catalog_folders(context, roots)
     written_before = {} if everything else _written_digests(context)
     due = [folder for folder in folders if written_before.get((folder.root, folder.rel)) != _digest(folder.content)]
-    result = {"written": 0, "unchanged": len(folders) - len(due), "errors": []}
+    result = {Answer.WRITTEN: 0, Answer.UNCHANGED: len(folders) - len(due), Answer.ERRORS: []}
     if everything:
         # A flush leaves them for later quietly; a full copy says what it could not reach.
         for path in _offline_roots_with_faces(context, roots):
-            result["errors"].append({"path": path, "error": "папка недоступна: подключи её диск и повтори"})
+            result[Answer.ERRORS].append({Answer.PATH: path, Answer.ERROR: "папка недоступна: подключи её диск и повтори"})
     settled = []
     with stop.watching():
         for done, folder in enumerate(due):
             if stop():
-                result["cancelled"] = True
+                result[Answer.CANCELLED] = True
                 break
             context.output.progress(f"Записываю разметку: {done} из {len(due)}", done, len(due))
             content = folder.content
             try:
                 changed = _bring_up_to_date(folder, content)
             except (OSError, AnnotationFileError) as error:
-                result["errors"].append({"path": folder.path, "error": failure_text(error)})
+                result[Answer.ERRORS].append({Answer.PATH: folder.path, Answer.ERROR: failure_text(error)})
                 continue
-            result["written" if changed else "unchanged"] += 1
+            result[Answer.WRITTEN if changed else Answer.UNCHANGED] += 1
             settled.append((folder, content))
     with context.database.transaction() as connection:
         for folder, content in settled:
@@ -183,9 +184,9 @@ def _write_folders(context, everything):
                     "ON CONFLICT (root, folder) DO UPDATE SET digest = excluded.digest",
                     (folder.root, folder.rel, _digest(content)),
                 )
-    if result.get("cancelled"):
-        context.output.emit({"annotationsPending": True})
-    context.output.emit({"annotationsResult": result})
+    if result.get(Answer.CANCELLED):
+        context.output.emit({Answer.ANNOTATIONS_PENDING: True})
+    context.output.emit({Answer.ANNOTATIONS_RESULT: result})
 
 
 def annotations_flush(context):
@@ -349,7 +350,7 @@ def annotations_restore(context):
                     continue
                 marked = annotation_files.parse(data)
             except (OSError, AnnotationFileError) as error:
-                errors.append({"path": file_path, "error": failure_text(error)})
+                errors.append({Answer.PATH: file_path, Answer.ERROR: failure_text(error)})
                 continue
             cap = FrameCap()
             for file_name, marks in sorted(marked.items()):
@@ -366,7 +367,7 @@ def annotations_restore(context):
                 try:
                     merge.apply(marks)
                 except _PhotoUnreadable as error:
-                    errors.append({"path": merge.path, "error": str(error)})
+                    errors.append({Answer.PATH: merge.path, Answer.ERROR: str(error)})
                     continue
                 restored += merge.restored
                 conflicts += merge.conflict
@@ -375,7 +376,7 @@ def annotations_restore(context):
                     if len(looked_at) == 1:
                         hold_after_first_file()
             if cap.refused:
-                errors.append({"path": file_path, "error": cap.note()})
+                errors.append({Answer.PATH: file_path, Answer.ERROR: cap.note()})
         give_orphans_groups(connection, changes)
         drop_unused_groups(connection, changes)
         if changes.changed():
@@ -391,9 +392,9 @@ def annotations_restore(context):
             context.undo.push(connection, "восстановление разметки", payload)
     if changes.changed():
         context.send_catalog(f"Разметка восстановлена из «{chosen}».")
-        context.output.emit({"needsSuggestions": True})
-        context.output.emit({"annotationsPending": True})
-    result = {"restored": restored, "conflicts": conflicts, "errors": errors}
+        context.output.emit({Answer.NEEDS_SUGGESTIONS: True})
+        context.output.emit({Answer.ANNOTATIONS_PENDING: True})
+    result = {Answer.RESTORED: restored, Answer.CONFLICTS: conflicts, Answer.ERRORS: errors}
     if cancelled:
-        result["cancelled"] = True
-    context.output.emit({"annotationsResult": result})
+        result[Answer.CANCELLED] = True
+    context.output.emit({Answer.ANNOTATIONS_RESULT: result})

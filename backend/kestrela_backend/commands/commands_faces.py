@@ -5,6 +5,7 @@ import math
 import os
 import sqlite3
 
+from ..core.protocol import Answer
 from ..core import bounded_json
 from ..core.arguments import ARGUMENT_LIMIT
 from ..catalog.catalog_db import RecordIds
@@ -135,12 +136,12 @@ def _decide(context, title, work, photo_id=None, suggestions=True, annotations=T
         if changes.changed():
             context.undo.push(connection, title, changes.undo_payload())
         answer = changes.decision(message, photo_id) | extra
-    context.output.emit({"undoTitle": context.undo.title()})
-    context.output.emit({"decision": answer})
+    context.output.emit({Answer.UNDO_TITLE: context.undo.title()})
+    context.output.emit({Answer.DECISION: answer})
     if suggestions:
-        context.output.emit({"needsSuggestions": True})
+        context.output.emit({Answer.NEEDS_SUGGESTIONS: True})
     if annotations:
-        context.output.emit({"annotationsPending": True})
+        context.output.emit({Answer.ANNOTATIONS_PENDING: True})
 
 
 def assign(context):

@@ -3,6 +3,7 @@
 import json
 import os
 
+from ..core.protocol import Answer, Argument
 from ..catalog.catalog_content import PAYLOAD_LIMIT, stored_json
 from ..faces.face_pass import find_faces_after
 from ..photos.file_sync import FileSync
@@ -74,7 +75,7 @@ def scan_folders(context):
         added += counts.added
         moved += counts.moved
     if notices:
-        context.output.emit({"folderImportNotice": "Не удалось добавить папки:\n" + "\n".join(notices)})
+        context.output.emit({Answer.FOLDER_IMPORT_NOTICE: "Не удалось добавить папки:\n" + "\n".join(notices)})
     message = f"Добавлено фотографий: {added}."
     if moved:
         message += f" Найдено перемещённых: {moved}."
@@ -135,7 +136,7 @@ def _told_note(database):
 
 
 def sync_files(context):
-    automatic = context.arguments.has("auto")
+    automatic = context.arguments.word(0, Argument.AUTOMATIC)
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, request)
     availability, counts, missing = sync.run()
@@ -167,12 +168,12 @@ def sync_files(context):
             context.database.keep_answer(TOLD_NOTE_NAME, json.dumps(note))
     # The application names the catalog it holds: when nothing changed and that catalog is still the
     # one this answer would send, the 51 MiB of an archive of 100 000 photos are not sent again.
-    held = context.arguments.option("--catalog-state")
+    held = context.arguments.option(Argument.CATALOG_STATE)
     if not sync.yielded and not changed and not remade and held and held == context.database.current_catalog_state():
         context.send_unchanged_catalog(message + note)
     else:
         context.send_catalog(message + note, availability)
-    if not sync.yielded and context.arguments.has("--recognize-new"):
+    if not sync.yielded and context.arguments.has(Argument.RECOGNIZE_NEW):
         find_faces_after(context, sync.yield_requested, message, note)
     if sync.yielded:
-        context.output.emit({"syncYielded": True})
+        context.output.emit({Answer.SYNC_YIELDED: True})

@@ -1,5 +1,6 @@
 """The "metadata" and "metadata-preview" answers: what the file of one photo holds."""
 
+from ..core.protocol import Answer
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_paths import photo_file
 from ..metadata.file_metadata import current_revision, with_exiftool_tags
@@ -13,7 +14,7 @@ def metadata(context):
     photo_id, root_id, root_path, rel, missing, archived = photo
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     path = photo_file(root_path, rel)
-    unavailable = {"metadataPreviewUnavailable": RecordIds.make(RecordIds.PHOTO, photo_id)}
+    unavailable = {Answer.METADATA_PREVIEW_UNAVAILABLE: RecordIds.make(RecordIds.PHOTO, photo_id)}
     if path is None or missing or archived or not context.volumes.is_online(root_path, volume, mount):
         context.output.emit(unavailable)
         return
@@ -26,4 +27,4 @@ def metadata(context):
     except UNREADABLE:
         context.output.emit(unavailable)
         return
-    context.output.emit({"metadata": record})
+    context.output.emit({Answer.METADATA: record})

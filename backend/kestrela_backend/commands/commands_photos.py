@@ -2,6 +2,7 @@
 
 import os
 
+from ..core.protocol import Answer
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_marks import set_acknowledged
 from ..core.errors import CommandError
@@ -24,7 +25,7 @@ def rename_photo(context):
         rename_in_catalog(context, connection, photo[0], new_name)
         context.undo.push(connection, "переименование файла", {"kind": "rename", "photo": photo[0], "name": old_name})
     context.send_catalog(f"Файл переименован: «{new_name}».")
-    context.output.emit({"annotationsPending": True})  # the file name is in the folder's annotations
+    context.output.emit({Answer.ANNOTATIONS_PENDING: True})  # the file name is in the folder's annotations
 
 
 def link_photo(context):
@@ -132,6 +133,6 @@ def photo_rotate(context):
     importer.drop_thumbnails()
     context.send_catalog(f"Повёрнуто фотографий: {len(turned)}.")
     if turned:
-        context.output.emit({"annotationsPending": True})  # face frames turned with the photos
+        context.output.emit({Answer.ANNOTATIONS_PENDING: True})  # face frames turned with the photos
     if errors:
         raise CommandError("\n".join(errors))

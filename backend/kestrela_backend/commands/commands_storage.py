@@ -7,6 +7,7 @@ import os
 import sqlite3
 import time
 
+from ..core.protocol import Answer
 from ..core import bounded_json
 from ..files import kept_originals
 from ..core.arguments import ARGUMENT_LIMIT
@@ -125,8 +126,8 @@ def send_storage_info(context, message="", settings=None):
     }
     # The policy first: the application reads each as a status line, and the report's message is
     # the result of the action that asked for it.
-    context.output.emit({"backupPolicy": policy})
-    context.output.emit({"storageInfo": report})
+    context.output.emit({Answer.BACKUP_POLICY: policy})
+    context.output.emit({Answer.STORAGE_INFO: report})
 
 
 def storage_info(context):
@@ -134,7 +135,7 @@ def storage_info(context):
 
 
 def backup_policy(context):
-    context.output.emit({"backupPolicy": StorageSettings(catalog_folder()).policy})
+    context.output.emit({Answer.BACKUP_POLICY: StorageSettings(catalog_folder()).policy})
 
 
 def storage_policy(context):
@@ -217,7 +218,7 @@ def storage_trash(context):
             raise CommandError("Последнюю автоматическую копию базы удалить нельзя.")
         if entry["path"] not in paths:
             paths.append(entry["path"])
-    context.output.emit({"storageTrashReady": paths})
+    context.output.emit({Answer.STORAGE_TRASH_READY: paths})
 
 
 def save_backup(context):
@@ -323,7 +324,7 @@ def restore(context):
     source = database_file(path)
     if not os.path.isfile(source):
         raise CommandError(f"В папке «{path}» нет резервной копии базы ({DATABASE_NAME}). Каталог не изменён.")
-    context.output.emit({"restoreCanCancel": True})
+    context.output.emit({Answer.RESTORE_CAN_CANCEL: True})
     try:
         when = datetime.datetime.fromtimestamp(backup_created(path)).strftime("%d.%m.%Y %H:%M")
     except CommandError as error:
@@ -349,7 +350,7 @@ def restore(context):
         raise CommandError(f"{error.message} Каталог не изменён.") from error
     except (OSError, sqlite3.DatabaseError) as error:
         raise restore_copy_failure(error, source, folder) from error
-    context.output.emit({"restoreCanCancel": False})
+    context.output.emit({Answer.RESTORE_CAN_CANCEL: False})
     try:
         _keep_current_catalog(folder)
         for suffix in ("-journal", "-wal", "-shm"):

@@ -5,12 +5,15 @@ The recognition modules load numpy; they are imported only when the command runs
 other command starts quickly."""
 
 from ..catalog.face_records import FaceChanges
+from ..core.protocol import Argument
 
 
 def refresh_suggestions(context):
     from ..faces.face_detection import StopRequest
     from ..faces.face_grouping import proposals, regroup
 
+    # The application starts its own refreshes with "auto"; this one does the same work either way.
+    context.arguments.word(0, Argument.AUTOMATIC)
     output = context.output
     stop = StopRequest()
     with stop.watching():

@@ -3,6 +3,7 @@ Trash (trash_plans), and the records of the files the application's receipts pro
 
 import os
 
+from ..core.protocol import Answer
 from ..core import bounded_json
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
@@ -14,7 +15,7 @@ from ..files.trash_plans import PLAN_LIMIT, RECEIPT_LIMIT, TOKEN, TRASH_ACTION, 
 
 def photo_trash_prepare(context):
     photo_files = requested_photo_files(context, context.arguments.text_list(0), TRASH_ACTION)
-    context.output.emit({"photoTrashReady": prepare_plan(context, photo_files)})
+    context.output.emit({Answer.PHOTO_TRASH_READY: prepare_plan(context, photo_files)})
 
 
 def _read_receipts(plan, receipts_path):

@@ -1,5 +1,6 @@
 """Undoing the last change that the journal holds."""
 
+from ..core.protocol import Answer
 from ..catalog import face_records, photo_collections
 from ..core import system_log
 from ..catalog.catalog_marks import set_acknowledged, set_archived
@@ -77,14 +78,14 @@ def undo(context):
             raise unsettled_turn(replacements, error, f"Не удалось отменить {title}") from error
         with context.database.transaction() as connection:
             context.undo.remove(connection, step_id)
-        context.output.emit({"undoTitle": context.undo.title()})
+        context.output.emit({Answer.UNDO_TITLE: context.undo.title()})
         raise CommandError(f"Не удалось отменить {title}: {error.message}") from error
     if after:
         after()
     context.send_catalog(f"Отменено: {title}.")
-    context.output.emit({"annotationsPending": True})
+    context.output.emit({Answer.ANNOTATIONS_PENDING: True})
 
 
 def clear_undo(context):
     context.undo.clear()
-    context.output.emit({"undoTitle": ""})
+    context.output.emit({Answer.UNDO_TITLE: ""})

@@ -1,8 +1,12 @@
+"""What one command works with: its arguments, the answer stream, and the catalog with what is built
+on it, opened on first use."""
+
 import contextlib
 import functools
 import os
 import sqlite3
 
+from ..core.protocol import Answer
 from ..catalog.catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folder
 from ..files.leftovers import close_thumbnail_journal, remove_leftovers
 from ..catalog.catalog_view import CatalogView
@@ -84,12 +88,12 @@ class CommandContext:
         return records, walk
 
     def send_catalog(self, message="", availability=None):
-        self.output.emit({"undoTitle": self.undo.title()})
+        self.output.emit({Answer.UNDO_TITLE: self.undo.title()})
         state = self.database.catalog_state()
         try:
             answer = {"catalog": self.view.build(message, availability)}
             if state is not None:
-                answer["catalogState"] = state
+                answer[Answer.CATALOG_STATE] = state
             self.output.emit(answer)
         except (ValueError, TypeError, sqlite3.OperationalError) as error:
             # Values no JSON holds (an infinite number, text that is not UTF-8) that only a catalog put
@@ -104,8 +108,8 @@ class CommandContext:
     def send_unchanged_catalog(self, message=""):
         """The end of a command that changed nothing the catalog shows, when the application holds
         the catalog as it is: its message without the catalog again."""
-        self.output.emit({"undoTitle": self.undo.title()})
-        self.output.emit({"catalogUnchanged": {"message": message}})
+        self.output.emit({Answer.UNDO_TITLE: self.undo.title()})
+        self.output.emit({Answer.CATALOG_UNCHANGED: {Answer.MESSAGE: message}})
 
     def row_id(self, prefix, text, missing_message):
         row_id = RecordIds.parse(prefix, text)

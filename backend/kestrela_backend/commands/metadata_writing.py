@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 
+from ..core.protocol import Answer
 from ..core import bounded_json
 from ..metadata import iptc_text
 from ..files import kept_originals
@@ -435,7 +436,7 @@ def write_metadata(context):
         xmp_only = write_change(context, tool, photo, changes, revision)
         record = read_metadata(photo.photo_id, photo.path, current_revision(photo.path))
         # Named as every reading is, so the editor and the inspector keep the place they showed.
-        context.output.emit({"metadata": catalog_reading(context.database, photo.photo_id, read_with_exiftool(tool, record))})
+        context.output.emit({Answer.METADATA: catalog_reading(context.database, photo.photo_id, read_with_exiftool(tool, record))})
         # The catalog comes last: its message, what was written and where, is the status that stays.
         name = os.path.basename(photo.rel)
         if xmp_only is None:
@@ -459,7 +460,7 @@ def photo_batch_metadata(context):
                 outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
                 # The window names the file before each reason.
-                errors.append({"photo": id_text, "error": reason_without_name(error)})
+                errors.append({Answer.PHOTO: id_text, Answer.ERROR: reason_without_name(error)})
                 continue
             if outcome is None:
                 unchanged += 1
@@ -467,7 +468,7 @@ def photo_batch_metadata(context):
                 written += 1
                 xmp_only += outcome
     context.output.progress("Записываю метаданные в файлы", total, total, force=True)
-    context.output.emit({"batchResult": {"written": written, "errors": errors}})
+    context.output.emit({Answer.BATCH_RESULT: {Answer.WRITTEN: written, Answer.ERRORS: errors}})
     kept = f" Без изменений: {unchanged}." if unchanged else ""
     note = f" Описание не помещается в EXIF, поэтому записано только в XMP: {xmp_only}." if xmp_only else ""
     context.send_catalog(f"Метаданные записаны в файлы: {written}.{kept} Ошибок: {len(errors)}.{note}")

@@ -1,3 +1,6 @@
+"""A command's arguments: plain texts by position, selection files where the command expects one,
+the flags it takes, and the spent selection files the application leaves behind."""
+
 import os
 import re
 
@@ -17,12 +20,28 @@ class Arguments:
     """The arguments after the command name.
 
     A selection file ("@" + path) is read only where the command expects one: an
-    argument elsewhere that happens to begin with "@" stays plain text.
+    argument elsewhere that happens to begin with "@" stays plain text. A command that takes flags
+    (`flags`, the words of core.protocol.Argument it knows) has every argument beginning with "--"
+    read as a flag ("--name" or "--name=value") and kept apart from the plain ones; refused_flags()
+    names one it does not know. A command without flags reads such an argument as text (a file or
+    person named "--x").
     """
 
-    def __init__(self, command, values):
+    def __init__(self, command, values, flags=()):
         self.command = command
-        self.values = list(values)
+        self.known_flags = tuple(flags)
+        values = list(values)
+        self.flags = [value for value in values if self.known_flags and _is_flag(value)]
+        self.values = [value for value in values if not (self.known_flags and _is_flag(value))]
+        self.given = values
+
+    def refused_flags(self):
+        """The refusal of a flag this command does not know, or None: a flag one side renamed must
+        not be ignored, as the work it asks for would silently stop."""
+        for flag in self.flags:
+            if flag.partition("=")[0] not in self.known_flags:
+                return CommandError(f"Команда «{self.command}» не знает флага «{flag}».")
+        return None
 
     def text(self, index):
         if index >= len(self.values):
@@ -32,16 +51,30 @@ class Arguments:
     def optional_text(self, index):
         return self.text(index) if index < len(self.values) else None
 
+    def word(self, index, word):
+        """Whether the plain argument at index is `word` (False when there is none there); any other
+        text there is refused."""
+        if index >= len(self.values):
+            return False
+        if self.text(index) != word:
+            raise CommandError(f"Команда «{self.command}» не знает аргумента «{self.values[index]}».")
+        return True
+
     def has(self, flag):
-        return flag in self.values
+        return flag in self._flags_named(flag)
 
     def option(self, name):
-        """The value of a "name=value" argument, or None."""
+        """The value of a "name=value" flag, or None."""
         prefix = name + "="
-        for value in self.values:
+        for value in self._flags_named(name):
             if value.startswith(prefix):
                 return value[len(prefix):]
         return None
+
+    def _flags_named(self, name):
+        if name not in self.known_flags:
+            raise ValueError(f"{self.command} takes no flag {name}")
+        return self.flags
 
     def selection(self, index):
         argument = self.text(index)
@@ -61,7 +94,7 @@ class Arguments:
     def remove_spent_selections(self):
         """Removes the selection files the application wrote for this command, read or not: a
         refused command spends its file as well."""
-        for value in self.values:
+        for value in self.given:
             path = value[1:] if value.startswith("@") else ""
             if os.path.isabs(path) and SPENT_SELECTION_NAME.fullmatch(os.path.basename(path)):
                 try:
@@ -79,6 +112,10 @@ class Arguments:
             raise CommandError("Список должен быть передан как JSON.") from error
         ensure_unicode(value, "Список содержит одиночный суррогатный символ.")
         return ensure_text_list(value, "Ожидался JSON-список строк.")
+
+
+def _is_flag(value):
+    return value.startswith("--")
 
 
 def ensure_text_list(value, message):

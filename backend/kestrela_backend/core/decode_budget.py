@@ -39,12 +39,16 @@ DECODER_OVERHEAD = 8 * MIB
 _BYTES_PER_PIXEL = {"1": 1, "L": 1, "P": 1, "I;16": 2, "I;16B": 2, "I;16L": 2, "I;16N": 2}
 # Scaling these makes a premultiplied copy of the whole image first.
 _PREMULTIPLIED = ("RGBA", "LA")
+# Bytes a pixel of the copies that picture_pixels makes of the whole image to bring deep samples or a
+# palette to eight bits before scaling.
+_EIGHT_BIT_COPIES = {"I;16": 3, "I;16L": 9, "I;16B": 9, "I;16N": 9, "I": 5, "F": 5, "1": 1, "P": 4, "PA": 4}
 # Formats whose decoder fills a whole buffer of its own before the image gets the pixels.
 _DOUBLE_BUFFERED = ("WEBP", "GIF")
 TIFF_ROWS_PER_STRIP = 278
 TIFF_TILE_LENGTH = 323
 TIFF_BITS_PER_SAMPLE = 258
 TIFF_SAMPLES_PER_PIXEL = 277
+TIFF_ORIENTATION = 274
 # libheif holds the YCbCr planes (up to 16 bits a sample) and the interleaved RGBA result.
 HEIF_BYTES_PER_PIXEL = 7
 
@@ -130,10 +134,14 @@ def decode_cost(image, full_size):
     width, height = image.size
     picture = width * height * _BYTES_PER_PIXEL.get(image.mode, 4)
     cost = picture * 2 if image.mode in _PREMULTIPLIED else picture
+    cost += width * height * _EIGHT_BIT_COPIES.get(image.mode, 0)
     if image.format in _DOUBLE_BUFFERED:
         cost += width * height * 4
     if image.format == "TIFF":
         cost += _tiff_strip(image)
+        if getattr(image, "tag_v2", {}).get(TIFF_ORIENTATION, 1) != 1:
+            # Pillow turns a TIFF upright into a second image of the same size.
+            cost += picture
     if image.format == "JPEG" and image.info.get("progressive"):
         cost += _jpeg_coefficients(*full_size, getattr(image, "layer", None))
     # The decompressor's window and the interpreter's share, measured at a few per cent.

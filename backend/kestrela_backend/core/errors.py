@@ -1,3 +1,6 @@
+"""The refusals and failures a command answers with, in Russian, as the user reads them."""
+
+
 class CommandError(Exception):
     """A refusal or failure the user should read: the text is Russian and shown as is."""
 

@@ -1,3 +1,6 @@
+"""File names: which a photo may have, a new name checked to stay one name in its folder, and a
+rename that never replaces what is there."""
+
 import errno
 import os
 

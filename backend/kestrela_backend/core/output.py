@@ -1,3 +1,6 @@
+"""The answer stream: JSON lines on standard output, UTF-8 whatever the locale, never a line cut
+in two, and the progress lines at a pace the reader keeps up with."""
+
 import contextlib
 import errno
 import fcntl
@@ -6,6 +9,7 @@ import sys
 import time
 
 from . import bounded_json
+from .protocol import Answer
 
 
 class RawJson:
@@ -109,8 +113,8 @@ class Output:
         if not force and done != total and now - self._last_progress < self.PROGRESS_INTERVAL:
             return
         self._last_progress = now
-        message = {"progress": text}
+        message = {Answer.PROGRESS: text}
         if done is not None and total is not None:
-            message["progressDone"] = done
-            message["progressTotal"] = total
+            message[Answer.PROGRESS_DONE] = done
+            message[Answer.PROGRESS_TOTAL] = total
         self.emit(message)

@@ -1,3 +1,6 @@
+"""Photo folders' paths as the catalog stores them, the catalog's own folder however it is reached,
+and why a folder may not be added beside the others."""
+
 import os
 
 from .errors import CommandError

@@ -5,6 +5,8 @@ runs, so that every other command starts quickly."""
 
 import sys
 
+from ..core.protocol import Answer
+
 
 def find_faces_after(context, should_stop=None, summary="", note=""):
     """Runs the face pass once the catalog was sent with the command's summary and note (what
@@ -22,7 +24,7 @@ def find_faces_after(context, should_stop=None, summary="", note=""):
     elif result.photos or result.unreadable or result.postponed:
         context.send_catalog(" ".join(part for part in (summary, result.message(), note.strip()) if part))
         if result.faces:
-            context.output.emit({"annotationsPending": True})  # new frames for the annotation files
+            context.output.emit({Answer.ANNOTATIONS_PENDING: True})  # new frames for the annotation files
             # New faces may well be of people already named: the application refreshes the
             # proposals when it is idle, as after a decision.
-            context.output.emit({"needsSuggestions": True})
+            context.output.emit({Answer.NEEDS_SUGGESTIONS: True})

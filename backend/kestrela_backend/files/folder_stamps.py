@@ -1,3 +1,6 @@
+"""The stamps of a photo folder's files for a check, listed by find and sorted by sort, beside the
+catalogued ones read in one packed answer, so that an unchanged folder is one comparison."""
+
 import contextlib
 import fcntl
 import functools

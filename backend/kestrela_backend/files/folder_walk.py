@@ -1,3 +1,6 @@
+"""The walk of a photo folder through directory descriptors: its files with their size and time, and
+what could not be read, however deep the tree or long its paths."""
+
 import os
 import resource
 import stat

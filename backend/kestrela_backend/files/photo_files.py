@@ -111,13 +111,17 @@ def requested_photo_files(context, id_texts, action):
         seen.add(photo_id)
         photo = PhotoFile(*row[:-2])
         name = os.path.basename(photo.rel)
+        advice = ""
         if row[-2]:
             problem = "файл отмечен как пропавший"
         elif not availability.get(photo.root_id, False):
             problem = "папка с ним сейчас недоступна"
+            advice = " Подключи диск и попробуй снова."
         else:
             problem = photo.problem(catalog_folder)
         if problem:
-            raise FileRefusal(name, f"нельзя {action}: {problem}.", f"Нельзя {action_before_name} «{name}»: {problem}.")
+            # The short form follows the file's name and its colon in a batch's list: no colon of its own.
+            raise FileRefusal(name, f"нельзя {action} — {problem}.{advice}",
+                              f"Нельзя {action_before_name} «{name}»: {problem}.{advice}")
         files.append(photo)
     return files

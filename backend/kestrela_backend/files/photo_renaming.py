@@ -19,7 +19,7 @@ def _present_file(context, photo):
     path = photo_file(root_path, rel)
     name = os.path.basename(rel)
     if path is None:
-        raise CommandError(f"Файл «{name}» не тронут: {OUTSIDE_FOLDER}.")
+        raise CommandError(f"«{name}» не переименован: {OUTSIDE_FOLDER}.")
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     if archived or not context.volumes.is_online(root_path, volume, mount):
         raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
@@ -27,7 +27,7 @@ def _present_file(context, photo):
         raise CommandError(f"Файл «{name}» не найден. Проверь файлы и попробуй снова.")
     problem = changeable_file_problem(root_path, rel, CatalogFolder(context.database.folder))
     if problem:
-        raise CommandError(f"Файл «{name}» не тронут: {problem}.")
+        raise CommandError(f"«{name}» не переименован: {problem}.")
     return path
 
 

@@ -1,7 +1,8 @@
 """HEIC/HEIF and AVIF photos through the system's libheif (Pillow from Debian cannot read them).
 
 The image comes out upright: libheif applies the container's rotation and mirroring,
-which is where these files keep their orientation."""
+which is where these files keep their orientation. It keeps its transparency and carries the file's
+ICC profile, for picture_pixels to show it as any other picture."""
 
 import contextlib
 import ctypes
@@ -15,6 +16,8 @@ from ..core.decode_budget import HEIF_BYTES_PER_PIXEL
 _COLORSPACE_RGB = 1
 _CHROMA_INTERLEAVED_RGBA = 11
 _CHANNEL_INTERLEAVED = 10
+# heif_color_profile_type: an ICC profile, restricted or not (the other kind, nclx, names no profile).
+_ICC_PROFILE_TYPES = (int.from_bytes(b"prof", "big"), int.from_bytes(b"rICC", "big"))
 _HEVC_BRANDS = (b"heic", b"heix", b"hevc", b"heim", b"heis", b"hevm", b"hevs", b"mif1", b"msf1")
 # AV1 pictures in the same container; Debian's libheif decodes them with dav1d.
 _AVIF_BRANDS = (b"avif", b"avis")
@@ -48,6 +51,10 @@ def _heif():
             "heif_image_handle_release": (None, [pointer]),
             "heif_image_handle_get_width": (ctypes.c_int, [pointer]),
             "heif_image_handle_get_height": (ctypes.c_int, [pointer]),
+            "heif_image_handle_has_alpha_channel": (ctypes.c_int, [pointer]),
+            "heif_image_handle_get_color_profile_type": (ctypes.c_int, [pointer]),
+            "heif_image_handle_get_raw_color_profile_size": (ctypes.c_size_t, [pointer]),
+            "heif_image_handle_get_raw_color_profile": (_Error, [pointer, pointer]),
             "heif_decode_image": (_Error, [pointer, ctypes.POINTER(pointer), ctypes.c_int, ctypes.c_int, pointer]),
             "heif_image_release": (None, [pointer]),
             "heif_image_get_width": (ctypes.c_int, [pointer, ctypes.c_int]),
@@ -113,9 +120,22 @@ def _xmp_of(heif, handle):
     return None
 
 
+def _icc_profile_of(heif, handle):
+    """The ICC profile the file gives its primary image, or None."""
+    if heif.heif_image_handle_get_color_profile_type(handle) not in _ICC_PROFILE_TYPES:
+        return None
+    size = heif.heif_image_handle_get_raw_color_profile_size(handle)
+    if not size:
+        return None
+    buffer = ctypes.create_string_buffer(size)
+    _check(heif.heif_image_handle_get_raw_color_profile(handle, buffer))
+    return buffer.raw
+
+
 def read_heif(path, decode=True, guard=None, reduce_to=None):
-    """(upright RGB image, Pillow Exif, XMP packet or None, (width, height)) of the primary image
-    of a HEIF file.
+    """(upright image, Pillow Exif, XMP packet or None, (width, height)) of the primary image of a
+    HEIF file. The image is RGBA where the file has transparency, else RGB; its info holds the
+    file's ICC profile as "icc_profile" when it has one.
 
     Without decode the image is None and only the file's headers are read. With a guard the
     decode holds its share of the budget (and a file too large is refused before it); with
@@ -156,7 +176,11 @@ def read_heif(path, decode=True, guard=None, reduce_to=None):
             if reduce_to:
                 picture.thumbnail((reduce_to, reduce_to), Image.Resampling.BILINEAR, reducing_gap=None)
             # A copy of our own: libheif's buffer is released below.
-            return picture.convert("RGB"), exif, xmp, (width, height)
+            picture = picture.copy() if heif.heif_image_handle_has_alpha_channel(handle) else picture.convert("RGB")
+            profile = _icc_profile_of(heif, handle)
+            if profile:
+                picture.info["icc_profile"] = profile
+            return picture, exif, xmp, (width, height)
     finally:
         if image:
             heif.heif_image_release(image)

@@ -2,6 +2,7 @@
 people, place) read into the catalog, answered as a photo update. Texts are read through exiftool,
 places as the scan reads them, a point alone named by the gazetteer."""
 
+from ..core.protocol import Answer
 from ..core import plain_files
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_view import PHOTO_COLUMNS, photo_record
@@ -115,7 +116,7 @@ def index_photo_text(context):
 
     photos, locations, skipped = _index(context, "Читаю подписи и ключевые слова", write)
     message = f"Поисковый индекс дополнен: фотографий {len(photos)}." + _skipped_note(skipped)
-    context.output.emit({"photoUpdate": {"photos": photos, "removedPhotos": [], "locations": locations, "message": message}})
+    context.output.emit({Answer.PHOTO_UPDATE: {"photos": photos, "removedPhotos": [], "locations": locations, "message": message}})
 
 
 def index_places(context):
@@ -127,4 +128,4 @@ def index_places(context):
     photos, locations, skipped = _index(context, "Читаю места съёмки", write, _place_readings)
     found = sum(1 for record in locations if has_place(record))
     message = f"Места съёмки найдены у фотографий: {found} из {len(photos)}." + _skipped_note(skipped)
-    context.output.emit({"photoUpdate": {"photos": photos, "removedPhotos": [], "locations": locations, "message": message}})
+    context.output.emit({Answer.PHOTO_UPDATE: {"photos": photos, "removedPhotos": [], "locations": locations, "message": message}})

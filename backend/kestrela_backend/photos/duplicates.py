@@ -9,6 +9,7 @@ import os
 import unicodedata
 
 
+from ..core.protocol import Answer
 from ..catalog.catalog_content import DUPLICATE_REPORT, PAYLOAD_LIMIT, stored_json
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
@@ -243,7 +244,7 @@ def _stored_report(database):
 
 def duplicates_load(context):
     report = _stored_report(context.database) or {"groups": [], "level": "similar", "checked": 0, "errors": 0, "created": ""}
-    context.output.emit({"duplicateReport": report})
+    context.output.emit({Answer.DUPLICATE_REPORT: report})
 
 
 def _hashes(photos, read):
@@ -301,7 +302,7 @@ def duplicates_scan(context):
             "INSERT OR REPLACE INTO stored_answers (name, value) VALUES (?, ?)",
             (DUPLICATE_REPORT, json.dumps(report, ensure_ascii=False)),
         )
-    context.output.emit({"duplicateReport": report})
+    context.output.emit({Answer.DUPLICATE_REPORT: report})
 
 
 def duplicates_validate(context):
@@ -331,4 +332,4 @@ def duplicates_validate(context):
             os.unlink(path)
         name = os.path.basename(changed[0]["path"])
         raise CommandError(f"Файл «{name}» изменился после поиска дублей; повтори поиск.")
-    context.output.emit({"photoTrashReady": plan})
+    context.output.emit({Answer.PHOTO_TRASH_READY: plan})

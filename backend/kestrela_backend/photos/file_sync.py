@@ -1,5 +1,9 @@
+""""sync-files": the catalog brought in step with the folders on disk (new, changed, moved and
+missing files), offline and unreadable folders left as they are."""
+
 import os
 
+from ..core.protocol import Answer
 from ..catalog.catalog_db import RecordIds
 from ..files.folder_stamps import differences, kept_catalogued_records
 from .photo_import import ImportCounts, ImportTask, PhotoImport
@@ -78,7 +82,7 @@ class FileSync:
             for photo_id in gone:
                 vanished.append(photo_id)
                 importer.add_move_candidate(photo_id, kept[photo_id][1], kept[photo_id][0])
-        self.context.output.emit({"rootAvailability": {RecordIds.make(RecordIds.ROOT, key): value for key, value in availability.items()}})
+        self.context.output.emit({Answer.ROOT_AVAILABILITY: {RecordIds.make(RecordIds.ROOT, key): value for key, value in availability.items()}})
         if self.yielded:
             return availability, ImportCounts(), 0
         counts = importer.run(tasks, "Проверяю файлы", self.yield_requested)

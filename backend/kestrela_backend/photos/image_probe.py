@@ -17,20 +17,10 @@ from ..files.leftovers import journal_thumbnail, partial_thumbnail
 from ..core.os_errors import reason
 from ..core import plain_files
 from ..metadata.shooting_details import file_readings, local_date_text
+from .picture_pixels import exif_of, file_orientation, orientation_left, shown_picture, upright_size
 from ..files.change_stamps import change_stamp, signature_of
 
 THUMBNAIL_SIZE = 500
-ORIENTATION_TAG = 0x0112
-
-_TRANSPOSE = {
-    2: [Image.Transpose.FLIP_LEFT_RIGHT],
-    3: [Image.Transpose.ROTATE_180],
-    4: [Image.Transpose.FLIP_TOP_BOTTOM],
-    5: [Image.Transpose.TRANSPOSE],
-    6: [Image.Transpose.ROTATE_270],
-    7: [Image.Transpose.TRANSVERSE],
-    8: [Image.Transpose.ROTATE_90],
-}
 
 
 def looks_like_image(head):
@@ -50,37 +40,18 @@ def looks_like_image(head):
     return head.startswith(b"BM") and len(head) >= 26
 
 
-def orientation_of(exif):
-    value = exif.get(ORIENTATION_TAG, 1)
-    return value if isinstance(value, int) and 1 <= value <= 8 else 1
-
-
 def thumbnail_path(thumbnail_folder, path, stamp):
     # Named after the file and its stamp, so a changed file gets a new thumbnail path.
     name = hashlib.sha1(f"{path}\0{stamp}".encode("utf-8")).hexdigest()[:24]
     return os.path.join(thumbnail_folder, name[:2], name + PHOTO_PICTURE_SUFFIX)
 
 
-def upright_rgb(image, orientation):
-    """The image in RGB or grey (transparency on white) and turned upright by its EXIF orientation."""
-    if image.mode in ("RGBA", "LA") or (image.mode == "P" and "transparency" in image.info):
-        rgba = image.convert("RGBA")
-        image = Image.new("RGB", rgba.size, (255, 255, 255))
-        image.paste(rgba, mask=rgba.getchannel("A"))
-    elif image.mode not in ("RGB", "L"):
-        try:
-            image = image.convert("RGB")
-        except ValueError:
-            image = image.point(lambda value: value / 256).convert("L")
-    for operation in _TRANSPOSE.get(orientation, []):
-        image = image.transpose(operation)
-    return image
-
-
-# How a picture is written, by its name's suffix: WebP at this quality holds what the grid's largest
-# cards show on a screen of twice the density in half a JPEG's bytes; its fastest method, since every
-# photo of an import and of a check is written (a slower one saves a few per cent of the bytes for
-# twice the time). Face pictures stay JPEG.
+# How a picture is written, by its name's suffix: WebP at this quality shows on the grid's largest
+# cards, on a screen of twice the density, as the JPEG at quality 82 written before did (under 3 levels
+# in 255 apart on average) in two thirds of its bytes on real photographs, under half on smooth ones
+# (bench/thumbnail_size.py); a lower quality blurs fur, hair and grain visibly for a few kilobytes. Its
+# fastest method, since every photo of an import and of a check is written (a slower one saves a few
+# per cent of the bytes for twice the time). Face pictures stay JPEG.
 PICTURE_FORMATS = {
     ".webp": ("WEBP", {"quality": 70, "method": 0}),
     ".jpg": ("JPEG", {"quality": 82}),
@@ -104,20 +75,15 @@ def write_thumbnail(image, target, thumbnail_folder):
         raise
 
 
-def _reduced(image, orientation, size=THUMBNAIL_SIZE):
-    """The upright image reduced to fit size on its long side, as a new image."""
-    image.thumbnail((size, size), Image.Resampling.BILINEAR, reducing_gap=None)
-    upright = upright_rgb(image, orientation)
-    return upright.copy() if upright is image else upright
-
-
 def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
-    """(thumbnail, EXIF, XMP packet, orientation, width, height, IPTC datasets) of one file opened by
-    plain_files, decoded within the budget."""
+    """(thumbnail, EXIF, XMP packet, width, height, IPTC datasets) of one file opened by plain_files,
+    decoded within the budget: the thumbnail as picture_pixels makes it, at most size pixels on its
+    long side, and the width and height of the upright picture."""
     path = plain.path
     if is_heif(plain.head):
+        # libheif turns the picture by the container's transforms and gives the turned size.
         image, exif, xmp, (width, height) = read_heif(path, guard=guard, reduce_to=size)
-        return _reduced(image, 1, size), exif, xmp, 1, width, height, {}
+        return shown_picture(image, 1, size), exif, xmp, width, height, {}
     with Image.open(path) as image:
         width, height = image.size
         guard.check_size(width, height)
@@ -127,12 +93,11 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
             if scale > 1:
                 image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
         with guard.admit(width, height, decode_cost(image, (width, height))):
-            # Within the budget: a PNG decodes itself to find an EXIF block after its pixels.
-            exif = image.getexif()
-            orientation = orientation_of(exif)
+            exif = exif_of(image)
             image.load()
-            thumbnail = _reduced(image, orientation, size)
-        return thumbnail, exif, next(iter(xmp_packets(image, path)), None), orientation, width, height, datasets(image, path)
+            width, height = upright_size(width, height, file_orientation(image))
+            thumbnail = shown_picture(image, orientation_left(image), size)
+        return thumbnail, exif, next(iter(xmp_packets(image, path)), None), width, height, datasets(image, path)
 
 
 def probe_photo(path, thumbnail_folder, guard=None):
@@ -149,7 +114,7 @@ def probe_photo(path, thumbnail_folder, guard=None):
             signature = signature_of(plain.file, status.st_size)
             stamp = change_stamp(status.st_size, status.st_mtime_ns, signature)
             target = thumbnail_path(thumbnail_folder, path, stamp)
-            thumbnail, exif, xmp, orientation, width, height, iptc = decoded_thumbnail(plain, guard or default_guard())
+            thumbnail, exif, xmp, width, height, iptc = decoded_thumbnail(plain, guard or default_guard())
     except (ImageTooLarge, Image.DecompressionBombError) as error:
         return {"tooLarge": str(error)}
     except Exception as error:  # whatever a decoder makes of a hostile file, that file is unreadable, not the scan
@@ -159,8 +124,6 @@ def probe_photo(path, thumbnail_folder, guard=None):
         write_thumbnail(thumbnail, target, thumbnail_folder)
     except OSError as error:
         return {"thumbnailError": reason(error)}
-    if orientation >= 5:
-        width, height = height, width
     return {
         "size": status.st_size,
         "mtime_ns": status.st_mtime_ns,

@@ -1,3 +1,6 @@
+"""Files read into the catalog: the probe of each through the decoder pool, written in batches of
+one transaction each, so a stopped import keeps what it saved."""
+
 import os
 import time
 

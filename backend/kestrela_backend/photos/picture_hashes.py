@@ -8,7 +8,7 @@ from PIL import Image
 from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from ..core.file_digest import sha256_of
 from ..metadata.heif_reader import is_heif, read_heif
-from .image_probe import orientation_of, upright_rgb
+from .picture_pixels import orientation_left, shown_picture
 from ..core import plain_files
 
 # The picture is hashed from a small copy: large enough that JPEG's reduced-scale decoding
@@ -20,17 +20,15 @@ HASH_WIDTH, HASH_HEIGHT = 9, 8
 def _small_picture(plain, guard):
     if is_heif(plain.head):
         image, _, _, _ = read_heif(plain.path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
-        return upright_rgb(image, 1)
+        return shown_picture(image, 1).convert("RGB")
     with Image.open(plain.path) as image:
         width, height = image.size
         guard.check_size(width, height)
         if image.format == "JPEG":
             image.draft("RGB", (SAMPLE_SIZE, SAMPLE_SIZE))
         with guard.admit(width, height, decode_cost(image, (width, height))):
-            orientation = orientation_of(image.getexif())
             image.load()
-            image.thumbnail((SAMPLE_SIZE * 4, SAMPLE_SIZE * 4), Image.Resampling.BOX, reducing_gap=None)
-            return upright_rgb(image, orientation).convert("RGB")
+            return shown_picture(image, orientation_left(image), SAMPLE_SIZE * 4, Image.Resampling.BOX).convert("RGB")
 
 
 def difference_hash(picture):

@@ -1,3 +1,6 @@
+"""Reading image files in parallel: decoder processes (or, for a few files, threads) within the
+decode budget, ending with the stand-in."""
+
 import concurrent.futures
 import functools
 import multiprocessing

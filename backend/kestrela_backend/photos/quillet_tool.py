@@ -1,3 +1,6 @@
+"""The orientation tool of the application folder, run to write a turned copy of a photo, and its
+failures in Russian."""
+
 import os
 import subprocess
 

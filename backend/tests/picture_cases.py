@@ -1,0 +1,295 @@
+"""One small picture (four coloured corners and an arrow pointing right) written as a photo file in
+every container, orientation, depth and kind of transparency the catalog meets, each with the upright
+picture put on white that a viewer shows of it. The backend's tests and the application's read the
+same files: `python3 picture_cases.py PHOTOS SHOWN` writes them into the folder PHOTOS, what each
+shows into SHOWN (a PNG of the same name), and prints their names."""
+
+import io
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+import numpy
+from PIL import Image, ImageCms, ImageDraw
+
+from heif_writer import AV1, HEVC, have_heif_encoder, write_heic
+
+# Larger than a thumbnail, so that every case is scaled down on its way to the grid.
+WIDTH, HEIGHT = 640, 400
+CORNER = 160
+CORNER_COLOURS = ((220, 30, 30), (30, 200, 40), (40, 60, 220), (240, 220, 30))
+BACKGROUND = (128, 128, 128)
+# Behind the transparent parts: shown there, the transparency was lost.
+HIDDEN = (250, 0, 200)
+
+# For each EXIF orientation, how the stored pixels are made from the upright picture, so that turning
+# them by the orientation shows it upright again.
+STORED_BY = {
+    1: None,
+    2: Image.Transpose.FLIP_LEFT_RIGHT,
+    3: Image.Transpose.ROTATE_180,
+    4: Image.Transpose.FLIP_TOP_BOTTOM,
+    5: Image.Transpose.TRANSPOSE,
+    6: Image.Transpose.ROTATE_90,
+    7: Image.Transpose.TRANSVERSE,
+    8: Image.Transpose.ROTATE_270,
+}
+
+
+def upright_picture(transparent=False):
+    """The picture as it is meant to be seen, RGBA. Transparent: its background fully transparent
+    (with HIDDEN colour under it) and its bottom right corner half transparent."""
+    picture = Image.new("RGBA", (WIDTH, HEIGHT), HIDDEN + (0,) if transparent else BACKGROUND + (255,))
+    draw = ImageDraw.Draw(picture)
+    corners = ((0, 0), (WIDTH - CORNER, 0), (0, HEIGHT - CORNER), (WIDTH - CORNER, HEIGHT - CORNER))
+    for index, ((left, top), colour) in enumerate(zip(corners, CORNER_COLOURS)):
+        alpha = 128 if transparent and index == 3 else 255
+        draw.rectangle((left, top, left + CORNER - 1, top + CORNER - 1), fill=colour + (alpha,))
+    middle = HEIGHT // 2
+    draw.rectangle((200, middle - 15, 400, middle + 15), fill=(20, 20, 20, 255))
+    draw.polygon(((400, middle - 60), (460, middle), (400, middle + 60)), fill=(20, 20, 20, 255))
+    return picture
+
+
+def on_white(picture):
+    white = Image.new("RGBA", picture.size, (255, 255, 255, 255))
+    return Image.alpha_composite(white, picture.convert("RGBA")).convert("RGB")
+
+
+def stored(picture, orientation):
+    method = STORED_BY[orientation]
+    return picture if method is None else picture.transpose(method)
+
+
+def exif_block(orientation):
+    """An EXIF block with the orientation, as JPEG and WebP carry it: behind "Exif\\0\\0"."""
+    exif = Image.Exif()
+    exif[0x0112] = orientation
+    return exif.tobytes()
+
+
+def tiff_block(orientation):
+    """The same as a PNG's eXIf chunk holds it: the TIFF structure alone."""
+    return exif_block(orientation)[len(b"Exif\x00\x00"):]
+
+
+def swapped_primaries_profile():
+    """sRGB with its primaries taken round: a pixel's first channel is shown green, its second blue,
+    its third red. Only a reader that applies the profile shows `in_swapped_primaries` as meant."""
+    profile = bytearray(ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes())
+    count = struct.unpack_from(">I", profile, 128)[0]
+    entries = {bytes(profile[132 + 12 * index:136 + 12 * index]): 132 + 12 * index for index in range(count)}
+    offsets = {tag: profile[at + 4:at + 12] for tag, at in entries.items()}
+    for tag, source in ((b"rXYZ", b"gXYZ"), (b"gXYZ", b"bXYZ"), (b"bXYZ", b"rXYZ")):
+        profile[entries[tag] + 4:entries[tag] + 12] = offsets[source]
+    return bytes(profile)
+
+
+def in_swapped_primaries(picture):
+    red, green, blue, *alpha = picture.split()
+    return Image.merge(picture.mode, (green, blue, red, *alpha))
+
+
+def _png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(samples, orientation=1, profile=None, exif_after_pixels=False, exif_header=False):
+    """A PNG of a numpy array (height × width × channels, uint8 or uint16) written chunk by chunk:
+    grey, grey with alpha, RGB or RGBA, at the array's depth. Its eXIf chunk may come after the
+    pixels, and may carry the header JPEG puts before an EXIF block, as some writers put it there."""
+    height, width, channels = samples.shape
+    depth = 16 if samples.dtype == numpy.uint16 else 8
+    colour_type = {1: 0, 2: 4, 3: 2, 4: 6}[channels]
+    rows = samples.astype(">u2" if depth == 16 else "u1").reshape(height, -1).tobytes()
+    row_bytes = len(rows) // height
+    filtered = b"".join(b"\x00" + rows[row * row_bytes:(row + 1) * row_bytes] for row in range(height))
+    chunks = [_png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))]
+    if profile:
+        chunks.append(_png_chunk(b"iCCP", b"swapped\x00\x00" + zlib.compress(profile)))
+    exif = exif_block(orientation) if exif_header else tiff_block(orientation)
+    exif = [_png_chunk(b"eXIf", exif)] if orientation != 1 else []
+    pixels = [_png_chunk(b"IDAT", zlib.compress(filtered))]
+    chunks += pixels + exif if exif_after_pixels else exif + pixels
+    return b"\x89PNG\r\n\x1a\n" + b"".join(chunks) + _png_chunk(b"IEND", b"")
+
+
+def palette_png(picture):
+    """A PNG of a palette picture with the transparent entry its info names, chunk by chunk."""
+    width, height = picture.size
+    indices = picture.tobytes()
+    filtered = b"".join(b"\x00" + indices[row * width:(row + 1) * width] for row in range(height))
+    clear = picture.info["transparency"]
+    return b"\x89PNG\r\n\x1a\n" + b"".join((
+        _png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)),
+        _png_chunk(b"PLTE", bytes(picture.getpalette()[:3 * 256])),
+        _png_chunk(b"tRNS", b"\xff" * clear + b"\x00"),
+        _png_chunk(b"IDAT", zlib.compress(filtered)),
+        _png_chunk(b"IEND", b""),
+    ))
+
+
+def tiff(samples, orientation=1, profile=None, big_endian=False):
+    """An uncompressed TIFF of a numpy array (height × width × channels: grey, RGB or RGBA with
+    unassociated alpha; unsigned integers of 8 or 16 bits or 32-bit floats)."""
+    height, width, channels = samples.shape
+    order = ">" if big_endian else "<"
+    bits = samples.dtype.itemsize * 8
+    sample_format = 3 if samples.dtype.kind == "f" else 1
+    pixels = samples.astype(samples.dtype.newbyteorder(order)).tobytes()
+    entries = [
+        (256, 4, [width]), (257, 4, [height]), (258, 3, [bits] * channels), (259, 3, [1]),
+        (262, 3, [1 if channels == 1 else 2]), (273, 4, [0]), (274, 3, [orientation]), (277, 3, [channels]),
+        (278, 4, [height]), (279, 4, [len(pixels)]), (284, 3, [1]), (339, 3, [sample_format] * channels),
+    ]
+    if channels == 4:
+        entries.append((338, 3, [2]))
+    if profile:
+        entries.append((34675, 7, list(profile)))
+    entries.sort()
+    directory_size = 2 + 12 * len(entries) + 4
+    data_at = 8 + directory_size
+    extra = b""
+    directory = struct.pack(order + "H", len(entries))
+    pixels_at = None
+    for tag, kind, values in entries:
+        packed = struct.pack(order + {3: "H", 4: "I", 7: "B"}[kind] * len(values), *values)
+        if tag == 273:
+            pixels_at = len(directory) + 8
+        if len(packed) <= 4:
+            directory += struct.pack(order + "HHI", tag, kind, len(values)) + packed.ljust(4, b"\x00")
+        else:
+            directory += struct.pack(order + "HHII", tag, kind, len(values), data_at + len(extra))
+            extra += packed + (b"\x00" if len(packed) % 2 else b"")
+    directory += b"\x00\x00\x00\x00"
+    strip_at = data_at + len(extra)
+    directory = bytearray(directory)
+    struct.pack_into(order + "I", directory, pixels_at, strip_at)
+    header = (b"MM\x00*" if big_endian else b"II*\x00") + struct.pack(order + "I", 8)
+    return header + bytes(directory) + extra + pixels
+
+
+def _saved(picture, kind, **options):
+    buffer = io.BytesIO()
+    picture.save(buffer, kind, **options)
+    return buffer.getvalue()
+
+
+def _heif(picture, orientation, codec, profile=None):
+    def write(path):
+        write_heic(path, picture=picture, codec=codec, orientation=orientation, profile=profile)
+    return write
+
+
+class Case:
+    """One photo file: its name, how to write it, and the upright picture on white it shows."""
+
+    def __init__(self, name, content, shown, lossy=False):
+        self.name = name
+        self.content = content
+        self.shown = shown
+        self.lossy = lossy
+
+    def write(self, folder):
+        path = Path(folder) / self.name
+        if callable(self.content):
+            self.content(path)
+        else:
+            path.write_bytes(self.content)
+        return path
+
+
+def _array(picture, mode, dtype=numpy.uint8):
+    samples = numpy.asarray(picture.convert(mode))
+    samples = samples.reshape(samples.shape[0], samples.shape[1], -1)
+    if dtype == numpy.uint16:
+        return samples.astype(numpy.uint16) * 257
+    if dtype == numpy.float32:
+        return samples.astype(numpy.float32) / 255
+    return samples
+
+
+def cases():
+    """Every case: the orientations in each container, then depths, greys, palettes and transparency
+    (some of them turned too), then colour profiles."""
+    upright = upright_picture()
+    grey = upright.convert("L")
+    clear = upright_picture(transparent=True)
+    made = []
+    heif_codecs = [("heic", HEVC)] + ([("avif", AV1)] if have_heif_encoder(AV1) else [])
+    for orientation in range(1, 9):
+        turned = stored(upright, orientation)
+        rgb = turned.convert("RGB")
+        made += [
+            Case(f"o{orientation}.jpg", _saved(rgb, "JPEG", quality=95, exif=exif_block(orientation)), upright, True),
+            Case(f"o{orientation}.png", png(_array(rgb, "RGB"), orientation), upright),
+            Case(f"o{orientation}.webp", _saved(rgb, "WEBP", lossless=True, exif=exif_block(orientation)), upright),
+            Case(f"o{orientation}.tif", tiff(_array(rgb, "RGB"), orientation), upright),
+        ]
+        made += [Case(f"o{orientation}.{suffix}", _heif(rgb, orientation, codec), upright, True)
+                 for suffix, codec in heif_codecs]
+    for orientation in (1, 6):
+        turned, turned_grey, turned_clear = (stored(picture, orientation) for picture in (upright, grey, clear))
+        made += [
+            Case(f"grey16-o{orientation}.png", png(_array(turned_grey, "L", numpy.uint16), orientation), grey),
+            Case(f"grey16-o{orientation}.tif", tiff(_array(turned_grey, "L", numpy.uint16), orientation), grey),
+            Case(f"grey16-mm-o{orientation}.tif",
+                 tiff(_array(turned_grey, "L", numpy.uint16), orientation, big_endian=True), grey),
+            Case(f"float-o{orientation}.tif", tiff(_array(turned_grey, "L", numpy.float32), orientation), grey),
+            Case(f"rgb16-o{orientation}.png", png(_array(turned, "RGB", numpy.uint16), orientation), upright),
+            Case(f"rgb16-o{orientation}.tif", tiff(_array(turned, "RGB", numpy.uint16), orientation), upright),
+            Case(f"rgba-o{orientation}.png", png(_array(turned_clear, "RGBA"), orientation), clear),
+            Case(f"rgba16-o{orientation}.png", png(_array(turned_clear, "RGBA", numpy.uint16), orientation), clear),
+            Case(f"rgba-o{orientation}.tif", tiff(_array(turned_clear, "RGBA"), orientation), clear),
+            Case(f"rgba-o{orientation}.webp",
+                 _saved(turned_clear, "WEBP", lossless=True, exif=exif_block(orientation)), clear),
+        ]
+        made += [Case(f"rgba-o{orientation}.{suffix}", _heif(turned_clear, orientation, codec), clear, True)
+                 for suffix, codec in heif_codecs]
+    grey_alpha = clear.convert("LA")
+    # Transparent or not, as a palette keeps it.
+    sharp_clear = clear.copy()
+    sharp_clear.putalpha(clear.getchannel("A").point(lambda alpha: 255 if alpha else 0))
+    made += [
+        Case("grey8.png", png(_array(grey, "L")), grey),
+        Case("grey.jpg", _saved(grey, "JPEG", quality=95), grey, True),
+        Case("grey-alpha.png", png(_array(grey_alpha, "LA")), grey_alpha),
+        Case("grey-alpha16.png", png(_array(grey_alpha, "LA", numpy.uint16)), grey_alpha),
+        Case("eXIf-after-pixels-o6.png", png(_array(stored(upright, 6), "RGB"), 6, exif_after_pixels=True), upright),
+        Case("eXIf-with-header-o6.png", png(_array(stored(upright, 6), "RGB"), 6, exif_header=True), upright),
+        Case("palette.gif", _saved(upright.convert("RGB").quantize(16), "GIF"), upright, True),
+        Case("palette-clear.png", palette_png(_with_palette(sharp_clear)), sharp_clear, True),
+        Case("palette-clear.gif", _saved(_with_palette(sharp_clear), "GIF"), sharp_clear, True),
+        Case("cmyk.jpg", _saved(upright.convert("RGB").convert("CMYK"), "JPEG", quality=95), upright, True),
+        Case("bitonal.png", _saved(grey.point(lambda value: 255 if value > 100 else 0).convert("1"), "PNG"),
+             grey.point(lambda value: 255 if value > 100 else 0)),
+    ]
+    profile = swapped_primaries_profile()
+    swapped = in_swapped_primaries(upright.convert("RGB"))
+    made += [
+        Case("profile.jpg", _saved(swapped, "JPEG", quality=95, icc_profile=profile), upright, True),
+        Case("profile.png", png(_array(swapped, "RGB"), profile=profile), upright),
+        Case("profile.webp", _saved(swapped, "WEBP", lossless=True, icc_profile=profile), upright),
+        Case("profile.tif", tiff(_array(swapped, "RGB"), profile=profile), upright),
+        Case("profile.heic", _heif(swapped, 1, HEVC, profile), upright, True),
+    ]
+    return made
+
+
+def _with_palette(picture):
+    """The picture in 15 colours and one transparent entry, where it is transparent."""
+    palette = picture.convert("RGB").quantize(15)
+    palette.paste(15, mask=picture.getchannel("A").point(lambda alpha: 255 if alpha == 0 else 0))
+    palette.info["transparency"] = 15
+    return palette
+
+
+if __name__ == "__main__":
+    photos, shown = Path(sys.argv[1]), Path(sys.argv[2])
+    photos.mkdir(parents=True, exist_ok=True)
+    shown.mkdir(parents=True, exist_ok=True)
+    for case in cases():
+        case.write(photos)
+        on_white(case.shown).save(shown / (case.name + ".png"))
+        print(case.name, "lossy" if case.lossy else "exact")

@@ -1,0 +1,60 @@
+"""Every photo file as it means to be seen: in each container, orientation, depth and kind of
+transparency, the catalog's thumbnail shows the upright picture put on white, the catalog's width and
+height are the upright picture's, and the duplicate search fingerprints that same picture."""
+
+import pytest
+from PIL import Image, ImageChops, ImageStat
+
+from conftest import Backend, by_rel
+from picture_cases import cases, on_white
+from kestrela_backend.photos.picture_hashes import difference_hash, photo_hashes
+
+CASES = cases()
+# Mean difference per channel (0–255) from the picture meant: a turned, clipped or unflattened picture
+# differs by far more; resampling and lossy coding by less.
+EXACT_BOUND = 4
+LOSSY_BOUND = 9
+
+
+def difference(picture, meant):
+    """The mean absolute difference per channel of two pictures, meant scaled to picture's size."""
+    meant = on_white(meant).resize(picture.size, Image.Resampling.BILINEAR)
+    return sum(ImageStat.Stat(ImageChops.difference(picture.convert("RGB"), meant)).mean) / 3
+
+
+@pytest.fixture(scope="module")
+def catalogued(tmp_path_factory):
+    """All the cases in one folder, added to a catalog by the backend as the application adds it."""
+    home = tmp_path_factory.mktemp("pictures")
+    folder = home / "Снимки"
+    folder.mkdir()
+    for case in CASES:
+        case.write(folder)
+    backend = Backend(home / "catalog", home)
+    catalog = backend.ok("scan-folders", backend.selection([str(folder)])).catalog
+    return folder, catalog
+
+
+@pytest.mark.parametrize("case", CASES, ids=[case.name for case in CASES])
+def test_the_catalog_shows_each_picture_upright_on_white_at_its_upright_size(catalogued, case):
+    folder, catalog = catalogued
+    assert str(folder / case.name) not in catalog["message"]
+    photo = by_rel(catalog["photos"])[case.name]
+    assert (photo["width"], photo["height"]) == case.shown.size
+    with Image.open(photo["thumb"]) as thumbnail:
+        assert max(thumbnail.size) == 500
+        assert (thumbnail.width > thumbnail.height) == (case.shown.width > case.shown.height)
+        assert difference(thumbnail, case.shown) < (LOSSY_BOUND if case.lossy else EXACT_BOUND)
+
+
+# The fingerprint of a look-alike: a few of its 64 bits may differ from the picture's own.
+HASH_BITS_APART = 6
+HASHED = [case for case in CASES if case.name.startswith(("o6.", "o2.", "grey16-o6", "rgba-o6", "float-o1", "profile"))]
+
+
+@pytest.mark.parametrize("case", HASHED, ids=[case.name for case in HASHED])
+def test_duplicates_are_found_by_the_picture_as_shown(catalogued, case):
+    folder, _catalog = catalogued
+    hashes = photo_hashes(str(folder / case.name))
+    meant = difference_hash(on_white(case.shown))
+    assert bin(hashes["picture"] ^ meant).count("1") <= HASH_BITS_APART
