@@ -22,8 +22,10 @@ void StatusHold::show(const QString &text, Kind kind, bool followUp)
     const bool follows = followUp || reading || (m_resultShown && kind == Kind::progress);
     if (kind != Kind::progress)
         m_resultShown = true;
-    const bool replacesHeldReading = reading && m_heldReading;
-    if (holding() && follows && !replacesHeldReading) {
+    // A reading gives way to a reading, and automatic work's result to automatic work's: a result
+    // never to a reading.
+    const bool replacesHeld = reading ? m_heldReading : kind == Kind::result && followUp && m_heldFollowUp;
+    if (holding() && follows && !replacesHeld) {
         // What waits is what is shown next: a result rather than the progress of work after it, and
         // a reading only where nothing else waits.
         if (kind == Kind::result || !m_waiting || m_waiting->kind == Kind::progress ||
@@ -44,9 +46,11 @@ void StatusHold::show(const QString &text, Kind kind, bool followUp)
 void StatusHold::showResult(const QString &text, Kind kind)
 {
     if (kind == Kind::reading) {
-        // A reading after a reading goes back to what was there before the first one.
+        // What was there before the reading's own progress; a reading after a reading goes back to
+        // what was there before the first one.
         if (m_state.status() != m_readingShown)
-            m_beforeReading = m_state.status();
+            m_beforeReading = m_beforeProgress && m_state.status() == m_progressShown ? *m_beforeProgress
+                                                                                      : m_state.status();
         m_readingShown = text;
     } else {
         m_readingShown.clear();

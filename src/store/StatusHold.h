@@ -28,8 +28,8 @@ public:
         // What a command did.
         result,
         // What a reading of a file's metadata found: it reports on the photo the inspector shows, so it
-        // waits behind every other result, gives way at once to the next reading, and goes again
-        // when the reading it reports is no longer shown.
+        // waits behind every other result and never replaces one, gives way at once to the next
+        // reading, and goes again when the reading it reports is no longer shown.
         reading,
     };
 

@@ -171,6 +171,17 @@ protected:
         m_controller->applicationDidFinishLaunching();
     }
 
+    // Launches with the program's own window content and waits until the window is on screen; the
+    // content, none when it is not there.
+    MainWindowContent *launchShown()
+    {
+        m_withContent = true;
+        launch();
+        MainWindow *window = m_controller->mainWindow();
+        auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+        return content && QTest::qWaitForWindowExposed(window) ? content : nullptr;
+    }
+
     // Runs the real event loop, asks to quit from inside it, and returns the loop's status; a request
     // that does not end the program leaves the loop to a guard that ends it with status 3.
     int runAsking(const std::function<void(KestrelaMenuController &)> &ask)
@@ -758,18 +769,15 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatu
 // than its designed minimum.)
 TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndStaysThereThroughABackupAndARestore)
 {
-    m_withContent = true;
     const QString release = m_folder.filePath(QStringLiteral("release"));
     for (const char *command : {"save-backup", "restore"})
         m_backend.script(QString::fromLatin1(command),
                          {QStringLiteral("print {\"progress\":\"Копирую базу…\",\"progressDone\":1,"
                                          "\"progressTotal\":4}"),
                           QStringLiteral("waitfile %1 30").arg(release), QStringLiteral("exit 0")});
-    launch();
-    MainWindow *window = m_controller->mainWindow();
-    auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+    MainWindowContent *content = launchShown();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MainWindow *window = m_controller->mainWindow();
     Catalog catalog = catalogWithOnePhoto(true);
     catalog.albums = QList<Album>();
     for (int i = 1; i <= 6; ++i) {
@@ -827,12 +835,9 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndStaysTher
 // the whole name in its tooltip, and neither the window nor its minimum grows wider.
 TEST_F(KestrelaMenuControllerTest, APersonsNameOfAnyLengthNeverWidensTheWindow)
 {
-    m_withContent = true;
-    launch();
-    MainWindow *window = m_controller->mainWindow();
-    auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+    MainWindowContent *content = launchShown();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MainWindow *window = m_controller->mainWindow();
     const QString name = QString(150, u'Ж');
     Catalog catalog = catalogWithOnePhoto(true);
     catalog.people = {Person{.id = QStringLiteral("h1"), .name = name}};
@@ -868,12 +873,8 @@ TEST_F(KestrelaMenuControllerTest, APersonsNameOfAnyLengthNeverWidensTheWindow)
 // brings their actions without moving the rows.
 TEST_F(KestrelaMenuControllerTest, TheFirstWindowShowsWholeRowsOfPhotosAndTickingKeepsThemStill)
 {
-    m_withContent = true;
-    launch();
-    MainWindow *window = m_controller->mainWindow();
-    auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+    MainWindowContent *content = launchShown();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     Catalog catalog = catalogWithOnePhoto(true);
     for (int i = 2; i <= 40; ++i) {
         Photo photo = catalog.photos.first();

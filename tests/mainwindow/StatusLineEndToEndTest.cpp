@@ -248,3 +248,22 @@ TEST_F(SlideshowEndToEndTest, TurnedPhotosShowTurnedAndPhotosMovedToTheTrashLeav
     moveToTrash(*photo(u"два.jpg"_s));
     EXPECT_TRUE(waitUntil([&] { return slideshow() == nullptr; })) << "a slideshow of no photos";
 }
+
+// The inspector's reading of the selected photo says so on the status line once the line is free; with
+// no photo selected any more ("Выбери фотографию"), the line no longer speaks of a reading.
+TEST_F(StatusLineEndToEndTest, TheReadingsLineGoesWithTheSelection)
+{
+    manualTimers.advance(StoreSetup().resultHold);
+    const QString before = statusLine();
+    ASSERT_FALSE(before.isEmpty());
+    content->controller().photos().selectPhoto(*photo(u"один.jpg"_s));
+    ASSERT_TRUE(waitUntil([&] { return store().metadata().has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    manualTimers.advance(StoreSetup().resultHold);
+    ASSERT_EQ(statusLine(), u"Метаданные прочитаны из исходного файла"_s);
+
+    content->controller().view().setSelectedPhotoID(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_FALSE(store().metadata());
+    EXPECT_EQ(statusLine(), before);
+}
