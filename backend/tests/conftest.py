@@ -258,6 +258,11 @@ class PrivateMounts:
         os.makedirs(path, exist_ok=True)
         subprocess.run([*self.enter(), "mount", "-t", "tmpfs", "-o", f"size={size}", "kestrela-test", str(path)], check=True)
 
+    def bind(self, source, target):
+        """Shows the folder source at target too, as `mount --bind` does."""
+        os.makedirs(target, exist_ok=True)
+        subprocess.run([*self.enter(), "mount", "--bind", str(source), str(target)], check=True)
+
     def inside(self, path):
         return f"/proc/{self.keeper.pid}/root{os.path.abspath(path)}"
 

@@ -14,6 +14,7 @@ import pytest
 from conftest import Backend, by_rel, two_photo_catalog, write_jpeg
 from kestrela_backend.core import system_log
 from kestrela_backend.catalog.backup_copies import check_copy
+from kestrela_backend.catalog.catalog_content import LAST_ID, SEQUENCE_ROOM
 from kestrela_backend.core.errors import CommandError
 from test_storage import DAMAGED, INSIDES, NOT_A_CATALOG, deep
 from test_photos import needs_quillet, quillet
@@ -164,6 +165,9 @@ HOSTILE_COPIES = {
     # Id counters with no room left: every new photo, album or person would fail as a full disk.
     "id counter at the largest number": (
         edited("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'photos'"), "номера таблицы «photos» подошли к концу"),
+    "id counter just past its room": (
+        edited(f"UPDATE sqlite_sequence SET seq = (SELECT max(id) FROM photos) + {SEQUENCE_ROOM + 1} WHERE name = 'photos'"),
+        "счётчик номеров таблицы «photos» ("),
     "id counter far above the ids": (
         edited("UPDATE sqlite_sequence SET seq = 1000000000000 WHERE name = 'albums'"),
         "счётчик номеров таблицы «albums» (1000000000000) далеко за её последним номером (1)"),
@@ -205,6 +209,9 @@ HOSTILE_COPIES = {
         "повреждён шаг отмены: в шаге не те поля"),
     "undo rename out of the folder": (
         edited("""UPDATE undo_steps SET payload = json_set(payload, '$.name', '../../c.jpg') WHERE payload LIKE '%"rename"%'"""),
+        "повреждён шаг отмены: в шаге не те поля"),
+    "undo rename to a hidden name": (
+        edited("""UPDATE undo_steps SET payload = json_set(payload, '$.name', '.c.jpg') WHERE payload LIKE '%"rename"%'"""),
         "повреждён шаг отмены: в шаге не те поля"),
     "undo face step with a text id": (
         edited("""UPDATE undo_steps SET payload = json_set(payload, '$.createdFaces', json('["f1"]'))
@@ -266,6 +273,36 @@ def test_a_hostile_copy_is_refused_by_restore_and_register_and_changes_nothing(l
     assert any(detail in line and str(target) in line for line in logged), logged
 
 
+# Copies whose folders are shown elsewhere by a bind mount (at "{bound}"): what it shows (a folder under
+# the home that holds the catalog and the photos), and the copy's folders.
+BOUND_COPIES = {
+    "the catalog folder": (lambda home: home / "catalog", ["{bound}"]),
+    "a folder inside the catalog folder": (lambda home: home / "catalog" / "thumbnails", ["{bound}"]),
+    "the folder around the catalog folder": (lambda home: home, ["{bound}"]),
+    "the added folder": (lambda home: home / "photos", ["{home}/photos", "{bound}"]),
+    "a folder inside the added folder": (lambda home: home / "photos" / "2021", ["{home}/photos", "{bound}"]),
+    "the folder around the added folder": (lambda home: home / "photos", ["{home}/photos/2021", "{bound}"]),
+}
+
+
+@pytest.mark.parametrize("shown, folders", BOUND_COPIES.values(), ids=BOUND_COPIES.keys())
+def test_a_copy_naming_a_folder_by_a_bind_mount_is_refused(library, private_mounts, tmp_path, shown, folders):
+    home = library.catalog.parent
+    (home / "photos" / "2021").mkdir(exist_ok=True)
+    bound = tmp_path / "привязка"
+    private_mounts.bind(shown(home), bound)
+    library.backend.wrapper = private_mounts.enter()
+    target = library.backup(tmp_path / "copy")
+    paths = [folder.format(bound=bound, home=home) for folder in folders]
+    statements = ["DELETE FROM roots WHERE id > 1", f"UPDATE roots SET path = '{paths[0]}'"]
+    statements += [f"INSERT INTO roots (path) VALUES ('{path}')" for path in paths[1:]]
+    edited(*statements)(target / "catalog.sqlite", library.catalog)
+    before = folder_listing(library.catalog)
+    restored = library.backend.run("restore", str(target))
+    assert restored.returncode == 1 and UNFIT in restored.error, restored.messages
+    assert folder_listing(library.catalog) == before
+
+
 def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(library, tmp_path):
     backend = library.backend
     target = library.backup(tmp_path / "copy")
@@ -277,6 +314,39 @@ def test_the_copy_of_a_sound_catalog_is_restored_and_each_step_undone(library, t
         titles.append(answer.catalog["message"])
     assert titles == ["Отменено: добавление лица.", "Отменено: изменение альбома.", "Отменено: переименование файла."]
     assert sorted(by_rel(backend.ok("list").catalog["photos"])) == ["a.jpg", "b.jpg"]
+
+
+# Copies whose ids the check lets through at their extremes: a photo added after the restore gets the
+# largest id the check allows it.
+HIGH_IDS = {
+    "counter at the top of its room": edited(
+        f"UPDATE sqlite_sequence SET seq = (SELECT max(id) FROM photos) + {SEQUENCE_ROOM} WHERE name = 'photos'"),
+    "ids near their end": edited(
+        f"UPDATE photos SET id = {LAST_ID - 1}, record = json_set(record, '$.id', 'p{LAST_ID - 1}') WHERE rel = 'c.jpg'",
+        f"UPDATE sqlite_sequence SET seq = {LAST_ID - 1} WHERE name = 'photos'"),
+}
+
+
+@pytest.mark.parametrize("damage", HIGH_IDS.values(), ids=HIGH_IDS.keys())
+def test_a_photo_added_at_the_highest_id_a_copy_allows_costs_what_any_photo_costs(library, tmp_path, damage):
+    """The catalog's lists keep the blocks of ids that hold photos, never the empty ones between
+    them: the catalog file and the lists folder stay as small as for ids next to each other."""
+    backend = library.backend
+    target = library.backup(tmp_path / "copy")
+    damage(target / "catalog.sqlite", library.catalog)
+    counter = sqlite3.connect(target / "catalog.sqlite").execute(
+        "SELECT seq FROM sqlite_sequence WHERE name = 'photos'").fetchone()[0]
+    backend.ok("restore", str(target))
+    write_jpeg(tmp_path / "more" / "d.jpg", color=(0, 0, 200))
+    backend.ok("scan-folders", backend.selection([str(tmp_path / "more")]))
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    assert sorted(photos) == ["b.jpg", "c.jpg", "d.jpg"] and photos["d.jpg"]["id"] == f"p{counter + 1}"
+    connection = sqlite3.connect(library.catalog / "catalog.sqlite")
+    blocks = connection.execute("SELECT COUNT(*) FROM record_blocks").fetchone()[0]
+    connection.close()
+    assert blocks <= 9, blocks  # four lists of the photos in their two blocks, the faces in one
+    assert os.path.getsize(library.catalog / "catalog.sqlite") < 1024 * 1024
+    assert len(os.listdir(library.catalog / "lists")) <= 9
 
 
 def test_pictures_of_a_copy_from_another_catalog_folder_are_named_in_this_one_and_made_again(library, tmp_path):
@@ -512,6 +582,7 @@ def test_a_kept_originals_folder_that_is_not_the_photos_own_never_stands_for_its
 @pytest.mark.parametrize("payload", [
     '{"kind":"rename","photo":1,"name":"../../c.jpg"}',
     '{"kind":"rename","photo":"p1","name":"c.jpg"}',
+    '{"kind":"rename","photo":1,"name":".c.jpg"}',
     '{"kind":"faces","createdFaces":[1]}',
     '{"kind":"collections","state":{"albums":[[1,"a",[]],[1,"b",[]]]}}',
     '{"kind":"acknowledge","photos":{"99999999999999999999999":1}}',
@@ -521,7 +592,7 @@ def test_a_kept_originals_folder_that_is_not_the_photos_own_never_stands_for_its
 ])
 def test_an_undo_step_of_the_wrong_shape_is_refused_and_leaves_the_journal(backend, plain, payload):
     """A catalog edited in place: the step is not undone (a name with "/" would move the photo's file
-    out of its folder), says so as every refusal does, without the insides of the record, and the
+    out of its folder, a hidden name out of the catalog at the next check), says so as every refusal does, without the insides of the record, and the
     older steps stay reachable."""
     photos = by_rel(backend.ok("list").catalog["photos"])
     backend.ok("rename-photo", photos["b.jpg"]["id"], "d.jpg")

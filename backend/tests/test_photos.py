@@ -2,6 +2,7 @@
 
 import json
 import os
+import pathlib
 import re
 import shutil
 import signal
@@ -249,6 +250,32 @@ def test_rename_onto_another_name_of_the_file_or_a_link_is_refused(backend, fold
     assert (folder / "a.jpg").is_file()
     assert os.lstat(folder / "second.jpg") == second
     assert "a.jpg" in by_rel(backend.ok("list").catalog["photos"])
+
+
+# Names a memory card's file system takes in no file name, and how the refusal shows them.
+NAMES_NO_CARD_TAKES = {"a:b.jpg": "«:»", "что?.jpg": "«?»", "a*b<c>|d.jpg": "«*» «<» «>» «|»", "a\tb.jpg": "«\\x09»",
+                       "a\nb.jpg": "«\\x0a»"}
+
+
+@pytest.mark.parametrize("kind", ["exfat", "fat"])
+def test_on_a_memory_card_a_photo_changes_its_letter_case_and_is_refused_names_the_card_cannot_hold(
+        backend, private_mounts, tmp_path, kind):
+    """FUSE drives give a name and the same name in other letter case different inode numbers, and
+    answer a name with characters they cannot hold as "no such file"."""
+    drive = tmp_path / "card"
+    private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"))
+    backend.wrapper = private_mounts.enter()
+    card = pathlib.Path(private_mounts.inside(drive / "DCIM"))
+    first = write_jpeg(card / "img.jpg", color=(10, 200, 10)).read_bytes()
+    photo = by_rel(backend.ok("scan-folders", backend.selection([str(drive / "DCIM")])).catalog["photos"])["img.jpg"]
+    assert "IMG.jpg" in by_rel(backend.ok("rename-photo", photo["id"], "IMG.jpg").catalog["photos"])
+    assert os.listdir(card) == ["IMG.jpg"] and (card / "IMG.jpg").read_bytes() == first
+    for name, shown in NAMES_NO_CARD_TAKES.items():
+        answer = backend.run("rename-photo", photo["id"], name)
+        assert answer.error == f"Диск с фотографией не принимает в именах файлов символы {shown}; выбери другое имя.", name
+    assert backend.ok("undo").catalog["message"] == "Отменено: переименование файла."
+    assert os.listdir(card) == ["img.jpg"]
+    assert "img.jpg" in by_rel(backend.ok("list").catalog["photos"])
 
 
 @needs_quillet

@@ -276,6 +276,29 @@ def test_kept_blocks_follow_every_change(tmp_path, sql):
     assert catalog.kept_files() == named
 
 
+def test_only_blocks_that_hold_rows_are_kept_however_far_apart_the_ids(tmp_path):
+    """A photo at an id far above the others adds one block, not the empty ones between; blocks
+    of no rows that an earlier build kept go, with their files."""
+    catalog = SpreadCatalog(tmp_path)
+    far = 1 << 40
+    catalog.change(
+        "INSERT INTO photos (id, root, rel, size, mtime_ns, signature, stamp, thumb, date, width, height) "
+        f"VALUES ({far}, 1, 'далеко.jpg', 1, 1, '', '3:3', 't.jpg', '2023-01-01T10:00:00', 40, 30)"
+    )
+    os.makedirs(catalog.database.list_folder, exist_ok=True)
+    with open(os.path.join(catalog.database.list_folder, "ab" * 12), "wb") as handle:
+        handle.write(b"[]")
+    catalog.change(
+        f"INSERT INTO record_blocks (list, block, file, length) VALUES ({KeptList.PHOTOS}, 7, '{'ab' * 12}', 2);"
+        f"INSERT INTO record_blocks (list, block, file, length) VALUES ({KeptList.FACES}, 8, '', 0)"
+    )
+    assert written_lists(catalog.database) == fresh_lists(catalog.database.connection)
+    kept = catalog.database.execute("SELECT DISTINCT block FROM record_blocks").fetchall()
+    assert sorted(block for (block,) in kept) == [0, 1, 2, far >> KeptList.BLOCK_BITS]
+    named = {row[0] for row in catalog.database.execute("SELECT file FROM record_blocks WHERE file != ''")}
+    assert catalog.kept_files() == named
+
+
 def _remove_files(catalog):
     for name in catalog.kept_files():
         os.unlink(os.path.join(catalog.database.list_folder, name))

@@ -292,6 +292,28 @@ def test_same_folder_through_a_link_is_one_folder(backend, tmp_path):
     assert len(answer.catalog["photos"]) == 1
 
 
+# Folders shown again elsewhere by a bind mount, then added: the added folder (under tmp_path/"диск")
+# itself, a folder inside it and the folder around it.
+BIND_MOUNTS = {
+    "the added folder": (lambda disk: disk / "Фото", "это та же папка, что и добавленная «{real}»"),
+    "a folder inside it": (lambda disk: disk / "Фото" / "2020", "папка уже входит в добавленную папку «Фото»"),
+    "the folder around it": (lambda disk: disk, "внутри неё уже есть добавленная папка «Фото»"),
+}
+
+
+@pytest.mark.parametrize("shown, words", BIND_MOUNTS.values(), ids=BIND_MOUNTS.keys())
+def test_a_folder_shown_elsewhere_by_a_bind_mount_is_the_folder_it_shows(backend, private_mounts, tmp_path, shown, words):
+    real = tmp_path / "диск" / "Фото"
+    write_jpeg(real / "2020" / "a.jpg")
+    backend.wrapper = private_mounts.enter()
+    backend.ok("scan-folders", backend.selection([str(real)]))
+    private_mounts.bind(shown(tmp_path / "диск"), tmp_path / "привязка")
+    answer = backend.ok("scan-folders", backend.selection([str(tmp_path / "привязка")]))
+    assert answer.value("folderImportNotice") == f"Не удалось добавить папки:\n{tmp_path / 'привязка'}: {words.format(real=real)}"
+    assert [root["path"] for root in answer.catalog["roots"]] == [str(real)]
+    assert len(answer.catalog["photos"]) == 1
+
+
 def _comparable(catalog, catalog_folder):
     """A catalog with its own folder's name taken out and its photos named by file: two adds of one
     folder number the photos in the order their readings finished."""

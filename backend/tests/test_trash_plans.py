@@ -8,7 +8,7 @@ import signal
 
 import pytest
 
-from conftest import by_rel, write_jpeg
+from conftest import by_rel, wait_until_held, write_jpeg
 
 
 @pytest.fixture
@@ -173,3 +173,52 @@ def test_a_huge_file_moves_the_bar_as_it_is_hashed_and_its_hashing_stops_at_once
     assert inside_the_file == sorted(inside_the_file)
     plans = os.path.join(backend.catalog, "trash-plans")
     assert not os.path.isdir(plans) or os.listdir(plans) == []
+
+
+def _filled(path):
+    with open(path, "ab") as handle:
+        handle.write(b"\xff" * 3_000_000)
+
+
+# What another program does to a photo's file once the plan has opened it and before it is read: the
+# plan hashes the bytes the file had when opened, and refuses a file that has others by then.
+CHANGED_WHILE_HASHED = {
+    "empty when opened, then filled": (lambda path: os.truncate(path, 0), _filled),
+    "grown": (None, _filled),
+    "emptied": (None, lambda path: os.truncate(path, 0)),
+    "cut short": (None, lambda path: os.truncate(path, 100)),
+}
+
+
+@pytest.mark.parametrize("before, meanwhile", CHANGED_WHILE_HASHED.values(), ids=CHANGED_WHILE_HASHED.keys())
+def test_a_file_that_changes_while_it_is_hashed_is_refused_and_the_bar_never_passes_its_end(
+        backend, photos, tmp_path, before, meanwhile):
+    folder, by_name = photos
+    if before:
+        before(folder / "a.jpg")
+    hold = tmp_path / "hold"
+    hold.touch()
+    process = backend.start("photo-trash-prepare", backend.selection([by_name["a.jpg"]["id"]]),
+                            environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "trash"})
+    wait_until_held(hold, process)
+    meanwhile(folder / "a.jpg")
+    hold.unlink()
+    answer = backend.answer_of(process)
+    assert answer.returncode == 1
+    assert answer.error == "Нельзя переместить в Корзину «a.jpg»: файл изменился, пока его читали; попробуй снова."
+    bar = [(message["progressDone"], message["progressTotal"]) for message in answer.messages if "progressDone" in message]
+    assert bar and all(0 <= done <= total for done, total in bar), bar
+    assert not answer.values("photoTrashReady")
+    plans = tmp_path / "catalog" / "trash-plans"
+    assert not plans.exists() or not list(plans.iterdir())
+
+
+def test_a_pipe_planted_as_the_receipts_file_proves_nothing_and_never_holds_the_finish(backend, photos, tmp_path):
+    folder, by_name = photos
+    plan = backend.ok("photo-trash-prepare", backend.selection([by_name["a.jpg"]["id"]])).value("photoTrashReady")
+    move_to_trash(plan, tmp_path / "Trash", {by_name["a.jpg"]["id"]}, write_receipt=False)
+    os.unlink(plan["receipts"])
+    os.mkfifo(plan["receipts"])
+    answer = backend.ok("photo-trash-finish", plan["token"])
+    assert "a.jpg" in by_rel(answer.catalog["photos"])
+    assert not os.path.lexists(plan["receipts"]) and not os.path.lexists(plan["journal"])

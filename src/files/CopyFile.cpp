@@ -2,7 +2,6 @@
 
 #include "files/CopyLeftovers.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -19,60 +18,59 @@ bool unnamedRefused(int error)
 
 } // namespace
 
-std::optional<CopyFile> CopyFile::create(const QString &folder, bool unnamedWherePossible)
+std::optional<CopyFile> CopyFile::create(int folder, bool unnamedWherePossible)
 {
     if (unnamedWherePossible) {
-        const int unnamed =
-            ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        const int unnamed = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (unnamed >= 0) {
             CopyLeftovers::hold(unnamed);
-            return CopyFile{unnamed, {}};
+            return CopyFile{unnamed, folder, {}};
         }
         if (!unnamedRefused(errno))
             return std::nullopt;
     }
-    const QString path = QDir(folder).filePath(CopyLeftovers::temporaryName());
-    const int named = ::open(QFile::encodeName(path).constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QString name = CopyLeftovers::temporaryName();
+    const int named = ::openat(folder, QFile::encodeName(name).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (named < 0)
         return std::nullopt;
     CopyLeftovers::hold(named);
-    return CopyFile{named, path};
+    return CopyFile{named, folder, name};
 }
 
-int CopyFile::linkUnnamed(int descriptor, const QString &target)
+int CopyFile::linkUnnamed(int descriptor, int folder, const QString &target)
 {
     const QByteArray name = QFile::encodeName(target);
     const QByteArray handle = "/proc/self/fd/" + QByteArray::number(descriptor);
-    if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, handle.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
     const int error = errno;
     // Without /proc, the descriptor itself (which needs a privilege on older kernels).
-    if (error == ENOENT && ::linkat(descriptor, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+    if (error == ENOENT && ::linkat(descriptor, "", folder, name.constData(), AT_EMPTY_PATH) == 0)
         return 0;
     return error;
 }
 
 // Atomically where the file system allows it, else by a hard link, which also refuses an existing
 // name, and the removal of the old name.
-int CopyFile::renameWithoutReplacing(const QString &from, const QString &to)
+int CopyFile::renameWithoutReplacing(int folder, const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, source.constData(), folder, target.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return errno;
-    if (::link(source.constData(), target.constData()) != 0)
+    if (::linkat(folder, source.constData(), folder, target.constData(), 0) != 0)
         return errno;
-    ::unlink(source.constData());
+    ::unlinkat(folder, source.constData(), 0);
     return 0;
 }
 
 TemporaryCopy::~TemporaryCopy()
 {
     if (!m_file.temporary.isEmpty())
-        ::unlink(QFile::encodeName(m_file.temporary).constData());
+        ::unlinkat(m_file.folder, QFile::encodeName(m_file.temporary).constData(), 0);
     if (m_file.descriptor >= 0)
         ::close(m_file.descriptor);
 }

@@ -5,6 +5,7 @@
 #include "files/FileAttributes.h"
 #include "files/FileIdentity.h"
 #include "files/PieceMover.h"
+#include "platform/OpenDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,29 +31,21 @@ std::optional<struct stat> lstatOf(const QString &path)
     return facts;
 }
 
-bool sameFile(const QString &a, const QString &b)
+// The entry `name` of the destination folder, not following a link.
+std::optional<struct stat> entryOf(const CopyDestination &folder, const QString &name)
 {
-    const auto first = lstatOf(a);
-    const auto second = lstatOf(b);
-    return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
+    struct stat facts;
+    if (::fstatat(folder.descriptor(), encoded(name).constData(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return facts;
 }
 
-class OpenFile
+bool sameFile(const CopyDestination &folder, const QString &name, const QString &source)
 {
-public:
-    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-    ~OpenFile()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
+    const auto first = entryOf(folder, name);
+    const auto second = lstatOf(source);
+    return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
+}
 
 using Outcome = PhotoCopy::Outcome;
 using Conflict = PhotoCopy::Conflict;
@@ -67,10 +60,10 @@ Outcome system(int error)
     return failed(FileOperationError::system(error));
 }
 
-// The answer to a taken name under `policy`, which the user's answer replaces when it is asked;
-// none means: go on with the policy now in force.
-std::optional<Outcome> answerTaken(Conflict &policy, const QString &existing, const QString &source,
-                                   CopyCancellation &progress,
+// The answer to the taken name `name` under `policy`, which the user's answer replaces when it is
+// asked; none means: go on with the policy now in force.
+std::optional<Outcome> answerTaken(Conflict &policy, const CopyDestination &folder, const QString &name,
+                                   const QString &source, CopyCancellation &progress,
                                    const PhotoCopy::ResolveConflict &resolveConflict)
 {
     if (policy == Conflict::ask) {
@@ -78,7 +71,7 @@ std::optional<Outcome> answerTaken(Conflict &policy, const QString &existing, co
             progress.cancel();
             return failed(PhotoCopy::cancelled());
         }
-        policy = resolveConflict(existing);
+        policy = resolveConflict(folder.filePath(name));
     }
     if (policy == Conflict::stop || progress.isCancelled()) {
         progress.cancel();
@@ -86,7 +79,7 @@ std::optional<Outcome> answerTaken(Conflict &policy, const QString &existing, co
     }
     switch (policy) {
     case Conflict::replace:
-        if (sameFile(existing, source))
+        if (sameFile(folder, name, source))
             return failed(FileOperationError::cannotComplete(PhotoCopy::replacingTheSource()));
         return std::nullopt;
     case Conflict::skip:
@@ -100,18 +93,17 @@ std::optional<Outcome> answerTaken(Conflict &policy, const QString &existing, co
     return std::nullopt;
 }
 
-int syncThrough(const QString &path, int (*sync)(int))
+int syncThrough(const CopyDestination &folder, int (*sync)(int))
 {
-    const OpenFile folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return errno;
-    return sync(folder.get()) == 0 ? 0 : errno;
+    if (folder.descriptor() < 0)
+        return folder.error();
+    return sync(folder.descriptor()) == 0 ? 0 : errno;
 }
 
 } // namespace
 
-PhotoCopy::Staged::Staged(QString source, QString folder, int descriptor, QString temporary, Conflict policy,
-                          qint64 size)
+PhotoCopy::Staged::Staged(QString source, CopyDestination folder, int descriptor, QString temporary,
+                          Conflict policy, qint64 size)
     : m_source(std::move(source)), m_folder(std::move(folder)), m_descriptor(descriptor),
       m_temporary(std::move(temporary)), m_policy(policy), m_size(size)
 {
@@ -147,7 +139,7 @@ void PhotoCopy::Staged::discard()
 {
     // The name goes while the lock still shows the file in use.
     if (!m_temporary.isEmpty())
-        ::unlink(encoded(m_temporary).constData());
+        ::unlinkat(m_folder.descriptor(), encoded(m_temporary).constData(), 0);
     m_temporary.clear();
     release();
 }
@@ -161,19 +153,21 @@ void PhotoCopy::Staged::release()
 
 int PhotoCopy::Staged::name(const QString &candidate, bool replacing)
 {
-    const QByteArray target = encoded(candidate);
+    const int folder = m_folder.descriptor();
     if (m_temporary.isEmpty()) {
         if (!replacing)
-            return CopyFile::linkUnnamed(m_descriptor, candidate);
+            return CopyFile::linkUnnamed(m_descriptor, folder, candidate);
         // A rename is the one step that replaces a file, and it needs a name to move.
-        const QString hidden = QDir(m_folder).filePath(CopyLeftovers::temporaryName());
-        if (const int error = CopyFile::linkUnnamed(m_descriptor, hidden))
+        const QString hidden = CopyLeftovers::temporaryName();
+        if (const int error = CopyFile::linkUnnamed(m_descriptor, folder, hidden))
             return error;
         m_temporary = hidden;
     }
     if (!replacing)
-        return CopyFile::renameWithoutReplacing(m_temporary, candidate);
-    return ::rename(encoded(m_temporary).constData(), target.constData()) == 0 ? 0 : errno;
+        return CopyFile::renameWithoutReplacing(folder, m_temporary, candidate);
+    return ::renameat(folder, encoded(m_temporary).constData(), folder, encoded(candidate).constData()) == 0
+               ? 0
+               : errno;
 }
 
 FileOperationError PhotoCopy::cancelled()
@@ -205,10 +199,11 @@ QString PhotoCopy::keepBothName(const QString &fileName, int k)
     return stem + QStringLiteral(" (%1)").arg(k) + extension;
 }
 
-PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folder, Conflict conflict,
+PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folderPath, Conflict conflict,
                                    CopyCancellation &progress, const ResolveConflict &resolveConflict,
                                    const std::function<void(double)> &update)
 {
+    const CopyDestination folder = CopyDestination::open(folderPath);
     Staging staging = stage(source, folder, conflict, progress, resolveConflict, update);
     if (!staging.staged)
         return staging.outcome;
@@ -224,17 +219,17 @@ PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folder,
     return outcome;
 }
 
-int PhotoCopy::syncFileSystem(const QString &folder)
+int PhotoCopy::syncFileSystem(const CopyDestination &folder)
 {
     return syncThrough(folder, ::syncfs);
 }
 
-int PhotoCopy::syncFolder(const QString &folder)
+int PhotoCopy::syncFolder(const CopyDestination &folder)
 {
     return syncThrough(folder, ::fsync);
 }
 
-PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder, Conflict conflict,
+PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination &folder, Conflict conflict,
                                     CopyCancellation &progress, const ResolveConflict &resolveConflict,
                                     const std::function<void(double)> &update, CopyFiles files)
 {
@@ -246,21 +241,24 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const QString &folder
         return ended(
             failed(FileOperationError::cannotComplete(QStringLiteral("Копируется только обычный файл."))));
     const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString destination = QDir(folder).filePath(name);
     if (progress.isCancelled())
         return ended(failed(cancelled()));
+    if (folder.descriptor() < 0)
+        return ended(system(folder.error()));
 
     Conflict policy = conflict;
-    if (lstatOf(destination)) {
-        if (auto answer = answerTaken(policy, destination, source, progress, resolveConflict))
+    if (entryOf(folder, name)) {
+        if (auto answer = answerTaken(policy, folder, name, source, progress, resolveConflict))
             return ended(*answer);
     }
 
-    std::optional<CopyFile> created = CopyFile::create(folder, files == CopyFiles::unnamedWherePossible);
+    std::optional<CopyFile> created =
+        CopyFile::create(folder.descriptor(), files == CopyFiles::unnamedWherePossible);
     if (!created)
         return ended(system(errno));
     TemporaryCopy temporary(std::move(*created));
-    const OpenFile input(::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const OpenDescriptor input(
+        ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (input.get() < 0)
         return ended(system(errno));
     struct stat initialFacts;
@@ -310,17 +308,18 @@ PhotoCopy::Outcome PhotoCopy::place(Staged &staged, CopyCancellation &progress,
                                     const ResolveConflict &resolveConflict)
 {
     const QString name = staged.m_source.mid(staged.m_source.lastIndexOf(QLatin1Char('/')) + 1);
-    QString candidate = QDir(staged.m_folder).filePath(name);
+    QString candidate = name;
     Conflict &policy = staged.m_policy;
     int k = 1;
     for (;;) {
-        const bool isTaken = lstatOf(candidate).has_value();
+        const bool isTaken = entryOf(staged.m_folder, candidate).has_value();
         if (isTaken) {
-            if (auto answer = answerTaken(policy, candidate, staged.m_source, progress, resolveConflict))
+            if (auto answer = answerTaken(policy, staged.m_folder, candidate, staged.m_source, progress,
+                                          resolveConflict))
                 return *answer;
         }
         if (policy == Conflict::rename && isTaken) {
-            candidate = QDir(staged.m_folder).filePath(keepBothName(name, k++));
+            candidate = keepBothName(name, k++);
             continue;
         }
         const int error = staged.name(candidate, policy == Conflict::replace);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/CopyCancellation.h"
+#include "files/CopyDestination.h"
 #include "files/FileOperationError.h"
 
 #include <QString>
@@ -51,7 +52,7 @@ public:
     {
     public:
         // `descriptor` is the open copy, `temporary` its hidden name (empty for an unnamed file).
-        Staged(QString source, QString folder, int descriptor, QString temporary, Conflict policy,
+        Staged(QString source, CopyDestination folder, int descriptor, QString temporary, Conflict policy,
                qint64 size);
         Staged(Staged &&other) noexcept;
         Staged &operator=(Staged &&other) noexcept;
@@ -69,7 +70,7 @@ public:
         int name(const QString &candidate, bool replacing);
 
         QString m_source;
-        QString m_folder;
+        CopyDestination m_folder;
         int m_descriptor;
         QString m_temporary;
         Conflict m_policy;
@@ -94,17 +95,17 @@ public:
         unnamedWherePossible,
         hiddenNamed,
     };
-    static Staging stage(const QString &source, const QString &folder, Conflict conflict,
+    static Staging stage(const QString &source, const CopyDestination &folder, Conflict conflict,
                          CopyCancellation &progress, const ResolveConflict &resolveConflict,
                          const std::function<void(double fraction)> &update,
                          CopyFiles files = CopyFiles::unnamedWherePossible);
     // Writes out everything waiting for the file system that holds `folder`; 0 or the error number.
-    static int syncFileSystem(const QString &folder);
+    static int syncFileSystem(const CopyDestination &folder);
     // Gives a staged copy, whose data is on the disk, its name, even after a cancellation (the copy
     // was complete before it); asks again if the name was taken meanwhile.
     static Outcome place(Staged &staged, CopyCancellation &progress, const ResolveConflict &resolveConflict);
     // Makes the names given in `folder` durable; 0 or the error number.
-    static int syncFolder(const QString &folder);
+    static int syncFolder(const CopyDestination &folder);
 
     // The keep-both name for k: "IMG_0001 (1).JPG", "README (2)".
     static QString keepBothName(const QString &fileName, int k);

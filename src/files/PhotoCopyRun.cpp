@@ -79,10 +79,11 @@ using Batch = std::vector<Pending>;
 class WriteBack
 {
 public:
-    WriteBack(const QString &folder, CopyCancellation &progress,
-              const PhotoCopy::ResolveConflict &resolveConflict, Ledger &ledger)
+    WriteBack(const CopyDestination &folder, CopyCancellation &progress,
+              const PhotoCopy::ResolveConflict &resolveConflict, Ledger &ledger,
+              const PhotoCopyRun::Hooks &hooks)
         : m_folder(folder), m_progress(progress), m_resolveConflict(resolveConflict), m_ledger(ledger),
-          m_thread([this] { loop(); })
+          m_hooks(hooks), m_thread([this] { loop(); })
     {
     }
     WriteBack(const WriteBack &) = delete;
@@ -127,6 +128,8 @@ private:
 
     void settle(Batch &batch)
     {
+        if (m_hooks.staged)
+            m_hooks.staged();
         if (const int error = PhotoCopy::syncFileSystem(m_folder)) {
             for (Pending &pending : batch)
                 m_ledger.settle(pending.index, {std::nullopt, FileOperationError::system(error)});
@@ -152,10 +155,11 @@ private:
                                          : PhotoCopy::Outcome{PhotoCopy::Result::copied, std::nullopt});
     }
 
-    const QString &m_folder;
+    const CopyDestination &m_folder;
     CopyCancellation &m_progress;
     const PhotoCopy::ResolveConflict &m_resolveConflict;
     Ledger &m_ledger;
+    const PhotoCopyRun::Hooks &m_hooks;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<Batch> m_waiting;
@@ -182,10 +186,12 @@ QString PhotoCopyRun::noRoomLeft(int copied, qsizetype total)
         .arg(total);
 }
 
-PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QString &folder,
+PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QString &folderPath,
                                         CopyCancellation &progress, const Hooks &hooks)
 {
-    CopyLeftovers::sweep(folder);
+    CopyLeftovers::sweep(folderPath);
+    // Opened once: the folder the user chose is where every copy goes, whatever its path leads to later.
+    const CopyDestination folder = CopyDestination::open(folderPath);
     const auto uptime = hooks.uptime ? hooks.uptime : monotonicSeconds;
     // Both threads may find a name taken; the user answers one question at a time.
     std::mutex questions;
@@ -197,7 +203,7 @@ PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QStrin
                               : PhotoCopy::ResolveConflict();
     Ledger ledger(photos.size(), progress);
     {
-        WriteBack writeBack(folder, progress, resolveConflict, ledger);
+        WriteBack writeBack(folder, progress, resolveConflict, ledger, hooks);
         Batch batch;
         qint64 stagedBytes = 0;
         double lastReport = 0;

@@ -29,6 +29,9 @@ public:
         // Called on either of the run's threads, one question at a time.
         PhotoCopy::ResolveConflict resolveConflict = {};
         PhotoCopy::CopyFiles copyFiles = PhotoCopy::CopyFiles::unnamedWherePossible;
+        // Called on the writing thread when a batch of copies is staged, before they are written out
+        // and named: tests swap the destination folder there.
+        std::function<void()> staged = {};
     };
 
     struct Summary

@@ -1,7 +1,7 @@
 #include "files/PhotoCopyService.h"
 
-#include "store/BackendProtocol.h"
 #include "files/LogCategories.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QMetaObject>

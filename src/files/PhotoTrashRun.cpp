@@ -3,12 +3,15 @@
 #include "files/FileIdentity.h"
 #include "files/MonotonicClock.h"
 #include "files/TrashReceipts.h"
+#include "platform/OpenDescriptor.h"
 #include "platform/Sha256.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -16,23 +19,6 @@ QString fileName(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 } // namespace
 
@@ -46,11 +32,41 @@ QString PhotoTrashRun::changedDuringCheck()
     return QStringLiteral("Файл изменился во время проверки; удаление отменено.");
 }
 
-PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, const Hooks &hooks)
+PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, const QString &addedFolder,
+                                                   const Hooks &hooks)
 {
-    const QByteArray path = QFile::encodeName(item.path);
+    // The photo's folder, opened once from its added folder without following a link on the way: every
+    // later look and the move itself name the file inside that descriptor, so a folder swapped for a
+    // link meanwhile leads nowhere else.
+    const QString prefix =
+        addedFolder.endsWith(QLatin1Char('/')) ? addedFolder : addedFolder + QLatin1Char('/');
+    if (!item.path.startsWith(prefix) || item.path.size() == prefix.size())
+        return {FileOperationError::cannotComplete(
+            QStringLiteral("Файл лежит вне добавленной папки; удаление отменено."))};
+    QStringList parts = item.path.mid(prefix.size()).split(QLatin1Char('/'));
+    const QByteArray name = QFile::encodeName(parts.takeLast());
+    OpenDescriptor folder(
+        ::open(QFile::encodeName(addedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return {FileOperationError::system(errno)};
+    for (const QString &part : std::as_const(parts)) {
+        const QByteArray inner = QFile::encodeName(part);
+        if (inner.isEmpty() || inner == "." || inner == "..")
+            return {FileOperationError::cannotComplete(
+                QStringLiteral("Файл лежит вне добавленной папки; удаление отменено."))};
+        OpenDescriptor next(
+            ::openat(folder.get(), inner.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0) {
+            if (errno == ELOOP || errno == ENOTDIR)
+                return {FileOperationError::fileChanged(
+                    QStringLiteral("Папка на пути к файлу заменена ссылкой; удаление отменено."))};
+            return {FileOperationError::system(errno)};
+        }
+        swap(folder, next);
+    }
     // Without following a final link, and without blocking on a pipe or device put in its place.
-    const Descriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const OpenDescriptor file(
+        ::openat(folder.get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ELOOP)
             return {FileOperationError::fileChanged(
@@ -64,7 +80,10 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
     if (!S_ISREG(facts.st_mode))
         return {
             FileOperationError::cannotComplete(QStringLiteral("Это не обычный файл; удаление отменено."))};
-    const Sha256::FileDigest digest = Sha256::ofDescriptor(file.get());
+    // The bytes it had when opened: a file that grows meanwhile ends the reading all the same.
+    const Sha256::FileDigest digest = Sha256::ofDescriptorUpTo(file.get(), facts.st_size);
+    if (digest.changedWhileRead)
+        return {FileOperationError::fileChanged(changedDuringCheck())};
     if (digest.error != 0)
         return {FileOperationError::system(digest.error)};
     if (digest.hex != item.hash)
@@ -73,11 +92,14 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
         hooks.checked(item);
     // The name must still lead to the very file that was read, unchanged while it was read.
     const std::optional<FileIdentity> read = FileIdentity::ofDescriptor(file.get());
-    const std::optional<FileIdentity> named = FileIdentity::ofPathNoFollow(path.constData());
-    if (!read || !named || !(*read == before) || !(*named == before))
+    struct stat named;
+    const bool stillNamed = ::fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!read || !stillNamed || !(*read == before) || !(FileIdentity::of(named) == before))
         return {FileOperationError::fileChanged(changedDuringCheck())};
+    if (hooks.beforeMove)
+        hooks.beforeMove(item);
     const TrashMover::Outcome moved =
-        hooks.moveToTrash ? hooks.moveToTrash(item.path) : TrashMover::move(item.path);
+        hooks.moveToTrash ? hooks.moveToTrash(item.path) : TrashMover::moveAt(folder.get(), name, item.path);
     if (!moved.moved)
         return {FileOperationError::system(moved.error)};
     if (moved.inTrash.isEmpty())
@@ -85,7 +107,8 @@ PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, c
     return {std::nullopt, moved.inTrash};
 }
 
-QStringList PhotoTrashRun::run(const PhotoTrashPlan &plan, const Hooks &hooks)
+QStringList PhotoTrashRun::run(const PhotoTrashPlan &plan, const Hooks &hooks,
+                               const AddedFolders &addedFolders)
 {
     // Nothing to move means nothing to record: an empty plan is done at once, whatever its receipts
     // file (the backend may not have made one).
@@ -109,7 +132,10 @@ QStringList PhotoTrashRun::run(const PhotoTrashPlan &plan, const Hooks &hooks)
                     double(i) / double(count));
             lastReport = now;
         }
-        ItemOutcome outcome = moveItem(item, hooks);
+        // A photo the catalog on show does not hold is reached from its own folder.
+        const QString addedFolder = addedFolders.value(
+            item.id, item.path.left(std::max<qsizetype>(item.path.lastIndexOf(QLatin1Char('/')), 1)));
+        ItemOutcome outcome = moveItem(item, addedFolder, hooks);
         if (!outcome.error)
             outcome.error = receipts.record({item.id, outcome.inTrash});
         if (outcome.error)

@@ -1,7 +1,7 @@
 #include "files/PhotoTrashService.h"
 
-#include "store/BackendProtocol.h"
 #include "files/LogCategories.h"
+#include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QMetaObject>
@@ -50,11 +50,25 @@ void PhotoTrashService::start(const PhotoTrashPlan &plan)
             },
             Qt::QueuedConnection);
     };
-    m_worker = std::thread([this, hooks, plan] {
-        const QStringList errors = PhotoTrashRun::run(plan, hooks);
+    m_worker = std::thread([this, hooks, plan, folders = addedFolders(plan)] {
+        const QStringList errors = PhotoTrashRun::run(plan, hooks, folders);
         QMetaObject::invokeMethod(
             this, [this, token = plan.token, errors] { end(token, errors); }, Qt::QueuedConnection);
     });
+}
+
+PhotoTrashRun::AddedFolders PhotoTrashService::addedFolders(const PhotoTrashPlan &plan) const
+{
+    // The catalog on show holds the photos the plan was made for: each is reached from its folder.
+    const CatalogIndex &index = m_store.index();
+    PhotoTrashRun::AddedFolders folders;
+    for (const PhotoTrashItem &item : plan.items) {
+        const qsizetype *place = index.placeOf(item.id);
+        const Root *root = place ? index.roots.find(index.photoAt(*place).root) : nullptr;
+        if (root)
+            folders.insert(item.id, root->path);
+    }
+    return folders;
 }
 
 void PhotoTrashService::end(const QString &token, const QStringList &errors)

@@ -35,6 +35,7 @@ Q_SIGNALS:
 
 private:
     void start(const PhotoTrashPlan &plan);
+    PhotoTrashRun::AddedFolders addedFolders(const PhotoTrashPlan &plan) const;
     void end(const QString &token, const QStringList &errors);
 
     Store &m_store;

@@ -1,6 +1,7 @@
 #include "platform/Sha256.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -61,6 +62,32 @@ Sha256::FileDigest Sha256::ofDescriptor(int descriptor)
         digest.add(piece.data(), std::size_t(count));
     }
     return {digest.finishHex(), 0};
+}
+
+Sha256::FileDigest Sha256::ofDescriptorUpTo(int descriptor, qint64 size)
+{
+    Digest digest;
+    std::vector<char> piece(pieceSize);
+    qint64 left = size;
+    // One byte more than asked for tells a file that grew.
+    for (;;) {
+        const std::size_t wanted = left > 0 ? std::size_t(std::min<qint64>(left, qint64(piece.size()))) : 1;
+        const ssize_t count = ::read(descriptor, piece.data(), wanted);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return {{}, errno};
+        }
+        if (left == 0) {
+            if (count > 0)
+                return {{}, 0, true};
+            return {digest.finishHex(), 0};
+        }
+        if (count == 0)
+            return {{}, 0, true};
+        digest.add(piece.data(), std::size_t(count));
+        left -= count;
+    }
 }
 
 Sha256::FileDigest Sha256::ofFile(const QString &path)

@@ -16,11 +16,17 @@ struct FileDigest
     QString hex;
     // The errno of the failing call; 0 on success.
     int error = 0;
+    // The file held other than the bytes it was to hold (ofDescriptorUpTo): it grew or shrank.
+    bool changedWhileRead = false;
 };
 
 QString hexOf(const QByteArray &bytes);
 // Reads from the descriptor's present position to its end; the descriptor stays open.
 FileDigest ofDescriptor(int descriptor);
+// Reads exactly `size` bytes from the descriptor's present position: a file that ends before them or
+// goes on after them (written to meanwhile) gives no digest but `changedWhileRead`, so a file that
+// keeps growing ends the reading. The descriptor stays open.
+FileDigest ofDescriptorUpTo(int descriptor, qint64 size);
 // Opens the file read-only (following links), digests it and closes it.
 FileDigest ofFile(const QString &path);
 

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Moves files and folders to the user's freedesktop Trash. Blocking: call it off the main thread.
+// Moves files and folders to the user's freedesktop Trash: the home Trash for the home's file system,
+// a volume's own (".Trash/<uid>" or ".Trash-<uid>" at its top) for another, as file managers do.
+// Blocking: call it off the main thread.
 class TrashMover
 {
 public:
@@ -33,4 +35,8 @@ public:
     };
     // Moves one item and says what became of it, for callers that report each file's reason.
     static Outcome move(const QString &path);
+    // Moves the entry `name` of the folder open as the descriptor `folder`, by a rename relative to
+    // that descriptor: whatever the folder's path leads to by now, the entry moved is the one in the
+    // folder that was opened. `original` is the path the Trash notes as the item's place.
+    static Outcome moveAt(int folder, const QByteArray &name, const QString &original);
 };

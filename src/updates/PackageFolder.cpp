@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -118,9 +119,11 @@ namespace {
 
 // What xz would make of a folder, told quickly: a file up to `wholeFileBytes` as if it did not pack at
 // all (most of an application folder, and never read for it), a larger one as zlib's fastest level,
-// which packs worse than xz, packs `samplesPerFile` pieces spread over it; and room for every entry's
-// header. So the guess is never smaller than the package, and a folder that packs too well even so is
-// refused before the minutes packing it would take (two gigabytes of zeros: 43 s).
+// which packs worse than xz, packs `samplesPerFile` pieces spread over it, each at a place chosen at
+// random within its share of the file (at places known beforehand, a file of zeros with random bytes
+// just there would pass for one that does not pack); and room for every entry's header. So the guess
+// is never smaller than the package, and a folder that packs too well even so is refused before the
+// minutes packing it would take (two gigabytes of zeros: 43 s).
 constexpr qint64 wholeFileBytes = 64 * 1024;
 constexpr qint64 sampleBytes = 8 * 1024;
 constexpr qint64 samplesPerFile = 8;
@@ -135,8 +138,10 @@ qint64 likelyPackedFile(const QString &path, qint64 size)
         return std::max(size, qint64(0));
     qint64 read = 0;
     qint64 packed = 0;
+    const qint64 share = (size - sampleBytes) / samplesPerFile + 1;
     for (qint64 piece = 0; piece < samplesPerFile; ++piece) {
-        if (!file.seek((size - sampleBytes) / (samplesPerFile - 1) * piece))
+        if (!file.seek(
+                std::min(piece * share + QRandomGenerator::global()->bounded(share), size - sampleBytes)))
             return size;
         const QByteArray sample = file.read(sampleBytes);
         read += sample.size();

@@ -1,8 +1,8 @@
 #include "updates/UpdatePreparation.h"
 
 #include "platform/Sha256.h"
-#include "updates/LogCategories.h"
 #include "updates/ApplicationFolderCheck.h"
+#include "updates/LogCategories.h"
 #include "updates/UpdateArchive.h"
 #include "updates/UpdateInstallHelper.h"
 #include "updates/UpdatePackageDownload.h"

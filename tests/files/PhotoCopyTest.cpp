@@ -519,3 +519,42 @@ TEST(PhotoCopyKilled, ACopyKilledMidwayLeavesOnlyWholeNamedFiles)
         EXPECT_EQ(listed(out, u"^\\."_s), QStringList());
     }
 }
+
+// Another program swaps the destination folder for a link once the copies are staged (to the
+// catalog's folder, or any other): each copy is named in the folder the run opened, replacing only
+// where the user said so there, and the folder behind the link keeps its files as they were.
+TEST_F(PhotoCopyTest, ADestinationSwappedForALinkWhileCopyingLeavesWhatTheLinkLeadsTo)
+{
+    for (const Conflict policy : {Conflict::replace, Conflict::rename}) {
+        const QString elsewhere = path(u"elsewhere"_s, {});
+        ASSERT_TRUE(QDir(elsewhere).removeRecursively() && QDir().mkpath(elsewhere));
+        ASSERT_TRUE(QDir(destination()).removeRecursively() &&
+                    QDir(destination() + u".moved"_s).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(destination()));
+        ASSERT_TRUE(write(source(u"catalog.sqlite"_s), "the photo's bytes"));
+        ASSERT_TRUE(write(destination(u"catalog.sqlite"_s), "the user's earlier copy"));
+        ASSERT_TRUE(write(QDir(elsewhere).filePath(u"catalog.sqlite"_s), "the catalog"));
+        PhotoCopyRun::Hooks hooks;
+        hooks.resolveConflict = [policy](const QString &) { return policy; };
+        hooks.staged = [&] {
+            ASSERT_TRUE(QDir().rename(destination(), destination() + u".moved"_s));
+            ASSERT_TRUE(QFile::link(elsewhere, destination()));
+        };
+
+        const PhotoCopyRun::Summary summary = PhotoCopyRun::run(
+            {Photo{.id = u"p1"_s, .rel = u"catalog.sqlite"_s, .path = source(u"catalog.sqlite"_s)}},
+            destination(), progress, hooks);
+
+        EXPECT_EQ(summary.status(), u"Скопировано: 1; пропущено: 0; ошибок: 0."_s) << int(policy);
+        EXPECT_EQ(listed(elsewhere), QStringList{u"catalog.sqlite"_s}) << int(policy);
+        EXPECT_EQ(read(QDir(elsewhere).filePath(u"catalog.sqlite"_s)), "the catalog") << int(policy);
+        const QString moved = destination() + u".moved"_s;
+        if (policy == Conflict::replace) {
+            EXPECT_EQ(listed(moved), QStringList{u"catalog.sqlite"_s});
+            EXPECT_EQ(read(QDir(moved).filePath(u"catalog.sqlite"_s)), "the photo's bytes");
+        } else {
+            EXPECT_EQ(listed(moved), (QStringList{u"catalog (1).sqlite"_s, u"catalog.sqlite"_s}));
+        }
+        ASSERT_TRUE(QFile::remove(destination()));
+    }
+}

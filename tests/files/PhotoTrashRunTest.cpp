@@ -357,3 +357,46 @@ TEST_F(PhotoTrashRunTest, AFileOnAnotherVolumeGoesToThatVolumesTrash)
     EXPECT_EQ(read(receipts[0].trash), "far");
     EXPECT_FALSE(QFileInfo::exists(far.path));
 }
+
+// Another program swaps the photo's folder for a link right before the move, to a folder holding a
+// file of the same name and content (the catalog's own folder, or one outside the added folder): the
+// file moved is the one checked, in the folder opened from the added folder, and the file behind the
+// link stays.
+TEST_F(PhotoTrashRunTest, AFolderSwappedForALinkBeforeTheMoveLeavesWhatTheLinkLeadsTo)
+{
+    for (const QString &elsewhere : {u"catalog"_s, u"outside"_s}) {
+        const QString photos = path(u"added-"_s + elsewhere);
+        ASSERT_TRUE(QDir().mkpath(photos + u"/sub"_s));
+        ASSERT_TRUE(QDir().mkpath(path(elsewhere)));
+        ASSERT_TRUE(write(photos + u"/sub/catalog.sqlite"_s, "same bytes"));
+        ASSERT_TRUE(write(path(elsewhere + u"/catalog.sqlite"_s), "same bytes"));
+        const PhotoTrashItem photo{u"p1"_s, photos + u"/sub/catalog.sqlite"_s, sha256("same bytes")};
+        const PhotoTrashPlan plan = receiptsPlan({photo}, u"t-"_s + elsewhere);
+        hooks.beforeMove = [&](const PhotoTrashItem &) {
+            ASSERT_TRUE(QDir().rename(photos + u"/sub"_s, photos + u"/sub.moved"_s));
+            ASSERT_TRUE(QFile::link(path(elsewhere), photos + u"/sub"_s));
+        };
+
+        EXPECT_EQ(PhotoTrashRun::run(plan, hooks, {{u"p1"_s, photos}}), QStringList())
+            << elsewhere.toStdString();
+
+        EXPECT_EQ(read(path(elsewhere + u"/catalog.sqlite"_s)), "same bytes") << elsewhere.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(photos + u"/sub.moved/catalog.sqlite"_s)) << elsewhere.toStdString();
+        const QList<PhotoTrashReceipt> receipts = receiptLines(read(*plan.receipts));
+        ASSERT_EQ(receipts.size(), 1);
+        EXPECT_EQ(read(receipts[0].trash), "same bytes");
+    }
+}
+
+// A folder on the way that is a link by the time the run opens it is never followed.
+TEST_F(PhotoTrashRunTest, AFolderThatIsALinkOnTheWayFromTheAddedFolderIsNotFollowed)
+{
+    ASSERT_TRUE(QDir().mkpath(path(u"outside"_s)));
+    ASSERT_TRUE(write(path(u"outside/a.jpg"_s), "bytes"));
+    ASSERT_TRUE(QFile::link(path(u"outside"_s), photoPath(u"sub"_s)));
+    const PhotoTrashPlan plan = receiptsPlan({{u"p1"_s, photoPath(u"sub/a.jpg"_s), sha256("bytes")}});
+
+    EXPECT_EQ(PhotoTrashRun::run(plan, hooks, {{u"p1"_s, path(u"photos"_s)}}),
+              QStringList{u"a.jpg: Папка на пути к файлу заменена ссылкой; удаление отменено."_s});
+    EXPECT_EQ(read(path(u"outside/a.jpg"_s)), "bytes");
+}

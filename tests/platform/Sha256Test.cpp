@@ -73,3 +73,31 @@ TEST(Sha256, AFailureGivesItsErrnoAndNoDigest)
         EXPECT_TRUE(digest.hex.isEmpty()) << c.path.toStdString();
     }
 }
+
+// A file read up to the size it had when it was opened: exactly that many bytes give the digest; a
+// file that ends before them or holds more (another program writing to it) gives none.
+TEST(Sha256, ADescriptorReadUpToASizeGivesADigestOnlyForExactlyThatMany)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"f"_s);
+    const QByteArray big(Sha256::pieceSize + 5, 'x');
+    const struct
+    {
+        QByteArray content;
+        qint64 size;
+        bool changed;
+    } cases[] = {
+        {"abc", 3, false}, {"", 0, false}, {big, big.size(), false},    {"abcd", 3, true},
+        {"ab", 3, true},   {"a", 0, true}, {big, big.size() - 1, true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(write(path, c.content));
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        const Sha256::FileDigest digest = Sha256::ofDescriptorUpTo(descriptor, c.size);
+        ::close(descriptor);
+        EXPECT_EQ(digest.changedWhileRead, c.changed) << c.content.size() << " " << c.size;
+        EXPECT_EQ(digest.error, 0);
+        EXPECT_EQ(digest.hex, c.changed ? QString() : Sha256::hexOf(c.content)) << c.content.size();
+    }
+}

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -361,6 +362,18 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
         {"a folder packing far better than sixteen to one",
          [&](const QString &folder) { return write(folder + "/zeros", QByteArray(8 << 20, '\0')); },
          "packs too well"},
+        // Refused before packing, though random bytes lie at every place a guess made at places
+        // known beforehand would read.
+        {"zeros with random bytes at evenly spread places",
+         [&](const QString &folder) {
+             QByteArray zeros(8 << 20, '\0');
+             for (qint64 piece = 0; piece < 8; ++piece)
+                 for (qint64 at = 0; at < 8192; ++at)
+                     zeros[(zeros.size() - 8192) / 7 * piece + at] =
+                         char(QRandomGenerator::global()->generate());
+             return write(folder + "/zeros", zeros);
+         },
+         "nothing was packed"},
         {"a folder of many empty files",
          [&](const QString &folder) {
              QDir().mkpath(folder + "/many");

@@ -173,10 +173,11 @@ def _value_fault(connection, table, columns):
 
 
 # How far a table's id counter (sqlite_sequence) may stand above its largest id: the ids of deleted
-# rows are never given again, but no catalog deletes a fraction of this many. Nor may the ids come near
-# their end: a counter at the largest 64-bit number makes every new photo, album or person fail as a
-# full disk.
-SEQUENCE_ROOM = 1 << 32
+# rows are never given again, but no catalog deletes a fraction of this many. The catalog's lists count
+# only the blocks of ids that hold rows (record_blocks), so a new row anywhere in this room costs what
+# it would cost next to the others. Nor may the ids come near their end: a counter at the largest
+# 64-bit number makes every new photo, album or person fail as a full disk.
+SEQUENCE_ROOM = 1 << 24
 LAST_ID = (1 << 62) - 1
 
 

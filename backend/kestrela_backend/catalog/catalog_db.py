@@ -110,6 +110,7 @@ class CatalogDatabase:
         self.thumbnail_folder = os.path.join(folder, THUMBNAIL_FOLDER)
         self.list_folder = os.path.join(folder, LIST_FOLDER)
         self._compensations = None
+        self._endings = []
         if not os.path.lexists(self.path):
             self._create()
         elif os.path.getsize(self.path) == 0:
@@ -171,8 +172,10 @@ class CatalogDatabase:
     @contextlib.contextmanager
     def transaction(self):
         """One BEGIN IMMEDIATE … COMMIT. Whatever fails, the commit too, rolls the catalog
-        back and then undoes the file changes registered with on_rollback(), newest first."""
+        back and then undoes the file changes registered with on_rollback(), newest first; then,
+        either way, runs what was registered with on_end()."""
         self._compensations = []
+        self._endings = []
         self.connection.execute("BEGIN IMMEDIATE")
         try:
             yield self.connection
@@ -194,6 +197,9 @@ class CatalogDatabase:
             raise
         finally:
             self._compensations = None
+            endings, self._endings = self._endings, []
+            for ending in reversed(endings):
+                ending()
 
     def current_catalog_state(self):
         """The name of the catalog's contents, or None when they changed since the last answer."""
@@ -230,6 +236,11 @@ class CatalogDatabase:
     def on_rollback(self, compensation):
         """Registers how to undo a file change made inside the running transaction."""
         self._compensations.append(compensation)
+
+    def on_end(self, ending):
+        """Registers what to do once the running transaction has ended, committed or not (after any
+        compensations): closing what they needed."""
+        self._endings.append(ending)
 
     def execute(self, sql, parameters=()):
         return self.connection.execute(sql, parameters)

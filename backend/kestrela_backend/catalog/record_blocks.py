@@ -72,15 +72,27 @@ class RecordBlocks:
     def __init__(self, database):
         self.database = database
         self.folder = database.list_folder
-        self._counts = {}
+        self._blocks = {}
         self._kept = {}
 
-    def block_count(self, kept_list):
+    def blocks(self, kept_list):
+        """The numbers of the blocks that hold rows of the list's table, in order: found by one look
+        into the id index per block, so that ids far apart (a counter a restored copy set high) cost
+        what the rows cost, never what the numbers between them would."""
         table = _TABLES[kept_list]
-        if table not in self._counts:
-            highest = self.database.execute(f"SELECT MAX(id) FROM {table}").fetchone()[0]
-            self._counts[table] = 0 if highest is None else (highest >> KeptList.BLOCK_BITS) + 1
-        return self._counts[table]
+        if table not in self._blocks:
+            found = []
+            query = f"SELECT MIN(id) FROM {table} WHERE id >= ?"
+            row_id = self.database.execute(query, (0,)).fetchone()[0]
+            while row_id is not None:
+                block = row_id >> KeptList.BLOCK_BITS
+                found.append(block)
+                following = (block + 1) << KeptList.BLOCK_BITS
+                if following >= 1 << 63:
+                    break
+                row_id = self.database.execute(query, (following,)).fetchone()[0]
+            self._blocks[table] = found
+        return self._blocks[table]
 
     def join(self, kept_list, block):
         """The block's text made from its rows now: their record texts joined by commas."""
@@ -96,25 +108,43 @@ class RecordBlocks:
         transaction; what cannot be kept now is joined again when the answer is written."""
         self._kept = {}
         stale = []
-        for kept_list, block, name, length in self.database.execute(
-            "SELECT list, block, file, length FROM record_blocks"
-        ).fetchall():
-            if self._whole(name, length):
+        unheld = False
+        held = {(kept_list, block) for kept_list in _TABLES for block in self.blocks(kept_list)}
+        rows = self.database.execute("SELECT list, block, file, length FROM record_blocks").fetchall()
+        for kept_list, block, name, length in rows:
+            if (kept_list, block) not in held:
+                # A block that holds no rows (kept by an earlier build, which kept every block up to
+                # the largest id: millions of them for a counter set high) goes with its file.
+                unheld = True
+            elif self._whole(name, length):
                 self._kept[kept_list, block] = (name, length)
             else:
                 stale.append((kept_list, block))
         missing = [
             (kept_list, block)
             for kept_list in _TABLES
-            for block in range(self.block_count(kept_list))
+            for block in self.blocks(kept_list)
             if (kept_list, block) not in self._kept
         ]
-        if not missing or self.database.connection.in_transaction:
+        if self.database.connection.in_transaction:
+            return
+        if not (missing or stale or unheld):
+            # The files of blocks whose last row went (their kept rows went with it) go too.
+            self._remove_unnamed({name for _, _, name, _ in rows})
             return
         made = {}
         try:
             with self.database.transaction() as connection:
-                connection.executemany("DELETE FROM record_blocks WHERE list = ? AND block = ?", stale)
+                if unheld:
+                    # All at once (SQLite empties a table without looking at each row) and the kept
+                    # blocks named again: a row at a time, millions take minutes.
+                    connection.execute("DELETE FROM record_blocks")
+                    connection.executemany(
+                        "INSERT INTO record_blocks (list, block, file, length) VALUES (?, ?, ?, ?)",
+                        [(*key, name, length) for key, (name, length) in self._kept.items()],
+                    )
+                else:
+                    connection.executemany("DELETE FROM record_blocks WHERE list = ? AND block = ?", stale)
                 with contextlib.suppress(OSError):  # the blocks not written are joined for this answer
                     os.makedirs(self.folder, mode=0o700, exist_ok=True)
                     for key in missing:
@@ -156,12 +186,14 @@ class RecordBlocks:
             raise
         return name, len(text)
 
-    def _remove_unnamed(self):
+    def _remove_unnamed(self, named=None):
+        """Removes the files record_blocks (or named, the names it holds) does not name."""
         try:
             names = os.listdir(self.folder)
         except OSError:
             return
-        named = {row[0] for row in self.database.execute("SELECT file FROM record_blocks")}
+        if named is None:
+            named = {row[0] for row in self.database.execute("SELECT file FROM record_blocks")}
         for name in names:
             if name in named:
                 continue
@@ -176,7 +208,7 @@ class RecordBlocks:
         joined to see."""
         return not any(
             self._kept[kept_list, block][1] if (kept_list, block) in self._kept else self.join(kept_list, block)
-            for block in range(self.block_count(kept_list))
+            for block in self.blocks(kept_list)
         )
 
     def list_json(self, kept_list):
@@ -186,7 +218,7 @@ class RecordBlocks:
         def pieces():
             yield b"["
             separator = b""
-            for block in range(self.block_count(kept_list)):
+            for block in self.blocks(kept_list):
                 kept = self._kept.get((kept_list, block))
                 if kept is None:
                     piece = self.join(kept_list, block)

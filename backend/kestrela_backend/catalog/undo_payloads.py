@@ -36,9 +36,10 @@ def _digits(value):
 
 
 def _file_name(value):
-    """A single name in the photo's folder, as a rename gives it."""
+    """A single name in the photo's folder, as a rename gives it: never a hidden one, which no scan
+    catalogues (the photo would go missing at the next check)."""
     return (
-        type(value) is str and value not in ("", ".", "..") and "/" not in value and "\0" not in value
+        type(value) is str and value != "" and not value.startswith(".") and "/" not in value and "\0" not in value
         and len(value.encode("utf-8", "surrogatepass")) <= 255
     )
 

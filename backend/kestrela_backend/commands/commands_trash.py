@@ -4,7 +4,7 @@ Trash (trash_plans), and the records of the files the application's receipts pro
 import os
 
 from ..core.protocol import Answer
-from ..core import bounded_json
+from ..core import bounded_json, plain_files
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
 from ..core.file_digest import sha256_file
@@ -23,10 +23,10 @@ def _read_receipts(plan, receipts_path):
     A line that does not parse is skipped: it proves nothing."""
     receipts = [item for item in plan.get("completed", []) if isinstance(item, dict)]
     try:
-        with open(receipts_path, "rb") as handle:
-            lines = handle.read().splitlines()
-    except FileNotFoundError:
-        lines = []
+        with plain_files.opened(receipts_path) as plain:
+            lines = plain.file.read(PLAN_LIMIT).splitlines()
+    except OSError:
+        lines = []  # none, or something other than the file the plan made (a pipe put there): no proof
     for line in lines:
         if not line.strip():
             continue
@@ -56,8 +56,8 @@ def photo_trash_finish(context):
         raise CommandError("План перемещения в Корзину не найден.")
     journal, receipts_path = plan_paths(context.database, token)
     try:
-        with open(journal, "rb") as handle:
-            plan = bounded_json.loads(handle.read(), PLAN_LIMIT)
+        with plain_files.opened(journal) as plain:
+            plan = bounded_json.loads(plain.file.read(PLAN_LIMIT + 1), PLAN_LIMIT)
         items = {item["id"]: item for item in plan["items"]}
     except FileNotFoundError as error:
         raise CommandError("План перемещения в Корзину не найден: он уже выполнен или устарел.") from error

@@ -36,28 +36,31 @@ def checked_file_name(name):
     return name
 
 
-def rename_without_replacing(source, target):
-    """Renames source to target and never replaces an existing target.
+def rename_without_replacing(source, target, folder=None):
+    """Renames source to target and never replaces an existing target; with `folder` (a descriptor),
+    both are names in that folder.
 
     renameat2(RENAME_NOREPLACE) makes the check and the rename one step; filesystems
     that lack it get a hard link (also atomic), and those without hard links (FAT
     drives) a check right before the rename.
     """
-    if _renameat2_noreplace(source, target):
+    if _renameat2_noreplace(source, target, _AT_FDCWD if folder is None else folder):
         return
     try:
-        os.link(source, target, follow_symlinks=False)
+        os.link(source, target, src_dir_fd=folder, dst_dir_fd=folder, follow_symlinks=False)
     except FileExistsError:
         raise
     except OSError:
-        if os.path.lexists(target):
-            raise FileExistsError(errno.EEXIST, os.strerror(errno.EEXIST), target)
-        os.rename(source, target)
-        return
-    os.unlink(source)
+        try:
+            os.stat(target, dir_fd=folder, follow_symlinks=False)
+        except FileNotFoundError:
+            os.rename(source, target, src_dir_fd=folder, dst_dir_fd=folder)
+            return
+        raise FileExistsError(errno.EEXIST, os.strerror(errno.EEXIST), target) from None
+    os.unlink(source, dir_fd=folder)
 
 
-def _renameat2_noreplace(source, target):
+def _renameat2_noreplace(source, target, folder):
     import ctypes  # only here: a command seldom renames
 
     try:
@@ -66,7 +69,7 @@ def _renameat2_noreplace(source, target):
     except (OSError, AttributeError):
         return False
     renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
-    result = renameat2(_AT_FDCWD, os.fsencode(source), _AT_FDCWD, os.fsencode(target), _RENAME_NOREPLACE)
+    result = renameat2(folder, os.fsencode(source), folder, os.fsencode(target), _RENAME_NOREPLACE)
     if result == 0:
         return True
     code = ctypes.get_errno()

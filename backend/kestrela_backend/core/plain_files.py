@@ -55,14 +55,15 @@ class PlainFile:
 
 
 @contextlib.contextmanager
-def opened(path):
-    """The PlainFile of the photo's file at path, closed on leaving; NotPlainFile for anything that is
-    not a plain file (a device is not even opened), OSError when it cannot be opened."""
-    status = os.lstat(path)
+def opened(path, folder=None):
+    """The PlainFile of the photo's file at path (a name in the folder descriptor `folder` when given),
+    closed on leaving; NotPlainFile for anything that is not a plain file (a device is not even
+    opened), OSError when it cannot be opened."""
+    status = os.stat(path, dir_fd=folder, follow_symlinks=False)
     if not stat.S_ISREG(status.st_mode):
         raise _refusal(path, status.st_mode)
     try:
-        descriptor = os.open(path, _FLAGS)
+        descriptor = os.open(path, _FLAGS, dir_fd=folder)
     except OSError as error:
         # A link or a socket put in the file's place since it was looked at.
         if error.errno in (errno.ELOOP, errno.ENXIO):

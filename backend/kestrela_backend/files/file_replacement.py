@@ -21,7 +21,6 @@ left it."""
 
 import contextlib
 import ctypes
-import ctypes.util
 import errno
 import hashlib
 import json
@@ -30,12 +29,12 @@ import random
 import re
 import shutil
 import stat
-import struct
 
 from ..core import bounded_json, system_log, test_hold
 from ..catalog.catalog_paths import photo_file
 from ..core.errors import FileRefusal
 from ..core.file_names import rename_without_replacing
+from ..core.file_systems import file_system_type
 from ..core.os_errors import errno_text, reason
 
 JOURNAL_PREFIX = ".replacing-"
@@ -50,9 +49,7 @@ _JOURNAL_LIMIT = 256 << 20
 # may show another number a minute later, so the checks compare size, time and beginning alone there.
 # The same file systems keep coarser times than the kernel hands them (FAT two seconds, exfat-fuse one).
 _MADE_UP_INODES = {0x65735546, 0x4D44, 0x2011BAB0, 0xFF534D42, 0xFE534D42, 0x517B}
-_STATFS_SIZE = 120
 _TIME_SLACK_NS = 2_000_000_000
-_libc = None
 
 # How a rollback ended: the old file is back (or was never set aside); the place holds what the user
 # put there since, which stays; or it cannot be told now (a drive away).
@@ -62,19 +59,6 @@ DRIVE_AWAY = errno_text(errno.ENOTCONN)
 _WORKING_NAME = re.compile(re.escape(WORKING_PREFIX) + r"([0-9]+)(?:-[0-9]+)?")
 _SET_ASIDE_NAME = re.compile(r"was-[0-9]+")
 _NEW_NAME = re.compile(r"new-[0-9]+(?:\.[^./]*)?")
-
-
-def _file_system_type(path):
-    global _libc
-    try:
-        if _libc is None:
-            _libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-        buffer = ctypes.create_string_buffer(_STATFS_SIZE)
-        if _libc.statfs(os.fsencode(path), buffer) != 0:
-            return None
-    except (OSError, AttributeError):
-        return None
-    return struct.unpack_from("l", buffer, 0)[0] & 0xFFFFFFFF
 
 
 class FileSystem:
@@ -91,7 +75,7 @@ class FileSystem:
 
     def inode_numbers_kept(self, path, device):
         if device not in self._inodes_kept:
-            self._inodes_kept[device] = _file_system_type(path) not in _MADE_UP_INODES
+            self._inodes_kept[device] = file_system_type(path) not in _MADE_UP_INODES
         return self._inodes_kept[device]
 
     def rounds_times(self, path, device):

@@ -1,14 +1,12 @@
 """The file of a catalogued photo, reached only inside its added folder."""
 
 import os
-import stat
 
-from ..core import plain_files
 from ..catalog.catalog_db import RecordIds
-from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
+from ..catalog.catalog_paths import photo_file
 from ..core.errors import CommandError, FileRefusal
-from ..core.os_errors import reason
 from ..core.root_paths import CatalogFolder
+from .photo_folders import FolderRefused, held_folder
 
 
 class PhotoFile:
@@ -40,32 +38,15 @@ class PhotoFile:
         return changeable_file_problem(self.root_path, self.rel, catalog_folder)
 
 
-# Why no command renames, writes, turns or moves a file the catalog names in its own folder (a catalog
-# edited elsewhere, a folder linked there since it was added): that file may be the catalog itself.
-IN_CATALOG_FOLDER = "файл лежит в папке каталога Kestrela"
-
-
 def changeable_file_problem(root_path, rel, catalog_folder):
     """Why the file of a photo catalogued as rel in the added folder root_path may not be renamed,
     written, turned or moved, in Russian, or None when it is a plain file of its folder as the
     catalog knows it, reached through no link and outside the catalog folder (catalog_folder, a
-    root_paths.CatalogFolder) however that is reached."""
-    path = photo_file(root_path, rel)
-    if path is None:
-        return OUTSIDE_FOLDER
+    root_paths.CatalogFolder) however that is reached (photo_folders.held_folder)."""
     try:
-        status = os.lstat(path)
-    except OSError as error:
-        return reason(error)
-    if stat.S_ISLNK(status.st_mode):
-        return plain_files.LINK
-    if not stat.S_ISREG(status.st_mode):
-        return plain_files.NOT_A_FILE
-    resolved = os.path.realpath(path)
-    if resolved != os.path.join(os.path.realpath(root_path), rel):
-        return "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки"
-    if catalog_folder.holds(resolved):
-        return IN_CATALOG_FOLDER
+        held_folder(root_path, rel, catalog_folder).close()
+    except FolderRefused as refused:
+        return refused.problem
     return None
 
 

@@ -10,10 +10,13 @@ import re
 import time
 import uuid
 
-from ..core import bounded_json, plain_files
+from ..core import bounded_json
 from ..core.errors import CommandError
 from ..core.file_digest import sha256_of, write_atomically
 from ..core.os_errors import reason
+from ..core.root_paths import CatalogFolder
+from ..core.test_hold import hold_at
+from .photo_folders import FolderRefused, held_folder
 
 PLAN_FOLDER = "trash-plans"
 TOKEN = re.compile(r"[0-9a-f]{32}")
@@ -52,16 +55,23 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
     plan; a file that cannot be read refuses the whole plan."""
     items = []
     total = len(photo_files)
+    catalog_folder = CatalogFolder(context.database.folder)
     for done, photo in enumerate(photo_files):
         context.output.progress(progress_text, done, total)
+        name = os.path.basename(photo.rel)
         try:
-            with plain_files.opened(photo.path) as plain:
+            # The file read is the one its folder, held from the check on, holds by that name.
+            with held_folder(photo.root_path, photo.rel, catalog_folder) as folder, folder.opened() as plain:
+                hold_at("trash")
                 size = plain.status.st_size
-                # A file of gigabytes (a sparse one reads as all of them) moves the bar as it is read.
+                # A file of gigabytes (a sparse one reads as all of them) moves the bar as it is read, up
+                # to the size it had when it was opened.
                 digest = sha256_of(
-                    plain.file, lambda read: context.output.progress(progress_text, done + read / size, total))
+                    plain.file, lambda read: context.output.progress(progress_text, done + read / size, total), size)
+        except FolderRefused as refused:
+            raise CommandError(f"Нельзя {TRASH_ACTION} «{name}»: {refused.problem}.") from None
         except OSError as error:
-            raise CommandError(f"Нельзя {TRASH_ACTION} «{os.path.basename(photo.rel)}»: {reason(error)}.") from error
+            raise CommandError(f"Нельзя {TRASH_ACTION} «{name}»: {reason(error)}.") from error
         items.append({"id": photo.id_text, "path": photo.path, "hash": digest, "size": size})
     token = uuid.uuid4().hex
     journal, receipts = plan_paths(context.database, token)

@@ -7,37 +7,20 @@ at /data, a folder under home), and once it is unmounted its folder, or the empt
 mount point left behind, lies on another mount."""
 
 import os
-import re
 
-from ..core import bounded_json
+from ..core import bounded_json, mount_table
 
 MARKER_NAME = ".kestrela-volume.json"
 MARKER_PREFIX = "kestrela:"
 MARKER_LIMIT = 64 * 1024
 REMOVABLE_PREFIXES = ("/media/", "/run/media/", "/mnt/")
-MOUNTINFO = "/proc/self/mountinfo"
+MOUNTINFO = mount_table.MOUNTINFO
 UUID_FOLDER = "/dev/disk/by-uuid"
-
-
-def _unescape(field):
-    # mountinfo writes blanks, tabs, newlines and backslashes as octal escapes.
-    return re.sub(r"\\([0-7]{3})", lambda match: chr(int(match.group(1), 8)), field)
 
 
 def read_mounts(text):
     """(mount point, "major:minor", source) of each line of a mountinfo text."""
-    mounts = []
-    for line in text.splitlines():
-        fields = line.split(" ")
-        if len(fields) < 10 or "-" not in fields:
-            continue
-        separator = fields.index("-")
-        mounts.append((_unescape(fields[4]), fields[2], _unescape(fields[separator + 2])))
-    return mounts
-
-
-def _lies_under(path, folder):
-    return path == folder or path.startswith(folder.rstrip("/") + "/")
+    return [(mount.point, mount.device, mount.source) for mount in mount_table.parse(text)]
 
 
 class VolumeTable:
@@ -65,7 +48,7 @@ class VolumeTable:
         """(mount point, device number) of the mount holding path, the deepest one."""
         best = None
         for mount_point, device, _source in self.mounts:
-            if _lies_under(path, mount_point) and (best is None or len(mount_point) > len(best[0])):
+            if mount_table.lies_under(path, mount_point) and (best is None or len(mount_point) > len(best[0])):
                 best = (mount_point, device)
         return best
 

@@ -55,7 +55,7 @@ def photo_hashes(path, guard=None, advanced=None):
     file cannot be read at all. advanced hears the bytes hashed so far (file_digest.sha256_of)."""
     try:
         with plain_files.opened(path) as plain:
-            digest = sha256_of(plain.file, advanced)
+            digest = sha256_of(plain.file, advanced, plain.status.st_size)
             try:
                 picture = _small_picture(plain, guard or default_guard())
                 return {"sha256": digest, "picture": difference_hash(picture), "colour": mean_colour(picture)}

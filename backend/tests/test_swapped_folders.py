@@ -1,0 +1,84 @@
+"""A photo's folder swapped for a link by another program after a command has checked it and before it
+acts: to the catalog folder, or to a folder outside the added one, each holding a file of the photo's
+name. The command acts on the folder it checked and held, and nothing behind the link changes."""
+
+import hashlib
+import os
+import shutil
+import sqlite3
+
+import pytest
+
+from conftest import by_rel, wait_until_held, write_jpeg
+
+
+def digests(folder):
+    return {name: hashlib.sha256((folder / name).read_bytes()).hexdigest() for name in os.listdir(folder)
+            if (folder / name).is_file()}
+
+
+class Swap:
+    """photos/sub/catalog.sqlite catalogued as a photo (a catalog edited elsewhere may name any file),
+    and the folder its link will lead to."""
+
+    def __init__(self, backend, tmp_path, to_catalog):
+        self.backend = backend
+        self.photos = tmp_path / "photos"
+        write_jpeg(self.photos / "sub" / "catalog.jpg", color=(0, 150, 0))
+        write_jpeg(self.photos / "a.jpg", color=(150, 0, 0))
+        backend.ok("scan-folders", backend.selection([str(self.photos)]))
+        (self.photos / "sub" / "catalog.jpg").rename(self.photos / "sub" / "catalog.sqlite")
+        connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"), isolation_level=None)
+        connection.execute("UPDATE photos SET rel = 'sub/catalog.sqlite' WHERE rel = 'sub/catalog.jpg'")
+        connection.close()
+        self.photo = by_rel(backend.ok("list").catalog["photos"])["sub/catalog.sqlite"]
+        self.held_bytes = (self.photos / "sub" / "catalog.sqlite").read_bytes()
+        if to_catalog:
+            self.target = tmp_path / "catalog"
+        else:
+            self.target = tmp_path / "outside"
+            write_jpeg(self.target / "catalog.sqlite", color=(0, 0, 150))
+        self.hold = tmp_path / "hold"
+
+    def untouched(self):
+        """What must stay behind the link: the names there, and the content of every file but the
+        catalog's own database, which each command writes."""
+        listing = digests(self.target)
+        listing["catalog.sqlite"] = "" if self.target.name == "catalog" else listing.get("catalog.sqlite")
+        return {name: digest for name, digest in listing.items() if not name.startswith("catalog.sqlite-")}
+
+    def run_swapped_at(self, point, *arguments):
+        """Runs the command, held at point; there the photo's folder becomes a link to the target."""
+        self.hold.touch()
+        process = self.backend.start(
+            *arguments, environment={"KESTRELA_TEST_HOLD": str(self.hold), "KESTRELA_TEST_HOLD_AT": point})
+        wait_until_held(self.hold, process)
+        (self.photos / "sub").rename(self.photos / "sub.moved")
+        (self.photos / "sub").symlink_to(self.target)
+        self.hold.unlink()
+        return self.backend.answer_of(process)
+
+
+TARGETS = {"the catalog folder": True, "a folder outside": False}
+
+
+@pytest.mark.parametrize("to_catalog", TARGETS.values(), ids=TARGETS.keys())
+def test_a_rename_renames_the_file_in_the_folder_it_checked(backend, tmp_path, to_catalog):
+    swap = Swap(backend, tmp_path, to_catalog)
+    before = swap.untouched()
+    swap.run_swapped_at("rename", "rename-photo", swap.photo["id"], "renamed.jpg")
+    assert swap.untouched() == before
+    assert sorted(os.listdir(swap.photos / "sub.moved")) == ["renamed.jpg"]
+    assert (swap.photos / "sub.moved" / "renamed.jpg").read_bytes() == swap.held_bytes
+
+
+@pytest.mark.parametrize("to_catalog", TARGETS.values(), ids=TARGETS.keys())
+def test_a_trash_plan_names_the_content_of_the_file_in_the_folder_it_checked(backend, tmp_path, to_catalog):
+    """The application moves a file to the Trash only while it holds the content of the plan: the
+    plan's digest is the checked file's, never that of the file behind the link."""
+    swap = Swap(backend, tmp_path, to_catalog)
+    before = swap.untouched()
+    answer = swap.run_swapped_at("trash", "photo-trash-prepare", backend.selection([swap.photo["id"]]))
+    [item] = answer.value("photoTrashReady")["items"]
+    assert item["hash"] == hashlib.sha256(swap.held_bytes).hexdigest()
+    assert swap.untouched() == before
