@@ -105,7 +105,7 @@ void BackendMessageApplier::operator()(const MetadataMessage &metadata)
                                    << m_command.arguments.value(0);
     m_store.setMetadata(metadata.metadata);
     m_store.setRunningCommandReadMetadata(true);
-    showStatus(QStringLiteral("Метаданные прочитаны из исходного файла"));
+    showStatus(QStringLiteral("Метаданные прочитаны из исходного файла"), StatusHold::Kind::reading);
 }
 
 void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &unavailable)
@@ -114,7 +114,7 @@ void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &
     qCDebug(metadataLog).noquote() << "no reading of photo" << unavailable.photoID;
     if (shown && CanonicalText::equal(shown->photoID, unavailable.photoID))
         m_store.setMetadata(std::nullopt);
-    showStatus(QStringLiteral("Сведения об оригинале недоступны."));
+    showStatus(QStringLiteral("Сведения об оригинале недоступны."), StatusHold::Kind::reading);
 }
 
 void BackendMessageApplier::operator()(const PhotoTrashReadyMessage &ready)
