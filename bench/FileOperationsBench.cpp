@@ -3,6 +3,8 @@
 // `cp -a` followed by `sync -f` of the destination for the copy. KESTRELA_BENCH_FILES sets the number of
 // files (2 000 by default, 10 GB); they are written once into a folder beside the program and kept. The Trash
 // lies beside them, so a move is a rename on one file system, and every run puts the files back untimed.
+// KESTRELA_BENCH_COPY_TO names another folder for the copies (a mounted card: exFAT and FAT through
+// FUSE have neither hard links nor RENAME_NOREPLACE, so each copy is named by the look before a rename).
 
 #include "files/PhotoCopyRun.h"
 #include "files/PhotoTrashRun.h"
@@ -129,10 +131,17 @@ void OpensslDigest(benchmark::State &state)
     report(state, state.iterations() * files.size());
 }
 
+// Where the copies go, emptied before each run.
+QString copyDestination()
+{
+    const QString chosen = qEnvironmentVariable("KESTRELA_BENCH_COPY_TO");
+    return chosen.isEmpty() ? benchRoot() + QStringLiteral("/out") : chosen + QStringLiteral("/out");
+}
+
 void CopyOut(benchmark::State &state)
 {
     originals();
-    const QString out = benchRoot() + QStringLiteral("/out");
+    const QString out = copyDestination();
     QList<Photo> photos;
     for (const PhotoTrashItem &item : originals())
         photos.append(Photo{.id = item.id, .rel = QFileInfo(item.path).fileName(), .path = item.path});
@@ -152,7 +161,7 @@ void CopyOut(benchmark::State &state)
 void CpArchiveThenSync(benchmark::State &state)
 {
     originals();
-    const QString out = benchRoot() + QStringLiteral("/out");
+    const QString out = copyDestination();
     const QStringList files = paths();
     for (auto _ : state) {
         state.PauseTiming();

@@ -3,8 +3,12 @@
 
 detect: generates COUNT 12-megapixel JPEGs that each show a face (a sample portrait from
 python3-skimage on a noisy background, every file with its own bytes), adds the folder with
-"scan-folders" and times the face pass that follows the cataloguing: photos per second, and
-the largest memory of one worker (its Python process and its Node helper together).
+"scan-folders" with the face pass off, then times the pass alone ("sync-files --recognize-new"):
+photos per second, the CPU of the whole command, the largest memory of the whole pass (every process
+of the backend's tree, resident as `top` adds it up and proportional) and of one worker (its Python
+process and its Node helper together). Beside it, in each round, its floor: the helper's models
+over the same photos decoded as the pass decodes them, in one bare loop in one process
+(face_floor.js). With --compare another backend takes its turn in every round.
 
 refresh: fills a catalog with FACES faces of which CONFIRMED are confirmed (named people of
 ten faces each; the other faces near a named person or in unnamed groups) and times
@@ -12,18 +16,23 @@ ten faces each; the other faces near a named person or in unnamed groups) and ti
 
 Not run by ctest; needs /usr/bin/python3 with Pillow and numpy, and the face helper's packages.
 
-    /usr/bin/python3 bench/backend_faces.py detect [--count 200] [--resources DIR]
+    /usr/bin/python3 bench/backend_faces.py detect [--count 200] [--repeat 3] [--resources DIR]
+        [--compare OTHER_RESOURCES]
     /usr/bin/python3 bench/backend_faces.py refresh [--faces 150000] [--confirmed 20000]
 """
 
 import argparse
+import json
 import os
+import shutil
 import sqlite3
+import statistics
+import subprocess
 import sys
 import threading
 import time
 
-from backend_runner import catalog_of, default_resources, selection_argument, start_backend, work_folder
+from backend_runner import catalog_of, children_cpu, default_resources, selection_argument, start_backend, work_folder
 from backend_scan import make_copies
 
 SAMPLE = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"
@@ -40,13 +49,17 @@ def make_portrait(path):
 
 
 class MemoryWatch(threading.Thread):
-    """The largest resident memory of each worker of a backend: a child process of the
-    backend together with its own children (the Node helper)."""
+    """The memory of a backend's process tree while it runs: the largest worker (a child of the
+    backend together with its own children, the Node helper) and the largest sum over the whole
+    tree, resident (as `top` adds it up, pages shared between processes counted in each) and
+    proportional (each shared page split between the processes that share it)."""
 
     def __init__(self, pid):
         super().__init__(daemon=True)
         self.pid = pid
         self.largest = 0
+        self.whole_resident = 0
+        self.whole_proportional = 0
         self.done = threading.Event()
 
     @staticmethod
@@ -65,40 +78,161 @@ class MemoryWatch(threading.Thread):
         except (OSError, ValueError, IndexError):
             return 0
 
+    @staticmethod
+    def proportional(pid):
+        try:
+            with open(f"/proc/{pid}/smaps_rollup", encoding="ascii") as handle:
+                for line in handle:
+                    if line.startswith("Pss:"):
+                        return int(line.split()[1]) * 1024
+        except (OSError, ValueError, IndexError):
+            pass
+        return 0
+
+    def tree(self, pid):
+        return [pid] + [process for child in self.children(pid) for process in self.tree(child)]
+
     def run(self):
-        while not self.done.wait(0.2):
+        while not self.done.wait(0.25):
             for worker in self.children(self.pid):
                 total = self.resident(worker) + sum(self.resident(child) for child in self.children(worker))
                 self.largest = max(self.largest, total)
+            processes = self.tree(self.pid)
+            self.whole_resident = max(self.whole_resident, sum(self.resident(process) for process in processes))
+            self.whole_proportional = max(self.whole_proportional, sum(self.proportional(process) for process in processes))
+
+
+def decoded_pictures(resources, photos, folder):
+    """Each photo decoded as the face pass decodes it, as raw RGB in folder (face_floor.js)."""
+    code = """
+import os, sys
+sys.path.insert(0, sys.argv[1])
+from kestrela_backend.core.decode_budget import DecodeGuard
+from kestrela_backend.faces.face_detection import upright_image
+guard = DecodeGuard()
+names = sorted(os.path.join(top, name) for top, _folders, files in os.walk(sys.argv[2]) for name in files)
+for index, path in enumerate(names):
+    image = upright_image(path, guard)
+    with open(os.path.join(sys.argv[3], f"{index:06}-{image.width}x{image.height}.rgb"), "wb") as out:
+        out.write(image.tobytes())
+"""
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["/usr/bin/python3", "-c", code, resources, photos, folder], check=True)
+
+
+def face_floor(resources, pictures):
+    """(wall, CPU, faces) of the helper's models over the decoded pictures in one bare loop."""
+    cpu = children_cpu()
+    started = time.monotonic()
+    output = subprocess.run([node_program(), os.path.join(os.path.dirname(__file__), "face_floor.js"),
+                             os.path.join(resources, "face_helper"), pictures],
+                            check=True, capture_output=True).stdout
+    return time.monotonic() - started, children_cpu() - cpu, json.loads(output)["faces"]
+
+
+def node_program():
+    return os.environ.get("KESTRELA_NODE") or shutil.which("node")
+
+
+def catalogued(resources, catalog, selection):
+    """Adds the photos with the face pass off, so that the timed command is the pass alone."""
+    node = os.environ.get("KESTRELA_NODE")
+    os.environ["KESTRELA_NODE"] = "/nonexistent/node"
+    try:
+        output, _ = start_backend(resources, catalog, "scan-folders", selection).communicate()
+    finally:
+        if node is None:
+            del os.environ["KESTRELA_NODE"]
+        else:
+            os.environ["KESTRELA_NODE"] = node
+    if catalog_of(output) is None:
+        print(output.decode("utf-8")[-3000:], file=sys.stderr)
+        raise SystemExit(1)
+
+
+def adopt_orphans():
+    """Makes this process the one the backend's orphaned descendants (a worker's helper that outlives
+    it by a moment) are given to, so that their CPU time is counted with the command's once reaped."""
+    import ctypes
+
+    ctypes.CDLL(None).prctl(36, 1)  # PR_SET_CHILD_SUBREAPER
+
+
+def reap_orphans():
+    """Waits for every descendant given to this process: their CPU time then counts in children_cpu()."""
+    while True:
+        try:
+            os.waitpid(-1, 0)
+        except ChildProcessError:
+            return
+
+
+def face_pass(resources, catalog):
+    """The pass alone over a catalog whose photos wait for it: "sync-files --recognize-new", with
+    nothing to synchronise. (wall from its first progress to its end, CPU of the whole command, the
+    memory watch, faces found)."""
+    cpu = children_cpu()
+    process = start_backend(resources, catalog, "sync-files", "--recognize-new")
+    watch = MemoryWatch(process.pid)
+    watch.start()
+    pass_started = None
+    lines = []
+    for line in process.stdout:
+        lines.append(line)
+        if pass_started is None and line.startswith('{"progress":"Ищу лица'.encode()):
+            pass_started = time.monotonic()
+    process.wait()
+    ended = time.monotonic()
+    watch.done.set()
+    watch.join()
+    reap_orphans()
+    result = catalog_of(b"".join(lines))
+    if process.returncode != 0 or result is None or pass_started is None:
+        print(b"".join(lines).decode("utf-8")[-3000:], file=sys.stderr)
+        raise SystemExit(1)
+    return ended - pass_started, children_cpu() - cpu, watch, len(result["faces"])
 
 
 def detect(options):
+    """The face pass over COUNT photos beside its floor, for each backend in turn, round by round."""
+    adopt_orphans()
     with work_folder(options.keep) as work:
         source = os.path.join(work, "source.jpg")
         make_portrait(source)
         photos = os.path.join(work, "photos")
         make_copies(source, photos, options.count)
-        process = start_backend(options.resources, os.path.join(work, "catalog"), "scan-folders",
-                                selection_argument(work, [photos]))
-        watch = MemoryWatch(process.pid)
-        watch.start()
-        pass_started = None
-        lines = []
-        for line in process.stdout:
-            lines.append(line)
-            if pass_started is None and line.startswith('{"progress":"Ищу лица'.encode()):
-                pass_started = time.monotonic()
-        process.wait()
-        ended = time.monotonic()
-        watch.done.set()
-        catalog = catalog_of(b"".join(lines))
-        if process.returncode != 0 or catalog is None or pass_started is None:
-            print(b"".join(lines).decode("utf-8")[-3000:], file=sys.stderr)
-            return 1
-        elapsed = ended - pass_started
-        print(f"face pass: {options.count} photos, {len(catalog['faces'])} faces in {elapsed:.1f} s = "
-              f"{options.count / elapsed:.2f} photos/s ({len(os.sched_getaffinity(0))} cores); "
-              f"largest worker {watch.largest / 2**20:.0f} MiB")
+        pictures = os.path.join(work, "pictures")
+        decoded_pictures(options.resources, photos, pictures)
+        backends = [options.resources, *options.compare]
+        cores = len(os.sched_getaffinity(0))
+        figures = {name: [] for name in ("floor", *backends)}
+        for round_number in range(options.repeat):
+            load = os.getloadavg()[0]
+            wall, cpu, faces = face_floor(options.resources, pictures)
+            figures["floor"].append((wall, cpu))
+            print(f"round {round_number + 1} (load {load:.1f}): floor {wall:.1f} s ({cpu:.1f} s CPU, "
+                  f"{options.count / wall:.2f} photos/s on one core), {faces} faces", flush=True)
+            for number, resources in enumerate(backends):
+                catalog = os.path.join(work, f"catalog-{round_number}-{number}")
+                catalogued(resources, catalog, selection_argument(work, [photos]))
+                wall, cpu, watch, faces = face_pass(resources, catalog)
+                figures[resources].append((wall, cpu, watch.whole_resident, watch.whole_proportional, watch.largest))
+                print(f"  backend {number}: pass {wall:.1f} s = {options.count / wall:.2f} photos/s ({cores} cores), "
+                      f"{cpu:.1f} s CPU ({cpu / figures['floor'][-1][1]:.2f}× the floor's), {faces} faces; "
+                      f"whole pass resident {watch.whole_resident / 2**20:.0f} MiB "
+                      f"(proportional {watch.whole_proportional / 2**20:.0f} MiB), "
+                      f"largest worker {watch.largest / 2**20:.0f} MiB", flush=True)
+                subprocess.run(["rm", "-rf", catalog], check=False)
+        floor_cpu = statistics.median(cpu for _wall, cpu in figures["floor"])
+        print(f"median floor {statistics.median(wall for wall, _cpu in figures['floor']):.1f} s ({floor_cpu:.1f} s CPU)")
+        for number, resources in enumerate(backends):
+            runs = figures[resources]
+            wall = statistics.median(run[0] for run in runs)
+            cpu = statistics.median(run[1] for run in runs)
+            print(f"backend {number} ({resources}): {options.count / wall:.2f} photos/s, {cpu:.1f} s CPU "
+                  f"({cpu / floor_cpu:.2f}× the floor), whole pass resident "
+                  f"{max(run[2] for run in runs) / 2**20:.0f} MiB at most (proportional "
+                  f"{max(run[3] for run in runs) / 2**20:.0f} MiB), largest worker {max(run[4] for run in runs) / 2**20:.0f} MiB")
         return 0
 
 
@@ -178,6 +312,9 @@ def main():
     parser.add_argument("--confirmed", type=int, default=20000)
     parser.add_argument("--resources", default=default_resources())
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
+    parser.add_argument("--repeat", type=int, default=1, help="detect: rounds")
+    parser.add_argument("--compare", action="append", default=[], metavar="RESOURCES",
+                        help="detect: another backend that takes its turn in every round")
     options = parser.parse_args()
     return detect(options) if options.what == "detect" else refresh(options)
 

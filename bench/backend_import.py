@@ -173,11 +173,12 @@ def main():
                 line = results[resources]
                 line.setdefault("import", []).append((wall, cpu))
                 line.setdefault("first", []).append(first)
+                line.setdefault("catalogs", []).append(catalogs)
                 line.setdefault("touched", []).append((sync.seconds, sync.cpu_seconds))
                 line.setdefault("thumbnail", []).append(thumbnails / max(1, made))
                 print(f"  backend {number}: import {wall:.1f} s ({cpu:.1f} s CPU, "
                       f"{cpu / results['floor']['floor'][-1][1]:.2f}× the floor's), first catalog at "
-                      f"{first:.1f} s of {catalogs}, {len(answer['catalog']['photos'])} photos, "
+                      f"{first:.2f} s of {catalogs}, {len(answer['catalog']['photos'])} photos, "
                       f"thumbnails {thumbnails / max(1, made) / 1000:.1f} KB each; "
                       f"touched check {sync.seconds:.2f} s ({sync.cpu_seconds:.2f} s CPU)", flush=True)
                 subprocess.run(["rm", "-rf", catalog], check=False)
@@ -188,7 +189,7 @@ def main():
         wall = statistics.median(value for value, _cpu in line["import"])
         cpu = statistics.median(value for _wall, value in line["import"])
         print(f"backend {number} ({resources}): import {wall:.1f} s ({cpu:.1f} s CPU, {cpu / floor_cpu:.2f}× the floor), "
-              f"first catalog {statistics.median(line['first']):.1f} s, "
+              f"first catalog {statistics.median(line['first']):.2f} s (catalogs {line['catalogs']}), "
               f"touched check {statistics.median(value for value, _cpu in line['touched']):.2f} s "
               f"({statistics.median(value for _wall, value in line['touched']):.2f} s CPU), "
               f"thumbnails {statistics.median(line['thumbnail']) / 1000:.1f} KB a photo")

@@ -29,6 +29,7 @@ function quietly(load) {
 }
 
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
+const ssdForward = require('./ssd_forward.js');
 const tf = faceapi.tf;
 
 function packageFolder(name) {
@@ -47,6 +48,7 @@ async function loadModels() {
   await faceapi.nets.ssdMobilenetv1.loadFromDisk(modelFolder);
   await faceapi.nets.faceLandmark68Net.loadFromDisk(modelFolder);
   await faceapi.nets.faceRecognitionNet.loadFromDisk(modelFolder);
+  ssdForward.install(faceapi);
 }
 
 function encodeDescriptor(values) {
@@ -101,9 +103,8 @@ class RequestReader {
     this.chunks.push(chunk);
     this.length += chunk.length;
     for (;;) {
-      const buffer = this.chunks.length === 1 ? this.chunks[0] : Buffer.concat(this.chunks, this.length);
-      this.chunks = [buffer];
       if (this.header === null) {
+        const buffer = this.joined();
         const end = buffer.indexOf(10);
         if (end < 0) return;
         this.header = JSON.parse(buffer.subarray(0, end).toString('utf8'));
@@ -111,13 +112,20 @@ class RequestReader {
         continue;
       }
       const size = this.header.width * this.header.height * 3;
+      // The pixels come in pieces of the pipe's size: joined once they are all there.
       if (this.length < size) return;
+      const buffer = this.joined();
       const pixels = new Uint8Array(buffer.subarray(0, size));
       const header = this.header;
       this.header = null;
       this.take(buffer, size);
       this.onRequest(header, pixels);
     }
+  }
+
+  joined() {
+    if (this.chunks.length !== 1) this.chunks = [Buffer.concat(this.chunks, this.length)];
+    return this.chunks[0];
   }
 
   take(buffer, count) {

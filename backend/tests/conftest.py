@@ -250,6 +250,7 @@ class PrivateMounts:
         self.drives = []
         self.loops = []
         self.mounts = {}
+        self.images = {}
 
     def enter(self):
         return ["nsenter", f"--target={self.keeper.pid}", "--mount", "--"]
@@ -292,7 +293,8 @@ class PrivateMounts:
         image = os.path.join(image_folder, f"{kind}-{len(self.drives)}.img")
         with open(image, "wb") as handle:
             handle.truncate(size_mb << 20)
-        make = [tools[0], "-F", "-Q", image] if kind == "ntfs" else [tools[0], image]
+        # Memory cards come as FAT32, whose statvfs fusefat answers with zero blocks.
+        make = {"ntfs": [tools[0], "-F", "-Q", image], "fat": [tools[0], "-F", "32", image]}.get(kind, [tools[0], image])
         subprocess.run(make, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.makedirs(path, exist_ok=True)
         if kind == "exfat":
@@ -301,6 +303,7 @@ class PrivateMounts:
                 pytest.skip(f"no loop device for an exFAT image: {attached.stderr.strip()}")
             device = attached.stdout.strip()
             self.loops.append(device)
+            self.images[device] = image
             command = ["mount.exfat-fuse", device, str(path)]
         elif kind == "fat":
             command = ["fusefat", "-o", "rw+", image, str(path)]
@@ -336,15 +339,38 @@ class PrivateMounts:
         else:
             subprocess.run([*self.enter(), "umount", "-l", str(path)], check=True)
 
-    def return_drive(self, path):
+    def return_drive(self, path, at=None, read_only=False):
         """Mounts the drive at path again once its FUSE process is gone (a lazily unmounted drive's
-        ends once nothing uses it)."""
-        subprocess.run([*self.enter(), "umount", str(path)], check=False, stderr=subprocess.DEVNULL)
+        ends once nothing uses it): at its old mount point, or at `at` beside it, the old one left
+        as it is (a desktop names a card that comes back while its old mount point is still busy
+        "LABEL1"); read-only as a card whose lock switch is on."""
+        if at is None:
+            subprocess.run([*self.enter(), "umount", str(path)], check=False, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 30
         while self.drive_process(path) is not None:
             assert time.monotonic() < deadline, "the drive's FUSE process never ended"
             time.sleep(0.05)
-        self._mount(self.mounts[str(path)])
+        command = list(self.mounts[str(path)])
+        if at is not None:
+            os.makedirs(at, exist_ok=True)
+            command[-1] = str(at)
+            if command[1] in self.images:
+                # A card put in again is a new block device: the old one's dead mount still holds its
+                # device number, and the kernel would give the new mount that dead connection.
+                image = self.images[command[1]]
+                # What the old device took is on the card (its pages reach the image on their own
+                # within seconds; a new loop device would not see them before).
+                subprocess.run(["blockdev", "--flushbufs", command[1]], check=True)
+                attached = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True, check=True)
+                command[1] = attached.stdout.strip()
+                self.loops.append(command[1])
+                self.images[command[1]] = image
+            self.mounts[str(at)] = list(command)
+            self.drives.append(str(at))
+        if read_only:
+            assert command[0] == "mount.exfat-fuse", "a read-only card is an exFAT one here"
+            command[1:1] = ["-o", "ro"]
+        self._mount(command)
 
     def close(self):
         # A FUSE daemon lives in the namespace it mounted in: unmounted first, it ends and lets it go.

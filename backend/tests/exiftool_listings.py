@@ -126,6 +126,25 @@ def assert_changed_only(name, before, after, intended):
     assert {key: values.get(key) for key in intended} == intended, name
 
 
+# The record versions exiftool adds to a block it writes.
+IPTC_VERSIONS = {(1, 0), (2, 0)}
+
+
+def assert_iptc_kept(name, before, after, replaced=()):
+    """Every dataset of the IPTC block before a write (datasets by key) that the user did not replace
+    or clear (replaced: their keys) is there after it byte for byte: added items after its own, an
+    added description after the caption's bytes (the record versions exiftool adds aside)."""
+    for key, values in before.items():
+        if key in {*replaced, *IPTC_VERSIONS}:
+            continue
+        kept = after.get(key, [])[:len(values)]
+        if key == (2, 120) and kept and kept[0] != values[0]:
+            # A description added to the caption; exiftool keeps one caption.
+            assert kept[0].startswith(values[0] + b"\n"), name
+            continue
+        assert kept == values, (name, key)
+
+
 def gps_tags(before):
     return {key: None for key, _ in before if key.startswith(("GPS:", "Composite:GPS"))}
 

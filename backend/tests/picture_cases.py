@@ -86,6 +86,13 @@ def swapped_primaries_profile():
     return bytes(profile)
 
 
+def _grey_profile():
+    """A profile for grey pictures, given to an RGB one by a careless writer."""
+    profile = bytearray(ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes())
+    profile[16:20] = b"GRAY"
+    return bytes(profile)
+
+
 def in_swapped_primaries(picture):
     red, green, blue, *alpha = picture.split()
     return Image.merge(picture.mode, (green, blue, red, *alpha))
@@ -130,9 +137,10 @@ def palette_png(picture):
     ))
 
 
-def tiff(samples, orientation=1, profile=None, big_endian=False):
+def tiff(samples, orientation=1, profile=None, big_endian=False, premultiplied=False):
     """An uncompressed TIFF of a numpy array (height × width × channels: grey, RGB or RGBA with
-    unassociated alpha; unsigned integers of 8 or 16 bits or 32-bit floats)."""
+    unassociated alpha, or premultiplied (associated) alpha; unsigned integers of 8 or 16 bits or
+    32-bit floats)."""
     height, width, channels = samples.shape
     order = ">" if big_endian else "<"
     bits = samples.dtype.itemsize * 8
@@ -144,7 +152,7 @@ def tiff(samples, orientation=1, profile=None, big_endian=False):
         (278, 4, [height]), (279, 4, [len(pixels)]), (284, 3, [1]), (339, 3, [sample_format] * channels),
     ]
     if channels == 4:
-        entries.append((338, 3, [2]))
+        entries.append((338, 3, [1 if premultiplied else 2]))
     if profile:
         entries.append((34675, 7, list(profile)))
     entries.sort()
@@ -242,6 +250,8 @@ def cases():
             Case(f"rgba-o{orientation}.png", png(_array(turned_clear, "RGBA"), orientation), clear),
             Case(f"rgba16-o{orientation}.png", png(_array(turned_clear, "RGBA", numpy.uint16), orientation), clear),
             Case(f"rgba-o{orientation}.tif", tiff(_array(turned_clear, "RGBA"), orientation), clear),
+            Case(f"rgba-premultiplied-o{orientation}.tif",
+                 tiff(_array(turned_clear.convert("RGBa"), "RGBa"), orientation, premultiplied=True), clear),
             Case(f"rgba-o{orientation}.webp",
                  _saved(turned_clear, "WEBP", lossless=True, exif=exif_block(orientation)), clear),
         ]
@@ -273,6 +283,9 @@ def cases():
         Case("profile.webp", _saved(swapped, "WEBP", lossless=True, icc_profile=profile), upright),
         Case("profile.tif", tiff(_array(swapped, "RGB"), profile=profile), upright),
         Case("profile.heic", _heif(swapped, 1, HEVC, profile), upright, True),
+        # A profile that cannot be used is left aside: the pixels are shown as they are.
+        Case("profile-damaged.png", png(_array(swapped, "RGB"), profile=profile[:200]), swapped),
+        Case("profile-of-grey.jpg", _saved(swapped, "JPEG", quality=95, icc_profile=_grey_profile()), swapped, True),
     ]
     return made
 

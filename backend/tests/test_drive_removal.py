@@ -8,11 +8,13 @@ import os
 import shutil
 import signal
 import sqlite3
+import subprocess
+import uuid
 
 import pytest
 
 from conftest import by_rel, wait_until_held, write_jpeg
-from test_file_replacement import assert_every_photo_whole, originals_of
+from test_file_replacement import assert_every_photo_whole, originals_of, upright_size
 from test_photos import needs_quillet
 
 pytestmark = [pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed"), needs_quillet]
@@ -36,17 +38,22 @@ def made_photos(tmp_path_factory):
     return folder
 
 
-def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_root=False):
-    """A drive of kind mounted under the home folder, the photos in DCIM (or at its root) catalogued:
-    (the drive's mount point, the photo folder as the test reaches it, as the catalog names it, the
-    first bytes of each file, the photos by name)."""
-    drive = tmp_path / "home" / "Карта"
+def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_root=False, marker=False,
+                     label="Карта", names=None):
+    """A drive of kind mounted under the home folder as label, the photos (those named, else all) in
+    DCIM (or at its root) catalogued; with marker, the drive carries the volume marker that names it
+    wherever it is mounted: (the drive's mount point, the photo folder as the test reaches it, as the
+    catalog names it, the first bytes of each file, the photos by name)."""
+    drive = tmp_path / "home" / label
     private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"))
     backend.wrapper = private_mounts.enter()
+    if marker:
+        with open(private_mounts.inside(drive / ".kestrela-volume.json"), "w", encoding="utf-8") as handle:
+            json.dump({"format": "KestrelaVolume", "version": 1, "id": str(uuid.uuid4())}, handle)
     shown = drive if at_root else drive / "DCIM"
     folder = private_mounts.inside(shown)
     os.makedirs(folder, exist_ok=True)
-    for name in sorted(os.listdir(made_photos)):
+    for name in names or sorted(os.listdir(made_photos)):
         shutil.copyfile(made_photos / name, os.path.join(folder, name))
         # Taken long ago, as photos on a card are: a file given the time of a rename is told apart.
         os.utime(os.path.join(folder, name), (TAKEN, TAKEN))
@@ -99,6 +106,33 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
     written = PULLED_AT - 1 if command == "photo-batch-metadata" else 0
     assert len(originals_of(backend)) == written
     assert not hidden_on(folder) and not journals(backend)
+
+
+@pytest.mark.parametrize("how, point", [("lazy", "before-check:4"), ("lazy", "replaced:4"), ("killed", "before-check:4")])
+@pytest.mark.parametrize("command", sorted(BATCHES))
+def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
+        backend, private_mounts, tmp_path, made_photos, command, how, point):
+    """The card, its photos at its root, is unmounted lazily or pulled while a photo is worked on (its
+    new version made, or in its place): that photo and every one after it read "диск отключён",
+    never that the file is damaged, unreadable or not found, nor that the folder was offline."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
+                                                           at_root=True)
+    process, hold = held_batch(backend, tmp_path, command, [photos[name]["id"] for name in sorted(photos)], point)
+    private_mounts.pull_drive(drive, how)
+    hold.unlink()
+    answer = backend.answer_of(process)
+    if command == "photo-rotate":
+        reasons = answer.error.split("\n")
+    else:
+        result = answer.value("batchResult")
+        reasons = [error["error"] for error in result["errors"]]
+        assert result["written"] + len(reasons) == PHOTOS
+    assert reasons and all("диск отключён" in text for text in reasons), reasons
+    assert not any(word in text for text in reasons for word in ("не найден", "поврежд", "прочитать", "недоступна")), reasons
+
+    private_mounts.return_drive(drive)
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_every_photo_whole(backend, folder, first, shown)
 
 
 @pytest.mark.parametrize("how, at_root, mount_recorded", [
@@ -158,4 +192,177 @@ def test_a_photo_deleted_on_another_computer_while_its_write_waited_keeps_its_fi
     backend.ok("sync-files")
     assert [(entry["label"], open(entry["path"], "rb").read()) for entry in originals_of(backend)] == [
         (f"Исходник до правок · {shown}/{name}", first[name])]
+    assert not hidden_on(folder) and not journals(backend)
+
+
+def held_batch(backend, tmp_path, command, ids, point):
+    """Starts a batch held at point of its replacements: (the process, the hold file)."""
+    hold = tmp_path / "hold"
+    hold.touch()
+    process = backend.start(*BATCHES[command](backend, ids),
+                            environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": point})
+    wait_until_held(hold, process)
+    return process, hold
+
+
+@pytest.mark.parametrize("found", ["relinked", "by its marker"])
+@pytest.mark.parametrize("command", sorted(BATCHES))
+def test_a_card_that_comes_back_at_another_mount_point_gets_its_photos_finished_there(
+        backend, private_mounts, tmp_path, made_photos, command, found):
+    """The card is pulled mid-batch and comes back as "Карта1" while "Карта" is still held: the
+    folder relinked there, or the card known by its volume marker, the stopped replacements follow
+    their photos and are finished; nothing hidden stays on the card."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
+                                                           marker=found == "by its marker")
+    process, hold = held_batch(backend, tmp_path, command, [photos[name]["id"] for name in sorted(photos)],
+                               f"replaced:{PULLED_AT}")
+    private_mounts.pull_drive(drive, "killed")
+    hold.unlink()
+    backend.answer_of(process)
+    assert journals(backend)
+
+    elsewhere = drive.with_name("Карта1")
+    private_mounts.return_drive(drive, at=elsewhere)
+    moved_folder, moved_shown = private_mounts.inside(elsewhere / "DCIM"), str(elsewhere / "DCIM")
+    root = backend.ok("list").catalog["roots"][0]
+    if found == "relinked":
+        answer = backend.ok("relink", root["id"], moved_shown)
+        assert answer.catalog["message"] == f"Папка «DCIM» теперь находится в {moved_shown}. Новых: 0, не найдено: 0."
+    else:
+        assert not journals(backend) and not hidden_on(moved_folder)
+        backend.ok("relink", root["id"], moved_shown)
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_every_photo_whole(backend, moved_folder, first, moved_shown)
+    assert len(originals_of(backend)) == (PULLED_AT - 1 if command == "photo-batch-metadata" else 0)
+    assert not hidden_on(moved_folder) and not journals(backend)
+
+
+@pytest.mark.parametrize("stop", ["the command ends", "killed"])
+def test_the_card_that_stays_keeps_nothing_hidden_while_the_other_is_away(
+        backend, private_mounts, tmp_path, made_photos, stop):
+    """A batch turn over two cards; the second is pulled mid-way. The first card, which stays, has
+    no working folder left, whether the turn ends by itself or is killed and the next command
+    finishes it; the second card's waits for it and goes when it comes back."""
+    names = sorted(os.listdir(made_photos))
+    _, first_folder, _, first_bytes, first_photos = card_with_photos(
+        backend, private_mounts, tmp_path, made_photos, "exfat", names=names[:4])
+    second_card, second_folder, second_shown, second_bytes, second_photos = card_with_photos(
+        backend, private_mounts, tmp_path, made_photos, "exfat", label="Карта-2", names=names[4:])
+    # Each scan answers with the whole catalog: the photos of each card by their names.
+    ids = [first_photos[name]["id"] for name in names[:4]] + [second_photos[name]["id"] for name in names[4:]]
+    process, hold = held_batch(backend, tmp_path, "photo-rotate", ids, "replaced:6")
+    private_mounts.pull_drive(second_card, "killed")
+    if stop == "killed":
+        process.send_signal(signal.SIGKILL)
+        process.communicate(timeout=60)
+        hold.unlink()
+        backend.ok("list")
+    else:
+        hold.unlink()
+        assert "вернутся к нему, когда диск снова подключат" in backend.answer_of(process).error
+    assert not hidden_on(first_folder) and journals(backend)
+    assert {name: open(os.path.join(first_folder, name), "rb").read() for name in first_bytes} == first_bytes
+
+    private_mounts.return_drive(second_card)
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_every_photo_whole(backend, second_folder, second_bytes, second_shown)
+    assert not hidden_on(first_folder) and not hidden_on(second_folder) and not journals(backend)
+
+
+def test_a_put_back_waiting_on_a_card_that_became_read_only_is_no_change_and_happens_once_it_takes_writes(
+        backend, private_mounts, tmp_path, made_photos):
+    """A turn is stopped once three photos are turned; the card comes back with its lock switch on.
+    While the put-back waits, a check neither counts the turned files as changed nor takes them into
+    the catalog; once the card takes writes again, they go back."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+    catalogued = backend.ok("list").catalog["photos"]
+    process, hold = held_batch(backend, tmp_path, "photo-rotate", [photos[name]["id"] for name in sorted(photos)], "replaced:3")
+    process.send_signal(signal.SIGKILL)
+    process.communicate(timeout=60)
+    hold.unlink()
+    private_mounts.pull_drive(drive, "lazy")
+    private_mounts.return_drive(drive, read_only=True)
+
+    answer = backend.ok("sync-files")
+    assert answer.catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert answer.catalog["photos"] == catalogued and journals(backend)
+    assert sum(open(os.path.join(folder, name), "rb").read() != first[name] for name in first) == 3
+
+    private_mounts.pull_drive(drive, "lazy")
+    private_mounts.return_drive(drive)
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_every_photo_whole(backend, folder, first, shown)
+    assert originals_of(backend) == [] and not hidden_on(folder) and not journals(backend)
+
+
+def moved_to_the_cards_trash(private_mounts, drive, plan):
+    """What the application does with a plan on a card: each file into the card's own Trash
+    (".Trash-0/files", as the desktop keeps one per drive), its receipt appended."""
+    trash = drive / ".Trash-0" / "files"
+    os.makedirs(private_mounts.inside(trash), exist_ok=True)
+    for item in plan["items"]:
+        target = trash / os.path.basename(item["path"])
+        os.rename(private_mounts.inside(item["path"]), private_mounts.inside(target))
+        with open(plan["receipts"], "ab") as handle:
+            handle.write(b"\n" + json.dumps({"id": item["id"], "trash": str(target)}).encode() + b"\n")
+
+
+@pytest.mark.parametrize("how", ["killed", "lazy"])
+def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes_when_it_is_back(
+        backend, private_mounts, tmp_path, made_photos, how):
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+    plan = backend.ok("photo-trash-prepare", backend.selection([photos[name]["id"] for name in sorted(photos)])).value(
+        "photoTrashReady")
+    moved_to_the_cards_trash(private_mounts, drive, plan)
+    private_mounts.pull_drive(drive, how)
+
+    finished = backend.ok("photo-trash-finish", plan["token"]).catalog
+    assert finished["message"] == (f"Перемещение в Корзину не удалось проверить — диск отключён. Фотографий: {PHOTOS}; "
+                                   "каталог обновится, когда диск снова подключат.")
+    assert len(finished["photos"]) == PHOTOS
+    assert len(backend.ok("sync-files").catalog["photos"]) == PHOTOS
+
+    private_mounts.return_drive(drive)
+    # The check the application runs when a drive is mounted finishes the move.
+    catalog = backend.ok("sync-files", "auto").catalog
+    assert catalog["message"] == f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
+    assert catalog["photos"] == [] and catalog["missingPhotos"] == []
+    assert os.listdir(os.path.join(backend.catalog, "trash-plans")) == []
+    assert sorted(os.listdir(private_mounts.inside(drive / ".Trash-0" / "files"))) == sorted(photos)
+
+
+def test_a_card_emptied_by_another_program_while_mounted_has_its_photos_missing(
+        backend, private_mounts, tmp_path, made_photos):
+    """An empty listing of a folder on the very card it was added from, which answers, is no pulled
+    card: its photos are missing (the files went to the Trash while the move was never told)."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+    for name in photos:
+        os.unlink(os.path.join(folder, name))
+    catalog = backend.ok("sync-files").catalog
+    assert catalog["roots"][0]["online"] is True
+    assert sorted(photo["rel"] for photo in catalog["missingPhotos"]) == sorted(photos)
+
+
+def test_an_undo_cut_by_a_pulled_card_says_it_must_be_asked_again(backend, private_mounts, tmp_path, made_photos):
+    """Undoing a turn, the card is pulled: the files go back to how they were before the undo once the
+    card returns, and the undo is still there to be asked again."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+    ids = [photos[name]["id"] for name in sorted(photos)[:3]]
+    backend.ok("photo-rotate", backend.selection(ids), "clockwise")
+    turned = {name: open(os.path.join(folder, name), "rb").read() for name in first}
+    hold = tmp_path / "hold"
+    hold.touch()
+    process = backend.start("undo", environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "replaced:2"})
+    wait_until_held(hold, process)
+    private_mounts.pull_drive(drive, "killed")
+    hold.unlink()
+    assert backend.answer_of(process).error == (
+        "Не удалось отменить поворот: диск отключён. Фотографий, которые ещё не вернулись к виду до отмены: 2; "
+        "они вернутся к нему, когда диск снова подключат, и тогда отмену можно повторить.")
+
+    private_mounts.return_drive(drive)
+    backend.ok("list")
+    assert {name: open(os.path.join(folder, name), "rb").read() for name in first} == turned
+    assert backend.ok("undo").catalog["message"] == "Отменено: поворот."
+    assert {upright_size(os.path.join(folder, name)) for name in first} == {(96, 64)}
     assert not hidden_on(folder) and not journals(backend)

@@ -153,7 +153,7 @@ def test_a_check_proposes_a_named_person_for_her_new_photo_and_names_what_it_cou
     answer = backend.ok("sync-files", "--recognize-new")
     summary, after_faces = (catalog["message"] for catalog in answer.values("catalog"))
     checked = "Проверка файлов завершена. Новых: 1."
-    unreadable = f"Не удалось прочитать: 1 файл — «{later / 'битый.jpg'}»."
+    unreadable = f"Не удалось прочитать: 1 файл — «{later / 'битый.jpg'}» (формат изображения не распознан или файл повреждён)."
     assert summary == f"{checked} {unreadable}"
     # The pass adds its sentence; the file it could not read is still named, at the end, which a cut
     # status line keeps.
@@ -214,3 +214,81 @@ def test_a_photo_that_is_away_is_looked_at_again_and_an_undecodable_one_is_not(t
     spoiled.write_bytes(b"\xff\xd8\xff" + b"\0" * 4000)
     assert find_in_photo(1, str(tmp_path / "gone.jpg"), str(tmp_path))[1]["again"] is True
     assert find_in_photo(2, str(spoiled), str(tmp_path))[1]["again"] is False
+
+
+COMPARE_DETECTORS = r"""
+const fs = require('fs');
+const path = require('path');
+const { createRequire } = require('module');
+const [helperFolder, pictureFolder] = process.argv.slice(1);
+const helperRequire = createRequire(path.join(helperFolder, 'face_helper.js'));
+console.log = () => {};
+console.warn = () => {};
+const faceapi = helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js');
+const { install } = require(path.join(helperFolder, 'ssd_forward.js'));
+const tf = faceapi.tf;
+const folder = (name) => path.dirname(helperRequire.resolve(`${name}/package.json`));
+async function found() {
+  const options = new faceapi.SsdMobilenetv1Options({ minConfidence: 0.3, maxResults: 5118 });
+  const all = [];
+  for (const name of fs.readdirSync(pictureFolder).sort()) {
+    const [width, height] = name.split('.')[0].split('x').map(Number);
+    const image = tf.tensor3d(new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))), [height, width, 3], 'int32');
+    const faces = await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors();
+    image.dispose();
+    all.push(faces.map((face) => [face.detection.score, face.detection.box, Array.from(face.descriptor)]));
+  }
+  return all;
+}
+(async () => {
+  tf.setWasmPaths(path.join(folder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep);
+  if (tf.wasm && tf.wasm.setThreadsCount) tf.wasm.setThreadsCount(1);
+  await tf.setBackend('wasm');
+  await tf.ready();
+  const models = path.join(folder('@vladmandic/face-api'), 'model');
+  await faceapi.nets.ssdMobilenetv1.loadFromDisk(models);
+  await faceapi.nets.faceLandmark68Net.loadFromDisk(models);
+  await faceapi.nets.faceRecognitionNet.loadFromDisk(models);
+  const library = await found();
+  install(faceapi);
+  const ours = await found();
+  process.stdout.write(JSON.stringify({ library, ours, tensors: tf.memory().numTensors }));
+})();
+"""
+
+
+def test_the_helpers_detector_finds_what_the_librarys_finds_to_the_last_bit(tmp_path):
+    """The helper runs the detector's pass with each layer let go early: the same operations in the
+    same order, so every box, score and descriptor is the library's own, on pictures of one face, of
+    none and of several at different sizes."""
+    from kestrela_backend.faces.face_detection import HELPER_SCRIPT, helper_unavailable, node_program
+
+    if helper_unavailable():
+        pytest.skip(helper_unavailable())
+    astronaut = Image.open(os.path.join(SAMPLES, "astronaut.png")).convert("RGB")
+    group = Image.new("RGB", (1024, 700), (90, 110, 130))
+    for index, size in enumerate((360, 200, 120, 70)):
+        group.paste(astronaut.resize((size, size)), (20 + sum((360, 200, 120, 70)[:index]) + 20 * index, 40 + index * 60))
+    pictures = {
+        "astronaut": astronaut,
+        "camera": Image.open(os.path.join(SAMPLES, "camera.png")).convert("RGB"),
+        "group": group,
+        "nothing": Image.effect_noise((640, 480), 60).convert("RGB"),
+    }
+    folder = tmp_path / "pictures"
+    folder.mkdir()
+    for name, image in pictures.items():
+        (folder / f"{image.width}x{image.height}.{name}.rgb").write_bytes(image.tobytes())
+    import json
+    import subprocess
+
+    run = subprocess.run([node_program(), "-e", COMPARE_DETECTORS, os.path.dirname(HELPER_SCRIPT), str(folder)],
+                         capture_output=True, timeout=600)
+    assert run.returncode == 0, run.stderr.decode()[-2000:]
+    result = json.loads(run.stdout)
+    faces = [len(found) for found in result["library"]]
+    assert sum(faces) >= 5 and 0 in faces, faces
+    same = result["ours"] == result["library"]
+    assert same
+    # The models' weights and nothing else: no layer's output is left behind.
+    assert result["tensors"] == 300

@@ -213,6 +213,9 @@ ADOPTION_CASES = {
         "a", "a.jpg", "other", None, None, False, "Исходник до правок · a.jpg"),
     "a record naming this photo, another catalog's picture of its name": (
         "p999", "a.jpg", "other", "a.jpg", "written", False, "Исходник до правок · a.jpg"),
+    # Only the content tells it: the name and the size are the photo's.
+    "a record naming this photo, another picture of its very size": (
+        "p999", "a.jpg", "same size", "a.jpg", "written", False, "Исходник до правок · a.jpg"),
     "a record naming another photo's path": (
         "p999", "a.jpg", "a", "b.jpg", "written", False, "Исходник до правок · a.jpg"),
     "this photo's first bytes, its file written since": ("p999", "a.jpg", "a", "a.jpg", "written", True, "photo"),
@@ -231,6 +234,9 @@ def test_an_original_no_row_names_is_taken_only_by_the_photo_it_was_kept_from(ba
     write_jpeg(folder / "b.jpg", color=(10, 200, 10))
     photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
     bytes_of = {"a": (folder / "a.jpg").read_bytes(), "other": other_picture(tmp_path / "other.jpg")}
+    smaller = write_jpeg(tmp_path / "smaller.jpg", size=(320, 240), color=(10, 10, 250)).read_bytes()
+    bytes_of["same size"] = smaller + b"\0" * (len(bytes_of["a"]) - len(smaller))
+    assert len(bytes_of["same size"]) == len(bytes_of["a"])
     number = {"a": photos["a.jpg"]["id"][1:], "b": photos["b.jpg"]["id"][1:], "p999": "999"}[owner]
     kept = tmp_path / "catalog" / "originals" / f"p{number}-0123abcd"
     kept.mkdir(parents=True)
@@ -362,7 +368,7 @@ def test_a_file_its_permissions_keep_is_refused_by_its_real_reason(backend, tmp_
 
 
 @needs_quillet
-def test_a_file_locked_against_changes_is_named_so_by_a_write_and_a_turn(backend, tmp_path):
+def test_a_file_locked_against_changes_is_named_so_by_a_write_a_turn_and_a_rename(backend, tmp_path):
     """chattr +i keeps a file from root too; the Trash names it the same way (PhotoTrashRunTest)."""
     folder = tmp_path / "photos"
     write_jpeg(folder / "a.jpg")
@@ -372,11 +378,14 @@ def test_a_file_locked_against_changes_is_named_so_by_a_write_and_a_turn(backend
     try:
         written = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), KEYWORD)
         turned = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
+        renamed = backend.run("rename-photo", photo["id"], "b.jpg")
     finally:
         subprocess.run(["chattr", "-i", str(folder / "a.jpg")], check=True)
     assert written.value("batchResult")["errors"] == [
         {"photo": photo["id"], "error": "файл защищён от изменений, метаданные не записаны."}]
     assert turned.error == "«a.jpg»: файл защищён от изменений, поворот не выполнен."
+    assert renamed.error == "Не удалось переименовать файл: файл защищён от изменений."
+    assert os.listdir(folder) == ["a.jpg"]
 
 
 def photo_on_a_small_drive(backend, private_mounts, tmp_path, size="1m"):
@@ -410,6 +419,37 @@ def test_a_drive_that_takes_no_write_is_named_as_the_cause(backend, private_moun
         f"«a.jpg»: {why}, поворот не выполнен.")
     assert open(os.path.join(folder, "a.jpg"), "rb").read() == before
     assert originals_of(backend) == [] and not [name for name in os.listdir(folder) if name.startswith(".kestrela")]
+
+
+@needs_quillet
+def test_a_fat32_card_that_does_not_tell_its_size_takes_writes_until_it_is_full(backend, private_mounts, tmp_path):
+    """fusefat answers statvfs of a FAT32 card with zero blocks: that is no full card, and both
+    editors write there; once it is really full (fusefat then refuses the write itself, with EPERM),
+    each photo is told to have no room and stays as it was."""
+    drive = tmp_path / "home" / "Карта"
+    private_mounts.mount_drive("fat", str(drive), str(tmp_path / "images"))
+    backend.wrapper = private_mounts.enter()
+    inside = private_mounts.inside(drive)
+    assert os.statvfs(inside).f_blocks == 0
+    for name in ("a.jpg", "b.jpg"):
+        Image.effect_noise((400, 300), 60).convert("RGB").save(os.path.join(inside, name), quality=95)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(drive)])).catalog["photos"])
+    ids = [photos[name]["id"] for name in ("a.jpg", "b.jpg")]
+    assert backend.ok("photo-batch-metadata", backend.selection(ids[:1]), KEYWORD).value("batchResult") == {
+        "written": 1, "errors": []}
+    assert backend.ok("photo-rotate", backend.selection(ids[:1]), "clockwise").catalog["message"] == "Повёрнуто фотографий: 1."
+
+    with open(os.path.join(inside, "filler"), "wb", buffering=0) as handle:
+        with pytest.raises(OSError):
+            while handle.write(b"\0" * 65536):
+                pass
+    before = {name: open(os.path.join(inside, name), "rb").read() for name in ("a.jpg", "b.jpg")}
+    why = "на диске с фотографией не хватает места или диск не принял запись"
+    write = backend.ok("photo-batch-metadata", backend.selection(ids[1:]), KEYWORD).value("batchResult")
+    assert write["errors"] == [{"photo": ids[1], "error": f"метаданные не записаны — {why}."}]
+    assert backend.run("photo-rotate", backend.selection(ids[1:]), "clockwise").error == f"«b.jpg»: не удалось повернуть — {why}."
+    assert {name: open(os.path.join(inside, name), "rb").read() for name in ("a.jpg", "b.jpg")} == before
+    assert not [name for name in os.listdir(inside) if name.startswith(".kestrela")]
 
 
 @pytest.mark.parametrize("said, meant", [

@@ -1,18 +1,22 @@
 """Files whose IPTC texts other programs wrote in a legacy set without declaring it, in JPEG, TIFF and
 PNG: each text reads as written or, where its set cannot be told, shows as the file holds it with a
-note, and is never written again, through every write mode of both editors: not into IPTC under a
-UTF-8 declaration (the block keeps it byte for byte), not into XMP, not into the catalog's search."""
+note; through every write mode of both editors the block keeps every text the user did not change
+byte for byte (undeclared, with the user's new texts in the block's set where it is known and holds
+them), and a text whose set is not known never reaches XMP or the catalog's search."""
 
 import json
+import os
 import shutil
+import subprocess
 
 import pytest
 from PIL import Image
 
-from conftest import Backend, by_rel, iptc_dataset, raw_profile, scanned_copies, with_png_text, write_jpeg
-from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, changed_tags, gps_tags, iptc_of_folder,
-                               listings, write_each)
-from kestrela_backend.metadata.legacy_text import read_in
+from conftest import Backend, by_rel, iptc_dataset, raw_profile, scanned_copies, with_jpeg_iptc, with_png_text, write_jpeg
+from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, assert_iptc_kept, changed_tags, gps_tags,
+                               iptc_of_folder, listings, write_each)
+from kestrela_backend.metadata.legacy_text import SETS, read_in
+from kestrela_backend.metadata.metadata_reading import read_metadata
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
@@ -20,18 +24,19 @@ CAPTION, KEYWORDS, CITY = 120, 25, 90
 # Each file's IPTC texts as (dataset, text), all in the file's set; whether each reads as written
 # follows from what its words (and its block's) tell.
 TEXTS = {
-    # A caption and a keyword whose one-letter words read in either set; the block's other keyword tells.
-    "canon": ("cp1251", [(CAPTION, "Я и Canon"), (KEYWORDS, "Я и Canon"), (KEYWORDS, "второй")]),
+    # A caption and a keyword whose one-letter word reads in several sets; the block's other keyword tells.
+    "canon": ("cp1251", [(CAPTION, "и Canon"), (KEYWORDS, "и Canon"), (KEYWORDS, "второй")]),
     "paris": ("cp1251", [(KEYWORDS, "В Paris")]),
     "slips": ("cp1251", [(CAPTION, "Мoсквa")]),
     "number": ("cp1251", [(KEYWORDS, "№ 15"), (KEYWORDS, "лето")]),
-    # Neither set reads "çà" plausibly: uncertain, alone and beside texts that read as written.
+    # One letter, a sign alone, a word mixing scripts: uncertain. No set reads "çà" plausibly: uncertain, alone and beside texts that read as written.
     "latin": ("cp1252", [(CAPTION, "çà et là")]),
     "mixed": ("cp1252", [(CAPTION, "çà et là"), (KEYWORDS, "Zürich"), (CITY, "Genève")]),
     # Accented letters standing alone are words in CP1251 too ("и", "й", "а"): the block does not tell.
     "lone": ("cp1252", [(CAPTION, "Il Colosseo è chiuso"), (KEYWORDS, "Lisboa é linda"), (CITY, "à Nice")]),
 }
-UNCERTAIN = {"latin": ["çà et là"], "mixed": ["çà et là"], "lone": ["Il Colosseo è chiuso", "Lisboa é linda", "à Nice"]}
+UNCERTAIN = {"paris": ["В Paris"], "slips": ["Мoсквa"], "number": ["№ 15"], "latin": ["çà et là"], "mixed": ["çà et là"],
+             "lone": ["Il Colosseo è chiuso", "Lisboa é linda", "а Nice"]}
 EXTENSIONS = (".jpg", ".tif", ".png")
 EXIFTOOL_SETS = {"cp1251": "cp1251", "cp1252": "cp1252"}
 OTHER_TAGS = ["-IFD0:Make=Canon", "-IFD0:Model=Canon EOS R6", "-XMP-dc:Creator=Иван Петров", "-ExifIFD:ISO=200"]
@@ -100,9 +105,9 @@ def scanned(made_catalog, tmp_path):
 
 
 def misreadings(case):
-    """Every reading of the case's uncertain texts, as either set gives it."""
-    codec, _ = TEXTS[case]
-    return {read_in(text.encode(codec), other) for text in UNCERTAIN.get(case, ()) for other in ("cp1251", "cp1252")}
+    """Every reading of the case's texts in any set but their own, where it reads otherwise."""
+    codec, texts = TEXTS[case]
+    return {read_in(text.encode(codec), other) for _number, text in texts for other in SETS} - {text for _number, text in texts}
 
 
 def assert_no_misreading_in_xmp(name, after):
@@ -112,27 +117,16 @@ def assert_no_misreading_in_xmp(name, after):
                 assert misreading not in value, (name, key, value)
 
 
-# The record versions exiftool adds to a block it writes.
-VERSIONS = {(1, 0), (2, 0)}
-
-
-def assert_iptc_kept(name, before, after, removed=()):
-    """The IPTC block of the file after a write (its datasets) is the one before, byte for byte, less
-    the datasets the user replaced or cleared (and the record versions exiftool adds)."""
-    kept = {key: values for key, values in before.items() if key not in {*removed, *VERSIONS}}
-    assert {key: values for key, values in after.items() if key not in VERSIONS} == kept, name
-
-
 # What a reading of each file gives: the description, the keywords, the place's city, alike in the
 # quick and the full reading; the catalog's search text and place (no uncertain text in either).
 READINGS = {
-    "canon": ("Я и Canon", ["Я и Canon", "второй"], None, "Я и Canon второй", ""),
-    "paris": (None, ["В Paris"], None, "В Paris", ""),
-    "slips": ("Мoсквa", [], None, "Мoсквa", ""),
-    "number": (None, ["№ 15", "лето"], None, "№ 15 лето", ""),
+    "canon": ("и Canon", ["и Canon", "второй"], None, "и Canon второй", ""),
+    "paris": (None, ["В Paris"], None, "Paris", ""),
+    "slips": ("Мoсквa", [], None, None, ""),
+    "number": (None, ["№ 15", "лето"], None, "15 лето", ""),
     "latin": ("çà et là", [], None, "et", ""),
     "mixed": ("çà et là", ["Zürich"], "Genève", "et Zürich Genève", "Genève"),
-    "lone": ("Il Colosseo è chiuso", ["Lisboa é linda"], "à Nice", "Il Colosseo chiuso Lisboa linda Nice", ""),
+    "lone": ("Il Colosseo è chiuso", ["Lisboa é linda"], "а Nice", "Il Colosseo chiuso Lisboa linda Nice", ""),
 }
 
 
@@ -166,56 +160,58 @@ def described(text, iptc):
 PLACE = {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Казань", "XMP-photoshop:State": "Республика Татарстан",
          "XMP-iptcCore:Location": "Кремль"}
 # Each mode of each field, sent for every file: the change object (None: the spot each file's own
-# editor sends) and the tags it is to leave (None: the tag is gone). Where the write puts text into
-# IPTC, the file declares UTF-8 (UTF8) and its other texts read alike; where an uncertain text stays,
-# the block keeps its bytes and only the datasets the user replaced or cleared go.
+# editor sends), the tags it is to leave (None: the tag is gone) and the datasets it replaces. A new
+# text goes into a legacy block in the set its known texts are in where that holds it (the listing
+# reads each file in its own set), and goes (a replacement) or is left out (an addition) where it does
+# not; a block whose legacy texts the write replaced is declared UTF-8 (UTF8).
 WRITE_CASES = {
     "keywords added": ({"keywords": ["бета", "пакет"], "keywordsMode": "add"}, everywhere(
         {"XMP-dc:Subject": "бета, пакет"},
-        canon={"XMP-dc:Subject": "Я и Canon, второй, бета, пакет", "IPTC:Keywords": "Я и Canon, второй, бета, пакет", **UTF8},
-        paris={"XMP-dc:Subject": "В Paris, бета, пакет", "IPTC:Keywords": "В Paris, бета, пакет", **UTF8},
-        number={"XMP-dc:Subject": "№ 15, лето, бета, пакет", "IPTC:Keywords": "№ 15, лето, бета, пакет", **UTF8},
-        mixed={"XMP-dc:Subject": "Zürich, бета, пакет"})),
+        canon={"XMP-dc:Subject": "и Canon, второй, бета, пакет", "IPTC:Keywords": "и Canon, второй, бета, пакет"},
+        # Beside "лето" the sign's keyword stays in IPTC alone.
+        number={"XMP-dc:Subject": "лето, бета, пакет", "IPTC:Keywords": "№ 15, лето, бета, пакет"},
+        mixed={"XMP-dc:Subject": "Zürich, бета, пакет"}), ()),
     "keywords set": ({"keywords": ["пакет"]}, everywhere(
         {"XMP-dc:Subject": "пакет"},
-        **{case: {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8} for case in ("canon", "paris", "number")},
-        **{case: {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None} for case in ("mixed", "lone")})),
+        canon={"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
+        **{case: {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8} for case in ("paris", "number")},
+        **{case: {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None} for case in ("mixed", "lone")}), (KEYWORDS,)),
     "keywords cleared": ({"keywords": []}, everywhere(
-        {}, **{case: {"IPTC:Keywords": None} for case in ("canon", "paris", "number", "mixed", "lone")})),
+        {}, **{case: {"IPTC:Keywords": None} for case in ("canon", "paris", "number", "mixed", "lone")}), (KEYWORDS,)),
     "description added": ({"description": "Добавка", "descriptionMode": "add"}, everywhere(
         described("Добавка", {}),
-        # A new XMP description starts from a caption that reads as written.
-        **{case: {"XMP-dc:Description": f"{caption}.Добавка", "IPTC:Caption-Abstract": f"{caption}.Добавка", **UTF8}
-           for case, caption in (("canon", "Я и Canon"), ("slips", "Мoсквa"))})),
+        # A new XMP description starts from a caption that reads as written. Small letters read alike
+        # in CP1251 and Mac Cyrillic, capitals do not: IPTC keeps the caption as it was.
+        canon={"XMP-dc:Description": "и Canon.Добавка"}), ()),
     "description set": ({"description": "Новое"}, everywhere(
         described("Новое", {}),
-        # Replaced, an uncertain caption is gone: nothing keeps the block from UTF-8.
-        **{case: described("Новое", {"IPTC:Caption-Abstract": "Новое", **UTF8}) for case in ("canon", "slips", "latin", "mixed")},
-        lone=described("Новое", {"IPTC:Caption-Abstract": None}))),
+        canon=described("Новое", {"IPTC:Caption-Abstract": None}),
+        **{case: described("Новое", {"IPTC:Caption-Abstract": "Новое", **UTF8}) for case in ("slips", "latin")},
+        **{case: described("Новое", {"IPTC:Caption-Abstract": None}) for case in ("mixed", "lone")}), (CAPTION,)),
     "description cleared": ({"description": ""}, lambda name, before: {
-        key: None for key, _ in before if key in ("XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract")}),
+        key: None for key, _ in before if key in ("XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract")}, (CAPTION,)),
     "date set": ({"shotDate": "04.07.2021 10:22:33"}, everywhere(
-        {"ExifIFD:DateTimeOriginal": "2021:07:04 10:22:33", "ExifIFD:CreateDate": "2021:07:04 10:22:33"})),
+        {"ExifIFD:DateTimeOriginal": "2021:07:04 10:22:33", "ExifIFD:CreateDate": "2021:07:04 10:22:33"}), ()),
     "year set": ({"shotDate": "1987"}, lambda name, before: {
         "ExifIFD:DateTimeOriginal": None, "XMP-photoshop:DateCreated": "1987",
-        **({"ExifIFD:CreateDate": None} if "ExifIFD:CreateDate" in dict(before) else {})}),
+        **({"ExifIFD:CreateDate": None} if "ExifIFD:CreateDate" in dict(before) else {})}, ()),
     "date cleared": ({"shotDate": ""}, lambda name, before: {
-        key: None for key in ("ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate") if key in dict(before)}),
+        key: None for key in ("ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate") if key in dict(before)}, ()),
     "place set": ({"location": {"country": "Россия", "city": "Казань", "region": "Республика Татарстан", "place": "Кремль",
                                 "approximate": False}}, everywhere(
-        PLACE, **{case: {**PLACE, "IPTC:City": None} for case in ("mixed", "lone")})),
+        PLACE, **{case: {**PLACE, "IPTC:City": None} for case in ("mixed", "lone")}), (CITY,)),
     # The uncertain city goes back unread and stays where it is; a known one goes into XMP.
     "spot set": (None, everywhere(
-        {"XMP-iptcCore:Location": "Пристань"}, mixed={"XMP-iptcCore:Location": "Пристань", "XMP-photoshop:City": "Genève"})),
+        {"XMP-iptcCore:Location": "Пристань"}, mixed={"XMP-iptcCore:Location": "Пристань", "XMP-photoshop:City": "Genève"}), ()),
     "place cleared": ({"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False,
                                     "replaceCoordinates": True}},
-                      lambda name, before: {**gps_tags(before), **{key: None for key, _ in before if key == "IPTC:City"}}),
+                      lambda name, before: {**gps_tags(before), **{key: None for key, _ in before if key == "IPTC:City"}}, (CITY,)),
 }
 
 
 @pytest.mark.parametrize("case", list(WRITE_CASES))
 def test_every_write_mode_changes_only_its_fields_and_never_writes_an_uncertain_text(scanned, legacy_iptc, case):
-    changes, expected = WRITE_CASES[case]
+    changes, expected, replaced = WRITE_CASES[case]
     backend, folder, photos, before = scanned
     answer = write_each(backend, photos, changes)
     assert answer is None or answer.value("batchResult")["errors"] == []
@@ -225,12 +221,9 @@ def test_every_write_mode_changes_only_its_fields_and_never_writes_an_uncertain_
         intended = expected(name, before[name])
         assert_changed_only(name, before[name], after, intended)
         assert_no_misreading_in_xmp(name, after)
-        if any(key.startswith("IPTC:") and value for key, value in intended.items()):
+        if intended.get("IPTC:CodedCharacterSet") == "UTF8":
             assert standard[name] == after, name
-        else:
-            removed = {(2, number) for number, tag in ((CAPTION, "Caption-Abstract"), (KEYWORDS, "Keywords"), (CITY, "City"))
-                       if f"IPTC:{tag}" in intended}
-            assert_iptc_kept(name, legacy_iptc[name], blocks[name], removed)
+        assert_iptc_kept(name, legacy_iptc[name], blocks[name], {(2, number) for number in replaced})
 
 
 ADDED_TWICE = {"XMP-dc:Subject", "XMP-dc:Description", "IFD0:ImageDescription"}
@@ -248,14 +241,152 @@ def test_adding_a_keyword_and_a_description_twice_changes_only_those_fields(scan
             backend.ok(command, backend.selection([photo["id"] for photo in photos.values()]), changes)
     blocks = iptc_of_folder(folder)
     for name, after in listings(folder, LEGACY_SETS).items():
-        uncertain = case_of(name) in UNCERTAIN
-        iptc = set() if uncertain else {"IPTC:Keywords", "IPTC:Caption-Abstract", "IPTC:CodedCharacterSet"}
+        # Only a block whose set is known takes the new texts, in that set, undeclared.
+        iptc = {"IPTC:Keywords"} if case_of(name) in ("canon", "number") else set()
         assert changed_tags(before[name], after) <= ADDED_TWICE | iptc, name
         values = dict(after)
         assert values["XMP-dc:Description"].endswith("первая.вторая") and values["XMP-dc:Subject"].endswith("пакет"), name
         assert_no_misreading_in_xmp(name, after)
-        if uncertain:
-            assert_iptc_kept(name, legacy_iptc[name], blocks[name])
+        assert_iptc_kept(name, legacy_iptc[name], blocks[name])
         reading = backend.ok("metadata", photos[name]["id"]).value("metadata")
         assert reading["keywords"].count("пакет") == 1, name
         assert sorted(reading.get("uncertainTexts", [])) == sorted(UNCERTAIN.get(case_of(name), [])), name
+        # The caption, as the file holds it, and both additions after it.
+        caption = READINGS[case_of(name)][0]
+        assert reading["description"] == "\n".join([*([caption] if caption else []), "первая", "вторая"]), name
+
+
+# Keyword lists with empty and blank items, as other programs leave them: in a legacy set declaring
+# none, and declared UTF-8; in a JPEG and in a PNG (ImageMagick's raw profile).
+BLANK_ITEMS = {
+    "cp1251.jpg": [b"", *(text.encode("cp1251") for text in ("лес", "", "река", " "))],
+    "utf-8.jpg": [b"\x1b%G", *(text.encode() for text in ("лес", "", "река", "  "))],
+    "cp1251.png": [b"", *(text.encode("cp1251") for text in ("", "лес", "", "река"))],
+}
+
+
+@pytest.mark.parametrize("command", ["write-metadata", "photo-batch-metadata"])
+def test_empty_and_blank_keyword_items_stay_as_they_are_and_never_delete_a_keyword(backend, tmp_path, command):
+    folder = tmp_path / "photos"
+    for name, (declaration, *items) in BLANK_ITEMS.items():
+        datasets = (b"\x1c\x01\x5a" + len(declaration).to_bytes(2, "big") + declaration if declaration else b"") + b"".join(
+            iptc_dataset(KEYWORDS, item) for item in items)
+        if name.endswith(".png"):
+            folder.mkdir(exist_ok=True)
+            Image.new("RGB", (64, 48), (10, 20, 30)).save(folder / name)
+            with_png_text(folder / name, "Raw profile type iptc", raw_profile("iptc", datasets))
+        else:
+            with_jpeg_iptc(write_jpeg(folder / name), datasets)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    before = iptc_of_folder(folder)
+    for photo in photos.values():
+        for reading in ("metadata-preview", "metadata"):
+            assert backend.ok(reading, photo["id"]).value("metadata")["keywords"] == ["лес", "река"], (photo["rel"], reading)
+    changes = json.dumps({"keywords": ["пакет"], "keywordsMode": "add"})
+    if command == "write-metadata":
+        for photo in photos.values():
+            backend.ok(command, photo["id"], changes, backend.ok("metadata-preview", photo["id"])
+                       .value("metadata")["revision"])
+    else:
+        assert backend.ok(command, backend.selection([photo["id"] for photo in photos.values()]), changes) \
+            .value("batchResult")["errors"] == []
+    after = iptc_of_folder(folder)
+    for name, (declaration, *items) in BLANK_ITEMS.items():
+        added = "пакет".encode("utf-8" if declaration else "cp1251")
+        assert after[name][(2, KEYWORDS)] == [*items, added], name
+        assert after[name].get((1, 90), [b""])[0] == declaration, name
+        for reading in ("metadata-preview", "metadata"):
+            assert backend.ok(reading, photos[name]["id"]).value("metadata")["keywords"] == ["лес", "река", "пакет"], (name, reading)
+    subjects = {name: dict(pairs).get("XMP-dc:Subject") for name, pairs in listings(folder, {"cp1251.jpg": "cp1251", "cp1251.png": "cp1251"}).items()}
+    assert subjects == {name: "лес, река, пакет" for name in BLANK_ITEMS}
+    for name in BLANK_ITEMS:
+        assert_iptc_kept(name, before[name], after[name])
+
+
+# Declarations the bytes belie: UTF-8 over CP1251, Latin-1 over CP1251 and over UTF-8.
+LYING = {
+    "utf-8 over cp1251.jpg": (b"\x1b%G", "cp1251"),
+    "latin-1 over cp1251.jpg": (b"\x1b-A", "cp1251"),
+    "latin-1 over utf-8.jpg": (b"\x1b-A", "utf-8"),
+}
+
+
+def test_a_declaration_the_bytes_belie_is_weighed_and_no_write_puts_a_replacement_character_in_the_file(backend, tmp_path):
+    folder = tmp_path / "photos"
+    for name, (declaration, codec) in LYING.items():
+        with_jpeg_iptc(write_jpeg(folder / name), b"\x1c\x01\x5a" + len(declaration).to_bytes(2, "big") + declaration
+                       + iptc_dataset(CAPTION, "Дача у реки".encode(codec)) + iptc_dataset(KEYWORDS, "лес".encode(codec)))
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    before = iptc_of_folder(folder)
+    for photo in photos.values():
+        for reading in ("metadata-preview", "metadata"):
+            metadata = backend.ok(reading, photo["id"]).value("metadata")
+            assert (metadata["description"], metadata["keywords"], metadata.get("uncertainTexts")) == \
+                ("Дача у реки", ["лес"], None), (photo["rel"], reading)
+    changes = json.dumps({"description": "Добавка", "descriptionMode": "add", "keywords": ["пакет"], "keywordsMode": "add"})
+    assert backend.ok("photo-batch-metadata", backend.selection([photo["id"] for photo in photos.values()]), changes) \
+        .value("batchResult")["errors"] == []
+    after = iptc_of_folder(folder)
+    output = subprocess.run(["exiftool", "-a", "-G1", "-s", "-b", "-j", *(str(folder / name) for name in LYING)], check=True,
+                            capture_output=True).stdout
+    assert "\ufffd".encode() not in output
+    for name in LYING:
+        assert_iptc_kept(name, before[name], after[name], {(1, 90)} if name == "latin-1 over utf-8.jpg" else ())
+        for reading in ("metadata-preview", "metadata"):
+            metadata = backend.ok(reading, photos[name]["id"]).value("metadata")
+            assert (metadata["description"], metadata["keywords"]) == ("Дача у реки\nДобавка", ["лес", "пакет"]), (name, reading)
+    # Read as UTF-8, the UTF-8 declared over CP1251 keeps its caption's bytes and takes the new keyword in UTF-8.
+    assert after["utf-8 over cp1251.jpg"][(2, CAPTION)] == ["Дача у реки".encode("cp1251")]
+    assert after["utf-8 over cp1251.jpg"][(2, KEYWORDS)] == ["лес".encode("cp1251"), "пакет".encode()]
+    # The Latin-1 declaration over CP1251 stays; the additions go in CP1251 beside the old bytes.
+    assert after["latin-1 over cp1251.jpg"][(2, CAPTION)] == ["Дача у реки\nДобавка".encode("cp1251")]
+    # UTF-8 under a Latin-1 declaration: the block now declares what its bytes are.
+    assert after["latin-1 over utf-8.jpg"][(1, 90)] == [b"\x1b%G"]
+    assert after["latin-1 over utf-8.jpg"][(2, CAPTION)] == ["Дача у реки\nДобавка".encode()]
+
+
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "legacy_text_sample.json"), encoding="utf-8") as sample:
+    SAMPLE = json.load(sample)["texts"]
+# The keyword added to every file of a set, as a writer of the set would type it.
+ADDED_KEYWORDS = {"cp1250": "Kraków", "iso8859_2": "Kraków", "cp1252": "café"}
+
+
+def test_a_sample_of_short_legacy_texts_in_every_set_is_never_stored_or_shown_misread(backend, tmp_path):
+    """Each text alone in a JPEG's IPTC declaring no set (a word as a keyword, two words as the caption),
+    a keyword added through the batch editor: every text reads as written or is marked, IPTC keeps
+    every old byte and holds the new keyword in the text's set or not at all, XMP holds no misreading."""
+    folder = tmp_path / "photos"
+    files = {}
+    for number, (_language, codec, text) in enumerate(SAMPLE):
+        name = f"{number:03d}.jpg"
+        files[name] = (codec, text, CAPTION if " " in text else KEYWORDS)
+        with_jpeg_iptc(write_jpeg(folder / name, size=(32, 24), color=(number % 256, 60, 90)),
+                       iptc_dataset(files[name][2], text.encode(codec)))
+    # A long add sends catalogs as it goes: the last holds every photo.
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).values("catalog")[-1]["photos"])
+    shown_wrong = []
+    for name, (codec, text, dataset) in files.items():
+        # The quick reading, in this process (the other tests hold it to the full one and the commands').
+        metadata = read_metadata(1, str(folder / name), None)
+        shown = metadata.get("description") if dataset == CAPTION else next(iter(metadata["keywords"]), None)
+        if shown != text and shown not in metadata.get("uncertainTexts", []):
+            shown_wrong.append((codec, text, shown))
+    assert shown_wrong == []
+    for codec in dict.fromkeys(codec for codec, _text, _dataset in files.values()):
+        changes = json.dumps({"keywords": [ADDED_KEYWORDS.get(codec, "пакет")], "keywordsMode": "add"})
+        ids = [photos[name]["id"] for name, (other, _text, _dataset) in files.items() if other == codec]
+        assert backend.ok("photo-batch-metadata", backend.selection(ids), changes).value("batchResult")["errors"] == []
+    subjects = {os.path.basename(entry["SourceFile"]): entry.get("Subject", []) for entry in json.loads(subprocess.run(
+        ["exiftool", "-j", "-charset", "utf8", "-XMP-dc:Subject", "-XMP-dc:Description", *sorted(map(str, folder.iterdir()))],
+        check=True, capture_output=True).stdout)}
+    stored_misread = []
+    for name, datasets in iptc_of_folder(folder).items():
+        codec, text, dataset = files[name]
+        added = ADDED_KEYWORDS.get(codec, "пакет")
+        new = datasets.get((2, KEYWORDS), [])[1 if dataset == KEYWORDS else 0:]
+        kept = datasets.get((2, dataset), [])[:1] == [text.encode(codec)]
+        xmp = subjects[name] if isinstance(subjects[name], list) else [subjects[name]]
+        if not kept or datasets.get((1, 90)) or any(item != added.encode(codec) for item in new) \
+                or any(str(item) not in (text, added) for item in xmp):
+            stored_misread.append((codec, text, datasets, xmp))
+    assert stored_misread == []

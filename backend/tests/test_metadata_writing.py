@@ -14,7 +14,7 @@ from PIL import Image
 
 from conftest import (Backend, by_rel, exiftool_in_front, iptc_dataset, raw_profile, scanned_copies, with_jpeg_iptc, with_png_text,
                       write_jpeg)
-from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, changed_tags, for_files, gps_tags,
+from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, assert_iptc_kept, changed_tags, for_files, gps_tags,
                                iptc_of_folder, listings, write_each)
 from heif_writer import have_heif_encoder, write_heic
 from kestrela_backend.files.kept_originals import birth_time_ns
@@ -349,43 +349,47 @@ def scanned(made_catalog, tmp_path):
 
 # Each mode of each field, sent for every file above: the change object (or, for the spot, the change
 # each file's own editor sends) and the tags it is to leave, by file and its listing before (None: the
-# tag is gone). Every other tag must read as it did; "." stands for a line break in the listing. Where
-# the write puts text into IPTC, the file declares UTF-8 (UTF8) and its other texts read alike.
+# tag is gone), and the IPTC datasets it replaces. Every other tag must read as it did (each file in its
+# own set); "." stands for a line break in the listing. A legacy block keeps its texts byte for byte and
+# takes the user's new texts in its own set where that holds them; where it does not, an addition goes
+# to XMP alone and a replaced dataset goes. A block with no legacy text left is declared UTF-8 (UTF8).
+CAPTION, KEYWORDS, SUBLOCATION = 120, 25, 92
+PLACE_DATASETS = (90, 92, 95, 101)
 WRITE_CASES = {
     "keywords added": (
         {"keywords": ["бета", "пакет", " пакет "], "keywordsMode": "add"},
         for_files({
             "keywords.jpg": {"XMP-dc:Subject": "альфа, бета, пакет", "IPTC:Keywords": "бета, гамма, пакет", **UTF8},
             # A new XMP list starts from the IPTC keywords.
-            "cp1251.jpg": {"XMP-dc:Subject": "Москва, зима, бета, пакет", "IPTC:Keywords": "Москва, зима, бета, пакет", **UTF8},
-            "latin1.jpg": {"XMP-dc:Subject": "Genève, Zürich, бета, пакет", "IPTC:Keywords": "Genève, Zürich, бета, пакет", **UTF8},
+            "cp1251.jpg": {"XMP-dc:Subject": "Москва, зима, бета, пакет", "IPTC:Keywords": "Москва, зима, бета, пакет"},
+            # CP1252 holds no Cyrillic letter: the new keywords are XMP's alone.
+            "latin1.jpg": {"XMP-dc:Subject": "Genève, Zürich, бета, пакет"},
             "iptc-keywords.jpg": {"XMP-dc:Subject": "альфа, гамма, бета, пакет", "IPTC:Keywords": "альфа, гамма, бета, пакет"},
-            "stray.jpg": {"XMP-dc:Subject": "Москва, бета, пакет", "IPTC:Keywords": "Москва, бета, пакет", **UTF8},
-            "undefined.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет", **UTF8},
-            # The second, empty caption goes with the rewriting of the real one in UTF-8.
-            "repeated.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет",
-                             "IPTC:Caption-Abstract": "Прогулка по Москве", **UTF8},
+            "stray.jpg": {"XMP-dc:Subject": "Москва, бета, пакет", "IPTC:Keywords": "Москва, бета, пакет"},
+            "undefined.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет"},
+            "repeated.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет"},
             # The cut copy is the whole keyword, and is not written again.
             "long-keyword.jpg": {"XMP-dc:Subject": f"{LONG_KEYWORD}, бета, пакет", "IPTC:Keywords": f"{CUT_KEYWORD}, бета, пакет"},
             # IPTC keeps texts whose set is not known as they are: the new keywords go to XMP alone,
             # without them (lone.jpg and unknown.jpg take the default).
-        }, {"XMP-dc:Subject": "бета, пакет"})),
+        }, {"XMP-dc:Subject": "бета, пакет"}), ()),
     "keywords set": (
         {"keywords": ["пакет"]},
         for_files({
             "keywords.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
-            "cp1251.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
-            "latin1.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "cp1251.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
+            # Beside the CP1252 caption the keywords go from IPTC and live in XMP.
+            "latin1.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None},
             "iptc-keywords.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
-            "stray.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
-            "undefined.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
+            "stray.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
+            "undefined.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             # The caption and the city, uncertain, stay: the keywords go from IPTC and live in XMP.
             "lone.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None},
-            "repeated.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", "IPTC:Caption-Abstract": "Прогулка по Москве", **UTF8},
+            "repeated.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             "long-keyword.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             # Replaced, the text whose set is not known is gone: nothing keeps IPTC from UTF-8.
             "unknown.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет", **UTF8},
-        }, {"XMP-dc:Subject": "пакет"})),
+        }, {"XMP-dc:Subject": "пакет"}), (KEYWORDS,)),
     "keywords cleared": (
         {"keywords": []},
         for_files({
@@ -395,7 +399,7 @@ WRITE_CASES = {
             "iptc-keywords.jpg": {"IPTC:Keywords": None},
             **{name: {"IPTC:Keywords": None} for name in ("stray.jpg", "undefined.jpg", "lone.jpg", "repeated.jpg", "unknown.jpg")},
             "long-keyword.jpg": {"XMP-dc:Subject": None, "IPTC:Keywords": None},
-        })),
+        }), (KEYWORDS,)),
     "description added": (
         {"description": "Добавка", "descriptionMode": "add"},
         for_files({
@@ -405,36 +409,38 @@ WRITE_CASES = {
             "caption.jpg": {"IPTC:Caption-Abstract": "Подпись IPTC от агентства.Добавка",
                             "XMP-dc:Description": "Подпись IPTC от агентства.Добавка", **UTF8},
             "cp1251.jpg": {"IPTC:Caption-Abstract": "Старая подпись агентства.Добавка",
-                           "XMP-dc:Description": "Старая подпись агентства.Добавка", **UTF8},
-            "latin1.jpg": {"IPTC:Caption-Abstract": "Café crème.Добавка", "XMP-dc:Description": "Café crème.Добавка", **UTF8},
+                           "XMP-dc:Description": "Старая подпись агентства.Добавка"},
+            # Where the caption's set does not hold the addition (or the caption holds a byte its set
+            # leaves undefined), IPTC keeps the caption as it was and XMP holds both.
+            "latin1.jpg": {"XMP-dc:Description": "Café crème.Добавка"},
+            "undefined.jpg": {"XMP-dc:Description": "Прогулка по Москве\x98.Добавка"},
             # IPTC's 2 000 bytes hold four letters of the addition; XMP holds it whole.
             "long-caption.jpg": {"IPTC:Caption-Abstract": CAPTION_AT_LIMIT + ".Доба", "XMP-dc:Description": CAPTION_AT_LIMIT + ".Добавка"},
-            **{name: {"IPTC:Caption-Abstract": f"{caption}.Добавка", "XMP-dc:Description": f"{caption}.Добавка", **UTF8}
-               for name, caption in (("stray.jpg", "Прогулка по Москвe летом"), ("undefined.jpg", "Прогулка по Москве\x98"),
-                                     ("legacy.png", "Прогулка по Москве"),
-                                     ("legacy.tif", "Прогулка по Москве"), ("repeated.jpg", "Прогулка по Москве"))},
-        }, {"XMP-dc:Description": "Добавка", "IFD0:ImageDescription": "Добавка"})),
+            **{name: {"IPTC:Caption-Abstract": f"{caption}.Добавка", "XMP-dc:Description": f"{caption}.Добавка"}
+               for name, caption in (("legacy.png", "Прогулка по Москве"), ("legacy.tif", "Прогулка по Москве"),
+                                     ("repeated.jpg", "Прогулка по Москве"))},
+            # An uncertain caption (stray.jpg) stays as it is; XMP and EXIF take the addition alone.
+        }, {"XMP-dc:Description": "Добавка", "IFD0:ImageDescription": "Добавка"}), ()),
     "description set": (
         {"description": "Новое"},
         lambda name, before: {"XMP-dc:Description": "Новое", "IFD0:ImageDescription": "Новое",
                               **({"IPTC:Caption-Abstract": "Новое"} if "IPTC:Caption-Abstract" in dict(before) else {}),
-                              **(UTF8 if name in ("descriptions.jpg", "caption.jpg", "cp1251.jpg", "latin1.jpg", "stray.jpg",
-                                                  "undefined.jpg", "legacy.png", "legacy.tif", "repeated.jpg") else {}),
-                              # Beside the uncertain keyword and city, the caption goes from IPTC.
-                              **({"IPTC:Caption-Abstract": None} if name == "lone.jpg" else {})}),
+                              **(UTF8 if name in ("descriptions.jpg", "caption.jpg") else {}),
+                              # Beside uncertain texts, or CP1252 ones, the caption goes from IPTC.
+                              **({"IPTC:Caption-Abstract": None} if name in ("lone.jpg", "latin1.jpg") else {})}, (CAPTION,)),
     "description cleared": (
         {"description": ""},
         lambda name, before: {key: None for key, _ in before
-                              if key in ("XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract")}),
+                              if key in ("XMP-dc:Description", "IFD0:ImageDescription", "IPTC:Caption-Abstract")}, (CAPTION,)),
     "date set": (
         {"shotDate": "04.07.2021 10:22:33"},
-        lambda name, before: {"ExifIFD:DateTimeOriginal": "2021:07:04 10:22:33", "ExifIFD:CreateDate": "2021:07:04 10:22:33"}),
+        lambda name, before: {"ExifIFD:DateTimeOriginal": "2021:07:04 10:22:33", "ExifIFD:CreateDate": "2021:07:04 10:22:33"}, ()),
     "year set": (
         {"shotDate": "1987"},
-        lambda name, before: {"ExifIFD:DateTimeOriginal": None, "XMP-photoshop:DateCreated": "1987"}),
+        lambda name, before: {"ExifIFD:DateTimeOriginal": None, "XMP-photoshop:DateCreated": "1987"}, ()),
     "date cleared": (
         {"shotDate": ""},
-        lambda name, before: {"ExifIFD:DateTimeOriginal": None}),
+        lambda name, before: {"ExifIFD:DateTimeOriginal": None}, ()),
     "place set": (
         {"location": {"country": "Россия", "city": "Казань", "region": "Республика Татарстан", "place": "Кремль",
                       "approximate": False}},
@@ -444,11 +450,11 @@ WRITE_CASES = {
             "iptc-place.jpg": {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
                                "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8},
             **{name: {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
-                      "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль", **UTF8}
+                      "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль"}
                for name in ("cp1251.jpg", "stray.jpg", "legacy.png", "legacy.tif")},
             # Beside the uncertain caption and keyword, the city goes from IPTC and lives in XMP.
             "lone.jpg": {"IPTC:City": None},
-        }.get(name, {})}),
+        }.get(name, {})}, PLACE_DATASETS),
     "spot set": (
         None,
         for_files({
@@ -456,23 +462,23 @@ WRITE_CASES = {
             "iptc-place.jpg": {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Самара",
                                "XMP-photoshop:State": "Самарская обл.", "XMP-iptcCore:Location": "Пристань",
                                "IPTC:Sub-location": "Пристань", **UTF8},
-            **{name: {"XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань",
-                      **UTF8} for name in ("cp1251.jpg", "stray.jpg", "legacy.tif")},
+            **{name: {"XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань", "IPTC:Sub-location": "Пристань"}
+               for name in ("cp1251.jpg", "stray.jpg", "legacy.tif")},
             "legacy.png": {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань",
-                           "IPTC:Sub-location": "Пристань", **UTF8},
+                           "IPTC:Sub-location": "Пристань"},
             # The uncertain city goes back unread: it stays in IPTC and nowhere else (lone.jpg takes the default).
-        }, {"XMP-iptcCore:Location": "Пристань"})),
+        }, {"XMP-iptcCore:Location": "Пристань"}), (SUBLOCATION,)),
     "place cleared": (
         {"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False, "replaceCoordinates": True}},
         lambda name, before: {**gps_tags(before), **{key: None for key, _ in before if key.startswith(("XMP-photoshop:", "XMP-iptcCore:"))
                                                      or key in ("IPTC:City", "IPTC:Province-State", "IPTC:Country-PrimaryLocationName",
-                                                                "IPTC:Sub-location")}}),
+                                                                "IPTC:Sub-location")}}, PLACE_DATASETS),
 }
 
 
 @pytest.mark.parametrize("case", list(WRITE_CASES))
 def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(scanned, other_programs_iptc, case):
-    changes, expected = WRITE_CASES[case]
+    changes, expected, replaced = WRITE_CASES[case]
     backend, folder, catalog, before = scanned
     photos = by_rel(catalog["photos"])
     answer = write_each(backend, photos, changes)
@@ -491,12 +497,13 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(s
         for key, value in after:
             if key in ("XMP-dc:Subject", "IPTC:Keywords"):
                 assert len(value.split(", ")) == len(set(value.split(", "))), (name, key, value)
-        if any(key.startswith("IPTC:") and value for key, value in intended.items()):
+        if intended.get("IPTC:CodedCharacterSet") == "UTF8":
             # What the write put into IPTC, and every other IPTC text beside it, reads alike to a
             # reader that knows no legacy set.
             assert standard[name] == after, name
-        elif not any(key.startswith("IPTC:") for key in intended):
+        if not any(key.startswith("IPTC:") for key in intended):
             assert iptc[name] == other_programs_iptc[name], name
+        assert_iptc_kept(name, other_programs_iptc[name], iptc[name], {(2, number) for number in replaced})
 
 
 @pytest.mark.parametrize("command", ["write-metadata", "photo-batch-metadata"])
@@ -506,12 +513,17 @@ def test_a_write_changes_only_the_tags_of_its_field_in_files_of_other_programs(s
     ("cp1251.jpg", {"XMP-dc:Subject": "Москва, зима, пакет", "IPTC:Keywords": "Москва, зима, пакет",
                     "IPTC:Caption-Abstract": "Старая подпись агентства.первая.вторая", "IPTC:City": "Самара"},
      "Старая подпись агентства\nпервая\nвторая"),
-    ("latin1.jpg", {"XMP-dc:Subject": "Genève, Zürich, пакет", "IPTC:Keywords": "Genève, Zürich, пакет",
-                    "IPTC:Caption-Abstract": "Café crème.первая.вторая"}, "Café crème\nпервая\nвторая"),
+    # CP1252 holds no Cyrillic letter: IPTC stays as it was, XMP holds the caption and the additions.
+    ("latin1.jpg", {"XMP-dc:Subject": "Genève, Zürich, пакет", "IPTC:Keywords": "Genève, Zürich",
+                    "XMP-dc:Description": "Café crème.первая.вторая", "IPTC:Caption-Abstract": "Café crème"},
+     "Café crème\nпервая\nвторая"),
+    # The uncertain caption stays as it is and is shown before the additions, which XMP holds alone.
     ("stray.jpg", {"XMP-dc:Subject": "Москва, пакет", "IPTC:Keywords": "Москва, пакет", "IPTC:City": "Самара",
-                   "IPTC:Caption-Abstract": "Прогулка по Москвe летом.первая.вторая"}, "Прогулка по Москвe летом\nпервая\nвторая"),
+                   "IPTC:Caption-Abstract": "Прогулка по Москвe летом", "XMP-dc:Description": "первая.вторая"},
+     "Прогулка по Москвe летом\nпервая\nвторая"),
     ("undefined.jpg", {"XMP-dc:Subject": "зима, пакет", "IPTC:Keywords": "зима, пакет",
-                       "IPTC:Caption-Abstract": "Прогулка по Москве\x98.первая.вторая"}, "Прогулка по Москве\x98\nпервая\nвторая"),
+                       "IPTC:Caption-Abstract": "Прогулка по Москве\x98", "XMP-dc:Description": "Прогулка по Москве\x98.первая.вторая"},
+     "Прогулка по Москве\x98\nпервая\nвторая"),
     ("legacy.png", {"XMP-dc:Subject": "пакет", "IPTC:City": "Самара", "IPTC:Country-PrimaryLocationName": "Россия",
                     "IPTC:Caption-Abstract": "Прогулка по Москве.первая.вторая"}, "Прогулка по Москве\nпервая\nвторая"),
     ("legacy.tif", {"XMP-dc:Subject": "пакет", "IPTC:City": "Самара",
@@ -535,11 +547,12 @@ def test_keywords_and_descriptions_added_twice_are_there_once_each_and_lose_no_l
             backend.ok(command, photo["id"], changes, reading["revision"])
         else:
             backend.ok(command, backend.selection([photo["id"]]), changes)
-    # Read as a reader that knows no legacy set reads it; nothing else changed.
-    after = listings(folder, LEGACY_SETS, standard=True)[name]
+    # Read in the file's own set (a block with no legacy text declares UTF-8); nothing else changed.
+    after = listings(folder, LEGACY_SETS)[name]
     values = dict(after)
     assert {key: values.get(key) for key in tags} == tags
     assert changed_tags(before, after) <= {*tags, "IPTC:CodedCharacterSet", "XMP-dc:Description", "IFD0:ImageDescription"}
+    assert ("IPTC:CodedCharacterSet" in dict(after)) == (name not in LEGACY_SETS or "IPTC:CodedCharacterSet" in dict(before))
     for command in ("metadata-preview", "metadata"):
         reading = backend.ok(command, photo["id"]).value("metadata")
         assert reading["description"] == description, command
@@ -559,12 +572,12 @@ READINGS = {
     "stray.jpg": ("Прогулка по Москвe летом", ["Москва"], ("", "Самара", "", "")),
     "undefined.jpg": ("Прогулка по Москве\x98", ["зима"], None),
     # Uncertain texts (test_legacy_text_files.py): shown as the file holds them, kept by no catalog.
-    "lone.jpg": ("Il Colosseo è chiuso", ["Lisboa é linda"], ("", "à Nice", "", "")),
+    "lone.jpg": ("Il Colosseo è chiuso", ["Lisboa é linda"], ("", "а Nice", "", "")),
     "legacy.png": ("Прогулка по Москве", [], ("Россия", "Самара", "", "")),
     "legacy.tif": ("Прогулка по Москве", [], ("", "Самара", "", "")),
     "repeated.jpg": ("Прогулка по Москве", ["зима"], None),
     "long-keyword.jpg": (None, [LONG_KEYWORD], None),
-    "unknown.jpg": (None, ["à"], None),
+    "unknown.jpg": (None, ["а"], None),
 }
 
 

@@ -111,7 +111,7 @@ def test_rotate_without_the_tool_answers_error(backend, folder_with_photos):
 
 @pytest.mark.parametrize("said, meant", [
     ("the Exif or XMP data no longer fit a JPEG segment", "не удалось повернуть (сведения о снимке не помещаются в файл после поворота)."),
-    ("cannot write {working}/.quillet-Xa1b2c: No space left on device", "не удалось повернуть (диск заполнен)."),
+    ("cannot write {working}/.quillet-Xa1b2c: No space left on device", "не удалось повернуть (на диске с фотографией не хватает места)."),
     ("cannot replace {working}/turned: Permission denied", "не удалось повернуть (нет прав доступа)."),
     ("unexpected trouble", "не удалось повернуть."),
 ], ids=["too large", "full disk", "no right", "unknown"])

@@ -2,10 +2,12 @@
 transparency, the catalog's thumbnail shows the upright picture put on white, the catalog's width and
 height are the upright picture's, and the duplicate search fingerprints that same picture."""
 
+import os
+
 import pytest
 from PIL import Image, ImageChops, ImageStat
 
-from conftest import Backend, by_rel
+from conftest import Backend, by_rel, resources_folder
 from picture_cases import cases, on_white
 from kestrela_backend.photos.picture_hashes import difference_hash, photo_hashes
 
@@ -58,3 +60,29 @@ def test_duplicates_are_found_by_the_picture_as_shown(catalogued, case):
     hashes = photo_hashes(str(folder / case.name))
     meant = difference_hash(on_white(case.shown))
     assert bin(hashes["picture"] ^ meant).count("1") <= HASH_BITS_APART
+
+
+def quillet():
+    return os.path.normpath(os.path.join(resources_folder(), "..", "..", "bin", "quillet"))
+
+
+TURNED = [case for case in CASES if case.name in (
+    "o1.jpg", "o1.png", "o1.webp", "o1.tif", "o1.heic", "o6.png", "o6.tif", "rgba-o1.heic", "rgba-o6.heic",
+    "rgba-o1.avif", "grey16-o6.tif")]
+
+
+@pytest.mark.skipif(not os.access(quillet(), os.X_OK), reason="the quillet tool is not built in this tree")
+def test_a_turn_in_every_container_shows_the_picture_turned_once(backend, tmp_path):
+    folder = tmp_path / "Снимки"
+    folder.mkdir()
+    for case in TURNED:
+        case.write(folder)
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    ids = [photos[case.name]["id"] for case in TURNED]
+    turned = by_rel(backend.ok("photo-rotate", backend.selection(ids), "clockwise").catalog["photos"])
+    for case in TURNED:
+        meant = case.shown.transpose(Image.Transpose.ROTATE_270)
+        photo = turned[case.name]
+        assert (photo["width"], photo["height"]) == meant.size, case.name
+        with Image.open(photo["thumb"]) as thumbnail:
+            assert difference(thumbnail, meant) < (LOSSY_BOUND if case.lossy else EXACT_BOUND), case.name

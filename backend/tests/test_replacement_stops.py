@@ -17,7 +17,8 @@ import pytest
 from PIL import Image
 
 from conftest import by_rel, wait_until_held
-from kestrela_backend.files.file_replacement import FileReplacements
+from kestrela_backend.files import file_replacement
+from kestrela_backend.files.file_replacement import HEAD_BYTES, FileReplacements
 from test_file_replacement import file_stamp, originals_of
 from test_photos import needs_quillet
 
@@ -95,18 +96,34 @@ def replaced_keeping_size_time_and_beginning(path):
     os.rename(other, path)
 
 
+def edited_in_place_past_its_beginning_keeping_its_time(path):
+    """A program that writes a byte near the end of the file itself, then puts its time back: same
+    inode, size, time and beginning; only the change time, which nobody can set, tells it."""
+    status = os.stat(path)
+    assert status.st_size - 100 > HEAD_BYTES
+    with open(path, "r+b") as handle:
+        handle.seek(-100, os.SEEK_END)
+        byte = handle.read(1)
+        handle.seek(-100, os.SEEK_END)
+        handle.write(bytes([byte[0] ^ 0xFF]))
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+
+
 USER_ACTIONS = {
     "nothing": None,
     "rm": deleted,
     "mv": moved,
     "exiftool -P": edited_keeping_size_and_time,
     "same size, time and beginning": replaced_keeping_size_time_and_beginning,
+    "edited in place past its beginning, time kept": edited_in_place_past_its_beginning_keeping_its_time,
 }
 
 
-# Without inode numbers a file of the same size, time and beginning is the file placed.
+# Without inode numbers (nor real change times) a file of the same size, time and beginning is the
+# file placed.
 STOP_CASES = [(action, drive) for action in sorted(USER_ACTIONS) for drive in DRIVES
-              if (action, drive) != ("same size, time and beginning", "FAT answers")]
+              if drive != "FAT answers" or action not in ("same size, time and beginning",
+                                                          "edited in place past its beginning, time kept")]
 
 
 @pytest.mark.parametrize("action, drive", STOP_CASES)
@@ -134,30 +151,28 @@ def test_a_stop_after_the_replacement_puts_back_only_the_file_it_placed(backend,
     nothing_left(backend, folder)
 
 
-@pytest.mark.parametrize("drive", DRIVES)
-@pytest.mark.parametrize("command", COMMAND_CASES)
-def test_a_stop_between_the_two_renames_puts_the_photo_back(backend, tmp_path, command, drive):
-    """The old file is aside and the new one not yet in its place: the photo's name names nothing
-    until the next command, which puts the old file back there."""
-    folder, path, first, photo = one_photo(backend, tmp_path, drive)
-    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "set-aside")
-    assert not path.exists()
-    backend.ok("list")
-    assert path.read_bytes() == first and originals_of(backend) == []
-    nothing_left(backend, folder)
+# The steps of a replacement in their order, each a point where a stop may land: the journal names the
+# replacement, the old file is set aside (the photo's name names nothing until the new file takes it),
+# the new file is in place, the catalog committed the change. Then whether the next command finds the
+# photo changed (with its first bytes as its original) or as it was (with no original).
+STEPS = [("journalled", False), ("set-aside", False), ("replaced", False), ("closing", True)]
 
 
+@pytest.mark.parametrize("point, kept", STEPS, ids=[point for point, _ in STEPS])
 @pytest.mark.parametrize("drive", DRIVES)
 @pytest.mark.parametrize("command", COMMAND_CASES)
-def test_a_stop_after_the_commit_keeps_the_change(backend, tmp_path, command, drive):
-    """Killed once the catalog holds the change, before its working folder and journal are gone: the
-    next command removes them and leaves the changed file."""
+def test_a_stop_between_any_two_steps_of_a_replacement_is_finished_by_the_next_command(
+        backend, tmp_path, command, drive, point, kept):
     folder, path, first, photo = one_photo(backend, tmp_path, drive)
-    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "closing")
-    placed = path.read_bytes()
+    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), point)
+    placed = path.read_bytes() if path.exists() else None
     backend.ok("list")
-    assert path.read_bytes() == placed != first
-    assert [open(entry["path"], "rb").read() for entry in originals_of(backend)] == [first]
+    if kept:
+        assert path.read_bytes() == placed != first
+        assert [open(entry["path"], "rb").read() for entry in originals_of(backend)] == [first]
+    else:
+        assert path.read_bytes() == first and originals_of(backend) == []
+        assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == file_stamp(path)
     nothing_left(backend, folder)
 
 
@@ -264,9 +279,10 @@ def test_a_journal_naming_paths_the_catalog_does_not_give_is_ignored(backend, tm
     victim.write_text("чужое", encoding="utf-8")
     elsewhere = tmp_path / f".kestrela-write-{NO_PROCESS}-1"
     beside = folder / f".kestrela-write-{NO_PROCESS}-1"
-    for working in (elsewhere, beside):
-        working.mkdir()
-        (working / "was-1").write_bytes(b"planted")
+    elsewhere.mkdir()
+    beside.mkdir()
+    for set_aside in (elsewhere / "was-1", elsewhere / "was-2", beside / "was-3"):
+        set_aside.write_bytes(b"planted")
 
     def entry(number, target, back):
         status = target.stat()
@@ -274,12 +290,15 @@ def test_a_journal_naming_paths_the_catalog_does_not_give_is_ignored(backend, tm
                 "placed": {"size": status.st_size, "mtime": status.st_mtime_ns}, "old": {"mtime": None}}
 
     number = int(photo[1:])
-    entries = [entry(number, victim, victim.parent / elsewhere.name / "was-1"), entry(number, path, elsewhere / "was-1"),
-               entry(number + 1, path, beside / "was-1"), {"working": str(tmp_path)}]
+    # Each entry with a set-aside file of its own: a journal's entries count by that path, so one
+    # sharing it with the next would never be looked at.
+    entries = [entry(number, victim, elsewhere / "was-1"), entry(number, path, elsewhere / "was-2"),
+               entry(number + 1, path, beside / "was-3"), {"working": str(tmp_path)}]
     journal = planted(backend, f".replacing-{NO_PROCESS}-1", "\n".join(json.dumps(entry) for entry in entries) + "\n")
     backend.ok("list")
     assert victim.read_text(encoding="utf-8") == "чужое" and path.read_bytes() == first
-    assert (elsewhere / "was-1").read_bytes() == (beside / "was-1").read_bytes() == b"planted"
+    assert [(working / name).read_bytes() for working, name in ((elsewhere, "was-1"), (elsewhere, "was-2"), (beside, "was-3"))] == [
+        b"planted"] * 3
     assert not os.path.exists(journal) and tmp_path.is_dir()
 
 
@@ -332,3 +351,45 @@ def test_a_waiting_journal_keeps_its_name_when_its_process_number_comes_again(tm
     assert waiting.read_text(encoding="utf-8") == '{"working": "…"}\n'
     assert (working / "was-1").read_bytes() == b"old bytes"
     assert sorted(os.listdir(catalog)) == [waiting.name] and sorted(os.listdir(photos)) == sorted(["a.jpg", working.name])
+
+
+@pytest.mark.parametrize("drive, off_ns, same", [
+    ("a disk with inode numbers", 1_000_000_000, False),
+    ("FAT answers", 1_000_000_000, True),
+    ("FAT answers", 3_000_000_000, False),
+])
+def test_a_time_two_seconds_off_is_the_same_file_only_on_a_drive_that_rounds_times(tmp_path, monkeypatch, drive, off_ns, same):
+    """FAT keeps times to two seconds; a disk that keeps them to the nanosecond is not given that slack."""
+    path = tmp_path / "a.jpg"
+    path.write_bytes(b"photo" * 100)
+    if drive == "FAT answers":
+        monkeypatch.setattr(file_replacement, "file_system", file_replacement.PretendedFat())
+    identity = file_replacement.FileState.of(str(path)).identity()
+    status = os.stat(path)
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns + off_ns))
+    assert file_replacement.is_file_of(os.lstat(path), identity, str(path)) == same
+
+
+
+@pytest.mark.parametrize("command", COMMAND_CASES)
+def test_a_put_back_waiting_on_a_folder_made_read_only_keeps_the_old_file_and_happens_once_it_is_writable(
+        backend, tmp_path, command):
+    """Stopped once the new file is in place; the user then makes the photo's folder read-only. The
+    old file waits in the working folder (which must not be emptied meanwhile), a check takes the
+    placed file for no change of the user's, and once the folder is writable the old file goes back."""
+    folder, path, first, photo = one_photo(backend, tmp_path, DRIVES[0])
+    stamp = backend.ok("list").catalog["photos"][0]["stamp"]
+    stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "replaced")
+    backend.obey_permissions()
+    folder.chmod(0o555)
+    try:
+        answer = backend.ok("sync-files")
+        assert answer.catalog["message"] == "Проверка файлов завершена. Изменений нет."
+        assert answer.catalog["photos"][0]["stamp"] == stamp and path.read_bytes() != first
+        assert [name for name in os.listdir(backend.catalog) if name.startswith(".replacing-")]
+    finally:
+        folder.chmod(0o755)
+    backend.ok("list")
+    assert path.read_bytes() == first and originals_of(backend) == []
+    assert by_rel(backend.ok("list").catalog["photos"])["a.jpg"]["stamp"] == file_stamp(path) == stamp
+    nothing_left(backend, folder)

@@ -3,7 +3,6 @@
 import json
 import os
 import sys
-import time
 import zlib
 
 import pytest
@@ -38,8 +37,10 @@ def test_scan_catalogues_images_by_content(backend, tmp_path):
     photos = by_rel(catalog["photos"])
     assert sorted(photos) == ["2019/portrait.jpg", "2019/лето/Пляж.jpg", "scans/скан 1.png"]
     assert "Добавлено фотографий: 3." in catalog["message"]
-    # A file named like a photo that is none is unreadable, whatever its bytes; notes.txt is no photo.
-    assert f"Не удалось прочитать: 2 файла — «{folder / 'broken.jpg'}», «{folder / 'fake.jpg'}»." in catalog["message"]
+    # A file named like a photo that is none is unreadable, whatever its bytes, and each says why;
+    # notes.txt is no photo.
+    assert (f"Не удалось прочитать: 2 файла — «{folder / 'broken.jpg'}» (формат изображения не распознан или файл "
+            f"повреждён), «{folder / 'fake.jpg'}» (не изображение).") in catalog["message"]
 
     beach = photos["2019/лето/Пляж.jpg"]
     assert beach["path"] == str(folder / "2019" / "лето" / "Пляж.jpg")
@@ -215,7 +216,8 @@ def test_truncated_jpeg_is_catalogued_and_unreadable_files_are_named(backend, tm
     with Image.open(photo["thumb"]) as thumbnail:
         red, green, blue = thumbnail.convert("RGB").getpixel((10, 10))
         assert blue > 150 and red < 80  # the part that arrived is shown
-    shown = ", ".join(f"«{folder / f'junk{index}.jpg'}»" for index in range(3))
+    shown = ", ".join(f"«{folder / f'junk{index}.jpg'}» (формат изображения не распознан или файл повреждён)"
+                      for index in range(3))
     assert f"Не удалось прочитать: 5 файлов — {shown} и ещё 2." in catalog["message"]
     # Both readings say the file was cut short, so the window can say why its picture is grey.
     for command in ("metadata-preview", "metadata"):
@@ -331,14 +333,7 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
         write_jpeg(folder / f"{index // 50}" / f"{index:03}.jpg", size=(32, 24), color=(index, 90, 200),
                    shot=f"2020:01:{index % 28 + 1:02} 10:00:00",
                    gps={1: "N", 2: (55.0, 45.0, 20.0), 3: "E", 4: (37.0, 37.0, 2.0)} if index == 3 else None)
-    # Held after its first photo for longer than an add waits before its first catalog: the next batch
-    # written is one the window is shown.
-    hold = tmp_path / "hold"
-    hold.write_bytes(b"")
-    process = backend.start("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_TEST_HOLD": str(hold)})
-    wait_until_held(hold, process)
-    time.sleep(InterimCatalogs.FIRST_SECONDS + 0.1)
-    hold.unlink()
+    process = backend.start("scan-folders", backend.selection([str(folder)]))
     stdout, _ = process.communicate(timeout=300)
     answer = Answer(process.returncode, stdout)
     assert answer.returncode == 0 and not answer.values("error"), answer.messages
@@ -346,9 +341,10 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     # Counted and compared before asserting: the catalogs are too large for the test runner to show.
     sent = len(catalogs)
     assert sent >= 2
+    # The first photo read is shown at once, not after a batch of them.
     early = catalogs[0]
     shown = len(early["photos"])
-    assert 1 <= shown < count
+    assert shown == 1
     # No message: the status line goes on showing the add's progress.
     assert early["message"] == ""
     assert [root["path"] for root in early["roots"]] == [str(folder)]
@@ -369,6 +365,28 @@ def test_a_long_add_shows_its_photos_before_it_ends_and_ends_with_the_catalog_of
     listed = backend.ok("list").catalog
     same_as_listed = _comparable({**catalogs[-1], "message": ""}, backend.catalog) == _comparable(listed, backend.catalog)
     assert same_as_listed
+
+
+def test_a_photo_shown_before_its_place_was_named_gets_it_from_the_next_check_after_a_kill(backend, tmp_path):
+    folder = tmp_path / "Поездка"
+    for index in range(InterimCatalogs.LONG_ADD):
+        write_jpeg(folder / f"{index:03}.jpg", size=(32, 24), color=(index, 60, 90),
+                   gps={1: "N", 2: (55.0, 45.0, 20.0), 3: "E", 4: (37.0, 37.0, 2.0)})
+    # Held once the first photo read was sent to the window; the backend is killed there.
+    hold = tmp_path / "hold"
+    hold.write_bytes(b"")
+    process = backend.start("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_TEST_HOLD": str(hold)})
+    wait_until_held(hold, process)
+    process.kill()
+    process.communicate(timeout=60)
+    shown = backend.ok("list").catalog
+    assert len(shown["photos"]) == 1
+    assert not shown.get("locations")
+
+    checked = backend.ok("sync-files").catalog
+    assert len(checked["photos"]) == InterimCatalogs.LONG_ADD
+    cities = {place["photo"]: place.get("derivedNames", {}).get("city") for place in checked["locations"]}
+    assert all(cities.get(photo["id"]) for photo in checked["photos"]), "a photo left without its place"
 
 
 @pytest.mark.parametrize("count, thread_limit, stop_after", [

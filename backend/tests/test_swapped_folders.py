@@ -3,6 +3,7 @@ acts: to the catalog folder, or to a folder outside the added one, each holding 
 name. The command acts on the folder it checked and held, and nothing behind the link changes."""
 
 import hashlib
+import json
 import os
 import shutil
 import sqlite3
@@ -10,6 +11,7 @@ import sqlite3
 import pytest
 
 from conftest import by_rel, wait_until_held, write_jpeg
+from test_photos import needs_quillet
 
 
 def digests(folder):
@@ -82,3 +84,59 @@ def test_a_trash_plan_names_the_content_of_the_file_in_the_folder_it_checked(bac
     [item] = answer.value("photoTrashReady")["items"]
     assert item["hash"] == hashlib.sha256(swap.held_bytes).hexdigest()
     assert swap.untouched() == before
+
+
+def _write(backend, photo):
+    revision = backend.ok("metadata", photo).values("metadata")[0]["revision"]
+    return backend.start("write-metadata", photo, json.dumps({"description": "море", "descriptionMode": "add"}),
+                         revision, environment=HOLD)
+
+
+def _turn(backend, photo):
+    return backend.start("photo-rotate", backend.selection([photo]), "clockwise", environment=HOLD)
+
+
+HOLD = {}
+REPLACEMENTS = {"write": _write, "turn": pytest.param(_turn, marks=needs_quillet)}
+
+
+@pytest.mark.parametrize("to_catalog", TARGETS.values(), ids=TARGETS.keys())
+@pytest.mark.parametrize("command", REPLACEMENTS.values(), ids=REPLACEMENTS.keys())
+def test_a_replacement_puts_the_new_file_in_the_folder_it_checked(backend, tmp_path, command, to_catalog):
+    """Held once the file is checked and its replacement journalled: the photo's folder becomes a link
+    to a folder holding a file of its name and size and a working folder of the same name as the
+    replacement's, with the new file in it. The old and new files trade places in the folder that was
+    checked; behind the link every file keeps its bytes and its times."""
+    photos = tmp_path / "photos"
+    write_jpeg(photos / "sub" / "a.jpg", color=(0, 150, 0))
+    photo = by_rel(backend.ok("scan-folders", backend.selection([str(photos)])).catalog["photos"])["sub/a.jpg"]["id"]
+    target = tmp_path / "catalog" if to_catalog else tmp_path / "outside"
+    if not to_catalog:
+        other = bytearray((photos / "sub" / "a.jpg").read_bytes())
+        other[len(other) // 2] ^= 0xFF
+        target.mkdir()
+        (target / "a.jpg").write_bytes(bytes(other))
+
+    def seen():
+        """The files there with their bytes and, outside, their change times (in the catalog folder the
+        command itself writes: its database and journal, thumbnails and kept originals, which share the
+        photo's inode)."""
+        return {path.relative_to(target): (path.read_bytes(), None if to_catalog else path.stat().st_ctime_ns)
+                for path in target.rglob("*")
+                if path.is_file() and not path.name.startswith(("catalog.sqlite", ".replacing-"))}
+
+    hold = tmp_path / "hold"
+    hold.touch()
+    HOLD.update({"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "journalled"})
+    process = command(backend, photo)
+    wait_until_held(hold, process)
+    [working] = [path for path in (photos / "sub").iterdir() if path.name.startswith(".kestrela-write-")]
+    (photos / "sub").rename(photos / "sub.moved")
+    (photos / "sub").symlink_to(target)
+    shutil.copytree(photos / "sub.moved" / working.name, target / working.name)
+    planted = seen()
+    hold.unlink()
+    backend.answer_of(process)
+    after = seen()
+    assert {name: after.get(name) for name in planted} == planted
+    assert (photos / "sub.moved" / "a.jpg").is_file()

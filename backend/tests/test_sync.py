@@ -115,14 +115,29 @@ def test_offline_folder_stays_offline_and_nothing_goes_missing(backend, tmp_path
     assert back["roots"][0]["online"] is True and back["photos"] == before["photos"]
 
 
-def test_emptied_folder_counts_as_unmounted(backend, tmp_path):
+def test_an_emptied_folder_counts_as_unmounted_only_where_its_mount_is_unknown(backend, tmp_path):
+    """A folder added by a build that did not record its mount may be an empty mount point: its
+    photos stay. One on the very mount it was added from was emptied: its photos are missing."""
     folder = tmp_path / "mountpoint"
     before = added_folder(backend, folder)
     shutil.rmtree(folder)
     folder.mkdir()
     catalog = backend.ok("sync-files").catalog
-    assert catalog["roots"][0]["online"] is False
-    assert catalog["missingPhotos"] == [] and catalog["photos"] == before["photos"]
+    assert catalog["roots"][0]["online"] is True
+    assert sorted(photo["rel"] for photo in catalog["missingPhotos"]) == sorted(photo["rel"] for photo in before["photos"])
+
+    other = tmp_path / "older"
+    added_folder(backend, other)
+    connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"))
+    with connection:
+        connection.execute("UPDATE roots SET mount = NULL WHERE path = ?", (str(other),))
+    connection.close()
+    kept = [photo for photo in backend.ok("list").catalog["photos"] if photo["path"].startswith(str(other))]
+    shutil.rmtree(other)
+    other.mkdir()
+    catalog = backend.ok("sync-files").catalog
+    assert [root["online"] for root in catalog["roots"] if root["path"] == str(other)] == [False]
+    assert [photo for photo in catalog["photos"] if photo["path"].startswith(str(other))] == kept
 
 
 def test_yield_request_ends_sync_early(backend, tmp_path):
@@ -370,7 +385,8 @@ def test_empty_files_named_like_photos_are_named_as_unreadable(backend, tmp_path
     (folder / "новая.HEIC").write_bytes(b"")
     (folder / "пусто.txt").write_bytes(b"")
     catalog = backend.ok("sync-files").catalog
-    assert f"Не удалось прочитать: 2 файла — «{folder / 'b.jpg'}», «{folder / 'новая.HEIC'}»." in catalog["message"]
+    assert (f"Не удалось прочитать: 2 файла — «{folder / 'b.jpg'}» (пустой файл), «{folder / 'новая.HEIC'}» "
+            "(пустой файл).") in catalog["message"]
     assert sorted(by_rel(catalog["photos"])) == ["a.jpg", "b.jpg"]
 
 
@@ -383,7 +399,7 @@ def test_an_automatic_check_names_unreadable_files_only_when_they_are_news(backe
     def automatic():
         return backend.ok("sync-files", "auto").catalog["message"]
 
-    broken = f"Не удалось прочитать: 1 файл — «{folder / 'битый.jpg'}»."
+    broken = f"Не удалось прочитать: 1 файл — «{folder / 'битый.jpg'}» (не изображение)."
     assert broken in automatic(), "the first check to find it says so"
     assert automatic() == "", "the same file again is nothing new"
     assert automatic() == ""

@@ -365,34 +365,52 @@ def cp1252(text):
      {CAPTION: [("Старая подпись агентства", True)], KEYWORDS: [("Moscow", True)]}),
     ({CAPTION: [cp1252("Grüße aus Zürich")], CITY: [cp1252("Genève")]},
      {CAPTION: [("Grüße aus Zürich", True)], CITY: [("Genève", True)]}),
-    # Canon EOS in a Cyrillic caption, a Latin letter typed for a Cyrillic one, a byte CP1251 leaves
-    # undefined (read as exiftool reads it): each text still reads as Cyrillic.
+    # Canon EOS in a Cyrillic caption, a byte CP1251 leaves undefined (read as exiftool reads it): each
+    # text still reads as Cyrillic. A word mixing scripts is plausible in no set.
     ({CAPTION: [cp1251("Снято на Canon EOS в Москве")]}, {CAPTION: [("Снято на Canon EOS в Москве", True)]}),
-    ({CAPTION: [cp1251("Прогулка по Москв") + b"e " + cp1251("летом")]}, {CAPTION: [("Прогулка по Москвe летом", True)]}),
+    ({CAPTION: [cp1251("Прогулка по Москв") + b"e " + cp1251("летом")]}, {CAPTION: [("Прогулка по Москвe летом", False)]}),
     ({CAPTION: [cp1251("Прогулка по Москве") + b"\x98"]}, {CAPTION: [("Прогулка по Москве\x98", True)]}),
     # Accented letters standing alone among Latin words are words in CP1251 too ("и", "й", "а"): the
-    # block leans to CP1252 but does not tell, and each is read so, not known; beside a word that
+    # block does not tell, and each is read in the set it leans to, not known; beside a word that
     # tells, they read as known.
     ({CAPTION: [cp1252("Il Colosseo è chiuso")], KEYWORDS: [cp1252("Lisboa é linda")], CITY: [cp1252("à Nice")]},
-     {CAPTION: [("Il Colosseo è chiuso", False)], KEYWORDS: [("Lisboa é linda", False)], CITY: [("à Nice", False)]}),
+     {CAPTION: [("Il Colosseo è chiuso", False)], KEYWORDS: [("Lisboa é linda", False)], CITY: [("а Nice", False)]}),
     ({CAPTION: [cp1252("Il Colosseo è chiuso")], KEYWORDS: [cp1252("Lisboa é linda"), cp1252("Città")]},
      {CAPTION: [("Il Colosseo è chiuso", True)], KEYWORDS: [("Lisboa é linda", True), ("Città", True)]}),
     ({CAPTION: [cp1252("L'été à Paris")]}, {CAPTION: [("L'été à Paris", True)]}),
     # An accented last letter is no UTF-8 cut in the middle of a character.
     ({CAPTION: [cp1252("Café")], CITY: [cp1252("Kraków")]}, {CAPTION: [("Café", True)], CITY: [("Kraków", True)]}),
-    # Texts of one file written in different sets, and one whose words tell nothing taking the file's.
+    # Texts of one file written in different sets; a letter whose words tell nothing, in a block whose
+    # texts are in two sets, stays unknown.
     ({CAPTION: [cp1251("Прогулка по Москве")], KEYWORDS: [cp1252("Zürich"), cp1251("я")]},
-     {CAPTION: [("Прогулка по Москве", True)], KEYWORDS: [("Zürich", True), ("я", True)]}),
-    # Nothing tells this letter's set: read as exiftool reads it, not known.
-    ({KEYWORDS: [b"\xe0"]}, {KEYWORDS: [("à", False)]}),
-    # The declaration holds whatever the bytes.
+     {CAPTION: [("Прогулка по Москве", True)], KEYWORDS: [("Zürich", True), ("я", False)]}),
+    # Nothing tells this letter's set: read in the set it leans to, not known.
+    ({KEYWORDS: [b"\xe0"]}, {KEYWORDS: [("а", False)]}),
+    # A declaration holds where the bytes are what it says; where they are not, they are weighed as any
+    # legacy text (UTF-8 declared over CP1251, Latin-1 over CP1251 or over UTF-8), never read as U+FFFD.
     ({**UTF8_DECLARED, CAPTION: ["Подпись".encode()]}, {CAPTION: [("Подпись", True)]}),
-    ({(1, 90): [b"\x1b-A"], CAPTION: [cp1251("Подпись")]}, {CAPTION: [("Ïîäïèñü", True)]}),
+    ({(1, 90): [b"\x1b-A"], CAPTION: [cp1252("Grüße aus Zürich")]}, {CAPTION: [("Grüße aus Zürich", True)]}),
+    ({**UTF8_DECLARED, CAPTION: [cp1251("Дача у реки")], KEYWORDS: ["лес".encode()]},
+     {CAPTION: [("Дача у реки", True)], KEYWORDS: [("лес", True)]}),
+    ({**UTF8_DECLARED, CAPTION: [b"\xc4\xe0"]}, {CAPTION: [("Да", False)]}),
+    ({(1, 90): [b"\x1b-A"], CAPTION: [cp1251("Подпись")]}, {CAPTION: [("Подпись", True)]}),
+    ({(1, 90): [b"\x1b-A"], CAPTION: ["Дача у реки".encode()]}, {CAPTION: [("Дача у реки", True)]}),
+    # Sets beside CP1251 and CP1252: KOI8-R, CP866, ISO-8859-5, Mac Cyrillic, ISO-8859-2; and a
+    # reading that mixes scripts in one word is never taken, whatever short word it looks like.
+    ({CITY: ["Омск".encode("koi8_r")], CAPTION: ["Дача у реки".encode("mac_cyrillic")]},
+     {CITY: [("Омск", True)], CAPTION: [("Дача у реки", True)]}),
+    ({CAPTION: ["Летний отпуск".encode("cp866")], CITY: ["Łódź".encode("iso8859_2")]},
+     {CAPTION: [("Летний отпуск", True)], CITY: [("Łódź", True)]}),
+    ({CAPTION: [cp1252("Ça va")]}, {CAPTION: [("Ça va", False)]}),
+    # Bytes of a single-byte set that happen to be UTF-8 ("ęż" is U+AFF9 there): a word mixing scripts.
+    ({KEYWORDS: ["ciężąc".encode("cp1250")]}, {KEYWORDS: [("ciężąc", True)]}),
+    ({CAPTION: [cp1252("comme ça")]}, {CAPTION: [("comme ça", True)]}),
     # The record's version and the preview are no text.
     ({(2, 0): [b"\x00\x04"], (2, 202): [b"\xff\xd8\xff"], CAPTION: [b"ok"]}, {CAPTION: [("ok", True)]}),
 ], ids=["none", "ascii", "utf-8", "utf-8 cut", "cp1251", "cp1252", "cp1251 with latin words", "stray latin letter",
         "undefined byte", "lone accents", "lone accents beside a word that tells", "accents between letters", "accented last letter", "sets per text", "unknown", "declared utf-8",
-        "declared latin", "no text"])
+        "declared latin", "utf-8 declared over cp1251", "utf-8 declared over two letters", "latin declared over cp1251",
+        "latin declared over utf-8", "koi8-r and mac cyrillic", "cp866 and iso-8859-2", "ça alone", "cp1250 that is utf-8", "ça in running text", "no text"])
 def test_each_iptc_text_is_read_in_the_set_its_own_words_tell(found, expected):
     texts = read_texts(found)
     assert {key: [(text.text, text.known) for text in values] for key, values in texts.items()} == expected
@@ -594,18 +612,21 @@ def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
 
 @pytest.mark.parametrize("files, saves, cost, sent_at", [
     # (time, photos saved) after the add began at 0; each answer costs `cost` seconds.
-    (10000, [(0.5, 250), (0.9, 249), (1.0, 1), (1.5, 250)], 0.0, [1.0]),
-    (10000, [(0.5, 3), (1.9, 3), (2.0, 1)], 0.0, [2.0]),
-    # Every LEAST_INTERVAL seconds after the first, only when photos were saved since.
-    (10000, [(2.0, 1), (6.9, 40), (7.0, 1), (12.5, 5)], 0.0, [2.0, 7.0, 12.5]),
+    # The first as soon as a photo is saved.
+    (10000, [(0.3, 1), (0.5, 250), (0.9, 249), (1.5, 250)], 0.0, [0.3]),
+    # The later ones in a rhythm from FIRST_PHOTOS photos saved, every LEAST_INTERVAL seconds, only
+    # when photos were saved since: the answers an add sent when its first waited for that.
+    (10000, [(0.3, 1), (0.9, 498), (1.0, 1), (5.9, 40), (6.0, 1), (11.0, 1)], 0.0, [0.3, 6.0, 11.0]),
+    # ... or from FIRST_SECONDS after the add began.
+    (10000, [(0.2, 3), (1.9, 3), (2.0, 1), (6.9, 40), (7.0, 1), (12.5, 5), (17.0, 0)], 0.0, [0.2, 7.0, 12.5]),
     # A costly answer is followed by a longer wait: ten times its cost.
-    (10000, [(2.0, 1), (7.0, 1), (12.5, 5), (13.0, 5)], 1.0, [2.0, 13.0]),
+    (10000, [(0.2, 1), (2.0, 1), (7.0, 1), (11.9, 5), (12.5, 5), (22.0, 5)], 1.0, [0.2, 12.5]),
     (10000, [(0.0, 0), (3.0, 0)], 0.0, []),
     # A short add ends with its one answer, however slow.
     (199, [(1.0, 100), (30.0, 98)], 0.0, []),
     (200, [(3.0, 1)], 0.0, [3.0]),
 ])
-def test_an_add_sends_its_catalog_first_after_some_photos_or_seconds_then_now_and_then(files, saves, cost, sent_at):
+def test_an_add_sends_its_catalog_once_a_photo_is_saved_then_now_and_then(files, saves, cost, sent_at):
     from kestrela_backend.catalog.interim_catalogs import InterimCatalogs
 
     now = [0.0]
@@ -616,7 +637,31 @@ def test_an_add_sends_its_catalog_first_after_some_photos_or_seconds_then_now_an
         now[0] += cost
 
     interim = InterimCatalogs(send, files, clock=lambda: now[0])
+    # Until its first answer a long add has its first photo written at once.
+    assert interim.waiting_for_photos() == (files >= InterimCatalogs.LONG_ADD)
     for at, photos in saves:
         now[0] = max(now[0], at)
         interim.saved(photos)
     assert sent == sent_at
+    assert interim.waiting_for_photos() == (files >= InterimCatalogs.LONG_ADD and not sent)
+
+
+GIB = 1024 ** 3
+
+
+@pytest.mark.parametrize("tasks, cores, memory, workers", [
+    # The pass's own memory, not the cores, sets how many helpers an 8-core machine runs.
+    (200, 8, 24 * GIB, 3),
+    (200, 2, 24 * GIB, 2),
+    # Half the memory available, where that is less.
+    (200, 8, 2 * GIB, 2),
+    (200, 8, GIB, 1),
+    (200, 8, 0, 1),
+    # A handful of photos is not spread over many helpers.
+    (5, 8, 24 * GIB, 2),
+    (1, 8, 24 * GIB, 1),
+])
+def test_the_face_pass_runs_as_many_helpers_as_its_memory_and_the_cores_allow(tasks, cores, memory, workers):
+    from kestrela_backend.faces import face_detection
+
+    assert face_detection.worker_count(tasks, cores=cores, memory=memory) == workers

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStyle>
+#include <utility>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -30,6 +30,8 @@ bool MainWindow::restoreFrame(const SettingsSuite &settings)
 {
     const QByteArray saved = QByteArray::fromBase64(settings.textValue(frameKey).toLatin1());
     const bool restored = !saved.isEmpty() && restoreGeometry(saved);
+    if (restored)
+        m_restoredClientPosition = geometry().topLeft();
     if (!restored) {
         // Sized again now that the menu bar holds its menus: made empty, it was shorter, and the
         // content would have lost the difference.
@@ -46,17 +48,12 @@ void MainWindow::fitToScreen()
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen || isMaximized() || isFullScreen())
         return;
-    const QRect client = geometry();
-    const QRect frame = frameGeometry();
-    QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
-                         frame.right() - client.right(), frame.bottom() - client.bottom());
-    // Until the window manager frames the window, its title bar is taken to be as high as the style
-    // draws one; the fit is made again once the true one is known.
-    if (decorations.isNull())
-        decorations.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QMargins decorations = WindowPlacement::decorations(*this);
     const QSize minimum = minimumSizeHint().expandedTo(minimumSize()).grownBy(decorations);
-    const QRect fitted = WindowPlacement::fitted(QRect(frame.topLeft(), client.size().grownBy(decorations)),
-                                                 minimum, screen->availableGeometry());
+    const QRect frame(frameGeometry().topLeft(), size().grownBy(decorations));
+    const QRect fitted = WindowPlacement::fitted(frame, minimum, screen->availableGeometry());
+    if (fitted == frame)
+        return;
     // A window's position is that of its frame.
     move(fitted.topLeft());
     resize(fitted.size().shrunkBy(decorations));
@@ -69,6 +66,16 @@ bool MainWindow::event(QEvent *event)
     if (m_fitWhenFramed && (type == QEvent::Move || type == QEvent::Resize) &&
         frameGeometry() != geometry()) {
         m_fitWhenFramed = false;
+        // A saved frame gives its content's place, but an unframed window is placed by its frame's, so
+        // the frame stood where the content was and the content a border further: it goes back to
+        // where it was saved, rather than creeping aside at every start.
+        if (const auto saved = std::exchange(m_restoredClientPosition, std::nullopt))
+            move(pos() + (*saved - geometry().topLeft()));
+        fitToScreen();
+    } else if (type == QEvent::LayoutRequest && minimumSize() != m_fittedMinimum && isVisible()) {
+        // The content's minimum changed (a strip shown, a heading wrapped anew) and the window may have
+        // grown with it: it is put back on its screen whole.
+        m_fittedMinimum = minimumSize();
         fitToScreen();
     }
     return handled;

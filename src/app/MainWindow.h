@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QSize>
+#include <optional>
 
 class SettingsSuite;
 
@@ -42,4 +44,8 @@ private:
 
     bool m_closingAllowed = false;
     bool m_fitWhenFramed = false;
+    // The minimum size the window was last fitted to its screen with.
+    QSize m_fittedMinimum;
+    // Where a saved frame put the window's content, until the window manager has framed it.
+    std::optional<QPoint> m_restoredClientPosition;
 };

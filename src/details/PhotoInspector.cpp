@@ -11,6 +11,7 @@
 #include "kit/PlainLabel.h"
 #include "kit/SheetWindow.h"
 #include "model/CatalogIndex.h"
+#include "model/UncertainTexts.h"
 #include "store/BackendProtocol.h"
 #include "store/Store.h"
 
@@ -246,6 +247,12 @@ void PhotoInspector::addMetadata(QVBoxLayout &column)
         for (const MetadataSummaryRow &row :
              MetadataSummary::rows(metadata, MetadataTagTable(metadata.allTags)))
             rows->addWidget(InspectorLabels::detailRow(row, m_body));
+        const QString uncertain = UncertainTexts::note(metadata);
+        if (!uncertain.isEmpty()) {
+            QLabel *note = InspectorLabels::text(uncertain, m_body, true);
+            note->setObjectName(QStringLiteral("uncertainTexts"));
+            rows->addWidget(note);
+        }
         section->addLayout(rows);
         m_place.add(*section, m_body, metadata, m_content.photo->id, [this] { scheduleRefresh(); });
         break;

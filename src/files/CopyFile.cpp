@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +15,12 @@ namespace {
 bool unnamedRefused(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+// Errors of a file system without hard links.
+bool linksRefused(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 } // namespace
@@ -52,7 +59,10 @@ int CopyFile::linkUnnamed(int descriptor, int folder, const QString &target)
 }
 
 // Atomically where the file system allows it, else by a hard link, which also refuses an existing
-// name, and the removal of the old name.
+// name, and the removal of the old name. Drives that have neither (exFAT and FAT through FUSE answer
+// the flag with EINVAL and a link with EPERM) get a look at the name right before an ordinary rename,
+// as the backend does: only a file that another program puts under the same name in that instant
+// is replaced, and copies go to a name the user just chose.
 int CopyFile::renameWithoutReplacing(int folder, const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
@@ -61,10 +71,18 @@ int CopyFile::renameWithoutReplacing(int folder, const QString &from, const QStr
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return errno;
-    if (::linkat(folder, source.constData(), folder, target.constData(), 0) != 0)
+    if (::linkat(folder, source.constData(), folder, target.constData(), 0) == 0) {
+        ::unlinkat(folder, source.constData(), 0);
+        return 0;
+    }
+    if (!linksRefused(errno))
         return errno;
-    ::unlinkat(folder, source.constData(), 0);
-    return 0;
+    struct stat taken;
+    if (::fstatat(folder, target.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::renameat(folder, source.constData(), folder, target.constData()) == 0 ? 0 : errno;
 }
 
 TemporaryCopy::~TemporaryCopy()

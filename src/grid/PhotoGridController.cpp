@@ -26,6 +26,8 @@ PhotoGridController::PhotoGridController(MainWindowController &window, PhotoActi
     connect(&m_view, &ContentView::changed, this, [this](ContentView::Field field) {
         if (field == ContentView::Field::selectedPhotoID && m_grid && m_view.selectedPhotoID())
             m_grid->scrollToPhoto(*m_view.selectedPhotoID());
+        if (choosesShownPhotos(field))
+            m_otherPhotosChosen = true;
     });
     connect(&m_store, &Store::dataChanged, this, &PhotoGridController::refreshGrid);
 }
@@ -66,12 +68,35 @@ void PhotoGridController::attach(PhotoGridView *grid)
         grid->scrollToPhoto(*m_view.selectedPhotoID());
 }
 
+bool PhotoGridController::choosesShownPhotos(ContentView::Field field)
+{
+    using Field = ContentView::Field;
+    switch (field) {
+    case Field::tab:
+    case Field::selectedRoot:
+    case Field::selectedAlbum:
+    case Field::selectedYear:
+    case Field::jointPeople:
+    case Field::placeFilter:
+    case Field::search:
+    case Field::photosByDate:
+    case Field::photosAscending:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PhotoGridController::refreshGrid()
 {
     if (!m_grid)
         return;
     m_grid->setCardSize(m_view.size());
-    m_grid->setPhotos(m_section.shownPhotos());
+    // A new catalog (an add's photos arriving while it runs) leaves the photos the user looks at where
+    // they are.
+    m_grid->setPhotos(m_section.shownPhotos(), std::exchange(m_otherPhotosChosen, false)
+                                                   ? PhotoGridView::Keep::offset
+                                                   : PhotoGridView::Keep::photoInView);
     m_grid->setCheckedPhotos(m_view.checkedPhotos());
     PhotoGridSelectionState state = selection();
     m_grid->setSelectionRectangle(PhotoGridSelection(state).selectionRectangle());

@@ -2,8 +2,10 @@
 
 #include "grid/PhotoActionRules.h"
 #include "grid/PhotoGridSelection.h"
+#include "grid/PhotoGridView.h"
 #include "kit/PhotoKeyboard.h"
 #include "model/Photo.h"
+#include "window/ContentView.h"
 #include "window/KestrelaMenuAction.h"
 
 #include <QObject>
@@ -12,11 +14,9 @@
 #include <memory>
 #include <optional>
 
-class ContentView;
 class MainWindowController;
 class PeopleSection;
 class PhotoGridScrollController;
-class PhotoGridView;
 class PhotosSection;
 class Store;
 class TimerSource;
@@ -85,6 +85,8 @@ private:
     void store(const PhotoGridSelectionState &state);
     template <typename Action> void select(Action action);
     void refreshGrid();
+    // A change of the field shows other photos, not the same ones anew.
+    static bool choosesShownPhotos(ContentView::Field field);
     void gridLaidOut();
     // The frames of the attached grid's cards; none without a grid.
     PhotoCardFrames cardFrames() const;
@@ -97,4 +99,8 @@ private:
     PhotoActionServices m_services;
     std::shared_ptr<PhotoGridScrollController> m_scroller;
     QPointer<PhotoGridView> m_grid;
+    // The user chose other photos to show since the grid last took its list: the new list starts where
+    // the old one was scrolled to. Any other new list is the catalog's, which keeps the photos in view
+    // in place.
+    bool m_otherPhotosChosen = false;
 };

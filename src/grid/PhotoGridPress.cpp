@@ -21,13 +21,11 @@ std::optional<ViewPoint> PhotoGridPress::move(ViewPoint point)
 
 PhotoGridPress::Release PhotoGridPress::release()
 {
-    if (!m_pressPoint)
+    if (!std::exchange(m_pressPoint, std::nullopt))
         return {};
-    const ViewPoint press = *m_pressPoint;
-    m_pressPoint.reset();
     if (std::exchange(m_dragging, false))
-        return {Release::Kind::drag, {}};
-    return {Release::Kind::tap, press};
+        return {Release::Kind::drag};
+    return {Release::Kind::tap};
 }
 
 void PhotoGridPress::cancel()

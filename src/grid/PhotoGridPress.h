@@ -23,12 +23,12 @@ public:
             drag,
         };
         Kind kind = Kind::none;
-        // Where a tap went down.
-        ViewPoint point = {};
         bool operator==(const Release &) const = default;
     };
 
     void press(ViewPoint point);
+    // Where the button went down while it is down and no drag has begun.
+    std::optional<ViewPoint> pressedPoint() const { return m_dragging ? std::nullopt : m_pressPoint; }
     // The pointer moved with the button down: where the drag began once it is one, else nothing.
     std::optional<ViewPoint> move(ViewPoint point);
     Release release();

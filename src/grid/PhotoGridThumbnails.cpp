@@ -85,6 +85,7 @@ QString PhotoGridThumbnails::key(const Card &card, qreal pixelRatio) const
 
 QPixmap PhotoGridThumbnails::pixmap(const Card &card, qreal pixelRatio)
 {
+    ++m_painted.cards;
     if (card.path.isEmpty())
         return {};
     const QString pixmapKey = key(card, pixelRatio);
@@ -92,8 +93,10 @@ QPixmap PhotoGridThumbnails::pixmap(const Card &card, qreal pixelRatio)
         return *cached;
     const std::optional<QImage> image = m_images->cached(card.path);
     if (!image) {
-        if (!m_loading.contains(card.path) && !m_unreadable.contains(card.path))
-            m_missedOne = true;
+        if (!m_unreadable.contains(card.path)) {
+            ++m_painted.waiting;
+            m_missedOne = m_missedOne || !m_loading.contains(card.path);
+        }
         return {};
     }
     if (image->isNull())

@@ -45,11 +45,23 @@ public:
 
     // The picture of a card scaled for its frame; null while it is not in the cache.
     QPixmap pixmap(const Card &card, qreal pixelRatio);
+    // The cards of one paint, and how many of them were painted without the picture they wait for.
+    struct PaintedCards
+    {
+        int cards = 0;
+        int waiting = 0;
+    };
+
     // Starts a paint; afterwards `missedOne` says whether a card was painted without its picture
     // while nobody loads it (the cache let go of it before it was scaled, or the cards changed
-    // without a new list).
-    void startPaint() { m_missedOne = false; }
+    // without a new list), and `painted` counts the paint's cards.
+    void startPaint()
+    {
+        m_missedOne = false;
+        m_painted = {};
+    }
     bool missedOne() const { return m_missedOne; }
+    PaintedCards painted() const { return m_painted; }
 
 private:
     QString key(const Card &card, qreal pixelRatio) const;
@@ -66,4 +78,5 @@ private:
     QSet<QString> m_unreadable;
     bool m_retryUnreadable = false;
     bool m_missedOne = false;
+    PaintedCards m_painted;
 };

@@ -3,11 +3,13 @@
 #include "grid/PhotoCardMenu.h"
 #include "grid/PhotoCardPainter.h"
 #include "grid/PhotoGridAccessibility.h"
+#include "grid/PhotoGridAnchor.h"
 #include "grid/PhotoGridPainting.h"
 #include "store/PerformanceTrace.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +31,11 @@ PhotoGridView::PhotoGridView(QWidget *parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(40);
     m_leftButtonProbe = [] { return QApplication::mouseButtons().testFlag(Qt::LeftButton); };
+    m_pointerProbe = [this]() -> std::optional<QPoint> {
+        if (!viewport()->underMouse())
+            return std::nullopt;
+        return viewport()->mapFromGlobal(QCursor::pos());
+    };
 }
 
 PhotoGridView::~PhotoGridView() = default;
@@ -39,11 +46,14 @@ void PhotoGridView::setImages(Images &images)
     requestThumbnails(true);
 }
 
-void PhotoGridView::setPhotos(const QList<Photo> &photos)
+void PhotoGridView::setPhotos(const QList<Photo> &photos, Keep keep)
 {
     // The shown list comes from a memo that hands back the same list while nothing changed.
     if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size())
         return;
+    const std::optional<PhotoGridAnchor> anchor =
+        keep == Keep::photoInView ? PhotoGridAnchor::find(m_layout, m_photos, visibleContent(), lookedAt())
+                                  : std::nullopt;
     const QList<Photo> previous = std::exchange(m_photos, photos);
     QSet<QString> thumbnailsInView;
     const auto [viewFirst, viewEnd] = cardsInView();
@@ -61,9 +71,14 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos)
         for (qsizetype i = first; i < end; ++i)
             if (!PhotoCardPainter::drawnAlike(previous.at(i), m_photos.at(i)))
                 updateCard(i);
-        return;
+    } else {
+        relayout(std::move(layout));
     }
-    relayout(std::move(layout));
+    if (!anchor)
+        return;
+    // Scrolling draws the whole view again and asks for the pictures it now shows.
+    if (const std::optional<double> top = anchor->visibleTop(m_layout, m_photos))
+        verticalScrollBar()->setValue(int(std::lround(*top)));
 }
 
 void PhotoGridView::setCardSize(double size)
@@ -251,6 +266,12 @@ void PhotoGridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     paintContent(painter, event->region());
+    // The scrolling benchmark reads every frame and how many of its cards still wait for a picture.
+    if (PerformanceTrace::enabled()) {
+        const PhotoGridThumbnails::PaintedCards painted = m_thumbnails.painted();
+        PerformanceTrace::record(
+            QStringLiteral("grid-frame cards %1 waiting %2").arg(painted.cards).arg(painted.waiting));
+    }
     // The start-up benchmark reads when the first screen of photos was on show.
     static bool firstCardsPainted = false;
     if (!firstCardsPainted && m_layout.count() > 0) {
@@ -265,7 +286,11 @@ void PhotoGridView::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    m_press.press(contentPoint(event->position().toPoint()));
+    const ViewPoint point = contentPoint(event->position().toPoint());
+    m_press.press(point);
+    m_pressedCard.reset();
+    if (const std::optional<qsizetype> index = m_layout.cardAt(point))
+        m_pressedCard = PressedCard{m_photos.at(*index).id, card(*index).partAt(point)};
 }
 
 void PhotoGridView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -292,18 +317,31 @@ void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
     if (release.kind == PhotoGridPress::Release::Kind::drag)
         Q_EMIT dragEnded();
     else if (release.kind == PhotoGridPress::Release::Kind::tap)
-        tap(release.point, event->modifiers());
+        tap(event->modifiers());
 }
 
-void PhotoGridView::tap(ViewPoint point, Qt::KeyboardModifiers modifiers)
+std::optional<ViewPoint> PhotoGridView::lookedAt() const
 {
-    const std::optional<qsizetype> index = m_layout.cardAt(point);
-    if (!index) {
+    if (const std::optional<ViewPoint> pressed = m_press.pressedPoint())
+        return pressed;
+    if (const std::optional<QPoint> pointer = m_pointerProbe ? m_pointerProbe() : std::nullopt)
+        return contentPoint(*pointer);
+    return std::nullopt;
+}
+
+void PhotoGridView::tap(Qt::KeyboardModifiers modifiers)
+{
+    const std::optional<PressedCard> pressed = std::exchange(m_pressedCard, std::nullopt);
+    if (!pressed) {
         Q_EMIT emptySpaceClicked();
         return;
     }
-    const Photo photo = m_photos.at(*index);
-    switch (card(*index).partAt(point)) {
+    // A catalog that came between press and release may have moved the photo or taken it away.
+    const qsizetype index = indexOf(pressed->photoID);
+    if (index < 0)
+        return;
+    const Photo photo = m_photos.at(index);
+    switch (pressed->part) {
     case PhotoCardGeometry::Part::thumbnail:
         Q_EMIT thumbnailClicked(photo, modifiers);
         break;
@@ -348,5 +386,6 @@ void PhotoGridView::hideEvent(QHideEvent *event)
     m_thumbnails.withdraw();
     m_lookahead.forget();
     m_press.cancel();
+    m_pressedCard.reset();
     Q_EMIT disappeared();
 }

@@ -47,8 +47,19 @@ public:
     std::unique_ptr<QMenu> contextMenu(const Photo &photo);
     // The state of the modifier keys and of the mouse buttons; Qt's own by default (tests replace them).
     void setLeftButtonProbe(std::function<bool()> probe) { m_leftButtonProbe = std::move(probe); }
+    // Where the pointer is over the viewport, none when it is elsewhere; Qt's own by default.
+    void setPointerProbe(std::function<std::optional<QPoint>()> probe) { m_pointerProbe = std::move(probe); }
 
-    void setPhotos(const QList<Photo> &photos);
+    // What a new list keeps in place in a scrolled grid.
+    enum class Keep
+    {
+        // The scroll offset: the user changed what is shown (a sort, a filter, a section).
+        offset,
+        // The photo under the pointer, else the first one in view, at its place on screen: a new catalog
+        // of what the user is looking at.
+        photoInView,
+    };
+    void setPhotos(const QList<Photo> &photos, Keep keep = Keep::offset);
     const QList<Photo> &photos() const { return m_photos; }
     void setCardSize(double size);
     double cardSize() const { return m_cardSize; }
@@ -114,11 +125,14 @@ private:
     std::pair<qsizetype, qsizetype> cardsInView() const;
     void updateCard(qsizetype index);
     PhotoCardGeometry card(qsizetype index) const;
-    void tap(ViewPoint point, Qt::KeyboardModifiers modifiers);
+    // Where the user is looking in the content: the point pressed, else the pointer over the viewport.
+    std::optional<ViewPoint> lookedAt() const;
+    void tap(Qt::KeyboardModifiers modifiers);
 
     PhotoGridThumbnails m_thumbnails;
     std::function<QList<PhotoContextMenuEntry>(const Photo &)> m_menuSource;
     std::function<bool()> m_leftButtonProbe;
+    std::function<std::optional<QPoint>()> m_pointerProbe;
     QList<Photo> m_photos;
     double m_cardSize = 190;
     QSet<QString> m_checked;
@@ -127,4 +141,12 @@ private:
     int m_layoutWidth = -1;
     PhotoGridLookahead m_lookahead;
     PhotoGridPress m_press;
+    // The card part a press went down on, by photo: its release acts on that photo wherever a new list
+    // has put it meanwhile. None for a press on empty space.
+    struct PressedCard
+    {
+        QString photoID;
+        PhotoCardGeometry::Part part;
+    };
+    std::optional<PressedCard> m_pressedCard;
 };

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -71,11 +72,32 @@ QRect WindowPlacement::fitted(const QRect &frame, QSize minimum, const QRect &wo
 {
     const QSize size = frame.size().boundedTo(workArea.size()).expandedTo(minimum);
     const int x = within(frame.left(), size.width(), workArea.left(), workArea.right() + 1);
-    // Taller than the work area: its bottom edge on it rather than its top.
-    const int y = size.height() > workArea.height()
-                      ? workArea.bottom() + 1 - size.height()
-                      : within(frame.top(), size.height(), workArea.top(), workArea.bottom() + 1);
+    // Taller than the work area: its top edge on it, so the title bar and the menus stay in reach.
+    const int y = within(frame.top(), size.height(), workArea.top(), workArea.bottom() + 1);
     return {QPoint(x, y), size};
+}
+
+QMargins WindowPlacement::decorations(const QWidget &window)
+{
+    const QRect client = window.geometry();
+    const QRect frame = window.frameGeometry();
+    QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                     frame.bottom() - client.bottom());
+    // Until the window manager frames the window; the fit is made again once it has.
+    if (margins.isNull())
+        margins.setTop(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+    return margins;
+}
+
+QSize WindowPlacement::room(const QWidget &widget)
+{
+    const QWidget &window = *widget.window();
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QMargins frame = decorations(window);
+    const QSize besides = &window == &widget ? QSize() : window.size() - widget.size();
+    return screen->availableGeometry().size().shrunkBy(frame) - besides.expandedTo(QSize(0, 0));
 }
 
 void WindowPlacement::centre(QWidget &window)

@@ -37,9 +37,15 @@ public:
     static QPoint centred(QSize size, const QRect &workArea);
     // A window's `frame` fitted to the work area of the screen it opens on: no larger than the work
     // area, yet never below `minimum`, and moved onto it whole. Where the work area is smaller than
-    // the minimum, the frame keeps its bottom edge on it, so the status bar at the window's foot
-    // stays in sight.
+    // the minimum, the frame keeps its top edge on it, so the title bar and the menus stay in reach.
     static QRect fitted(const QRect &frame, QSize minimum, const QRect &workArea);
+    // The largest size `widget` may take while its window stays whole on the work area of its screen:
+    // the work area less the window's frame and what the window holds besides the widget (a menu
+    // bar). Until the window manager has framed the window, its title bar is taken to be as high as
+    // the style draws one.
+    static QSize room(const QWidget &widget);
+    // The window's frame around its content: the title bar and borders the window manager adds.
+    static QMargins decorations(const QWidget &window);
 
     // Moves `window` to `centred()` on the work area of its screen (the primary one before it is shown).
     static void centre(QWidget &window);

@@ -1,6 +1,7 @@
 #include "mainwindow/HeadingPanel.h"
 
 #include "kit/DesignFont.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/NameAutocomplete.h"
 #include "mainwindow/GroupedActionFlow.h"
 #include "mainwindow/HeadingToolbar.h"
@@ -64,9 +65,10 @@ void HeadingPanel::addTitleBlock(QVBoxLayout &column)
     // The menu of what the toolbar has no room for stands at the title's end, where it costs the
     // toolbar no line; its room is kept while it is hidden, so the title never wraps anew for it.
     auto *titleRow = new QHBoxLayout;
-    m_title = plainLabel(this, 22);
+    // One line, cut with its whole text in a tooltip: a name of any length (a person's one long word)
+    // never widens the column, nor the window with it.
+    m_title = new ElidedLineLabel(this);
     m_title->setFont(DesignFont::points(m_title->font(), 22, QFont::DemiBold));
-    m_title->setWordWrap(true);
     titleRow->addWidget(m_title, 1);
     m_titleMerge = new QPushButton(QStringLiteral("Объединить группы…"), this);
     connect(m_titleMerge, &QPushButton::clicked, this, [&commands] { commands.showMergePeople(); });
@@ -262,7 +264,7 @@ void HeadingPanel::refresh()
     const HeadingContent c = HeadingRules::make(view, m_window.store(), m_window.photos(), m_window.people());
     m_content = c;
 
-    m_title->setText(c.title);
+    m_title->setFullText(c.title);
     m_hint->setText(c.hint);
     m_titleMerge->setVisible(c.showsTitleMerge);
     m_titleMerge->setEnabled(c.mergeEnabled);

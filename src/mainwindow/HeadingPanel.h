@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ElidedLineLabel;
 class GroupedActionFlow;
 class HeadingToolbar;
 class MainWindowController;
@@ -32,6 +33,7 @@ public:
     const HeadingContent &content() const { return m_content; }
     // Lets a test find a control by its text.
     QPushButton *button(const QString &text) const;
+    ElidedLineLabel *title() const { return m_title; }
     NameAutocomplete *nameField() const;
     // The toolbar of the groups, for tests of its arrangement.
     GroupedActionFlow *toolbar() const;
@@ -74,7 +76,7 @@ private:
     bool m_remeasureQueued = false;
     int m_heightBudget = QWIDGETSIZE_MAX;
 
-    QLabel *m_title;
+    ElidedLineLabel *m_title;
     QLabel *m_hint;
     QPushButton *m_titleMerge;
     HeadingToolbar *m_toolbar;

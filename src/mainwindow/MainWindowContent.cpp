@@ -7,6 +7,7 @@
 #include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
 #include "kit/FileDialogStorePanels.h"
+#include "kit/WindowPlacement.h"
 #include "mainwindow/DuplicatesHosting.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/SheetHost.h"
@@ -34,9 +35,11 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -277,12 +280,18 @@ void MainWindowContent::fitMinimumSizeToControls()
     layout()->invalidate();
     // However tall the heading is now, a lower window makes it collapse controls into its menu; the
     // filters it keeps in sight besides, and the strip of a backup or restore while it runs, take
-    // their room from the grid rather than raising the window, which would stay raised.
-    const int strip = m_backupStrip->isVisible() ? m_backupStrip->height() : 0;
-    const QSize needed = layout()->minimumSize() -
-                         QSize(0, std::max(0, m_heading->minimumHeight() - m_heading->leastHeight()) + strip);
+    // their room from the grid rather than raising the window, which would stay raised. The strip
+    // counts as the column counts it: a strip shown a moment ago has not been given its height yet.
+    const QLayoutItem *strip = layout()->itemAt(layout()->indexOf(m_backupStrip));
+    const int stripHeight = strip && !strip->isEmpty() ? strip->minimumSize().height() : 0;
+    const QSize needed =
+        layout()->minimumSize() -
+        QSize(0, std::max(0, m_heading->minimumHeight() - m_heading->leastHeight()) + stripHeight);
+    // Nor does the window grow below its screen's foot: on a screen lower than all that, the grid gives
+    // up its room instead. (Its width keeps the controls apart; a long name is cut, never widening it.)
     setMinimumSize(std::max(ContentView::minimumWindowSize.width(), needed.width()),
-                   std::max(ContentView::minimumWindowSize.height(), needed.height()));
+                   std::min(std::max(ContentView::minimumWindowSize.height(), needed.height()),
+                            WindowPlacement::room(*this).height()));
 }
 
 bool MainWindowContent::eventFilter(QObject *watched, QEvent *event)
@@ -296,6 +305,14 @@ bool MainWindowContent::eventFilter(QObject *watched, QEvent *event)
 void MainWindowContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The room the window has is its screen's: moved to another, the minimum is fitted to that one.
+    if (QWindow *handle = window()->windowHandle(); handle && !m_followsScreen) {
+        m_followsScreen = true;
+        connect(handle, &QWindow::screenChanged, this, [this] {
+            if (isVisible())
+                fitMinimumSizeToControls();
+        });
+    }
     fitMinimumSizeToControls();
     m_controller->view().setScheme(ClassicPalette::isDark(palette()) ? ContentView::ColorScheme::dark
                                                                      : ContentView::ColorScheme::light);

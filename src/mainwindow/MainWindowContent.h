@@ -66,7 +66,6 @@ private:
     void followState(Store &store);
     void updateInspector();
     void updateCentre();
-    void updateBackupStrip();
     void fitMinimumSizeToControls();
 
     // Made before the controller, whose services it completes.
@@ -89,4 +88,5 @@ private:
     StatusBar *m_statusBar;
     SheetHost *m_sheets;
     bool m_appeared = false;
+    bool m_followsScreen = false;
 };

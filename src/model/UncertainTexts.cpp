@@ -21,7 +21,15 @@ QString marked(const FileMetadata &metadata, const QString &text)
 
 QString description(const FileMetadata &metadata)
 {
-    return marked(metadata, metadata.description.value_or(QString()));
+    // An addition to such a caption is shown after it, on its own lines: the caption alone is marked.
+    const QString text = metadata.description.value_or(QString());
+    if (metadata.uncertainTexts) {
+        for (const QString &uncertain : *metadata.uncertainTexts) {
+            if (text.startsWith(uncertain + u'\n'))
+                return uncertain + mark + text.mid(uncertain.size());
+        }
+    }
+    return marked(metadata, text);
 }
 
 QString keywords(const FileMetadata &metadata)
@@ -48,9 +56,8 @@ QString note(const FileMetadata &metadata)
 {
     if (!metadata.uncertainTexts || metadata.uncertainTexts->isEmpty())
         return {};
-    return QStringLiteral("В IPTC файла есть тексты в старой кодировке, которую не удалось определить: «%1». "
-                          "Они показаны так, как записаны, и при сохранении останутся в файле без изменений; "
-                          "новые описание и ключевые слова запишутся в XMP.")
+    return QStringLiteral("Кодировка не определена: «%1». Текст останется в файле как есть; "
+                          "чтобы исправить, очисти поле и добавь верный текст.")
         .arg(metadata.uncertainTexts->join(QStringLiteral("», «")));
 }
 

@@ -13,7 +13,8 @@ namespace UncertainTexts {
 bool contains(const FileMetadata &metadata, const QString &text);
 // `text`, marked where the reading could not tell its character set.
 QString marked(const FileMetadata &metadata, const QString &text);
-// The file's description and keywords (joined with ", ") as the editors show what the file holds.
+// The file's description and keywords (joined with ", ") as the editors show what the file holds; a
+// description that begins with such a text on a line of its own (an addition after it) marks that line.
 QString description(const FileMetadata &metadata);
 QString keywords(const FileMetadata &metadata);
 // The title of the file's place, marked where one of its names is such a text.

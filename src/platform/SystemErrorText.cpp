@@ -38,6 +38,12 @@ QString systemErrorText(int error)
         return QStringLiteral("Ошибка чтения или записи на диске.");
     case EINVAL:
         return QStringLiteral("Недопустимое имя файла.");
+    case ENOTCONN:
+    case ENODEV:
+    case ENXIO:
+    case ENOMEDIUM:
+        // A drive pulled out: its FUSE process gone (ENOTCONN), or the device itself.
+        return QStringLiteral("Диск отключён.");
     default:
         return QStringLiteral("Системная ошибка (код %1).").arg(error);
     }

@@ -95,6 +95,8 @@ void HeifEditor::readReferences(const std::vector<IsoBox> &metaChildren)
         return;
     const ByteReader reader(m_reader.slice(0, iref->end()));
     const std::size_t idSize = reader.u8(iref->payload()) == 0 ? 2 : 4;
+    // (auxiliary image, the image it belongs to), gathered first: a thumbnail may be named after its alpha.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> auxiliaries;
     for (const IsoBox &reference : IsoBox::childrenOfFullBox(reader, *iref)) {
         std::size_t pos = reference.payload();
         const ByteReader entry(reader.slice(0, reference.end()));
@@ -103,6 +105,8 @@ void HeifEditor::readReferences(const std::vector<IsoBox> &metaChildren)
         pos += idSize + 2;
         for (std::uint16_t i = 0; i < count; ++i, pos += idSize) {
             const auto to = std::uint32_t(entry.uint(pos, idSize));
+            if (reference.type == "auxl" && from != to)
+                auxiliaries.emplace_back(from, to);
             if (to != m_primary)
                 continue;
             const bool exif = std::find(m_exifItems.begin(), m_exifItems.end(), from) != m_exifItems.end();
@@ -112,6 +116,15 @@ void HeifEditor::readReferences(const std::vector<IsoBox> &metaChildren)
                      std::find(m_thumbnails.begin(), m_thumbnails.end(), from) == m_thumbnails.end())
                 m_thumbnails.push_back(from);
         }
+    }
+    // An alpha plane or a depth map is shown through its own transforms, which must stay those of
+    // its image: else readers find the planes of different shapes, drop the transparency or refuse.
+    for (const auto &[auxiliary, image] : auxiliaries) {
+        const bool ofTurned = image == m_primary || std::find(m_thumbnails.begin(), m_thumbnails.end(),
+                                                              image) != m_thumbnails.end();
+        if (ofTurned && auxiliary != m_primary &&
+            std::find(m_auxiliaries.begin(), m_auxiliaries.end(), auxiliary) == m_auxiliaries.end())
+            m_auxiliaries.push_back(auxiliary);
     }
 }
 
@@ -210,6 +223,7 @@ std::vector<std::uint8_t> HeifEditor::withOrientation(int value) const
     const auto wanted = DisplayTransform::forOrientation(value).heifProperties();
     std::vector<std::uint32_t> items = {m_primary};
     items.insert(items.end(), m_thumbnails.begin(), m_thumbnails.end());
+    items.insert(items.end(), m_auxiliaries.begin(), m_auxiliaries.end());
     // Old transforms go first, so that boxes nobody uses any more can take the new values.
     for (const std::uint32_t item : items) {
         std::vector<HeifItemProperties::Association> associations;

@@ -14,7 +14,8 @@ class DisplayTransform;
 // HEIC, HEIF and AVIF files. Readers show the primary item through its irot/imir properties and
 // take the Exif orientation as information only, so the copy carries the new orientation in both:
 // the Exif item's Orientation tag, where there is one, is rewritten in place, and the primary item
-// (with its thumbnails) gets irot/imir associations for the new value. New property boxes make ipco
+// (with its thumbnails and the auxiliary images of both: alpha, depth) gets irot/imir associations for
+// the new value. New property boxes make ipco
 // and ipma grow; every iloc offset into the file behind them moves by the same amount.
 class HeifEditor : public ImageEditor
 {
@@ -46,5 +47,7 @@ private:
     std::optional<HeifItemProperties> m_properties;
     std::vector<std::uint32_t> m_exifItems;
     std::vector<std::uint32_t> m_thumbnails;
+    // The alpha planes and depth maps of the primary item and of its thumbnails.
+    std::vector<std::uint32_t> m_auxiliaries;
     std::optional<std::uint32_t> m_exifItem;
 };

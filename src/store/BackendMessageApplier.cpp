@@ -105,7 +105,7 @@ void BackendMessageApplier::operator()(const MetadataMessage &metadata)
                                    << m_command.arguments.value(0);
     m_store.setMetadata(metadata.metadata);
     m_store.setRunningCommandReadMetadata(true);
-    showStatus(QStringLiteral("Метаданные прочитаны из исходного файла"));
+    showStatus(QStringLiteral("Метаданные прочитаны из исходного файла"), StatusHold::Kind::reading);
 }
 
 void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &unavailable)
@@ -114,7 +114,7 @@ void BackendMessageApplier::operator()(const MetadataPreviewUnavailableMessage &
     qCDebug(metadataLog).noquote() << "no reading of photo" << unavailable.photoID;
     if (shown && CanonicalText::equal(shown->photoID, unavailable.photoID))
         m_store.setMetadata(std::nullopt);
-    showStatus(QStringLiteral("Сведения об оригинале недоступны."));
+    showStatus(QStringLiteral("Сведения об оригинале недоступны."), StatusHold::Kind::reading);
 }
 
 void BackendMessageApplier::operator()(const PhotoTrashReadyMessage &ready)
@@ -122,11 +122,13 @@ void BackendMessageApplier::operator()(const PhotoTrashReadyMessage &ready)
     m_store.recyclePhotos(ready.plan);
 }
 
+// Every failure, however many: the alert shows the first and counts the rest ("…и ещё N"), its
+// details list them all, so a count taken from a shortened list would be wrong.
 void BackendMessageApplier::operator()(const BatchResultMessage &result)
 {
-    constexpr qsizetype shownErrors = 12;
     QStringList lines;
-    for (const BackendErrorEntry &entry : result.errors.first(std::min(shownErrors, result.errors.size()))) {
+    lines.reserve(result.errors.size());
+    for (const BackendErrorEntry &entry : result.errors) {
         QString name = QStringLiteral("Фотография");
         const auto photoID = entry.constFind(AnswerKey::photo);
         if (photoID != entry.cend()) {

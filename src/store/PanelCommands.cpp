@@ -1,6 +1,7 @@
 #include "store/PanelCommands.h"
 
 #include "store/BackendProtocol.h"
+#include "store/PerformanceTrace.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -19,8 +20,11 @@ void PanelCommands::add()
         {QStringLiteral("Выбери папки с фотографиями"), QStringLiteral("Добавить"),
          QStringLiteral(
              "Можно выбрать несколько папок с помощью Ctrl или Shift. Они будут обработаны по очереди.")});
-    if (!folders.isEmpty())
-        m_store.runIDs(Command::scanFolders, folders);
+    if (folders.isEmpty())
+        return;
+    // The first photos of an add are timed from here.
+    PerformanceTrace::record(QStringLiteral("folders-chosen"));
+    m_store.runIDs(Command::scanFolders, folders);
 }
 
 void PanelCommands::backup()

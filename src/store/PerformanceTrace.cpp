@@ -40,10 +40,24 @@ QByteArray PerformanceTrace::formatUptime(double seconds)
     return text;
 }
 
+namespace {
+
+const std::optional<QByteArray> &tracePath()
+{
+    static const std::optional<QByteArray> path = PerformanceTrace::pathFromEnvironment();
+    return path;
+}
+
+} // namespace
+
+bool PerformanceTrace::enabled()
+{
+    return tracePath().has_value();
+}
+
 void PerformanceTrace::record(const QString &event)
 {
-    static const std::optional<QByteArray> path = pathFromEnvironment();
-    if (path)
+    if (const std::optional<QByteArray> &path = tracePath())
         append(*path, event);
 }
 

@@ -10,6 +10,8 @@ class PerformanceTrace
 {
 public:
     static void record(const QString &event);
+    // Whether records are written: an event whose text costs something to make is made only then.
+    static bool enabled();
 
     // The trace file named by the environment, or none when tracing is off.
     static std::optional<QByteArray> pathFromEnvironment();

@@ -87,8 +87,8 @@ int SelectionFiles::writeAtomically(const QByteArray &path, const QByteArray &by
         else
             written += count;
     }
-    if (!failure && ::fsync(descriptor) != 0)
-        failure = errno;
+    // Not synced to the disk: the backend reads it at once from the page cache, and a crash makes the
+    // command that would read it moot. A sync held the window for as long as a busy disk took.
     if (::close(descriptor) != 0 && !failure)
         failure = errno;
     if (!failure && ::rename(temporary.constData(), path.constData()) != 0)

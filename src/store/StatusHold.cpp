@@ -16,14 +16,20 @@ void StatusHold::commandStarted()
 void StatusHold::show(const QString &text, Kind kind, bool followUp)
 {
     dropWhenReplaced();
-    // Once a command has said what it did, what it does next follows that as other work does.
-    const bool follows = followUp || (m_resultShown && kind == Kind::progress);
-    if (kind == Kind::result)
+    const bool reading = kind == Kind::reading;
+    // Once a command has said what it did, what it does next follows that as other work does; a
+    // reading follows whatever was said before it.
+    const bool follows = followUp || reading || (m_resultShown && kind == Kind::progress);
+    if (kind != Kind::progress)
         m_resultShown = true;
-    const bool replacesHeldReading = followUp && kind == Kind::result && m_heldFollowUp;
-    if (holding() && follows && !replacesHeldReading) {
-        // What waits is what is shown next: a result rather than the progress of work after it.
-        if (kind == Kind::result || !m_waiting || m_waiting->kind == Kind::progress)
+    // A reading gives way to a reading, and automatic work's result to automatic work's: a result
+    // never to a reading.
+    const bool replacesHeld = reading ? m_heldReading : kind == Kind::result && followUp && m_heldFollowUp;
+    if (holding() && follows && !replacesHeld) {
+        // What waits is what is shown next: a result rather than the progress of work after it, and
+        // a reading only where nothing else waits.
+        if (kind == Kind::result || !m_waiting || m_waiting->kind == Kind::progress ||
+            (reading && m_waiting->kind == Kind::reading))
             m_waiting = Waiting{text, kind};
         return;
     }
@@ -33,8 +39,34 @@ void StatusHold::show(const QString &text, Kind kind, bool followUp)
             stopHolding();
         return;
     }
+    showResult(text, kind);
+    hold(followUp, reading);
+}
+
+void StatusHold::showResult(const QString &text, Kind kind)
+{
+    if (kind == Kind::reading) {
+        // What was there before the reading's own progress; a reading after a reading goes back to
+        // what was there before the first one.
+        if (m_state.status() != m_readingShown)
+            m_beforeReading = m_beforeProgress && m_state.status() == m_progressShown ? *m_beforeProgress
+                                                                                      : m_state.status();
+        m_readingShown = text;
+    } else {
+        m_readingShown.clear();
+    }
     m_state.setStatus(text);
-    hold(followUp);
+}
+
+void StatusHold::readingWithdrawn()
+{
+    if (m_waiting && m_waiting->kind == Kind::reading)
+        m_waiting.reset();
+    if (m_readingShown.isEmpty() || m_state.status() != m_readingShown)
+        return;
+    m_readingShown.clear();
+    stopHolding();
+    m_state.setStatus(m_beforeReading);
 }
 
 void StatusHold::showProgress(const QString &text)
@@ -69,7 +101,7 @@ void StatusHold::dropWhenReplaced()
         stopHolding();
 }
 
-void StatusHold::hold(bool followUp)
+void StatusHold::hold(bool followUp, bool reading)
 {
     m_waiting.reset();
     m_timer.reset();
@@ -77,6 +109,7 @@ void StatusHold::hold(bool followUp)
         return;
     m_held = m_state.status();
     m_heldFollowUp = followUp;
+    m_heldReading = reading;
     m_timer = m_timers.start(m_holdTime, false, [this] { release(); });
 }
 
@@ -97,7 +130,7 @@ void StatusHold::release()
         showProgress(waiting->text);
         return;
     }
-    m_state.setStatus(waiting->text);
-    // Only the results of follow-up work wait: the user's own never do.
-    hold(true);
+    showResult(waiting->text, waiting->kind);
+    // Only the results of follow-up work and readings wait: the user's own never do.
+    hold(true, waiting->kind == Kind::reading);
 }

@@ -27,6 +27,10 @@ public:
         progress,
         // What a command did.
         result,
+        // What a reading of a file's metadata found: it reports on the photo the inspector shows, so it
+        // waits behind every other result and never replaces one, gives way at once to the next
+        // reading, and goes again when the reading it reports is no longer shown.
+        reading,
     };
 
     StatusHold(StoreState &state, TimerSource &timers, std::chrono::milliseconds holdTime);
@@ -40,6 +44,9 @@ public:
     // puts back the text its progress replaced.
     void commandEnded(bool followUp);
     bool holding() const { return m_timer != nullptr; }
+    // The reading last shown is no longer on show (no photo is selected): its line gives way to what
+    // the line showed before it, and a reading that waits is dropped.
+    void readingWithdrawn();
 
 private:
     struct Waiting
@@ -50,19 +57,26 @@ private:
 
     // Something other than the rule replaced the held text: nothing is held any more.
     void dropWhenReplaced();
-    void hold(bool followUp);
+    void hold(bool followUp, bool reading = false);
     void stopHolding();
     void release();
     // Shows the running command's progress, remembering the text it replaces first.
     void showProgress(const QString &text);
+    // Shows a result or a reading.
+    void showResult(const QString &text, Kind kind);
 
     StoreState &m_state;
     TimerSource &m_timers;
     std::chrono::milliseconds m_holdTime;
     QString m_held;
-    // The held text is a result of work the store started by itself: a later one of its kind
-    // replaces it at once, so readings never queue behind readings.
+    // The held text is a result of work the store started by itself.
     bool m_heldFollowUp = false;
+    // The held text is a reading's: a later reading replaces it at once, so readings never queue
+    // behind readings.
+    bool m_heldReading = false;
+    // The reading's text last shown and what the line showed before it.
+    QString m_readingShown;
+    QString m_beforeReading;
     bool m_resultShown = false;
     std::optional<Waiting> m_waiting;
     // What the line held before the running command's progress first replaced it, and that progress's

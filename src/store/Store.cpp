@@ -10,6 +10,11 @@ Store::Store(StoreSetup setup, QObject *parent)
       m_commands(*this, m_setup, m_schedules, m_automaticSync, m_yield),
       m_selections(*this, m_setup.selectionFolder), m_panels(*this, m_setup)
 {
+    // Once no reading is on show (no photo selected), the line no longer speaks of one.
+    connect(this, &StoreState::metadataChanged, this, [this] {
+        if (!metadata())
+            m_statusHold.readingWithdrawn();
+    });
 }
 
 // A running backend process is left alone: its reader ends by itself and drops what it would have

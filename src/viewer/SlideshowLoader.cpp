@@ -10,6 +10,13 @@ SlideshowLoader::SlideshowLoader(SlideshowPlayback &playback, Store &store, Imag
     connect(&m_playback, &SlideshowPlayback::indexChanged, this, &SlideshowLoader::load);
 }
 
+void SlideshowLoader::catalogChanged()
+{
+    const Photo &photo = m_playback.photo();
+    if (std::pair(m_images.revision(photo.path), m_images.revision(photo.thumb)) != m_revisions)
+        load();
+}
+
 bool SlideshowLoader::wantsOriginal(const Photo &photo) const
 {
     const Root *root = m_store.index().roots.find(photo.root);
@@ -23,6 +30,7 @@ void SlideshowLoader::load()
     m_answers = new QObject(this);
     const Photo photo = m_playback.photo();
     m_loading = true;
+    m_revisions = {m_images.revision(photo.path), m_images.revision(photo.thumb)};
     const auto withThumbnail = [this, generation, photo](const QImage &thumbnail) {
         if (generation != m_generation)
             return;

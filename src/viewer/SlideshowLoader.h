@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <utility>
 
 class Images;
 class SlideshowPlayback;
@@ -24,6 +25,9 @@ public:
 
     // Loads the current photo; the view calls it when shown, the playback on every step.
     void load();
+    // A new catalog came: the current photo's picture is read again when its file changed (turned,
+    // written), as the catalog has its pictures drawn again.
+    void catalogChanged();
 
     const QImage &image() const { return m_image; }
     bool original() const { return m_original; }
@@ -46,4 +50,6 @@ private:
     QImage m_image;
     bool m_original = false;
     bool m_loading = true;
+    // The cache's revisions of the current photo's file and thumbnail when it was loaded.
+    std::pair<int, int> m_revisions;
 };

@@ -37,16 +37,50 @@ void SlideshowPlayback::move(int step)
 
 void SlideshowPlayback::follow(const PhotoTable &catalog)
 {
+    if (m_photos.isEmpty())
+        return;
+    const Photo shown = photo();
+    QList<Photo> kept;
+    kept.reserve(m_photos.size());
+    // The place the current photo holds among those kept, or the place of the next one kept.
+    int index = -1;
     bool changedAny = false;
-    for (Photo &photo : m_photos) {
-        const Photo *now = catalog.find(photo.id);
-        if (now && !(*now == photo)) {
-            photo = *now;
+    for (qsizetype i = 0; i < m_photos.size(); ++i) {
+        const Photo *now = catalog.find(m_photos[i].id);
+        if (!now && m_catalogued.contains(m_photos[i].id)) {
             changedAny = true;
+            continue;
         }
+        if (!now) {
+            if (i >= m_index && index < 0)
+                index = int(kept.size());
+            kept.append(m_photos[i]);
+            continue;
+        }
+        m_catalogued.insert(now->id);
+        if (i >= m_index && index < 0)
+            index = int(kept.size());
+        changedAny = changedAny || !(*now == m_photos[i]);
+        kept.append(*now);
     }
-    if (changedAny)
-        Q_EMIT changed();
+    if (!changedAny)
+        return;
+    if (kept.isEmpty()) {
+        // The slideshow ends; until its window has gone, it shows what it showed.
+        m_timer.reset();
+        Q_EMIT emptied();
+        return;
+    }
+    m_photos = std::move(kept);
+    // Past the last photo kept: round to the first, as stepping does.
+    m_index = index < 0 ? 0 : index;
+    const Photo &current = photo();
+    // Another photo, or the same one's file elsewhere: its picture is read again.
+    if (current.id != shown.id || current.path != shown.path || current.thumb != shown.thumb) {
+        restartTimer();
+        Q_EMIT indexChanged();
+    }
+    Q_EMIT changed();
 }
 
 void SlideshowPlayback::setPlaying(bool playing)

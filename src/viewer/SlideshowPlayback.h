@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -45,12 +46,15 @@ public:
     // The current photo's picture is on screen.
     void committed();
     // Takes each photo's record as the catalog has it now (a renamed file's new name and path); a
-    // photo the catalog no longer holds keeps the record it came with. The order stays.
+    // photo the catalog held and no longer holds (moved to the Trash) leaves the sequence, and when it
+    // was the current one, the photo after it takes its place. The order stays.
     void follow(const PhotoTable &catalog);
 
 Q_SIGNALS:
-    // The current photo changed: its picture is to be loaded.
+    // The current photo changed, or its file did: its picture is to be loaded.
     void indexChanged();
+    // The catalog holds none of the photos any more; the sequence stays as it was.
+    void emptied();
     void playingChanged();
     void changed();
 
@@ -58,6 +62,8 @@ private:
     void restartTimer();
 
     QList<Photo> m_photos;
+    // The photos a catalog has held so far: only these can leave.
+    QSet<QString> m_catalogued;
     TimerSource &m_timers;
     SlideshowClock m_now;
     int m_index = 0;

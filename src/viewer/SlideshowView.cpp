@@ -35,11 +35,18 @@ SlideshowView::SlideshowView(const QList<Photo> &photos, const std::optional<QSt
     setMouseTracking(true);
 
     m_playback = new SlideshowPlayback(photos, start, *m_environment.timers, m_environment.clock, this);
-    // Named as the catalog has them, also when a photo is renamed while the slideshow runs.
+    // Named, turned and counted as the catalog has them, also when a photo is renamed, turned or moved
+    // to the Trash while the slideshow runs.
     m_playback->follow(m_environment.store->index().photos);
-    connect(m_environment.store, &Store::dataChanged, m_playback,
-            [this] { m_playback->follow(m_environment.store->index().photos); });
+
+    // Every photo gone (moved to the Trash): nothing is left to show. Queued, as closing ends this view.
+    connect(
+        m_playback, &SlideshowPlayback::emptied, this, [this] { m_close(); }, Qt::QueuedConnection);
     m_loader = new SlideshowLoader(*m_playback, *m_environment.store, *m_environment.images, this);
+    connect(m_environment.store, &Store::dataChanged, m_playback, [this] {
+        m_playback->follow(m_environment.store->index().photos);
+        m_loader->catalogChanged();
+    });
     m_visibility = new SlideshowControlsVisibility(*m_environment.timers, m_environment.clock, this);
 
     QWidget *pictureArea = addPictureArea();

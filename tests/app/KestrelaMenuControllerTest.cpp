@@ -11,6 +11,7 @@
 #include "grid/PhotoGridView.h"
 #include "grid/PhotosPane.h"
 #include "kit/ClassicPalette.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/KeyboardShortcutMonitor.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
@@ -168,6 +169,17 @@ protected:
         }
         m_controller = std::make_unique<KestrelaMenuController>(std::move(setup));
         m_controller->applicationDidFinishLaunching();
+    }
+
+    // Launches with the program's own window content and waits until the window is on screen; the
+    // content, none when it is not there.
+    MainWindowContent *launchShown()
+    {
+        m_withContent = true;
+        launch();
+        MainWindow *window = m_controller->mainWindow();
+        auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+        return content && QTest::qWaitForWindowExposed(window) ? content : nullptr;
     }
 
     // Runs the real event loop, asks to quit from inside it, and returns the loop's status; a request
@@ -712,8 +724,8 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowFrameIsKeptBetweenRuns)
 }
 
 // On whatever screen it opens, the main window's frame lies on the screen's work area with the status
-// bar in sight: a first window and one restored from a frame saved on a larger monitor alike. A screen
-// lower than the window's minimum gets the window at its minimum with its foot, the status bar, on it.
+// bar in sight: a first window and one restored from a frame saved on a larger monitor alike. On a
+// screen lower than the window's designed minimum, the minimum gives way to the screen.
 // (Run on a large screen and on the common laptop screens of 1366×768 and 1280×720.)
 TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatusBarInSight)
 {
@@ -737,18 +749,11 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatu
 
         const QRect area = window->screen()->availableGeometry();
         const QRect frame = window->frameGeometry();
-        const QSize decorations = frame.size() - window->size();
-        const QSize least = window->minimumSize() + decorations;
         EXPECT_GE(window->width(), window->minimumWidth());
         EXPECT_GE(window->height(), window->minimumHeight());
-        if (least.width() <= area.width() && least.height() <= area.height()) {
-            EXPECT_TRUE(area.contains(frame))
-                << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
-                << " on " << area.width() << "×" << area.height();
-        } else {
-            // Its foot on the screen: the window system may still keep the frame's edge beyond it.
-            EXPECT_EQ(frame.size().height(), least.height()) << "no taller than its minimum";
-        }
+        EXPECT_TRUE(area.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+            << " on " << area.width() << "×" << area.height();
         const QWidget *status = content->statusBar();
         ASSERT_TRUE(status->isVisible());
         const QRect shown(status->mapToGlobal(QPoint()), status->size());
@@ -757,17 +762,119 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatu
     }
 }
 
+// The window's minimum changes while it is open: the strip of a backup and of a restore comes and
+// goes over a sidebar full of albums and people. Through all of it the window's frame stays whole on
+// its screen's work area, and its menu bar, the heading and the status bar stay in sight. (Run on a
+// large screen and on the common laptop screens of 1366×768 and 1280×720, where the window is lower
+// than its designed minimum.)
+TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndStaysThereThroughABackupAndARestore)
+{
+    const QString release = m_folder.filePath(QStringLiteral("release"));
+    for (const char *command : {"save-backup", "restore"})
+        m_backend.script(QString::fromLatin1(command),
+                         {QStringLiteral("print {\"progress\":\"Копирую базу…\",\"progressDone\":1,"
+                                         "\"progressTotal\":4}"),
+                          QStringLiteral("waitfile %1 30").arg(release), QStringLiteral("exit 0")});
+    MainWindowContent *content = launchShown();
+    ASSERT_NE(content, nullptr);
+    MainWindow *window = m_controller->mainWindow();
+    Catalog catalog = catalogWithOnePhoto(true);
+    catalog.albums = QList<Album>();
+    for (int i = 1; i <= 6; ++i) {
+        const QString id = QStringLiteral("%1").arg(i);
+        catalog.albums->append(Album{.id = QStringLiteral("a") + id,
+                                     .name = QStringLiteral("Альбом ") + id,
+                                     .photos = {QStringLiteral("p1")}});
+        catalog.people.append(
+            Person{.id = QStringLiteral("h") + id, .name = QStringLiteral("Человек ") + id});
+    }
+    m_controller->store()->setData(catalog);
+    Store &store = *m_controller->store();
+    ASSERT_TRUE(waitUntil([&] { return !store.syncing() && !store.busy(); }));
+    const auto settle = [] {
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+    };
+    const auto expectInSight = [&](const char *moment) {
+        SCOPED_TRACE(moment);
+        settle();
+        const QRect area = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+            << " on " << area.width() << "×" << area.height();
+        for (const QWidget *part : {static_cast<const QWidget *>(window->menuBar()),
+                                    static_cast<const QWidget *>(content->heading()),
+                                    static_cast<const QWidget *>(content->statusBar())}) {
+            const QRect shown(part->mapToGlobal(QPoint()), part->size());
+            EXPECT_TRUE(part->isVisible() && area.contains(shown))
+                << part->metaObject()->className() << " at " << shown.y() << " to " << shown.bottom()
+                << " on a screen to " << area.bottom();
+        }
+    };
+    expectInSight("the catalog shown");
+    const QSize before = window->frameGeometry().size();
+    for (const auto &[command, flag] :
+         {std::pair{"save-backup", &Store::savingCopy}, std::pair{"restore", &Store::restoringCopy}}) {
+        SCOPED_TRACE(command);
+        QFile::remove(release);
+        store.run({QString::fromLatin1(command), m_folder.filePath(QStringLiteral("copy"))});
+        ASSERT_TRUE(waitUntil([&] { return (store.*flag)(); }));
+        ASSERT_TRUE(waitUntil([&] { return content->findChild<QWidget *>("backupProgress")->isVisible(); }));
+        expectInSight("the strip shown");
+        QFile file(release);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(waitUntil([&] { return !(store.*flag)() && !store.busy(); }));
+        expectInSight("the strip gone");
+        EXPECT_EQ(window->frameGeometry().size(), before) << "the window kept its size";
+    }
+}
+
+// A person whose name is one long word, opened: the heading names the person on one line cut short with
+// the whole name in its tooltip, and neither the window nor its minimum grows wider.
+TEST_F(KestrelaMenuControllerTest, APersonsNameOfAnyLengthNeverWidensTheWindow)
+{
+    MainWindowContent *content = launchShown();
+    ASSERT_NE(content, nullptr);
+    MainWindow *window = m_controller->mainWindow();
+    const QString name = QString(150, u'Ж');
+    Catalog catalog = catalogWithOnePhoto(true);
+    catalog.people = {Person{.id = QStringLiteral("h1"), .name = name}};
+    catalog.faces = {Face{.id = QStringLiteral("f1"),
+                          .photo = QStringLiteral("p1"),
+                          .person = QStringLiteral("h1"),
+                          .confirmed = 1}};
+    m_controller->store()->setData(catalog);
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_controller->store()->syncing() && !m_controller->store()->busy(); }));
+    const auto settle = [] {
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+    };
+    settle();
+    const int width = window->frameGeometry().width();
+    const int least = window->minimumWidth();
+    content->controller().people().goToPerson(QStringLiteral("h1"), false);
+    settle();
+    ASSERT_EQ(content->controller().view().selectedPerson(), QStringLiteral("h1"));
+    EXPECT_EQ(window->frameGeometry().width(), width);
+    EXPECT_EQ(window->minimumWidth(), least);
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    const ElidedLineLabel *title = content->heading()->title();
+    EXPECT_EQ(title->fullText(), name);
+    EXPECT_LT(title->text().size(), name.size()) << "cut short";
+    EXPECT_TRUE(QString(title->toolTip()).remove(QChar(0x200B)).contains(name)) << "the whole name";
+    EXPECT_LE(title->geometry().right(), content->heading()->width());
+}
+
 // At its first size, in the program's own style and font and with the inspector shown, the window
 // leaves the grid room for whole rows of cards of the default size under the heading; ticking photos
 // brings their actions without moving the rows.
 TEST_F(KestrelaMenuControllerTest, TheFirstWindowShowsWholeRowsOfPhotosAndTickingKeepsThemStill)
 {
-    m_withContent = true;
-    launch();
-    MainWindow *window = m_controller->mainWindow();
-    auto *content = qobject_cast<MainWindowContent *>(window->centralWidget());
+    MainWindowContent *content = launchShown();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     Catalog catalog = catalogWithOnePhoto(true);
     for (int i = 2; i <= 40; ++i) {
         Photo photo = catalog.photos.first();

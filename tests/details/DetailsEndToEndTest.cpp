@@ -305,7 +305,8 @@ TEST_F(DetailsEndToEndTest, AdditionsInTheEditorKeepEveryTextOfTheFileOnceAndTou
 
 // A caption another program wrote in a legacy character set that no reading can tell, beside a keyword
 // that reads as written: the inspector and the editor show it as the file holds it, marked, with a
-// note; additions twice go to XMP without it, and the file's IPTC stays as it was.
+// note; additions twice go to XMP without it, the file's IPTC stays as it was, and both show the
+// caption with the additions after it.
 TEST_F(DetailsEndToEndTest, AnUncertainLegacyCaptionShowsMarkedAndAdditionsLeaveTheFilesIptcAsItWas)
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
@@ -329,6 +330,9 @@ TEST_F(DetailsEndToEndTest, AnUncertainLegacyCaptionShowsMarkedAndAdditionsLeave
     ASSERT_TRUE(inspector.control(u"Описание"_s));
     EXPECT_EQ(inspector.control(u"Описание"_s)->accessibleName(),
               u"Описание: çà et là (кодировка не определена)"_s);
+    ASSERT_TRUE(inspector.control(u"uncertainTexts"_s)) << "the inspector says what the mark means";
+    EXPECT_TRUE(
+        qobject_cast<QLabel *>(inspector.control(u"uncertainTexts"_s))->text().contains(u"«çà et là»"_s));
 
     for (const auto &[keywords, description] :
          {std::pair(u"пакет"_s, u"Добавка"_s), std::pair(u"пакет\nмост"_s, u"Ещё"_s)}) {
@@ -347,7 +351,13 @@ TEST_F(DetailsEndToEndTest, AnUncertainLegacyCaptionShowsMarkedAndAdditionsLeave
     view = openEditor(inspector);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->keywordsField()->currentLabel()->text(), u"Zürich, пакет, мост"_s);
+    EXPECT_EQ(view->descriptionField()->currentLabel()->text(),
+              u"çà et là (кодировка не определена)\nДобавка\nЕщё"_s);
     EXPECT_TRUE(view->uncertainNote()->isVisibleTo(view)) << "the caption is still in the file";
+    inspector.editorSheet()->reject();
+    inspector.refreshNow();
+    EXPECT_EQ(inspector.control(u"Описание"_s)->accessibleName(),
+              u"Описание: çà et là (кодировка не определена)\nДобавка\nЕщё"_s);
 }
 
 // A photo with GPS alone: the inspector and the editor say its place was named from the point, and a

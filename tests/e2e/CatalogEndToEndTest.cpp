@@ -54,14 +54,15 @@ protected:
         return found ? found->id : QString();
     }
 
-    // What every scan of the folder says it left out: the unreadable files by their paths (a text
-    // named like a photo among them), the other name by count.
+    // What every scan of the folder says it left out: the unreadable files by their paths with why (a
+    // text named like a photo among them), the other name by count.
     QString skippedNote() const
     {
         return u" Не удалось прочитать: 2 файла — «"_s +
-               QDir(folder).filePath(u"Отпуск 2021/повреждённый.jpg"_s) + u"», «"_s +
+               QDir(folder).filePath(u"Отпуск 2021/повреждённый.jpg"_s) +
+               u"» (формат изображения не распознан или файл повреждён), «"_s +
                QDir(folder).filePath(u"заметки.jpg"_s) +
-               u"». Пропущено файлов и папок с именами не в UTF-8: 1."_s;
+               u"» (не изображение). Пропущено файлов и папок с именами не в UTF-8: 1."_s;
     }
 
     QByteArray contents(const QString &rel) const

@@ -1,5 +1,6 @@
 #include "EndToEndStore.h"
 #include "model/MetadataTextEdits.h"
+#include "support/MemoryCard.h"
 #include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 
@@ -193,51 +194,6 @@ TEST_F(MetadataEndToEndTest, ReadingPlacesOnRequestFindsAPointWrittenIntoTheFile
 
 namespace {
 
-// An exFAT memory card, as cameras write them, mounted through exfat-fuse over a loop device inside
-// the test's private mount namespace; unmounted and detached again when the test ends.
-class ExfatCard
-{
-public:
-    explicit ExfatCard(const QString &image) : m_image(image) {}
-    ~ExfatCard()
-    {
-        if (!m_mount.isEmpty())
-            QProcess::execute(u"umount"_s, {m_mount});
-        if (!m_device.isEmpty())
-            QProcess::execute(u"losetup"_s, {u"-d"_s, m_device});
-    }
-
-    // Empty when it is mounted at `mount`; else why not.
-    QString mountAt(const QString &mount)
-    {
-        for (const QString &tool : {u"mkfs.exfat"_s, u"mount.exfat-fuse"_s, u"losetup"_s})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return tool + u" is not installed (scripts/setup installs exfatprogs and exfat-fuse)"_s;
-        QFile file(m_image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(64) << 20))
-            return u"cannot make the card's image"_s;
-        file.close();
-        if (QProcess::execute(u"mkfs.exfat"_s, {m_image}) != 0)
-            return u"mkfs.exfat failed"_s;
-        QProcess attach;
-        attach.start(u"losetup"_s, {u"-f"_s, u"--show"_s, m_image});
-        attach.waitForFinished();
-        m_device = QString::fromUtf8(attach.readAllStandardOutput()).trimmed();
-        if (attach.exitCode() != 0 || m_device.isEmpty())
-            return u"no loop device for the card's image"_s;
-        QDir().mkpath(mount);
-        if (QProcess::execute(u"mount.exfat-fuse"_s, {m_device, mount}) != 0)
-            return u"mount.exfat-fuse failed"_s;
-        m_mount = mount;
-        return QString();
-    }
-
-private:
-    QString m_image;
-    QString m_device;
-    QString m_mount;
-};
-
 class MemoryCardEndToEndTest : public EndToEndStore
 {
 };
@@ -249,7 +205,7 @@ class MemoryCardEndToEndTest : public EndToEndStore
 TEST_F(MemoryCardEndToEndTest, BothEditorsAndATurnWorkOnAnExfatCardAndKeepEachOriginal)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-    ExfatCard card(scratch(u"card.img"_s));
+    MemoryCard card(MemoryCard::Kind::exfat, scratch(u"card.img"_s));
     const QString mount = u"/mnt/КАРТА"_s;
     const QString problem = card.mountAt(mount);
     if (!problem.isEmpty())

@@ -14,6 +14,8 @@
 #include "model/JsonWriter.h"
 #include "platform/SettingsSuite.h"
 #include "store/StorePanels.h"
+#include "support/MemoryCard.h"
+#include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
 #include "support/TypedText.h"
@@ -176,6 +178,52 @@ TEST_F(FilesEndToEndTest, PhotosAreCopiedOutWithoutReplacingAndTheUndoHistoryIsC
     EXPECT_EQ(TrashFolders::read(QDir(out).filePath(u"один.jpg"_s)),
               TrashFolders::read(QDir(folder).filePath(u"один.jpg"_s)));
     EXPECT_TRUE(store().undoTitle().isEmpty());
+}
+
+// Copying photos to a USB stick or card: none of them has renameat2's RENAME_NOREPLACE through FUSE,
+// and exFAT and FAT have no hard links either, yet every copy is placed under its name and a file
+// already there is never replaced. Latin names: fusefat refuses any other.
+TEST_F(FilesEndToEndTest, PhotosAreCopiedOntoEveryKindOfCardWithoutReplacingWhatIsThere)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QString latin = scratch(u"Latin"_s);
+    for (const QString &name : {u"one.jpg"_s, u"two.jpg"_s, u"three.jpg"_s})
+        ASSERT_TRUE(writeJpeg(QDir(latin).filePath(name)));
+    scanFolders({latin});
+    ASSERT_EQ(errorText(), "");
+    QList<Photo> photos;
+    for (const Photo &photo : store().data().photos)
+        if (photo.path.startsWith(latin + u"/"_s))
+            photos.append(photo);
+    ASSERT_EQ(photos.size(), 3);
+    for (const MemoryCard::Kind kind :
+         {MemoryCard::Kind::exfat, MemoryCard::Kind::fat, MemoryCard::Kind::ntfs}) {
+        SCOPED_TRACE(MemoryCard::name(kind).toStdString());
+        MemoryCard card(kind, scratch(MemoryCard::name(kind) + u".img"_s));
+        const QString out = u"/mnt/"_s + MemoryCard::name(kind);
+        if (const QString problem = card.mountAt(out); !problem.isEmpty())
+            GTEST_SKIP() << problem.toStdString();
+        ASSERT_TRUE(TrashFolders::write(QDir(out).filePath(u"two.jpg"_s), "already there"));
+        PhotoCopyService::Dialogs dialogs;
+        dialogs.chooseFolder = [&](const QString &, const QString &) { return std::optional<QString>(out); };
+        dialogs.askConflict = [](const QString &) { return PhotoCopy::Conflict::rename; };
+        PhotoCopyService service(store(), dialogs);
+
+        service.copyPhotos(photos);
+        ASSERT_TRUE(waitUntil([&] { return !service.running() && !store().copyingPhotos(); }, 60000) &&
+                    waitIdle());
+
+        EXPECT_EQ(errorText(), "");
+        EXPECT_EQ(store().status(), u"Скопировано: 3; пропущено: 0; ошибок: 0."_s);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{u"one.jpg"_s, u"three.jpg"_s, u"two (1).jpg"_s, u"two.jpg"_s}));
+        EXPECT_EQ(TrashFolders::read(QDir(out).filePath(u"two.jpg"_s)), "already there");
+        for (const QString &name : {u"one.jpg"_s, u"three.jpg"_s})
+            EXPECT_EQ(TrashFolders::read(QDir(out).filePath(name)),
+                      TrashFolders::read(QDir(latin).filePath(name)));
+        EXPECT_EQ(TrashFolders::read(QDir(out).filePath(u"two (1).jpg"_s)),
+                  TrashFolders::read(QDir(latin).filePath(u"two.jpg"_s)));
+    }
 }
 
 TEST_F(FilesEndToEndTest, TheRenameSheetRenamesTheFileAndClosesOnTheNewCatalog)
@@ -483,7 +531,8 @@ TEST_F(FilesEndToEndTest, TheBatchEditorsAdditionsLeaveAnUncertainLegacyKeywordA
             new BatchMetadataView(store(), BatchMetadataDraft{.photos = {*photo(u"буква.jpg"_s)}}, dialog);
         ASSERT_TRUE(waitIdle());
         EXPECT_TRUE(sheet->uncertainNote()->isVisibleTo(sheet));
-        EXPECT_TRUE(sheet->uncertainNote()->text().contains(u"«à»"_s))
+        // Shown in the set it leans to: one letter tells nothing.
+        EXPECT_TRUE(sheet->uncertainNote()->text().contains(u"«а»"_s))
             << sheet->uncertainNote()->text().toStdString();
         for (MetadataTextField *field : {sheet->keywordsField(), sheet->descriptionField()}) {
             field->modeMenu()->setCurrentIndex(1);

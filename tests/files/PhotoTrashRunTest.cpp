@@ -249,6 +249,8 @@ TEST_F(PhotoTrashRunTest, EachRefusalOfTheSystemReadsByItsOwnCause)
         {EPERM, u"a.jpg: Файл защищён от изменений."},
         {EROFS, u"a.jpg: Диск доступен только для чтения."},
         {ENOSPC, u"a.jpg: На диске недостаточно места."},
+        {ENOTCONN, u"a.jpg: Диск отключён."},
+        {ENOMEDIUM, u"a.jpg: Диск отключён."},
     };
     for (const auto &c : cases) {
         const PhotoTrashPlan plan = receiptsPlan({item(u"p1"_s, u"a.jpg"_s, "1")});

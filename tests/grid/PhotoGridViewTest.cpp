@@ -5,12 +5,14 @@
 #include "grid/PhotoCardPainter.h"
 #include "model/CatalogIndex.h"
 #include "store/Images.h"
+#include "store/PerformanceTrace.h"
 #include "support/HeldImages.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -308,6 +310,143 @@ TEST(PhotoGridViewTest, ScrollsAsLittleAsShowsACardAndAutoscrollsTowardThePointe
     EXPECT_EQ(grid.view.toContent({10, 5}), (ViewPoint{10, 35}));
 }
 
+// Photos named "new0", "new1"… put in before the list's first `at` photos, as a catalog of an add
+// sorts the photos it brings.
+QList<Photo> withNewPhotos(QList<Photo> list, qsizetype at, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        list.insert(at,
+                    Photo{.id = QStringLiteral("new%1").arg(i), .rel = QStringLiteral("new/%1.jpg").arg(i)});
+    return list;
+}
+
+// How far below the top of the view the photo's card stands.
+double shownAt(const PhotoGridView &view, const QString &id)
+{
+    return view.layout().cardFrame(view.indexOf(id)).y - view.visibleContent().y;
+}
+
+// A new catalog of what the user looks at leaves the photo under the pointer, else the first one in
+// view, where it stood on screen, however many photos it sorts in before it or takes away; when that
+// photo is gone, the next one in view stays. A list the user chose (a sort, a filter) and a catalog
+// without any of the photos in view keep the scroll offset.
+TEST(PhotoGridViewTest, ANewCatalogLeavesThePhotosTheUserLooksAtWhereTheyStood)
+{
+    // The list and the ids of the photos in view from the top.
+    using Change = std::function<QList<Photo>(const QList<Photo> &, const QStringList &)>;
+    const auto without = [](const QList<Photo> &list, const QStringList &ids) {
+        QList<Photo> kept;
+        for (const Photo &photo : list)
+            if (!ids.contains(photo.id))
+                kept.append(photo);
+        return kept;
+    };
+    struct Case
+    {
+        const char *name;
+        Change change;
+        PhotoGridView::Keep keep;
+        bool pointerOverCard;
+        // Which photo in view stays in place; -1: the offset stays.
+        int staying;
+    };
+    const Case cases[] = {
+        {"one photo sorted in before the first in view",
+         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 0, 1); },
+         PhotoGridView::Keep::photoInView, false, 0},
+        {"many rows sorted in before it",
+         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 3, 24); },
+         PhotoGridView::Keep::photoInView, false, 0},
+        {"photos before it taken away",
+         [](const QList<Photo> &list, const QStringList &) { return list.mid(5); },
+         PhotoGridView::Keep::photoInView, false, 0},
+        {"the photo under the pointer, with photos sorted in before it",
+         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 10, 7); },
+         PhotoGridView::Keep::photoInView, true, 4},
+        {"the first photo in view gone from the catalog",
+         [&](const QList<Photo> &list, const QStringList &inView) {
+             return withNewPhotos(without(list, inView.mid(0, 1)), 0, 4);
+         },
+         PhotoGridView::Keep::photoInView, false, 1},
+        {"every photo in view gone",
+         [&](const QList<Photo> &list, const QStringList &inView) {
+             return withNewPhotos(without(list, inView), 0, 4);
+         },
+         PhotoGridView::Keep::photoInView, false, -1},
+        {"another order the user chose",
+         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 0, 3); },
+         PhotoGridView::Keep::offset, false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        // Scrolled to the row of p12, a little of the row above still in sight.
+        const int columns = grid.view.layout().columnCount();
+        ASSERT_GE(columns, 2);
+        grid.view.verticalScrollBar()->setValue(int(grid.view.layout().cardFrame(12).y) - 30);
+        const int offset = grid.view.verticalScrollBar()->value();
+        const auto [first, end] = grid.view.layout().cardsBetween(offset, offset + grid.surface()->height());
+        QStringList inView;
+        for (qsizetype i = first; i < end; ++i)
+            inView.append(grid.view.photos()[i].id);
+        ASSERT_EQ(inView.first(), QStringLiteral("p%1").arg(12 - columns));
+        if (c.pointerOverCard) {
+            const QPoint pointer = viewportPoint(grid.view, grid.view.layout().cardFrame(first + c.staying));
+            grid.view.setPointerProbe([pointer] { return std::optional<QPoint>(pointer); });
+        } else {
+            grid.view.setPointerProbe([] { return std::nullopt; });
+        }
+        const QString staying = c.staying >= 0 ? inView[c.staying] : QString();
+        const double before = c.staying >= 0 ? shownAt(grid.view, staying) : 0;
+        grid.view.setPhotos(c.change(grid.view.photos(), inView), c.keep);
+        if (c.staying >= 0)
+            EXPECT_NEAR(shownAt(grid.view, staying), before, 0.5) << staying.toStdString();
+        else
+            EXPECT_EQ(grid.view.verticalScrollBar()->value(), offset);
+    }
+}
+
+// A press and its release act on the photo that was under the pointer when the button went down,
+// whatever list came between: ticking a box while a catalog arrives ticks the photo aimed at.
+TEST(PhotoGridViewTest, AReleaseActsOnThePhotoPressedWhateverListCameBetween)
+{
+    struct Case
+    {
+        const char *name;
+        PhotoGridView::Keep keep;
+        bool photoGone;
+    };
+    const Case cases[] = {
+        {"the grid scrolled to keep it", PhotoGridView::Keep::photoInView, false},
+        {"the offset kept, so another photo is under the pointer", PhotoGridView::Keep::offset, false},
+        {"the pressed photo taken away", PhotoGridView::Keep::photoInView, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        grid.view.setPointerProbe([] { return std::nullopt; });
+        QSignalSpy boxes(&grid.view, &PhotoGridView::checkBoxToggled);
+        QSignalSpy labels(&grid.view, &PhotoGridView::labelsClicked);
+        QSignalSpy empty(&grid.view, &PhotoGridView::emptySpaceClicked);
+        const PhotoCardGeometry card(grid.view.layout().cardFrame(3), grid.view.cardSize(), false);
+        const QPoint box = viewportPoint(grid.view, card.checkBox());
+        QTest::mousePress(grid.surface(), Qt::LeftButton, {}, box);
+        QList<Photo> next = withNewPhotos(grid.view.photos(), 0, 1);
+        if (c.photoGone)
+            next.removeAt(4);
+        grid.view.setPhotos(next, c.keep);
+        QTest::mouseRelease(grid.surface(), Qt::LeftButton, {}, box);
+        if (c.photoGone) {
+            EXPECT_EQ(boxes.size() + labels.size() + empty.size(), 0);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0][0].value<Photo>().id, "p3");
+        EXPECT_TRUE(boxes[0][1].toBool());
+        EXPECT_EQ(labels.size() + empty.size(), 0);
+    }
+}
+
 TEST(PhotoGridViewTest, AssistiveTechnologiesSeeTheCardsInViewWithTheirActions)
 {
     Grid grid;
@@ -480,6 +619,55 @@ TEST(PhotoGridViewThumbnailTest, AThumbnailThatCannotBeReadIsTriedOncePerPhotoLi
     grid.held.images.drain();
     paints.settle();
     EXPECT_TRUE(paints.painted.isEmpty());
+}
+
+// The last frame of the grid in a performance trace that painted cards: {cards, of them waiting}.
+std::pair<int, int> lastFrameWithCards(const QString &trace)
+{
+    QFile file(trace);
+    if (!file.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    std::pair<int, int> last{-1, -1};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 6 && words[1] == "grid-frame" && words[2] == "cards" && words[4] == "waiting" &&
+            words[3].toInt() > 0)
+            last = {words[3].toInt(), words[5].toInt()};
+    }
+    return last;
+}
+
+TEST(PhotoGridViewThumbnailTest, EveryFrameIsTracedWithTheCardsThatStillWaitForTheirPicture)
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(QStringLiteral("trace.txt"));
+    ::setenv("KESTRELA_TRACE", QFile::encodeName(trace).constData(), 1);
+    if (PerformanceTrace::pathFromEnvironment() != QFile::encodeName(trace) || !PerformanceTrace::enabled())
+        GTEST_SKIP() << "an earlier case of this process settled where the trace goes";
+    ThumbnailGrid grid(40);
+    // A picture that cannot be read waits for nothing once it failed.
+    QFile::remove(grid.list[0].thumb);
+    grid.held.hold();
+    grid.show();
+    ASSERT_TRUE(grid.held.waitForDecodes(1));
+    grid.view.viewport()->update();
+    paintPending(grid.view.viewport());
+    const auto [first, end] = grid.cardsInView();
+    const int inView = int(end - first);
+    ASSERT_GT(inView, 1);
+    EXPECT_EQ(lastFrameWithCards(trace), std::make_pair(inView, inView));
+
+    grid.held.release();
+    const QStringList readable = grid.thumbs({1, end});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(readable.cbegin(), readable.cend(),
+                           [&](const QString &path) { return grid.held.images.cached(path).has_value(); });
+    }));
+    grid.held.images.drain();
+    grid.view.viewport()->update();
+    paintPending(grid.view.viewport());
+    EXPECT_EQ(lastFrameWithCards(trace), std::make_pair(inView, 0));
+    ::unsetenv("KESTRELA_TRACE");
 }
 
 TEST(PhotoCardPainterTest, NamesAndDateLines)

@@ -115,8 +115,8 @@ TEST(WindowPlacementTest, AWindowOfItsOwnOpensInTheMiddleOfTheWorkArea)
 }
 
 // The main window on the screen it opens on: its whole frame on the work area, never larger than it
-// and never below the window's minimum; a screen lower than the minimum keeps the frame's foot, the
-// status bar, in sight.
+// and never below the window's minimum; a screen lower than the minimum keeps the frame's top, the
+// title bar and the menus, in sight.
 TEST(WindowPlacementTest, AMainWindowsFrameIsFittedToTheScreenItOpensOn)
 {
     const QSize minimum(1046, 764);
@@ -132,10 +132,10 @@ TEST(WindowPlacementTest, AMainWindowsFrameIsFittedToTheScreenItOpensOn)
          {359, 120, 1202, 845},
          {359, 120, 1202, 845}},
         {"a first window on a laptop's screen", {0, 0, 1366, 768}, {82, -38, 1202, 845}, {82, 0, 1202, 768}},
-        {"under a top panel, the foot kept",
+        {"under a top panel lower than the minimum, the title bar kept",
          {0, 27, 1366, 741},
          {82, -38, 1202, 845},
-         {82, 27 + 741 - 764, 1202, 764}},
+         {82, 27, 1202, 764}},
         {"below a top panel", {0, 24, 1366, 1000}, {82, -38, 1202, 845}, {82, 24, 1202, 845}},
         {"a frame saved on a larger monitor", {0, 0, 1366, 768}, {300, 200, 1900, 1150}, {0, 0, 1366, 768}},
         {"a frame saved off to the right of this screen",
@@ -143,10 +143,10 @@ TEST(WindowPlacementTest, AMainWindowsFrameIsFittedToTheScreenItOpensOn)
          {1800, 100, 1100, 800},
          {266, 0, 1100, 768}},
         {"a screen beside another", {1920, 0, 1366, 768}, {2000, 50, 1202, 845}, {2000, 0, 1202, 768}},
-        {"a screen lower than the minimum keeps the foot in sight",
+        {"a screen lower than the minimum keeps the title bar and the menus in sight",
          {0, 0, 1280, 720},
          {39, -62, 1202, 845},
-         {39, 720 - 764, 1202, 764}},
+         {39, 0, 1202, 764}},
         {"a screen narrower than the minimum keeps the left side",
          {0, 0, 1024, 768},
          {-89, -38, 1202, 845},

@@ -1429,7 +1429,7 @@ TEST_F(MainWindowWidgetTest, TheBackupStripLeavesTheSmallestWindowAsItWas)
     QFont font = content->font();
     font.setPixelSize(16);
     content->setFont(font);
-    // An album whose long name takes the title three lines: the heading is as tall as it gets.
+    // An album with a long name: the heading is as tall as it gets.
     Catalog albums = catalog();
     albums.albums =
         QList<Album>{Album{.id = QStringLiteral("a1"),

@@ -812,7 +812,8 @@ TEST_F(PeopleEndToEndTest, ANamedPersonsNewPhotoFoundByACheckIsProposedByItselfA
     ASSERT_EQ(errorText(), "");
 
     const QString checked = u"Проверка файлов завершена. Новых: 1."_s;
-    const QString unreadable = u"Не удалось прочитать: 1 файл — «"_s + broken + u"»."_s;
+    const QString unreadable = u"Не удалось прочитать: 1 файл — «"_s + broken +
+                               u"» (формат изображения не распознан или файл повреждён)."_s;
     const qsizetype summary = shown.indexOf(checked + u' ' + unreadable);
     ASSERT_GE(summary, 0) << shown.join(u" | "_s).toStdString();
     // From the summary on, each line the window showed names the file: the pass's progress waited.

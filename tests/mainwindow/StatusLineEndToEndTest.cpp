@@ -7,11 +7,14 @@
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/StatusBar.h"
 #include "platform/SettingsSuite.h"
+#include "store/Images.h"
 #include "support/ManualTimerSource.h"
 #include "support/QtPrinters.h"
+#include "support/TrashFolders.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/PhotoPreviewView.h"
 #include "viewer/SlideshowLoader.h"
+#include "viewer/SlideshowPlayback.h"
 #include "viewer/SlideshowView.h"
 #include "viewer/SlideshowWindowPresenter.h"
 #include "window/MainWindowController.h"
@@ -89,6 +92,41 @@ protected:
 
 // The same window, for what it shows of a photo renamed on its own disk.
 using RenamedPhotoEndToEndTest = StatusLineEndToEndTest;
+
+// The same window with a Trash of the test's own, for a slideshow whose photos change while it runs.
+class SlideshowEndToEndTest : public StatusLineEndToEndTest, public TrashFolders
+{
+protected:
+    // The pictures of changed files are drawn again from the program's own cache, as in the program.
+    void adjustSetup(StoreSetup &setup) override
+    {
+        setup.invalidateImage = [](const QString &path) { Images::shared().invalidate(path); };
+    }
+    // Starts a slideshow from the viewer opened on `photo`; the slideshow's view, none when it failed.
+    SlideshowView *startSlideshow(const Photo &photo)
+    {
+        content->controller().view().setInlinePreview(PhotoSelection{photo});
+        settle();
+        auto *viewer = qobject_cast<PhotoPreviewView *>(content->photosPane()->viewer());
+        if (!viewer)
+            return nullptr;
+        qobject_cast<QAbstractButton *>(viewer->control(u"Слайд-шоу"_s))->click();
+        return slideshow();
+    }
+    SlideshowView *slideshow() const
+    {
+        auto *presenter =
+            dynamic_cast<SlideshowWindowPresenter *>(content->controller().view().shares().slideshow.get());
+        return presenter && presenter->window() ? presenter->window()->findChild<SlideshowView *>() : nullptr;
+    }
+    // Moves the photo to the Trash as "Удалить фотографию…" does once confirmed.
+    void moveToTrash(const Photo &photo)
+    {
+        photoCommand(u"photo-trash-prepare"_s, {photo.id});
+        ASSERT_TRUE(waitUntil([&] { return !store().recycling(); }, 60000));
+        settle();
+    }
+};
 
 } // namespace
 
@@ -176,4 +214,56 @@ TEST_F(RenamedPhotoEndToEndTest, TheSlideshowNamesTheFileAsTheCatalogHasItNow)
     ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_TRUE(slideshow()->caption().startsWith(u"Чай.jpg · "_s)) << slideshow()->caption().toStdString();
     slideshow()->handleKey(Qt::Key_Escape, {});
+}
+
+// A slideshow follows the catalog while it runs: the photo on show, turned meanwhile, is shown turned
+// at once; a photo moved to the Trash leaves the sequence and its count, the next one taking its place;
+// the last one gone ends the slideshow.
+TEST_F(SlideshowEndToEndTest, TurnedPhotosShowTurnedAndPhotosMovedToTheTrashLeaveTheSequence)
+{
+    const Photo one = *photo(u"один.jpg"_s);
+    SlideshowView *show = startSlideshow(one);
+    ASSERT_TRUE(show);
+    // Paused, so only what the catalog brings changes the picture.
+    show->playback().setPlaying(false);
+    ASSERT_TRUE(waitUntil([&] { return show->loader().original(); }));
+    EXPECT_GT(show->loader().image().width(), show->loader().image().height()) << "as written, 320×160";
+    EXPECT_EQ(show->counter(), u"2 / 2"_s) << "after «два.jpg» in the grid's order";
+
+    photoCommand(u"photo-rotate"_s, {one.id}, {u"clockwise"_s});
+    ASSERT_EQ(errorText(), "");
+    settle();
+    EXPECT_TRUE(waitUntil([&] {
+        return show->loader().original() && show->loader().image().height() > show->loader().image().width();
+    })) << "still shown as before it was turned";
+
+    moveToTrash(one);
+    ASSERT_EQ(errorText(), "");
+    ASSERT_EQ(slideshow(), show);
+    EXPECT_EQ(show->counter(), u"1 / 1"_s);
+    EXPECT_TRUE(show->caption().startsWith(u"два.jpg · "_s)) << show->caption().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return show->loader().original() && show->loader().image().width() == 200; }))
+        << "the next photo's picture";
+
+    moveToTrash(*photo(u"два.jpg"_s));
+    EXPECT_TRUE(waitUntil([&] { return slideshow() == nullptr; })) << "a slideshow of no photos";
+}
+
+// The inspector's reading of the selected photo says so on the status line once the line is free; with
+// no photo selected any more ("Выбери фотографию"), the line no longer speaks of a reading.
+TEST_F(StatusLineEndToEndTest, TheReadingsLineGoesWithTheSelection)
+{
+    manualTimers.advance(StoreSetup().resultHold);
+    const QString before = statusLine();
+    ASSERT_FALSE(before.isEmpty());
+    content->controller().photos().selectPhoto(*photo(u"один.jpg"_s));
+    ASSERT_TRUE(waitUntil([&] { return store().metadata().has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    manualTimers.advance(StoreSetup().resultHold);
+    ASSERT_EQ(statusLine(), u"Метаданные прочитаны из исходного файла"_s);
+
+    content->controller().view().setSelectedPhotoID(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_FALSE(store().metadata());
+    EXPECT_EQ(statusLine(), before);
 }

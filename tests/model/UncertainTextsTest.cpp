@@ -6,10 +6,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FileMetadata readingWith(std::optional<QList<QString>> uncertain)
+FileMetadata readingWith(std::optional<QList<QString>> uncertain, const QString &description = u"çà et là"_s)
 {
     FileMetadata metadata;
-    metadata.description = u"çà et là"_s;
+    metadata.description = description;
     metadata.keywords = {u"Zürich"_s, u"à"_s, u"пакет"_s};
     ShootingLocation place;
     place.city = u"à Nice"_s;
@@ -23,6 +23,7 @@ struct Shown
 {
     const char *why;
     std::optional<QList<QString>> uncertain;
+    QString read;
     QString description;
     QString keywords;
     QString place;
@@ -33,21 +34,27 @@ struct Shown
 TEST(UncertainTexts, MarksEachTextTheReadingCouldNotTellAndNothingElse)
 {
     const QString mark = u" (кодировка не определена)"_s;
+    const QString caption = u"çà et là"_s;
     const Shown cases[] = {
-        {"a reading that marks nothing (an older backend sends no list)", std::nullopt, u"çà et là"_s,
+        {"a reading that marks nothing (an older backend sends no list)", std::nullopt, caption, caption,
          u"Zürich, à, пакет"_s, u"Франция, à Nice"_s, false},
-        {"an empty list", QList<QString>{}, u"çà et là"_s, u"Zürich, à, пакет"_s, u"Франция, à Nice"_s,
+        {"an empty list", QList<QString>{}, caption, caption, u"Zürich, à, пакет"_s, u"Франция, à Nice"_s,
          false},
-        {"the description and one keyword", QList<QString>{u"çà et là"_s, u"à"_s}, u"çà et là"_s + mark,
+        {"the description and one keyword", QList<QString>{caption, u"à"_s}, caption, caption + mark,
          u"Zürich, à"_s + mark + u", пакет"_s, u"Франция, à Nice"_s, true},
-        {"the city: the whole place is marked", QList<QString>{u"à Nice"_s}, u"çà et là"_s,
+        {"the caption with additions after it: the caption alone", QList<QString>{caption},
+         caption + u"\nДобавка\nЕщё"_s, caption + mark + u"\nДобавка\nЕщё"_s, u"Zürich, à, пакет"_s,
+         u"Франция, à Nice"_s, true},
+        {"a description that only begins like it", QList<QString>{u"çà"_s}, caption, caption,
+         u"Zürich, à, пакет"_s, u"Франция, à Nice"_s, true},
+        {"the city: the whole place is marked", QList<QString>{u"à Nice"_s}, caption, caption,
          u"Zürich, à, пакет"_s, u"Франция, à Nice"_s + mark, true},
-        {"a text the file no longer shows", QList<QString>{u"ß"_s}, u"çà et là"_s, u"Zürich, à, пакет"_s,
+        {"a text the file no longer shows", QList<QString>{u"ß"_s}, caption, caption, u"Zürich, à, пакет"_s,
          u"Франция, à Nice"_s, true},
     };
     for (const Shown &shown : cases) {
         SCOPED_TRACE(shown.why);
-        const FileMetadata metadata = readingWith(shown.uncertain);
+        const FileMetadata metadata = readingWith(shown.uncertain, shown.read);
         EXPECT_EQ(UncertainTexts::description(metadata), shown.description);
         EXPECT_EQ(UncertainTexts::keywords(metadata), shown.keywords);
         EXPECT_EQ(UncertainTexts::placeTitle(metadata, metadata.location->title()), shown.place);
@@ -55,11 +62,12 @@ TEST(UncertainTexts, MarksEachTextTheReadingCouldNotTellAndNothingElse)
     }
 }
 
-TEST(UncertainTexts, TheNoteNamesEachTextAndSaysItStaysAsItIs)
+TEST(UncertainTexts, TheNoteNamesEachTextAndSaysWhatToDo)
 {
     const QString note = UncertainTexts::note(readingWith(QList<QString>{u"çà et là"_s, u"à"_s}));
     EXPECT_TRUE(note.contains(u"«çà et là», «à»"_s)) << note.toStdString();
-    EXPECT_TRUE(note.contains(u"останутся в файле без изменений"_s)) << note.toStdString();
+    EXPECT_TRUE(note.contains(u"останется в файле как есть"_s)) << note.toStdString();
+    EXPECT_TRUE(note.contains(u"очисти поле и добавь верный текст"_s)) << note.toStdString();
 }
 
 } // namespace

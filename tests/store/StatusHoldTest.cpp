@@ -24,6 +24,7 @@ struct Step
         end,
         direct,
         wait,
+        withdrawn,
     } what;
     QString text = {};
     Kind kind = Kind::result;
@@ -56,6 +57,11 @@ Step direct(const QString &text)
 Step passes(std::chrono::milliseconds time)
 {
     return {Step::What::wait, {}, Kind::result, false, time};
+}
+// The reading is no longer on show: no photo is selected.
+Step readingWithdrawn()
+{
+    return {Step::What::withdrawn};
 }
 
 const QString summary =
@@ -94,12 +100,12 @@ TEST(StatusHold, AResultIsReadableForItsHoldAndWhatFollowsItWaitsItsTurn)
           u"24000: "_s + withFaces}},
         {"a re-read after a write waits its turn and is then held itself",
          {begins(), user(u"Обработка…"_s, Kind::progress), user(written, Kind::result), ends(false), begins(),
-          automatic(u"Обработка…"_s, Kind::progress), automatic(reading, Kind::result), ends(true),
+          automatic(u"Обработка…"_s, Kind::progress), automatic(reading, Kind::reading), ends(true),
           passes(10s)},
          {u"0: Обработка…"_s, u"0: "_s + written, u"4000: "_s + reading}},
         {"readings do not queue behind readings",
-         {begins(), automatic(reading, Kind::result), ends(true), passes(1s), begins(),
-          automatic(u"Сведения об оригинале недоступны."_s, Kind::result), ends(true)},
+         {begins(), automatic(reading, Kind::reading), ends(true), passes(1s), begins(),
+          automatic(u"Сведения об оригинале недоступны."_s, Kind::reading), ends(true)},
          {u"0: "_s + reading, u"1000: Сведения об оригинале недоступны."_s}},
         {"the progress of work after a waiting result does not displace it",
          {begins(), user(written, Kind::result), ends(false), begins(), automatic(summary, Kind::result),
@@ -120,7 +126,7 @@ TEST(StatusHold, AResultIsReadableForItsHoldAndWhatFollowsItWaitsItsTurn)
          {u"0: Обработка…"_s, u"4000: "_s + summary}},
         {"a result that waited is held its full time once shown",
          {begins(), user(written, Kind::result), ends(false), begins(),
-          automatic(u"Обработка…"_s, Kind::progress), automatic(reading, Kind::result), ends(true),
+          automatic(u"Обработка…"_s, Kind::progress), automatic(reading, Kind::reading), ends(true),
           passes(5s), begins(), automatic(u"Проверяю папку «Фото»…"_s, Kind::progress), passes(3s)},
          {u"0: "_s + written, u"4000: "_s + reading, u"8000: Проверяю папку «Фото»…"_s}},
         {"a periodic check that finds nothing gives the line back as the user last saw it",
@@ -138,6 +144,19 @@ TEST(StatusHold, AResultIsReadableForItsHoldAndWhatFollowsItWaitsItsTurn)
          {begins(), user(written, Kind::result), ends(false), passes(5s), begins(),
           user(u"Обработка…"_s, Kind::progress), ends(false), passes(10s)},
          {u"0: "_s + written, u"5000: Обработка…"_s}},
+        {"an add's summary and then its faces' result are each held, whatever the inspector reads",
+         {begins(), user(summary, Kind::result), ends(false), begins(), automatic(withFaces, Kind::result),
+          ends(true), passes(4500ms), begins(), automatic(reading, Kind::reading), ends(true), passes(10s)},
+         {u"0: "_s + summary, u"4000: "_s + withFaces, u"8000: "_s + reading}},
+        {"a reading no longer on show gives the line back as it was before the reading began",
+         {begins(), user(written, Kind::result), ends(false), passes(5s), begins(),
+          automatic(u"Обработка…"_s, Kind::progress), automatic(reading, Kind::reading), ends(true),
+          passes(1s), readingWithdrawn(), passes(10s)},
+         {u"0: "_s + written, u"5000: Обработка…"_s, u"5000: "_s + reading, u"6000: "_s + written}},
+        {"a reading withdrawn while it waits is never shown",
+         {begins(), user(written, Kind::result), ends(false), begins(), automatic(reading, Kind::reading),
+          ends(true), passes(1s), readingWithdrawn(), passes(10s)},
+         {u"0: "_s + written}},
         {"a text shown directly (a yield, a failure) ends the hold",
          {begins(), user(written, Kind::result), ends(false), direct(u"Операция не завершена"_s), begins(),
           automatic(summary, Kind::result), ends(true)},
@@ -168,6 +187,9 @@ TEST(StatusHold, AResultIsReadableForItsHoldAndWhatFollowsItWaitsItsTurn)
             case Step::What::wait:
                 timers.advance(step.time);
                 break;
+            case Step::What::withdrawn:
+                hold.readingWithdrawn();
+                break;
             }
         }
         EXPECT_EQ(shown, test.shown) << test.name;
@@ -184,7 +206,7 @@ TEST(StatusHold, WithoutAHoldEveryTextIsShownAtOnce)
     hold.show(u"Ищу лица: 0 из 1"_s, Kind::progress, false);
     EXPECT_EQ(state.status(), u"Ищу лица: 0 из 1"_s);
     hold.commandEnded(false);
-    hold.show(reading, Kind::result, true);
+    hold.show(reading, Kind::reading, true);
     EXPECT_EQ(state.status(), reading);
     EXPECT_FALSE(hold.holding());
 }

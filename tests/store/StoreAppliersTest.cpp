@@ -193,6 +193,7 @@ TEST_F(StoreFixture, DuplicateStatusCountsTheGroupsTheCatalogStillHolds)
     EXPECT_EQ(store().status(), "Поиск дублей: групп 2, проверено фотографий 40, ошибок 1");
 }
 
+// Every failure, so that the alert's "…и ещё N" counts them all and its details list them all.
 TEST_F(StoreFixture, BatchResultNamesPhotosByTheirPathInTheFolder)
 {
     Catalog catalog;
@@ -204,14 +205,15 @@ TEST_F(StoreFixture, BatchResultNamesPhotosByTheirPathInTheFolder)
         {{"error", "без фото"}},
         {{"photo", "p1"}},
     };
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 41; ++i)
         errors.append({{"photo", "p1"}, {"error", QString::number(i)}});
     store().applyMessage(BatchResultMessage{errors}, foreground);
     ASSERT_TRUE(store().error());
     const QStringList lines = store().error()->split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 12);
+    ASSERT_EQ(lines.size(), 45);
     EXPECT_EQ(lines.mid(0, 5), (QStringList{"dir/p1.jpg: только чтение", "Фотография: нет файла",
                                             "Фотография: без фото", "dir/p1.jpg: Ошибка", "dir/p1.jpg: 0"}));
+    EXPECT_EQ(lines.last(), "dir/p1.jpg: 40");
 }
 
 TEST_F(StoreFixture, DecisionIsPublishedWithItsMessageAndSavedFace)

@@ -551,7 +551,8 @@ TEST_F(StoreManualTimersTest, TheFlushAndTheRefreshWaitTheirFullDelay)
 }
 
 // A result stays on the status line while automatic work and readings that follow it report, and the
-// last of what they said follows it; the user's next command shows at once and drops what waited.
+// last result of what they said follows it, a reading giving way to it; the user's next command shows
+// at once and drops what waited.
 TEST_F(StoreResultHoldTest, AResultStaysReadableAndWhatAutomaticWorkSaidFollowsIt)
 {
     const QString checked =
@@ -574,8 +575,8 @@ TEST_F(StoreResultHoldTest, AResultStaysReadableAndWhatAutomaticWorkSaidFollowsI
     timers.advance(std::chrono::milliseconds(3999));
     EXPECT_EQ(store().status(), QStringLiteral("Каталог восстановлен."));
     timers.advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(store().status(), QStringLiteral("Сведения об оригинале недоступны."));
-    // Nothing is held after what followed: the next check speaks at once.
+    EXPECT_EQ(store().status(), checked);
+    // Automatic work's result gives way to automatic work's: the next check speaks at once.
     store().run({QStringLiteral("sync-files"), QStringLiteral("auto")});
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(store().status(), checked);

@@ -12,6 +12,7 @@ from ..photos.photo_import import ImportTask, PhotoImport
 from ..core.root_paths import folder_conflict, normalized_folder
 from ..photos.thumbnail_repair import ThumbnailRepair
 from ..core.errors import CommandError
+from ..photos.trash_moves import finish_waiting_moves
 
 
 def _folder_name(path):
@@ -71,7 +72,7 @@ def scan_folders(context):
     interim = InterimCatalogs(context.send_catalog, sum(len(tasks) for _path, tasks in folders))
     added = moved = 0
     for path, tasks in folders:
-        counts = importer.run(tasks, f"Добавляю «{_folder_name(path)}»", saved=interim.saved)
+        counts = importer.run(tasks, f"Добавляю «{_folder_name(path)}»", interim=interim)
         added += counts.added
         moved += counts.moved
     if notices:
@@ -137,11 +138,14 @@ def _told_note(database):
 
 def sync_files(context):
     automatic = context.arguments.word(0, Argument.AUTOMATIC)
+    # Before the folders are listed: the files of a move that waited are in the Trash, not missing.
+    trashed = finish_waiting_moves(context.database, context.volumes)
     request = os.path.join(context.database.folder, f".sync-yield-{os.getpid()}.request")
     sync = FileSync(context, request)
     availability, counts, missing = sync.run()
     remade = unmade = 0
-    changed = counts.added or counts.updated or counts.moved or counts.places or missing or context.skipped.changed_anything
+    changed = (counts.added or counts.updated or counts.moved or counts.places or missing or trashed
+               or context.skipped.changed_anything)
     if not sync.yielded and not counts.stopped:
         online = [root_id for root_id, online in availability.items() if online]
         repair = ThumbnailRepair(context.database, context.output, sync.yield_requested)
@@ -149,7 +153,7 @@ def sync_files(context):
         unmade = repair.failed
     unreadable = context.skipped.note()
     news = (
-        counts.added or counts.updated or counts.moved or counts.places or missing or remade or unmade
+        counts.added or counts.updated or counts.moved or counts.places or missing or remade or unmade or trashed
         or unreadable != _told_note(context.database)
     )
     note = ""
@@ -163,6 +167,8 @@ def sync_files(context):
             message += f" Восстановлено миниатюр: {remade}."
         if unmade:
             message += f" Не удалось сделать миниатюр: {unmade}."
+        if trashed:
+            message += f" Перемещено в Корзину фотографий: {trashed}."
         note = unreadable
         if not counts.stopped:
             context.database.keep_answer(TOLD_NOTE_NAME, json.dumps(note))

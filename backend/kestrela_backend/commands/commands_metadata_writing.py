@@ -10,6 +10,7 @@ import shutil
 
 from ..core.protocol import Answer
 from ..core import bounded_json
+from ..catalog.catalog_db import RecordIds
 from ..metadata import iptc_text
 from ..files import kept_originals
 from ..core.arguments import ARGUMENT_LIMIT
@@ -21,11 +22,11 @@ from ..metadata.file_metadata import (
 )
 from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
-from ..files.file_replacement import DRIVE_AWAY, FileReplacements, ensure_room, replaceable
+from ..files.file_replacement import DRIVE_AWAY, NO_ROOM, FileReplacements, ensure_room, replaceable, room_refusal
 from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
 from ..photos.photo_import import PhotoImport, remove_thumbnail
-from ..files.photo_files import requested_photo_files
+from ..files.photo_files import drive_away, requested_photo_files
 
 DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?")
 # What the metadata editors send: "ДД.ММ.ГГГГ ЧЧ:ММ:СС" (the time may be shorter) or a year alone.
@@ -34,8 +35,10 @@ YEAR = re.compile(r"\d{4}")
 
 
 def _escaped(text):
-    # Values travel with -E: newlines and ampersands survive exiftool's line-based argument file.
-    return text.replace("&", "&amp;").replace("\r", "&#xd;").replace("\n", "&#xa;")
+    # Values travel with -E: newlines and ampersands survive exiftool's line-based argument file, and
+    # so does a first blank, which the argument file drops after "=".
+    text = text.replace("&", "&amp;").replace("\r", "&#xd;").replace("\n", "&#xa;")
+    return f"&#x{ord(text[0]):x};{text[1:]}" if text[:1].isspace() else text
 
 
 def _unescaped(text):
@@ -169,12 +172,18 @@ def _held_text(tags, tag):
     return value if isinstance(value, str) and value.strip() else ""
 
 
+def _unsure(text, uncertain):
+    """Whether a text the file holds is one no write may carry into another field: its set is not known
+    (uncertain: such texts), or a reading put U+FFFD where it could not read a byte."""
+    return text.strip() in uncertain or "\ufffd" in text
+
+
 def description_values(changes, tags, uncertain=()):
     """The description tags the change writes, as {tag: new text}; an empty text removes the tag.
     An addition goes at the end of every description the file holds, each keeping its own text (an
     agency's IPTC caption may differ from the XMP one); a file without any gets it in XMP and EXIF,
-    and so does one whose only description is a caption whose set is not known (uncertain: such
-    texts), which no other field receives. A new description replaces every one the file holds."""
+    and so does one whose only description is a text no write carries (`_unsure`), which stays as it
+    is and no other field receives. A new description replaces every one the file holds."""
     if "description" not in changes:
         return {}
     text = changes["description"]
@@ -182,43 +191,49 @@ def description_values(changes, tags, uncertain=()):
     if changes.get("descriptionMode") == "add":
         if not text.strip():
             return {}
-        if any(before.strip() not in uncertain for before in held.values()):
-            values = {tag: f"{before}\n{text}" for tag, before in held.items()}
+        sure = {tag: before for tag, before in held.items() if not _unsure(before, uncertain)}
+        if sure:
+            values = {tag: f"{before}\n{text}" for tag, before in sure.items()}
             # A new XMP description starts from the caption: readers that prefer XMP once there is
             # any would lose the caption otherwise, and IPTC may have to cut it short.
-            if IPTC_CAPTION in values and XMP_DESCRIPTION not in values and held[IPTC_CAPTION].strip() not in uncertain:
+            if IPTC_CAPTION in values and XMP_DESCRIPTION not in values:
                 values = {XMP_DESCRIPTION: values[IPTC_CAPTION], **values}
             return values
-        return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text}
+        # Beside a text no write carries, the addition alone, where no such text is.
+        return {tag: text for tag in (XMP_DESCRIPTION, EXIF_DESCRIPTION) if tag not in held}
     if not text:
         return {tag: "" for tag in DESCRIPTION_TAGS if tag in tags}
     return {XMP_DESCRIPTION: text, EXIF_DESCRIPTION: text, **({IPTC_CAPTION: text} if IPTC_CAPTION in held else {})}
 
 
-def keyword_values(changes, tags, uncertain=()):
-    """The keyword lists the change writes, as {tag: items}; an empty list removes the tag. Added
-    keywords join each list the file holds (XMP's always) after its own items, each item once; in
-    XMP, what IPTC's limit left of a keyword is that keyword (`merged_keywords`), and an IPTC keyword
-    whose set is not known (uncertain: such texts) is none."""
+def keyword_arguments(changes, tags, uncertain=()):
+    """exiftool's assignments for the keywords of a change. Added keywords go after each list the
+    file holds (XMP's always), each only where the list lacks it, and the list's own items stay as
+    they are, empty and blank ones included ("+=": exiftool reads an assignment of an empty value as
+    a deletion). A new XMP list starts from the IPTC keywords, which readers that prefer XMP would
+    lose otherwise: those that are not blank and whose set is known (uncertain: the texts whose set is
+    not). New keywords replace every list; none empties them."""
     if "keywords" not in changes:
-        return {}
+        return []
     typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
     lists = {tag: text_list(tags.get(tag)) for tag in KEYWORD_TAGS if tag in tags}
     if changes.get("keywordsMode") == "add":
         if not typed:
-            return {}
-        # A new XMP list starts from the IPTC keywords: readers that prefer XMP once there is any
-        # would lose them otherwise.
-        start = {XMP_KEYWORDS: [item for item in lists.get(IPTC_KEYWORDS, []) if item.strip() not in uncertain]}
-        values = {tag: _merged_in(tag)(items, _fitted(tag, typed)) for tag, items in {**start, **lists}.items()}
-        return {tag: items for tag, items in values.items() if items != lists.get(tag)}
+            return []
+        arguments = []
+        for tag, held in lists.items():
+            # What IPTC's limit left of a keyword is that keyword (`merged_keywords`).
+            kept = set(held) | set(merged_keywords(held)) if tag == XMP_KEYWORDS else set(held)
+            arguments += [f"-{tag}+={_escaped(item)}" for item in merged(_fitted(tag, typed)) if item not in kept]
+        if XMP_KEYWORDS not in lists:
+            start = [item for item in lists.get(IPTC_KEYWORDS, []) if item.strip() and not _unsure(item, uncertain)]
+            arguments += [_assign(XMP_KEYWORDS, item) for item in merged_keywords(start, typed)]
+        return arguments
     if not typed:
-        return {tag: [] for tag in lists}
-    return {tag: _merged_in(tag)(_fitted(tag, typed)) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists}
-
-
-def _merged_in(tag):
-    return merged_keywords if tag == XMP_KEYWORDS else merged
+        return [_assign(tag) for tag in lists]
+    # In one command exiftool's first "=" of a list replaces it and the others add to it.
+    return [_assign(tag, item) for tag in KEYWORD_TAGS if tag == XMP_KEYWORDS or tag in lists
+            for item in (merged_keywords if tag == XMP_KEYWORDS else merged)(_fitted(tag, typed))]
 
 
 def _fitted(tag, texts):
@@ -227,22 +242,12 @@ def _fitted(tag, texts):
     return [iptc_text.cut(text, limit) for text in texts] if limit else texts
 
 
-def _list_arguments(tag, items, held=None):
-    # One assignment per item: in one command exiftool's first "=" of a list replaces it and the
-    # others add to it, while "+=" after an emptying "=" would add to the old items instead. A list
-    # that keeps the items held and adds after them gets the additions alone ("+="), which costs
-    # nothing however many items it holds.
-    if held and items[:len(held)] == held:
-        return [f"-{tag}+={_escaped(item)}" for item in items[len(held):]]
-    return [_assign(tag, item) for item in items] or [_assign(tag)]
-
-
 XMP_ONLY_NOTE = "Описание не помещается в EXIF, поэтому записано только в XMP."
 
 
 def change_arguments(changes, tags, exif_description=True, iptc=None):
-    """exiftool's assignments for a change object, given the file's current tags and its IPTC texts
-    (`iptc_text.IptcTexts`). Without exif_description a new description goes to XMP alone (EXIF's is
+    """exiftool's assignments for a change object (an `IptcWrite`), given the file's current tags and
+    its IPTC texts (`iptc_text.IptcTexts`). Without exif_description a new description goes to XMP alone (EXIF's is
     cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches XMP."""
     arguments = []
     iptc = iptc or iptc_text.IptcTexts()
@@ -257,11 +262,9 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
         else:
             exif_text = descriptions.pop(EXIF_DESCRIPTION)
             descriptions.setdefault(XMP_DESCRIPTION, exif_text)
-    arguments += [_assign(tag, _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
-    for tag, items in keyword_values(changes, tags, uncertain).items():
-        # IPTC keywords in a legacy set are all written again in UTF-8 (_iptc_arguments).
-        held = text_list(tags.get(tag)) if not iptc.has_legacy(tag) else None
-        arguments += _list_arguments(tag, items, held)
+    # The caption is cut to IPTC's limit in the set it is written in (_iptc_arguments).
+    arguments += [_assign(tag, text if tag == IPTC_CAPTION else _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
+    arguments += keyword_arguments(changes, tags, uncertain)
     if "location" in changes:
         arguments += _location_arguments(changes["location"], tags, uncertain)
     additions = {tag for tag, mode, key in ((IPTC_CAPTION, "descriptionMode", "description"), (IPTC_KEYWORDS, "keywordsMode", "keywords"))
@@ -274,32 +277,93 @@ def _iptc_tag(argument):
     return argument[1:].partition("=")[0].rstrip("+") if argument.startswith("-IPTC:") else None
 
 
+class IptcWrite:
+    """exiftool's assignments of a write, with the set exiftool is to write IPTC texts in (its
+    -charset iptc) where the block declares none."""
+
+    def __init__(self, arguments, charset="UTF8"):
+        self.arguments, self.charset = arguments, charset
+
+    def __bool__(self):
+        return bool(self.arguments)
+
+
 def _iptc_arguments(arguments, iptc, tags, additions):
-    """arguments with what keeps the IPTC texts a write puts in readable by any reader that follows
-    the standard: UTF-8 declared, and the file's other texts, written in a legacy set, written again
-    beside them in UTF-8 (`IptcTexts.legacy_tags`). Where the write would leave a legacy text whose
-    set is not known the declaration would misname it: the IPTC block keeps every text as it is, a
-    dataset the user replaces or clears goes, and the new text lives in XMP alone (which every text
-    field of the editors writes); additions (the IPTC tags they add to) are XMP's alone."""
+    """The write of arguments, so that it changes in the IPTC block only what the user changed. A
+    block that declares UTF-8 gets the new texts in UTF-8, as the declaration says. A block that
+    declares no UTF-8 and keeps texts another program wrote in a legacy set keeps each of them byte
+    for byte, undeclared: a new text goes beside them only where it reads as written in their set
+    (`IptcTexts.writing_sets`), ASCII always; elsewhere its dataset is left as it was (an addition,
+    which XMP holds whole) or goes (a replacement, which XMP and EXIF hold). A block whose legacy texts
+    the write replaces, or that holds none, is declared UTF-8. An addition to the caption keeps the
+    caption's bytes before it, or leaves the caption alone."""
     assigned = {}
     for argument in arguments:
         if _iptc_tag(argument):
             assigned.setdefault(_iptc_tag(argument), []).append(_unescaped(argument.partition("=")[2]))
-    if iptc.declared_utf8 or not any(value for values in assigned.values() for value in values):
-        return arguments
-    if iptc.keeps_uncertain(assigned, additions):
-        removed = [tag for tag in assigned if tag not in additions and tag in tags]
-        return [argument for argument in arguments if not _iptc_tag(argument)] + [_assign(tag) for tag in removed]
-    added = [_assign("IPTC:CodedCharacterSet", "UTF8")]
-    for tag, items in iptc.legacy_tags(assigned).items():
-        added += _list_arguments(tag, items)
-    return arguments + added
+    if not any(value for values in assigned.values() for value in values):
+        return IptcWrite(arguments)
+    if iptc.declared_utf8 or not iptc.legacy_left(assigned, additions):
+        encoding = lambda text: text.encode("utf-8")  # noqa: E731
+        declaration = [] if iptc.declared_utf8 else [_assign("IPTC:CodedCharacterSet", "UTF8")]
+        return IptcWrite(_fitted_caption(arguments, iptc, additions, encoding) + declaration)
+    sets = iptc.writing_sets()
+    encoding = lambda text: iptc.written(text, sets)  # noqa: E731
+    refused = {tag for tag, values in assigned.items() if any(value and encoding(value) is None for value in values)}
+    kept = [argument for argument in arguments if _iptc_tag(argument) not in refused]
+    kept = _fitted_caption(kept, iptc, additions, encoding)
+    kept += [_assign(tag) for tag in sorted(refused - additions) if tag in tags]
+    carried = [encoding(_unescaped(argument.partition("=")[2])) for argument in kept if _iptc_tag(argument)]
+    codec, charset = next(((codec, name) for codec, name in iptc_text.CARRIERS.items()
+                           if all(_carries(raw, codec) for raw in carried)), (None, None))
+    if codec is None:  # bytes no set carries (undefined in both): the new texts stay in XMP and EXIF
+        return IptcWrite([argument for argument in arguments if not _iptc_tag(argument)]
+                         + [_assign(tag) for tag in sorted(set(assigned) - additions) if tag in tags])
+    return IptcWrite([_carried(argument, encoding, codec) if _iptc_tag(argument) else argument for argument in kept], charset)
+
+
+def _fitted_caption(arguments, iptc, additions, encoding):
+    """arguments with the caption cut to IPTC's limit in the bytes it is written in; an addition that
+    would not keep the caption's own bytes before it (a caption whose set is not known, one the
+    limit would cut into) leaves the caption as it is."""
+    limit = iptc_text.LIMITS[IPTC_CAPTION]
+    old = next(iter(iptc.texts.get(iptc_text.CAPTION, [])), None)
+    fitted = []
+    for argument in arguments:
+        if _iptc_tag(argument) == IPTC_CAPTION:
+            text = _unescaped(argument.partition("=")[2])
+            written = encoding(text)
+            if written is not None and len(written) > limit:
+                text = iptc_text.cut(text, limit) if written == text.encode("utf-8") else text[:limit].rstrip()
+                written = encoding(text)
+            if IPTC_CAPTION in additions and old is not None and old.raw.strip(b"\0"):
+                held = old.raw.rstrip(b"\0") if old.legacy else old.text.encode("utf-8")
+                if not old.known or written is None or not written.startswith(held):
+                    continue
+            argument = _assign(IPTC_CAPTION, text)
+        fitted.append(argument)
+    return fitted
+
+
+def _carries(raw, codec):
+    """Whether exiftool, writing IPTC in the set, writes these bytes from their reading in it."""
+    try:
+        return raw.decode(codec).encode(codec) == raw
+    except UnicodeError:
+        return False
+
+
+def _carried(argument, encoding, codec):
+    """An IPTC assignment whose value is the bytes of its text in the block's set, read in the set
+    exiftool is told to write (codec)."""
+    target, _, value = argument.partition("=")
+    return f"{target}={_escaped(encoding(_unescaped(value)).decode(codec))}"
 
 
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
 _REFUSALS = (
     # What exiftool says when the drive has no room for its copy.
-    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), "на диске с фотографией не хватает места"),
+    (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), NO_ROOM),
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
      "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
@@ -381,7 +445,8 @@ def write_change(context, tool, photo, changes, revision=None):
             edited = replacements.new_file(path)
             shutil.copyfile(path, edited)
             try:
-                output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments, edited)
+                output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments.arguments, edited,
+                                              iptc_charset=arguments.charset)
             except ExifToolLimit as error:
                 raise _refused(name, error.reason) from error
             if b"1 image files unchanged" in output:
@@ -396,7 +461,7 @@ def write_change(context, tool, photo, changes, revision=None):
             with database.transaction() as connection:
                 replacements.check(path, original, name)
                 kept_originals.keep(database, connection, photo.photo_id, path, photo.rel)
-                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
+                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name, photo)
                 result = probe_photo(path, database.thumbnail_folder)
                 if result is not None and "thumbnailError" in result:
                     raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
@@ -417,7 +482,7 @@ def write_change(context, tool, photo, changes, revision=None):
             why, when = replacements.unsettled_reason()
             raise _refused(name, f"{why}; прежний файл вернётся на место, {when}") from error
         if isinstance(error, OSError):
-            raise _refused(name, reason(error)) from error
+            raise _refused(name, room_refusal(error, path) or reason(error)) from error
         raise
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)
@@ -452,6 +517,7 @@ def photo_batch_metadata(context):
     errors = []
     written = unchanged = xmp_only = 0
     total = len(ids)
+    online_before = context.view.root_availability()
     with ExifTool() as tool:
         for done, id_text in enumerate(ids):
             context.output.progress("Записываю метаданные в файлы", done, total)
@@ -460,7 +526,12 @@ def photo_batch_metadata(context):
                 outcome = write_change(context, tool, photo, changes)
             except CommandError as error:
                 # The window names the file before each reason.
-                errors.append({Answer.PHOTO: id_text, Answer.ERROR: reason_without_name(error)})
+                why = reason_without_name(error)
+                if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
+                    # Whatever step the pulled drive failed (exiftool finding no image in a file it
+                    # can no longer read), the file is not damaged.
+                    why = f"{WRITE_REFUSED} — {DRIVE_AWAY}."
+                errors.append({Answer.PHOTO: id_text, Answer.ERROR: why})
                 continue
             if outcome is None:
                 unchanged += 1

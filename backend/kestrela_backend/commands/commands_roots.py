@@ -6,11 +6,13 @@ from ..catalog import photo_collections
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_marks import set_archived
 from ..catalog.catalog_paths import photo_file
+from ..catalog.leftover_names import process_runs
 from ..core.errors import CommandError
 from ..core.os_errors import is_absent
 from ..photos.file_sync import FileSync
 from ..photos.photo_import import remove_thumbnail
 from ..core.root_paths import folder_conflict, normalized_folder
+from ..files import file_replacement, kept_originals
 
 
 def _name(path):
@@ -121,6 +123,11 @@ def relink(context):
             "UPDATE roots SET path = ?, volume = ?, mount = ? WHERE id = ?",
             (path, context.volumes.identity(path), context.volumes.mount_point(path), root_id),
         )
+        # A stopped write's put-backs, and the originals it kept, follow the photos to where the
+        # folder is now.
+        file_replacement.follow_folder(context.database, old_path, path, process_runs)
+        kept_originals.follow_folder(context.database, old_path, path)
+    context.settle_replacements()
     availability, counts, missing = FileSync(context, only_root=root_id).run()
     context.send_catalog(
         f"Папка «{_name(old_path)}» теперь находится в {path}. Новых: {counts.added}, не найдено: {missing}."

@@ -75,7 +75,7 @@ def undo(context):
     except CommandError as error:
         if replacements.unsettled:
             # The step stays: the files are turned back once their drive is, and it may be undone then.
-            raise unsettled_turn(replacements, error, f"Не удалось отменить {title}") from error
+            raise unsettled_turn(replacements, error, title) from error
         with context.database.transaction() as connection:
             context.undo.remove(connection, step_id)
         context.output.emit({Answer.UNDO_TITLE: context.undo.title()})

@@ -36,31 +36,34 @@ def checked_file_name(name):
     return name
 
 
-def rename_without_replacing(source, target, folder=None):
+def rename_without_replacing(source, target, folder=None, target_folder=None):
     """Renames source to target and never replaces an existing target; with `folder` (a descriptor),
-    both are names in that folder.
+    source is a name in that folder, and target one in `target_folder` (else in `folder` too).
 
     renameat2(RENAME_NOREPLACE) makes the check and the rename one step; filesystems
     that lack it get a hard link (also atomic), and those without hard links (FAT
     drives) a check right before the rename.
     """
-    if _renameat2_noreplace(source, target, _AT_FDCWD if folder is None else folder):
+    if target_folder is None:
+        target_folder = folder
+    if _renameat2_noreplace(source, target, _AT_FDCWD if folder is None else folder,
+                            _AT_FDCWD if target_folder is None else target_folder):
         return
     try:
-        os.link(source, target, src_dir_fd=folder, dst_dir_fd=folder, follow_symlinks=False)
+        os.link(source, target, src_dir_fd=folder, dst_dir_fd=target_folder, follow_symlinks=False)
     except FileExistsError:
         raise
     except OSError:
         try:
-            os.stat(target, dir_fd=folder, follow_symlinks=False)
+            os.stat(target, dir_fd=target_folder, follow_symlinks=False)
         except FileNotFoundError:
-            os.rename(source, target, src_dir_fd=folder, dst_dir_fd=folder)
+            os.rename(source, target, src_dir_fd=folder, dst_dir_fd=target_folder)
             return
         raise FileExistsError(errno.EEXIST, os.strerror(errno.EEXIST), target) from None
     os.unlink(source, dir_fd=folder)
 
 
-def _renameat2_noreplace(source, target, folder):
+def _renameat2_noreplace(source, target, folder, target_folder):
     import ctypes  # only here: a command seldom renames
 
     try:
@@ -69,7 +72,7 @@ def _renameat2_noreplace(source, target, folder):
     except (OSError, AttributeError):
         return False
     renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
-    result = renameat2(folder, os.fsencode(source), folder, os.fsencode(target), _RENAME_NOREPLACE)
+    result = renameat2(folder, os.fsencode(source), target_folder, os.fsencode(target), _RENAME_NOREPLACE)
     if result == 0:
         return True
     code = ctypes.get_errno()

@@ -88,12 +88,12 @@ def errno_text(code):
     return _REASONS.get(code) or f"система не смогла выполнить операцию (код ошибки {code})"
 
 
-def reason_in_text(text):
-    """The Russian reason of the system error whose English text `text` holds (another program's
-    message written in the C locale), or None."""
+def errno_in_text(text):
+    """The errno value whose English text `text` holds (another program's message written in the C
+    locale), or None."""
     for code in sorted(_REASONS, key=lambda known: -len(os.strerror(known))):
         if os.strerror(code) in text:
-            return _REASONS[code]
+            return code
     return None
 
 

@@ -27,10 +27,12 @@ def _shown(path):
     return f"«{path[:keep]}…{path[-(SHOWN_PATH_LENGTH - keep):]}»"
 
 
-def named(paths):
-    """The first few paths in path order, then how many more there are."""
+def named(paths, reasons=None):
+    """The first few paths in path order, each with its reason where one is known, then how many
+    more there are."""
     paths = sorted(paths)
-    text = ", ".join(_shown(path) for path in paths[:SHOWN_PATHS])
+    reasons = reasons or {}
+    text = ", ".join(_shown(path) + (f" ({reasons[path]})" if path in reasons else "") for path in paths[:SHOWN_PATHS])
     if len(paths) > SHOWN_PATHS:
         text += f" и ещё {len(paths) - SHOWN_PATHS}"
     return text
@@ -42,10 +44,16 @@ class SkippedReport:
     def __init__(self):
         self.folders = []
         self.files = []
+        # Why a file of files could not be read, where that is known.
+        self.file_reasons = {}
         self.long_paths = []
         self.too_large = 0
         self.undecodable_names = 0
         self.thumbnail_failures = []
+
+    def unreadable_file(self, path, why):
+        self.files.append(path)
+        self.file_reasons[path] = why
 
     def merge_walk(self, walk):
         self.folders += walk.unreadable_folders
@@ -59,7 +67,7 @@ class SkippedReport:
         if self.folders:
             sentences.append(f"Не удалось прочитать: {counted(len(self.folders), FOLDERS)} — {named(self.folders)}.")
         if self.files:
-            sentences.append(f"Не удалось прочитать: {counted(len(self.files), FILES)} — {named(self.files)}.")
+            sentences.append(f"Не удалось прочитать: {counted(len(self.files), FILES)} — {named(self.files, self.file_reasons)}.")
         if self.long_paths:
             sentences.append(
                 f"Путь длиннее допустимого: {counted(len(self.long_paths), FILES)} — {named(self.long_paths)}."

@@ -28,8 +28,12 @@ from ..core.os_errors import picture_failure
 from ..core import plain_files
 from ..core import resources
 
-# A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python).
-HELPER_MEMORY = 512 * 1024 * 1024
+MIB = 1024 * 1024
+# A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python): each
+# helper's model works in memory of its own, which it keeps once a photo has grown it.
+HELPER_MEMORY = 512 * MIB
+# What the whole pass may hold, whatever the cores: a laptop of 8 GB must not swap for it.
+PASS_MEMORY = 1536 * MIB
 MAX_WORKERS = 8
 PHOTOS_PER_HELPER = 4
 BATCH_SECONDS = 1.0
@@ -161,13 +165,14 @@ def find_in_photo(photo_id, path, thumbnail_folder):
     return photo_id, {"faces": faces}
 
 
-def worker_count(tasks):
-    """Starting a helper costs about as much as a few photos: a handful of photos is not
-    spread over every core."""
-    cores = len(os.sched_getaffinity(0))
-    memory = available_memory()
-    by_memory = MAX_WORKERS if memory is None else max(1, memory // (2 * HELPER_MEMORY))
-    return max(1, min(MAX_WORKERS, cores, by_memory, (tasks + PHOTOS_PER_HELPER - 1) // PHOTOS_PER_HELPER))
+def worker_count(tasks, cores=None, memory=None):
+    """As many workers as the cores, PASS_MEMORY and half the memory available allow. Starting a
+    helper costs about as much as a few photos: a handful of photos is not spread over every core.
+    `cores` and `memory` (bytes available) are this machine's unless given."""
+    cores = cores or len(os.sched_getaffinity(0))
+    memory = available_memory() if memory is None else memory
+    budget = PASS_MEMORY if memory is None else min(PASS_MEMORY, memory // 2)
+    return max(1, min(MAX_WORKERS, cores, budget // HELPER_MEMORY, (tasks + PHOTOS_PER_HELPER - 1) // PHOTOS_PER_HELPER))
 
 
 class StopRequest:

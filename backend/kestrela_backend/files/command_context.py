@@ -8,7 +8,7 @@ import sqlite3
 
 from ..core.protocol import Answer
 from ..catalog.catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folder
-from .leftovers import close_thumbnail_journal, remove_leftovers
+from .leftovers import close_thumbnail_journal, remove_leftovers, settle_replacements
 from ..catalog.catalog_view import CatalogView
 from ..core.errors import CommandError
 from ..core.skipped_report import SkippedReport
@@ -30,12 +30,20 @@ class CommandContext:
         self.arguments = arguments
         self.output = output
         self.skipped = SkippedReport()
+        # The photos whose files a stopped replacement has still to put back (set once the catalog
+        # is open): no check may take their files for the user's change.
+        self.waiting_photos = set()
 
     @functools.cached_property
     def database(self):
         database = CatalogDatabase(catalog_folder())
-        remove_leftovers(database)
+        self.waiting_photos = remove_leftovers(database)
         return database
+
+    def settle_replacements(self):
+        """Finishes the put-backs that wait, once what they waited for changed under this command (a
+        relink that moved their folder)."""
+        self.waiting_photos = settle_replacements(self.database)
 
     def finish(self):
         """After the command, whatever its end: its pictures that no photo or face uses are removed."""

@@ -32,10 +32,13 @@ import stat
 
 from ..core import bounded_json, system_log, test_hold
 from ..catalog.catalog_paths import photo_file
+from ..catalog.leftover_names import PARTIAL_PREFIX, pid_in_name
 from ..core.errors import FileRefusal
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import file_system_type
-from ..core.os_errors import errno_text, reason
+from ..core.root_paths import CatalogFolder
+from .photo_folders import FolderRefused, held_folder
+from ..core.os_errors import DISK_FULL, errno_text, reason
 
 JOURNAL_PREFIX = ".replacing-"
 WORKING_PREFIX = ".kestrela-write-"
@@ -84,7 +87,7 @@ class FileSystem:
 
 class _Status:
     def __init__(self, status, inode):
-        for name in ("st_mode", "st_dev", "st_uid", "st_gid", "st_size", "st_mtime_ns", "st_atime_ns"):
+        for name in ("st_mode", "st_dev", "st_uid", "st_gid", "st_size", "st_mtime_ns", "st_atime_ns", "st_ctime_ns"):
             setattr(self, name, getattr(status, name))
         self.st_ino = inode
 
@@ -143,15 +146,29 @@ def _same_time(before_ns, now, path):
     return file_system.rounds_times(path, now.st_dev) and abs(before_ns - now.st_mtime_ns) <= _TIME_SLACK_NS
 
 
+def _placed_identity(status, head):
+    """The identity of a file this backend placed: also its change time, which no program can set
+    back, where the file system keeps real inodes (an edit in place past the beginning, its time
+    put back, changes nothing else that is compared)."""
+    return {**_identity(status, head), "ctime": status.st_ctime_ns}
+
+
 def is_file_of(now, identity, path):
     """Whether the status now of the file at path describes the file identity recorded: the same size,
-    time (to the file system's rounding), beginning and, where the file system keeps them, inode.
-    A recorded identity of an earlier build names size and time alone."""
+    time (to the file system's rounding), beginning and, where the file system keeps them, inode and
+    change time. A recorded identity of an earlier build names size and time alone."""
     if not stat.S_ISREG(now.st_mode) or now.st_size != identity["size"] or not _same_time(identity["mtime"], now, path):
         return False
     if "ino" in identity and not _same_inode(identity["dev"], identity["ino"], now, path):
         return False
+    if "ctime" in identity and not _same_change(identity["dev"], identity["ctime"], now, path):
+        return False
     return "head" not in identity or head_digest(path) == identity["head"]
+
+
+def _same_change(device, ctime_ns, now, path):
+    """False only where the file system keeps real inodes and the file's change time moved."""
+    return device != now.st_dev or not file_system.inode_numbers_kept(path, now.st_dev) or ctime_ns == now.st_ctime_ns
 
 
 def mode_allows_writing(status):
@@ -160,11 +177,16 @@ def mode_allows_writing(status):
     return os.geteuid() != 0 or bool(status.st_mode & stat.S_IWUSR)
 
 
-def locked_file(path):
-    """Whether the file at path carries the flag that keeps it from any change (chattr +i or +a): the
-    system refuses writing it to everyone, root too, and says so as EPERM where a mode says EACCES."""
+def locked_file(path, folder=None):
+    """Whether the file at path (a name in the open folder `folder`, when given) carries the flag that
+    keeps it from any change (chattr +i or +a): the system refuses writing it to everyone, root too,
+    and says so as EPERM where a mode says EACCES."""
     libc = ctypes.CDLL(None, use_errno=True)
-    return libc.access(os.fsencode(path), os.W_OK) != 0 and ctypes.get_errno() == errno.EPERM
+    if folder is None:
+        refused = libc.access(os.fsencode(path), os.W_OK) != 0
+    else:
+        refused = libc.faccessat(folder, os.fsencode(path), os.W_OK, 0) != 0
+    return refused and ctypes.get_errno() == errno.EPERM
 
 
 # What the user reads of a file locked against changes, by a write here as by a move to the Trash.
@@ -207,16 +229,36 @@ def replaceable(path, name, outcome):
 _ROOM_MARGIN = 1 << 20
 
 
+NO_ROOM = "на диске с фотографией не хватает места"
+
+
 def ensure_room(path, copies, name, outcome):
     """Refuses before anything is written when the drive holding path has no room for copies more
-    files of its size (a turned copy; exiftool's copy of the copy)."""
+    files of its size (a turned copy; exiftool's copy of the copy). A drive that does not tell its
+    size (fusefat's FAT32 answers statvfs with zero blocks) is not taken for a full one: there the
+    write itself finds out (`room_refusal`)."""
     try:
         needed = copies * os.lstat(path).st_size + _ROOM_MARGIN
         drive = os.statvfs(os.path.dirname(path))
     except OSError:
         return  # the write itself says why
-    if drive.f_bavail * drive.f_frsize < needed:
-        raise FileRefusal(name, f"на диске с фотографией не хватает места, {outcome}.")
+    if drive.f_blocks and drive.f_bavail * drive.f_frsize < needed:
+        raise FileRefusal(name, f"{NO_ROOM}, {outcome}.")
+
+
+def room_refusal(error, path):
+    """What a failed write of a new version beside the photo at path means for the user when the
+    drive ran out of room, or None: ENOSPC where the driver says so, and EPERM on a drive that does
+    not tell its size, which is how fusefat refuses a write into a file we just made once the drive
+    is full."""
+    code = getattr(error, "errno", None)
+    if code in DISK_FULL:
+        return NO_ROOM
+    if code == errno.EPERM:
+        with contextlib.suppress(OSError):
+            if os.statvfs(os.path.dirname(path)).f_blocks == 0:
+                return f"{NO_ROOM} или диск не принял запись"
+    return None
 
 
 def catalog_folder_refusal(name, what, why):
@@ -246,15 +288,16 @@ def _take_mode_and_owner(new_file, before, name):
             raise
 
 
-def _restore_time(path, mtime_ns):
-    """Gives a put-back file its own time again: some FAT drivers give a renamed file the time of the
-    rename, and the next check of the folders would take it for a change."""
+def _restore_time(path, mtime_ns, folder=None):
+    """Gives a put-back file (a name in the folder descriptor `folder` when given) its own time again:
+    some FAT drivers give a renamed file the time of the rename, and the next check of the folders
+    would take it for a change."""
     if mtime_ns is None:
         return  # not recorded by an earlier build
     with contextlib.suppress(OSError):
-        now = os.lstat(path)
+        now = os.stat(path, dir_fd=folder, follow_symlinks=False)
         if now.st_mtime_ns != mtime_ns:
-            os.utime(path, ns=(now.st_atime_ns, mtime_ns), follow_symlinks=False)
+            os.utime(path, ns=(now.st_atime_ns, mtime_ns), dir_fd=folder, follow_symlinks=False)
 
 
 def _reachable_file(path):
@@ -264,42 +307,54 @@ def _reachable_file(path):
         return False
 
 
-def _present(path):
-    """Whether path names anything; OSError when that cannot be told now."""
+def _present(path, folder=None):
+    """Whether path (a name in the folder descriptor `folder` when given) names anything; OSError when
+    that cannot be told now."""
     try:
-        os.lstat(path)
+        os.stat(path, dir_fd=folder, follow_symlinks=False)
     except FileNotFoundError:
         return False
     return True
 
 
-def roll_back(entry, reachable):
+def _status(path, folder=None):
+    """lstat of path, or of a name in the folder descriptor `folder`."""
+    return file_system.lstat(path) if folder is None else os.stat(path, dir_fd=folder, follow_symlinks=False)
+
+
+def roll_back(entry, reachable, held=None):
     """Puts back the old file of a replacement the catalog did not commit, only over the very file
     placed; where the swap stopped half-way, only into an empty place. Returns BACK, LEFT (the place
     holds what the user put there since, or nothing: theirs stays, and the kept original holds the
     old bytes) or UNSETTLED (the drive is away or answers with errors: try again later).
-    reachable() tells whether the photo's folder is where the replacement found it."""
-    back, path = entry["back"], entry["path"]
+    reachable() tells whether the photo's folder is where the replacement found it. With `held`, the
+    descriptors of the photo's folder and its working folder that the replacement held (in the
+    process that made it), every name is one inside them, whatever the paths lead to by now."""
+    back, path, new = entry["back"], entry["path"], entry["new"]
+    place_folder = aside_folder = None
+    if held is not None:
+        (place_folder, aside_folder), path = held, os.path.basename(path)
+        back, new = os.path.basename(back), new and os.path.basename(new)
     try:
-        if not _present(os.path.dirname(back)):
+        if held is None and not _present(os.path.dirname(back)):
             return BACK if reachable() else UNSETTLED
-        if not _present(back):
+        if not _present(back, aside_folder):
             return BACK  # never set aside, or back already
         try:
-            now = file_system.lstat(path)
+            now = _status(path, place_folder)
         except FileNotFoundError:
-            if entry["new"] is None or not _present(entry["new"]):
+            if new is None or not _present(new, aside_folder):
                 return LEFT  # the new file took the place and the user removed or moved it since
-            rename_without_replacing(back, path)
+            rename_without_replacing(back, path, aside_folder, place_folder)
         else:
-            if not is_file_of(now, entry["placed"], path):
+            if not is_file_of(now, entry["placed"], entry["path"]):
                 return LEFT
-            os.replace(back, path)
+            os.replace(back, path, src_dir_fd=aside_folder, dst_dir_fd=place_folder)
     except FileExistsError:
         return LEFT
     except (OSError, ValueError):
         return UNSETTLED
-    _restore_time(path, entry["old"]["mtime"])
+    _restore_time(path, entry["old"]["mtime"], place_folder)
     return BACK
 
 
@@ -324,6 +379,22 @@ def _remove_working_folder(path, pid, reachable):
     except OSError:
         return False
     return False
+
+
+def _remove_held_working_folder(held, name):
+    """Removes the working folder `name` that this process made and holds (held: the photo's
+    HeldFolder and the working folder's descriptor), by its descriptors: whatever the photo folder's
+    path leads to by now. Whether it is gone."""
+    folder, working = held
+    try:
+        for entry in os.scandir(working):
+            os.unlink(entry.name, dir_fd=working)  # only files are made there
+        os.rmdir(name, dir_fd=folder.descriptor)
+    except FileNotFoundError:
+        return True
+    except OSError:
+        return False
+    return True
 
 
 _CHANGED = "файл изменился, пока его обрабатывали; попробуй снова."
@@ -361,8 +432,13 @@ class FileReplacements:
         self._journal = None
         # Photo folder → (its working folder, the device the folder was on when it was made).
         self._working = {}
+        # Photo folder → its HeldFolder and the descriptor of its working folder, opened for the
+        # first file replaced there and closed with this object.
+        self._held = {}
         self._files = 0
         self.unsettled = []
+        # The photo folders whose working folder holds an old file that could not be put back now.
+        self._waiting_folders = set()
 
     def __enter__(self):
         return self
@@ -396,7 +472,13 @@ class FileReplacements:
             self._record({"working": made}, os.path.basename(path))
             device = _device(folder)
             _remove_working_folder(made, os.getpid(), lambda: True)
-            os.mkdir(made, 0o700)
+            try:
+                os.mkdir(made, 0o700)
+            except OSError:
+                # fusefat on a full drive refuses the folder yet leaves its name behind.
+                with contextlib.suppress(OSError):
+                    os.rmdir(made)
+                raise
             self._working[folder] = working = (made, device)
         self._files += 1
         return os.path.join(working[0], f"new-{self._files}{os.path.splitext(path)[1].lower()}")
@@ -410,46 +492,88 @@ class FileReplacements:
         if not is_file_of(file_system.lstat(path), before.identity(), path):
             raise FileRefusal(name, _CHANGED)
 
-    def replace(self, photo_id, stamp, path, new_file, before, name):
+    def _hold(self, path, photo, name):
+        """(the photo's folder, its working folder) as descriptors: the folder opened from its added
+        folder without following a link (photo_folders.held_folder) and found to be the folder path
+        names, the working folder inside it. Refused as a change when either is not what the work began
+        in."""
+        folder = os.path.dirname(path)
+        if folder not in self._held:
+            try:
+                held = held_folder(photo.root_path, photo.rel, CatalogFolder(self.database.folder))
+            except FolderRefused as refused:
+                raise FileRefusal(name, f"{refused.problem}.") from None
+            try:
+                named, opened = os.stat(folder), os.fstat(held.descriptor)
+                if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
+                    raise FileRefusal(name, _CHANGED)
+                working = os.open(os.path.basename(self._working[folder][0]),
+                                  os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=held.descriptor)
+            except OSError:
+                held.close()
+                raise FileRefusal(name, _CHANGED) from None
+            except BaseException:
+                held.close()
+                raise
+            self._held[folder] = (held, working)
+        held, working = self._held[folder]
+        return held.descriptor, working
+
+    def replace(self, photo_id, stamp, path, new_file, before, name, photo=None):
         """Inside the catalog transaction that records the change: puts new_file in the place of the
         file at path, which must still be the file that `before` (its FileState when the work began)
         describes. The old file is put back should the transaction not commit; a refusal leaves it in
-        place. `stamp` is the photo's change stamp in the catalog before this change."""
+        place. `stamp` is the photo's change stamp in the catalog before this change. With `photo`
+        (its photo_files.PhotoFile), the photo's folder is held from before the check on and both
+        renames name their files inside it and the working folder: a folder swapped for a link
+        meanwhile changes nothing behind the link."""
+        held = self._hold(path, photo, name) if photo is not None else None
         self.check(path, before, name)
         changed = FileRefusal(name, _CHANGED)
         _take_mode_and_owner(new_file, before.status, name)
-        placed = _identity(file_system.lstat(new_file), head_digest(new_file))
+        placed = _placed_identity(file_system.lstat(new_file), head_digest(new_file))
         back = os.path.join(os.path.dirname(new_file), f"was-{self._files}")
         entry = {"photo": photo_id, "stamp": stamp, "path": path, "back": back, "new": new_file, "placed": placed,
                  "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns}}
         self._record(entry, name)
-        os.rename(path, back)
+        test_hold.hold_at("journalled")
+        # The names the renames act on: inside the held descriptors, or the whole paths.
+        place, aside, new = (path, None), (back, None), (new_file, None)
+        if held is not None:
+            place = (os.path.basename(path), held[0])
+            aside, new = (os.path.basename(back), held[1]), (os.path.basename(new_file), held[1])
+        os.rename(place[0], aside[0], src_dir_fd=place[1], dst_dir_fd=aside[1])
         test_hold.hold_at("set-aside")
         try:
             # Size and inode only: some FAT drivers give a renamed file the time of the rename.
-            moved = file_system.lstat(back)
+            moved = _status(*aside)
             if moved.st_size != before.status.st_size or not _same_inode(before.status.st_dev, before.status.st_ino, moved, back):
                 raise changed
-            os.rename(new_file, path)
+            os.rename(new[0], place[0], src_dir_fd=new[1], dst_dir_fd=place[1])
         except BaseException:
             try:
-                rename_without_replacing(back, path)
-                _restore_time(path, before.status.st_mtime_ns)
+                rename_without_replacing(aside[0], place[0], aside[1], place[1])
+                _restore_time(place[0], before.status.st_mtime_ns, place[1])
             except OSError:
-                self.unsettled.append(name)  # the next command tries again from the journal
+                self._unsettle(name, path)  # the next command tries again from the journal
             raise
         with contextlib.suppress(OSError):
-            now = file_system.lstat(path).st_mtime_ns
-            if now != placed["mtime"]:
-                entry = {**entry, "placed": {**placed, "mtime": now}}
+            # Some FAT drivers give a renamed file the time of the rename; ext4 its change time.
+            now = file_system.lstat(path)
+            if (now.st_mtime_ns, now.st_ctime_ns) != (placed["mtime"], placed["ctime"]):
+                entry = {**entry, "placed": {**placed, "mtime": now.st_mtime_ns, "ctime": now.st_ctime_ns}}
                 self._record(entry, name)
         test_hold.hold_at("replaced")
         reachable = self._reachable(os.path.dirname(path))
-        self.database.on_rollback(lambda: self._roll_back(entry, name, reachable))
+        self.database.on_rollback(lambda: self._roll_back(entry, name, reachable, held))
 
-    def _roll_back(self, entry, name, reachable):
-        if roll_back(entry, reachable) == UNSETTLED:
-            self.unsettled.append(name)
+    def _roll_back(self, entry, name, reachable, held):
+        if roll_back(entry, reachable, held) == UNSETTLED:
+            self._unsettle(name, entry["path"])
+
+    def _unsettle(self, name, path):
+        self.unsettled.append(name)
+        self._waiting_folders.add(os.path.dirname(path))
 
     def drive_gone(self, path):
         """Whether the drive that held the photo at path when its working folder was made is away now
@@ -469,13 +593,24 @@ class FileReplacements:
         if self._journal is not None:
             os.close(self._journal)
             self._journal = None
-        if self.unsettled:
-            return
+        # A working folder goes from every drive that is here, whichever other drive went away; one
+        # the work held open, by its descriptors.
+        removed = True
         for folder, (working, _) in self._working.items():
-            if not _remove_working_folder(working, os.getpid(), self._reachable(folder)):
-                return  # the next command removes it once its drive is back
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(self._journal_path)
+            if folder in self._waiting_folders:
+                removed = False
+            elif folder in self._held:
+                if not _remove_held_working_folder(self._held[folder], os.path.basename(working)):
+                    removed = False
+            elif not _remove_working_folder(working, os.getpid(), self._reachable(folder)):
+                removed = False  # the next command removes it once its drive is back
+        for held, working in self._held.values():
+            os.close(working)
+            held.close()
+        self._held = {}
+        if removed and not self.unsettled:
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(self._journal_path)
 
 
 def _journal_entries(journal):
@@ -504,7 +639,7 @@ def _journal_entries(journal):
 
 def _is_identity(value):
     return isinstance(value, dict) and all(isinstance(value.get(key), int) for key in ("size", "mtime")) and all(
-        isinstance(value.get(key), int) for key in ("dev", "ino") if key in value
+        isinstance(value.get(key), int) for key in ("dev", "ino", "ctime") if key in value
     ) and isinstance(value.get("head", ""), str)
 
 
@@ -516,10 +651,10 @@ def _working_folder_fits(working, pid, photo_folder):
 
 
 def _checked_replacement(database, entry, pid):
-    """(photo id, root id, the photo's stamp now, whether it is known to be missing) of a replacement
-    entry whose paths are the ones this
-    backend makes for that photo (its file as the catalog names it, the working folder beside it), the
-    entry in the form of this build or the one before; None for anything else."""
+    """(photo id, root id, the added folder's path, the photo's stamp now, whether it is known to be
+    missing) of a replacement entry whose paths are the ones this backend makes for that photo (its
+    file as the catalog names it, the working folder beside it), the entry in the form of this build
+    or the one before; None for anything else."""
     row = None
     if isinstance(entry.get("photo"), int):
         row = database.execute(
@@ -543,25 +678,42 @@ def _checked_replacement(database, entry, pid):
     old = entry.get("old")
     if not _is_identity(entry["placed"]) or not isinstance(old, dict) or not isinstance(old.get("mtime", 0), (int, type(None))):
         return None
-    return entry["photo"], row[0], row[3], bool(row[4])
+    return entry["photo"], row[0], row[1], row[3], bool(row[4])
+
+
+def _rebased(path, root, here):
+    """path, which lies in the added folder root, where that folder is reached now (here)."""
+    if here == root:
+        return path
+    return os.path.join(here, os.path.relpath(path, root))
+
+
+_PATH_KEYS = ("path", "back", "new", "working")
+
+
+def _entry_reached(entry, root, here):
+    """A replacement entry with its paths where its added folder is reached now."""
+    return {**entry, **{key: _rebased(entry[key], root, here) for key in _PATH_KEYS if isinstance(entry.get(key), str)}}
 
 
 def _root_of(roots, working):
-    """The id of the added folder that holds a working folder, or None."""
+    """(id, path) of the added folder that holds a working folder, or None."""
     best = None
     for root_id, root_path in roots:
         if working.startswith(root_path.rstrip("/") + "/") and (best is None or len(root_path) > len(best[1])):
             best = (root_id, root_path)
-    return best[0] if best else None
+    return best
 
 
-def recover(database, journal, pid, online):
+def recover(database, journal, pid, reach):
     """After process pid ended without finishing its replacements: puts back each file whose change
     the catalog does not hold (the photo's stamp is still the one before), then removes the working
-    folders and the journal. While a photo's added folder is not online (online(root id)) or its
-    working folder or old file cannot be reached, the journal stays for a later command. Entries
-    naming any other path are ignored and noted in the system log. Returns the ids of the photos
-    whose rollback waits."""
+    folders and the journal. reach(root id) is where a photo's added folder can be reached now: its
+    own path, the same folder on its drive mounted elsewhere, or None while it cannot. While a
+    folder cannot be reached or its old file cannot be put back (its drive is away or read-only), the
+    journal and that working folder stay for a later command; the working folders on drives that are
+    here go. Entries naming any other path are ignored and noted in the system log. Returns the ids
+    of the photos whose rollback waits."""
     entries = _journal_entries(journal)
     if entries is None:
         system_log.note(f"журнал замены файла «{journal}» не обычный файл или слишком велик; удалён")
@@ -570,31 +722,82 @@ def recover(database, journal, pid, online):
         return set()
     working_entries, replaced = entries
     waiting = set()
+    # The working folders, as the journal names them, that hold an old file still to be put back.
+    needed = set()
     for entry in replaced:
         checked = _checked_replacement(database, entry, pid)
         if checked is None:
             system_log.note(f"запись журнала замены файла «{journal}» не о файле фотографии каталога; пропущена")
             continue
-        photo_id, root_id, stamp, missing = checked
+        photo_id, root_id, root_path, stamp, missing = checked
         if stamp != entry.get("stamp"):
             continue  # the catalog committed the change
-        # A working folder not found is gone only where its drive is: the added folder online (a
-        # folder added before its mount was recorded is online on an empty mount point too) and the
-        # photo there, or known to be missing.
-        path = entry["path"]
-        if roll_back(entry, lambda: online(root_id) and (missing or _reachable_file(path))) == UNSETTLED:
+        here = reach(root_id)
+        outcome = UNSETTLED
+        if here is not None:
+            # A working folder not found is gone only where its drive is: the added folder reached and
+            # the photo there, or known to be missing.
+            reached = _entry_reached(entry, root_path, here)
+            outcome = roll_back(reached, lambda: missing or _reachable_file(reached["path"]))
+        if outcome == UNSETTLED:
             waiting.add(photo_id)
-    if waiting:
-        return waiting
+            needed.add(os.path.dirname(entry["back"]))
     roots = database.execute("SELECT id, path FROM roots").fetchall()
+    finished = not waiting
     for entry in working_entries:
         working = entry["working"]
-        root_id = _root_of(roots, working) if _working_folder_fits(working, pid, None) else None
-        if root_id is None:
+        root = _root_of(roots, working) if _working_folder_fits(working, pid, None) else None
+        if root is None:
             system_log.note(f"запись журнала замены файла «{journal}» не о рабочей папке в папке фотографий; пропущена")
             continue
-        if not online(root_id) or not _remove_working_folder(working, pid, lambda: True):
-            return waiting  # removed once its drive is back
-    with contextlib.suppress(OSError):
-        os.unlink(journal)
+        here = reach(root[0])
+        if working in needed or here is None or not _remove_working_folder(_rebased(working, root[1], here), pid, lambda: True):
+            finished = False  # removed once its drive is back
+    if finished:
+        with contextlib.suppress(OSError):
+            os.unlink(journal)
     return waiting
+
+
+def follow_folder(database, root_path, new_path, running):
+    """Moves the entries of waiting journals (of processes that have ended: not running(pid)) about
+    files in the added folder root_path to the folder's new path, as a relink moves the folder, so
+    that the next command finds them where the catalog now names the photos. Inside the transaction
+    that changes the folder's path: should it not commit, the journals are put back as they were."""
+    for name in os.listdir(database.folder):
+        pid = pid_in_name(name, JOURNAL_PREFIX)
+        if pid is None or running(pid):
+            continue
+        journal = os.path.join(database.folder, name)
+        try:
+            data = bounded_json.plain_file_bytes(journal, _JOURNAL_LIMIT)
+        except (OSError, ValueError):
+            continue
+        lines = []
+        for line in data.split(b"\n"):
+            try:
+                entry = bounded_json.loads(line, _JOURNAL_LIMIT)
+            except ValueError:
+                continue
+            if isinstance(entry, dict):
+                moved = {key: _rebased(value, root_path, new_path) if key in _PATH_KEYS and isinstance(value, str)
+                         and _lies_in(value, root_path) else value for key, value in entry.items()}
+                lines.append(json.dumps(moved, ensure_ascii=False).encode("utf-8"))
+        _write_journal(journal, b"".join(line + b"\n" for line in lines))
+        database.on_rollback(lambda journal=journal, data=data: _write_journal(journal, data))
+
+
+def _lies_in(path, folder):
+    return path.startswith(folder.rstrip("/") + "/")
+
+
+def _write_journal(journal, data):
+    """Writes a journal anew in one step: a kill leaves the old or the new one."""
+    partial = os.path.join(os.path.dirname(journal), f"{PARTIAL_PREFIX}{os.getpid()}-journal")
+    descriptor = os.open(partial, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    try:
+        os.write(descriptor, data)
+        os.fsync(descriptor)
+    finally:
+        os.close(descriptor)
+    os.replace(partial, journal)

@@ -389,6 +389,28 @@ def reconcile(database, waiting=frozenset(), online=lambda root_id: True):
         _remove(folder)
 
 
+def follow_folder(database, root_path, new_path):
+    """Inside the transaction of a relink: the records of the folders no row names that were kept
+    from files in the added folder root_path name them at its new path, so that the next command
+    still finds the photo each was kept from (a stopped write's original waits for it there). Put back
+    as they were should the transaction not commit."""
+    originals = _originals(database.folder)
+    if originals is None:
+        return
+    named = {row[0] for row in database.execute("SELECT folder FROM kept_originals")}
+    prefix = root_path.rstrip("/") + "/"
+    for name in _listed(originals):
+        if name in named or _folder_photo(originals, name) is None:
+            continue
+        folder = os.path.join(originals, name)
+        record = _record_of(folder)
+        path = record.get("path")
+        if isinstance(path, str) and path.startswith(prefix):
+            _drop_partials(folder)
+            _write_record(folder, {**record, "path": os.path.join(new_path, path[len(prefix):])})
+            database.on_rollback(lambda folder=folder, record=record: (_drop_partials(folder), _write_record(folder, record)))
+
+
 def _original_file(connection, originals, photo_id):
     """The kept file of the photo's original, or None when it has none."""
     if not _has_original(connection, originals, photo_id):

@@ -153,47 +153,69 @@ def close_thumbnail_journal(database):
     sweep_thumbnails(database, ended="self")
 
 
-def _online_roots(database):
-    """Whether an added folder (by id) is online now, asked only of the folders that need it."""
-    known = {}
-    volumes = []
+class _ReachedRoots:
+    """Where each added folder can be reached now, asked only of the folders that need it: its own
+    path while it is online, the same folder on its drive where the drive came back at another mount
+    point (a desktop names it "LABEL1" while "LABEL" is still busy), else None."""
 
-    def online(root_id):
-        if root_id not in known:
-            if not volumes:
+    def __init__(self, database):
+        self.database = database
+        self._volumes = None
+        self._known = {}
+
+    def online(self, root_id):
+        return self._reached(root_id)[1]
+
+    def reach(self, root_id):
+        return self._reached(root_id)[0]
+
+    def _reached(self, root_id):
+        if root_id not in self._known:
+            if self._volumes is None:
                 from .volumes import VolumeTable  # only here: most commands find nothing left over
 
-                volumes.append(VolumeTable())
-            row = database.execute("SELECT path, volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
-            known[root_id] = row is not None and volumes[0].is_online(*row)
-        return known[root_id]
+                self._volumes = VolumeTable()
+            row = self.database.execute("SELECT path, volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
+            if row is None:
+                self._known[root_id] = (None, False)
+            elif self._volumes.is_online(*row):
+                self._known[root_id] = (row[0], True)
+            else:
+                self._known[root_id] = (self._volumes.moved_folder(*row), False)
+        return self._known[root_id]
 
-    return online
 
-
-def _settle_replacements(database, online):
+def _settle_replacements(database, roots):
     """Finishes the replacements of processes that have ended; the ids of the photos whose rollback
-    waits for their drive, or None when that could not be told."""
+    waits (for their drive, or for it to take writes again), or None when that could not be told."""
     waiting = set()
     for name in os.listdir(database.folder):
         pid = pid_in_name(name, file_replacement.JOURNAL_PREFIX)
         if pid is not None and not process_runs(pid):
             try:
-                waiting |= file_replacement.recover(database, os.path.join(database.folder, name), pid, online)
+                waiting |= file_replacement.recover(database, os.path.join(database.folder, name), pid, roots.reach)
             except (OSError, sqlite3.Error):
                 return None
     return waiting
 
 
+def settle_replacements(database):
+    """Puts back the files whose replacement a process that has ended did not commit, and gives kept
+    originals no row names to their photos. Returns the ids of the photos whose put-back waits: their
+    files are not what the catalog describes, and no check may take them for the user's change."""
+    roots = _ReachedRoots(database)
+    waiting = _settle_replacements(database, roots)
+    if waiting is None:
+        return set()
+    with contextlib.suppress(OSError, sqlite3.Error):
+        kept_originals.reconcile(database, waiting, roots.online)
+    return waiting
+
+
 def remove_leftovers(database):
-    """Puts back the files whose replacement a process that has ended did not commit, gives kept
-    originals no row names to their photos, and removes the partial thumbnails, working folders,
-    half-made backups and uncommitted pictures of processes that have ended."""
-    online = _online_roots(database)
-    waiting = _settle_replacements(database, online)
-    if waiting is not None:
-        with contextlib.suppress(OSError, sqlite3.Error):
-            kept_originals.reconcile(database, waiting, online)
+    """settle_replacements(), then removes the partial thumbnails, working folders, half-made backups
+    and uncommitted pictures of processes that have ended. Returns the photos whose put-back waits."""
+    waiting = settle_replacements(database)
     partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
     try:
         names = os.listdir(partial)
@@ -224,3 +246,4 @@ def remove_leftovers(database):
     remove_stale_partials(os.path.join(database.folder, BACKUP_FOLDER))
     with contextlib.suppress(OSError, sqlite3.Error):
         sweep_thumbnails(database)
+    return waiting

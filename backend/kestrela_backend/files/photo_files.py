@@ -1,11 +1,14 @@
 """The file of a catalogued photo, reached only inside its added folder."""
 
+import errno
 import os
 
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_paths import photo_file
 from ..core.errors import CommandError, FileRefusal
+from ..core.os_errors import errno_text
 from ..core.root_paths import CatalogFolder
+from . import volumes
 from .photo_folders import FolderRefused, held_folder
 
 
@@ -66,6 +69,22 @@ def available_photo_files(context, condition="1", parameters=()):
     return [photo for photo in photos if photo.path is not None]
 
 
+DRIVE_AWAY = errno_text(errno.ENOTCONN)
+
+
+def drive_away(context, photo_id, online_before=None):
+    """Whether the drive of the photo's added folder is away now (volumes.drive_away): why a step on
+    its file failed, whatever that step made of it ("not found", "damaged"). With online_before (root
+    id → whether it was online when the command began), only a drive that went away since counts: a
+    folder offline from the start keeps its own words."""
+    row = context.database.execute(
+        "SELECT r.id, r.path, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?", (photo_id,)
+    ).fetchone()
+    if row is None or (online_before is not None and not online_before.get(row[0], False)):
+        return False
+    return volumes.drive_away(*row[1:])
+
+
 def requested_photo_files(context, id_texts, action):
     """PhotoFile of each photo id asked for, in the order asked, each once; a refusal naming
     the first photo that is unknown, offline, missing or not a plain file of its folder.
@@ -100,6 +119,8 @@ def requested_photo_files(context, id_texts, action):
             advice = " Подключи диск и попробуй снова."
         else:
             problem = photo.problem(catalog_folder)
+            if problem and drive_away(context, photo.photo_id):
+                problem = DRIVE_AWAY  # a file on a drive pulled since the command began is not "not found"
         if problem:
             # The short form follows the file's name and its colon in a batch's list, beside the refusals
             # of the replacement ("файл только для чтения, метаданные не записаны."): the reason first,

@@ -10,6 +10,7 @@ from ..core.errors import CommandError
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import WINDOWS_LIKE, file_system_type, unfit_characters
 from ..core.os_errors import reason
+from .file_replacement import LOCKED, locked_file
 from ..core.root_paths import CatalogFolder
 from ..core.test_hold import hold_at
 from .photo_folders import FolderRefused, HeldFolder, held_folder
@@ -110,6 +111,9 @@ def _rename_on_disk(folder, new_name):
     except FileExistsError as error:
         raise _name_taken(new_name) from error
     except OSError as error:
+        if error.errno == errno.EPERM and locked_file(name, descriptor):
+            # A file locked against changes is named as a write names it, not by the bare EPERM.
+            raise CommandError(f"Не удалось переименовать файл: {LOCKED}.") from error
         raise _refused_name(new_name, error) from error
     return lambda: rename_without_replacing(new_name, name, descriptor)
 

@@ -50,6 +50,29 @@ def plan_paths(database, token):
     return os.path.join(folder, f"photo-trash-{token}.json"), os.path.join(folder, f"photo-trash-{token}.receipts")
 
 
+# Beside a plan whose moves could not all be told when it was finished (a card pulled right after
+# the move): the plan and its receipts stay, and each command's start tries again.
+_WAITING = re.compile(r"photo-trash-([0-9a-f]{32})\.waiting")
+
+
+def waiting_mark(database, token):
+    return os.path.join(plan_folder(database), f"photo-trash-{token}.waiting")
+
+
+def mark_waiting(database, token):
+    with open(waiting_mark(database, token), "wb"):
+        pass
+
+
+def waiting_tokens(database):
+    """The tokens of the plans that wait for their photos' drive."""
+    try:
+        names = os.listdir(os.path.join(database.folder, PLAN_FOLDER))
+    except OSError:
+        return []
+    return [match.group(1) for match in map(_WAITING.fullmatch, names) if match]
+
+
 def prepare_plan(context, photo_files, progress_text="Проверяю файлы перед перемещением в Корзину…"):
     """Writes the journal and an empty receipts file of a plan for photo_files and returns the
     plan; a file that cannot be read refuses the whole plan."""

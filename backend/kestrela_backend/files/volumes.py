@@ -72,11 +72,33 @@ class VolumeTable:
         mount = self.mount_of(os.path.realpath(path))
         if mount is None:
             return ""
+        return self._identity_of(mount, volume)
+
+    def _identity_of(self, mount, volume):
+        """The identity of the volume at mount (mount point, device number) in the form of volume."""
         if volume.startswith(MARKER_PREFIX):
             marker = read_marker(os.path.join(mount[0], MARKER_NAME))
             if marker:
                 return marker
         return self.uuids.get(mount[1], "")
+
+    def moved_folder(self, path, volume, mount=None):
+        """The folder at path, added from the volume `volume` mounted at `mount`, where that volume is
+        mounted now beside its old mount point (a desktop mounts a card that comes back while its old
+        mount point is still busy as "LABEL1"), or None. Only the mounts beside the old one are asked:
+        no other drive is read for a marker."""
+        if not volume or not mount or not mount_table.lies_under(path, mount):
+            return None
+        beside = os.path.dirname(mount.rstrip("/"))
+        for mount_point, device, _source in self.mounts:
+            if mount_point == mount or os.path.dirname(mount_point.rstrip("/")) != beside:
+                continue
+            if self._identity_of((mount_point, device), volume).lower() != volume.lower():
+                continue
+            moved = os.path.normpath(os.path.join(mount_point, os.path.relpath(path, mount)))
+            if os.path.isdir(moved) and self.mount_point(moved) == mount_point:
+                return moved
+        return None
 
     def is_online(self, path, volume, mount=None):
         """A folder is online when it is a directory on the volume it was added from.
@@ -116,3 +138,15 @@ def read_marker(path):
         return MARKER_PREFIX + str(uuid.UUID(marker_id))
     except ValueError:
         return None
+
+
+def drive_away(path, volume, mount=None):
+    """Whether the drive holding the added folder at path is away now, asked afresh rather than of
+    the table a command read at its start: its file system does not answer, or the folder is no
+    longer on the volume it was added from (a lazy unmount leaves an empty mount point)."""
+    try:
+        os.statvfs(path)
+    except OSError:
+        return True
+    return not VolumeTable().is_online(path, volume, mount)
+

@@ -82,6 +82,22 @@ def existing_description(tags):
     return ""
 
 
+def shown_description(description, caption, uncertain):
+    """The description as the editors show it: where the IPTC caption is a text whose set is not known
+    (uncertain: such texts) and XMP or EXIF holds another description (an addition, which XMP holds
+    alone since the caption is never written again), the caption and then that."""
+    caption = caption.strip() if isinstance(caption, str) else ""
+    if caption and caption in uncertain and description.strip() and description.strip() != caption:
+        return f"{caption}\n{description}"
+    return description
+
+
+def shown_keywords(*lists):
+    """The keywords of the lists as the editors show them: each once, blank ones left out (another
+    program's empty items stay in the file as they are)."""
+    return merged_keywords(*([item.strip() for item in items if item.strip()] for items in lists))
+
+
 def merged(*lists):
     """The items of the lists, each once, in order."""
     return list(dict.fromkeys(item for values in lists for item in values))
@@ -127,13 +143,13 @@ def overlay_tags(record, tags, numbers, path):
     record["allTags"] = [
         {"key": key, "value": _text(value)} for key, value in tags.items() if not key.startswith(HIDDEN_GROUPS)
     ]
-    record["keywords"] = merged_keywords(text_list(tags.get(IPTC_KEYWORDS)), text_list(tags.get(XMP_KEYWORDS)))
+    record["keywords"] = shown_keywords(text_list(tags.get(IPTC_KEYWORDS)), text_list(tags.get(XMP_KEYWORDS)))
     record["names"] = text_list(tags.get("XMP-iptcExt:PersonInImage"))
     record["regionNames"] = merged(
         text_list(tags.get("XMP-mwg-rs:RegionName")) + _structure_fields(tags.get("XMP-mwg-rs:RegionInfo"), "RegionList", "Name"),
         text_list(tags.get("XMP-MP:RegionPersonDisplayName")) + _structure_fields(tags.get("XMP-MP:RegionInfoMP"), "Regions", "PersonDisplayName"),
     )
-    description = existing_description(tags)
+    description = shown_description(existing_description(tags), tags.get(IPTC_CAPTION), record.get("uncertainTexts", ()))
     if description:
         record["description"] = description
     created = xmp_date_text(tags.get("XMP-photoshop:DateCreated"))

@@ -2,18 +2,21 @@
 standard reads them.
 
 IPTC names its character set in the envelope's CodedCharacterSet, but older programs (Windows tools,
-agencies' systems) wrote their own code page and named none, and a file edited by several of them may
-hold texts in several. So each text is read by its own evidence: by the set the file declares; without
-one, as UTF-8 when it is valid UTF-8; else in the single-byte set whose reading is plausible and far
-likelier than the other's (legacy_text weighs them). A text whose own words do not tell ("è" and "и"
-are both words) takes the evidence of its whole IPTC block, which one program wrote; where that does
-not tell either, it is read in the set it leans to and marked as not known (`IptcText.known`): shown
-as the file holds it, never written again nor searched as if known. The quick reading and exiftool's
-(whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a file alike.
+agencies' systems, Unix and DOS tools, the Mac) wrote their own code page and named none, some named
+one their bytes are not in, and a file edited by several of them may hold texts in several. So each
+text is read by its own evidence: UTF-8 where it is valid UTF-8 (no word of it mixing scripts, as a
+single-byte set's bytes that happen to be UTF-8 read) and the block declares UTF-8 or nothing;
+Latin-1 where the block declares it and the text reads plausibly so; else in the single-byte set whose
+reading is plausible and far likelier than every other reading (legacy_text weighs them). A text whose
+own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC block, which
+one program wrote; where that does not tell either, it is read in the set it leans to and marked as not
+known (`IptcText.known`): shown as the file holds it, never written again nor searched as if known.
+The quick reading and exiftool's (whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a
+file alike.
 
-What this backend writes into IPTC is UTF-8, declared: a file's other texts written in a legacy set
-are written again as UTF-8 with them, so that the declaration holds for every text. A text whose set
-is not known is never written again under the declaration (commands_metadata_writing)."""
+A write keeps every text another program wrote byte for byte (commands_metadata_writing): the user's
+new texts go into a block that holds legacy texts in their set where it is known and holds them
+(`writing_sets`, `written`), and into a block that holds none as declared UTF-8."""
 
 from PIL import Image
 
@@ -26,8 +29,14 @@ CODED_CHARACTER_SET = (1, 90)
 _DECLARED = {b"\x1b%G": "utf-8", b"\x1b%/I": "utf-8", b"\x1b-A": "cp1252", b"\x1b.A": "cp1252"}
 # The application record's datasets that hold no text: its version and the object preview.
 _NOT_TEXT = {0, 200, 201, 202}
-# exiftool's name of each set (its "Latin" is CP1252).
-EXIFTOOL_CHARSETS = {"utf-8": "UTF8", "cp1251": "Cyrillic", "cp1252": "Latin"}
+# exiftool's name of each set (its "Latin" is CP1252, "Latin2" CP1250); where it knows none, the one
+# that reads most of the set's letters alike. The texts it is asked to read so are laid over.
+EXIFTOOL_CHARSETS = {"utf-8": "UTF8", "cp1251": "Cyrillic", "cp1252": "Latin", "cp1250": "Latin2", "cp866": "DOSCyrillic",
+                     "mac_cyrillic": "MacCyrillic", "koi8_r": "Cyrillic", "koi8_u": "Cyrillic", "iso8859_5": "Cyrillic",
+                     "iso8859_2": "Latin2"}
+# The sets exiftool writes a text in as Python writes it, to carry a text's bytes in any set: the
+# bytes read in one of them and written back by exiftool in that same set.
+CARRIERS = {"cp1251": "Cyrillic", "cp1252": "Latin"}
 CAPTION, KEYWORDS, BYLINE = (2, 120), (2, 25), (2, 80)
 CITY, SUBLOCATION, PROVINCE, COUNTRY = (2, 90), (2, 92), (2, 95), (2, 101)
 
@@ -69,8 +78,8 @@ def _utf8(text):
 
 def decoded(text, codec):
     if codec == "utf-8":
-        # An incomplete last character is no character.
-        return text.decode("utf-8", "ignore" if _utf8(text) else "replace")
+        # An incomplete last character is no character (only valid UTF-8 is read as UTF-8).
+        return text.decode("utf-8", "ignore")
     return legacy_text.read_in(text, codec)
 
 
@@ -109,27 +118,33 @@ def _texts(found):
 
 
 def read_texts(found):
-    """{(record, dataset): [IptcText, …]} of the application record's texts."""
+    """{(record, dataset): [IptcText, …]} of the application record's texts. A declaration is
+    evidence, not proof: a text declared UTF-8 that is no UTF-8, or declared Latin-1 that reads
+    implausibly so, is weighed as if nothing were declared."""
     codec = declared(found)
-    if codec:
-        return {key: [IptcText(value, codec) for value in values] for key, values in found.items()
-                if key[0] == 2 and key[1] not in _NOT_TEXT}
-    legacy = [value for _key, value in _texts(found) if not _utf8(value)]
+    texts = _texts(found)
+    settled = {}
+    for _key, value in texts:
+        if value.isascii():
+            settled[value] = IptcText(value, codec or "utf-8")
+        elif codec == "cp1252" and legacy_text.plausible(value, codec):
+            settled[value] = IptcText(value, codec)
+        elif _utf8(value) and not legacy_text.mixes_scripts(decoded(value, "utf-8")):
+            settled[value] = IptcText(value, "utf-8")
+    legacy = list(dict.fromkeys(value for _key, value in texts if value not in settled))
     evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
     block = sum((evidence[value] for value in legacy[1:]), evidence[legacy[0]]) if legacy else None
-    texts = {}
-    for key, value in _texts(found):
-        texts.setdefault(key, []).append(_read(value, evidence.get(value), block))
-    return texts
+    read = {}
+    for key, value in texts:
+        read.setdefault(key, []).append(settled.get(value) or _read(value, evidence[value], block))
+    return read
 
 
 def _read(value, own, block):
     """The text of one dataset: by its own evidence where that tells; else by the evidence of the
     whole block, which one program wrote; else in the set its own evidence leans to, not known."""
-    if own is None:
-        return IptcText(value, "utf-8")
-    if decoded(value, "cp1251") == decoded(value, "cp1252"):
-        return IptcText(value, "cp1252")  # signs both sets write alike
+    if len(set(own.alike.values())) == 1:
+        return IptcText(value, "cp1252")  # signs every set writes alike
     for weighed in (own, block):
         codec = weighed.decided()
         if codec and legacy_text.plausible(value, codec):
@@ -203,9 +218,8 @@ class IptcTexts:
     @property
     def codec(self):
         """The set most of the file's texts are read in: how exiftool is to read what is not laid over."""
-        declared_codec = declared(self.found)
-        if declared_codec:
-            return declared_codec
+        if self.declared_utf8:
+            return "utf-8"
         weights = {}
         for text in (text for texts in self.texts.values() for text in texts if text.legacy):
             weights[text.codec] = weights.get(text.codec, 0) + len(text.raw)
@@ -253,26 +267,33 @@ class IptcTexts:
                 if text.legacy:
                     yield (f"IPTC:{TEXT_DATASETS[number]}" if number in TEXT_DATASETS else None), text
 
-    def has_legacy(self, tag):
-        """Whether the exiftool tag holds a text written in a legacy set."""
-        return any(name == tag for name, _text in self._legacy())
+    def legacy_left(self, assigned, additions=()):
+        """The legacy texts a write assigning {tag: [texts]} leaves in the block: those of the datasets
+        it does not assign or adds to (additions: the tags whose old texts stay before the new ones),
+        and those of datasets that have no name here."""
+        return [text for tag, text in self._legacy() if tag is None or tag not in assigned or tag in additions]
 
-    def keeps_uncertain(self, assigned, additions=()):
-        """Whether a write assigning {tag: [texts]} leaves a legacy text that cannot be written again in
-        UTF-8 (its set is not known, or its dataset has no name here): one whose tag it does not assign,
-        or assigns an addition to (additions: the tags whose old texts stay before the new ones)."""
-        return any(tag is None or not text.known and (tag not in assigned or tag in additions) for tag, text in self._legacy())
+    def uncertain_in(self, tag):
+        """Whether the exiftool tag holds a legacy text whose set is not known."""
+        return any(name == tag and not text.known for name, text in self._legacy())
 
-    def legacy_tags(self, assigned):
-        """{tag: [texts]} of the legacy texts a write assigning {tag: [texts]} leaves, to be written
-        again in UTF-8 beside it, each whole (no limit cuts a text the user did not touch)."""
-        values = self.tag_values()
-        tags = {}
-        for tag, _text in self._legacy():
-            if tag is not None and tag not in assigned:
-                value = values[tag]
-                tags[tag] = value if isinstance(value, list) else [value]
-        return tags
+    def writing_sets(self):
+        """The sets that read every known legacy text of the block as it is read (Mac Cyrillic reads
+        small Russian letters as CP1251 does, and capitals as CP866 does): a new text written alike in
+        all of them reads right whichever the block is in; none where no legacy text is known."""
+        known = [text for _tag, text in self._legacy() if text.known]
+        if not known:
+            return ()
+        return tuple(codec for codec in legacy_text.SETS
+                     if all(legacy_text.read_in(text.raw, codec).rstrip("\0") == text.text for text in known))
+
+    def written(self, text, sets):
+        """The bytes of a new text beside the block's legacy texts: ASCII as it is, else the bytes that
+        read as the text in every one of the sets (`writing_sets`); None where there are none."""
+        if text.isascii():
+            return text.encode("ascii")
+        forms = {legacy_text.written_in(text, codec) for codec in sets}
+        return forms.pop() if len(forms) == 1 else None
 
 
 def cut(text, limit):

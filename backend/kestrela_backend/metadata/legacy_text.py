@@ -1,49 +1,84 @@
 """Which single-byte set a legacy text was written in, weighed as a detector weighs it: the text is
-read in each set it may be in (CP1251 for Russian, Ukrainian and Belarusian; CP1252 for the Western
-European languages) and each reading is charged for how unlikely its words and signs are.
+read in each set old programs wrote (`SETS`: the Cyrillic sets of Windows, Unix, DOS, ISO and the Mac,
+the Central European ones of Windows and ISO, and Windows' Western one) and each reading is charged for
+how unlikely its words and signs are.
 
 A word costs what its letter pairs cost in the language of its set that reads it best
 (letter_pairs.json, counted over Debian's hunspell dictionaries by scripts/letter-pairs), its start
-and end counting as letters of their own, so that a one-letter word is judged too. A word that
-mixes scripts is implausible in the set that makes it so: a Latin letter inside a Cyrillic word costs
-a keyboard slip where it looks like a Cyrillic one ("Москвe") and a foreign letter where it does not.
-A sign costs by how often captions use it ("№" and "€" freely, "¹" or a spacing accent hardly ever),
-a byte the set leaves undefined most of all. Words of ASCII letters read alike in every set and cost
-nothing.
+and end counting as letters of their own, so that a one-letter word is judged too. A word that mixes
+scripts is implausible in every set that makes it so ("Зa" for "Ça"): no writer types one, and no table
+of short words excuses it. A sign costs by how often captions use it ("№" and "€" freely, "¹" or a
+spacing accent hardly ever), a byte the set leaves undefined most of all, and a sign stuck to a word
+where none stands ("£ukowowi", "wylewn±", an opening quote never closed) as much. Words of ASCII
+letters read alike in every set: they cost the same in every reading (what they cost in the language
+that reads them best), so that a reading that turns a letter into a sign saves nothing by it.
 
-A text in another set (KOI8-R, CP1250) reads implausibly in both, and is taken as neither.
-`Evidence` holds what each reading costs; iptc_text decides from a text's own and, where that tells
-too little, from the other texts of its IPTC block."""
+Sets that read a text alike do not compete (KOI8-R and KOI8-U over Russian, CP1250 and CP1252 over
+"Zürich"): a set is told only against the readings that differ from its own. `Evidence` holds what
+each reading costs; iptc_text decides from a text's own and, where that tells too little, from the
+other texts of its IPTC block."""
 
 import functools
 import json
 import os
 
-# The sets a text may be in: exiftool reads them, and this backend writes their texts again.
-SETS = ("cp1251", "cp1252")
-# How much likelier a set's reading must be than any other's to be taken: e⁶, about 400 to 1.
-DECISIVE = 60
+# The sets a text may be in, first those most texts are in (which a tie goes to), each with the set
+# whose letters its languages' tables were counted in (CP1251 holds every letter of the Cyrillic
+# languages, CP1250 every one of the Central European ones).
+SETS = {
+    "cp1251": "cp1251", "cp1252": "cp1252", "cp1250": "cp1250", "koi8_r": "cp1251", "koi8_u": "cp1251",
+    "cp866": "cp1251", "iso8859_5": "cp1251", "mac_cyrillic": "cp1251", "iso8859_2": "cp1250",
+}
+# How much rarer a set is among the texts photo programs wrote than Windows' own (tenths of a natural
+# logarithm): Unix, DOS, ISO and Mac sets are seldom met in photos' IPTC.
+RARITY = {"cp1251": 0, "cp1252": 0, "cp1250": 10, "koi8_r": 20, "koi8_u": 25, "cp866": 30, "iso8859_5": 30,
+          "mac_cyrillic": 25, "iso8859_2": 20}
+# The sets whose languages are written in Latin letters, ASCII's among them.
+LATIN = ("cp1252", "cp1250")
+# How much likelier a set's reading must be than any other reading to be taken: e⁸, about 3 000 to 1.
+# Measured over texts the tables were not counted from (bench/legacy_text_corpus.py, and a sample three
+# times its size): no misreading is taken below e⁷, and about one right reading in 25 is left.
+DECISIVE = 80
+# Words beyond ASCII of two letters or fewer say little whatever they read as ("ЧП" in CP1251 is "во"
+# in KOI8-R): each letter fewer than three asks this much more.
+SHORT_TEXT = 40
 # A letter pair with a letter the language does not have: beyond any pair of its own letters.
 FOREIGN = 250
-# A Latin letter typed for the Cyrillic one it looks like (a keyboard slip, or a look-alike pasted in).
+# A word mixing scripts: beyond what any plausible text costs, whatever its length. Such a reading is
+# never taken; where no reading is, the one shown is the likeliest with each Latin letter that looks
+# like a Cyrillic one taken for it (a keyboard slip, "Москвe"), at this cost.
+MIXED = 100_000
 SLIP = 60
 LOOK_ALIKES = dict(zip("aceopxyABCEHKMOPTX", "асеорхуАВСЕНКМОРТХ"))
+# Words of one script after those of another: captions name a brand or a place in Latin letters among
+# Cyrillic words, but seldom a lone letter of another script among Latin words ("Il Colosseo и chiuso").
+SCRIPT_SWITCH = 30
+# A word of four letters or more in capitals (shorter ones are often abbreviations: "ЧП", "США"):
+# keywords and captions are typed in small letters far more often, and a set that
+# swaps cases (CP1251 read as KOI8-R) turns them into capitals.
+CAPITALS = 40
 # A lower-case letter followed by a capital inside a word: typed words are capitalised at their start
 # or all through, while a set that swaps cases (KOI8-R read as CP1251) gives words of both.
 CASE_SWITCH = 120
-# What a sign outside ASCII costs: those captions use, those they hardly ever use, and the spacing
-# accents and undefined bytes, which no writer puts in a text on purpose.
+# What a sign outside ASCII costs: those captions use (about what a letter pair costs), those they
+# hardly ever use, and the spacing accents, box drawings, undefined bytes and signs stuck to a word
+# where none stands, which no writer puts in a text on purpose.
 COMMON_SIGNS = set("€№£¿¡§°©®™«»–—…“”‘’„•·±‰¢¥\u00a0")
-RARE_SIGN, STRAY_SIGN = 60, 120
-WORD_SIGNS = set("’‘·")
-# What a letter pair or sign of a text costs on average at most: the words of the tables' languages
-# cost 20 to 45 a pair, and no more than 60 with slips or capitals; a reading in the wrong set costs
-# 60 to 150.
-PLAUSIBLE = 60
+COMMON_SIGN, RARE_SIGN, STRAY_SIGN = 30, 60, 200
+# Signs that stand inside a word (apostrophes), after one and before one; a quote only with its pair.
+WORD_SIGNS = set("’‘·–—")
+AFTER_WORD = {"…": "", "’": "", "»": "«", "”": "“„", "“": "„"}
+BEFORE_WORD = {"¿": "", "¡": "", "«": "»", "„": "“”", "“": "”", "‘": "’"}
+# What a letter pair or sign costs on average at most, in the whole text and in each of its words: the
+# words of the tables' languages cost 16 to 33 a pair (nineteen in twenty of them), names of other
+# languages up to 49, "ça" 52; a reading in the wrong set, or in a set not weighed here (Greek read
+# as Cyrillic), costs 55 to 150 in some word.
+PLAUSIBLE = 55
 
 
 def single_byte_table(codec):
-    """How exiftool reads the set: its bytes by the code page, an undefined one as the same code point."""
+    """The set's bytes beyond ASCII by the code page, an undefined one as the same code point (as
+    exiftool reads it)."""
     table = {}
     for code in range(0x80, 0x100):
         try:
@@ -57,113 +92,221 @@ TABLES = {codec: single_byte_table(codec) for codec in SETS}
 
 
 def read_in(raw, codec):
-    """The bytes read in a single-byte set as exiftool reads them."""
+    """The bytes read in a single-byte set."""
     return raw.decode("latin-1").translate(TABLES[codec])
 
 
+def written_in(text, codec):
+    """The bytes of a text in a single-byte set, or None where the set does not hold it (or would
+    read it back otherwise)."""
+    try:
+        raw = text.encode(codec)
+    except UnicodeEncodeError:
+        return None
+    return raw if read_in(raw, codec) == text else None
+
+
+def script(letter):
+    """The script of a letter, by the blocks the sets' letters come from."""
+    code = ord(letter)
+    if code < 0x250 or 0x1E00 <= code < 0x1F00:
+        return "latin"
+    if 0x400 <= code < 0x530:
+        return "cyrillic"
+    return "other"
+
+
 class Language:
-    """One language's letter pairs (see letter_pairs.json)."""
+    """One language's letter pairs and short words (see letter_pairs.json)."""
 
     def __init__(self, table):
-        self.codec = table["set"]
-        self.pairs = table["pairs"]
-        self.unseen = table["unseen"]
+        self.letters = table["set"]
         self.words = table["words"]
+        # Each letter's row of what each letter after it costs, every letter of the language filled in
+        # (an unseen pair at its first letter's price); a letter the language lacks is in no row.
+        alphabet = table["pairs"]
+        self.rows = {first: {second: following.get(second, table["unseen"][first]) for second in alphabet}
+                     for first, following in alphabet.items()}
 
     def pair(self, first, second):
-        following = self.pairs.get(first)
-        if following is None or second not in self.pairs:
-            return FOREIGN
-        return following.get(second, self.unseen[first])
+        row = self.rows.get(first)
+        return FOREIGN if row is None else row.get(second, FOREIGN)
 
-    def word(self, word):
-        """What the word costs in this language; look-alike Latin letters in a Cyrillic one as slips."""
-        cost = CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
-        letters = []
-        for letter in word:
-            if letter not in self.pairs and self.codec == "cp1251" and letter in LOOK_ALIKES:
-                letter = LOOK_ALIKES[letter]
-                cost += SLIP
-            letters.append(letter.lower())
-        chain = [" ", *letters, " "]
-        cost += sum(self.pair(first, second) for first, second in zip(chain, chain[1:]))
-        return min(cost, self.words.get("".join(letters), cost))
+    def word(self, word, running=True):
+        """What the word costs in this language; in running text (of more than one word) a short word
+        costs what its share of running text says, since a preposition alone is no caption."""
+        lower = word.lower()
+        cost, first, rows = 0, " ", self.rows
+        for second in lower + " ":
+            row = rows.get(first)
+            cost += FOREIGN if row is None else row.get(second, FOREIGN)
+            first = second
+        if running:
+            cost = min(cost, self.words.get(lower, cost))
+        if len(word) > 3 and word.isupper():
+            cost += CAPITALS
+        if not word.islower() and not word.isupper():
+            cost += CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
+        return cost
 
 
 @functools.lru_cache(maxsize=1)
 def languages():
-    """{set: [Language, …]}, read once, when the first legacy text is weighed."""
+    """{letters' set: [Language, …]}, read once, when the first legacy text is weighed."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "letter_pairs.json"), encoding="utf-8") as handle:
         tables = json.load(handle)["languages"]
     found = {}
     for table in tables.values():
         language = Language(table)
-        found.setdefault(language.codec, []).append(language)
+        found.setdefault(language.letters, []).append(language)
     return found
 
 
 @functools.lru_cache(maxsize=1 << 16)
-def _word_cost(word, codec):
-    """What the word costs in the language of the set that reads it best; a block of many texts
-    repeats its words."""
-    return min(language.word(word) for language in languages()[codec])
+def _word_costs(word, letters, running):
+    """What the word costs in each language of the set (a word of ASCII letters: in the language of
+    any set that reads it best, alike in all); a block of many texts repeats its words."""
+    found = languages()[letters]
+    if word.isascii() and letters in LATIN:
+        return tuple(language.word(word, running) for language in found)
+    if word.isascii():  # a foreign word, as in the language that reads it best
+        return (min(language.word(word, running) for latin in LATIN for language in languages()[latin]),) * len(found)
+    if _mixed(word):
+        # Slips are a few Latin letters in a Cyrillic word, and no short word excuses them ("Зa").
+        latin = [letter for letter in word if script(letter) == "latin"]
+        slips = len(latin) if letters not in LATIN and 2 * len(latin) < len(word) and all(letter in LOOK_ALIKES for letter in latin) else 0
+        if slips:
+            word = "".join(LOOK_ALIKES.get(letter, letter) for letter in word)
+        return tuple(language.word(word, running=False) + SLIP * slips for language in found)
+    return tuple(language.word(word, running) for language in found)
 
 
-def _sign(character, within_word):
-    """What a sign beyond ASCII costs; between two letters, any but an apostrophe is one no writer
-    puts there."""
-    if within_word and character not in WORD_SIGNS:
-        return STRAY_SIGN
+def _mixed(word):
+    return len({script(letter) for letter in word}) > 1
+
+
+def mixes_scripts(text):
+    """Whether a word of the text mixes scripts (bytes of a single-byte set that happen to be UTF-8
+    read so: "ciężąc" in CP1250 is "ci꿹c")."""
+    word = []
+    for character in text + " ":
+        if character.isalpha():
+            word.append(character)
+            continue
+        if _mixed(word):
+            return True
+        word = []
+    return False
+
+
+def _sign(text, index):
+    """What the sign beyond ASCII at index costs, by where it stands: between two letters any but an
+    apostrophe is one no writer puts there, and stuck to a word only those that open or close one."""
+    character, before, after = text[index], text[index - 1] if index else " ", text[index + 1]
+    if before.isalpha() and after.isalpha():
+        return COMMON_SIGN if character in WORD_SIGNS else STRAY_SIGN
+    if character == "\u00a0":
+        return STRAY_SIGN if index == 0 or after == " " else COMMON_SIGN
+    for stuck, signs, rest in ((before, AFTER_WORD, text[:index]), (after, BEFORE_WORD, text[index + 1:])):
+        if stuck.isalpha():
+            pairs = signs.get(character)
+            return COMMON_SIGN if pairs is not None and (not pairs or any(pair in rest for pair in pairs)) else STRAY_SIGN
     if character in COMMON_SIGNS:
-        return 0
-    stray = "\x80" <= character <= "\x9f" or character in "¨¯´¸ˆ˜" or "\u2500" <= character <= "\u259f"
+        return COMMON_SIGN
+    stray = ("\x80" <= character <= "\x9f" or character in "¨¯´¸ˆ˜˘˙˛˝" or "\u2500" <= character <= "\u25ff"
+             or "\u2219" <= character <= "\u221a")
     return STRAY_SIGN if stray else RARE_SIGN
 
 
-def _cost(text, codec):
-    """(cost, pairs and signs charged) of a text read in a set."""
-    total = charged = 0
+@functools.lru_cache(maxsize=1 << 12)
+def _cost(text, letters):
+    """(cost, cost beyond ASCII, pairs and signs charged beyond ASCII, words that mix scripts, the
+    highest cost a pair of a word beyond ASCII) of a text read in a set whose languages have these
+    letters, all its words in the one language that reads them best. Kept: several sets often read a
+    text alike, and the reading decided is weighed again for its plausibility."""
+    count = len(languages()[letters])
+    words, legacy_words = [0] * count, [0] * count
+    signs = charged = mixed = 0
+    legacy = []
+    scripts = []
     word = []
+    running = len(text.split()) > 1
     text += " "
     for index, character in enumerate(text):
         if character.isalpha():
             word.append(character)
             continue
-        if word and not all(letter.isascii() for letter in word):
-            total += _word_cost("".join(word), codec)
-            charged += len(word) + 1
+        if word:
+            scripts.append(script(word[0]))
+            costs = _word_costs("".join(word), letters, running)
+            words = [total + cost for total, cost in zip(words, costs)]
+            if not all(letter.isascii() for letter in word):
+                legacy_words = [total + cost for total, cost in zip(legacy_words, costs)]
+                charged += len(word) + 1
+                mixed += _mixed(word)
+                legacy.append((costs, len(word) + 1))
         if not character.isascii():
-            total += _sign(character, bool(word) and text[index + 1].isalpha())
+            signs += _sign(text, index)
             charged += 1
         word = []
-    return total, charged
+    signs += SCRIPT_SWITCH * sum(1 for first, second in zip(scripts, scripts[1:]) if first != second)
+    best = min(range(count), key=words.__getitem__)
+    worst = max((costs[best] / pairs for costs, pairs in legacy), default=0)
+    return words[best] + signs, legacy_words[best] + signs, charged, mixed, worst
 
 
 def plausible(raw, codec):
-    """Whether the bytes read in the set read as a text does: its letter pairs and signs cost, on
-    average, what words cost (a text in a set neither table knows reads plausibly in none)."""
-    total, charged = _cost(read_in(raw, codec), codec)
-    return total <= PLAUSIBLE * charged
+    """Whether the bytes read in the set read as a text does: its letter pairs and signs beyond ASCII
+    cost, on average, what words cost, and no word mixes scripts."""
+    _total, legacy, charged, mixed, worst = _cost(read_in(raw, codec), SETS[codec])
+    return not mixed and legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE
+
+
+def _classes(keys):
+    """{set: the first set with the same key}: which sets agree."""
+    first = {}
+    return {codec: first.setdefault(key, codec) for codec, key in keys.items()}
 
 
 class Evidence:
-    """What reading one or more texts costs in each set; the sum of two is the evidence of both."""
+    """What reading one or more texts costs in each set, and which sets read them all alike (one
+    candidate, `alike`: each set's first set of the same readings); the sum of two is the evidence of
+    both. A reading with a word that mixes scripts is charged `MIXED` on top, so that it is never taken."""
 
-    def __init__(self, costs):
-        self.costs = costs
+    def __init__(self, costs, mixed, alike, legacy_bytes):
+        # legacy_bytes: how long the words beyond ASCII are, together
+        self.costs, self.mixed, self.alike, self.legacy_bytes = costs, mixed, alike, legacy_bytes
 
     @classmethod
     def of(cls, raw):
-        return cls({codec: _cost(read_in(raw, codec), codec)[0] for codec in SETS})
+        readings = {codec: read_in(raw, codec) for codec in SETS}
+        costs = {codec: _cost(reading, SETS[codec]) for codec, reading in readings.items()}
+        return cls({codec: cost[0] for codec, cost in costs.items()}, {codec: cost[3] for codec, cost in costs.items()},
+                   _classes(readings), sum(len(word) for word in raw.split() if not word.isascii()))
 
     def __add__(self, other):
-        return Evidence({codec: cost + other.costs[codec] for codec, cost in self.costs.items()})
+        return Evidence({codec: cost + other.costs[codec] for codec, cost in self.costs.items()},
+                        {codec: mixed + other.mixed[codec] for codec, mixed in self.mixed.items()},
+                        _classes({codec: (alike, other.alike[codec]) for codec, alike in self.alike.items()}),
+                        self.legacy_bytes + other.legacy_bytes)
+
+    def _charged(self, codec):
+        return self.costs[codec] + MIXED * self.mixed[codec] + RARITY[codec]
 
     def likeliest(self):
-        """The set whose reading costs least."""
-        return min(SETS, key=self.costs.get)
+        """The set whose reading costs least, a word that mixes scripts charged as any other (the first
+        of SETS in a tie): the reading shown of a text whose set is not known."""
+        return min(SETS, key=lambda codec: self.costs[codec] + RARITY[codec])
+
+    def margin(self):
+        """How much less the best reading costs than the best reading that differs from it."""
+        best = min(SETS, key=self._charged)
+        rivals = [self._charged(codec) for codec in SETS if self.alike[codec] != self.alike[best]]
+        return min(rivals) - self._charged(best) if rivals else MIXED
 
     def decided(self):
-        """The set whose reading is likelier than any other's by `DECISIVE`, or None."""
-        best = self.likeliest()
-        return None if any(cost - self.costs[best] < DECISIVE for codec, cost in self.costs.items() if codec != best) else best
+        """The set whose reading is likelier than any other reading by `DECISIVE` (more for a short
+        text), none of its words mixing scripts; or None."""
+        best = min(SETS, key=self._charged)
+        needed = DECISIVE + SHORT_TEXT * max(0, 3 - self.legacy_bytes)
+        return best if not self.mixed[best] and self.margin() >= needed else None

@@ -13,7 +13,7 @@ from ..core.byte_counts import byte_count_text
 from ..catalog.catalog_db import RecordIds
 from .heif_reader import heif_format, is_heif, read_heif
 from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
-from .file_metadata import WRITABLE_FORMATS, merged, merged_keywords, writable
+from .file_metadata import WRITABLE_FORMATS, merged, shown_description, shown_keywords, writable
 from .file_places import SETTLEMENT_KEYS, FilePlaces
 from ..places.gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets_of_blocks
@@ -201,7 +201,7 @@ def read_metadata(photo_id, path, stamp, header=None):
     metadata = {
         "photoID": RecordIds.make(RecordIds.PHOTO, photo_id), "path": path,
         "names": xmp.all(XmpNames.PERSON_IN_IMAGE),
-        "keywords": merged_keywords(header.iptc.keywords, xmp.all(XmpNames.SUBJECT)),
+        "keywords": shown_keywords(header.iptc.keywords, xmp.all(XmpNames.SUBJECT)),
         "regionNames": merged(xmp.all(XmpNames.REGION_NAME), xmp.all(XmpNames.REGION_PERSON)),
     }
     date_taken = shooting_date(exif, header.xmp)
@@ -210,7 +210,7 @@ def read_metadata(photo_id, path, stamp, header=None):
     # The order exiftool's reading takes them in (file_metadata.existing_description).
     for description in (xmp.first(XmpNames.DESCRIPTION), _exif_description(exif.get(IMAGE_DESCRIPTION)), header.iptc.caption):
         if isinstance(description, str) and description.strip():
-            metadata["description"] = description
+            metadata["description"] = shown_description(description, header.iptc.caption, header.iptc.uncertain)
             break
     metadata["revision"] = stamp
     metadata["format"] = file_format

@@ -34,7 +34,12 @@ def _quick_index_tags(photo):
     def searchable(text):
         return sure_part(text) if text.strip() in uncertain else text
 
-    tags = {"XMP-dc:Description": searchable(record.get("description", "")),
+    description = record.get("description", "")
+    # A caption whose set is not known shown before another field's description: that one is searched,
+    # as exiftool's reading takes it.
+    description = next((description[len(caption) + 1:] for caption in uncertain if description.startswith(f"{caption}\n")),
+                       searchable(description))
+    tags = {"XMP-dc:Description": description,
             "XMP-dc:Subject": [searchable(keyword) for keyword in record["keywords"]], "XMP-iptcExt:PersonInImage": record["names"]}
     place = record.get("location") or {}
     tags.update({tag: searchable(place.get(key, "")) for key, tag in PLACE_TAGS.items()})

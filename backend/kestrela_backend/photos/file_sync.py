@@ -54,27 +54,34 @@ class FileSync:
                 found, walk = self.context.collect_stamps(stamps, catalogued, self.yield_requested)
             if walk.stopped:
                 break
-            # A folder that cannot be read, or whose listing is empty although it had photos
-            # (an unmounted share or drive more often than a deleted archive), is offline.
+            # A folder that cannot be read is offline; so is one whose listing is empty although it
+            # had photos (an unmounted share or drive more often than a deleted archive), unless it
+            # lies on the very mount it was added from and that drive answers: then the files are
+            # gone (moved to the Trash on a card that was pulled before the move was told).
             emptied = not found and not walk.unreadable_rels and bool(catalogued)
-            if walk.root_unreadable or emptied:
+            if walk.root_unreadable or (emptied and not self._on_its_drive(root_path, mount)):
                 availability[root_id] = False
                 continue
             if mount is None and found:
                 self._record_mount(root_id, root_path)
             differing, unmatched = differences(found, catalogued)
             changed = []
+            waiting = self.context.waiting_photos
             for rel, _size, _mtime_ns in differing:
                 photo_id = self._photo_id(root_id, rel)
                 if photo_id is None:
                     tasks.append(ImportTask(root_id, root_path, rel))
                     continue
+                if photo_id in waiting:
+                    continue  # a stopped write's file that goes back once its drive takes writes again
                 importer.discard_move_candidate(photo_id)
                 changed.append((photo_id, rel))
             present = {rel for rel, _size, _mtime_ns in differing}
             gone = [
-                self._photo_id(root_id, rel) for rel, _size, _mtime_ns in sorted(unmatched)
-                if rel not in present and not walk.is_unreadable(rel)  # unreadable: it keeps its state
+                photo_id for photo_id in (
+                    self._photo_id(root_id, rel) for rel, _size, _mtime_ns in sorted(unmatched)
+                    if rel not in present and not walk.is_unreadable(rel)  # unreadable: it keeps its state
+                ) if photo_id not in waiting
             ]
             kept = self._thumbs_and_signatures([photo_id for photo_id, _rel in changed] + gone)
             for photo_id, rel in changed:
@@ -96,6 +103,16 @@ class FileSync:
                 )
             counts.places = read_unread_places(self.database, self.context.output, availability, self.yield_requested)
         return availability, counts, len(missing)
+
+    def _on_its_drive(self, root_path, mount):
+        """Whether the folder lies on the mount recorded when it was added, and that drive answers."""
+        if mount is None or self.context.volumes.mount_point(root_path) != mount:
+            return False
+        try:
+            os.statvfs(root_path)
+        except OSError:
+            return False
+        return True
 
     def _record_mount(self, root_id, root_path):
         """A folder added before mounts were recorded gets the one that holds its photos now."""

@@ -14,7 +14,7 @@ from ..metadata.iptc_text import datasets
 from ..metadata.metadata_containers import xmp_packets
 from ..catalog.catalog_paths import PHOTO_PICTURE_SUFFIX
 from ..files.leftovers import journal_thumbnail, partial_thumbnail
-from ..core.os_errors import reason
+from ..core.os_errors import picture_failure, reason
 from ..core import plain_files
 from ..metadata.shooting_details import file_readings, local_date_text
 from .picture_pixels import exif_of, file_orientation, orientation_left, shown_picture, upright_size
@@ -101,8 +101,8 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
 
 
 def probe_photo(path, thumbnail_folder, guard=None):
-    """Everything the catalog keeps of one image file. Instead: {"error": text} when it
-    cannot be read, {"tooLarge": text} when it is larger than a photo can be or than the
+    """Everything the catalog keeps of one image file. Instead: {"error": why} when it
+    cannot be read (in Russian), {"tooLarge": text} when it is larger than a photo can be or than the
     decode budget allows, {"thumbnailError": reason} when its thumbnail cannot be written.
 
     Returns None for a file that is not an image at all."""
@@ -118,7 +118,7 @@ def probe_photo(path, thumbnail_folder, guard=None):
     except (ImageTooLarge, Image.DecompressionBombError) as error:
         return {"tooLarge": str(error)}
     except Exception as error:  # whatever a decoder makes of a hostile file, that file is unreadable, not the scan
-        return {"error": str(error) or type(error).__name__}
+        return {"error": picture_failure(error)}
     date_taken, place = file_readings(exif, xmp, iptc)
     try:
         write_thumbnail(thumbnail, target, thumbnail_folder)

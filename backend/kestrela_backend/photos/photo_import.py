@@ -10,9 +10,10 @@ from ..core.test_hold import hold_after_first_file
 
 
 class ImportTask:
-    """One file to read: a new file (photo_id None) or a catalogued one that changed."""
+    """One file to read: a new file (photo_id None) or a catalogued one that changed. Its path is None
+    where the catalog names no file of its folder (photo_file)."""
 
-    __slots__ = ("root_id", "root_path", "rel", "photo_id", "old_thumb")
+    __slots__ = ("root_id", "root_path", "rel", "photo_id", "old_thumb", "path")
 
     def __init__(self, root_id, root_path, rel, photo_id=None, old_thumb=None):
         self.root_id = root_id
@@ -20,10 +21,7 @@ class ImportTask:
         self.rel = rel
         self.photo_id = photo_id
         self.old_thumb = old_thumb
-
-    @property
-    def path(self):
-        return photo_file(self.root_path, self.rel)
+        self.path = photo_file(root_path, rel)
 
 
 class ImportCounts:
@@ -34,6 +32,14 @@ class ImportCounts:
         # Photos catalogued earlier whose place the synchronisation read for the first time.
         self.places = 0
         self.stopped = False
+
+
+def _not_a_picture(path):
+    """Why a file named like a photo is none: it is empty, or its bytes are of something else."""
+    try:
+        return "пустой файл" if os.stat(path).st_size == 0 else "не изображение"
+    except OSError:
+        return "не изображение"
 
 
 def remove_thumbnail(thumbnail_folder, path):
@@ -72,6 +78,8 @@ class PhotoImport:
         self.deferred = deferred
         self._statements = []
         self._unsaved_photos = 0
+        # Places of photos written before they were named (see run).
+        self._held_places = []
         self._dropped_thumbnails = []
         self._last_flush = time.monotonic()
         self._names = None
@@ -105,9 +113,10 @@ class PhotoImport:
         """Those of photo_ids that no new file was found for."""
         return [photo_id for photo_id in photo_ids if photo_id not in self._settled]
 
-    def run(self, tasks, progress_text, should_stop=lambda: False, saved=None):
-        """Reads the tasks' files and records them; `saved(photos)`, when given, is called after each
-        batch written while files remain to be read, with the photos the batch held."""
+    def run(self, tasks, progress_text, should_stop=lambda: False, interim=None):
+        """Reads the tasks' files and records them. `interim` (InterimCatalogs), when given, is told of
+        each batch written while files remain to be read, with the photos the batch held; while it
+        waits for photos, a photo read is written at once."""
         counts = ImportCounts()
         # Files found by a walk of the folder always lie in it; a photo the catalog names no file of
         # its folder for (a catalog edited elsewhere) is not read.
@@ -117,18 +126,23 @@ class PhotoImport:
         self.output.progress(f"{progress_text}: 0 из {total}", 0, total, force=True)
         items = [(index, task.path) for index, task in enumerate(tasks)]
         for index, result in self._results(items, should_stop):
-            self._record(tasks[index], result, counts)
+            # The first photos go to the window before the places are named: the gazetteer takes
+            # longer to load than reading them.
+            hurried = interim is not None and interim.waiting_for_photos()
+            self._record(tasks[index], result, counts, name_places=not hurried)
             done += 1
             self.output.progress(f"{progress_text}: {done} из {total}", done, total)
-            if done == 1:
-                hold_after_first_file()
-            if self.deferred:
-                continue
-            if len(self._statements) >= self.BATCH_SIZE or time.monotonic() - self._last_flush > self.BATCH_SECONDS:
+            if not self.deferred and (
+                    (hurried and self._unsaved_photos) or len(self._statements) >= self.BATCH_SIZE
+                    or time.monotonic() - self._last_flush > self.BATCH_SECONDS):
                 photos = self._unsaved_photos
                 self.flush()
-                if saved is not None and photos and done < total:
-                    saved(photos)
+                if interim is not None and photos and done < total:
+                    interim.saved(photos)
+                self._name_held_places()
+            if done == 1:
+                hold_after_first_file()
+        self._name_held_places()
         if not self.deferred:
             self.flush()
         counts.stopped = done < total
@@ -141,11 +155,11 @@ class PhotoImport:
 
         return ProbePool(self.database.thumbnail_folder, self.workers).run(items, should_stop)
 
-    def _record(self, task, result, counts):
+    def _record(self, task, result, counts, name_places=True):
         if result is None and not named_like_photo(task.rel):
             return
         if result is None or "error" in result:
-            self.skipped.files.append(task.path)
+            self.skipped.unreadable_file(task.path, result["error"] if result else _not_a_picture(task.path))
             return
         if "tooLarge" in result:
             self.skipped.too_large += 1
@@ -161,7 +175,7 @@ class PhotoImport:
         place = result.get("place")
         if task.photo_id is not None:
             self._statements.append((f"UPDATE photos SET {self.UPDATE_FIELDS} WHERE id = ?", values + (task.photo_id,)))
-            self._statements += self._place_statements(task.photo_id, place)
+            self._place(task.photo_id, place, name_places)
             if task.old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(task.old_thumb)
             counts.updated += 1
@@ -174,7 +188,7 @@ class PhotoImport:
                 f"UPDATE photos SET root = ?, rel = ?, {self.UPDATE_FIELDS} WHERE id = ?",
                 (task.root_id, task.rel) + values + (photo_id,),
             ))
-            self._statements += self._place_statements(photo_id, place)
+            self._place(photo_id, place, name_places)
             if old_thumb != result["thumb"]:
                 self._dropped_thumbnails.append(old_thumb)
             counts.moved += 1
@@ -186,9 +200,31 @@ class PhotoImport:
             (task.root_id, task.rel) + values,
         ))
         if place:
-            self._statements += self._place_statements((task.root_id, task.rel), place)
+            self._place((task.root_id, task.rel), place, name_places)
         counts.added += 1
         self._unsaved_photos += 1
+
+    def _place(self, key, place, name_now):
+        """Makes `place` the photo's place (`key` its id, or (root id, rel) for a photo of this import),
+        now or in the batch after. A photo written before its place stands as one whose place was not
+        read, so that a later check reads it if the import ends before that batch."""
+        if name_now:
+            self._statements += self._place_statements(key, place)
+        else:
+            self._statements.append(self._places_read(key, 0))
+            self._held_places.append((key, place))
+
+    def _name_held_places(self):
+        for key, place in self._held_places:
+            self._statements += self._place_statements(key, place)
+            self._statements.append(self._places_read(key, 1))
+        self._held_places = []
+
+    @staticmethod
+    def _places_read(key, value):
+        if isinstance(key, tuple):
+            return "UPDATE photos SET places_read = ? WHERE root = ? AND rel = ?", (value, *key)
+        return "UPDATE photos SET places_read = ? WHERE id = ?", (value, key)
 
     def _place_statements(self, key, place):
         # The gazetteer and the XMP reader behind it are loaded only once a file is read: a check that

@@ -8,9 +8,9 @@ from ..files import kept_originals
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
 from ..catalog.face_records import turn_face_boxes
-from ..files.file_replacement import DRIVE_AWAY, ensure_room, replaceable
+from ..files.file_replacement import DRIVE_AWAY, ensure_room, replaceable, room_refusal
 from ..core.os_errors import reason
-from ..files.photo_files import requested_photo_files
+from ..files.photo_files import drive_away, requested_photo_files
 from .photo_import import ImportTask, PhotoImport
 from .quillet_tool import quillet_path, turned_copy
 from ..core.skipped_report import SkippedReport
@@ -32,7 +32,7 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
     errors = []
     tasks = []
     for photo_id in photo_ids:
-        take_back = None
+        take_back = photo = None
         try:
             # Refused as a write is: a file that became a link is named as one.
             photo = requested_photo_files(context, [RecordIds.make(RecordIds.PHOTO, photo_id)], ROTATE_ACTION)[0]
@@ -43,14 +43,18 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
             turned_copy(tool, photo.path, turned_file, clockwise, name)
             replacements.check(photo.path, before, name)
             take_back = kept_originals.keep(database, connection, photo_id, photo.path, photo.rel)
-            replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name)
+            replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name, photo)
         except (CommandError, OSError) as error:
             if take_back:
                 take_back()
-            if isinstance(error, OSError):
-                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) else ""
-                why = DRIVE_AWAY if replacements.drive_gone(photo.path) else reason(error)
-                error = CommandError(f"«{name}»: не удалось повернуть — {why}{folder}.")
+            if photo is not None and (replacements.drive_gone(photo.path) or drive_away(context, photo_id)):
+                # Whatever step the pulled drive failed (the tool finding no image in a file it can
+                # no longer read), the file is not damaged.
+                error = CommandError(f"«{name}»: не удалось повернуть — {DRIVE_AWAY}.")
+            elif isinstance(error, OSError):
+                full = room_refusal(error, photo.path)
+                folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) and not full else ""
+                error = CommandError(f"«{name}»: не удалось повернуть — {full or reason(error)}{folder}.")
             errors.append(error.message)
             continue
         turned.append(photo_id)
@@ -66,11 +70,16 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
     return turned, errors, importer
 
 
-def unsettled_turn(replacements, error, title="Поворот отменён"):
+def unsettled_turn(replacements, error, undone=None):
     """The refusal of a turn whose rollback left files turned for now (their drive went away), or
-    error as it is when every file is back."""
+    error as it is when every file is back. With undone (the title of an undo step being undone) the
+    files go back to how they were before the undo, which stays to be asked again."""
     if not replacements.unsettled:
         return error
     why, when = replacements.unsettled_reason()
-    return CommandError(f"{title}: {why}. Фотографий, которые ещё не вернулись к прежнему виду: "
-                        f"{len(replacements.unsettled)}; они вернутся к нему, {when}.")
+    count = len(replacements.unsettled)
+    if undone is None:
+        return CommandError(f"Поворот отменён: {why}. Фотографий, которые ещё не вернулись к прежнему виду: "
+                            f"{count}; они вернутся к нему, {when}.")
+    return CommandError(f"Не удалось отменить {undone}: {why}. Фотографий, которые ещё не вернулись к виду до "
+                        f"отмены: {count}; они вернутся к нему, {when}, и тогда отмену можно повторить.")

@@ -10,6 +10,7 @@ import io
 from PIL import Image, ImageChops, ImageCms
 
 ORIENTATION_TAG = 0x0112
+EXIF_HEADER = b"Exif\x00\x00"
 ICC_KEY = "icc_profile"
 
 _TRANSPOSE = {
@@ -42,9 +43,6 @@ def orientation_of(exif):
     """The EXIF orientation value (1 to 8) of a Pillow Exif, 1 when it has none or a wrong one."""
     value = exif.get(ORIENTATION_TAG, 1)
     return value if isinstance(value, int) and 1 <= value <= 8 else 1
-
-
-EXIF_HEADER = b"Exif\x00\x00"
 
 
 def _exif_block(raw):
@@ -124,7 +122,7 @@ _UNCHANGED = 2
 def _transform(profile, mode):
     """The transform from the profile to sRGB for pictures of mode, or None where it would change
     no colour by more than a rounding (an sRGB profile, as most cameras and editors embed): applying
-    it to every thumbnail would cost about a quarter of the thumbnail's time."""
+    it to every thumbnail would cost about a third of the thumbnail's time (docs/performance.md)."""
     key = (profile, mode)
     if key in _transforms:
         return _transforms[key]
@@ -162,13 +160,13 @@ def _on_white(image):
     return flattened
 
 
-def shown_picture(image, orientation, size=None, resample=Image.Resampling.BILINEAR, profile=None):
+def shown_picture(image, orientation, size=None, resample=Image.Resampling.BILINEAR):
     """The loaded image as a viewer shows it, in RGB or grey, at most size pixels on its long side:
-    scaled first (the rest then works on the small picture), coloured by its profile (the image's
-    own "icc_profile" unless given), put on white where transparent, and turned by orientation
-    (`orientation_left`). The image may be scaled in place; the result is never the image itself,
-    so the caller may close it."""
-    profile = profile if profile is not None else image.info.get(ICC_KEY)
+    scaled first (the rest then works on the small picture), coloured by its ICC profile (its info's
+    "icc_profile"), put on white where transparent, and turned by orientation (`orientation_left`).
+    The image may be scaled in place; the result is never the image itself, so the caller may close
+    it."""
+    profile = image.info.get(ICC_KEY)
     picture = _eight_bit(image)
     if size:
         picture.thumbnail((size, size), resample, reducing_gap=None)

@@ -8,7 +8,8 @@ from ..core import plain_files
 from ..core.child_processes import end_with_parent
 from ..core.errors import FileRefusal
 from ..metadata.heif_reader import is_heif
-from ..core.os_errors import reason, reason_in_text
+from ..core.os_errors import errno_in_text, errno_text, reason
+from ..files.file_replacement import room_refusal
 from ..core import resources
 
 OVERRIDE_VARIABLE = "KESTRELA_QUILLET"
@@ -42,14 +43,14 @@ def _not_turned(path):
     return "поворот не выполнен — файл повреждён." if damaged else "этот формат нельзя повернуть без перекодирования."
 
 
-def _failure_detail(result):
-    """Why the tool could not write its copy, in Russian, or None. The tool speaks English: a failed
-    write names its working copy (no place of the user's) and the system's reason, and a file whose
-    metadata would outgrow its container says so."""
+def _failure_detail(result, target):
+    """Why the tool could not write its copy at target, in Russian, or None. The tool speaks English:
+    a failed write names its working copy (no place of the user's) and the system's reason, and a
+    file whose metadata would outgrow its container says so."""
     detail = result.stderr.decode("utf-8", "replace")
-    system_reason = reason_in_text(detail)
-    if system_reason:
-        return system_reason
+    code = errno_in_text(detail)
+    if code is not None:
+        return room_refusal(OSError(code, detail), target) or errno_text(code)
     if "no longer fit" in detail:
         return "сведения о снимке не помещаются в файл после поворота"
     return None
@@ -75,5 +76,5 @@ def turned_copy(tool, path, target, clockwise, name):
     if result.returncode != 0:
         if result.returncode == STATUS_NOT_AN_IMAGE:
             raise FileRefusal(name, _not_turned(path))
-        detail = _failure_detail(result) if result.stderr.strip() else None
+        detail = _failure_detail(result, target) if result.stderr.strip() else None
         raise FileRefusal(name, "не удалось повернуть" + (f" ({detail})." if detail else "."))
