@@ -69,6 +69,8 @@ COMMON_SIGN, RARE_SIGN, STRAY_SIGN = 30, 60, 200
 WORD_SIGNS = set("’‘·–—")
 AFTER_WORD = {"…": "", "’": "", "»": "«", "”": "“„", "“": "„"}
 BEFORE_WORD = {"¿": "", "¡": "", "«": "»", "„": "“”", "“": "”", "‘": "’"}
+# Signs that may stand beside another sign: quotes and an ellipsis ("«Ну…»").
+QUOTING = set(AFTER_WORD) | set(BEFORE_WORD)
 # What a letter pair or sign costs on average at most, in the whole text and in each of its words: the
 # words of the tables' languages cost 16 to 33 a pair (nineteen in twenty of them), names of other
 # languages up to 49, "ça" 52; a reading in the wrong set, or in a set not weighed here (Greek read
@@ -199,6 +201,12 @@ def mixes_scripts(text):
     return False
 
 
+def _bare_sign(character):
+    """A sign beyond ASCII other than a quote or an ellipsis: two such stuck together ("———–", CP1251's
+    "СССР" read as Mac Cyrillic) are no writer's text, whatever each costs alone."""
+    return not character.isascii() and not character.isalpha() and not character.isspace() and character not in QUOTING
+
+
 def _sign(text, index):
     """What the sign beyond ASCII at index costs, by where it stands: between two letters any but an
     apostrophe is one no writer puts there, and stuck to a word only those that open or close one."""
@@ -207,6 +215,8 @@ def _sign(text, index):
         return COMMON_SIGN if character in WORD_SIGNS else STRAY_SIGN
     if character == "\u00a0":
         return STRAY_SIGN if index == 0 or after == " " else COMMON_SIGN
+    if character not in QUOTING and any(_bare_sign(neighbour) for neighbour in (before, after)):
+        return STRAY_SIGN
     for stuck, signs, rest in ((before, AFTER_WORD, text[:index]), (after, BEFORE_WORD, text[index + 1:])):
         if stuck.isalpha():
             pairs = signs.get(character)
