@@ -329,11 +329,16 @@ def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes
         # Back as "Карта1" while "Карта" is still held, its folder relinked there: the move follows.
         elsewhere = drive.with_name("Карта1")
         private_mounts.return_drive(drive, at=elsewhere)
-        backend.ok("relink", backend.ok("list").catalog["roots"][0]["id"], str(elsewhere / "DCIM"))
+        root = backend.ok("list").catalog["roots"][0]["id"]
+        relinked = backend.ok("relink", root, str(elsewhere / "DCIM")).catalog
+        assert relinked["message"] == (f"Папка «DCIM» теперь находится в {elsewhere / 'DCIM'}. Новых: 0, не найдено: 0. "
+                                       f"Перемещено в Корзину фотографий: {PHOTOS}.")
+        assert relinked["photos"] == [] and relinked["missingPhotos"] == []
         drive = elsewhere
-    # The check the application runs when a drive is mounted finishes the move.
+    # The check the application runs when a drive is mounted finishes the move (the relink already did).
     catalog = backend.ok("sync-files", "auto").catalog
-    assert catalog["message"] == f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
+    assert catalog["message"] == (f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
+                                  if back == "in its place" else "")  # an automatic check with nothing new says nothing
     assert catalog["photos"] == [] and catalog["missingPhotos"] == []
     assert os.listdir(os.path.join(backend.catalog, "trash-plans")) == []
     assert sorted(os.listdir(private_mounts.inside(drive / ".Trash-0" / "files"))) == sorted(photos)

@@ -132,9 +132,12 @@ def relink(context):
         kept_originals.follow_folder(context.database, old_path, path)
         trash_moves.follow_folder(context.database, old_path, path, old_mount, new_mount)
     context.settle_replacements()
+    # Before the folder is listed: the files of a move that waited are in the drive's Trash, not missing.
+    trashed = trash_moves.finish_waiting_moves(context.database, context.volumes)
     availability, counts, missing = FileSync(context, only_root=root_id).run()
     context.send_catalog(
         f"Папка «{_name(old_path)}» теперь находится в {path}. Новых: {counts.added}, не найдено: {missing}."
+        + (f" Перемещено в Корзину фотографий: {trashed}." if trashed else "")
         + context.skipped.note(),
         availability,
     )
