@@ -307,9 +307,10 @@ def moved_to_the_cards_trash(private_mounts, drive, plan):
             handle.write(b"\n" + json.dumps({"id": item["id"], "trash": str(target)}).encode() + b"\n")
 
 
-@pytest.mark.parametrize("how", ["killed", "lazy"])
+@pytest.mark.parametrize("how, back", [("killed", "in its place"), ("lazy", "in its place"),
+                                       ("killed", "elsewhere, relinked")])
 def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes_when_it_is_back(
-        backend, private_mounts, tmp_path, made_photos, how):
+        backend, private_mounts, tmp_path, made_photos, how, back):
     drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
     plan = backend.ok("photo-trash-prepare", backend.selection([photos[name]["id"] for name in sorted(photos)])).value(
         "photoTrashReady")
@@ -322,10 +323,22 @@ def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes
     assert len(finished["photos"]) == PHOTOS
     assert len(backend.ok("sync-files").catalog["photos"]) == PHOTOS
 
-    private_mounts.return_drive(drive)
-    # The check the application runs when a drive is mounted finishes the move.
+    if back == "in its place":
+        private_mounts.return_drive(drive)
+    else:
+        # Back as "Карта1" while "Карта" is still held, its folder relinked there: the move follows.
+        elsewhere = drive.with_name("Карта1")
+        private_mounts.return_drive(drive, at=elsewhere)
+        root = backend.ok("list").catalog["roots"][0]["id"]
+        relinked = backend.ok("relink", root, str(elsewhere / "DCIM")).catalog
+        assert relinked["message"] == (f"Папка «DCIM» теперь находится в {elsewhere / 'DCIM'}. Новых: 0, не найдено: 0. "
+                                       f"Перемещено в Корзину фотографий: {PHOTOS}.")
+        assert relinked["photos"] == [] and relinked["missingPhotos"] == []
+        drive = elsewhere
+    # The check the application runs when a drive is mounted finishes the move (the relink already did).
     catalog = backend.ok("sync-files", "auto").catalog
-    assert catalog["message"] == f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
+    assert catalog["message"] == (f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
+                                  if back == "in its place" else "")  # an automatic check with nothing new says nothing
     assert catalog["photos"] == [] and catalog["missingPhotos"] == []
     assert os.listdir(os.path.join(backend.catalog, "trash-plans")) == []
     assert sorted(os.listdir(private_mounts.inside(drive / ".Trash-0" / "files"))) == sorted(photos)

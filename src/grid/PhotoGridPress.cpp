@@ -33,3 +33,9 @@ void PhotoGridPress::cancel()
     m_pressPoint.reset();
     m_dragging = false;
 }
+
+void PhotoGridPress::followScroll(double dy)
+{
+    if (m_pressPoint && !m_dragging)
+        m_pressPoint->y += dy;
+}

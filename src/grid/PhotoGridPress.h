@@ -34,6 +34,10 @@ public:
     Release release();
     // The grid went away: whatever was pressed ends without a tap.
     void cancel();
+    // The grid scrolled by `dy` by itself (a new list kept the photos in view in place) under a held
+    // button: a press not yet a drag stays on the point of the screen where the button went down, so
+    // the pointer still over it is neither a drag nor another card. A drag keeps the content's point.
+    void followScroll(double dy);
 
 private:
     std::optional<ViewPoint> m_pressPoint;

@@ -77,8 +77,11 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos, Keep keep)
     if (!anchor)
         return;
     // Scrolling draws the whole view again and asks for the pictures it now shows.
-    if (const std::optional<double> top = anchor->visibleTop(m_layout, m_photos))
+    if (const std::optional<double> top = anchor->visibleTop(m_layout, m_photos)) {
+        const int before = verticalScrollBar()->value();
         verticalScrollBar()->setValue(int(std::lround(*top)));
+        m_press.followScroll(verticalScrollBar()->value() - before);
+    }
 }
 
 void PhotoGridView::setCardSize(double size)

@@ -104,7 +104,17 @@ void SlideshowStage::show(const QImage &image, const QString &id, int position, 
     const double driftDuration = std::max(interval + fade, shortestDrift);
     if (id == m_currentID) {
         Slide *slide = current();
-        if (moving == m_moving || !slide)
+        if (!slide)
+            return;
+        // The photo on show read again (turned or edited meanwhile): its new picture takes the old one's
+        // place at once, its fade and drift going on, under a token of its own so that nothing drawn
+        // from the old picture stays.
+        if (!image.isNull() && image.cacheKey() != slide->image.cacheKey() && image != slide->image) {
+            slide->token = QString::number(++m_nextToken);
+            slide->image = image;
+            m_currentToken = slide->token;
+        }
+        if (moving == m_moving)
             return;
         m_moving = moving;
         const ViewRect shown = contentsAt(*slide, now);

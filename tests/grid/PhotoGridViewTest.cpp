@@ -447,6 +447,38 @@ TEST(PhotoGridViewTest, AReleaseActsOnThePhotoPressedWhateverListCameBetween)
     }
 }
 
+// A button held down while catalogs scroll the grid to keep the pressed photo in place stays where
+// the pointer is: the photo stays under it through every catalog, and the pointer trembling by a point
+// before the release is no drag, so the release still ticks the photo pressed.
+TEST(PhotoGridViewTest, APressHeldWhileCatalogsScrollTheGridStaysUnderThePointer)
+{
+    Grid grid;
+    grid.view.setPointerProbe([] { return std::nullopt; });
+    QSignalSpy boxes(&grid.view, &PhotoGridView::checkBoxToggled);
+    QSignalSpy drags(&grid.view, &PhotoGridView::dragChanged);
+    const int columns = grid.view.layout().columnCount();
+    const PhotoCardGeometry card(grid.view.layout().cardFrame(3), grid.view.cardSize(), false);
+    const QPoint box = viewportPoint(grid.view, card.checkBox());
+    const double pressedAt = shownAt(grid.view, QStringLiteral("p3"));
+    QTest::mousePress(grid.surface(), Qt::LeftButton, {}, box);
+    // Each catalog sorts a row of photos in before it: the grid scrolls a row down each time.
+    for (const QString &batch : {QStringLiteral("first"), QStringLiteral("second")}) {
+        QList<Photo> next = grid.view.photos();
+        for (int i = 0; i < columns; ++i)
+            next.insert(
+                0, Photo{.id = batch + QString::number(i), .rel = batch + QStringLiteral("/%1.jpg").arg(i)});
+        grid.view.setPhotos(next, PhotoGridView::Keep::photoInView);
+        // Each catalog's scroll is rounded to a whole pixel.
+        EXPECT_NEAR(shownAt(grid.view, QStringLiteral("p3")), pressedAt, 1) << batch.toStdString();
+    }
+    ASSERT_GT(grid.view.verticalScrollBar()->value(), 0);
+    QTest::mouseMove(grid.surface(), box + QPoint(1, 1));
+    QTest::mouseRelease(grid.surface(), Qt::LeftButton, {}, box + QPoint(1, 1));
+    EXPECT_EQ(drags.size(), 0);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0][0].value<Photo>().id, "p3");
+}
+
 TEST(PhotoGridViewTest, AssistiveTechnologiesSeeTheCardsInViewWithTheirActions)
 {
     Grid grid;

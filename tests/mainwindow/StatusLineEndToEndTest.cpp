@@ -13,6 +13,7 @@
 #include "support/TrashFolders.h"
 #include "support/WidgetTestApplication.h"
 #include "viewer/PhotoPreviewView.h"
+#include "viewer/SlideshowCanvas.h"
 #include "viewer/SlideshowLoader.h"
 #include "viewer/SlideshowPlayback.h"
 #include "viewer/SlideshowView.h"
@@ -235,7 +236,11 @@ TEST_F(SlideshowEndToEndTest, TurnedPhotosShowTurnedAndPhotosMovedToTheTrashLeav
     settle();
     EXPECT_TRUE(waitUntil([&] {
         return show->loader().original() && show->loader().image().height() > show->loader().image().width();
-    })) << "still shown as before it was turned";
+    })) << "still read as before it was turned";
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<SlideshowLayer> layers = show->canvas()->stage().frame();
+        return !layers.isEmpty() && layers.constLast().image.height() > layers.constLast().image.width();
+    })) << "still on screen as before it was turned";
 
     moveToTrash(one);
     ASSERT_EQ(errorText(), "");

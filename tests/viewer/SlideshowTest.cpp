@@ -6,6 +6,7 @@
 #include "viewer/SlideshowPlayback.h"
 #include "viewer/SlideshowStage.h"
 
+#include <QTransform>
 #include <gtest/gtest.h>
 
 using fixture::text;
@@ -230,6 +231,31 @@ TEST(SlideshowStage, ACutReplacesAtOnceAndAFadeRemovesTheOldSlideWhenDone)
     ASSERT_EQ(layers.size(), 1);
     EXPECT_EQ(layers[0].opacity, 1);
     EXPECT_FALSE(fade.animating());
+}
+
+// The photo on show read again (turned while on show) puts its new picture up at once, in the middle of
+// its fade as well; the same picture given again changes nothing.
+TEST(SlideshowStage, ThePhotoOnShowReadAgainShowsItsNewPictureAtOnce)
+{
+    ManualTime time;
+    SlideshowStage stage(time.clock());
+    stage.show(picture(), text("a"), 0, false, SlideshowStage::fadeDuration, true, 5);
+    stage.show(picture(), text("b"), 1, false, SlideshowStage::fadeDuration, true, 5);
+    time.pass(0.7);
+    const QList<SlideshowLayer> before = stage.frame();
+    ASSERT_EQ(before.size(), 2);
+
+    const QImage turned = picture().transformed(QTransform().rotate(90));
+    stage.show(turned, text("b"), 1, false, SlideshowStage::fadeDuration, true, 5);
+    const QList<SlideshowLayer> after = stage.frame();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[1].image.size(), turned.size());
+    EXPECT_NE(after[1].token, before[1].token) << "a picture drawn from the old one would stay";
+    EXPECT_NEAR(after[1].opacity, before[1].opacity, 1e-9) << "the fade goes on";
+    EXPECT_EQ(after[0].token, before[0].token);
+
+    stage.show(turned.copy(), text("b"), 1, false, SlideshowStage::fadeDuration, true, 5);
+    EXPECT_EQ(stage.frame()[1].token, after[1].token);
 }
 
 TEST(SlideshowStage, TheCameraDriftsOppositeWaysForEvenAndOddPositions)

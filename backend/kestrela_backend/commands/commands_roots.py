@@ -10,6 +10,7 @@ from ..catalog.leftover_names import process_runs
 from ..core.errors import CommandError
 from ..core.os_errors import is_absent
 from ..photos.file_sync import FileSync
+from ..photos import trash_moves
 from ..photos.photo_import import remove_thumbnail
 from ..core.root_paths import folder_conflict, normalized_folder
 from ..files import file_replacement, kept_originals
@@ -118,19 +119,25 @@ def relink(context):
         "SELECT 1 FROM roots WHERE path = ? AND id != ?", (path, root_id)
     ).fetchone():
         raise CommandError(f"Нельзя указать эту папку: {conflict or 'она уже добавлена'}.")
+    old_mount = context.database.execute("SELECT mount FROM roots WHERE id = ?", (root_id,)).fetchone()[0]
+    new_mount = context.volumes.mount_point(path)
     with context.database.transaction() as connection:
         connection.execute(
             "UPDATE roots SET path = ?, volume = ?, mount = ? WHERE id = ?",
-            (path, context.volumes.identity(path), context.volumes.mount_point(path), root_id),
+            (path, context.volumes.identity(path), new_mount, root_id),
         )
-        # A stopped write's put-backs, and the originals it kept, follow the photos to where the
-        # folder is now.
+        # A stopped write's put-backs, the originals it kept, and the moves to the Trash that wait
+        # for the drive follow the photos to where the folder is now.
         file_replacement.follow_folder(context.database, old_path, path, process_runs)
         kept_originals.follow_folder(context.database, old_path, path)
+        trash_moves.follow_folder(context.database, old_path, path, old_mount, new_mount)
     context.settle_replacements()
+    # Before the folder is listed: the files of a move that waited are in the drive's Trash, not missing.
+    trashed = trash_moves.finish_waiting_moves(context.database, context.volumes)
     availability, counts, missing = FileSync(context, only_root=root_id).run()
     context.send_catalog(
         f"Папка «{_name(old_path)}» теперь находится в {path}. Новых: {counts.added}, не найдено: {missing}."
+        + (f" Перемещено в Корзину фотографий: {trashed}." if trashed else "")
         + context.skipped.note(),
         availability,
     )

@@ -11,7 +11,7 @@ import stat
 from ..core import bounded_json, plain_files
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
-from ..core.file_digest import sha256_file
+from ..core.file_digest import sha256_file, write_atomically
 from ..core.os_errors import is_absent
 from ..files.trash_plans import PLAN_LIMIT, RECEIPT_LIMIT, mark_waiting, plan_paths, waiting_mark, waiting_tokens
 from .photo_import import remove_thumbnail
@@ -147,3 +147,49 @@ def finish_waiting_moves(database, volumes):
         with contextlib.suppress(CommandError, OSError, sqlite3.Error):
             dropped += settle_plan(database, volumes, token)[0]
     return dropped
+
+
+def _moved_path(path, places):
+    """path where it is reached now: the first of places ((was, now) folders) that holds it moved."""
+    if isinstance(path, str):
+        for was, now in places:
+            if was and now and path.startswith(was.rstrip("/") + "/"):
+                return os.path.join(now, os.path.relpath(path, was))
+    return path
+
+
+def follow_folder(database, root_path, new_path, old_mount, new_mount):
+    """Inside the transaction of a relink: the waiting moves to the Trash of photos in the added
+    folder root_path name them at its new path, and their receipts the Trash of the drive where it
+    is mounted now (old_mount, new_mount), so that the check finishes them there rather than taking
+    the files as never moved. Put back as they were should the transaction not commit."""
+    places = [(root_path, new_path)]
+    if old_mount not in (None, "/") and old_mount != new_mount:
+        places.append((old_mount, new_mount))  # the Trash the files went to is at the drive's root
+    for token in waiting_tokens(database):
+        journal, receipts_path = plan_paths(database, token)
+        try:
+            plan, _ = _read_plan(journal)
+            with plain_files.opened(receipts_path) as plain:
+                receipts = plain.file.read(PLAN_LIMIT)
+            items = [{**item, "path": _moved_path(item["path"], places[:1])} for item in plan["items"]]
+        except (CommandError, OSError, KeyError, TypeError):
+            continue  # nothing the move could be told by: the check drops it as it would
+        if items == plan["items"]:
+            continue  # another folder's photos
+        moved_plan = {**plan, "items": items,
+                      "completed": [{**receipt, "trash": _moved_path(receipt.get("trash"), places)}
+                                    for receipt in plan.get("completed", []) if isinstance(receipt, dict)]}
+        moved_receipts = []
+        for line in receipts.splitlines():
+            try:
+                receipt = bounded_json.loads(line, RECEIPT_LIMIT)
+            except ValueError:
+                continue
+            if isinstance(receipt, dict):
+                moved_receipts.append(bounded_json.dumps({**receipt, "trash": _moved_path(receipt.get("trash"), places)}))
+        old_plan = bounded_json.dumps(plan, separators=(",", ":")).encode("utf-8")
+        write_atomically(journal, bounded_json.dumps(moved_plan, separators=(",", ":")).encode("utf-8"))
+        write_atomically(receipts_path, "".join(line + "\n" for line in moved_receipts).encode("utf-8"))
+        database.on_rollback(lambda journal=journal, receipts_path=receipts_path, old_plan=old_plan, receipts=receipts: (
+            write_atomically(journal, old_plan), write_atomically(receipts_path, receipts)))
