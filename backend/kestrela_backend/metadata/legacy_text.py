@@ -5,11 +5,13 @@ how unlikely its words and signs are.
 
 A word costs what its letter pairs cost in the language of its set that reads it best
 (letter_pairs.json, counted over Debian's hunspell dictionaries by scripts/letter-pairs), its start
-and end counting as letters of their own, so that a one-letter word is judged too. A word that mixes
+and end counting as letters of their own, so that a one-letter word is judged too; a word of a few
+capitals, which may be an abbreviation, at most what its letters cost as initials. A word that mixes
 scripts is implausible in every set that makes it so ("Зa" for "Ça"): no writer types one, and no table
 of short words excuses it. A sign costs by how often captions use it ("№" and "€" freely, "¹" or a
 spacing accent hardly ever), a byte the set leaves undefined most of all, and a sign stuck to a word
-where none stands ("£ukowowi", "wylewn±", an opening quote never closed) as much. Words of ASCII
+where none stands ("£ukowowi", "wylewn±", an opening quote never closed) or a word of signs alone
+("’€‘‘") as much. Words of ASCII
 letters read alike in every set: they cost the same in every reading (what they cost in the language
 that reads them best), so that a reading that turns a letter into a sign saves nothing by it.
 
@@ -57,6 +59,12 @@ SCRIPT_SWITCH = 30
 # keywords and captions are typed in small letters far more often, and a set that
 # swaps cases (CP1251 read as KOI8-R) turns them into capitals.
 CAPITALS = 40
+# A word of two to five capitals may be an abbreviation ("КГБ", "РСФСР"): its letters are initials, which
+# letter pairs do not judge, so it costs at most what its letters cost at a word's start and this (and
+# CAPITALS from four letters). Else the nonsense a set that swaps cases reads in small letters ("лзв",
+# "тужут") looks likelier than the abbreviation read right. Of 54 abbreviations written in the six
+# Cyrillic sets eleven were taken misread without it, none from 20 to 60, "РСФСР" from 70.
+ABBREVIATION, ABBREVIATION_LETTERS = 50, 5
 # A lower-case letter followed by a capital inside a word: typed words are capitalised at their start
 # or all through, while a set that swaps cases (KOI8-R read as CP1251) gives words of both.
 CASE_SWITCH = 120
@@ -145,6 +153,8 @@ class Language:
             first = second
         if running:
             cost = min(cost, self.words.get(lower, cost))
+        if 2 <= len(word) <= ABBREVIATION_LETTERS and word.isupper():
+            cost = min(cost, ABBREVIATION + sum(rows[" "].get(letter, FOREIGN) for letter in lower))
         if len(word) > 3 and word.isupper():
             cost += CAPITALS
         if not word.islower() and not word.isupper():
@@ -207,6 +217,18 @@ def _bare_sign(character):
     return not character.isascii() and not character.isalpha() and not character.isspace() and character not in QUOTING
 
 
+def _signs_alone(text, index):
+    """Whether the sign at index stands with other signs beyond ASCII in a word of no letter or digit
+    ("’€‘‘", CP866's "ТАСС" read as CP1252): quotes around nothing are no writer's text either."""
+    start, end = index, index
+    while start and not text[start - 1].isspace():
+        start -= 1
+    while end < len(text) and not text[end].isspace():
+        end += 1
+    word = text[start:end]
+    return not any(character.isalnum() for character in word) and sum(not character.isascii() for character in word) > 1
+
+
 def _sign(text, index):
     """What the sign beyond ASCII at index costs, by where it stands: between two letters any but an
     apostrophe is one no writer puts there, and stuck to a word only those that open or close one."""
@@ -216,6 +238,8 @@ def _sign(text, index):
     if character == "\u00a0":
         return STRAY_SIGN if index == 0 or after == " " else COMMON_SIGN
     if character not in QUOTING and any(_bare_sign(neighbour) for neighbour in (before, after)):
+        return STRAY_SIGN
+    if _signs_alone(text, index):
         return STRAY_SIGN
     for stuck, signs, rest in ((before, AFTER_WORD, text[:index]), (after, BEFORE_WORD, text[index + 1:])):
         if stuck.isalpha():
