@@ -1,3 +1,4 @@
+import contextlib
 import errno
 import json
 import os
@@ -254,6 +255,21 @@ class PrivateMounts:
         self.images = {}
         # The folder of the namespace's own /dev once drives are named by UUID (name_drives_by_uuid).
         self.device_layer = None
+        self._wait_for_own_namespace()
+
+    def _wait_for_own_namespace(self):
+        """Until unshare has made the keeper's namespace, nsenter would enter the machine's own, and
+        every mount meant for the test (an overlay over /dev among them) would land on the machine."""
+        ours = os.readlink("/proc/self/ns/mnt")
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and self.keeper.poll() is None:
+            with contextlib.suppress(OSError):
+                if os.readlink(f"/proc/{self.keeper.pid}/ns/mnt") != ours:
+                    return
+            time.sleep(0.01)
+        self.keeper.kill()
+        self.keeper.wait()
+        pytest.skip("this machine made no private mount namespace for the test")
 
     def enter(self):
         return ["nsenter", f"--target={self.keeper.pid}", "--mount", "--"]
