@@ -5,6 +5,13 @@
 #include <QTransform>
 #include <cmath>
 
+namespace {
+
+// Few enough rows that an antialiased edge's spans stay under the thread pool's threshold.
+constexpr int bandRows = 16;
+
+} // namespace
+
 CardPixmapCache::CardPixmapCache(qsizetype maximumBytes) : m_pixmaps(int(maximumBytes / 1024)) {}
 
 bool CardPixmapCache::paint(QPainter &painter, const QRectF &bounds, const QString &key, const Drawing &draw)
@@ -33,8 +40,16 @@ bool CardPixmapCache::paint(QPainter &painter, const QRectF &bounds, const QStri
         image.fill(Qt::transparent);
         QPainter target(&image);
         // The device's transform moved by whole pixels, so the pixmap holds what the device would get.
-        target.setTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
-        draw(target);
+        const QTransform shifted = device * QTransform::fromTranslate(-origin.x(), -origin.y());
+        // Qt's raster engine hands a fill or blend of 96 spans or more to its thread pool in pieces and
+        // waits for them; in bands of few rows a new pixmap is drawn on this thread alone.
+        for (int top = 0; top < size.height(); top += bandRows) {
+            target.save();
+            target.setClipRect(QRect(0, top, size.width(), bandRows));
+            target.setTransform(shifted);
+            draw(target);
+            target.restore();
+        }
         target.end();
         pixmap = QPixmap::fromImage(std::move(image));
         ++m_drawings;

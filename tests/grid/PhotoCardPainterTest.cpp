@@ -83,8 +83,9 @@ int largestDifference(const QImage &a, const QImage &b)
     return largest;
 }
 
-// Copying a pixmap blends once where drawing blends per part: a level of rounding apart at most.
-constexpr int roundingLevels = 2;
+// Copying a pixmap blends once where drawing blends per part, and an antialiased edge drawn in bands
+// comes out a little apart where it crosses a band's border: a few levels of rounding at most.
+constexpr int roundingLevels = 3;
 
 } // namespace
 
