@@ -4,7 +4,9 @@ their set: single words of 2–10 letters with a letter beyond ASCII, and two-wo
 lists the detector's tables were not counted from (Debian's /usr/share/dict lists and aspell's
 dictionaries, where the tables come from hunspell's), each written in the sets its language was
 written in: Russian in the five Cyrillic sets, Ukrainian in CP1251 and KOI8-U, Polish, Czech and
-Hungarian in CP1250 and ISO-8859-2, French, Italian and German in CP1252.
+Hungarian in CP1250 and ISO-8859-2, French, Italian and German in CP1252; and, apart, Russian,
+Polish and French in UTF-8, as programs that name no set write it today, which must read as known
+(a single-byte text may be valid UTF-8 by chance, so UTF-8 is weighed as one more reading).
 
 Each text goes alone into a JPEG's IPTC, with no CodedCharacterSet (a word as a keyword, a caption
 as the caption). Counted per set:
@@ -42,10 +44,10 @@ WORD_LISTS = {
 }
 CORPUS = [("ru", codec) for codec in ("cp1251", "koi8_r", "cp866", "iso8859_5", "mac_cyrillic")] + [
     ("uk", "cp1251"), ("uk", "koi8_u")] + [(language, codec) for language in ("pl", "cs", "hu") for codec in ("cp1250", "iso8859_2")] + [
-    (language, "cp1252") for language in ("fr", "it", "de")]
+    (language, "cp1252") for language in ("fr", "it", "de")] + [(language, "utf-8") for language in ("ru", "pl", "fr")]
 # The keyword added to every file, one a writer of the set would type.
 ADDED = {"cp1251": "пакет", "koi8_r": "пакет", "koi8_u": "пакет", "cp866": "пакет", "iso8859_5": "пакет", "mac_cyrillic": "пакет",
-         "cp1250": "Kraków", "iso8859_2": "Kraków", "cp1252": "café"}
+         "cp1250": "Kraków", "iso8859_2": "Kraków", "cp1252": "café", "utf-8": "пакет"}
 CAPTION, KEYWORDS, CODED_CHARACTER_SET = (2, 120), (2, 25), (1, 90)
 
 
@@ -195,9 +197,11 @@ def table(cases, readings, misread):
             row["uncertain captions"] += not known
         if misread is not None:
             row["misread"] += misread[index]
-    total = sum(rows.values(), collections.Counter())
+    # The single-byte sets' total; UTF-8 apart.
+    total = sum((row for codec, row in rows.items() if codec != "utf-8"), collections.Counter())
     print(f"{'set':<14}{'texts':>7}{'misread':>9}{'wrong':>8}{'uncertain':>11}")
-    for codec, row in [*rows.items(), ("all", total)]:
+    for codec, row in [*((codec, row) for codec, row in rows.items() if codec != "utf-8"), ("all", total),
+                       *((codec, row) for codec, row in rows.items() if codec == "utf-8")]:
         stored = f"{row['misread']:>9}" if misread is not None else f"{'–':>9}"
         print(f"{codec:<14}{row['texts']:>7}{stored}{row['wrong']:>8}"
               f"{row['uncertain']:>6} {100 * row['uncertain'] / row['texts']:4.1f} %")
@@ -217,14 +221,22 @@ def main():
     options = parser.parse_args()
     cases = [case for case in corpus(options.per_set) if options.only in (None, case[1])]
     iptc_text = iptc_module(options.resources)
-    readings, cpu = read_texts(iptc_text, cases)
+    # The single-byte sets' texts first (the table's load with them), then UTF-8's, timed apart.
+    legacy = [case for case in cases if case[1] != "utf-8"]
+    utf8 = [case for case in cases if case[1] == "utf-8"]
+    legacy_readings, cpu = read_texts(iptc_text, legacy)
+    utf8_readings, utf8_cpu = read_texts(iptc_text, utf8)
+    cases, readings = legacy + utf8, legacy_readings + utf8_readings
     misread = None
     if not options.texts_only:
         with work_folder(options.keep) as work:
             paths = write_through_backend(options.resources, work, cases)
             misread = stored_misreadings(cases, paths, iptc_text)
     table(cases, readings, misread)
-    print(f"reading: {1000 * cpu:.0f} ms CPU for {len(cases)} texts ({1e6 * cpu / len(cases):.0f} µs a text, the table's load included)")
+    if legacy:
+        print(f"reading: {1000 * cpu:.0f} ms CPU for {len(legacy)} texts ({1e6 * cpu / len(legacy):.0f} µs a text, the table's load included)")
+    if utf8:
+        print(f"reading UTF-8: {1000 * utf8_cpu:.0f} ms CPU for {len(utf8)} texts ({1e6 * utf8_cpu / len(utf8):.0f} µs a text)")
     if options.show:
         for index, ((language, codec, kind, text), (shown, known)) in enumerate(zip(cases, readings)):
             stored = misread is not None and misread[index]

@@ -31,10 +31,22 @@ SETS = {
     "cp1251": "cp1251", "cp1252": "cp1252", "cp1250": "cp1250", "koi8_r": "cp1251", "koi8_u": "cp1251",
     "cp866": "cp1251", "iso8859_5": "cp1251", "mac_cyrillic": "cp1251", "iso8859_2": "cp1250",
 }
+# Bytes that are valid UTF-8 are a text in UTF-8, which programs write today without naming it, or a
+# single-byte set's text that happens to be UTF-8 ("ЧП" in ISO-8859-5 reads "ǿ", "сад" in CP866 "ᠤ"):
+# their UTF-8 reading is one more candidate, weighed as the others.
+UTF8 = "utf-8"
+CANDIDATES = (*SETS, UTF8)
 # How much rarer a set is among the texts photo programs wrote than Windows' own (tenths of a natural
 # logarithm): Unix, DOS, ISO and Mac sets are seldom met in photos' IPTC.
 RARITY = {"cp1251": 0, "cp1252": 0, "cp1250": 10, "koi8_r": 20, "koi8_u": 25, "cp866": 30, "iso8859_5": 30,
-          "mac_cyrillic": 25, "iso8859_2": 20}
+          "mac_cyrillic": 25, "iso8859_2": 20, UTF8: 0}
+# What a word of a UTF-8 reading costs a byte (and one more for its end) where it has a letter no table
+# holds (Greek, Chinese, Turkish "ğ"): what a plausible text's letter pairs cost at most, so that such a
+# reading beats the nonsense single-byte readings make of its bytes but not a reading whose words read
+# as words (those of a single-byte text that happens to be UTF-8 are, byte for byte, as many pairs).
+UNWEIGHED = 50
+# What a reading costs that is none: bytes that are no UTF-8 read so.
+NO_READING = 10 ** 9
 # The sets whose languages are written in Latin letters, ASCII's among them.
 LATIN = ("cp1252", "cp1250")
 # How much likelier a set's reading must be than any other reading to be taken: e⁸, about 3 000 to 1.
@@ -106,6 +118,23 @@ def read_in(raw, codec):
     return raw.decode("latin-1").translate(TABLES[codec])
 
 
+def utf8_reading(raw):
+    """The bytes read as UTF-8, or None where they are no UTF-8. A text a program cut at its byte limit in
+    the middle of a character after whole characters beyond ASCII reads without that character ("Café"
+    in CP1252 ends as a cut character would, but after ASCII alone)."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError as error:
+        if error.reason == "unexpected end of data" and error.end == len(raw) and not raw[:error.start].isascii():
+            return raw[:error.start].decode("utf-8")
+        return None
+
+
+def reading(raw, codec):
+    """The bytes read in a candidate set (`CANDIDATES`), or None where they are no UTF-8."""
+    return utf8_reading(raw) if codec == UTF8 else read_in(raw, codec)
+
+
 def written_in(text, codec):
     """The bytes of a text in a single-byte set, or None where the set does not hold it (or would
     read it back otherwise)."""
@@ -174,10 +203,34 @@ def languages():
     return found
 
 
+@functools.lru_cache(maxsize=1)
+def _held_letters():
+    """The letters some table holds."""
+    return frozenset(letter for found in languages().values() for language in found for letter in language.rows) - {" "}
+
+
+def _unweighed(word, letters):
+    """Whether a word of a UTF-8 reading has a letter no table holds, and is charged by its bytes."""
+    return letters == UTF8 and not set(word.lower()) <= _held_letters()
+
+
+def _pairs(word, letters):
+    """How many pairs (or bytes, `_unweighed`) a word's cost is charged for, its start and end included."""
+    return (len(word.encode("utf-8")) if _unweighed(word, letters) else len(word)) + 1
+
+
 @functools.lru_cache(maxsize=1 << 16)
 def _word_costs(word, letters, running):
     """What the word costs in each language of the set (a word of ASCII letters: in the language of
-    any set that reads it best, alike in all); a block of many texts repeats its words."""
+    any set that reads it best, alike in all); a block of many texts repeats its words. A UTF-8 reading
+    (letters UTF8) holds any script: each word costs what it costs in the language that reads it best,
+    or a price a byte where no table holds its letters."""
+    if letters == UTF8:
+        if _unweighed(word, letters):
+            return (UNWEIGHED * _pairs(word, letters),)
+        scripts = {script(letter) for letter in word}
+        tables = ("cp1251",) if scripts == {"cyrillic"} else LATIN if scripts == {"latin"} else tuple(languages())
+        return (min(min(_word_costs(word, table, running)) for table in tables),)
     found = languages()[letters]
     if word.isascii() and letters in LATIN:
         return tuple(language.word(word, running) for language in found)
@@ -256,9 +309,10 @@ def _sign(text, index):
 def _cost(text, letters):
     """(cost, cost beyond ASCII, pairs and signs charged beyond ASCII, words that mix scripts, the
     highest cost a pair of a word beyond ASCII) of a text read in a set whose languages have these
-    letters, all its words in the one language that reads them best. Kept: several sets often read a
-    text alike, and the reading decided is weighed again for its plausibility."""
-    count = len(languages()[letters])
+    letters (UTF8: each word in its best, as UTF-8 holds any script), all its words in the one language
+    that reads them best. Kept: several sets often read a text alike, and the reading decided is weighed
+    again for its plausibility."""
+    count = 1 if letters == UTF8 else len(languages()[letters])
     words, legacy_words = [0] * count, [0] * count
     signs = charged = mixed = 0
     legacy = []
@@ -272,13 +326,15 @@ def _cost(text, letters):
             continue
         if word:
             scripts.append(script(word[0]))
-            costs = _word_costs("".join(word), letters, running)
+            word = "".join(word)
+            costs = _word_costs(word, letters, running)
             words = [total + cost for total, cost in zip(words, costs)]
-            if not all(letter.isascii() for letter in word):
+            if not word.isascii():
                 legacy_words = [total + cost for total, cost in zip(legacy_words, costs)]
-                charged += len(word) + 1
+                pairs = _pairs(word, letters)
+                charged += pairs
                 mixed += _mixed(word)
-                legacy.append((costs, len(word) + 1))
+                legacy.append((costs, pairs))
         if not character.isascii():
             signs += _sign(text, index)
             charged += 1
@@ -289,10 +345,79 @@ def _cost(text, letters):
     return words[best] + signs, legacy_words[best] + signs, charged, mixed, worst
 
 
+def _letters(codec):
+    return UTF8 if codec == UTF8 else SETS[codec]
+
+
+@functools.lru_cache(maxsize=None)
+def _alphabet(letters):
+    """The letters some language of a set holds."""
+    return frozenset(letter for language in languages()[letters] for letter in language.rows) - {" "}
+
+
+def _word_floor(word, letters):
+    """What a word beyond ASCII, of one script, costs at least in every language of a set (`Language.word`):
+    a pair into each letter none of them holds, four capitals or more, a capital after a small letter."""
+    alphabet = _alphabet(letters)
+    floor = FOREIGN * sum(1 for letter in word.lower() if letter not in alphabet)
+    if len(word) > 3 and word.isupper():
+        floor += CAPITALS
+    return floor + CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
+
+
+def _costs_at_least(text, letters, ceiling):
+    """Whether a reading in a single-byte set is charged at least ceiling (its rarity left out), judged
+    without its letter pairs: by its signs and switches of script, and in each word beyond ASCII a mix of
+    scripts (`MIXED`) or `_word_floor`. Stops as soon as it knows: a UTF-8 text's bytes read in a
+    single-byte set are nonsense from their first letters on."""
+    floor = 0
+    previous = None
+    word = []
+    text += " "
+    for index, character in enumerate(text):
+        if character.isalpha():
+            word.append(character)
+            continue
+        if word:
+            word = "".join(word)
+            if previous is not None and script(word[0]) != previous:
+                floor += SCRIPT_SWITCH
+            previous = script(word[0])
+            if not word.isascii():
+                floor += MIXED if _mixed(word) else _word_floor(word, letters)
+        if not character.isascii():
+            floor += _sign(text, index)
+        if floor >= ceiling:
+            return True
+        word = []
+    return False
+
+
+def _legacy_bytes(raw):
+    """How long the words beyond ASCII are, together."""
+    return sum(len(word) for word in raw.split() if not word.isascii())
+
+
+@functools.lru_cache(maxsize=1 << 12)
+def surely_utf8(raw):
+    """Whether weighing the bytes would surely take them as UTF-8, told cheaply: their UTF-8 reading is
+    plausible and every single-byte reading is charged, by what it costs at least, more than it by the
+    margin `Evidence.decided` asks. Most UTF-8 texts are told so without weighing each reading whole (a
+    text whose bytes a single-byte set's text may be, "ЧП" in ISO-8859-5, is weighed)."""
+    text = utf8_reading(raw)
+    if text is None or raw.isascii():
+        return False
+    total, legacy, charged, mixed, worst = _cost(text, UTF8)
+    if mixed or legacy > PLAUSIBLE * charged or worst > PLAUSIBLE:
+        return False
+    ceiling = total + RARITY[UTF8] + DECISIVE + SHORT_TEXT * max(0, 3 - _legacy_bytes(raw))
+    return all(_costs_at_least(read_in(raw, codec), SETS[codec], ceiling - RARITY[codec]) for codec in SETS)
+
+
 def plausible(raw, codec):
-    """Whether the bytes read in the set read as a text does: its letter pairs and signs beyond ASCII
-    cost, on average, what words cost, and no word mixes scripts."""
-    _total, legacy, charged, mixed, worst = _cost(read_in(raw, codec), SETS[codec])
+    """Whether the bytes read in the set (of `CANDIDATES`) read as a text does: its letter pairs and
+    signs beyond ASCII cost, on average, what words cost, and no word mixes scripts."""
+    _total, legacy, charged, mixed, worst = _cost(reading(raw, codec), _letters(codec))
     return not mixed and legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE
 
 
@@ -303,9 +428,10 @@ def _classes(keys):
 
 
 class Evidence:
-    """What reading one or more texts costs in each set, and which sets read them all alike (one
-    candidate, `alike`: each set's first set of the same readings); the sum of two is the evidence of
-    both. A reading with a word that mixes scripts is charged `MIXED` on top, so that it is never taken."""
+    """What reading one or more texts costs in each set (`CANDIDATES`; UTF-8 beyond any text where the
+    bytes are no UTF-8), and which sets read them all alike (one candidate, `alike`: each set's first set
+    of the same readings); the sum of two is the evidence of both. A reading with a word that mixes
+    scripts is charged `MIXED` on top, so that it is never taken."""
 
     def __init__(self, costs, mixed, alike, legacy_bytes):
         # legacy_bytes: how long the words beyond ASCII are, together
@@ -313,10 +439,10 @@ class Evidence:
 
     @classmethod
     def of(cls, raw):
-        readings = {codec: read_in(raw, codec) for codec in SETS}
-        costs = {codec: _cost(reading, SETS[codec]) for codec, reading in readings.items()}
+        readings = {codec: reading(raw, codec) for codec in CANDIDATES}
+        costs = {codec: (NO_READING, 0, 0, 0, 0) if text is None else _cost(text, _letters(codec)) for codec, text in readings.items()}
         return cls({codec: cost[0] for codec, cost in costs.items()}, {codec: cost[3] for codec, cost in costs.items()},
-                   _classes(readings), sum(len(word) for word in raw.split() if not word.isascii()))
+                   _classes(readings), _legacy_bytes(raw))
 
     def __add__(self, other):
         return Evidence({codec: cost + other.costs[codec] for codec, cost in self.costs.items()},
@@ -329,18 +455,18 @@ class Evidence:
 
     def likeliest(self):
         """The set whose reading costs least, a word that mixes scripts charged as any other (the first
-        of SETS in a tie): the reading shown of a text whose set is not known."""
-        return min(SETS, key=lambda codec: self.costs[codec] + RARITY[codec])
+        of CANDIDATES in a tie): the reading shown of a text whose set is not known."""
+        return min(CANDIDATES, key=lambda codec: self.costs[codec] + RARITY[codec])
 
     def margin(self):
         """How much less the best reading costs than the best reading that differs from it."""
-        best = min(SETS, key=self._charged)
-        rivals = [self._charged(codec) for codec in SETS if self.alike[codec] != self.alike[best]]
+        best = min(CANDIDATES, key=self._charged)
+        rivals = [self._charged(codec) for codec in CANDIDATES if self.alike[codec] != self.alike[best]]
         return min(rivals) - self._charged(best) if rivals else MIXED
 
     def decided(self):
         """The set whose reading is likelier than any other reading by `DECISIVE` (more for a short
         text), none of its words mixing scripts; or None."""
-        best = min(SETS, key=self._charged)
+        best = min(CANDIDATES, key=self._charged)
         needed = DECISIVE + SHORT_TEXT * max(0, 3 - self.legacy_bytes)
         return best if not self.mixed[best] and self.margin() >= needed else None
