@@ -305,6 +305,18 @@ def _sign(text, index):
     return STRAY_SIGN if stray else RARE_SIGN
 
 
+def _walked(text):
+    """(the word that ends here, or "", index) at each character of the text that is no letter, a blank
+    after its end included (text + " "): how a reading is weighed, word by word and sign by sign."""
+    word = []
+    for index, character in enumerate(text + " "):
+        if character.isalpha():
+            word.append(character)
+            continue
+        yield "".join(word), index
+        word = []
+
+
 @functools.lru_cache(maxsize=1 << 12)
 def _cost(text, letters):
     """(cost, cost beyond ASCII, pairs and signs charged beyond ASCII, words that mix scripts, the
@@ -317,16 +329,11 @@ def _cost(text, letters):
     signs = charged = mixed = 0
     legacy = []
     scripts = []
-    word = []
     running = len(text.split()) > 1
-    text += " "
-    for index, character in enumerate(text):
-        if character.isalpha():
-            word.append(character)
-            continue
+    spaced = text + " "
+    for word, index in _walked(text):
         if word:
             scripts.append(script(word[0]))
-            word = "".join(word)
             costs = _word_costs(word, letters, running)
             words = [total + cost for total, cost in zip(words, costs)]
             if not word.isascii():
@@ -335,10 +342,9 @@ def _cost(text, letters):
                 charged += pairs
                 mixed += _mixed(word)
                 legacy.append((costs, pairs))
-        if not character.isascii():
-            signs += _sign(text, index)
+        if not spaced[index].isascii():
+            signs += _sign(spaced, index)
             charged += 1
-        word = []
     signs += SCRIPT_SWITCH * sum(1 for first, second in zip(scripts, scripts[1:]) if first != second)
     best = min(range(count), key=words.__getitem__)
     worst = max((costs[best] / pairs for costs, pairs in legacy), default=0)
@@ -372,24 +378,18 @@ def _costs_at_least(text, letters, ceiling):
     single-byte set are nonsense from their first letters on."""
     floor = 0
     previous = None
-    word = []
-    text += " "
-    for index, character in enumerate(text):
-        if character.isalpha():
-            word.append(character)
-            continue
+    spaced = text + " "
+    for word, index in _walked(text):
         if word:
-            word = "".join(word)
             if previous is not None and script(word[0]) != previous:
                 floor += SCRIPT_SWITCH
             previous = script(word[0])
             if not word.isascii():
                 floor += MIXED if _mixed(word) else _word_floor(word, letters)
-        if not character.isascii():
-            floor += _sign(text, index)
+        if not spaced[index].isascii():
+            floor += _sign(spaced, index)
         if floor >= ceiling:
             return True
-        word = []
     return False
 
 
