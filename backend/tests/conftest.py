@@ -1,3 +1,4 @@
+import contextlib
 import errno
 import json
 import os
@@ -6,6 +7,7 @@ import signal
 import sqlite3
 import subprocess
 import sys
+import tempfile
 import time
 import zlib
 
@@ -251,6 +253,23 @@ class PrivateMounts:
         self.loops = []
         self.mounts = {}
         self.images = {}
+        # The folder of the namespace's own /dev once drives are named by UUID (name_drives_by_uuid).
+        self.device_layer = None
+        self._wait_for_own_namespace()
+
+    def _wait_for_own_namespace(self):
+        """Until unshare has made the keeper's namespace, nsenter would enter the machine's own, and
+        every mount meant for the test (an overlay over /dev among them) would land on the machine."""
+        ours = os.readlink("/proc/self/ns/mnt")
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and self.keeper.poll() is None:
+            with contextlib.suppress(OSError):
+                if os.readlink(f"/proc/{self.keeper.pid}/ns/mnt") != ours:
+                    return
+            time.sleep(0.01)
+        self.keeper.kill()
+        self.keeper.wait()
+        pytest.skip("this machine made no private mount namespace for the test")
 
     def enter(self):
         return ["nsenter", f"--target={self.keeper.pid}", "--mount", "--"]
@@ -278,13 +297,55 @@ class PrivateMounts:
                 assert error.errno == errno.ENOSPC
 
     DRIVE_TOOLS = {"exfat": ("mkfs.exfat", "mount.exfat-fuse", "losetup"), "fat": ("mkfs.vfat", "fusefat"),
-                   "ntfs": ("mkntfs", "ntfs-3g")}
+                   "ntfs": ("mkntfs", "ntfs-3g", "losetup")}
+    UUID_FOLDER = "/dev/disk/by-uuid"
+
+    def name_drives_by_uuid(self):
+        """Gives the namespace what udev gives a desktop, for the drives mounted from now on:
+        /dev/disk/by-uuid names each drive on a block device by its file system's UUID. The namespace
+        sees /dev through an overlay, so nothing changes in the machine's own /dev."""
+        if self.device_layer is not None:
+            return
+        if not shutil.which("blkid"):
+            pytest.skip("naming drives by UUID needs blkid")
+        self.device_layer = tempfile.mkdtemp(prefix="kestrela-dev-")
+        layer = self.device_layer
+        made = subprocess.run(
+            [*self.enter(), "sh", "-c",
+             f'mount -t tmpfs kestrela-dev "{layer}" && mkdir "{layer}/upper" "{layer}/work" && '
+             f'mount -t overlay kestrela-dev -o "lowerdir=/dev,upperdir={layer}/upper,workdir={layer}/work" /dev && '
+             f"mkdir -p {self.UUID_FOLDER}"],
+            capture_output=True, text=True)
+        if made.returncode != 0:
+            pytest.skip(f"no overlay of /dev for the drives' UUIDs: {made.stderr.strip()}")
+
+    def _name_by_uuid(self, device):
+        """The link udev makes for a block device that appears: its UUID names it from now on."""
+        if self.device_layer is None:
+            return
+        probed = subprocess.run(["blkid", "-p", "-o", "value", "-s", "UUID", device],
+                                capture_output=True, text=True, check=True)
+        link = self.inside(os.path.join(self.UUID_FOLDER, probed.stdout.strip()))
+        if os.path.lexists(link):
+            os.unlink(link)
+        os.symlink(os.path.join("../..", os.path.basename(device)), link)
+
+    def _attach(self, image):
+        """A loop device over image, named as udev names it: a drive's block device."""
+        attached = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
+        if attached.returncode != 0:
+            pytest.skip(f"no loop device for a drive's image: {attached.stderr.strip()}")
+        device = attached.stdout.strip()
+        self.loops.append(device)
+        self.images[device] = image
+        self._name_by_uuid(device)
+        return device
 
     def mount_drive(self, kind, path, image_folder, size_mb=64):
         """Mounts a new, empty drive of kind "exfat", "fat" or "ntfs" at path, as a user's USB stick or
-        memory card is: exFAT through exfat-fuse over a loop device, FAT through fusefat and NTFS
-        through ntfs-3g (the kernel's vfat and ntfs3 are not on every machine). Skips the test where
-        the tools are missing."""
+        memory card is: exFAT through exfat-fuse and NTFS through ntfs-3g over a loop device, FAT
+        through fusefat over its image (the kernel's vfat and ntfs3 are not on every machine). Skips
+        the test where the tools are missing."""
         tools = self.DRIVE_TOOLS[kind]
         missing = [tool for tool in tools if not shutil.which(tool)]
         if missing or not os.path.exists("/dev/fuse"):
@@ -297,18 +358,10 @@ class PrivateMounts:
         make = {"ntfs": [tools[0], "-F", "-Q", image], "fat": [tools[0], "-F", "32", image]}.get(kind, [tools[0], image])
         subprocess.run(make, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.makedirs(path, exist_ok=True)
-        if kind == "exfat":
-            attached = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True)
-            if attached.returncode != 0:
-                pytest.skip(f"no loop device for an exFAT image: {attached.stderr.strip()}")
-            device = attached.stdout.strip()
-            self.loops.append(device)
-            self.images[device] = image
-            command = ["mount.exfat-fuse", device, str(path)]
-        elif kind == "fat":
+        if kind == "fat":
             command = ["fusefat", "-o", "rw+", image, str(path)]
         else:
-            command = ["ntfs-3g", image, str(path)]
+            command = [tools[1], self._attach(image), str(path)]
         self.mounts[str(path)] = command
         self._mount(command)
         self.drives.append(str(path))
@@ -361,10 +414,7 @@ class PrivateMounts:
                 # What the old device took is on the card (its pages reach the image on their own
                 # within seconds; a new loop device would not see them before).
                 subprocess.run(["blockdev", "--flushbufs", command[1]], check=True)
-                attached = subprocess.run(["losetup", "-f", "--show", image], capture_output=True, text=True, check=True)
-                command[1] = attached.stdout.strip()
-                self.loops.append(command[1])
-                self.images[command[1]] = image
+                command[1] = self._attach(image)
             self.mounts[str(at)] = list(command)
             self.drives.append(str(at))
         if read_only:
@@ -380,6 +430,8 @@ class PrivateMounts:
             subprocess.run(["losetup", "-d", device], check=False, stderr=subprocess.DEVNULL)
         self.keeper.kill()
         self.keeper.wait()
+        if self.device_layer is not None:
+            os.rmdir(self.device_layer)  # its tmpfs went with the namespace
 
 
 @pytest.fixture

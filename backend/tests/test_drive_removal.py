@@ -38,16 +38,19 @@ def made_photos(tmp_path_factory):
     return folder
 
 
-def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_root=False, marker=False,
+def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_root=False, known_by=None,
                      label="Карта", names=None):
     """A drive of kind mounted under the home folder as label, the photos (those named, else all) in
-    DCIM (or at its root) catalogued; with marker, the drive carries the volume marker that names it
-    wherever it is mounted: (the drive's mount point, the photo folder as the test reaches it, as the
-    catalog names it, the first bytes of each file, the photos by name)."""
+    DCIM (or at its root) catalogued; known_by "marker", the drive carries the volume marker that
+    names it wherever it is mounted, known_by "uuid", the system names it by its file system's UUID
+    as udev does: (the drive's mount point, the photo folder as the test reaches it, as the catalog
+    names it, the first bytes of each file, the photos by name)."""
     drive = tmp_path / "home" / label
+    if known_by == "uuid":
+        private_mounts.name_drives_by_uuid()
     private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"))
     backend.wrapper = private_mounts.enter()
-    if marker:
+    if known_by == "marker":
         with open(private_mounts.inside(drive / ".kestrela-volume.json"), "w", encoding="utf-8") as handle:
             json.dump({"format": "KestrelaVolume", "version": 1, "id": str(uuid.uuid4())}, handle)
     shown = drive if at_root else drive / "DCIM"
@@ -205,15 +208,23 @@ def held_batch(backend, tmp_path, command, ids, point):
     return process, hold
 
 
-@pytest.mark.parametrize("found", ["relinked", "by its marker"])
+# How a card that comes back at another mount point is known, by kind, and whether that finds it without
+# a relink: by nothing but the relink, by its volume marker, or by its file system's UUID as the system
+# names it (fusefat's mount shows neither its device nor its UUID, so that card waits for the relink).
+COMING_BACK = [("exfat", None, False), ("exfat", "marker", True), ("exfat", "uuid", True), ("ntfs", "uuid", True),
+               ("fat", "uuid", False)]
+
+
+@pytest.mark.parametrize("kind, known_by, found", COMING_BACK)
 @pytest.mark.parametrize("command", sorted(BATCHES))
 def test_a_card_that_comes_back_at_another_mount_point_gets_its_photos_finished_there(
-        backend, private_mounts, tmp_path, made_photos, command, found):
-    """The card is pulled mid-batch and comes back as "Карта1" while "Карта" is still held: the
-    folder relinked there, or the card known by its volume marker, the stopped replacements follow
-    their photos and are finished; nothing hidden stays on the card."""
-    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
-                                                           marker=found == "by its marker")
+        backend, private_mounts, tmp_path, made_photos, command, kind, known_by, found):
+    """The card is pulled mid-batch and comes back as "Карта1" while "Карта" is still held. A card
+    known by its marker or UUID is found there by the next command, which finishes the stopped
+    replacements; any other waits untouched until its folder is relinked there, which finishes them.
+    Nothing hidden stays on the card."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, kind,
+                                                           known_by=known_by)
     process, hold = held_batch(backend, tmp_path, command, [photos[name]["id"] for name in sorted(photos)],
                                f"replaced:{PULLED_AT}")
     private_mounts.pull_drive(drive, "killed")
@@ -225,16 +236,49 @@ def test_a_card_that_comes_back_at_another_mount_point_gets_its_photos_finished_
     private_mounts.return_drive(drive, at=elsewhere)
     moved_folder, moved_shown = private_mounts.inside(elsewhere / "DCIM"), str(elsewhere / "DCIM")
     root = backend.ok("list").catalog["roots"][0]
-    if found == "relinked":
-        answer = backend.ok("relink", root["id"], moved_shown)
-        assert answer.catalog["message"] == f"Папка «DCIM» теперь находится в {moved_shown}. Новых: 0, не найдено: 0."
-    else:
+    if found:
         assert not journals(backend) and not hidden_on(moved_folder)
         backend.ok("relink", root["id"], moved_shown)
+    else:
+        assert journals(backend) and hidden_on(moved_folder)
+        answer = backend.ok("relink", root["id"], moved_shown)
+        assert answer.catalog["message"] == f"Папка «DCIM» теперь находится в {moved_shown}. Новых: 0, не найдено: 0."
     assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
     assert_every_photo_whole(backend, moved_folder, first, moved_shown)
     assert len(originals_of(backend)) == (PULLED_AT - 1 if command == "photo-batch-metadata" else 0)
     assert not hidden_on(moved_folder) and not journals(backend)
+
+
+def test_another_card_of_the_same_make_at_the_new_mount_point_is_not_taken_for_the_pulled_one(
+        backend, private_mounts, tmp_path, made_photos):
+    """While the card of a stopped turn is away, another of the same make, label and photos (a copy
+    made before the turn) is put in and mounted as "Карта1": nothing of it is touched and the
+    put-backs wait, until the card itself comes back."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
+                                                           known_by="uuid")
+    process, hold = held_batch(backend, tmp_path, "photo-rotate", [photos[name]["id"] for name in sorted(photos)],
+                               f"replaced:{PULLED_AT}")
+    private_mounts.pull_drive(drive, "killed")
+    hold.unlink()
+    backend.answer_of(process)
+
+    other = drive.with_name("Карта1")
+    private_mounts.mount_drive("exfat", str(other), str(tmp_path / "images"))
+    other_folder = private_mounts.inside(other / "DCIM")
+    os.makedirs(other_folder)
+    for name, data in first.items():
+        with open(os.path.join(other_folder, name), "wb") as handle:
+            handle.write(data)
+        os.utime(os.path.join(other_folder, name), (TAKEN, TAKEN))
+    backend.ok("list")
+    assert journals(backend)
+    assert {name: open(os.path.join(other_folder, name), "rb").read() for name in first} == first
+
+    private_mounts.return_drive(drive)
+    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_every_photo_whole(backend, folder, first, shown)
+    assert not hidden_on(folder) and not journals(backend)
+    assert {name: open(os.path.join(other_folder, name), "rb").read() for name in first} == first
 
 
 @pytest.mark.parametrize("stop", ["the command ends", "killed"])
@@ -307,11 +351,17 @@ def moved_to_the_cards_trash(private_mounts, drive, plan):
             handle.write(b"\n" + json.dumps({"id": item["id"], "trash": str(target)}).encode() + b"\n")
 
 
-@pytest.mark.parametrize("how, back", [("killed", "in its place"), ("lazy", "in its place"),
-                                       ("killed", "elsewhere, relinked")])
+# How the card comes back after the move: in its place, or as "Карта1" while "Карта" is still held,
+# there relinked or found by its volume marker or UUID alone.
+TRASH_CARD_BACK = [("killed", "in its place", None), ("lazy", "in its place", None),
+                   ("killed", "relinked", None), ("killed", "found", "marker"), ("killed", "found", "uuid")]
+
+
+@pytest.mark.parametrize("how, back, known_by", TRASH_CARD_BACK)
 def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes_when_it_is_back(
-        backend, private_mounts, tmp_path, made_photos, how, back):
-    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+        backend, private_mounts, tmp_path, made_photos, how, back, known_by):
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
+                                                           known_by=known_by)
     plan = backend.ok("photo-trash-prepare", backend.selection([photos[name]["id"] for name in sorted(photos)])).value(
         "photoTrashReady")
     moved_to_the_cards_trash(private_mounts, drive, plan)
@@ -326,19 +376,19 @@ def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes
     if back == "in its place":
         private_mounts.return_drive(drive)
     else:
-        # Back as "Карта1" while "Карта" is still held, its folder relinked there: the move follows.
         elsewhere = drive.with_name("Карта1")
         private_mounts.return_drive(drive, at=elsewhere)
-        root = backend.ok("list").catalog["roots"][0]["id"]
-        relinked = backend.ok("relink", root, str(elsewhere / "DCIM")).catalog
-        assert relinked["message"] == (f"Папка «DCIM» теперь находится в {elsewhere / 'DCIM'}. Новых: 0, не найдено: 0. "
-                                       f"Перемещено в Корзину фотографий: {PHOTOS}.")
-        assert relinked["photos"] == [] and relinked["missingPhotos"] == []
+        if back == "relinked":
+            root = backend.ok("list").catalog["roots"][0]["id"]
+            relinked = backend.ok("relink", root, str(elsewhere / "DCIM")).catalog
+            assert relinked["message"] == (f"Папка «DCIM» теперь находится в {elsewhere / 'DCIM'}. Новых: 0, "
+                                           f"не найдено: 0. Перемещено в Корзину фотографий: {PHOTOS}.")
+            assert relinked["photos"] == [] and relinked["missingPhotos"] == []
         drive = elsewhere
-    # The check the application runs when a drive is mounted finishes the move (the relink already did).
+    # The check the application runs when a drive is mounted finishes the move (a relink already did).
     catalog = backend.ok("sync-files", "auto").catalog
-    assert catalog["message"] == (f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
-                                  if back == "in its place" else "")  # an automatic check with nothing new says nothing
+    assert catalog["message"] == ("" if back == "relinked"  # an automatic check with nothing new says nothing
+                                  else f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}.")
     assert catalog["photos"] == [] and catalog["missingPhotos"] == []
     assert os.listdir(os.path.join(backend.catalog, "trash-plans")) == []
     assert sorted(os.listdir(private_mounts.inside(drive / ".Trash-0" / "files"))) == sorted(photos)

@@ -4,6 +4,7 @@
 #include "details/InspectorIcons.h"
 #include "details/InspectorLabels.h"
 #include "details/PhotoInspector.h"
+#include "kit/ElidedLineLabel.h"
 #include "kit/PaletteSymbols.h"
 #include "kit/Thumb.h"
 #include "kit/WindowPlacement.h"
@@ -99,7 +100,14 @@ QHBoxLayout *InspectorFacesSection::faceLine(const InspectorFaceRow &row, QWidge
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(InspectorLabels::text(row.shownName, parent, false, 0, QFont::Medium));
+    // One line, cut with its whole text in a tooltip: a name of one long word neither widens the
+    // column nor runs off its edge.
+    auto *name = new ElidedLineLabel(parent);
+    QFont medium = name->font();
+    medium.setWeight(QFont::Medium);
+    name->setFont(medium);
+    name->setFullText(row.shownName);
+    texts->addWidget(name);
     if (row.status)
         texts->addWidget(InspectorLabels::text(*row.status, parent, true, 11));
     line->addLayout(texts, 1);

@@ -3,6 +3,7 @@
 #include "kit/ClassicPalette.h"
 #include "kit/ContextMenuBuilder.h"
 #include "kit/NameAutocomplete.h"
+#include "kit/PlainToolTip.h"
 #include "kit/Thumb.h"
 #include "people/CardNameFields.h"
 #include "people/CardSource.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -187,6 +189,21 @@ void CardGridView::click(qsizetype index, CardAction action)
             activate(index, part);
             return;
         }
+}
+
+bool CardGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The part under the pointer explains itself, or shows the whole of a text cut to fit.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const auto hit = partAt(help->pos());
+        if (hit && !hit->second.tooltip.isEmpty())
+            QToolTip::showText(help->globalPos(), plainToolTip(hit->second.tooltip), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CardGridView::mouseReleaseEvent(QMouseEvent *event)

@@ -49,6 +49,7 @@ public:
     void paintContent(QPainter &painter, const QRect &viewportRect);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -3,6 +3,7 @@
 #include "kit/DesignFont.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +29,18 @@ double CardText::wrappedHeight(const QString &text, double width, double points,
 double CardText::lineHeight(double points)
 {
     return std::ceil(QFontMetricsF(font(points)).height());
+}
+
+QString CardText::cutLongWords(const QString &text, double width, double points, bool bold)
+{
+    const QFontMetricsF metrics(font(points, bold));
+    const QRectF line(0, 0, std::max(1.0, width), 1e6);
+    QStringList words = text.split(u' ');
+    for (QString &word : words)
+        // The wrap's own measure: a word it can break (at a hyphen) stays whole.
+        if (metrics.boundingRect(line, Qt::TextWordWrap, word).width() > width)
+            word = metrics.elidedText(word, Qt::ElideRight, width);
+    return words.join(u' ');
 }
 
 double CardText::fittedPoints(const QString &text, double points, double width, double minimumScale)

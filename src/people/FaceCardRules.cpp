@@ -23,6 +23,12 @@ QString portraitTitle(const Face &face, const Person &person)
                                     : QStringLiteral("Сделать главным фото");
 }
 
+// A text cut to fit its card is whole in its tooltip.
+QString wholeIfCut(const QString &text, const QString &shown)
+{
+    return shown == text ? QString() : text;
+}
+
 } // namespace
 
 std::optional<QString> FaceCardRules::proposal(const Face &face, const Store &store)
@@ -70,9 +76,14 @@ CardContent FaceCardRules::content(const State &s, double width, double size)
     if (s.proposedName) {
         // The question and its two answers share one tinted box.
         const QString question = SuggestionDecision::question(*s.proposedName);
-        const double textHeight = CardText::wrappedHeight(question, width - 20, 18, true);
+        const QString shownQuestion = CardText::cutLongWords(question, width - 20, 18, true);
+        const double textHeight = CardText::wrappedHeight(shownQuestion, width - 20, 18, true);
         const ViewRect box = column
-                                 .add({.kind = Kind::question, .text = question, .points = 18, .bold = true},
+                                 .add({.kind = Kind::question,
+                                       .text = shownQuestion,
+                                       .points = 18,
+                                       .bold = true,
+                                       .tooltip = wholeIfCut(question, shownQuestion)},
                                       10 + textHeight + 8 + CardColumn::buttonHeight + 10)
                                  .rect;
         const bool answerable = !s.busy && !s.decisionPending;
@@ -97,16 +108,18 @@ CardContent FaceCardRules::content(const State &s, double width, double size)
     const QString tickText = s.unticked ? QStringLiteral("Указать другого человека")
                              : named    ? s.person.name
                                         : QStringLiteral("Это тот же человек");
+    const double tickLabelWidth = width - CardColumn::tickLabelInset;
+    const QString shownTick = CardText::cutLongWords(tickText, tickLabelWidth, 15);
     column.add({.kind = Kind::tick,
                 .action = CardAction::toggleTick,
-                .text = tickText,
+                .text = shownTick,
                 .enabled = !s.busy,
                 .checked = !s.unticked,
                 .points = 15,
+                .tooltip = wholeIfCut(tickText, shownTick),
                 .accessibleName = s.unticked ? QStringLiteral("Вернуть галочку для лица")
                                              : QStringLiteral("Убрать галочку с лица")},
-               std::max(CardColumn::tickHeight,
-                        CardText::wrappedHeight(tickText, width - CardColumn::tickLabelInset, 15) + 6));
+               std::max(CardColumn::tickHeight, CardText::wrappedHeight(shownTick, tickLabelWidth, 15) + 6));
     if (s.unticked) {
         column.add(
             {.kind = Kind::field, .action = CardAction::assignFace, .text = QStringLiteral("Введите имя…")},

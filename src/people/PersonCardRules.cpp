@@ -14,12 +14,14 @@ CardContent PersonCardRules::content(const State &s, double width, double size)
             {.kind = Kind::picture, .action = CardAction::openPerson, .radius = 8, .path = portrait->thumb},
             size);
     const QString name = s.person.name.isEmpty() ? QStringLiteral("Без имени") : s.person.name;
+    // Drawn on one line, cut at its end when longer: then whole in the tooltip.
     column.add({.kind = Kind::title,
                 .action = CardAction::openPerson,
                 .text = name,
                 .points = 18,
                 .bold = true,
                 .centred = true,
+                .tooltip = CardText::width(name, 18, true) > width ? name : QString(),
                 .accessibleName = name},
                CardText::lineHeight(18));
     // The count and the badge share one centred row.

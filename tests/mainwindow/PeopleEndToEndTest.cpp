@@ -9,7 +9,9 @@
 #include "mainwindow/SheetHost.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/TopBar.h"
+#include "people/CardColumn.h"
 #include "people/CardGridView.h"
+#include "people/CardText.h"
 #include "people/MergePeopleSheet.h"
 #include "people/PeoplePane.h"
 #include "people/RenamePersonSheet.h"
@@ -36,8 +38,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -987,6 +993,89 @@ TEST_F(PeopleEndToEndTest, KeepingFacesOutOfRecognitionAndBringingThemBack)
     ASSERT_NO_FATAL_FAILURE(waitForProposals());
     openPerson(u"Глеб"_s);
     EXPECT_EQ(waitingOnPage(), (QStringList{u"astronaut.jpg"_s, u"mirror.jpg"_s}));
+}
+
+// A group named with one long word of 150 letters: where the window shows the name beside a face (the
+// tick of each face card on the person's page, the face's row in the inspector) it is cut inside its
+// place with an ellipsis and whole in the tooltip the pointer brings; the window keeps its width.
+TEST_F(PeopleEndToEndTest, ANameOfOneLongWordIsCutBesideItsFacesAndWholeInTheirTooltips)
+{
+    const QString name(150, u'Ж');
+    const int width = content->width();
+    ASSERT_NO_FATAL_FAILURE(nameGroup(u"astronaut.jpg"_s, name));
+    ASSERT_NO_FATAL_FAILURE(openPerson(name));
+
+    // What the pointer resting on a widget's point shows, as the user reads it.
+    const auto toolTipAt = [](QWidget *widget, QPoint point) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, point, widget->mapToGlobal(point));
+        QCoreApplication::sendEvent(widget, &help);
+        if (!QToolTip::isVisible())
+            return QString();
+        QTextDocument read;
+        read.setHtml(QToolTip::text());
+        // Without the invisible breaks that keep a long word inside the screen.
+        return read.toPlainText().remove(QChar(0x200B));
+    };
+    struct Shown
+    {
+        QString text;
+        QString toolTip;
+        // The widest line of the text as drawn, and the room its place gives it.
+        double widest = 0;
+        double room = 0;
+    };
+    const auto faceCard = [&]() -> Shown {
+        CardGridView &grid = *pane->facesGrid();
+        const qsizetype card = faceCardOf(u"astronaut.jpg"_s);
+        grid.scrollToItem(card);
+        QCoreApplication::processEvents();
+        const CardPart *tick = grid.contentOf(card).find(CardAction::toggleTick, CardPart::Kind::tick);
+        if (!tick)
+            return {};
+        const ViewRect frame = grid.layout().frame(card);
+        const QPoint middle(int(frame.x + tick->rect.x + tick->rect.width / 2),
+                            int(frame.y + tick->rect.y + tick->rect.height / 2) -
+                                grid.verticalScrollBar()->value());
+        double widest = 0;
+        for (const QString &word : tick->text.split(u' '))
+            widest = std::max(widest, CardText::width(word, tick->points));
+        return {tick->text, toolTipAt(grid.viewport(), middle), widest,
+                tick->rect.width - CardColumn::tickLabelInset};
+    };
+    const auto inspectorRow = [&]() -> Shown {
+        navigate(u"Все фотографии"_s);
+        content->controller().photos().selectPhoto(*photo(u"astronaut.jpg"_s));
+        if (!content->inspector())
+            content->topBar()->inspectorButton()->click();
+        settle();
+        PhotoInspector *inspector = content->inspector();
+        if (!inspector)
+            return {};
+        for (ElidedLineLabel *label : inspector->findChildren<ElidedLineLabel *>())
+            if (label->fullText() == name && label->isVisible()) {
+                const int left = label->mapTo(inspector, QPoint()).x() + label->contentsRect().x();
+                return {label->text(), toolTipAt(label, label->rect().center()),
+                        double(label->fontMetrics().horizontalAdvance(label->text())),
+                        double(std::min(label->contentsRect().width(), inspector->width() - left))};
+            }
+        return {};
+    };
+    const struct
+    {
+        const char *where;
+        std::function<Shown()> show;
+    } places[] = {{"the face card's tick", faceCard}, {"the inspector's face row", inspectorRow}};
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.where);
+        const Shown shown = place.show();
+        EXPECT_TRUE(shown.text.endsWith(QChar(0x2026))) << shown.text.toStdString();
+        EXPECT_GT(shown.room, 0);
+        EXPECT_LE(shown.widest, shown.room);
+        EXPECT_EQ(shown.toolTip, name) << "the whole name";
+    }
+    EXPECT_EQ(content->width(), width);
+    EXPECT_LE(content->minimumSizeHint().width(), width);
 }
 
 // A people album made from a person's card, changed and emptied from the sidebar and the card menu,

@@ -106,8 +106,8 @@ TEST(FaceCardRulesTest, TheProposalAsksByNameAndPartsStayInsideTheCard)
     EXPECT_FALSE(FaceCardRules::content(state, 190, 190).find(text("a.jpg")));
 }
 
-// A tick's label is never cut: at the default card width "Указать другого человека" and a long name go
-// on over a second line, and the card grows for it.
+// A tick's label is not cut at the card's edge: at the default card width "Указать другого человека" and
+// a long name go on over a second line, and the card grows for it.
 TEST(FaceCardRulesTest, ATicksLabelGoesOnOverLinesRatherThanBeingCut)
 {
     FaceCardRules::State unticked = faceState("Анна", 1);
@@ -127,6 +127,58 @@ TEST(FaceCardRulesTest, ATicksLabelGoesOnOverLinesRatherThanBeingCut)
     };
     EXPECT_EQ(tickHeight(faceState("Анна", 1)), CardColumn::tickHeight);
     EXPECT_GT(tickHeight(unticked), CardColumn::tickHeight);
+}
+
+// A name of one long word cannot wrap: where it shows on a card (a face's tick, the question of a
+// proposal, a person's title) it is cut at its end with an ellipsis inside the card and is whole in the
+// part's tooltip; a name that fits keeps no tooltip, which would only repeat it.
+TEST(FaceCardRulesTest, ANameOfOneLongWordIsCutInsideTheCardAndWholeInItsTooltip)
+{
+    const QString longName(150, u'Ж');
+    const auto tickOf = [](const char *name) {
+        return *FaceCardRules::content(faceState(name, 1), 190, 190).find(CardAction::toggleTick, Kind::tick);
+    };
+    const auto questionOf = [](const QString &name) {
+        FaceCardRules::State state = faceState("", 0);
+        state.proposedName = name;
+        return *FaceCardRules::content(state, 190, 190).find(CardAction::none, Kind::question);
+    };
+    const auto titleOf = [](const QString &name) {
+        const PersonCardRules::State state{.person = Person{.id = text("h1"), .name = name},
+                                           .faces = {face("f1", "p1", "h1", 1)}};
+        return *PersonCardRules::content(state, 190, 160).find(CardAction::openPerson, Kind::title);
+    };
+    const std::string longText = longName.toStdString();
+    struct Case
+    {
+        const char *what;
+        CardPart part;
+        QString whole;
+        // The room of one line of the part's text.
+        double room;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"a face's tick", tickOf(longText.c_str()), longName, 190 - CardColumn::tickLabelInset, false},
+        {"a proposal's question", questionOf(longName), QStringLiteral("Это %1?").arg(longName), 190 - 20,
+         true},
+        {"a person's title", titleOf(longName), longName, 190, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.part.tooltip, c.whole);
+        if (c.part.kind == Kind::title)
+            continue; // one line, cut by the painter at its width
+        EXPECT_NE(c.part.text, c.whole);
+        EXPECT_TRUE(c.part.text.contains(QChar(0x2026))) << c.part.text.toStdString();
+        for (const QString &word : c.part.text.split(u' '))
+            EXPECT_LE(CardText::width(word, c.part.points, c.bold), c.room) << word.toStdString();
+    }
+    EXPECT_EQ(tickOf("Анна").tooltip, QString());
+    EXPECT_EQ(tickOf("Анна-Мария Петровна Иванова").text, text("Анна-Мария Петровна Иванова"))
+        << "words that fit a line wrap whole";
+    EXPECT_EQ(questionOf(text("Борис")).tooltip, QString());
+    EXPECT_EQ(titleOf(text("Анна")).tooltip, QString());
 }
 
 TEST(FaceCardRulesTest, TheMenuKeepsItsEntriesAndDisablesThemByRule)

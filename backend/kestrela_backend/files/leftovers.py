@@ -12,6 +12,7 @@ import stat
 
 from ..core import bounded_json
 from . import file_replacement, kept_originals
+from .reached_roots import ReachedRoots
 from ..catalog.catalog_paths import picture_file
 from ..catalog.leftover_names import BACKUP_FOLDER, PARTIAL_PREFIX, pid_in_name, process_runs, remove_stale_partials
 
@@ -153,38 +154,6 @@ def close_thumbnail_journal(database):
     sweep_thumbnails(database, ended="self")
 
 
-class _ReachedRoots:
-    """Where each added folder can be reached now, asked only of the folders that need it: its own
-    path while it is online, the same folder on its drive where the drive came back at another mount
-    point (a desktop names it "LABEL1" while "LABEL" is still busy), else None."""
-
-    def __init__(self, database):
-        self.database = database
-        self._volumes = None
-        self._known = {}
-
-    def online(self, root_id):
-        return self._reached(root_id)[1]
-
-    def reach(self, root_id):
-        return self._reached(root_id)[0]
-
-    def _reached(self, root_id):
-        if root_id not in self._known:
-            if self._volumes is None:
-                from .volumes import VolumeTable  # only here: most commands find nothing left over
-
-                self._volumes = VolumeTable()
-            row = self.database.execute("SELECT path, volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
-            if row is None:
-                self._known[root_id] = (None, False)
-            elif self._volumes.is_online(*row):
-                self._known[root_id] = (row[0], True)
-            else:
-                self._known[root_id] = (self._volumes.moved_folder(*row), False)
-        return self._known[root_id]
-
-
 def _settle_replacements(database, roots):
     """Finishes the replacements of processes that have ended; the ids of the photos whose rollback
     waits (for their drive, or for it to take writes again), or None when that could not be told."""
@@ -203,7 +172,7 @@ def settle_replacements(database):
     """Puts back the files whose replacement a process that has ended did not commit, and gives kept
     originals no row names to their photos. Returns the ids of the photos whose put-back waits: their
     files are not what the catalog describes, and no check may take them for the user's change."""
-    roots = _ReachedRoots(database)
+    roots = ReachedRoots(database)
     waiting = _settle_replacements(database, roots)
     if waiting is None:
         return set()

@@ -140,13 +140,19 @@ def read_marker(path):
         return None
 
 
+def file_system_answers(path):
+    """Whether the file system holding path answers now: that of a FUSE drive whose process ended (a
+    card pulled) still answers stat() from its cache for a moment, statvfs() never."""
+    try:
+        os.statvfs(path)
+    except OSError:
+        return False
+    return True
+
+
 def drive_away(path, volume, mount=None):
     """Whether the drive holding the added folder at path is away now, asked afresh rather than of
     the table a command read at its start: its file system does not answer, or the folder is no
     longer on the volume it was added from (a lazy unmount leaves an empty mount point)."""
-    try:
-        os.statvfs(path)
-    except OSError:
-        return True
-    return not VolumeTable().is_online(path, volume, mount)
+    return not file_system_answers(path) or not VolumeTable().is_online(path, volume, mount)
 

@@ -13,6 +13,7 @@ from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
 from ..core.file_digest import sha256_file, write_atomically
 from ..core.os_errors import is_absent
+from ..files.reached_roots import ReachedRoots
 from ..files.trash_plans import PLAN_LIMIT, RECEIPT_LIMIT, mark_waiting, plan_paths, waiting_mark, waiting_tokens
 from .photo_import import remove_thumbnail
 
@@ -43,17 +44,16 @@ def _read_receipts(plan, receipts_path):
 MOVED, NOT_MOVED, UNSEEN = "moved", "not moved", "unseen"
 
 
-def _receipt_outcome(item, receipt, folder_online):
-    """What the receipt proves: MOVED when the item's file left its place and the receipt names a
-    file with the planned content; UNSEEN when either path cannot be asked now, or the photo's folder
-    is offline (a card pulled right after the move: a lazily unmounted one shows neither path and
-    no error); else NOT_MOVED."""
-    trash = receipt.get("trash")
+def _receipt_outcome(path, digest, trash, folder_online):
+    """What the receipt naming trash proves of the file at path planned with content digest: MOVED
+    when the file left its place and trash is a file with that content; UNSEEN when either path
+    cannot be asked now, or the photo's folder is offline (a card pulled right after the move: a
+    lazily unmounted one shows neither path and no error); else NOT_MOVED."""
     if not isinstance(trash, str) or not os.path.isabs(trash):
         return NOT_MOVED
     try:
-        if os.path.lexists(item["path"]) or not os.path.exists(os.path.dirname(item["path"])):
-            os.lstat(item["path"])  # an error of the drive, rather than "not there", is kept
+        if os.path.lexists(path) or not os.path.exists(os.path.dirname(path)):
+            os.lstat(path)  # an error of the drive, rather than "not there", is kept
             return NOT_MOVED if folder_online() else UNSEEN
         status = os.lstat(trash)
     except FileNotFoundError:
@@ -61,29 +61,44 @@ def _receipt_outcome(item, receipt, folder_online):
     except OSError:
         return UNSEEN
     try:
-        return MOVED if stat.S_ISREG(status.st_mode) and sha256_file(trash) == item["hash"] else NOT_MOVED
+        return MOVED if stat.S_ISREG(status.st_mode) and sha256_file(trash) == digest else NOT_MOVED
     except OSError as error:
         return NOT_MOVED if is_absent(error) and folder_online() else UNSEEN
 
 
 class _Folders:
-    """Whether a photo's added folder is online now, asked once per folder."""
+    """Where a photo's added folder is now, asked once per folder."""
 
     def __init__(self, database, volumes):
         self.database = database
-        self.volumes = volumes
-        self._online = {}
+        self.roots = ReachedRoots(database, volumes)
+
+    def _root(self, id_text):
+        row = self.database.execute(
+            "SELECT root FROM photos WHERE id = ?", (RecordIds.parse(RecordIds.PHOTO, id_text),)).fetchone()
+        return None if row is None else row[0]
 
     def online(self, id_text):
-        row = self.database.execute(
-            "SELECT r.id, r.path, r.volume, r.mount FROM photos p JOIN roots r ON r.id = p.root WHERE p.id = ?",
-            (RecordIds.parse(RecordIds.PHOTO, id_text),),
-        ).fetchone()
-        if row is None:
-            return True  # nothing of the catalog waits for it
-        if row[0] not in self._online:
-            self._online[row[0]] = self.volumes.is_online(*row[1:])
-        return self._online[row[0]]
+        root_id = self._root(id_text)
+        return root_id is None or self.roots.online(root_id)  # no photo of the catalog waits for it
+
+    def moved_places(self, id_text):
+        """ReachedRoots.moved_places() of the photo's folder."""
+        root_id = self._root(id_text)
+        return None if root_id is None else self.roots.moved_places(root_id)
+
+
+def _outcome(item, receipt, folders):
+    """What the receipt proves of its item, asked where the photo's folder is now: in its place, or
+    on its drive come back at another mount point (its Trash there too)."""
+    trash = receipt.get("trash")
+    outcome = _receipt_outcome(item["path"], item["hash"], trash, lambda: folders.online(item["id"]))
+    if outcome == UNSEEN:
+        places = folders.moved_places(item["id"])
+        if places is not None:
+            outcome = _receipt_outcome(_moved_path(item["path"], places[:1]), item["hash"], _moved_path(trash, places),
+                                       lambda: True)
+    return outcome
 
 
 def _read_plan(journal):
@@ -111,7 +126,7 @@ def settle_plan(database, volumes, token):
         item = items.get(receipt.get("id"))
         if item is None or item["id"] in moved:
             continue
-        outcome = _receipt_outcome(item, receipt, lambda: folders.online(item["id"]))
+        outcome = _outcome(item, receipt, folders)
         if outcome == MOVED:
             moved[item["id"]] = item
             unseen.discard(item["id"])
