@@ -23,6 +23,8 @@ other texts of its IPTC block."""
 import functools
 import json
 import os
+import re
+import unicodedata
 
 # The sets a text may be in, first those most texts are in (which a tie goes to), each with the set
 # whose letters its languages' tables were counted in (CP1251 holds every letter of the Cyrillic
@@ -45,6 +47,11 @@ RARITY = {"cp1251": 0, "cp1252": 0, "cp1250": 10, "koi8_r": 20, "koi8_u": 25, "c
 # reading beats the nonsense single-byte readings make of its bytes but not a reading whose words read
 # as words (those of a single-byte text that happens to be UTF-8 are, byte for byte, as many pairs).
 UNWEIGHED = 50
+# What a letter of a UTF-8 reading costs beyond its base letter where no table holds it but one holds
+# its base ("İ" in "İstanbul"): three of its bytes' price, more than its two bytes would cost as letters
+# no table holds, since Central European capitals may be valid UTF-8 with such a letter ("HEJĆŻE" in
+# CP1250 reads "HEJƯE").
+FOLDED = 3 * UNWEIGHED
 # What a reading costs that is none: bytes that are no UTF-8 read so.
 NO_READING = 10 ** 9
 # The sets whose languages are written in Latin letters, ASCII's among them.
@@ -209,9 +216,37 @@ def _held_letters():
     return frozenset(letter for found in languages().values() for language in found for letter in language.rows) - {" "}
 
 
+@functools.lru_cache(maxsize=1 << 12)
+def _folded(word):
+    """A word of a UTF-8 reading with each letter no table holds taken for its base letter where a table
+    holds that ("İstanbul" as "Istanbul"), and how many were taken so; None where a letter is left that
+    no table holds (Greek, Chinese, "ı")."""
+    held = _held_letters()
+    if held.issuperset(word.lower()):
+        return word, 0
+    letters, count = [], 0
+    for letter in word:
+        if letter.lower() not in held:
+            letter = unicodedata.normalize("NFD", letter)[0]
+            if letter.lower() not in held:
+                return None
+            count += 1
+        letters.append(letter)
+    return "".join(letters), count
+
+
 def _unweighed(word, letters):
-    """Whether a word of a UTF-8 reading has a letter no table holds, and is charged by its bytes."""
-    return letters == UTF8 and not set(word.lower()) <= _held_letters()
+    """Whether a word of a UTF-8 reading has a letter no table holds, even as its base letter, and is
+    charged by its bytes."""
+    return letters == UTF8 and _folded(word) is None
+
+
+def _unweighed_cost(word):
+    """What a word of letters no table holds costs in a UTF-8 reading: `UNWEIGHED` a byte, and a lone
+    letter of an alphabet (not an ideograph or a syllable) `FOREIGN` more, since a single-byte set's two
+    letters often read as one ("дБ" in ISO-8859-5 is Armenian "Ա")."""
+    lone = len(word) == 1 and ord(word) < 0x2E80
+    return UNWEIGHED * (len(word.encode("utf-8")) + 1) + FOREIGN * lone
 
 
 def _pairs(word, letters):
@@ -226,11 +261,13 @@ def _word_costs(word, letters, running):
     (letters UTF8) holds any script: each word costs what it costs in the language that reads it best,
     or a price a byte where no table holds its letters."""
     if letters == UTF8:
-        if _unweighed(word, letters):
-            return (UNWEIGHED * _pairs(word, letters),)
+        folded = _folded(word)
+        if folded is None:
+            return (_unweighed_cost(word),)
+        word, count = folded
         scripts = {script(letter) for letter in word}
         tables = ("cp1251",) if scripts == {"cyrillic"} else LATIN if scripts == {"latin"} else tuple(languages())
-        return (min(min(_word_costs(word, table, running)) for table in tables),)
+        return (min(min(_word_costs(word, table, running)) for table in tables) + FOLDED * count,)
     found = languages()[letters]
     if word.isascii() and letters in LATIN:
         return tuple(language.word(word, running) for language in found)
@@ -300,9 +337,13 @@ def _sign(text, index):
             return COMMON_SIGN if pairs is not None and (not pairs or any(pair in rest for pair in pairs)) else STRAY_SIGN
     if character in COMMON_SIGNS:
         return COMMON_SIGN
-    stray = ("\x80" <= character <= "\x9f" or character in "¨¯´¸ˆ˜˘˙˛˝" or "\u2500" <= character <= "\u25ff"
-             or "\u2219" <= character <= "\u221a")
-    return STRAY_SIGN if stray else RARE_SIGN
+    return STRAY_SIGN if _stray(character) else RARE_SIGN
+
+
+def _stray(character):
+    """A sign no writer puts anywhere: an undefined byte, a spacing accent, a box drawing."""
+    return ("\x80" <= character <= "\x9f" or character in "¨¯´¸ˆ˜˘˙˛˝" or "\u2500" <= character <= "\u25ff"
+            or "\u2219" <= character <= "\u221a")
 
 
 def _walked(text):
@@ -361,36 +402,75 @@ def _alphabet(letters):
     return frozenset(letter for language in languages()[letters] for letter in language.rows) - {" "}
 
 
-def _word_floor(word, letters):
-    """What a word beyond ASCII, of one script, costs at least in every language of a set (`Language.word`):
-    a pair into each letter none of them holds, four capitals or more, a capital after a small letter."""
-    alphabet = _alphabet(letters)
-    floor = FOREIGN * sum(1 for letter in word.lower() if letter not in alphabet)
-    if len(word) > 3 and word.isupper():
-        floor += CAPITALS
-    return floor + CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
+def _byte_classes(codec):
+    """What each byte is in a set's reading, as `_floor` counts it: an ASCII letter (a, A), a letter
+    beyond ASCII that a language of the set holds (l, U by its case), one none holds (F); of the signs
+    beyond ASCII an apostrophe (P), a dash or a dot that may join words (W), a quote or an ellipsis (Q),
+    a no-break space (N), a sign no writer puts anywhere (X), a sign captions use (S), another (R); a
+    blank, and any other ASCII sign or digit (.)."""
+    alphabet = _alphabet(SETS[codec])
+    classes = bytearray(b"." * 256)
+    classes[ord(" ")] = ord(" ")
+    for code in range(0x41, 0x7B):
+        if chr(code).isalpha():
+            classes[code] = ord("a" if chr(code).islower() else "A")
+    for code, character in TABLES[codec].items():
+        if character.isalpha():
+            kind = ("l" if character.islower() else "U") if character.lower() in alphabet else "F"
+        elif character == "\u00a0":
+            kind = "N"
+        elif character in WORD_SIGNS:
+            kind = "P" if character in QUOTING else "W"
+        elif character in QUOTING:
+            kind = "Q"
+        elif _stray(character):
+            kind = "X"
+        else:
+            kind = "S" if character in COMMON_SIGNS else "R"
+        classes[code] = ord(kind)
+    return bytes(classes)
 
 
-def _costs_at_least(text, letters, ceiling):
-    """Whether a reading in a single-byte set is charged at least ceiling (its rarity left out), judged
-    without its letter pairs: by its signs and switches of script, and in each word beyond ASCII a mix of
-    scripts (`MIXED`) or `_word_floor`. Stops as soon as it knows: a UTF-8 text's bytes read in a
-    single-byte set are nonsense from their first letters on."""
-    floor = 0
-    previous = None
-    spaced = text + " "
-    for word, index in _walked(text):
-        if word:
-            if previous is not None and script(word[0]) != previous:
-                floor += SCRIPT_SWITCH
-            previous = script(word[0])
-            if not word.isascii():
-                floor += MIXED if _mixed(word) else _word_floor(word, letters)
-        if not spaced[index].isascii():
-            floor += _sign(spaced, index)
-        if floor >= ceiling:
-            return True
-    return False
+CLASSES = {}
+# What each class of byte costs at least wherever it stands, in tens (`_floor`'s first, quickest count).
+_LEAST = {"F": FOREIGN, "X": STRAY_SIGN, "R": RARE_SIGN, "P": COMMON_SIGN, "W": COMMON_SIGN, "Q": COMMON_SIGN,
+          "N": COMMON_SIGN, "S": COMMON_SIGN}
+LEAST = {}
+# Where `_sign` charges a sign as stray, beyond its least price: any but an apostrophe or a dash between
+# two letters; a no-break space before a blank or at the text's ends; a dash or a dot stuck to one side
+# of a word or beside a bare sign; a plain sign stuck to a word or beside a bare sign.
+_STRAY_PLACES = re.compile(
+    rb"(?<=[aAlUF])[QNSR](?=[aAlUF])|^N|N(?= |$)"
+    rb"|(?<=[aAlUF])W(?![aAlUF])|(?<![aAlUF])W(?=[aAlUF])|(?<=[SRXW])W|W(?=[SRXW])"
+    rb"|(?<=[aAlUFSRXW])[SR]|[SR](?=[aAlUFSRXW])")
+# A capital after a small letter, beyond ASCII on either side; a letter beyond ASCII of a Cyrillic set
+# beside a Latin one, a word that mixes scripts.
+_CASE_SWITCHES = (b"lU", b"aU", b"lA")
+_MIXES = (b"al", b"aU", b"Al", b"AU", b"la", b"lA", b"Ua", b"UA")
+
+
+def _floor(raw, codec, ceiling=MIXED):
+    """What the bytes read in a single-byte set cost at least, their letter pairs left out: a letter no
+    language of the set holds (a pair into it at least), a sign beyond ASCII (more where it stands
+    where no writer puts one), a capital after a small letter, a word that mixes scripts. Counted over
+    the bytes, not read character by character: a UTF-8 text's bytes read so are nonsense from their
+    first letters on, and most UTF-8 texts are told by this alone. Where the signs' and foreign letters'
+    least prices reach ceiling, that much is said without looking where they stand."""
+    if codec not in CLASSES:
+        CLASSES[codec] = _byte_classes(codec)
+        LEAST[codec] = bytes(_LEAST.get(chr(kind), 0) // 10 for kind in CLASSES[codec])
+    least = 10 * sum(raw.translate(LEAST[codec]))
+    if least >= ceiling:
+        return least
+    classes = raw.translate(CLASSES[codec])
+    floor = (FOREIGN * classes.count(b"F") + STRAY_SIGN * classes.count(b"X") + RARE_SIGN * classes.count(b"R")
+             + COMMON_SIGN * sum(classes.count(kind) for kind in (b"P", b"W", b"Q", b"N", b"S"))
+             + CASE_SWITCH * sum(classes.count(pair) for pair in _CASE_SWITCHES))
+    for place in _STRAY_PLACES.findall(classes):
+        floor += STRAY_SIGN - (RARE_SIGN if place == b"R" else COMMON_SIGN)
+    if SETS[codec] not in LATIN and any(pair in classes for pair in _MIXES):
+        floor += MIXED
+    return floor
 
 
 def _legacy_bytes(raw):
@@ -398,27 +478,104 @@ def _legacy_bytes(raw):
     return sum(len(word) for word in raw.split() if not word.isascii())
 
 
+_NOT_LETTERS = re.compile(r"[\W\d_]")
+_SIGNS_BEYOND_ASCII = re.compile(r"[^\x00-\x7f\w]")
+_BEYOND_ASCII = re.compile(r"[^\x00-\x7f]+")
+
+
+def _utf8_ceiling(text):
+    """What a UTF-8 reading of the text costs at most, where it reads as text, beyond what every
+    single-byte reading of its bytes costs too: in its words, the letter pairs with a letter beyond ASCII
+    at `PLAUSIBLE` (each reading has the pairs of the ASCII letters between them: "abhorr" of "abhorré"
+    is "abhorr" in "abhorrÃ©"), a letter taken for its base at `FOLDED` more, a word whose letters no
+    table holds at `UNWEIGHED` a byte; a stray sign for each sign beyond ASCII; a switch of script
+    between every two words."""
+    words = text.split()
+    signs = len(_SIGNS_BEYOND_ASCII.findall(text))
+    if _held_letters().issuperset(_NOT_LETTERS.sub("", text).lower()):
+        # Most texts: every letter one a table holds, so each letter beyond ASCII has a pair into it, and
+        # each run of them one out of it.
+        letters = len(text) - len(text.encode("ascii", "ignore")) - signs
+        return PLAUSIBLE * (letters + len(_BEYOND_ASCII.findall(text))) + STRAY_SIGN * signs + SCRIPT_SWITCH * len(words)
+    ceiling = 0
+    for word in words:
+        if word.isascii():
+            continue
+        letters = word
+        if not word.isalpha():
+            letters = _NOT_LETTERS.sub("", word)
+            ceiling += STRAY_SIGN * len(_SIGNS_BEYOND_ASCII.findall(word))
+            if not letters:
+                continue
+        folded = _folded(letters)
+        if folded is None:
+            ceiling += _unweighed_cost(letters)
+            continue
+        if any(character.isascii() for character in letters):
+            spaced = f" {letters} "
+            pairs = sum(1 for first, second in zip(spaced, spaced[1:]) if not (first + second).isascii())
+        else:
+            pairs = len(letters) + 1
+        ceiling += FOLDED * folded[1] + PLAUSIBLE * pairs
+    return ceiling + SCRIPT_SWITCH * len(words)
+
+
 @functools.lru_cache(maxsize=1 << 12)
 def surely_utf8(raw):
-    """Whether weighing the bytes would surely take them as UTF-8, told cheaply: their UTF-8 reading is
-    plausible and every single-byte reading is charged, by what it costs at least, more than it by the
-    margin `Evidence.decided` asks. Most UTF-8 texts are told so without weighing each reading whole (a
-    text whose bytes a single-byte set's text may be, "ЧП" in ISO-8859-5, is weighed)."""
+    """Whether weighing the bytes would take them as UTF-8, told with as little weighing as tells it:
+    first each single-byte reading's `_floor` against what a UTF-8 reading that reads as text can cost
+    (`_utf8_ceiling`), by the margin `Evidence.decided` asks, which tells most UTF-8 texts ("Прогулка
+    по Москве" in CP1251 is "РџСЂРѕРіСѓР»РєР°", a sign or a capital after every letter); then the UTF-8
+    reading of its words beyond ASCII weighed, and that of each single-byte set its floor does not rule
+    out ("abażur" in CP1250 is "abaĹĽur", whose letters Slovak has). A text whose bytes a single-byte set's text may be ("ǿ" is "ЧП" in ISO-8859-5) is left
+    to the whole weighing."""
     text = utf8_reading(raw)
-    if text is None or raw.isascii():
+    if text is None or raw.isascii() or mixes_scripts(text):
         return False
-    total, legacy, charged, mixed, worst = _cost(text, UTF8)
-    if mixed or legacy > PLAUSIBLE * charged or worst > PLAUSIBLE:
+    needed = RARITY[UTF8] + DECISIVE + SHORT_TEXT * max(0, 3 - _legacy_bytes(raw))
+    ceiling = _utf8_ceiling(text) + needed
+    floors = {codec: _floor(raw, codec, ceiling - RARITY[codec]) + RARITY[codec] for codec in SETS}
+    doubtful = [codec for codec, floor in floors.items() if floor < ceiling]
+    if not doubtful:
+        return True
+    # Its words of ASCII alone read alike in every reading, and cost there no less than in UTF-8's.
+    beyond = b" ".join(word for word in raw.split() if not word.isascii())
+    if not plausible(beyond, UTF8):
         return False
-    ceiling = total + RARITY[UTF8] + DECISIVE + SHORT_TEXT * max(0, 3 - _legacy_bytes(raw))
-    return all(_costs_at_least(read_in(raw, codec), SETS[codec], ceiling - RARITY[codec]) for codec in SETS)
+    total, legacy, _charged, _mixed, _worst = _cost(utf8_reading(beyond), UTF8)
+    for codec in doubtful:
+        if floors[codec] >= legacy + needed:
+            continue
+        cost, _legacy, _charged, mixed, _worst = _cost(read_in(beyond, codec), SETS[codec])
+        if cost + MIXED * mixed + RARITY[codec] < total + needed:
+            return False
+    return True
+
+
+def _caption_sign(character):
+    """A sign beyond ASCII that captions use: a common one, or a pictograph (as UTF-8 alone holds)."""
+    code = ord(character)
+    return (character in COMMON_SIGNS or 0x1F000 <= code < 0x1FB00 or 0x2600 <= code < 0x27C0
+            or character in "\ufe0f\u200d")
 
 
 def plausible(raw, codec):
     """Whether the bytes read in the set (of `CANDIDATES`) read as a text does: its letter pairs and
-    signs beyond ASCII cost, on average, what words cost, and no word mixes scripts."""
-    _total, legacy, charged, mixed, worst = _cost(reading(raw, codec), _letters(codec))
-    return not mixed and legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE
+    signs beyond ASCII cost, on average, what words cost, and no word mixes scripts. A UTF-8 reading
+    whose signs are all ones captions use is not held to the price a pair: bytes valid as UTF-8 beyond
+    ASCII are seldom so by chance, and where they are its letters are ones no table holds, weighed by
+    their bytes, or signs ("।" for CP866's "ред"); rare words of the tables' letters ("ёж", "çà et là")
+    are read so."""
+    text = reading(raw, codec)
+    if text is None:
+        return False
+    _total, legacy, charged, mixed, worst = _cost(text, _letters(codec))
+    if mixed:
+        return False
+    if legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE:
+        return True
+    return codec == UTF8 and all(character.isascii() or character.isalpha() or character.isspace()
+                                 or _caption_sign(character) for character in text)
 
 
 def _classes(keys):
