@@ -4,10 +4,11 @@ standard reads them.
 IPTC names its character set in the envelope's CodedCharacterSet, but older programs (Windows tools,
 agencies' systems, Unix and DOS tools, the Mac) wrote their own code page and named none, some named
 one their bytes are not in, and a file edited by several of them may hold texts in several. So each
-text is read by its own evidence: UTF-8 where it is valid UTF-8 (no word of it mixing scripts, as a
-single-byte set's bytes that happen to be UTF-8 read) and the block declares UTF-8 or nothing;
-Latin-1 where the block declares it and the text reads plausibly so; else in the single-byte set whose
-reading is plausible and far likelier than every other reading (legacy_text weighs them). A text whose
+text is read by its own evidence: UTF-8 where the block declares it and the text is valid UTF-8 (no
+word of it mixing scripts, as a single-byte set's bytes that happen to be UTF-8 read); Latin-1 where
+the block declares it and the text reads plausibly so; else in the set, UTF-8 among them, whose reading
+is plausible and far likelier than every other reading (legacy_text weighs them: undeclared bytes may
+be valid UTF-8 by chance, "ЧП" in ISO-8859-5 reads "ǿ"). A text whose
 own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC block, which
 one program wrote; where that does not tell either, it is read in the set it leans to and marked as not
 known (`IptcText.known`): shown as the file holds it, never written again nor searched as if known.
@@ -65,17 +66,6 @@ LIMITS = {
 }
 
 
-def _utf8(text):
-    """Whether the bytes are UTF-8, also when a program cut the text at its byte limit mid-character
-    (after whole characters beyond ASCII: "Café" in CP1252 ends as a cut UTF-8 character would)."""
-    try:
-        text.decode("utf-8")
-    except UnicodeDecodeError as error:
-        return (error.reason == "unexpected end of data" and error.end == len(text)
-                and not text[:error.start].isascii())
-    return True
-
-
 def decoded(text, codec):
     if codec == "utf-8":
         # An incomplete last character is no character (only valid UTF-8 is read as UTF-8).
@@ -93,8 +83,8 @@ class IptcText:
 
     @property
     def legacy(self):
-        """Written in a single-byte set, with letters beyond ASCII."""
-        return self.codec != "utf-8" and not self.raw.isascii()
+        """Written in a single-byte set, or in a set not known (UTF-8 perhaps), with letters beyond ASCII."""
+        return (self.codec != "utf-8" or not self.known) and not self.raw.isascii()
 
     @property
     def searchable(self):
@@ -120,7 +110,7 @@ def _texts(found):
 def read_texts(found):
     """{(record, dataset): [IptcText, …]} of the application record's texts. A declaration is
     evidence, not proof: a text declared UTF-8 that is no UTF-8, or declared Latin-1 that reads
-    implausibly so, is weighed as if nothing were declared."""
+    implausibly so, is weighed as if nothing were declared, UTF-8 one reading among the others."""
     codec = declared(found)
     texts = _texts(found)
     settled = {}
@@ -129,7 +119,10 @@ def read_texts(found):
             settled[value] = IptcText(value, codec or "utf-8")
         elif codec == "cp1252" and legacy_text.plausible(value, codec):
             settled[value] = IptcText(value, codec)
-        elif _utf8(value) and not legacy_text.mixes_scripts(decoded(value, "utf-8")):
+        elif codec == "utf-8" and legacy_text.utf8_reading(value) is not None \
+                and not legacy_text.mixes_scripts(decoded(value, "utf-8")):
+            settled[value] = IptcText(value, "utf-8")
+        elif legacy_text.surely_utf8(value):  # weighing would take it as UTF-8; other UTF-8 is weighed
             settled[value] = IptcText(value, "utf-8")
     legacy = list(dict.fromkeys(value for _key, value in texts if value not in settled))
     evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
