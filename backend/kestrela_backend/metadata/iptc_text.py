@@ -17,7 +17,9 @@ file alike.
 
 A write keeps every text another program wrote byte for byte (commands_metadata_writing): the user's
 new texts go into a block that holds legacy texts in their set where it is known and holds them
-(`writing_sets`, `written`), and into a block that holds none as declared UTF-8."""
+(`writing_sets`, `written`), and into a block that holds none as declared UTF-8; either only where the
+block, read as the write will leave it, reads them as typed and its other texts as it did
+(`reads_as_written`)."""
 
 from PIL import Image
 
@@ -287,6 +289,36 @@ class IptcTexts:
             return text.encode("ascii")
         forms = {legacy_text.written_in(text, codec) for codec in sets}
         return forms.pop() if len(forms) == 1 else None
+
+    def reads_as_written(self, written, replaced=()):
+        """Whether the block, as a write leaves it, reads each new text as the user typed it and known,
+        and every text it keeps as it read before. written: {(record, dataset): (whether the write
+        overwrites the dataset's texts, [(bytes, text or None for no text), …])}; replaced: the
+        datasets whose texts the user replaces or clears, without which the rest may also read as it
+        would alone (the texts a replacement takes away are the user's to take). A few bytes more can
+        tip the weighing of a whole undeclared block ("лс" in KOI8-R beside "ДОМ" and "мир" turns all
+        three uncertain), so the block is read as it will be, by the reading every other part of the
+        program uses."""
+        readings = [self.texts]
+        if replaced:
+            readings.append(read_texts({key: values for key, values in self.found.items() if key not in replaced}))
+        after = {key: values for key, values in self.found.items() if not written.get(key, (False, ()))[0]}
+        for key, (_overwrites, items) in written.items():
+            after[key] = after.get(key, []) + [raw for raw, _text in items]
+        now = read_texts(after)
+
+        def shown(texts):
+            return [(text.text, text.known) for text in texts]
+
+        for key in after:
+            if key in readings[-1] and not written.get(key, (False, ()))[0]:
+                if not any(shown(now[key][:len(before[key])]) == shown(before[key]) for before in readings if key in before):
+                    return False
+        for key, (overwrites, items) in written.items():
+            read = now.get(key, [])[0 if overwrites else len(self.texts.get(key, [])):]
+            if any(text is not None and (found.text, found.known) != (text, True) for (_raw, text), found in zip(items, read)):
+                return False
+        return True
 
 
 def cut(text, limit):
