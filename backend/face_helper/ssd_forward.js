@@ -2,10 +2,10 @@
 // The face detector's forward pass as @vladmandic/face-api 1.7.15 runs it (SsdMobilenetv1.forwardInput
 // and the layers it calls), in less memory: each convolution runs with its bias and clipping fused into
 // one operation (the depthwise ones with their batch normalisation folded into the filter once), and
-// each layer's output is let go once the layers after it have it. The library keeps every layer's
-// output, and three more of each layer's size, until the whole pass ends; the model's working memory,
-// which it keeps once grown, is then larger in every helper. The boxes and scores differ from the
-// library's only in the last bits of their rounding.
+// each layer's output is let go once the layers after it have it. The library makes three tensors of
+// a layer's size where one does and keeps every layer's output until the whole pass ends; the model's
+// working memory, which it keeps once grown, is then larger in every helper. The boxes and scores
+// differ from the library's only in the last bits of their rounding.
 
 const EPSILON = 0.0010000000474974513;
 
