@@ -55,7 +55,7 @@ async function main() {
   for (const name of pictures) {
     const index = name.split('-')[0];
     const detector = names.find((other) => other.startsWith(`${index}-detector-`));
-    faces += (await findFaces(faceapi, picture(name), detector ? picture(detector) : null)).length;
+    faces += (await findFaces(faceapi, picture(name), picture(detector))).length;
   }
   process.stdout.write(`${JSON.stringify({ pictures: pictures.length, faces })}\n`);
 }

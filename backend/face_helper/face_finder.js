@@ -11,13 +11,13 @@ const MIN_CONFIDENCE = 0.6;
 const MAX_FACES = 5118;
 
 // picture and detectorPicture: {width, height, pixels} with pixels RGB bytes, rows top to bottom;
-// detectorPicture is the same picture at most 512 pixels on its long side, or null to let the
-// detector scale picture itself. Each face's detection is in picture's pixels.
+// detectorPicture is the same picture at most 512 pixels on its long side. Each face's detection is in
+// picture's pixels.
 async function findFaces(faceapi, picture, detectorPicture) {
   const { tf } = faceapi;
   const tensorOf = ({ width, height, pixels }) => tf.tensor3d(pixels, [height, width, 3], 'int32');
   const options = new faceapi.SsdMobilenetv1Options({ minConfidence: MIN_CONFIDENCE, maxResults: MAX_FACES });
-  const small = tensorOf(detectorPicture || picture);
+  const small = tensorOf(detectorPicture);
   let detections;
   try {
     detections = await faceapi.nets.ssdMobilenetv1.locateFaces(small, options);

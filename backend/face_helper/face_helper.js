@@ -3,8 +3,7 @@
 //
 // Request on standard input: one JSON line {"width", "height", "detector": [width, height]} followed
 // by width * height * 3 bytes of RGB pixels, rows top to bottom, then the same picture at most 512
-// pixels on its long side, in the detector's size ("detector" may be left out: the detector then
-// scales the picture itself); every face is found.
+// pixels on its long side, the size the detector reads; every face is found.
 // Answer on standard output: one JSON line {"faces": [{"box": [x, y, w, h], "score",
 // "descriptor"}]} with the box in fractions of the image and the descriptor as base64 of
 // 128 little-endian float32 values; or {"error": text} for a request it could not do.
@@ -80,9 +79,7 @@ async function answer(picture, detectorPicture) {
 // The pictures a request's header announces, each {width, height, size in bytes}.
 function announcedPictures(header) {
   const sized = (width, height) => ({ width, height, size: width * height * 3 });
-  const pictures = [sized(header.width, header.height)];
-  if (header.detector) pictures.push(sized(header.detector[0], header.detector[1]));
-  return pictures;
+  return [sized(header.width, header.height), sized(header.detector[0], header.detector[1])];
 }
 
 class RequestReader {
@@ -119,7 +116,7 @@ class RequestReader {
       });
       this.header = null;
       this.take(buffer, size);
-      this.onRequest(picture, detectorPicture || null);
+      this.onRequest(picture, detectorPicture);
     }
   }
 
