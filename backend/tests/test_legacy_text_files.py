@@ -477,6 +477,8 @@ def test_an_addition_that_would_tip_how_a_legacy_block_reads_goes_to_xmp_alone(b
         assert backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"]]), json.dumps(changes)) \
             .value("batchResult")["errors"] == [], name
     after, relisted = iptc_of_folder(folder), full_listings(paths)
+    indexed = backend.ok("index-photo-text", backend.selection([photo["id"] for photo in photos.values()])).value("photoUpdate")
+    searched = {record["rel"]: record.get("searchText", "") for record in indexed["photos"]}
     wrong = []
     for name, case in ADDITION_FILES.items():
         codec, texts, added = ADDITIONS[case]
@@ -499,10 +501,13 @@ def test_an_addition_that_would_tip_how_a_legacy_block_reads_goes_to_xmp_alone(b
         shown = {tag: json.loads(value) for tag, value in relisted[name] if tag in xmp}
         if shown != {tag: value if len(value) > 1 or isinstance(value, str) else value[0] for tag, value in xmp.items()}:
             wrong.append((name, "xmp", shown))
-        # What the next reading shows: every text as written and known, the user's among them.
+        # What the next readings show: every text as written and known, the user's among them.
         readings = [(reading["keywords"], reading.get("description"), reading.get("uncertainTexts"))
                     for reading in (backend.ok(command, photos[name]["id"]).value("metadata")
                                     for command in ("metadata-preview", "metadata"))]
         if readings != [(keywords, description, None)] * 2:
             wrong.append((name, "reading", readings))
+        # And the catalog's search finds every word of them, and no other.
+        if set(" ".join([*keywords, description or ""]).split()) != set(searched[name].split()):
+            wrong.append((name, "search", searched[name]))
     assert not wrong, "\n".join(f"{name} ({what}): {found!r}" for name, what, found in wrong)
