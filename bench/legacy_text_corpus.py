@@ -8,7 +8,7 @@ Hungarian in CP1250 and ISO-8859-2, French, Italian and German in CP1252; and, a
 Polish and French in UTF-8, as programs that name no set write it today, which must read as known
 (a single-byte text may be valid UTF-8 by chance, so UTF-8 is weighed as one more reading); and, apart
 again ("as UTF-8"), up to half as many words of 2–6 letters per language and set whose bytes in the set
-happen to be valid UTF-8 (ISO-8859-5's "ЯЛТА", CP866's "радуга", KOI8-U's "ні").
+happen to be valid UTF-8 (ISO-8859-5's "ЯЛТА", CP866's "радуга", KOI8-U's "ні"), each as a keyword.
 
 Each text goes alone into a JPEG's IPTC, with no CodedCharacterSet (a word as a keyword, a caption
 as the caption). Counted per set:
@@ -133,7 +133,7 @@ def iptc_module(resources):
 
 
 def datasets_of(kind, text, codec):
-    return {KEYWORDS if kind == "word" else CAPTION: [text.encode(codec)]}
+    return {KEYWORDS if kind in ("word", "valid UTF-8") else CAPTION: [text.encode(codec)]}
 
 
 def read_texts(iptc_text, cases):

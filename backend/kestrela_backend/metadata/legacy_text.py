@@ -199,21 +199,32 @@ class Language:
 
 
 @functools.lru_cache(maxsize=1)
-def languages():
-    """{letters' set: [Language, …]}, read once, when the first legacy text is weighed."""
+def _tables():
+    """letter_pairs.json's tables, read once."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "letter_pairs.json"), encoding="utf-8") as handle:
-        tables = json.load(handle)["languages"]
+        return json.load(handle)["languages"]
+
+
+@functools.lru_cache(maxsize=1)
+def languages():
+    """{letters' set: [Language, …]}, made once, when the first legacy text is weighed."""
     found = {}
-    for table in tables.values():
+    for table in _tables().values():
         language = Language(table)
         found.setdefault(language.letters, []).append(language)
     return found
 
 
-@functools.lru_cache(maxsize=1)
+@functools.lru_cache(maxsize=None)
+def _alphabet(letters):
+    """The letters some language of a set (None: of any set) holds, told from the tables without making
+    their rows: most UTF-8 texts are told by them alone (`surely_utf8`)."""
+    return frozenset(letter for table in _tables().values() if letters in (None, table["set"]) for letter in table["pairs"]) - {" "}
+
+
 def _held_letters():
     """The letters some table holds."""
-    return frozenset(letter for found in languages().values() for language in found for letter in language.rows) - {" "}
+    return _alphabet(None)
 
 
 @functools.lru_cache(maxsize=1 << 12)
@@ -394,12 +405,6 @@ def _cost(text, letters):
 
 def _letters(codec):
     return UTF8 if codec == UTF8 else SETS[codec]
-
-
-@functools.lru_cache(maxsize=None)
-def _alphabet(letters):
-    """The letters some language of a set holds."""
-    return frozenset(letter for language in languages()[letters] for letter in language.rows) - {" "}
 
 
 def _byte_classes(codec):
