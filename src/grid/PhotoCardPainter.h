@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/CardPixmapCache.h"
 #include "grid/PhotoCardGeometry.h"
 #include "kit/ClassicPalette.h"
 #include "model/Photo.h"
@@ -13,7 +14,9 @@ class QWidget;
 
 // Draws one thumbnail card: rounded background (warm when checked), soft shadow, outline (accent when
 // checked), the thumbnail fitted into its frame or a grey placeholder, the check box, the file name, the
-// shooting date and the warning line of a changed file.
+// shooting date and the warning line of a changed file. Given a pixmap cache, it draws the frame (all
+// but the picture and the labels) once per size, state and appearance, and each picture clipped to its
+// corners once per thumbnail and size, and then only copies them.
 class PhotoCardPainter
 {
 public:
@@ -22,7 +25,9 @@ public:
     // antialiasing, and the shadow below.
     static constexpr double reachBeyondFrame = 3;
 
-    PhotoCardPainter(const ClassicPalette &palette, const QWidget *widget);
+    // Without `pixmaps` every part is drawn afresh.
+    PhotoCardPainter(const ClassicPalette &palette, const QWidget *widget,
+                     CardPixmapCache *pixmaps = nullptr);
 
     // The file name a card shows: the last path component of the photo's path in its folder, its
     // bidirectional controls made visible.
@@ -39,8 +44,18 @@ public:
                const QPixmap &thumbnail) const;
 
 private:
+    // Shadow, background, the placeholder where no picture is shown, check box and outline.
+    void paintFrame(QPainter &painter, const PhotoCardGeometry &card, bool checked, bool active,
+                    bool placeholder) const;
+    QString frameKey(const PhotoCardGeometry &card, bool checked, bool active, bool placeholder) const;
+    void paintLabels(QPainter &painter, const PhotoCardGeometry &card, const Photo &photo) const;
+    // Draws through the pixmap cache when there is one.
+    void paintKept(QPainter &painter, const QRectF &bounds, const QString &key,
+                   const CardPixmapCache::Drawing &draw) const;
+
     const ClassicPalette &m_palette;
     const QWidget *m_widget;
+    CardPixmapCache *m_pixmaps;
     QFont m_nameFont;
     QFont m_dateFont;
     QFont m_warningFont;

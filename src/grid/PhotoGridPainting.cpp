@@ -19,7 +19,8 @@ QRect PhotoGridPainting::paintedRect(const PhotoGridLayout &layout, qsizetype in
 }
 
 void PhotoGridPainting::paint(QPainter &painter, const QRegion &region, const Scene &scene,
-                              const QWidget &widget, PhotoGridThumbnails &thumbnails, qreal pixelRatio)
+                              const QWidget &widget, PhotoGridThumbnails &thumbnails,
+                              CardPixmapCache &cardPixmaps, qreal pixelRatio)
 {
     const QRect viewportRect = region.boundingRect();
     const ClassicPalette palette = ClassicPalette::of(widget);
@@ -29,7 +30,7 @@ void PhotoGridPainting::paint(QPainter &painter, const QRegion &region, const Sc
     painter.translate(-visible.x, -visible.y);
     const double top = visible.y + viewportRect.top();
     const auto [first, end] = scene.layout.cardsBetween(top, top + viewportRect.height());
-    const PhotoCardPainter cards(palette, &widget);
+    const PhotoCardPainter cards(palette, &widget, &cardPixmaps);
     for (qsizetype i = first; i < end; ++i) {
         // Cards updated alone leave the rest of their rows as they are on screen.
         if (!region.intersects(paintedRect(scene.layout, i, visible)))

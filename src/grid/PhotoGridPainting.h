@@ -10,13 +10,15 @@
 #include <QString>
 #include <optional>
 
+class CardPixmapCache;
 class PhotoGridThumbnails;
 class QPainter;
 class QRegion;
 class QWidget;
 
 // How the photo grid draws: the cards that reach into a region of the viewport, each by
-// `PhotoCardPainter` with its thumbnail scaled for its frame, and the rubber band over them.
+// `PhotoCardPainter` with its thumbnail scaled for its frame and its kept pixmaps, and the rubber band over
+// them.
 namespace PhotoGridPainting {
 
 // What is on show: the laid-out cards, their photos and checks, the band, all in content
@@ -35,8 +37,8 @@ struct Scene
 QRect paintedRect(const PhotoGridLayout &layout, qsizetype index, const ViewRect &visible);
 
 // Paints the cards of `scene` that reach into `region` of the viewport in `widget`'s colours, with
-// thumbnails for a screen of `pixelRatio`.
+// thumbnails for a screen of `pixelRatio`, copying from `cardPixmaps` what it keeps of the cards.
 void paint(QPainter &painter, const QRegion &region, const Scene &scene, const QWidget &widget,
-           PhotoGridThumbnails &thumbnails, qreal pixelRatio);
+           PhotoGridThumbnails &thumbnails, CardPixmapCache &cardPixmaps, qreal pixelRatio);
 
 } // namespace PhotoGridPainting

@@ -90,6 +90,7 @@ void PhotoGridView::setCardSize(double size)
         return;
     m_cardSize = size;
     m_thumbnails.dropScaled();
+    m_cardPixmaps.clear();
     relayout();
 }
 
@@ -259,7 +260,7 @@ void PhotoGridView::paintContent(QPainter &painter, const QRegion &region)
     m_thumbnails.startPaint();
     PhotoGridPainting::paint(painter, region,
                              {m_layout, m_photos, m_checked, m_cardSize, m_band, visibleContent()}, *this,
-                             m_thumbnails, viewport()->devicePixelRatioF());
+                             m_thumbnails, m_cardPixmaps, viewport()->devicePixelRatioF());
     // The cache let go of a picture before it was scaled, or the cards changed without a new list.
     if (m_thumbnails.missedOne())
         requestThumbnails(true);

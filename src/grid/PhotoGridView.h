@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/CardPixmapCache.h"
 #include "grid/PhotoActionRules.h"
 #include "grid/PhotoCardGeometry.h"
 #include "grid/PhotoGridLayout.h"
@@ -130,6 +131,7 @@ private:
     void tap(Qt::KeyboardModifiers modifiers);
 
     PhotoGridThumbnails m_thumbnails;
+    CardPixmapCache m_cardPixmaps;
     std::function<QList<PhotoContextMenuEntry>(const Photo &)> m_menuSource;
     std::function<bool()> m_leftButtonProbe;
     std::function<std::optional<QPoint>()> m_pointerProbe;
