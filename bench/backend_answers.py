@@ -9,9 +9,9 @@ of the photos found with a place): "read", where every photo's place was read, s
 place record, and "unread", the same catalog as it was before places were read, where only the
 photos with a place have one. Makes the tree they name (empty sparse files of the catalogued sizes
 and times, as bench/backend_sync.py does) and the catalogs' thumbnails, and adds to the read catalog
-a folder of three real photos ("scan-folders", not measured): one whose file holds a GPS point alone,
-named from it, one without a place, and one whose IPTC an older program wrote in CP1251 without
-declaring it. Then REPEAT rounds, each with the load average at its start:
+a folder of four real photos ("scan-folders", not measured): one whose file holds a GPS point alone,
+named from it, one without a place, one whose IPTC an older program wrote in CP1251 without declaring
+it, and one whose IPTC is UTF-8 declaring nothing. Then REPEAT rounds, each with the load average at its start:
   list      "list" of the read catalog
   unread    "list" of the unread catalog: what "list" cost before every photo had a place record
   sync      "sync-files" of the read catalog naming the catalog the application holds, which finds
@@ -19,6 +19,8 @@ declaring it. Then REPEAT rounds, each with the load average at its start:
   guessed   "metadata-preview" of the photo whose place is named from its point
   plain     "metadata-preview" of the photo without a place
   legacy    "metadata-preview" of the photo whose IPTC texts' set the reading weighs
+  utf8      "metadata-preview" of the photo whose IPTC a modern program wrote in UTF-8 without naming it
+            (a caption and five keywords), which the reading must tell from a single-byte set's bytes
   sqlite    `sqlite3 -json` of the rows "list" sends of the read catalog: photos with their folder's
             path, faces, people and place records
   find      `find ROOT -printf '%P %s %T@\\n'` over the tree
@@ -60,9 +62,11 @@ SELECT p.id, pp.country, pp.city, pp.region, pp.place, pp.latitude, pp.longitude
 # texts in CP1251 without a declaration (a caption, and keywords whose one-letter words read in CP1252
 # too).
 TRIP_PHOTOS = {"точка.jpg": {1: "N", 2: (55.0, 47.0, 30.0), 3: "E", 4: (49.0, 7.0, 0.0)}, "без места.jpg": None,
-               "подпись.jpg": None}
-LEGACY_IPTC = {"подпись.jpg": [(120, "Прогулка по Москве"), (25, "Я и Canon"), (25, "лето")]}
-READINGS = {"guessed": "точка.jpg", "plain": "без места.jpg", "legacy": "подпись.jpg"}
+               "подпись.jpg": None, "юникод.jpg": None}
+LEGACY_IPTC = {"подпись.jpg": ("cp1251", [(120, "Прогулка по Москве"), (25, "Я и Canon"), (25, "лето")]),
+               "юникод.jpg": ("utf-8", [(120, "Вечер на набережной, Ялта"), (25, "море"), (25, "закат"), (25, "Крым"),
+                                        (25, "отпуск"), (25, "Canon")])}
+READINGS = {"guessed": "точка.jpg", "plain": "без места.jpg", "legacy": "подпись.jpg", "utf8": "юникод.jpg"}
 KINDS = ("list", "unread", "sync", *READINGS)
 
 
@@ -77,12 +81,13 @@ def make_trip(folder):
             exif[0x8825] = gps
         Image.new("RGB", (400, 300), (120, 90, 60)).save(os.path.join(folder, name), "JPEG", exif=exif.tobytes(), quality=90)
         if name in LEGACY_IPTC:
-            with_iptc(os.path.join(folder, name), LEGACY_IPTC[name])
+            with_iptc(os.path.join(folder, name), *LEGACY_IPTC[name])
 
 
-def with_iptc(path, texts):
-    """Puts (dataset, text) into the JPEG's Photoshop APP13 segment in CP1251, as older programs did."""
-    datasets = b"".join(b"\x1c\x02" + bytes([number]) + len(text.encode("cp1251")).to_bytes(2, "big") + text.encode("cp1251")
+def with_iptc(path, codec, texts):
+    """Puts (dataset, text) into the JPEG's Photoshop APP13 segment in the set, naming none, as older
+    programs did (and many newer ones do for UTF-8)."""
+    datasets = b"".join(b"\x1c\x02" + bytes([number]) + len(text.encode(codec)).to_bytes(2, "big") + text.encode(codec)
                         for number, text in texts)
     payload = b"Photoshop 3.0\0" + b"8BIM\x04\x04\0\0" + len(datasets).to_bytes(4, "big") + datasets + b"\0" * (len(datasets) % 2)
     with open(path, "rb") as handle:

@@ -103,18 +103,22 @@ class MemoryWatch(threading.Thread):
 
 
 def decoded_pictures(resources, photos, folder):
-    """Each photo decoded as the face pass decodes it, as raw RGB in folder (face_floor.js)."""
+    """Each photo decoded as the face pass decodes it, as raw RGB in folder, beside it in the size the
+    pass gives the detector (face_floor.js)."""
     code = """
 import os, sys
 sys.path.insert(0, sys.argv[1])
 from kestrela_backend.core.decode_budget import DecodeGuard
-from kestrela_backend.faces.face_detection import upright_image
+from kestrela_backend.faces.face_detection import detector_image, upright_image
 guard = DecodeGuard()
 names = sorted(os.path.join(top, name) for top, _folders, files in os.walk(sys.argv[2]) for name in files)
 for index, path in enumerate(names):
     image = upright_image(path, guard)
-    with open(os.path.join(sys.argv[3], f"{index:06}-{image.width}x{image.height}.rgb"), "wb") as out:
-        out.write(image.tobytes())
+    small = detector_image(image)
+    for name, picture in ((f"{index:06}-{image.width}x{image.height}", image),
+                          (f"{index:06}-detector-{small.width}x{small.height}", small)):
+        with open(os.path.join(sys.argv[3], name + ".rgb"), "wb") as out:
+            out.write(picture.tobytes())
 """
     os.makedirs(folder, exist_ok=True)
     subprocess.run(["/usr/bin/python3", "-c", code, resources, photos, folder], check=True)

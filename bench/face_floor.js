@@ -1,7 +1,8 @@
 'use strict';
-// The floor of the face pass: the face helper's models, loaded as the helper loads them, over
-// pictures already decoded, in one bare loop in one process. Each picture is a file of raw RGB
-// bytes named "<index>-<width>x<height>.rgb" in FOLDER. Prints the faces found.
+// The floor of the face pass: the face helper's models, loaded as the helper loads them and run as it
+// runs them, over pictures already decoded, in one bare loop in one process. Each picture is a file of
+// raw RGB bytes named "<index>-<width>x<height>.rgb" in FOLDER, beside the same picture in the
+// detector's size, "<index>-detector-<width>x<height>.rgb". Prints the faces found.
 //
 //     node bench/face_floor.js HELPER_FOLDER FOLDER
 
@@ -25,6 +26,8 @@ function quietly(load) {
 }
 
 const faceapi = quietly(() => helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js'));
+const ssdForward = helperRequire('./ssd_forward.js');
+const { findFaces } = helperRequire('./face_finder.js');
 const tf = faceapi.tf;
 
 function packageFolder(name) {
@@ -41,17 +44,20 @@ async function main() {
   await faceapi.nets.ssdMobilenetv1.loadFromDisk(models);
   await faceapi.nets.faceLandmark68Net.loadFromDisk(models);
   await faceapi.nets.faceRecognitionNet.loadFromDisk(models);
-  const options = new faceapi.SsdMobilenetv1Options({ minConfidence: 0.6, maxResults: 5118 });
+  ssdForward.install(faceapi);
+  const picture = (name) => {
+    const [width, height] = name.split('-').pop().split('.')[0].split('x').map(Number);
+    return { width, height, pixels: new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))) };
+  };
+  const names = fs.readdirSync(pictureFolder).sort();
+  const pictures = names.filter((name) => !name.includes('-detector-'));
   let faces = 0;
-  const names = fs.readdirSync(pictureFolder).filter((name) => name.endsWith('.rgb')).sort();
-  for (const name of names) {
-    const [width, height] = name.split('-')[1].split('.')[0].split('x').map(Number);
-    const pixels = new Uint8Array(fs.readFileSync(path.join(pictureFolder, name)));
-    const image = tf.tensor3d(pixels, [height, width, 3], 'int32');
-    faces += (await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors()).length;
-    image.dispose();
+  for (const name of pictures) {
+    const index = name.split('-')[0];
+    const detector = names.find((other) => other.startsWith(`${index}-detector-`));
+    faces += (await findFaces(faceapi, picture(name), picture(detector))).length;
   }
-  process.stdout.write(`${JSON.stringify({ pictures: names.length, faces })}\n`);
+  process.stdout.write(`${JSON.stringify({ pictures: pictures.length, faces })}\n`);
 }
 
 main().catch((error) => {

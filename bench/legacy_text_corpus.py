@@ -4,7 +4,11 @@ their set: single words of 2–10 letters with a letter beyond ASCII, and two-wo
 lists the detector's tables were not counted from (Debian's /usr/share/dict lists and aspell's
 dictionaries, where the tables come from hunspell's), each written in the sets its language was
 written in: Russian in the five Cyrillic sets, Ukrainian in CP1251 and KOI8-U, Polish, Czech and
-Hungarian in CP1250 and ISO-8859-2, French, Italian and German in CP1252.
+Hungarian in CP1250 and ISO-8859-2, French, Italian and German in CP1252; and, apart, Russian,
+Polish and French in UTF-8, as programs that name no set write it today, which must read as known
+(a single-byte text may be valid UTF-8 by chance, so UTF-8 is weighed as one more reading); and, apart
+again ("as UTF-8"), up to half as many words of 2–6 letters per language and set whose bytes in the set
+happen to be valid UTF-8 (ISO-8859-5's "ЯЛТА", CP866's "радуга", KOI8-U's "ні"), each as a keyword.
 
 Each text goes alone into a JPEG's IPTC, with no CodedCharacterSet (a word as a keyword, a caption
 as the caption). Counted per set:
@@ -42,11 +46,12 @@ WORD_LISTS = {
 }
 CORPUS = [("ru", codec) for codec in ("cp1251", "koi8_r", "cp866", "iso8859_5", "mac_cyrillic")] + [
     ("uk", "cp1251"), ("uk", "koi8_u")] + [(language, codec) for language in ("pl", "cs", "hu") for codec in ("cp1250", "iso8859_2")] + [
-    (language, "cp1252") for language in ("fr", "it", "de")]
+    (language, "cp1252") for language in ("fr", "it", "de")] + [(language, "utf-8") for language in ("ru", "pl", "fr")]
 # The keyword added to every file, one a writer of the set would type.
 ADDED = {"cp1251": "пакет", "koi8_r": "пакет", "koi8_u": "пакет", "cp866": "пакет", "iso8859_5": "пакет", "mac_cyrillic": "пакет",
-         "cp1250": "Kraków", "iso8859_2": "Kraków", "cp1252": "café"}
+         "cp1250": "Kraków", "iso8859_2": "Kraków", "cp1252": "café", "utf-8": "пакет"}
 CAPTION, KEYWORDS, CODED_CHARACTER_SET = (2, 120), (2, 25), (1, 90)
+SETS = [codec for _language, codec in CORPUS if codec != "utf-8"]
 
 
 def words_of(language):
@@ -90,6 +95,31 @@ def corpus(per_set):
     return cases
 
 
+def valid_utf8_corpus(per_set):
+    """[(language, set, "valid UTF-8", text)]: per language and single-byte set, up to per_set words of
+    2–6 letters (some in capitals, as abbreviations and signs are) whose bytes in the set happen to be
+    valid UTF-8, which a reading that takes such bytes as UTF-8 outright misreads."""
+    cases = []
+    lists = {}
+    for language, codec in CORPUS:
+        if codec == "utf-8":
+            continue
+        if language not in lists:
+            lists[language] = sorted({word for word in words_of(language) if word.isalpha() and 2 <= len(word) <= 6})
+        found = set()
+        for word in lists[language]:
+            for form in (word, word.upper()):
+                if encodable(form, codec) and not form.isascii():
+                    try:
+                        form.encode(codec).decode("utf-8")
+                    except UnicodeDecodeError:
+                        continue
+                    found.add(form)
+        chance = random.Random(f"{language} {codec} valid UTF-8")
+        cases += [(language, codec, "valid UTF-8", text) for text in chance.sample(sorted(found), min(per_set, len(found)))]
+    return cases
+
+
 def iptc_module(resources):
     """The IPTC text reading of the backend at resources, wherever its version keeps it (a backend from
     before its modules were put on floors has it at the top)."""
@@ -103,7 +133,7 @@ def iptc_module(resources):
 
 
 def datasets_of(kind, text, codec):
-    return {KEYWORDS if kind == "word" else CAPTION: [text.encode(codec)]}
+    return {KEYWORDS if kind in ("word", "valid UTF-8") else CAPTION: [text.encode(codec)]}
 
 
 def read_texts(iptc_text, cases):
@@ -185,7 +215,7 @@ def write_through_backend(resources, work, cases):
 def table(cases, readings, misread):
     rows = collections.OrderedDict()
     for index, (language, codec, kind, text) in enumerate(cases):
-        row = rows.setdefault(codec, collections.Counter())
+        row = rows.setdefault(f"{codec} as UTF-8" if kind == "valid UTF-8" else codec, collections.Counter())
         shown, known = readings[index]
         row["texts"] += 1
         row["wrong"] += known and shown != text
@@ -195,11 +225,16 @@ def table(cases, readings, misread):
             row["uncertain captions"] += not known
         if misread is not None:
             row["misread"] += misread[index]
-    total = sum(rows.values(), collections.Counter())
-    print(f"{'set':<14}{'texts':>7}{'misread':>9}{'wrong':>8}{'uncertain':>11}")
-    for codec, row in [*rows.items(), ("all", total)]:
+    # The single-byte sets' total; UTF-8 apart, and the words whose bytes are valid UTF-8 with a total of their own.
+    total = sum((row for codec, row in rows.items() if codec in SETS), collections.Counter())
+    valid = sum((row for codec, row in rows.items() if codec.endswith(" as UTF-8")), collections.Counter())
+    print(f"{'set':<24}{'texts':>7}{'misread':>9}{'wrong':>8}{'uncertain':>11}")
+    for codec, row in [*((codec, row) for codec, row in rows.items() if codec in SETS), ("all", total),
+                       *((codec, row) for codec, row in rows.items() if codec == "utf-8"),
+                       *((codec, row) for codec, row in rows.items() if codec.endswith(" as UTF-8")),
+                       *([("all as UTF-8", valid)] if valid else [])]:
         stored = f"{row['misread']:>9}" if misread is not None else f"{'–':>9}"
-        print(f"{codec:<14}{row['texts']:>7}{stored}{row['wrong']:>8}"
+        print(f"{codec:<24}{row['texts']:>7}{stored}{row['wrong']:>8}"
               f"{row['uncertain']:>6} {100 * row['uncertain'] / row['texts']:4.1f} %")
     if total["captions"]:
         print(f"uncertain CP1251/CP1252 captions of two words: {total['uncertain captions']} of {total['captions']} "
@@ -217,18 +252,29 @@ def main():
     options = parser.parse_args()
     cases = [case for case in corpus(options.per_set) if options.only in (None, case[1])]
     iptc_text = iptc_module(options.resources)
-    readings, cpu = read_texts(iptc_text, cases)
+    # The single-byte sets' texts first (the table's load with them), then UTF-8's, timed apart.
+    legacy = [case for case in cases if case[1] != "utf-8"]
+    utf8 = [case for case in cases if case[1] == "utf-8"]
+    legacy_readings, cpu = read_texts(iptc_text, legacy)
+    utf8_readings, utf8_cpu = read_texts(iptc_text, utf8)
+    valid = [case for case in valid_utf8_corpus(options.per_set // 2) if options.only in (None, case[1])]
+    valid_readings, _cpu = read_texts(iptc_text, valid)
+    cases, readings = legacy + utf8 + valid, legacy_readings + utf8_readings + valid_readings
     misread = None
     if not options.texts_only:
         with work_folder(options.keep) as work:
             paths = write_through_backend(options.resources, work, cases)
             misread = stored_misreadings(cases, paths, iptc_text)
     table(cases, readings, misread)
-    print(f"reading: {1000 * cpu:.0f} ms CPU for {len(cases)} texts ({1e6 * cpu / len(cases):.0f} µs a text, the table's load included)")
+    if legacy:
+        print(f"reading: {1000 * cpu:.0f} ms CPU for {len(legacy)} texts ({1e6 * cpu / len(legacy):.0f} µs a text, the table's load included)")
+    if utf8:
+        print(f"reading UTF-8: {1000 * utf8_cpu:.0f} ms CPU for {len(utf8)} texts ({1e6 * utf8_cpu / len(utf8):.0f} µs a text)")
     if options.show:
         for index, ((language, codec, kind, text), (shown, known)) in enumerate(zip(cases, readings)):
             stored = misread is not None and misread[index]
-            if codec == options.show and (not known or shown != text or stored):
+            if options.show in (codec, f"{codec} as UTF-8" if kind == "valid UTF-8" else None) \
+                    and (not known or shown != text or stored):
                 outcome = "MISREAD" if stored else "WRONG" if known else "uncertain"
                 print(f"  {outcome:<10}{text!r:<28} shown {shown!r}")
     return 0

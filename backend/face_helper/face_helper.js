@@ -1,18 +1,15 @@
 'use strict';
 // Finds faces and computes their descriptors for the backend, one image at a time.
 //
-// Request on standard input: one JSON line {"width", "height"} followed by
-// width * height * 3 bytes of RGB pixels, rows top to bottom; every face is found.
+// Request on standard input: one JSON line {"width", "height", "detector": [width, height]} followed
+// by width * height * 3 bytes of RGB pixels, rows top to bottom, then the same picture at most 512
+// pixels on its long side, the size the detector reads; every face is found.
 // Answer on standard output: one JSON line {"faces": [{"box": [x, y, w, h], "score",
 // "descriptor"}]} with the box in fractions of the image and the descriptor as base64 of
 // 128 little-endian float32 values; or {"error": text} for a request it could not do.
 // The first line it writes is {"ready": true}, once the models are loaded.
 
 const path = require('path');
-
-const MIN_CONFIDENCE = 0.6;
-// Every box the SSD detector has an anchor for: no limit of our own below what it can return.
-const MAX_FACES = 5118;
 
 function quietly(load) {
   // The libraries greet on the console; standard output belongs to the answers.
@@ -30,6 +27,7 @@ function quietly(load) {
 
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
 const ssdForward = require('./ssd_forward.js');
+const { findFaces } = require('./face_finder.js');
 const tf = faceapi.tf;
 
 function packageFolder(name) {
@@ -73,21 +71,15 @@ function faceRecord(result, width, height) {
   };
 }
 
-async function detect(image, width, height) {
-  const options = new faceapi.SsdMobilenetv1Options({ minConfidence: MIN_CONFIDENCE, maxResults: MAX_FACES });
-  const results = await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors();
-  return results.map((result) => faceRecord(result, width, height));
+async function answer(picture, detectorPicture) {
+  const results = await findFaces(faceapi, picture, detectorPicture);
+  return { faces: results.map((result) => faceRecord(result, picture.width, picture.height)) };
 }
 
-async function answer(header, pixels) {
-  const { width, height } = header;
-  const image = tf.tensor3d(pixels, [height, width, 3], 'int32');
-  try {
-    const faces = await detect(image, width, height);
-    return { faces };
-  } finally {
-    image.dispose();
-  }
+// The pictures a request's header announces, each {width, height, size in bytes}.
+function announcedPictures(header) {
+  const sized = (width, height) => ({ width, height, size: width * height * 3 });
+  return [sized(header.width, header.height), sized(header.detector[0], header.detector[1])];
 }
 
 class RequestReader {
@@ -111,15 +103,20 @@ class RequestReader {
         this.take(buffer, end + 1);
         continue;
       }
-      const size = this.header.width * this.header.height * 3;
+      const pictures = announcedPictures(this.header);
+      const size = pictures.reduce((sum, picture) => sum + picture.size, 0);
       // The pixels come in pieces of the pipe's size: joined once they are all there.
       if (this.length < size) return;
       const buffer = this.joined();
-      const pixels = new Uint8Array(buffer.subarray(0, size));
-      const header = this.header;
+      let offset = 0;
+      const [picture, detectorPicture] = pictures.map(({ width, height, size: bytes }) => {
+        const pixels = new Uint8Array(buffer.subarray(offset, offset + bytes));
+        offset += bytes;
+        return { width, height, pixels };
+      });
       this.header = null;
       this.take(buffer, size);
-      this.onRequest(header, pixels);
+      this.onRequest(picture, detectorPicture);
     }
   }
 
@@ -142,10 +139,10 @@ function write(message) {
 async function main() {
   await loadModels();
   let queue = Promise.resolve();
-  const reader = new RequestReader((header, pixels) => {
+  const reader = new RequestReader((picture, detectorPicture) => {
     queue = queue.then(async () => {
       try {
-        write(await answer(header, pixels));
+        write(await answer(picture, detectorPicture));
       } catch (error) {
         write({ error: String((error && error.message) || error) });
       }

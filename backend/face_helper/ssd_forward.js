@@ -1,28 +1,36 @@
 'use strict';
 // The face detector's forward pass as @vladmandic/face-api 1.7.15 runs it (SsdMobilenetv1.forwardInput
-// and the layers it calls: the same operations in the same order, so the same boxes and scores), but
-// with each layer's output let go once the layers after it have it. The library keeps every layer's
-// output until the whole pass ends; the model's working memory, which it keeps once grown, is then
-// some 40 MiB larger in every helper.
+// and the layers it calls), in less memory: each convolution runs with its bias and clipping fused into
+// one operation (the depthwise ones with their batch normalisation folded into the filter once), and
+// each layer's output is let go once the layers after it have it. The library makes three tensors of
+// a layer's size where one does and keeps every layer's output until the whole pass ends; the model's
+// working memory, which it keeps once grown, is then larger in every helper. The boxes and scores
+// differ from the library's only in the last bits of their rounding.
 
 const EPSILON = 0.0010000000474974513;
 
+// Each depthwise layer's batch normalisation folded into its filter and a bias, made once when the pass
+// is put in place.
+const folded = new WeakMap();
+
+function foldDepthwise(tf, params) {
+  folded.set(params, tf.tidy(() => {
+    const factor = tf.mul(tf.rsqrt(tf.add(params.batch_norm_variance, EPSILON)), params.batch_norm_scale);
+    return {
+      filter: tf.mul(params.filters, tf.reshape(factor, [1, 1, -1, 1])),
+      bias: tf.sub(params.batch_norm_offset, tf.mul(params.batch_norm_mean, factor)),
+    };
+  }));
+}
+
 function layers(tf) {
   const pointwise = (x, params, strides) =>
-    tf.tidy(() => tf.clipByValue(tf.add(tf.conv2d(x, params.filters, strides, 'same'), params.batch_norm_offset), 0, 6));
-  const depthwise = (x, params, strides) =>
-    tf.tidy(() => {
-      const out = tf.batchNorm(
-        tf.depthwiseConv2d(x, params.filters, strides, 'same'),
-        params.batch_norm_mean,
-        params.batch_norm_variance,
-        params.batch_norm_offset,
-        params.batch_norm_scale,
-        EPSILON,
-      );
-      return tf.clipByValue(out, 0, 6);
-    });
-  const conv = (x, params) => tf.tidy(() => tf.add(tf.conv2d(x, params.filters, [1, 1], 'same'), params.bias));
+    tf.fused.conv2d({ x, filter: params.filters, strides, pad: 'same', bias: params.batch_norm_offset, activation: 'relu6' });
+  const depthwise = (x, params, strides) => {
+    const { filter, bias } = folded.get(params);
+    return tf.fused.depthwiseConv2d({ x, filter, strides, pad: 'same', bias, activation: 'relu6' });
+  };
+  const conv = (x, params) => tf.fused.conv2d({ x, filter: params.filters, strides: [1, 1], pad: 'same', bias: params.bias });
   const boxPrediction = (x, params) =>
     tf.tidy(() => {
       const batch = x.shape[0];
@@ -114,6 +122,9 @@ function output(tf, boxPredictions, classPredictions, params) {
 // Puts the pass in place of the library's on its loaded detector.
 function install(faceapi) {
   const { tf } = faceapi;
+  Object.values(faceapi.nets.ssdMobilenetv1.params.mobilenetv1)
+    .filter((layer) => layer.depthwise_conv)
+    .forEach((layer) => foldDepthwise(tf, layer.depthwise_conv));
   faceapi.nets.ssdMobilenetv1.forwardInput = function forwardInput(input) {
     const { params } = this;
     if (!params) throw new Error('SsdMobilenetv1 - load model before inference');

@@ -170,3 +170,15 @@ def spot_change(reading):
     place with the spot, without the names the reading guessed beside it."""
     place = dict(reading.get("location") or {"country": "", "city": "", "region": "", "place": "", "approximate": False})
     return {"location": {**place, "place": "Пристань"}}
+
+
+def full_listings(paths, iptc_charset="cp1252"):
+    """Each file as `exiftool -a -G1 -s -b` lists it, binary values in full (base64): (group:tag,
+    value) pairs by name, an IPTC block declaring no set read in iptc_charset (any one set reads a
+    change of its bytes as a change)."""
+    output = subprocess.run(["exiftool", "-j", "-a", "-G1", "-s", "-b", "-charset", f"iptc={iptc_charset}", *map(str, paths)],
+                            check=True, capture_output=True).stdout
+    # With -a a tag listed twice in one group is a repeated key: every pair is kept.
+    entries = json.loads(output, object_pairs_hook=lambda pairs: pairs)
+    return {os.path.basename(dict(pairs)["SourceFile"]): [(key, json.dumps(value, ensure_ascii=False)) for key, value in pairs
+                                                           if key != "SourceFile"] for pairs in entries}

@@ -225,70 +225,105 @@ const helperRequire = createRequire(path.join(helperFolder, 'face_helper.js'));
 console.log = () => {};
 console.warn = () => {};
 const faceapi = helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js');
-const { install } = require(path.join(helperFolder, 'ssd_forward.js'));
+const { install } = helperRequire('./ssd_forward.js');
+const { findFaces } = helperRequire('./face_finder.js');
 const tf = faceapi.tf;
 const folder = (name) => path.dirname(helperRequire.resolve(`${name}/package.json`));
-async function found() {
-  const options = new faceapi.SsdMobilenetv1Options({ minConfidence: 0.3, maxResults: 5118 });
-  const all = [];
-  for (const name of fs.readdirSync(pictureFolder).sort()) {
-    const [width, height] = name.split('.')[0].split('x').map(Number);
-    const image = tf.tensor3d(new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))), [height, width, 3], 'int32');
-    const faces = await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors();
-    image.dispose();
-    all.push(faces.map((face) => [face.detection.score, face.detection.box, Array.from(face.descriptor)]));
-  }
-  return all;
-}
+const files = fs.readdirSync(pictureFolder).sort();
+const names = files.filter((name) => !name.includes('.detector.'));
+const picture = (name) => {
+  const [width, height] = name.split('.').slice(-2)[0].split('x').map(Number);
+  return { width, height, pixels: new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))) };
+};
+const record = (face) => [face.detection.score, face.detection.box, Array.from(face.descriptor)];
 (async () => {
   tf.setWasmPaths(path.join(folder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep);
-  if (tf.wasm && tf.wasm.setThreadsCount) tf.wasm.setThreadsCount(1);
   await tf.setBackend('wasm');
   await tf.ready();
   const models = path.join(folder('@vladmandic/face-api'), 'model');
   await faceapi.nets.ssdMobilenetv1.loadFromDisk(models);
   await faceapi.nets.faceLandmark68Net.loadFromDisk(models);
   await faceapi.nets.faceRecognitionNet.loadFromDisk(models);
-  const library = await found();
+  const options = new faceapi.SsdMobilenetv1Options({ minConfidence: 0.6, maxResults: 5118 });
+  const library = [];
+  for (const name of names) {
+    const { width, height, pixels } = picture(name);
+    const image = tf.tensor3d(pixels, [height, width, 3], 'int32');
+    library.push((await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors()).map(record));
+    image.dispose();
+  }
   install(faceapi);
-  const ours = await found();
-  process.stdout.write(JSON.stringify({ library, ours, tensors: tf.memory().numTensors }));
+  const tensors = tf.memory().numTensors;
+  const ours = [];
+  for (const name of names) {
+    const small = files.find((other) => other.startsWith(`${name.split('.')[0]}.detector.`));
+    ours.push((await findFaces(faceapi, picture(name), picture(small))).map(record));
+  }
+  process.stdout.write(JSON.stringify({ names, library, ours, left: tf.memory().numTensors - tensors }));
 })();
 """
 
 
-def test_the_helpers_detector_finds_what_the_librarys_finds_to_the_last_bit(tmp_path):
-    """The helper runs the detector's pass with each layer let go early: the same operations in the
-    same order, so every box, score and descriptor is the library's own, on pictures of one face, of
-    none and of several at different sizes."""
-    from kestrela_backend.faces.face_detection import HELPER_SCRIPT, helper_unavailable, node_program
+def _centre(box, width, height):
+    return ((box["_x"] + box["_width"] / 2) / width, (box["_y"] + box["_height"] / 2) / height)
+
+
+def test_the_helper_finds_the_librarys_faces_with_descriptors_that_keep_their_person(tmp_path):
+    """The helper gives the detector the picture in the detector's own size and runs its layers fused
+    and let go early: every face the library finds on the full picture is found at the same place with
+    a descriptor that stays with its person, each face found beyond those is a real one of that person,
+    and no layer's output is left behind; on pictures of one face, of none and of one face at four
+    sizes."""
+    import json
+    import subprocess
+
+    import numpy
+
+    from kestrela_backend.faces.face_detection import HELPER_SCRIPT, detector_image, helper_unavailable, node_program
+    from kestrela_backend.faces.face_grouping import THRESHOLD
 
     if helper_unavailable():
         pytest.skip(helper_unavailable())
     astronaut = Image.open(os.path.join(SAMPLES, "astronaut.png")).convert("RGB")
+    sizes = (360, 200, 120, 70)
     group = Image.new("RGB", (1024, 700), (90, 110, 130))
-    for index, size in enumerate((360, 200, 120, 70)):
-        group.paste(astronaut.resize((size, size)), (20 + sum((360, 200, 120, 70)[:index]) + 20 * index, 40 + index * 60))
+    for index, size in enumerate(sizes):
+        group.paste(astronaut.resize((size, size)), (20 + sum(sizes[:index]) + 20 * index, 40 + index * 60))
     pictures = {
-        "astronaut": astronaut,
+        "astronaut": astronaut.resize((1024, 1024)),
         "camera": Image.open(os.path.join(SAMPLES, "camera.png")).convert("RGB"),
         "group": group,
-        "nothing": Image.effect_noise((640, 480), 60).convert("RGB"),
+        "nothing": Image.effect_noise((1024, 768), 60).convert("RGB"),
     }
     folder = tmp_path / "pictures"
     folder.mkdir()
     for name, image in pictures.items():
-        (folder / f"{image.width}x{image.height}.{name}.rgb").write_bytes(image.tobytes())
-    import json
-    import subprocess
+        small = detector_image(image)
+        (folder / f"{name}.{image.width}x{image.height}.rgb").write_bytes(image.tobytes())
+        (folder / f"{name}.detector.{small.width}x{small.height}.rgb").write_bytes(small.tobytes())
 
     run = subprocess.run([node_program(), "-e", COMPARE_DETECTORS, os.path.dirname(HELPER_SCRIPT), str(folder)],
                          capture_output=True, timeout=600)
     assert run.returncode == 0, run.stderr.decode()[-2000:]
     result = json.loads(run.stdout)
-    faces = [len(found) for found in result["library"]]
-    assert sum(faces) >= 5 and 0 in faces, faces
-    same = result["ours"] == result["library"]
-    assert same
-    # The models' weights and nothing else: no layer's output is left behind.
-    assert result["tensors"] == 300
+    found = {name.split(".")[0]: pair for name, *pair in zip(result["names"], result["library"], result["ours"])}
+    assert [len(found[name][0]) for name in ("astronaut", "camera", "group", "nothing")] == [1, 1, 2, 0]
+    assert found["nothing"][1] == []
+    people = {"astronaut": found["astronaut"][0][0][2], "camera": found["camera"][0][0][2]}
+    for name, (library, ours) in found.items():
+        width, height = pictures[name].size
+        for score, box, descriptor in library:
+            centre = _centre(box, width, height)
+            same = [face for face in ours if numpy.hypot(*numpy.subtract(_centre(face[1], width, height), centre)) < 0.02]
+            assert len(same) == 1, (name, centre, ours)
+            assert abs(same[0][0] - score) < 0.05, name
+            assert numpy.linalg.norm(numpy.subtract(same[0][2], descriptor)) < THRESHOLD / 3, name
+        for _score, box, descriptor in ours:
+            nearest = min(people, key=lambda person: numpy.linalg.norm(numpy.subtract(descriptor, people[person])))
+            assert nearest == ("camera" if name == "camera" else "astronaut"), name
+    # A face found beyond the library's is one of the astronauts pasted on the group picture.
+    squares = [(20 + sum(sizes[:index]) + 20 * index, 40 + index * 60, size) for index, size in enumerate(sizes)]
+    for _score, box, _descriptor in found["group"][1]:
+        x, y = _centre(box, 1, 1)
+        assert any(left <= x <= left + size and top <= y <= top + size for left, top, size in squares), (x, y)
+    assert result["left"] == 0

@@ -2,7 +2,8 @@
 PNG: each text reads as written or, where its set cannot be told, shows as the file holds it with a
 note; through every write mode of both editors the block keeps every text the user did not change
 byte for byte (undeclared, with the user's new texts in the block's set where it is known and holds
-them), and a text whose set is not known never reaches XMP or the catalog's search."""
+them and the block then reads them and its own texts as before), and a text whose set is not known
+never reaches XMP or the catalog's search."""
 
 import json
 import os
@@ -13,8 +14,8 @@ import pytest
 from PIL import Image
 
 from conftest import Backend, by_rel, iptc_dataset, raw_profile, scanned_copies, with_jpeg_iptc, with_png_text, write_jpeg
-from exiftool_listings import (EXIFTOOL, UTF8, ExiftoolSession, assert_changed_only, assert_iptc_kept, changed_tags, gps_tags,
-                               iptc_of_folder, listings, write_each)
+from exiftool_listings import (EXIFTOOL, IPTC_VERSIONS, UTF8, ExiftoolSession, assert_changed_only, assert_iptc_kept, changed_tags,
+                               full_listings, gps_tags, iptc_of_folder, listings, write_each)
 from kestrela_backend.metadata.legacy_text import SETS, read_in
 from kestrela_backend.metadata.metadata_reading import read_metadata
 
@@ -390,3 +391,123 @@ def test_a_sample_of_short_legacy_texts_in_every_set_is_never_stored_or_shown_mi
                 or any(str(item) not in (text, added) for item in xmp):
             stored_misread.append((codec, text, datasets, xmp))
     assert stored_misread == []
+
+
+# A keyword or description the user adds to an undeclared legacy block whose set holds it: a few bytes
+# more can tip how the whole block reads ("лс" in KOI8-R beside "ДОМ" and "мир" reads back as uncertain
+# "МУ" and turns both uncertain; "кпд" reads back known but wrong as "ЛРД"; "ёж" reads back uncertain).
+# Each case: the block's set and texts, and by dataset the text added and whether IPTC takes it (in the
+# block's set, undeclared) or leaves every byte as it was while XMP holds it.
+HOME = [(KEYWORDS, "ДОМ"), (KEYWORDS, "мир")]
+HUT = [(KEYWORDS, "тут"), (KEYWORDS, "дом")]
+RIVER = [(CAPTION, "Дом у реки"), (KEYWORDS, "лес")]
+LONG_CAPTION = " ".join(["Дом у реки летом"] * 200)[:1990]
+ADDITIONS = {
+    "koi8-r short keyword": ("koi8_r", HOME, {KEYWORDS: ("лс", False)}),
+    "koi8-r abbreviation": ("koi8_r", HOME, {KEYWORDS: ("кпд", False)}),
+    "koi8-r keyword read uncertain": ("koi8_r", HOME, {KEYWORDS: ("ёж", False)}),
+    "koi8-r long keyword": ("koi8_r", HOME, {KEYWORDS: ("Новгородская", True)}),
+    "cp866 short keyword": ("cp866", HUT, {KEYWORDS: ("юг", False)}),
+    "cp866 long keyword": ("cp866", HUT, {KEYWORDS: ("путешествие летом", True)}),
+    "iso-8859-5 short keyword": ("iso8859_5", [(KEYWORDS, "ОМОН"), (KEYWORDS, "мир")], {KEYWORDS: ("кпд", False)}),
+    "iso-8859-5 long keyword": ("iso8859_5", [(KEYWORDS, "ОМОН"), (KEYWORDS, "мир")], {KEYWORDS: ("Новгородская", True)}),
+    "cp1250 short keyword": ("cp1250", [(KEYWORDS, "Příliš"), (KEYWORDS, "kůň")], {KEYWORDS: ("Ça", False)}),
+    "cp1250 long keyword": ("cp1250", [(KEYWORDS, "Příliš"), (KEYWORDS, "kůň")], {KEYWORDS: ("Kraków", True)}),
+    # The new item reads right, but an old one turns uncertain.
+    "cp1252 short keyword": ("cp1252", [(KEYWORDS, "café"), (KEYWORDS, "crème")], {KEYWORDS: ("öl", False)}),
+    "cp1252 long keyword": ("cp1252", [(KEYWORDS, "café"), (KEYWORDS, "crème")], {KEYWORDS: ("crème brûlée", True)}),
+    "koi8-r short description": ("koi8_r", RIVER, {CAPTION: ("лс", False)}),
+    "koi8-r long description": ("koi8_r", RIVER, {CAPTION: ("Новый год", True)}),
+    "cp866 short description": ("cp866", [(CAPTION, "тут"), (KEYWORDS, "дом")], {CAPTION: ("юг", False)}),
+    # A description that tips the block keeps no keyword that does not out of IPTC.
+    "koi8-r keyword and short description": ("koi8_r", RIVER, {KEYWORDS: ("Новгородская", True), CAPTION: ("лс", False)}),
+    # IPTC takes what its limit leaves of the caption and the addition; XMP the whole.
+    "koi8-r caption at the limit": ("koi8_r", [(CAPTION, LONG_CAPTION), (KEYWORDS, "лес")], {CAPTION: ("путешествие летом", True)}),
+    # A block declared UTF-8: a word typed with a Latin letter among Cyrillic ones reads in UTF-8 only
+    # where its words do not mix scripts, and would come back as a legacy set's uncertain nonsense.
+    "utf-8 keyword": ("utf-8", [(KEYWORDS, "дом")], {KEYWORDS: ("Москва", True)}),
+    "utf-8 keyword mixing scripts": ("utf-8", [(KEYWORDS, "дом")], {KEYWORDS: ("Мoсквa", False)}),
+}
+ADDITION_FILES = {f"{case}.jpg": case for case in ADDITIONS} | {f"koi8-r short keyword{extension}": "koi8-r short keyword"
+                                                                for extension in (".tif", ".png")}
+ADDED_TAGS = {KEYWORDS: ("XMP-dc:Subject", "IPTC:Keywords"), CAPTION: ("XMP-dc:Description", "IPTC:Caption-Abstract")}
+
+
+def _legacy_file(path, codec, texts):
+    """A JPEG, TIFF or PNG with OTHER_TAGS and an IPTC block of texts in the set, declaring none (but
+    UTF-8)."""
+    datasets = b"".join(iptc_dataset(number, text.encode(codec)) for number, text in texts)
+    if codec == "utf-8":
+        datasets = b"\x1c\x01\x5a\x00\x03\x1b%G" + datasets
+    if path.suffix == ".jpg":
+        write_jpeg(path, size=(64, 48), shot="2020:01:02 03:04:05")
+    else:
+        Image.new("RGB", (64, 48), (90, 120, 60)).save(path)
+    subprocess.run([*EXIFTOOL, "-q", "-overwrite_original", *OTHER_TAGS, str(path)], check=True)
+    if path.suffix == ".jpg":
+        with_jpeg_iptc(path, datasets)
+    elif path.suffix == ".png":
+        with_png_text(path, "Raw profile type iptc", raw_profile("iptc", datasets))
+    else:  # the bytes read in CP1252, which exiftool writes back as they are
+        names = {CAPTION: "Caption-Abstract", KEYWORDS: "Keywords"}
+        subprocess.run(["exiftool", "-charset", "utf8", "-charset", "iptc=cp1252", "-q", "-overwrite_original",
+                        *(f"-IPTC:{names[number]}={text.encode(codec).decode('cp1252')}" for number, text in texts), str(path)],
+                       check=True)
+
+
+def _without_versions(datasets):
+    return {key: values for key, values in datasets.items() if key not in IPTC_VERSIONS}
+
+
+def test_an_addition_that_would_tip_how_a_legacy_block_reads_goes_to_xmp_alone(backend, tmp_path):
+    folder = tmp_path / "photos"
+    folder.mkdir()
+    for name, case in ADDITION_FILES.items():
+        _legacy_file(folder / name, *ADDITIONS[case][:2])
+    photos = by_rel(backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"])
+    paths = sorted(folder.iterdir())
+    before, listed = iptc_of_folder(folder), full_listings(paths)
+    for name, case in ADDITION_FILES.items():
+        codec, texts, added = ADDITIONS[case]
+        assert _without_versions(before[name]) == {**({(1, 90): [b"\x1b%G"]} if codec == "utf-8" else {}), **{
+            (2, number): [text.encode(codec) for n, text in texts if n == number] for number, _ in texts}}, name
+        changes = {"keywords": [added[KEYWORDS][0]], "keywordsMode": "add"} if KEYWORDS in added else {}
+        if CAPTION in added:
+            changes |= {"description": added[CAPTION][0], "descriptionMode": "add"}
+        assert backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"]]), json.dumps(changes)) \
+            .value("batchResult")["errors"] == [], name
+    after, relisted = iptc_of_folder(folder), full_listings(paths)
+    indexed = backend.ok("index-photo-text", backend.selection([photo["id"] for photo in photos.values()])).value("photoUpdate")
+    searched = {record["rel"]: record.get("searchText", "") for record in indexed["photos"]}
+    wrong = []
+    for name, case in ADDITION_FILES.items():
+        codec, texts, added = ADDITIONS[case]
+        keywords = [text for number, text in texts if number == KEYWORDS] + ([added[KEYWORDS][0]] if KEYWORDS in added else [])
+        caption = next((text for number, text in texts if number == CAPTION), None)
+        description = f"{caption}\n{added[CAPTION][0]}" if CAPTION in added else caption
+        # IPTC: every old byte, and the new text in the block's set (cut at the caption's limit) or nothing.
+        expected = _without_versions(before[name])
+        if added.get(KEYWORDS, (None, False))[1]:
+            expected[(2, KEYWORDS)] = [*expected[(2, KEYWORDS)], added[KEYWORDS][0].encode(codec)]
+        if added.get(CAPTION, (None, False))[1]:
+            expected[(2, CAPTION)] = [description[:2000].rstrip().encode(codec)]
+        if _without_versions(after[name]) != expected:
+            wrong.append((name, "iptc", _without_versions(after[name])))
+        # The whole listing: only the fields added to differ, in XMP and, where it takes them, in IPTC.
+        changed = {tag for number, (_text, into_iptc) in added.items() for tag in ADDED_TAGS[number][:1 + into_iptc]}
+        if changed_tags(listed[name], relisted[name]) != changed:
+            wrong.append((name, "listing", changed_tags(listed[name], relisted[name])))
+        xmp = {ADDED_TAGS[number][0]: keywords if number == KEYWORDS else description for number in added}
+        shown = {tag: json.loads(value) for tag, value in relisted[name] if tag in xmp}
+        if shown != {tag: value if len(value) > 1 or isinstance(value, str) else value[0] for tag, value in xmp.items()}:
+            wrong.append((name, "xmp", shown))
+        # What the next readings show: every text as written and known, the user's among them.
+        readings = [(reading["keywords"], reading.get("description"), reading.get("uncertainTexts"))
+                    for reading in (backend.ok(command, photos[name]["id"]).value("metadata")
+                                    for command in ("metadata-preview", "metadata"))]
+        if readings != [(keywords, description, None)] * 2:
+            wrong.append((name, "reading", readings))
+        # And the catalog's search finds every word of them, and no other.
+        if set(" ".join([*keywords, description or ""]).split()) != set(searched[name].split()):
+            wrong.append((name, "search", searched[name]))
+    assert not wrong, "\n".join(f"{name} ({what}): {found!r}" for name, what, found in wrong)

@@ -17,6 +17,7 @@ from kestrela_backend.core.errors import CommandError
 from kestrela_backend.catalog.face_records import catalog_people, person_record
 from kestrela_backend.core.file_names import checked_file_name, rename_without_replacing
 from kestrela_backend.metadata.shooting_details import exif_date_text, xmp_date_text
+from kestrela_backend.metadata import legacy_text
 from kestrela_backend.metadata.iptc_text import IptcTexts, cut, read_texts
 from kestrela_backend.metadata.metadata_containers import extended_xmp, raw_profile
 from kestrela_backend.metadata.xmp_packet import nesting_depth
@@ -427,6 +428,14 @@ def test_a_short_legacy_text_reads_as_written_or_stays_uncertain_never_misread(c
     found = {CAPTION: [case["text"].encode(case["set"])], KEYWORDS: [text.encode(codec) for text, codec in case.get("block", [])]}
     caption = read_texts(found)[CAPTION][0]
     assert (caption.text if caption.known else None) == (case["text"] if case["reads"] else None), case.get("why")
+
+
+@pytest.mark.parametrize("raw", sorted({case["text"].encode(codec) for case in LEGACY_TEXTS for codec in (case["set"], "utf-8")}))
+def test_bytes_told_as_utf8_without_weighing_are_what_weighing_takes_as_utf8(raw):
+    """The cheap test of UTF-8 (each single-byte reading costed by what it costs at least) never differs
+    from weighing every reading whole."""
+    if legacy_text.surely_utf8(raw):
+        assert legacy_text.Evidence.of(raw).decided() == legacy_text.UTF8 and legacy_text.plausible(raw, legacy_text.UTF8)
 
 
 def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():

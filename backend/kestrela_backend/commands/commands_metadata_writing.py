@@ -293,26 +293,38 @@ def _iptc_arguments(arguments, iptc, tags, additions):
     block that declares UTF-8 gets the new texts in UTF-8, as the declaration says. A block that
     declares no UTF-8 and keeps texts another program wrote in a legacy set keeps each of them byte
     for byte, undeclared: a new text goes beside them only where it reads as written in their set
-    (`IptcTexts.writing_sets`), ASCII always; elsewhere its dataset is left as it was (an addition,
-    which XMP holds whole) or goes (a replacement, which XMP and EXIF hold). A block whose legacy texts
-    the write replaces, or that holds none, is declared UTF-8. An addition to the caption keeps the
-    caption's bytes before it, or leaves the caption alone."""
+    (`IptcTexts.writing_sets`), ASCII always. A block whose legacy texts the write replaces, or that
+    holds none, is declared UTF-8. Either way a dataset takes its new texts only where the block then
+    reads them as typed and keeps reading its other texts as it did (`_refused_tags`); elsewhere it
+    is left as it was (an addition, which XMP holds whole) or goes (a replacement, which XMP and EXIF
+    hold). An addition to the caption keeps the caption's bytes before it, or leaves the caption
+    alone."""
     assigned = {}
     for argument in arguments:
         if _iptc_tag(argument):
             assigned.setdefault(_iptc_tag(argument), []).append(_unescaped(argument.partition("=")[2]))
     if not any(value for values in assigned.values() for value in values):
         return IptcWrite(arguments)
-    if iptc.declared_utf8 or not iptc.legacy_left(assigned, additions):
+    utf8 = iptc.declared_utf8 or not iptc.legacy_left(assigned, additions)
+    if utf8:
         encoding = lambda text: text.encode("utf-8")  # noqa: E731
-        declaration = [] if iptc.declared_utf8 else [_assign("IPTC:CodedCharacterSet", "UTF8")]
-        return IptcWrite(_fitted_caption(arguments, iptc, additions, encoding) + declaration)
-    sets = iptc.writing_sets()
-    encoding = lambda text: iptc.written(text, sets)  # noqa: E731
+    else:
+        sets = iptc.writing_sets()
+        encoding = lambda text: iptc.written(text, sets)  # noqa: E731
+    declaration = [] if iptc.declared_utf8 or not utf8 else [_assign("IPTC:CodedCharacterSet", "UTF8")]
     refused = {tag for tag, values in assigned.items() if any(value and encoding(value) is None for value in values)}
-    kept = [argument for argument in arguments if _iptc_tag(argument) not in refused]
-    kept = _fitted_caption(kept, iptc, additions, encoding)
-    kept += [_assign(tag) for tag in sorted(refused - additions) if tag in tags]
+
+    def write(refused):
+        kept = [argument for argument in arguments if _iptc_tag(argument) not in refused]
+        kept = _fitted_caption(kept, iptc, additions, encoding)
+        kept += [_assign(tag) for tag in sorted(refused - additions) if tag in tags]
+        written = any(_iptc_tag(argument) and argument.partition("=")[2] for argument in kept)
+        return kept + (declaration if written else [])
+
+    refused = _refused_tags(iptc, assigned, additions, refused, write, encoding)
+    kept = write(refused)
+    if utf8:
+        return IptcWrite(kept)
     carried = [encoding(_unescaped(argument.partition("=")[2])) for argument in kept if _iptc_tag(argument)]
     codec, charset = next(((codec, name) for codec, name in iptc_text.CARRIERS.items()
                            if all(_carries(raw, codec) for raw in carried)), (None, None))
@@ -320,6 +332,47 @@ def _iptc_arguments(arguments, iptc, tags, additions):
         return IptcWrite([argument for argument in arguments if not _iptc_tag(argument)]
                          + [_assign(tag) for tag in sorted(set(assigned) - additions) if tag in tags])
     return IptcWrite([_carried(argument, encoding, codec) if _iptc_tag(argument) else argument for argument in kept], charset)
+
+
+_DATASETS = {f"IPTC:{name}": number for number, name in iptc_text.TEXT_DATASETS.items()}
+
+
+def _refused_tags(iptc, assigned, additions, refused, write, encoding):
+    """refused, and the IPTC tags whose new texts the block would not read back as typed, or beside
+    which it would read its other texts otherwise (`IptcTexts.reads_as_written`). Where the whole
+    write does not read right, each tag is tried on its own after those already taken, so a keyword
+    that tips the block does not keep a description that does not out of IPTC."""
+    replaced = {(2, _DATASETS[tag]) for tag in assigned if tag in _DATASETS and tag not in additions}
+    if iptc.reads_as_written(_written_datasets(write(refused), encoding), replaced):
+        return refused
+    tried = [tag for tag in assigned if tag not in refused]
+    refused = refused | set(tried)
+    for tag in tried:
+        if iptc.reads_as_written(_written_datasets(write(refused - {tag}), encoding), replaced):
+            refused = refused - {tag}
+    return refused
+
+
+def _written_datasets(arguments, encoding):
+    """What the IPTC assignments of a write put into the block, as `IptcTexts.reads_as_written` takes
+    it: exiftool's first "=" of a dataset overwrites its texts (an empty value with none), each later
+    one and each "+=" adds to them, and a dataset of one text keeps the last."""
+    written = {}
+    for argument in arguments:
+        tag = _iptc_tag(argument)
+        if tag == "IPTC:CodedCharacterSet":
+            written[iptc_text.CODED_CHARACTER_SET] = (True, [(b"\x1b%G", None)])
+            continue
+        if tag not in _DATASETS:
+            continue
+        number = _DATASETS[tag]
+        text = _unescaped(argument.partition("=")[2])
+        _overwrites, items = written.setdefault((2, number), (not argument.partition("=")[0].endswith("+"), []))
+        if number not in iptc_text.LIST_DATASETS:
+            items.clear()
+        if text:
+            items.append((encoding(text), text))
+    return written
 
 
 def _fitted_caption(arguments, iptc, additions, encoding):

@@ -29,9 +29,11 @@ from ..core import plain_files
 from ..core import resources
 
 MIB = 1024 * 1024
-# A worker with its helper holds about this much (measured: 430 MiB the helper, 70 MiB Python): each
-# helper's model works in memory of its own, which it keeps once a photo has grown it.
-HELPER_MEMORY = 512 * MIB
+# A worker with its helper holds about this much (measured over 200 photos: at most 412 MiB, some
+# 350 MiB the helper and 55 MiB Python): each helper's models work in WebAssembly memory of their own
+# (some 190 MiB: the weights, the copy the convolutions pack them into, the detector's largest
+# layers), which only grows.
+HELPER_MEMORY = 416 * MIB
 # What the whole pass may hold, whatever the cores: a laptop of 8 GB must not swap for it.
 PASS_MEMORY = 1536 * MIB
 MAX_WORKERS = 8
@@ -39,6 +41,9 @@ PHOTOS_PER_HELPER = 4
 BATCH_SECONDS = 1.0
 # photos.faces_found: the pass has not looked at the photo yet, has, or could not read it.
 PENDING, FOUND, UNREADABLE = 0, 1, 2
+
+# The side of the square picture the face detector reads (ssd_forward.js).
+DETECTOR_SIZE = 512
 
 HELPER_SCRIPT = os.path.join(resources.FOLDER, "face_helper", "face_helper.js")
 
@@ -88,9 +93,10 @@ class FaceHelper:
 
     def faces(self, image):
         """[(box, score, descriptor blob)] of an RGB image."""
-        header = json.dumps({"width": image.width, "height": image.height}).encode() + b"\n"
+        small = detector_image(image)
+        header = json.dumps({"width": image.width, "height": image.height, "detector": [small.width, small.height]})
         try:
-            self.process.stdin.write(header + image.tobytes())
+            self.process.stdin.write(header.encode() + b"\n" + image.tobytes() + small.tobytes())
             self.process.stdin.flush()
         except OSError as error:
             raise HelperFailed("помощник поиска лиц не принимает изображения") from error
@@ -110,6 +116,16 @@ class FaceHelper:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def detector_image(image):
+    """The image as small as the face detector reads it. The helper keeps the largest working memory
+    any picture ever asked of it: the full picture is cut for the faces' crops only."""
+    scale = DETECTOR_SIZE / max(image.width, image.height)
+    if scale >= 1:
+        return image
+    size = (max(1, round(image.width * scale)), max(1, round(image.height * scale)))
+    return image.resize(size, Image.Resampling.BILINEAR)
 
 
 def upright_image(path, guard, size=DETECTION_SIZE):

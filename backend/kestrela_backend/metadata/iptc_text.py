@@ -4,10 +4,11 @@ standard reads them.
 IPTC names its character set in the envelope's CodedCharacterSet, but older programs (Windows tools,
 agencies' systems, Unix and DOS tools, the Mac) wrote their own code page and named none, some named
 one their bytes are not in, and a file edited by several of them may hold texts in several. So each
-text is read by its own evidence: UTF-8 where it is valid UTF-8 (no word of it mixing scripts, as a
-single-byte set's bytes that happen to be UTF-8 read) and the block declares UTF-8 or nothing;
-Latin-1 where the block declares it and the text reads plausibly so; else in the single-byte set whose
-reading is plausible and far likelier than every other reading (legacy_text weighs them). A text whose
+text is read by its own evidence: UTF-8 where the block declares it and the text is valid UTF-8 (no
+word of it mixing scripts, as a single-byte set's bytes that happen to be UTF-8 read); Latin-1 where
+the block declares it and the text reads plausibly so; else in the set, UTF-8 among them, whose reading
+is plausible and far likelier than every other reading (legacy_text weighs them: undeclared bytes may
+be valid UTF-8 by chance, "ЧП" in ISO-8859-5 reads "ǿ"). A text whose
 own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC block, which
 one program wrote; where that does not tell either, it is read in the set it leans to and marked as not
 known (`IptcText.known`): shown as the file holds it, never written again nor searched as if known.
@@ -16,7 +17,9 @@ file alike.
 
 A write keeps every text another program wrote byte for byte (commands_metadata_writing): the user's
 new texts go into a block that holds legacy texts in their set where it is known and holds them
-(`writing_sets`, `written`), and into a block that holds none as declared UTF-8."""
+(`writing_sets`, `written`), and into a block that holds none as declared UTF-8; either only where the
+block, read as the write will leave it, reads them as typed and its other texts as it did
+(`reads_as_written`)."""
 
 from PIL import Image
 
@@ -65,17 +68,6 @@ LIMITS = {
 }
 
 
-def _utf8(text):
-    """Whether the bytes are UTF-8, also when a program cut the text at its byte limit mid-character
-    (after whole characters beyond ASCII: "Café" in CP1252 ends as a cut UTF-8 character would)."""
-    try:
-        text.decode("utf-8")
-    except UnicodeDecodeError as error:
-        return (error.reason == "unexpected end of data" and error.end == len(text)
-                and not text[:error.start].isascii())
-    return True
-
-
 def decoded(text, codec):
     if codec == "utf-8":
         # An incomplete last character is no character (only valid UTF-8 is read as UTF-8).
@@ -93,8 +85,8 @@ class IptcText:
 
     @property
     def legacy(self):
-        """Written in a single-byte set, with letters beyond ASCII."""
-        return self.codec != "utf-8" and not self.raw.isascii()
+        """Written in a single-byte set, or in a set not known (UTF-8 perhaps), with letters beyond ASCII."""
+        return (self.codec != "utf-8" or not self.known) and not self.raw.isascii()
 
     @property
     def searchable(self):
@@ -120,7 +112,7 @@ def _texts(found):
 def read_texts(found):
     """{(record, dataset): [IptcText, …]} of the application record's texts. A declaration is
     evidence, not proof: a text declared UTF-8 that is no UTF-8, or declared Latin-1 that reads
-    implausibly so, is weighed as if nothing were declared."""
+    implausibly so, is weighed as if nothing were declared, UTF-8 one reading among the others."""
     codec = declared(found)
     texts = _texts(found)
     settled = {}
@@ -129,7 +121,10 @@ def read_texts(found):
             settled[value] = IptcText(value, codec or "utf-8")
         elif codec == "cp1252" and legacy_text.plausible(value, codec):
             settled[value] = IptcText(value, codec)
-        elif _utf8(value) and not legacy_text.mixes_scripts(decoded(value, "utf-8")):
+        elif codec == "utf-8" and legacy_text.utf8_reading(value) is not None \
+                and not legacy_text.mixes_scripts(decoded(value, "utf-8")):
+            settled[value] = IptcText(value, "utf-8")
+        elif legacy_text.surely_utf8(value):  # weighing would take it as UTF-8; other UTF-8 is weighed
             settled[value] = IptcText(value, "utf-8")
     legacy = list(dict.fromkeys(value for _key, value in texts if value not in settled))
     evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
@@ -294,6 +289,36 @@ class IptcTexts:
             return text.encode("ascii")
         forms = {legacy_text.written_in(text, codec) for codec in sets}
         return forms.pop() if len(forms) == 1 else None
+
+    def reads_as_written(self, written, replaced=()):
+        """Whether the block, as a write leaves it, reads each new text as the user typed it and known,
+        and every text it keeps as it read before. written: {(record, dataset): (whether the write
+        overwrites the dataset's texts, [(bytes, text or None for no text), …])}; replaced: the
+        datasets whose texts the user replaces or clears, without which the rest may also read as it
+        would alone (the texts a replacement takes away are the user's to take). A few bytes more can
+        tip the weighing of a whole undeclared block ("лс" in KOI8-R beside "ДОМ" and "мир" turns all
+        three uncertain), so the block is read as it will be, by the reading every other part of the
+        program uses."""
+        readings = [self.texts]
+        if replaced:
+            readings.append(read_texts({key: values for key, values in self.found.items() if key not in replaced}))
+        after = {key: values for key, values in self.found.items() if not written.get(key, (False, ()))[0]}
+        for key, (_overwrites, items) in written.items():
+            after[key] = after.get(key, []) + [raw for raw, _text in items]
+        now = read_texts(after)
+
+        def shown(texts):
+            return [(text.text, text.known) for text in texts]
+
+        for key in after:
+            if key in readings[-1] and not written.get(key, (False, ()))[0]:
+                if not any(shown(now[key][:len(before[key])]) == shown(before[key]) for before in readings if key in before):
+                    return False
+        for key, (overwrites, items) in written.items():
+            read = now.get(key, [])[0 if overwrites else len(self.texts.get(key, [])):]
+            if any(text is not None and (found.text, found.known) != (text, True) for (_raw, text), found in zip(items, read)):
+                return False
+        return True
 
 
 def cut(text, limit):

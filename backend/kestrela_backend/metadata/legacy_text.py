@@ -23,6 +23,8 @@ other texts of its IPTC block."""
 import functools
 import json
 import os
+import re
+import unicodedata
 
 # The sets a text may be in, first those most texts are in (which a tie goes to), each with the set
 # whose letters its languages' tables were counted in (CP1251 holds every letter of the Cyrillic
@@ -31,10 +33,27 @@ SETS = {
     "cp1251": "cp1251", "cp1252": "cp1252", "cp1250": "cp1250", "koi8_r": "cp1251", "koi8_u": "cp1251",
     "cp866": "cp1251", "iso8859_5": "cp1251", "mac_cyrillic": "cp1251", "iso8859_2": "cp1250",
 }
+# Bytes that are valid UTF-8 are a text in UTF-8, which programs write today without naming it, or a
+# single-byte set's text that happens to be UTF-8 ("ЧП" in ISO-8859-5 reads "ǿ", "сад" in CP866 "ᠤ"):
+# their UTF-8 reading is one more candidate, weighed as the others.
+UTF8 = "utf-8"
+CANDIDATES = (*SETS, UTF8)
 # How much rarer a set is among the texts photo programs wrote than Windows' own (tenths of a natural
 # logarithm): Unix, DOS, ISO and Mac sets are seldom met in photos' IPTC.
 RARITY = {"cp1251": 0, "cp1252": 0, "cp1250": 10, "koi8_r": 20, "koi8_u": 25, "cp866": 30, "iso8859_5": 30,
-          "mac_cyrillic": 25, "iso8859_2": 20}
+          "mac_cyrillic": 25, "iso8859_2": 20, UTF8: 0}
+# What a word of a UTF-8 reading costs a byte (and one more for its end) where it has a letter no table
+# holds (Greek, Chinese, Turkish "ğ"): what a plausible text's letter pairs cost at most, so that such a
+# reading beats the nonsense single-byte readings make of its bytes but not a reading whose words read
+# as words (those of a single-byte text that happens to be UTF-8 are, byte for byte, as many pairs).
+UNWEIGHED = 50
+# What a letter of a UTF-8 reading costs beyond its base letter where no table holds it but one holds
+# its base ("İ" in "İstanbul"): three of its bytes' price, more than its two bytes would cost as letters
+# no table holds, since Central European capitals may be valid UTF-8 with such a letter ("HEJĆŻE" in
+# CP1250 reads "HEJƯE").
+FOLDED = 3 * UNWEIGHED
+# What a reading costs that is none: bytes that are no UTF-8 read so.
+NO_READING = 10 ** 9
 # The sets whose languages are written in Latin letters, ASCII's among them.
 LATIN = ("cp1252", "cp1250")
 # How much likelier a set's reading must be than any other reading to be taken: e⁸, about 3 000 to 1.
@@ -106,6 +125,23 @@ def read_in(raw, codec):
     return raw.decode("latin-1").translate(TABLES[codec])
 
 
+def utf8_reading(raw):
+    """The bytes read as UTF-8, or None where they are no UTF-8. A text a program cut at its byte limit in
+    the middle of a character after whole characters beyond ASCII reads without that character ("Café"
+    in CP1252 ends as a cut character would, but after ASCII alone)."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError as error:
+        if error.reason == "unexpected end of data" and error.end == len(raw) and not raw[:error.start].isascii():
+            return raw[:error.start].decode("utf-8")
+        return None
+
+
+def reading(raw, codec):
+    """The bytes read in a candidate set (`CANDIDATES`), or None where they are no UTF-8."""
+    return utf8_reading(raw) if codec == UTF8 else read_in(raw, codec)
+
+
 def written_in(text, codec):
     """The bytes of a text in a single-byte set, or None where the set does not hold it (or would
     read it back otherwise)."""
@@ -163,21 +199,86 @@ class Language:
 
 
 @functools.lru_cache(maxsize=1)
-def languages():
-    """{letters' set: [Language, …]}, read once, when the first legacy text is weighed."""
+def _tables():
+    """letter_pairs.json's tables, read once."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "letter_pairs.json"), encoding="utf-8") as handle:
-        tables = json.load(handle)["languages"]
+        return json.load(handle)["languages"]
+
+
+@functools.lru_cache(maxsize=1)
+def languages():
+    """{letters' set: [Language, …]}, made once, when the first legacy text is weighed."""
     found = {}
-    for table in tables.values():
+    for table in _tables().values():
         language = Language(table)
         found.setdefault(language.letters, []).append(language)
     return found
 
 
+@functools.lru_cache(maxsize=None)
+def _alphabet(letters):
+    """The letters some language of a set (None: of any set) holds, told from the tables without making
+    their rows: most UTF-8 texts are told by them alone (`surely_utf8`)."""
+    return frozenset(letter for table in _tables().values() if letters in (None, table["set"]) for letter in table["pairs"]) - {" "}
+
+
+def _held_letters():
+    """The letters some table holds."""
+    return _alphabet(None)
+
+
+@functools.lru_cache(maxsize=1 << 12)
+def _folded(word):
+    """A word of a UTF-8 reading with each letter no table holds taken for its base letter where a table
+    holds that ("İstanbul" as "Istanbul"), and how many were taken so; None where a letter is left that
+    no table holds (Greek, Chinese, "ı")."""
+    held = _held_letters()
+    if held.issuperset(word.lower()):
+        return word, 0
+    letters, count = [], 0
+    for letter in word:
+        if letter.lower() not in held:
+            letter = unicodedata.normalize("NFD", letter)[0]
+            if letter.lower() not in held:
+                return None
+            count += 1
+        letters.append(letter)
+    return "".join(letters), count
+
+
+def _unweighed(word, letters):
+    """Whether a word of a UTF-8 reading has a letter no table holds, even as its base letter, and is
+    charged by its bytes."""
+    return letters == UTF8 and _folded(word) is None
+
+
+def _unweighed_cost(word):
+    """What a word of letters no table holds costs in a UTF-8 reading: `UNWEIGHED` a byte, and a lone
+    letter of an alphabet (not an ideograph or a syllable) `FOREIGN` more, since a single-byte set's two
+    letters often read as one ("дБ" in ISO-8859-5 is Armenian "Ա")."""
+    lone = len(word) == 1 and ord(word) < 0x2E80
+    return UNWEIGHED * (len(word.encode("utf-8")) + 1) + FOREIGN * lone
+
+
+def _pairs(word, letters):
+    """How many pairs (or bytes, `_unweighed`) a word's cost is charged for, its start and end included."""
+    return (len(word.encode("utf-8")) if _unweighed(word, letters) else len(word)) + 1
+
+
 @functools.lru_cache(maxsize=1 << 16)
 def _word_costs(word, letters, running):
     """What the word costs in each language of the set (a word of ASCII letters: in the language of
-    any set that reads it best, alike in all); a block of many texts repeats its words."""
+    any set that reads it best, alike in all); a block of many texts repeats its words. A UTF-8 reading
+    (letters UTF8) holds any script: each word costs what it costs in the language that reads it best,
+    or a price a byte where no table holds its letters."""
+    if letters == UTF8:
+        folded = _folded(word)
+        if folded is None:
+            return (_unweighed_cost(word),)
+        word, count = folded
+        scripts = {script(letter) for letter in word}
+        tables = ("cp1251",) if scripts == {"cyrillic"} else LATIN if scripts == {"latin"} else tuple(languages())
+        return (min(min(_word_costs(word, table, running)) for table in tables) + FOLDED * count,)
     found = languages()[letters]
     if word.isascii() and letters in LATIN:
         return tuple(language.word(word, running) for language in found)
@@ -247,53 +348,239 @@ def _sign(text, index):
             return COMMON_SIGN if pairs is not None and (not pairs or any(pair in rest for pair in pairs)) else STRAY_SIGN
     if character in COMMON_SIGNS:
         return COMMON_SIGN
-    stray = ("\x80" <= character <= "\x9f" or character in "¨¯´¸ˆ˜˘˙˛˝" or "\u2500" <= character <= "\u25ff"
-             or "\u2219" <= character <= "\u221a")
-    return STRAY_SIGN if stray else RARE_SIGN
+    return STRAY_SIGN if _stray(character) else RARE_SIGN
+
+
+def _stray(character):
+    """A sign no writer puts anywhere: an undefined byte, a spacing accent, a box drawing."""
+    return ("\x80" <= character <= "\x9f" or character in "¨¯´¸ˆ˜˘˙˛˝" or "\u2500" <= character <= "\u25ff"
+            or "\u2219" <= character <= "\u221a")
+
+
+def _walked(text):
+    """(the word that ends here, or "", index) at each character of the text that is no letter, a blank
+    after its end included (text + " "): how a reading is weighed, word by word and sign by sign."""
+    word = []
+    for index, character in enumerate(text + " "):
+        if character.isalpha():
+            word.append(character)
+            continue
+        yield "".join(word), index
+        word = []
 
 
 @functools.lru_cache(maxsize=1 << 12)
 def _cost(text, letters):
     """(cost, cost beyond ASCII, pairs and signs charged beyond ASCII, words that mix scripts, the
     highest cost a pair of a word beyond ASCII) of a text read in a set whose languages have these
-    letters, all its words in the one language that reads them best. Kept: several sets often read a
-    text alike, and the reading decided is weighed again for its plausibility."""
-    count = len(languages()[letters])
+    letters (UTF8: each word in its best, as UTF-8 holds any script), all its words in the one language
+    that reads them best. Kept: several sets often read a text alike, and the reading decided is weighed
+    again for its plausibility."""
+    count = 1 if letters == UTF8 else len(languages()[letters])
     words, legacy_words = [0] * count, [0] * count
     signs = charged = mixed = 0
     legacy = []
     scripts = []
-    word = []
     running = len(text.split()) > 1
-    text += " "
-    for index, character in enumerate(text):
-        if character.isalpha():
-            word.append(character)
-            continue
+    spaced = text + " "
+    for word, index in _walked(text):
         if word:
             scripts.append(script(word[0]))
-            costs = _word_costs("".join(word), letters, running)
+            costs = _word_costs(word, letters, running)
             words = [total + cost for total, cost in zip(words, costs)]
-            if not all(letter.isascii() for letter in word):
+            if not word.isascii():
                 legacy_words = [total + cost for total, cost in zip(legacy_words, costs)]
-                charged += len(word) + 1
+                pairs = _pairs(word, letters)
+                charged += pairs
                 mixed += _mixed(word)
-                legacy.append((costs, len(word) + 1))
-        if not character.isascii():
-            signs += _sign(text, index)
+                legacy.append((costs, pairs))
+        if not spaced[index].isascii():
+            signs += _sign(spaced, index)
             charged += 1
-        word = []
     signs += SCRIPT_SWITCH * sum(1 for first, second in zip(scripts, scripts[1:]) if first != second)
     best = min(range(count), key=words.__getitem__)
     worst = max((costs[best] / pairs for costs, pairs in legacy), default=0)
     return words[best] + signs, legacy_words[best] + signs, charged, mixed, worst
 
 
+def _letters(codec):
+    return UTF8 if codec == UTF8 else SETS[codec]
+
+
+def _byte_classes(codec):
+    """What each byte is in a set's reading, as `_floor` counts it: an ASCII letter (a, A), a letter
+    beyond ASCII that a language of the set holds (l, U by its case), one none holds (F); of the signs
+    beyond ASCII an apostrophe (P), a dash or a dot that may join words (W), a quote or an ellipsis (Q),
+    a no-break space (N), a sign no writer puts anywhere (X), a sign captions use (S), another (R); a
+    blank, and any other ASCII sign or digit (.)."""
+    alphabet = _alphabet(SETS[codec])
+    classes = bytearray(b"." * 256)
+    classes[ord(" ")] = ord(" ")
+    for code in range(0x41, 0x7B):
+        if chr(code).isalpha():
+            classes[code] = ord("a" if chr(code).islower() else "A")
+    for code, character in TABLES[codec].items():
+        if character.isalpha():
+            kind = ("l" if character.islower() else "U") if character.lower() in alphabet else "F"
+        elif character == "\u00a0":
+            kind = "N"
+        elif character in WORD_SIGNS:
+            kind = "P" if character in QUOTING else "W"
+        elif character in QUOTING:
+            kind = "Q"
+        elif _stray(character):
+            kind = "X"
+        else:
+            kind = "S" if character in COMMON_SIGNS else "R"
+        classes[code] = ord(kind)
+    return bytes(classes)
+
+
+CLASSES = {}
+# What each class of byte costs at least wherever it stands, in tens (`_floor`'s first, quickest count).
+_LEAST = {"F": FOREIGN, "X": STRAY_SIGN, "R": RARE_SIGN, "P": COMMON_SIGN, "W": COMMON_SIGN, "Q": COMMON_SIGN,
+          "N": COMMON_SIGN, "S": COMMON_SIGN}
+LEAST = {}
+# Where `_sign` charges a sign as stray, beyond its least price: any but an apostrophe or a dash between
+# two letters; a no-break space before a blank or at the text's ends; a dash or a dot stuck to one side
+# of a word or beside a bare sign; a plain sign stuck to a word or beside a bare sign.
+_STRAY_PLACES = re.compile(
+    rb"(?<=[aAlUF])[QNSR](?=[aAlUF])|^N|N(?= |$)"
+    rb"|(?<=[aAlUF])W(?![aAlUF])|(?<![aAlUF])W(?=[aAlUF])|(?<=[SRXW])W|W(?=[SRXW])"
+    rb"|(?<=[aAlUFSRXW])[SR]|[SR](?=[aAlUFSRXW])")
+# A capital after a small letter, beyond ASCII on either side; a letter beyond ASCII of a Cyrillic set
+# beside a Latin one, a word that mixes scripts.
+_CASE_SWITCHES = (b"lU", b"aU", b"lA")
+_MIXES = (b"al", b"aU", b"Al", b"AU", b"la", b"lA", b"Ua", b"UA")
+
+
+def _floor(raw, codec, ceiling=MIXED):
+    """What the bytes read in a single-byte set cost at least, their letter pairs left out: a letter no
+    language of the set holds (a pair into it at least), a sign beyond ASCII (more where it stands
+    where no writer puts one), a capital after a small letter, a word that mixes scripts. Counted over
+    the bytes, not read character by character: a UTF-8 text's bytes read so are nonsense from their
+    first letters on, and most UTF-8 texts are told by this alone. Where the signs' and foreign letters'
+    least prices reach ceiling, that much is said without looking where they stand."""
+    if codec not in CLASSES:
+        CLASSES[codec] = _byte_classes(codec)
+        LEAST[codec] = bytes(_LEAST.get(chr(kind), 0) // 10 for kind in CLASSES[codec])
+    least = 10 * sum(raw.translate(LEAST[codec]))
+    if least >= ceiling:
+        return least
+    classes = raw.translate(CLASSES[codec])
+    floor = (FOREIGN * classes.count(b"F") + STRAY_SIGN * classes.count(b"X") + RARE_SIGN * classes.count(b"R")
+             + COMMON_SIGN * sum(classes.count(kind) for kind in (b"P", b"W", b"Q", b"N", b"S"))
+             + CASE_SWITCH * sum(classes.count(pair) for pair in _CASE_SWITCHES))
+    for place in _STRAY_PLACES.findall(classes):
+        floor += STRAY_SIGN - (RARE_SIGN if place == b"R" else COMMON_SIGN)
+    if SETS[codec] not in LATIN and any(pair in classes for pair in _MIXES):
+        floor += MIXED
+    return floor
+
+
+def _legacy_bytes(raw):
+    """How long the words beyond ASCII are, together."""
+    return sum(len(word) for word in raw.split() if not word.isascii())
+
+
+_NOT_LETTERS = re.compile(r"[\W\d_]")
+_SIGNS_BEYOND_ASCII = re.compile(r"[^\x00-\x7f\w]")
+_BEYOND_ASCII = re.compile(r"[^\x00-\x7f]+")
+
+
+def _utf8_ceiling(text):
+    """What a UTF-8 reading of the text costs at most, where it reads as text, beyond what every
+    single-byte reading of its bytes costs too: in its words, the letter pairs with a letter beyond ASCII
+    at `PLAUSIBLE` (each reading has the pairs of the ASCII letters between them: "abhorr" of "abhorré"
+    is "abhorr" in "abhorrÃ©"), a letter taken for its base at `FOLDED` more, a word whose letters no
+    table holds at `UNWEIGHED` a byte; a stray sign for each sign beyond ASCII; a switch of script
+    between every two words."""
+    words = text.split()
+    signs = len(_SIGNS_BEYOND_ASCII.findall(text))
+    if _held_letters().issuperset(_NOT_LETTERS.sub("", text).lower()):
+        # Most texts: every letter one a table holds, so each letter beyond ASCII has a pair into it, and
+        # each run of them one out of it.
+        letters = len(text) - len(text.encode("ascii", "ignore")) - signs
+        return PLAUSIBLE * (letters + len(_BEYOND_ASCII.findall(text))) + STRAY_SIGN * signs + SCRIPT_SWITCH * len(words)
+    ceiling = 0
+    for word in words:
+        if word.isascii():
+            continue
+        letters = word
+        if not word.isalpha():
+            letters = _NOT_LETTERS.sub("", word)
+            ceiling += STRAY_SIGN * len(_SIGNS_BEYOND_ASCII.findall(word))
+            if not letters:
+                continue
+        folded = _folded(letters)
+        if folded is None:
+            ceiling += _unweighed_cost(letters)
+            continue
+        if any(character.isascii() for character in letters):
+            spaced = f" {letters} "
+            pairs = sum(1 for first, second in zip(spaced, spaced[1:]) if not (first + second).isascii())
+        else:
+            pairs = len(letters) + 1
+        ceiling += FOLDED * folded[1] + PLAUSIBLE * pairs
+    return ceiling + SCRIPT_SWITCH * len(words)
+
+
+@functools.lru_cache(maxsize=1 << 12)
+def surely_utf8(raw):
+    """Whether weighing the bytes would take them as UTF-8, told with as little weighing as tells it:
+    first each single-byte reading's `_floor` against what a UTF-8 reading that reads as text can cost
+    (`_utf8_ceiling`), by the margin `Evidence.decided` asks, which tells most UTF-8 texts ("Прогулка
+    по Москве" in CP1251 is "РџСЂРѕРіСѓР»РєР°", a sign or a capital after every letter); then the UTF-8
+    reading of its words beyond ASCII weighed, and that of each single-byte set its floor does not rule
+    out ("abażur" in CP1250 is "abaĹĽur", whose letters Slovak has). A text whose bytes a single-byte set's text may be ("ǿ" is "ЧП" in ISO-8859-5) is left
+    to the whole weighing."""
+    text = utf8_reading(raw)
+    if text is None or raw.isascii() or mixes_scripts(text):
+        return False
+    needed = RARITY[UTF8] + DECISIVE + SHORT_TEXT * max(0, 3 - _legacy_bytes(raw))
+    ceiling = _utf8_ceiling(text) + needed
+    floors = {codec: _floor(raw, codec, ceiling - RARITY[codec]) + RARITY[codec] for codec in SETS}
+    doubtful = [codec for codec, floor in floors.items() if floor < ceiling]
+    if not doubtful:
+        return True
+    # Its words of ASCII alone read alike in every reading, and cost there no less than in UTF-8's.
+    beyond = b" ".join(word for word in raw.split() if not word.isascii())
+    if not plausible(beyond, UTF8):
+        return False
+    total, legacy, _charged, _mixed, _worst = _cost(utf8_reading(beyond), UTF8)
+    for codec in doubtful:
+        if floors[codec] >= legacy + needed:
+            continue
+        cost, _legacy, _charged, mixed, _worst = _cost(read_in(beyond, codec), SETS[codec])
+        if cost + MIXED * mixed + RARITY[codec] < total + needed:
+            return False
+    return True
+
+
+def _caption_sign(character):
+    """A sign beyond ASCII that captions use: a common one, or a pictograph (as UTF-8 alone holds)."""
+    code = ord(character)
+    return (character in COMMON_SIGNS or 0x1F000 <= code < 0x1FB00 or 0x2600 <= code < 0x27C0
+            or character in "\ufe0f\u200d")
+
+
 def plausible(raw, codec):
-    """Whether the bytes read in the set read as a text does: its letter pairs and signs beyond ASCII
-    cost, on average, what words cost, and no word mixes scripts."""
-    _total, legacy, charged, mixed, worst = _cost(read_in(raw, codec), SETS[codec])
-    return not mixed and legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE
+    """Whether the bytes read in the set (of `CANDIDATES`) read as a text does: its letter pairs and
+    signs beyond ASCII cost, on average, what words cost, and no word mixes scripts. A UTF-8 reading
+    whose signs are all ones captions use is not held to the price a pair: bytes valid as UTF-8 beyond
+    ASCII are seldom so by chance, and where they are its letters are ones no table holds, weighed by
+    their bytes, or signs ("।" for CP866's "ред"); rare words of the tables' letters ("ёж", "çà et là")
+    are read so."""
+    text = reading(raw, codec)
+    if text is None:
+        return False
+    _total, legacy, charged, mixed, worst = _cost(text, _letters(codec))
+    if mixed:
+        return False
+    if legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE:
+        return True
+    return codec == UTF8 and all(character.isascii() or character.isalpha() or character.isspace()
+                                 or _caption_sign(character) for character in text)
 
 
 def _classes(keys):
@@ -303,9 +590,10 @@ def _classes(keys):
 
 
 class Evidence:
-    """What reading one or more texts costs in each set, and which sets read them all alike (one
-    candidate, `alike`: each set's first set of the same readings); the sum of two is the evidence of
-    both. A reading with a word that mixes scripts is charged `MIXED` on top, so that it is never taken."""
+    """What reading one or more texts costs in each set (`CANDIDATES`; UTF-8 beyond any text where the
+    bytes are no UTF-8), and which sets read them all alike (one candidate, `alike`: each set's first set
+    of the same readings); the sum of two is the evidence of both. A reading with a word that mixes
+    scripts is charged `MIXED` on top, so that it is never taken."""
 
     def __init__(self, costs, mixed, alike, legacy_bytes):
         # legacy_bytes: how long the words beyond ASCII are, together
@@ -313,10 +601,10 @@ class Evidence:
 
     @classmethod
     def of(cls, raw):
-        readings = {codec: read_in(raw, codec) for codec in SETS}
-        costs = {codec: _cost(reading, SETS[codec]) for codec, reading in readings.items()}
+        readings = {codec: reading(raw, codec) for codec in CANDIDATES}
+        costs = {codec: (NO_READING, 0, 0, 0, 0) if text is None else _cost(text, _letters(codec)) for codec, text in readings.items()}
         return cls({codec: cost[0] for codec, cost in costs.items()}, {codec: cost[3] for codec, cost in costs.items()},
-                   _classes(readings), sum(len(word) for word in raw.split() if not word.isascii()))
+                   _classes(readings), _legacy_bytes(raw))
 
     def __add__(self, other):
         return Evidence({codec: cost + other.costs[codec] for codec, cost in self.costs.items()},
@@ -329,18 +617,18 @@ class Evidence:
 
     def likeliest(self):
         """The set whose reading costs least, a word that mixes scripts charged as any other (the first
-        of SETS in a tie): the reading shown of a text whose set is not known."""
-        return min(SETS, key=lambda codec: self.costs[codec] + RARITY[codec])
+        of CANDIDATES in a tie): the reading shown of a text whose set is not known."""
+        return min(CANDIDATES, key=lambda codec: self.costs[codec] + RARITY[codec])
 
     def margin(self):
         """How much less the best reading costs than the best reading that differs from it."""
-        best = min(SETS, key=self._charged)
-        rivals = [self._charged(codec) for codec in SETS if self.alike[codec] != self.alike[best]]
+        best = min(CANDIDATES, key=self._charged)
+        rivals = [self._charged(codec) for codec in CANDIDATES if self.alike[codec] != self.alike[best]]
         return min(rivals) - self._charged(best) if rivals else MIXED
 
     def decided(self):
         """The set whose reading is likelier than any other reading by `DECISIVE` (more for a short
         text), none of its words mixing scripts; or None."""
-        best = min(SETS, key=self._charged)
+        best = min(CANDIDATES, key=self._charged)
         needed = DECISIVE + SHORT_TEXT * max(0, 3 - self.legacy_bytes)
         return best if not self.mixed[best] and self.margin() >= needed else None
