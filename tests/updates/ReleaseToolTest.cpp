@@ -363,12 +363,14 @@ TEST_F(ReleaseTool, FoldersTheApplicationRefusesAreRefusedForTheSameReasons)
          [&](const QString &folder) { return write(folder + "/zeros", QByteArray(8 << 20, '\0')); },
          "packs too well"},
         // Refused before packing, though random bytes lie at every place a guess made at places
-        // known beforehand would read.
+        // known beforehand would read: a kilobyte at each is enough to make such a guess take the
+        // file for one packing eight to one, and too little to sway a guess at random places even
+        // when one of its pieces happens to hold it.
         {"zeros with random bytes at evenly spread places",
          [&](const QString &folder) {
              QByteArray zeros(8 << 20, '\0');
              for (qint64 piece = 0; piece < 8; ++piece)
-                 for (qint64 at = 0; at < 8192; ++at)
+                 for (qint64 at = 0; at < 1024; ++at)
                      zeros[(zeros.size() - 8192) / 7 * piece + at] =
                          char(QRandomGenerator::global()->generate());
              return write(folder + "/zeros", zeros);
