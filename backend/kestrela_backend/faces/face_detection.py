@@ -37,8 +37,8 @@ HELPER_MEMORY = 354 * MIB
 # with four threads).
 BACKEND_MEMORY = 112 * MIB
 # A picture's buffers (a megabyte and more) are mapped for it and given back once it is sent, in
-# this process (from the pass on) and in each helper: glibc would otherwise keep them in the heap of
-# every thread, some 20 MiB apiece.
+# this process (from the pass on) and in each helper, where glibc's heaps would keep them: some
+# 20 MiB for each thread here, 15 MiB in each helper.
 PICTURE_BLOCK = MIB
 KEPT_HEAP = 8 * MIB
 # What the whole pass may hold, whatever the cores: a laptop of 8 GB must not swap for it.
