@@ -50,7 +50,8 @@ def make_portrait(path):
 
 
 class MemoryWatch(threading.Thread):
-    """The memory of a backend's process tree while it runs: the backend's own, the largest worker (a
+    """The memory of a backend's process tree while it runs (and the CPU of the backend's own threads,
+    sampled with it): the backend's own, the largest worker (a
     child of the backend together with its own children) and the largest sum over the whole
     tree, resident (as `top` adds it up, pages shared between processes counted in each) and
     proportional (each shared page split between the processes that share it)."""
@@ -60,6 +61,7 @@ class MemoryWatch(threading.Thread):
         self.pid = pid
         self.largest = 0
         self.own = 0
+        self.own_cpu = 0.0
         self.whole_resident = 0
         self.whole_proportional = 0
         self.done = threading.Event()
@@ -89,6 +91,16 @@ class MemoryWatch(threading.Thread):
             return 0
 
     @staticmethod
+    def cpu(pid):
+        """The CPU seconds of pid's own threads so far (its children's not counted)."""
+        try:
+            with open(f"/proc/{pid}/stat", encoding="ascii") as handle:
+                fields = handle.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except (OSError, ValueError, IndexError):
+            return 0.0
+
+    @staticmethod
     def proportional(pid):
         try:
             with open(f"/proc/{pid}/smaps_rollup", encoding="ascii") as handle:
@@ -105,6 +117,7 @@ class MemoryWatch(threading.Thread):
     def run(self):
         while not self.done.wait(0.25):
             self.own = max(self.own, self.resident(self.pid))
+            self.own_cpu = max(self.own_cpu, self.cpu(self.pid))
             for worker in self.children(self.pid):
                 total = self.resident(worker) + sum(self.resident(child) for child in self.children(worker))
                 self.largest = max(self.largest, total)
@@ -236,7 +249,8 @@ def detect(options):
                       f"{cpu:.1f} s CPU ({cpu / figures['floor'][-1][1]:.2f}× the floor's), {faces} faces; "
                       f"whole pass resident {watch.whole_resident / 2**20:.0f} MiB "
                       f"(proportional {watch.whole_proportional / 2**20:.0f} MiB), "
-                      f"largest worker {watch.largest / 2**20:.0f} MiB, the backend itself {watch.own / 2**20:.0f} MiB",
+                      f"largest worker {watch.largest / 2**20:.0f} MiB, the backend itself {watch.own / 2**20:.0f} MiB "
+                      f"and {watch.own_cpu:.1f} s CPU",
                       flush=True)
                 subprocess.run(["rm", "-rf", catalog], check=False)
         floor_cpu = statistics.median(cpu for _wall, cpu in figures["floor"])

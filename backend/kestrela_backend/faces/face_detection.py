@@ -36,10 +36,13 @@ HELPER_MEMORY = 354 * MIB
 # This process during the pass, with the pictures its threads hold for the helpers (at most 107 MiB
 # with four threads).
 BACKEND_MEMORY = 112 * MIB
-# A picture's buffers (a megabyte and more) are mapped for it and given back once it is sent, in
+# Buffers of these sizes and more are mapped for their picture and given back once it is done, in
 # this process (from the pass on) and in each helper, where glibc's heaps would keep them: some
-# 20 MiB for each thread here, 15 MiB in each helper.
-PICTURE_BLOCK = MIB
+# 20 MiB for each thread here, 15 MiB in each helper. Here the pictures sent (2.3 MB at 1024 pixels)
+# stay below it and are used again, only the decoder's larger buffer is mapped: each page of a
+# mapped buffer costs a fault (the backend's CPU 6.0–6.1 s over 60 photos against 6.4–6.8 s at 1 MiB).
+BACKEND_BLOCK = 4 * MIB
+HELPER_BLOCK = MIB
 KEPT_HEAP = 8 * MIB
 # What the whole pass may hold, whatever the cores: a laptop of 8 GB must not swap for it.
 PASS_MEMORY = 1536 * MIB
@@ -85,7 +88,7 @@ class FaceHelper:
             command,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             cwd=os.path.dirname(HELPER_SCRIPT),
-            env={**os.environ, "MALLOC_MMAP_THRESHOLD_": str(PICTURE_BLOCK), "MALLOC_TRIM_THRESHOLD_": str(KEPT_HEAP)},
+            env={**os.environ, "MALLOC_MMAP_THRESHOLD_": str(HELPER_BLOCK), "MALLOC_TRIM_THRESHOLD_": str(KEPT_HEAP)},
             preexec_fn=preexec_fn,
         )
         try:
@@ -322,7 +325,7 @@ def find_in_photos(tasks, thumbnail_folder, stop):
     thread copies none of the memory a forked worker would."""
     guard = DecodeGuard()
     workers = worker_count(len(tasks))
-    keep_freed_heap(PICTURE_BLOCK, KEPT_HEAP)
+    keep_freed_heap(BACKEND_BLOCK, KEPT_HEAP)
     helpers = HelperPerThread()
     try:
         with concurrent.futures.ThreadPoolExecutor(workers, thread_name_prefix="faces") as pool:
