@@ -83,19 +83,30 @@ private:
 
 // Each part of each card stands below the one before it, the picture first: the card is as tall as
 // what it holds when the search fills the finder and when the finder opens again on the stored report.
+// A resize of the strip lays the cards out again only when the event loop next turns, as before any
+// paint, so the check waits for that and names the first part out of place if it never comes.
 TEST_F(DuplicatesEndToEndTest, ACardsTextsStandBelowItsPictureAfterASearchAndWhenTheFinderOpensAgain)
 {
-    const auto expectStacked = [](DuplicateBrowserView *finder) {
+    const auto firstPartOutOfPlace = [](DuplicateBrowserView *finder) -> std::string {
         for (QWidget *card : finder->memberStrip()->cards()) {
             QLayout *column = card->layout();
             int above = -1;
             for (int i = 0; i < column->count(); ++i) {
                 const QRect part = column->itemAt(i)->geometry();
-                EXPECT_GT(part.top(), above) << "part " << i;
+                if (part.top() <= above)
+                    return "part " + std::to_string(i) + " starts at " + std::to_string(part.top()) +
+                           ", above the bottom of the one before it at " + std::to_string(above);
                 above = part.bottom();
             }
-            EXPECT_LE(above, card->height());
+            if (above > card->height())
+                return "the card, " + std::to_string(card->height()) +
+                       " high, ends before its last part at " + std::to_string(above);
         }
+        return {};
+    };
+    const auto expectStacked = [&](DuplicateBrowserView *finder) {
+        EXPECT_TRUE(waitUntil([&] { return firstPartOutOfPlace(finder).empty(); }))
+            << firstPartOutOfPlace(finder);
     };
     DuplicateBrowserView *finder = openFinderOnCopies();
     ASSERT_TRUE(finder);
