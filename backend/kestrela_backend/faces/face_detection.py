@@ -33,9 +33,9 @@ MIB = 1024 * 1024
 # in WebAssembly memory of their own (some 190 MiB: the weights, the copy the convolutions pack them
 # into, the detector's largest layers), which only grows.
 HELPER_MEMORY = 354 * MIB
-# This process during the pass, with the pictures its threads hold for the helpers (at most 107 MiB
+# This process during the pass, with the pictures its threads hold for the helpers (at most 113 MiB
 # with four threads).
-BACKEND_MEMORY = 112 * MIB
+BACKEND_MEMORY = 120 * MIB
 # Buffers of these sizes and more are mapped for their picture and given back once it is done, in
 # this process (from the pass on) and in each helper, where glibc's heaps would keep them: some
 # 20 MiB for each thread here, 15 MiB in each helper. Here the pictures sent (2.3 MB at 1024 pixels)
