@@ -5,8 +5,9 @@ detect: generates COUNT 12-megapixel JPEGs that each show a face (a sample portr
 python3-skimage on a noisy background, every file with its own bytes), adds the folder with
 "scan-folders" with the face pass off, then times the pass alone ("sync-files --recognize-new"):
 photos per second, the CPU of the whole command, the largest memory of the whole pass (every process
-of the backend's tree, resident as `top` adds it up and proportional) and of one worker (its Python
-process and its Node helper together). Beside it, in each round, its floor: the helper's models
+of the backend's tree, resident as `top` adds it up and proportional) and of one worker (a child of
+the backend with its own children: a Node helper, or a Python process and its helper in the builds
+that ran one per helper). Beside it, in each round, its floor: the helper's models
 over the same photos decoded as the pass decodes them, in one bare loop in one process
 (face_floor.js). With --compare another backend takes its turn in every round.
 
@@ -49,8 +50,9 @@ def make_portrait(path):
 
 
 class MemoryWatch(threading.Thread):
-    """The memory of a backend's process tree while it runs: the largest worker (a child of the
-    backend together with its own children, the Node helper) and the largest sum over the whole
+    """The memory of a backend's process tree while it runs (and the CPU of the backend's own threads,
+    sampled with it): the backend's own, the largest worker (a
+    child of the backend together with its own children) and the largest sum over the whole
     tree, resident (as `top` adds it up, pages shared between processes counted in each) and
     proportional (each shared page split between the processes that share it)."""
 
@@ -58,17 +60,27 @@ class MemoryWatch(threading.Thread):
         super().__init__(daemon=True)
         self.pid = pid
         self.largest = 0
+        self.own = 0
+        self.own_cpu = 0.0
         self.whole_resident = 0
         self.whole_proportional = 0
         self.done = threading.Event()
 
     @staticmethod
     def children(pid):
+        """The children of every thread of pid (the backend starts its helpers from threads)."""
+        found = []
         try:
-            with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as handle:
-                return [int(item) for item in handle.read().split()]
+            threads = os.listdir(f"/proc/{pid}/task")
         except OSError:
-            return []
+            return found
+        for thread in threads:
+            try:
+                with open(f"/proc/{pid}/task/{thread}/children", encoding="ascii") as handle:
+                    found += [int(item) for item in handle.read().split()]
+            except OSError:
+                pass
+        return found
 
     @staticmethod
     def resident(pid):
@@ -77,6 +89,16 @@ class MemoryWatch(threading.Thread):
                 return int(handle.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
         except (OSError, ValueError, IndexError):
             return 0
+
+    @staticmethod
+    def cpu(pid):
+        """The CPU seconds of pid's own threads so far (its children's not counted)."""
+        try:
+            with open(f"/proc/{pid}/stat", encoding="ascii") as handle:
+                fields = handle.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except (OSError, ValueError, IndexError):
+            return 0.0
 
     @staticmethod
     def proportional(pid):
@@ -94,6 +116,8 @@ class MemoryWatch(threading.Thread):
 
     def run(self):
         while not self.done.wait(0.25):
+            self.own = max(self.own, self.resident(self.pid))
+            self.own_cpu = max(self.own_cpu, self.cpu(self.pid))
             for worker in self.children(self.pid):
                 total = self.resident(worker) + sum(self.resident(child) for child in self.children(worker))
                 self.largest = max(self.largest, total)
@@ -220,12 +244,14 @@ def detect(options):
                 catalog = os.path.join(work, f"catalog-{round_number}-{number}")
                 catalogued(resources, catalog, selection_argument(work, [photos]))
                 wall, cpu, watch, faces = face_pass(resources, catalog)
-                figures[resources].append((wall, cpu, watch.whole_resident, watch.whole_proportional, watch.largest))
+                figures[resources].append((wall, cpu, watch.whole_resident, watch.whole_proportional, watch.largest, watch.own))
                 print(f"  backend {number}: pass {wall:.1f} s = {options.count / wall:.2f} photos/s ({cores} cores), "
                       f"{cpu:.1f} s CPU ({cpu / figures['floor'][-1][1]:.2f}× the floor's), {faces} faces; "
                       f"whole pass resident {watch.whole_resident / 2**20:.0f} MiB "
                       f"(proportional {watch.whole_proportional / 2**20:.0f} MiB), "
-                      f"largest worker {watch.largest / 2**20:.0f} MiB", flush=True)
+                      f"largest worker {watch.largest / 2**20:.0f} MiB, the backend itself {watch.own / 2**20:.0f} MiB "
+                      f"and {watch.own_cpu:.1f} s CPU",
+                      flush=True)
                 subprocess.run(["rm", "-rf", catalog], check=False)
         floor_cpu = statistics.median(cpu for _wall, cpu in figures["floor"])
         print(f"median floor {statistics.median(wall for wall, _cpu in figures['floor']):.1f} s ({floor_cpu:.1f} s CPU)")
@@ -236,7 +262,8 @@ def detect(options):
             print(f"backend {number} ({resources}): {options.count / wall:.2f} photos/s, {cpu:.1f} s CPU "
                   f"({cpu / floor_cpu:.2f}× the floor), whole pass resident "
                   f"{max(run[2] for run in runs) / 2**20:.0f} MiB at most (proportional "
-                  f"{max(run[3] for run in runs) / 2**20:.0f} MiB), largest worker {max(run[4] for run in runs) / 2**20:.0f} MiB")
+                  f"{max(run[3] for run in runs) / 2**20:.0f} MiB), largest worker {max(run[4] for run in runs) / 2**20:.0f} MiB, "
+                  f"the backend itself {max(run[5] for run in runs) / 2**20:.0f} MiB")
         return 0
 
 

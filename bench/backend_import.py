@@ -12,6 +12,10 @@ round times, in this order and on the same cores (--cores, inherited by every pr
   touched  "sync-files" after TOUCHED files had their modification time moved, naming the catalog
            the application holds, as the application starts a check; after one check that finds
            nothing changed (untimed), as the application's start-up check leaves a catalog
+With --check-rounds N the import runs once for each backend instead, and then N rounds of the touched
+check alone, each beside its own floor: the same bare loop over the touched files only, scaling with
+the stand-in's filter, in as many threads as a check reads them with, in an interpreter of its own
+(its start and Pillow's import counted, as the check's are).
 Wall and CPU time (the process and all its children) for each, the import's CPU over the floor's,
 and the thumbnails' size per photo; the face pass is off throughout (no Node), as when Kestrela was
 measured beside other photo managers. With --compare, another backend (a build's share/kestrela, or a
@@ -20,7 +24,7 @@ catalog of its own, so both meet the same load. Not run by ctest; needs /usr/bin
 and numpy.
 
     /usr/bin/python3 bench/backend_import.py [--tree /tmp/kestrela-photo-tree] [--count 10000]
-        [--repeat 3] [--cores 0-5] [--touched 100] [--compare OTHER_RESOURCES]
+        [--repeat 3] [--cores 0-5] [--touched 100] [--compare OTHER_RESOURCES] [--check-rounds 5]
 """
 
 import argparse
@@ -38,12 +42,14 @@ from photo_tree import ensure_tree
 THUMBNAIL_SIZE = 500
 
 
-def floor_loop(paths, workers, picture_format):
-    """The bare import: each file decoded at a reduced scale, thumbnailed and written, in `workers`
-    processes. Run in a process of its own, so its CPU is counted with its children's."""
+def _floor_code(picture_format, pool, reading, scaling=""):
+    """The floor's program: each path of its input decoded at a reduced scale, thumbnailed (with
+    Pillow's own filter, or `scaling`: the further arguments of thumbnail()) and written, by `pool`
+    (the text of the pool's making) through `reading` (of one(item) for each item of
+    enumerate(paths))."""
     kind, options = picture_format
-    code = f"""
-import multiprocessing, os, sys, tempfile
+    return f"""
+import concurrent.futures, multiprocessing, os, sys, tempfile
 from PIL import Image
 
 out = tempfile.mkdtemp(prefix="kestrela-floor-")
@@ -52,19 +58,42 @@ def one(item):
     index, path = item
     with Image.open(path) as image:
         image.draft("RGB", ({THUMBNAIL_SIZE}, {THUMBNAIL_SIZE}))
-        image.thumbnail(({THUMBNAIL_SIZE}, {THUMBNAIL_SIZE}))
+        image.thumbnail(({THUMBNAIL_SIZE}, {THUMBNAIL_SIZE}){scaling})
         image.save(os.path.join(out, str(index)), {kind!r}, **{options!r})
 
 paths = sys.stdin.read().split("\\0")
-with multiprocessing.get_context("fork").Pool({workers}) as pool:
-    for _ in pool.imap_unordered(one, enumerate(paths), chunksize=8):
+with {pool} as pool:
+    for _ in {reading}:
         pass
 os.system(f"rm -rf {{out}}")
 """
+
+
+def _timed_floor(paths, code):
+    """(wall, CPU) of the floor's program over paths, run in a process of its own, so its CPU is
+    counted with its children's."""
     cpu = children_cpu()
     started = time.monotonic()
     subprocess.run(["/usr/bin/python3", "-c", code], input="\0".join(paths).encode(), check=True)
     return time.monotonic() - started, children_cpu() - cpu
+
+
+def floor_loop(paths, workers, picture_format):
+    """The bare import: each file decoded at a reduced scale, thumbnailed and written, in `workers`
+    processes."""
+    pool = f'multiprocessing.get_context("fork").Pool({workers})'
+    reading = "pool.imap_unordered(one, enumerate(paths), chunksize=8)"
+    return _timed_floor(paths, _floor_code(picture_format, pool, reading))
+
+
+def touched_floor(paths, threads, picture_format):
+    """The bare reading of a check's few files: the same loop in `threads` threads, as a check reads
+    them, in an interpreter of its own, scaling as the stand-in scales a thumbnail (bilinear, in one
+    step), which costs less than Pillow's own bicubic: what is left of the check above it is the
+    command's own."""
+    pool = f"concurrent.futures.ThreadPoolExecutor({threads})"
+    scaling = ", Image.Resampling.BILINEAR, reducing_gap=None"
+    return _timed_floor(paths, _floor_code(picture_format, pool, "pool.map(one, enumerate(paths))", scaling))
 
 
 def timed_import(resources, catalog, selection):
@@ -106,18 +135,26 @@ def touch(paths, round_number):
 
 
 def stand_in(resources):
-    """(decoders, thumbnail format) of the stand-in in resources: as many decoders as it starts here,
-    and the format and options it writes a photo's thumbnail in."""
+    """(decoders, threads, thumbnail format) of the stand-in in resources: as many decoders as it
+    starts here for an import, as many threads as a check reads a few files with, and the format and
+    options it writes a photo's thumbnail in."""
     sys.path.insert(0, resources)
     try:
-        from kestrela_backend.photos import image_probe
+        from kestrela_backend.photos import image_probe, probe_pool
         from kestrela_backend.core.decode_budget import DecodeGuard, decoder_count
 
         formats = getattr(image_probe, "PICTURE_FORMATS", {".jpg": ("JPEG", {"quality": 82})})
         suffix = getattr(image_probe, "PHOTO_PICTURE_SUFFIX", ".jpg")
-        return decoder_count(DecodeGuard().budget), formats[suffix]
+        decoders = decoder_count(DecodeGuard().budget)
+        return decoders, min(decoders, getattr(probe_pool.DecoderPool, "THREADS", decoders)), formats[suffix]
     finally:
         sys.path.pop(0)
+
+
+def sync_arguments(answer):
+    """A check as the application starts one: naming the catalog it holds, the last one answered."""
+    state = answer.get("catalogState")
+    return ["sync-files", *([f"--catalog-state={state}"] if state else [])]
 
 
 def cores(text):
@@ -126,6 +163,41 @@ def cores(text):
         low, _, high = part.partition("-")
         chosen.update(range(int(low), int(high or low) + 1))
     return chosen
+
+
+def check_rounds(options, backends, work, selection, touched, threads, picture_format):
+    """Each backend's import once, then rounds of the touched check: in each the files touched anew,
+    the floor over them and every backend's check in turn, the first backend first in odd rounds and
+    last in even ones, so that none always meets the round's start."""
+    arguments = {}
+    for number, resources in enumerate(backends):
+        catalog = os.path.join(work, f"catalog-{number}")
+        wall, cpu, first, catalogs, answer = timed_import(resources, catalog, selection)
+        arguments[resources] = (catalog, sync_arguments(answer))
+        timed_command(resources, catalog, *arguments[resources][1])
+        print(f"backend {number}: import {wall:.1f} s ({cpu:.1f} s CPU), first catalog at {first:.2f} s of "
+              f"{catalogs}", flush=True)
+    checks = {name: [] for name in ("floor", *backends)}
+    for round_number in range(options.check_rounds):
+        load = os.getloadavg()[0]
+        touch(touched, round_number)
+        checks["floor"].append(touched_floor(touched, threads, picture_format))
+        line = [f"floor {checks['floor'][-1][0]:.2f} s ({checks['floor'][-1][1]:.2f} s CPU)"]
+        order = list(enumerate(backends))
+        for number, resources in order if round_number % 2 == 0 else reversed(order):
+            catalog, command = arguments[resources]
+            sync = timed_command(resources, catalog, *command)
+            checks[resources].append((sync.seconds, sync.cpu_seconds))
+            line.append(f"backend {number} {sync.seconds:.2f} s ({sync.cpu_seconds:.2f} s CPU)")
+        print(f"round {round_number + 1} (load {load:.1f}), touched check: " + ", ".join(line), flush=True)
+    labels = [("floor", "floor"), *((resources, f"backend {number}") for number, resources in enumerate(backends))]
+    for name, label in labels:
+        walls = [wall for wall, _cpu in checks[name]]
+        cpus = [cpu for _wall, cpu in checks[name]]
+        print(f"{label}: touched check median {statistics.median(walls):.2f} s "
+              f"({statistics.median(cpus):.2f} s CPU; {min(walls):.2f}–{max(walls):.2f} s, "
+              f"{min(cpus):.2f}–{max(cpus):.2f} s CPU)")
+    return 0
 
 
 def main():
@@ -138,6 +210,8 @@ def main():
     parser.add_argument("--resources", default=default_resources())
     parser.add_argument("--compare", action="append", default=[], metavar="RESOURCES")
     parser.add_argument("--floor-jpeg", action="store_true")
+    parser.add_argument("--check-rounds", type=int, default=0, metavar="N",
+                        help="one import for each backend, then N rounds of the touched check beside its floor")
     options = parser.parse_args()
     # The face pass off, as in the comparison with other programs: it is not what an import costs.
     os.environ["KESTRELA_NODE"] = "/nonexistent/node"
@@ -146,7 +220,7 @@ def main():
     photos = ensure_tree(options.tree, options.count)
     paths = sorted(os.path.join(folder, name) for folder, _f, names in os.walk(photos) for name in names)
     backends = [options.resources, *options.compare]
-    workers, picture_format = stand_in(options.resources)
+    workers, threads, picture_format = stand_in(options.resources)
     if options.floor_jpeg:
         picture_format = ("JPEG", {"quality": 82})
     print(f"{len(paths)} files, {workers} decoders on {len(os.sched_getaffinity(0))} cores, "
@@ -156,6 +230,8 @@ def main():
     results = {name: {} for name in ("floor", *backends)}
     with tempfile.TemporaryDirectory(prefix="kestrela-import-") as work:
         selection = selection_argument(work, [photos])
+        if options.check_rounds:
+            return check_rounds(options, backends, work, selection, touched, threads, picture_format)
         for round_number in range(options.repeat):
             load = os.getloadavg()[0]
             wall, cpu = floor_loop(paths, workers, picture_format)
@@ -165,8 +241,7 @@ def main():
                 catalog = os.path.join(work, f"catalog-{round_number}-{number}")
                 wall, cpu, first, catalogs, answer = timed_import(resources, catalog, selection)
                 thumbnails, made = thumbnail_bytes(catalog)
-                state = answer.get("catalogState")
-                arguments = ["sync-files", *(["--catalog-state", state] if state else [])]
+                arguments = sync_arguments(answer)
                 timed_command(resources, catalog, *arguments)
                 touch(touched, round_number)
                 sync = timed_command(resources, catalog, *arguments)

@@ -33,6 +33,7 @@ import time
 
 from backend_road import fill_catalog
 from backend_runner import ROOT, work_folder
+from frame_trace import FrameWatch, frames
 from start_to_grid import catalog_folder, environment, load_average, run_once
 
 WHEEL_DOWN, WHEEL_UP = 5, 4
@@ -66,17 +67,6 @@ class Wheel:
 
     def close(self):
         self._x.XCloseDisplay(self._display)
-
-
-def frames(trace, since=0.0):
-    """(uptime, cards, waiting) of every frame of the grid in the trace at or after `since`."""
-    found = []
-    with open(trace, encoding="utf-8") as lines:
-        for line in lines:
-            words = line.split()
-            if len(words) == 6 and words[1] == "grid-frame" and float(words[0]) >= since:
-                found.append((float(words[0]), int(words[3]), int(words[5])))
-    return found
 
 
 def make_thumbnails(data, photo_count, pictures):
@@ -135,7 +125,7 @@ def scroll(wheel, trace, rate, limit, idle=1.0):
     started = time.monotonic()
     notches = 0
     last_look = started
-    seen = 0
+    watch = FrameWatch(trace, started)
     last_frame = started
     while True:
         now = time.monotonic()
@@ -147,10 +137,8 @@ def scroll(wheel, trace, rate, limit, idle=1.0):
         now = time.monotonic()
         if now - last_look >= 0.25:
             last_look = now
-            found = frames(trace, started)
-            if len(found) > seen:
-                seen = len(found)
-                last_frame = found[-1][0]
+            if watch.new_frames():
+                last_frame = watch.last[0]
             if now - last_frame > idle or now - started > limit:
                 return notches, now - started, started
 

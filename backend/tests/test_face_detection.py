@@ -212,8 +212,67 @@ def test_a_photo_that_is_away_is_looked_at_again_and_an_undecodable_one_is_not(t
 
     spoiled = tmp_path / "spoiled.jpg"
     spoiled.write_bytes(b"\xff\xd8\xff" + b"\0" * 4000)
-    assert find_in_photo(1, str(tmp_path / "gone.jpg"), str(tmp_path))[1]["again"] is True
-    assert find_in_photo(2, str(spoiled), str(tmp_path))[1]["again"] is False
+    # Neither reaches a helper.
+    assert find_in_photo(1, str(tmp_path / "gone.jpg"), str(tmp_path), helpers=None)[1]["again"] is True
+    assert find_in_photo(2, str(spoiled), str(tmp_path), helpers=None)[1]["again"] is False
+
+
+def test_each_thread_of_the_pass_has_a_helper_of_its_own_and_every_helper_ends_with_the_pass(tmp_path, monkeypatch):
+    """A helper answers one request at a time: the pass's threads work at once, each with a helper no
+    other thread uses; one that fails is ended and the photo is tried again on a new one; once the pass
+    is over no helper is left running."""
+    import threading
+
+    from kestrela_backend.faces import face_detection
+
+    workers = 3
+    together = threading.Barrier(workers, timeout=120)
+    lock = threading.Lock()
+    requests = []
+    started = []
+
+    class Helper:
+        def __init__(self):
+            self.threads = set()
+            self.closed = False
+            self.failed = False
+            with lock:
+                # A failed helper ends before another starts in its place, not with the pass.
+                self.failed_and_running = [helper for helper in started if helper.failed and not helper.closed]
+                started.append(self)
+
+        def faces(self, image):
+            assert not self.closed
+            self.threads.add(threading.get_ident())
+            with lock:
+                requests.append(self)
+                number = len(requests)
+            if number <= workers:
+                together.wait()  # the first photos are all in their helpers at once
+            if number == workers + 2:
+                self.failed = True
+                raise face_detection.HelperFailed("помощник поиска лиц завершился")
+            return []
+
+        def close(self):
+            self.closed = True
+
+    monkeypatch.setattr(face_detection, "FaceHelper", Helper)
+    monkeypatch.setattr(face_detection, "worker_count", lambda tasks: workers)
+    tasks = []
+    for index in range(12):
+        path = tmp_path / f"{index:02}.jpg"
+        Image.new("RGB", (64, 48), (index * 20, 90, 120)).save(path, "JPEG")
+        tasks.append((index, str(path)))
+
+    results = dict(face_detection.find_in_photos(tasks, str(tmp_path / "thumbnails"), lambda: False))
+
+    assert results == {index: {"faces": []} for index in range(12)}
+    assert all(len(helper.threads) == 1 for helper in started)
+    assert len({thread for helper in started for thread in helper.threads}) == workers
+    assert len(started) == workers + 1  # the one that failed, and the one started in its place
+    assert [helper.failed_and_running for helper in started] == [[]] * len(started)
+    assert all(helper.closed for helper in started)
 
 
 COMPARE_DETECTORS = r"""

@@ -660,7 +660,8 @@ GIB = 1024 ** 3
 
 @pytest.mark.parametrize("tasks, cores, memory, workers", [
     # The pass's own memory, not the cores, sets how many helpers an 8-core machine runs.
-    (200, 8, 24 * GIB, 3),
+    (200, 8, 24 * GIB, 4),
+    (200, 4, 24 * GIB, 4),
     (200, 2, 24 * GIB, 2),
     # Half the memory available, where that is less.
     (200, 8, 2 * GIB, 2),

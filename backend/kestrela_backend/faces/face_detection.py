@@ -1,23 +1,23 @@
-"""Finding faces on catalogued photos: each worker process decodes photos upright and small,
+"""Finding faces on catalogued photos: each thread of the pass decodes photos upright and small,
 and asks its own long-lived face helper (Node, beside this package) for boxes and
-descriptors. The catalog is written in the main process, in batches, so a stopped pass
+descriptors. The catalog is written by the main thread, in batches, so a stopped pass
 keeps every photo it finished."""
 
 import base64
 import concurrent.futures
 import contextlib
 import json
-import multiprocessing
 import os
 import shutil
 import signal
 import subprocess
+import threading
 import time
 
 from PIL import Image
 
 from ..catalog.catalog_paths import OUTSIDE_FOLDER, photo_file
-from ..core.child_processes import end_with_parent
+from ..core.child_processes import ending_with_parent, keep_freed_heap
 from ..core.decode_budget import DecodeGuard, ImageTooLarge, available_memory
 from ..core.errors import CommandError
 from .face_grouping import regroup
@@ -29,11 +29,21 @@ from ..core import plain_files
 from ..core import resources
 
 MIB = 1024 * 1024
-# A worker with its helper holds about this much (measured over 200 photos: at most 412 MiB, some
-# 350 MiB the helper and 55 MiB Python): each helper's models work in WebAssembly memory of their own
-# (some 190 MiB: the weights, the copy the convolutions pack them into, the detector's largest
-# layers), which only grows.
-HELPER_MEMORY = 416 * MIB
+# A helper holds about this much (over 200 photos of 12 megapixels: at most 353 MiB): its models work
+# in WebAssembly memory of their own (some 190 MiB: the weights, the copy the convolutions pack them
+# into, the detector's largest layers), which only grows.
+HELPER_MEMORY = 354 * MIB
+# This process during the pass, with the pictures its threads hold for the helpers (at most 113 MiB
+# with four threads).
+BACKEND_MEMORY = 120 * MIB
+# Buffers of these sizes and more are mapped for their picture and given back once it is done, in
+# this process (from the pass on) and in each helper, where glibc's heaps would keep them: some
+# 20 MiB for each thread here, 15 MiB in each helper. Here the pictures sent (2.3 MB at 1024 pixels)
+# stay below it and are used again, only the decoder's larger buffer is mapped: each page of a
+# mapped buffer costs a fault (the backend's CPU 6.0–6.1 s over 60 photos against 6.4–6.8 s at 1 MiB).
+BACKEND_BLOCK = 4 * MIB
+HELPER_BLOCK = MIB
+KEPT_HEAP = 8 * MIB
 # What the whole pass may hold, whatever the cores: a laptop of 8 GB must not swap for it.
 PASS_MEMORY = 1536 * MIB
 MAX_WORKERS = 8
@@ -72,15 +82,22 @@ class FaceHelper:
     """One Node process that answers face requests, one at a time."""
 
     def __init__(self):
+        # Started by a thread of the pass: through setpriv, with no Python between fork and exec.
+        command, preexec_fn = ending_with_parent([node_program(), HELPER_SCRIPT])
         self.process = subprocess.Popen(
-            [node_program(), HELPER_SCRIPT],
+            command,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             cwd=os.path.dirname(HELPER_SCRIPT),
-            preexec_fn=end_with_parent,
+            env={**os.environ, "MALLOC_MMAP_THRESHOLD_": str(HELPER_BLOCK), "MALLOC_TRIM_THRESHOLD_": str(KEPT_HEAP)},
+            preexec_fn=preexec_fn,
         )
-        ready = self._answer()
-        if not ready.get("ready"):
-            raise HelperFailed(ready.get("error") or "помощник не запустился")
+        try:
+            ready = self._answer()
+            if not ready.get("ready"):
+                raise HelperFailed(ready.get("error") or "помощник не запустился")
+        except HelperFailed:
+            self.close()
+            raise
 
     def _answer(self):
         line = self.process.stdout.readline()
@@ -96,7 +113,10 @@ class FaceHelper:
         small = detector_image(image)
         header = json.dumps({"width": image.width, "height": image.height, "detector": [small.width, small.height]})
         try:
-            self.process.stdin.write(header.encode() + b"\n" + image.tobytes() + small.tobytes())
+            # Each part written as it is: joined, the pictures would be held twice more.
+            self.process.stdin.write(header.encode() + b"\n")
+            self.process.stdin.write(image.tobytes())
+            self.process.stdin.write(small.tobytes())
             self.process.stdin.flush()
         except OSError as error:
             raise HelperFailed("помощник поиска лиц не принимает изображения") from error
@@ -137,23 +157,42 @@ def upright_image(path, guard, size=DETECTION_SIZE):
     return image if image.mode == "RGB" else image.convert("RGB")
 
 
-_helper = None
-_guard = None
+class HelperPerThread:
+    """A face helper for each thread of the pass, started at the thread's first photo; all are
+    closed with the pass."""
+
+    def __init__(self):
+        self._local = threading.local()
+        self._lock = threading.Lock()
+        self._started = []
+
+    def helper(self):
+        helper = getattr(self._local, "helper", None)
+        if helper is None:
+            helper = FaceHelper()
+            self._local.helper = helper
+            with self._lock:
+                self._started.append(helper)
+        return helper
+
+    def drop(self):
+        """Closes this thread's helper (one that failed): its next photo starts another."""
+        helper = getattr(self._local, "helper", None)
+        self._local.helper = None
+        if helper is not None:
+            helper.close()
+
+    def close(self):
+        with self._lock:
+            started, self._started = self._started, []
+        for helper in started:
+            helper.close()
 
 
-def _worker_started(backend_pid, guard):
-    global _guard
-    _guard = guard
-    end_with_parent(backend_pid)
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-    signal.signal(signal.SIGTERM, signal.SIG_DFL)
-
-
-def find_in_photo(photo_id, path, thumbnail_folder):
+def find_in_photo(photo_id, path, thumbnail_folder, helpers, guard=None):
     """(photo id, {"faces": [(box, score, descriptor, thumb)]} or {"error": text})."""
-    global _helper
     try:
-        image = upright_image(path, _guard)
+        image = upright_image(path, guard)
     except OSError as error:
         # The system's errors (a drive unplugged, a file moved away) pass; what the decoder
         # cannot read stays unreadable.
@@ -162,14 +201,10 @@ def find_in_photo(photo_id, path, thumbnail_folder):
         return photo_id, {"error": str(error) or type(error).__name__}
     for attempt in range(2):
         try:
-            if _helper is None:
-                _helper = FaceHelper()
-            found = _helper.faces(image)
+            found = helpers.helper().faces(image)
             break
         except HelperFailed as error:
-            if _helper is not None:
-                _helper.close()
-            _helper = None
+            helpers.drop()
             if attempt == 1:
                 return photo_id, {"error": str(error), "again": True}
     faces = []
@@ -182,12 +217,12 @@ def find_in_photo(photo_id, path, thumbnail_folder):
 
 
 def worker_count(tasks, cores=None, memory=None):
-    """As many workers as the cores, PASS_MEMORY and half the memory available allow. Starting a
+    """As many helpers as the cores, PASS_MEMORY and half the memory available allow. Starting a
     helper costs about as much as a few photos: a handful of photos is not spread over every core.
     `cores` and `memory` (bytes available) are this machine's unless given."""
     cores = cores or len(os.sched_getaffinity(0))
     memory = available_memory() if memory is None else memory
-    budget = PASS_MEMORY if memory is None else min(PASS_MEMORY, memory // 2)
+    budget = (PASS_MEMORY if memory is None else min(PASS_MEMORY, memory // 2)) - BACKEND_MEMORY
     return max(1, min(MAX_WORKERS, cores, budget // HELPER_MEMORY, (tasks + PHOTOS_PER_HELPER - 1) // PHOTOS_PER_HELPER))
 
 
@@ -271,7 +306,7 @@ def find_faces(context, should_stop=None):
     total = len(tasks)
     output.progress(f"Ищу лица: 0 из {total}", 0, total, force=True)
     with stop.watching():
-        for done, (photo_id, found) in enumerate(_run_pool(tasks, database.thumbnail_folder, stop), start=1):
+        for done, (photo_id, found) in enumerate(find_in_photos(tasks, database.thumbnail_folder, stop), start=1):
             writer.add(photo_id, found, result)
             output.progress(f"Ищу лица: {done} из {total}", done, total)
             if time.monotonic() - writer.last_flush > BATCH_SECONDS:
@@ -283,23 +318,32 @@ def find_faces(context, should_stop=None):
     return result
 
 
-def _run_pool(tasks, thumbnail_folder, stop):
+def find_in_photos(tasks, thumbnail_folder, stop):
+    """Yields (photo id, find_in_photo's answer) for each (photo id, path) of tasks as it is done;
+    none is started once stop() answers true. Each photo is decoded in a thread of this process,
+    which then waits on the thread's own helper: decoders and pipes let go of the interpreter, and a
+    thread copies none of the memory a forked worker would."""
     guard = DecodeGuard()
     workers = worker_count(len(tasks))
-    context = multiprocessing.get_context("fork")
-    with concurrent.futures.ProcessPoolExecutor(
-        workers, context, initializer=_worker_started, initargs=(os.getpid(), guard)
-    ) as pool:
-        pending = set()
-        position = 0
-        while pending or (position < len(tasks) and not stop()):
-            while not stop() and position < len(tasks) and len(pending) < workers * 2:
-                photo_id, path = tasks[position]
-                pending.add(pool.submit(find_in_photo, photo_id, path, thumbnail_folder))
-                position += 1
-            done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
-            for future in done:
-                yield future.result()
+    keep_freed_heap(BACKEND_BLOCK, KEPT_HEAP)
+    helpers = HelperPerThread()
+    try:
+        with concurrent.futures.ThreadPoolExecutor(workers, thread_name_prefix="faces") as pool:
+            pending = set()
+            position = 0
+            while pending or (position < len(tasks) and not stop()):
+                while not stop() and position < len(tasks) and len(pending) < workers * 2:
+                    photo_id, path = tasks[position]
+                    pending.add(pool.submit(find_in_photo, photo_id, path, thumbnail_folder, helpers, guard))
+                    position += 1
+                done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+                for future in done:
+                    yield future.result()
+            # Every photo is done: the helpers end before the threads that started them do, which
+            # the kernel would answer with a kill.
+            helpers.close()
+    finally:
+        helpers.close()
 
 
 class _PassWriter:
