@@ -327,6 +327,53 @@ def _centre(box, width, height):
     return ((box["_x"] + box["_width"] / 2) / width, (box["_y"] + box["_height"] / 2) / height)
 
 
+def test_a_stopped_pass_ends_the_photos_in_its_helpers_and_begins_none_of_those_queued(tmp_path, monkeypatch):
+    """A quit during the pass waits for the photos the helpers hold, not for those queued behind them:
+    those are left for the next pass."""
+    import threading
+
+    from kestrela_backend.faces import face_detection
+
+    workers = 2
+    lock = threading.Lock()
+    requested = []
+    stopped = threading.Event()
+    held = threading.Event()
+
+    class Helper:
+        def faces(self, image):
+            with lock:
+                requested.append(threading.get_ident())
+                number = len(requested)
+            if number == 2:
+                stopped.set()  # the user quits while the first photo is still in its helper
+                return []
+            assert held.wait(120)
+            return []
+
+        def close(self):
+            pass
+
+    monkeypatch.setattr(face_detection, "FaceHelper", Helper)
+    monkeypatch.setattr(face_detection, "worker_count", lambda tasks: workers)
+    tasks = []
+    for index in range(8):
+        path = tmp_path / f"{index:02}.jpg"
+        Image.new("RGB", (64, 48), (index * 20, 90, 120)).save(path, "JPEG")
+        tasks.append((index, str(path)))
+
+    results = {}
+    for photo_id, found in face_detection.find_in_photos(tasks, str(tmp_path / "thumbnails"), stopped.is_set):
+        results[photo_id] = found
+        held.set()
+
+    assert stopped.is_set()
+    # The photo done when the quit came, the one in the other helper, and at most the one the thread
+    # that was done took up meanwhile: every photo begun is answered, none queued behind them begun.
+    assert len(results) == len(requested) <= workers + 1
+    assert all(found == {"faces": []} for found in results.values())
+
+
 def test_the_helper_finds_the_librarys_faces_with_descriptors_that_keep_their_person(tmp_path):
     """The helper gives the detector the picture in the detector's own size and runs its layers fused
     and let go early: every face the library finds on the full picture is found at the same place with

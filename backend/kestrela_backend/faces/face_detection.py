@@ -337,6 +337,10 @@ def find_in_photos(tasks, thumbnail_folder, stop):
                     pending.add(pool.submit(find_in_photo, photo_id, path, thumbnail_folder, helpers, guard))
                     position += 1
                 done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+                if stop():
+                    # Photos queued and not yet begun are left for the next pass: a quit waits only
+                    # for those in the helpers.
+                    pending = {future for future in pending if not future.cancel()}
                 for future in done:
                     yield future.result()
             # Every photo is done: the helpers end before the threads that started them do, which
