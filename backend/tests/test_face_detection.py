@@ -217,6 +217,21 @@ def test_a_photo_that_is_away_is_looked_at_again_and_an_undecodable_one_is_not(t
     assert find_in_photo(2, str(spoiled), str(tmp_path), helpers=None)[1]["again"] is False
 
 
+def _small_photos_for(monkeypatch, tmp_path, helper, workers, count):
+    """(photo id, path) of `count` small photos, for a pass of `workers` threads whose helpers are
+    `helper`."""
+    from kestrela_backend.faces import face_detection
+
+    monkeypatch.setattr(face_detection, "FaceHelper", helper)
+    monkeypatch.setattr(face_detection, "worker_count", lambda tasks: workers)
+    tasks = []
+    for index in range(count):
+        path = tmp_path / f"{index:02}.jpg"
+        Image.new("RGB", (64, 48), (index * 20, 90, 120)).save(path, "JPEG")
+        tasks.append((index, str(path)))
+    return tasks
+
+
 def test_each_thread_of_the_pass_has_a_helper_of_its_own_and_every_helper_ends_with_the_pass(tmp_path, monkeypatch):
     """A helper answers one request at a time: the pass's threads work at once, each with a helper no
     other thread uses; one that fails is ended and the photo is tried again on a new one; once the pass
@@ -257,13 +272,7 @@ def test_each_thread_of_the_pass_has_a_helper_of_its_own_and_every_helper_ends_w
         def close(self):
             self.closed = True
 
-    monkeypatch.setattr(face_detection, "FaceHelper", Helper)
-    monkeypatch.setattr(face_detection, "worker_count", lambda tasks: workers)
-    tasks = []
-    for index in range(12):
-        path = tmp_path / f"{index:02}.jpg"
-        Image.new("RGB", (64, 48), (index * 20, 90, 120)).save(path, "JPEG")
-        tasks.append((index, str(path)))
+    tasks = _small_photos_for(monkeypatch, tmp_path, Helper, workers, 12)
 
     results = dict(face_detection.find_in_photos(tasks, str(tmp_path / "thumbnails"), lambda: False))
 
@@ -354,13 +363,7 @@ def test_a_stopped_pass_ends_the_photos_in_its_helpers_and_begins_none_of_those_
         def close(self):
             pass
 
-    monkeypatch.setattr(face_detection, "FaceHelper", Helper)
-    monkeypatch.setattr(face_detection, "worker_count", lambda tasks: workers)
-    tasks = []
-    for index in range(8):
-        path = tmp_path / f"{index:02}.jpg"
-        Image.new("RGB", (64, 48), (index * 20, 90, 120)).save(path, "JPEG")
-        tasks.append((index, str(path)))
+    tasks = _small_photos_for(monkeypatch, tmp_path, Helper, workers, 8)
 
     results = {}
     for photo_id, found in face_detection.find_in_photos(tasks, str(tmp_path / "thumbnails"), stopped.is_set):
