@@ -9,8 +9,6 @@
 // 128 little-endian float32 values; or {"error": text} for a request it could not do.
 // The first line it writes is {"ready": true}, once the models are loaded.
 
-const path = require('path');
-
 function quietly(load) {
   // The libraries greet on the console; standard output belongs to the answers.
   const log = console.log;
@@ -26,27 +24,20 @@ function quietly(load) {
 }
 
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
-const ssdForward = require('./ssd_forward.js');
+const faceNetworks = require('./face_networks.js');
 const { findFaces } = require('./face_finder.js');
 const tf = faceapi.tf;
 
-function packageFolder(name) {
-  return path.dirname(require.resolve(`${name}/package.json`));
-}
-
 async function loadModels() {
-  const wasmFolder = path.join(packageFolder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep;
-  tf.setWasmPaths(wasmFolder);
-  // One helper per backend worker: the workers give the parallelism.
-  if (tf.wasm && tf.wasm.setThreadsCount) tf.wasm.setThreadsCount(1);
-  await quietly(() => tf.setBackend('wasm'));
-  await tf.ready();
-  tf.enableProdMode();
-  const modelFolder = path.join(packageFolder('@vladmandic/face-api'), 'model');
-  await faceapi.nets.ssdMobilenetv1.loadFromDisk(modelFolder);
-  await faceapi.nets.faceLandmark68Net.loadFromDisk(modelFolder);
-  await faceapi.nets.faceRecognitionNet.loadFromDisk(modelFolder);
-  ssdForward.install(faceapi);
+  const { log, warn } = console;
+  console.log = () => {};
+  console.warn = () => {};
+  try {
+    await faceNetworks.load(faceapi);
+  } finally {
+    console.log = log;
+    console.warn = warn;
+  }
 }
 
 function encodeDescriptor(values) {

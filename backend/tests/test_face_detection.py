@@ -293,7 +293,7 @@ const helperRequire = createRequire(path.join(helperFolder, 'face_helper.js'));
 console.log = () => {};
 console.warn = () => {};
 const faceapi = helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js');
-const { install } = helperRequire('./ssd_forward.js');
+const { install } = helperRequire('./face_networks.js');
 const { findFaces } = helperRequire('./face_finder.js');
 const tf = faceapi.tf;
 const folder = (name) => path.dirname(helperRequire.resolve(`${name}/package.json`));
