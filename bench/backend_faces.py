@@ -152,7 +152,8 @@ def face_floor(resources, pictures):
     """(wall, CPU, faces) of the helper's models over the decoded pictures in one bare loop."""
     cpu = children_cpu()
     started = time.monotonic()
-    output = subprocess.run([node_program(), os.path.join(os.path.dirname(__file__), "face_floor.js"),
+    # Node's options as the helper has them (face_detection.HELPER_NODE_OPTIONS).
+    output = subprocess.run([node_program(), "--single-threaded-gc", os.path.join(os.path.dirname(__file__), "face_floor.js"),
                              os.path.join(resources, "face_helper"), pictures],
                             check=True, capture_output=True).stdout
     return time.monotonic() - started, children_cpu() - cpu, json.loads(output)["faces"]

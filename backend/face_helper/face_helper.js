@@ -101,7 +101,8 @@ class RequestReader {
       const buffer = this.joined();
       let offset = 0;
       const [picture, detectorPicture] = pictures.map(({ width, height, size: bytes }) => {
-        const pixels = new Uint8Array(buffer.subarray(offset, offset + bytes));
+        // Views of the request's bytes: a copy would be one more picture's worth for the collector.
+        const pixels = buffer.subarray(offset, offset + bytes);
         offset += bytes;
         return { width, height, pixels };
       });

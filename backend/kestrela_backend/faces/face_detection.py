@@ -52,10 +52,12 @@ BATCH_SECONDS = 1.0
 # photos.faces_found: the pass has not looked at the photo yet, has, or could not read it.
 PENDING, FOUND, UNREADABLE = 0, 1, 2
 
-# The side of the square picture the face detector reads (ssd_forward.js).
+# The side of the square picture the face detector reads (face_networks.js).
 DETECTOR_SIZE = 512
 
 HELPER_SCRIPT = os.path.join(resources.FOLDER, "face_helper", "face_helper.js")
+# The collector's helper threads would spend a fifth more CPU than the helper's own thread saves.
+HELPER_NODE_OPTIONS = ("--single-threaded-gc",)
 
 
 def node_program():
@@ -83,7 +85,7 @@ class FaceHelper:
 
     def __init__(self):
         # Started by a thread of the pass: through setpriv, with no Python between fork and exec.
-        command, preexec_fn = ending_with_parent([node_program(), HELPER_SCRIPT])
+        command, preexec_fn = ending_with_parent([node_program(), *HELPER_NODE_OPTIONS, HELPER_SCRIPT])
         self.process = subprocess.Popen(
             command,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
