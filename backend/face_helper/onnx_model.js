@@ -12,7 +12,9 @@ const ATTRIBUTE_INTS = 7;
 const IR_VERSION = 7;
 const OPSET = 13;
 
-// Protocol buffer encoding: each field a key (number and wire type) and its value.
+// Protocol buffer encoding: each field a key (number and wire type) and its value. Nested messages
+// are kept as they are and written once, into the one buffer of the whole model: the weights are most
+// of its bytes, and copying them at every level of nesting would hold them several times.
 class Message {
   constructor() {
     this.parts = [];
@@ -33,7 +35,8 @@ class Message {
   }
 
   message(field, message) {
-    return this.bytes(field, message.encoded());
+    this.parts.push(key(field, 2), varint(BigInt(message.size())), message);
+    return this;
   }
 
   float(field, value) {
@@ -43,8 +46,25 @@ class Message {
     return this;
   }
 
+  size() {
+    if (this.length === undefined) {
+      this.length = this.parts.reduce((sum, part) => sum + (part instanceof Message ? part.size() : part.length), 0);
+    }
+    return this.length;
+  }
+
+  writeInto(buffer, offset) {
+    return this.parts.reduce((at, part) => {
+      if (part instanceof Message) return part.writeInto(buffer, at);
+      buffer.set(part, at);
+      return at + part.length;
+    }, offset);
+  }
+
   encoded() {
-    return Buffer.concat(this.parts);
+    const buffer = Buffer.allocUnsafe(this.size());
+    this.writeInto(buffer, 0);
+    return buffer;
   }
 }
 

@@ -56,8 +56,10 @@ PENDING, FOUND, UNREADABLE = 0, 1, 2
 DETECTOR_SIZE = 512
 
 HELPER_SCRIPT = os.path.join(resources.FOLDER, "face_helper", "face_helper.js")
-# The collector's helper threads would spend a fifth more CPU than the helper's own thread saves.
-HELPER_NODE_OPTIONS = ("--single-threaded-gc",)
+# Node's garbage collector in the helper's own thread (its helper threads spent a fifth more CPU than
+# they saved it) and with a young generation of 2 MiB, where the default's 16 MiB halves held some
+# 40 MiB more of each helper for no less CPU.
+HELPER_NODE_OPTIONS = ("--single-threaded-gc", "--max-semi-space-size=2")
 
 
 def node_program():
