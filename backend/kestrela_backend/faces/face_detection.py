@@ -29,10 +29,10 @@ from ..core import plain_files
 from ..core import resources
 
 MIB = 1024 * 1024
-# A helper holds about this much (over 200 photos of 12 megapixels: at most 353 MiB): its models work
-# in WebAssembly memory of their own (some 190 MiB: the weights, the copy the convolutions pack them
-# into, the detector's largest layers), which only grows.
-HELPER_MEMORY = 354 * MIB
+# A helper holds about this much (over 200 photos of 12 megapixels: at most 303 MiB): Node and its
+# libraries, ONNX Runtime's copy of the networks' weights and the one its convolutions pack them into,
+# and the working memory it keeps for the next photo.
+HELPER_MEMORY = 310 * MIB
 # This process during the pass, with the pictures its threads hold for the helpers (at most 113 MiB
 # with four threads).
 BACKEND_MEMORY = 120 * MIB
