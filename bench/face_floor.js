@@ -30,15 +30,7 @@ const faceNetworks = helperRequire('./face_networks.js');
 const { findFaces } = helperRequire('./face_finder.js');
 
 async function main() {
-  const { log, warn } = console;
-  console.log = () => {};
-  console.warn = () => {};
-  try {
-    await faceNetworks.load(faceapi);
-  } finally {
-    console.log = log;
-    console.warn = warn;
-  }
+  await faceNetworks.load(faceapi);
   const picture = (name) => {
     const [width, height] = name.split('-').pop().split('.')[0].split('x').map(Number);
     return { width, height, pixels: new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))) };

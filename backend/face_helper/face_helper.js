@@ -28,18 +28,6 @@ const faceNetworks = require('./face_networks.js');
 const { findFaces } = require('./face_finder.js');
 const tf = faceapi.tf;
 
-async function loadModels() {
-  const { log, warn } = console;
-  console.log = () => {};
-  console.warn = () => {};
-  try {
-    await faceNetworks.load(faceapi);
-  } finally {
-    console.log = log;
-    console.warn = warn;
-  }
-}
-
 function encodeDescriptor(values) {
   const floats = Float32Array.from(values);
   return Buffer.from(floats.buffer, floats.byteOffset, floats.byteLength).toString('base64');
@@ -129,7 +117,7 @@ function write(message) {
 }
 
 async function main() {
-  await loadModels();
+  await faceNetworks.load(faceapi);
   let queue = Promise.resolve();
   const reader = new RequestReader((picture, detectorPicture) => {
     queue = queue.then(async () => {

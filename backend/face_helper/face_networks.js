@@ -340,8 +340,21 @@ function packageFolder(name) {
 
 // Loads the library's models and puts the runtime's networks in place. The weights are read on the
 // library's plain JavaScript backend, so that they never enter the WebAssembly memory of the backend
-// that then does the rest, which would keep their room for good.
+// that then does the rest, which would keep their room for good. The libraries greet on the console
+// as their backends start; standard output belongs to the helper's answers.
 async function load(faceapi) {
+  const { log, warn } = console;
+  console.log = () => {};
+  console.warn = () => {};
+  try {
+    await loadQuietly(faceapi);
+  } finally {
+    console.log = log;
+    console.warn = warn;
+  }
+}
+
+async function loadQuietly(faceapi) {
   const { tf, nets } = faceapi;
   await tf.setBackend('cpu');
   const modelFolder = path.join(packageFolder('@vladmandic/face-api'), 'model');
