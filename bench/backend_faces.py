@@ -9,7 +9,8 @@ of the backend's tree, resident as `top` adds it up and proportional) and of one
 the backend with its own children: a Node helper, or a Python process and its helper in the builds
 that ran one per helper). Beside it, in each round, its floor: the helper's models
 over the same photos decoded as the pass decodes them, in one bare loop in one process
-(face_floor.js). With --compare another backend takes its turn in every round.
+(face_floor.js), and apart the CPU of that decoding in one bare loop, which the pass does and the
+models' floor leaves out. With --compare another backend takes its turn in every round.
 
 refresh: fills a catalog with FACES faces of which CONFIRMED are confirmed (named people of
 ten faces each; the other faces near a named person or in unnamed groups) and times
@@ -126,10 +127,7 @@ class MemoryWatch(threading.Thread):
             self.whole_proportional = max(self.whole_proportional, sum(self.proportional(process) for process in processes))
 
 
-def decoded_pictures(resources, photos, folder):
-    """Each photo decoded as the face pass decodes it, as raw RGB in folder, beside it in the size the
-    pass gives the detector (face_floor.js)."""
-    code = """
+DECODE = """
 import os, sys
 sys.path.insert(0, sys.argv[1])
 from kestrela_backend.core.decode_budget import DecodeGuard
@@ -139,20 +137,45 @@ names = sorted(os.path.join(top, name) for top, _folders, files in os.walk(sys.a
 for index, path in enumerate(names):
     image = upright_image(path, guard)
     small = detector_image(image)
-    for name, picture in ((f"{index:06}-{image.width}x{image.height}", image),
-                          (f"{index:06}-detector-{small.width}x{small.height}", small)):
-        with open(os.path.join(sys.argv[3], name + ".rgb"), "wb") as out:
-            out.write(picture.tobytes())
+    pictures = ((f"{index:06}-{image.width}x{image.height}", image),
+                (f"{index:06}-detector-{small.width}x{small.height}", small))
+    for name, picture in pictures:
+        pixels = picture.tobytes()
+        if len(sys.argv) > 3:
+            with open(os.path.join(sys.argv[3], name + ".rgb"), "wb") as out:
+                out.write(pixels)
 """
+
+
+def decoded_pictures(resources, photos, folder):
+    """Each photo decoded as the face pass decodes it, as raw RGB in folder, beside it in the size the
+    pass gives the detector (face_floor.js)."""
     os.makedirs(folder, exist_ok=True)
-    subprocess.run(["/usr/bin/python3", "-c", code, resources, photos, folder], check=True)
+    subprocess.run(["/usr/bin/python3", "-c", DECODE, resources, photos, folder], check=True)
+
+
+def decode_floor(resources, photos):
+    """CPU of decoding the photos as the pass decodes them (upright at its size, and the detector's
+    copy), in one bare loop in one process: the work the model's floor leaves out."""
+    cpu = children_cpu()
+    subprocess.run(["/usr/bin/python3", "-c", DECODE, resources, photos], check=True)
+    return children_cpu() - cpu
+
+
+def helper_node_options(resources):
+    """Node's options as the backend in resources gives its helpers (none in builds before it gave any)."""
+    code = ("import sys; sys.path.insert(0, sys.argv[1]); from kestrela_backend.faces import face_detection; "
+            "print(' '.join(getattr(face_detection, 'HELPER_NODE_OPTIONS', ())))")
+    return subprocess.run(["/usr/bin/python3", "-c", code, resources], check=True, capture_output=True,
+                          text=True).stdout.split()
 
 
 def face_floor(resources, pictures):
     """(wall, CPU, faces) of the helper's models over the decoded pictures in one bare loop."""
     cpu = children_cpu()
     started = time.monotonic()
-    output = subprocess.run([node_program(), os.path.join(os.path.dirname(__file__), "face_floor.js"),
+    output = subprocess.run([node_program(), *helper_node_options(resources),
+                             os.path.join(os.path.dirname(__file__), "face_floor.js"),
                              os.path.join(resources, "face_helper"), pictures],
                             check=True, capture_output=True).stdout
     return time.monotonic() - started, children_cpu() - cpu, json.loads(output)["faces"]
@@ -237,30 +260,36 @@ def detect(options):
         for round_number in range(options.repeat):
             load = os.getloadavg()[0]
             wall, cpu, faces = face_floor(options.resources, pictures)
-            figures["floor"].append((wall, cpu))
+            decode = decode_floor(options.resources, photos)
+            figures["floor"].append((wall, cpu, decode))
             print(f"round {round_number + 1} (load {load:.1f}): floor {wall:.1f} s ({cpu:.1f} s CPU, "
-                  f"{options.count / wall:.2f} photos/s on one core), {faces} faces", flush=True)
+                  f"{options.count / wall:.2f} photos/s on one core), {faces} faces; "
+                  f"decoding the photos {decode:.1f} s CPU", flush=True)
             for number, resources in enumerate(backends):
                 catalog = os.path.join(work, f"catalog-{round_number}-{number}")
                 catalogued(resources, catalog, selection_argument(work, [photos]))
                 wall, cpu, watch, faces = face_pass(resources, catalog)
                 figures[resources].append((wall, cpu, watch.whole_resident, watch.whole_proportional, watch.largest, watch.own))
+                floor = figures["floor"][-1]
                 print(f"  backend {number}: pass {wall:.1f} s = {options.count / wall:.2f} photos/s ({cores} cores), "
-                      f"{cpu:.1f} s CPU ({cpu / figures['floor'][-1][1]:.2f}× the floor's), {faces} faces; "
+                      f"{cpu:.1f} s CPU ({cpu / floor[1]:.2f}× the floor's, {cpu / (floor[1] + floor[2]):.2f}× "
+                      f"with the decoding), {faces} faces; "
                       f"whole pass resident {watch.whole_resident / 2**20:.0f} MiB "
                       f"(proportional {watch.whole_proportional / 2**20:.0f} MiB), "
                       f"largest worker {watch.largest / 2**20:.0f} MiB, the backend itself {watch.own / 2**20:.0f} MiB "
                       f"and {watch.own_cpu:.1f} s CPU",
                       flush=True)
                 subprocess.run(["rm", "-rf", catalog], check=False)
-        floor_cpu = statistics.median(cpu for _wall, cpu in figures["floor"])
-        print(f"median floor {statistics.median(wall for wall, _cpu in figures['floor']):.1f} s ({floor_cpu:.1f} s CPU)")
+        floor_cpu = statistics.median(floor[1] for floor in figures["floor"])
+        decode_cpu = statistics.median(floor[2] for floor in figures["floor"])
+        print(f"median floor {statistics.median(floor[0] for floor in figures['floor']):.1f} s ({floor_cpu:.1f} s CPU), "
+              f"decoding {decode_cpu:.1f} s CPU")
         for number, resources in enumerate(backends):
             runs = figures[resources]
             wall = statistics.median(run[0] for run in runs)
             cpu = statistics.median(run[1] for run in runs)
             print(f"backend {number} ({resources}): {options.count / wall:.2f} photos/s, {cpu:.1f} s CPU "
-                  f"({cpu / floor_cpu:.2f}× the floor), whole pass resident "
+                  f"({cpu / floor_cpu:.2f}× the floor, {cpu / (floor_cpu + decode_cpu):.2f}× with the decoding), whole pass resident "
                   f"{max(run[2] for run in runs) / 2**20:.0f} MiB at most (proportional "
                   f"{max(run[3] for run in runs) / 2**20:.0f} MiB), largest worker {max(run[4] for run in runs) / 2**20:.0f} MiB, "
                   f"the backend itself {max(run[5] for run in runs) / 2**20:.0f} MiB")

@@ -26,25 +26,11 @@ function quietly(load) {
 }
 
 const faceapi = quietly(() => helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js'));
-const ssdForward = helperRequire('./ssd_forward.js');
+const faceNetworks = helperRequire('./face_networks.js');
 const { findFaces } = helperRequire('./face_finder.js');
-const tf = faceapi.tf;
-
-function packageFolder(name) {
-  return path.dirname(helperRequire.resolve(`${name}/package.json`));
-}
 
 async function main() {
-  tf.setWasmPaths(path.join(packageFolder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep);
-  if (tf.wasm && tf.wasm.setThreadsCount) tf.wasm.setThreadsCount(1);
-  await quietly(() => tf.setBackend('wasm'));
-  await tf.ready();
-  tf.enableProdMode();
-  const models = path.join(packageFolder('@vladmandic/face-api'), 'model');
-  await faceapi.nets.ssdMobilenetv1.loadFromDisk(models);
-  await faceapi.nets.faceLandmark68Net.loadFromDisk(models);
-  await faceapi.nets.faceRecognitionNet.loadFromDisk(models);
-  ssdForward.install(faceapi);
+  await faceNetworks.load(faceapi);
   const picture = (name) => {
     const [width, height] = name.split('-').pop().split('.')[0].split('x').map(Number);
     return { width, height, pixels: new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))) };

@@ -9,8 +9,6 @@
 // 128 little-endian float32 values; or {"error": text} for a request it could not do.
 // The first line it writes is {"ready": true}, once the models are loaded.
 
-const path = require('path');
-
 function quietly(load) {
   // The libraries greet on the console; standard output belongs to the answers.
   const log = console.log;
@@ -26,28 +24,9 @@ function quietly(load) {
 }
 
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
-const ssdForward = require('./ssd_forward.js');
+const faceNetworks = require('./face_networks.js');
 const { findFaces } = require('./face_finder.js');
 const tf = faceapi.tf;
-
-function packageFolder(name) {
-  return path.dirname(require.resolve(`${name}/package.json`));
-}
-
-async function loadModels() {
-  const wasmFolder = path.join(packageFolder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep;
-  tf.setWasmPaths(wasmFolder);
-  // One helper per backend worker: the workers give the parallelism.
-  if (tf.wasm && tf.wasm.setThreadsCount) tf.wasm.setThreadsCount(1);
-  await quietly(() => tf.setBackend('wasm'));
-  await tf.ready();
-  tf.enableProdMode();
-  const modelFolder = path.join(packageFolder('@vladmandic/face-api'), 'model');
-  await faceapi.nets.ssdMobilenetv1.loadFromDisk(modelFolder);
-  await faceapi.nets.faceLandmark68Net.loadFromDisk(modelFolder);
-  await faceapi.nets.faceRecognitionNet.loadFromDisk(modelFolder);
-  ssdForward.install(faceapi);
-}
 
 function encodeDescriptor(values) {
   const floats = Float32Array.from(values);
@@ -110,7 +89,8 @@ class RequestReader {
       const buffer = this.joined();
       let offset = 0;
       const [picture, detectorPicture] = pictures.map(({ width, height, size: bytes }) => {
-        const pixels = new Uint8Array(buffer.subarray(offset, offset + bytes));
+        // Views of the request's bytes: a copy would be one more picture's worth for the collector.
+        const pixels = buffer.subarray(offset, offset + bytes);
         offset += bytes;
         return { width, height, pixels };
       });
@@ -137,7 +117,7 @@ function write(message) {
 }
 
 async function main() {
-  await loadModels();
+  await faceNetworks.load(faceapi);
   let queue = Promise.resolve();
   const reader = new RequestReader((picture, detectorPicture) => {
     queue = queue.then(async () => {

@@ -293,7 +293,7 @@ const helperRequire = createRequire(path.join(helperFolder, 'face_helper.js'));
 console.log = () => {};
 console.warn = () => {};
 const faceapi = helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js');
-const { install } = helperRequire('./ssd_forward.js');
+const { install } = helperRequire('./face_networks.js');
 const { findFaces } = helperRequire('./face_finder.js');
 const tf = faceapi.tf;
 const folder = (name) => path.dirname(helperRequire.resolve(`${name}/package.json`));
@@ -378,11 +378,12 @@ def test_a_stopped_pass_ends_the_photos_in_its_helpers_and_begins_none_of_those_
 
 
 def test_the_helper_finds_the_librarys_faces_with_descriptors_that_keep_their_person(tmp_path):
-    """The helper gives the detector the picture in the detector's own size and runs its layers fused
-    and let go early: every face the library finds on the full picture is found at the same place with
-    a descriptor that stays with its person, each face found beyond those is a real one of that person,
-    and no layer's output is left behind; on pictures of one face, of none and of one face at four
-    sizes."""
+    """The helper gives the detector the picture in the detector's own size and runs the library's
+    networks in ONNX Runtime: every face the library finds on the full picture is found at the same
+    place with a descriptor that stays with its person, each face found beyond those is a real one of
+    that person, and no tensor is left behind; on pictures of one face, of none and of one face at four
+    sizes. Where the detector reads the picture as it is, the face is the library's to the rounding of
+    its last bits."""
     import json
     import subprocess
 
@@ -436,3 +437,9 @@ def test_the_helper_finds_the_librarys_faces_with_descriptors_that_keep_their_pe
         x, y = _centre(box, 1, 1)
         assert any(left <= x <= left + size and top <= y <= top + size for left, top, size in squares), (x, y)
     assert result["left"] == 0
+    # The camera picture is the detector's size: the same input to both runtimes.
+    (score, box, descriptor), = found["camera"][0]
+    (our_score, our_box, our_descriptor), = found["camera"][1]
+    assert abs(our_score - score) < 1e-5
+    assert max(abs(our_box[key] - box[key]) for key in box) < 0.01
+    assert numpy.linalg.norm(numpy.subtract(our_descriptor, descriptor)) < 1e-4

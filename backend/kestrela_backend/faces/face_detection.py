@@ -29,10 +29,10 @@ from ..core import plain_files
 from ..core import resources
 
 MIB = 1024 * 1024
-# A helper holds about this much (over 200 photos of 12 megapixels: at most 353 MiB): its models work
-# in WebAssembly memory of their own (some 190 MiB: the weights, the copy the convolutions pack them
-# into, the detector's largest layers), which only grows.
-HELPER_MEMORY = 354 * MIB
+# A helper holds about this much (over 200 photos of 12 megapixels: at most 303 MiB): Node and its
+# libraries, ONNX Runtime's copy of the networks' weights and the one its convolutions pack them into,
+# and the working memory it keeps for the next photo.
+HELPER_MEMORY = 310 * MIB
 # This process during the pass, with the pictures its threads hold for the helpers (at most 113 MiB
 # with four threads).
 BACKEND_MEMORY = 120 * MIB
@@ -52,10 +52,14 @@ BATCH_SECONDS = 1.0
 # photos.faces_found: the pass has not looked at the photo yet, has, or could not read it.
 PENDING, FOUND, UNREADABLE = 0, 1, 2
 
-# The side of the square picture the face detector reads (ssd_forward.js).
+# The side of the square picture the face detector reads (face_networks.js).
 DETECTOR_SIZE = 512
 
 HELPER_SCRIPT = os.path.join(resources.FOLDER, "face_helper", "face_helper.js")
+# Node's garbage collector in the helper's own thread (its helper threads spent a fifth more CPU than
+# they saved it) and with a young generation of 2 MiB, where the default's 16 MiB halves held some
+# 40 MiB more of each helper for no less CPU.
+HELPER_NODE_OPTIONS = ("--single-threaded-gc", "--max-semi-space-size=2")
 
 
 def node_program():
@@ -83,7 +87,7 @@ class FaceHelper:
 
     def __init__(self):
         # Started by a thread of the pass: through setpriv, with no Python between fork and exec.
-        command, preexec_fn = ending_with_parent([node_program(), HELPER_SCRIPT])
+        command, preexec_fn = ending_with_parent([node_program(), *HELPER_NODE_OPTIONS, HELPER_SCRIPT])
         self.process = subprocess.Popen(
             command,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
