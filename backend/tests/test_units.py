@@ -342,6 +342,49 @@ def test_pictures_of_a_worker_that_ended_unreaped_are_removed(tmp_path):
         os.waitpid(pid, 0)
 
 
+
+def test_threads_that_journal_their_first_pictures_at_once_open_the_journal_once(tmp_path, monkeypatch):
+    """The face pass's threads journal a picture each as they begin: however they meet, the process
+    opens its journal once (a second descriptor stayed open until the process ended) and every path
+    is in it."""
+    from kestrela_backend.files import leftovers
+
+    monkeypatch.setattr(leftovers, "_journal", None)
+    thumbnails = tmp_path / "thumbnails"
+    thumbnails.mkdir()
+    opened = []
+    another = threading.Event()
+    real_open = os.open
+
+    def open_slowly(path, *arguments):
+        if os.path.basename(path).startswith(leftovers.JOURNAL_PREFIXES[0]):
+            opened.append(path)
+            if len(opened) == 1:
+                # The first opening waits for a second thread to reach its own, if one can.
+                another.wait(1.0)
+            else:
+                another.set()
+        return real_open(path, *arguments)
+
+    monkeypatch.setattr(leftovers.os, "open", open_slowly)
+    start = threading.Barrier(8)
+
+    def journal(index):
+        start.wait()
+        leftovers.journal_thumbnail(str(thumbnails), str(thumbnails / "faces" / f"{index}.jpg"))
+
+    threads = [threading.Thread(target=journal, args=(index,)) for index in range(8)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    os.close(leftovers._journal[1])
+
+    assert len(opened) == 1
+    lines = (tmp_path / os.path.basename(opened[0])).read_bytes().splitlines()
+    assert sorted(lines) == sorted(os.fsencode(thumbnails / "faces" / f"{index}.jpg") for index in range(8))
+
+
 UTF8_DECLARED = {(1, 90): [b"\x1b%G"]}
 CAPTION, KEYWORDS, CITY = (2, 120), (2, 25), (2, 90)
 

@@ -38,7 +38,7 @@ HELPER_MEMORY = 310 * MIB
 BACKEND_MEMORY = 120 * MIB
 # Buffers of these sizes and more are mapped for their picture and given back once it is done, in
 # this process (from the pass on) and in each helper, where glibc's heaps would keep them: some
-# 20 MiB for each thread here, 15 MiB in each helper. Here the pictures sent (2.3 MB at 1024 pixels)
+# 20 MiB for each thread here, 15 MiB in each helper. Here the pictures sent (2.3 MB at 1000 pixels)
 # stay below it and are used again, only the decoder's larger buffer is mapped: each page of a
 # mapped buffer costs a fault (the backend's CPU 6.0–6.1 s over 60 photos against 6.4–6.8 s at 1 MiB).
 BACKEND_BLOCK = 4 * MIB

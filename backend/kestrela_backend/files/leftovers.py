@@ -9,6 +9,7 @@ import itertools
 import os
 import sqlite3
 import stat
+import threading
 
 from ..core import bounded_json
 from . import file_replacement, kept_originals
@@ -32,6 +33,10 @@ JOURNAL_PREFIXES = (".thumbnails-", ".face-thumbnails-")
 # Imported by the command's own process before any worker is forked, so workers inherit it.
 _COMMAND_PID = os.getpid()
 _journal = None
+# The threads of a pass open the journal once between them; a child forked while one held the lock
+# gets a free one.
+_journal_lock = threading.Lock()
+os.register_at_fork(after_in_child=lambda: globals().update(_journal_lock=threading.Lock()))
 # What a record or a thumbnail journal may hold; a file larger is read that far.
 _RECORD_LIMIT = 65536
 _JOURNAL_LIMIT = 256 << 20
@@ -99,12 +104,14 @@ def journal_thumbnail(thumbnail_folder, path):
     """Notes a thumbnail or face picture about to be written, so that it is removed should its photo
     or face never be committed (a failure, a kill)."""
     global _journal
-    if _journal is None or _journal[0] != os.getpid():
-        catalog_folder = os.path.dirname(thumbnail_folder)
-        name = f"{JOURNAL_PREFIXES[0]}{_COMMAND_PID}-{os.getpid()}"
-        descriptor = os.open(os.path.join(catalog_folder, name), os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_CLOEXEC, 0o600)
-        _journal = (os.getpid(), descriptor)
-    os.write(_journal[1], os.fsencode(path) + b"\n")
+    with _journal_lock:
+        if _journal is None or _journal[0] != os.getpid():
+            catalog_folder = os.path.dirname(thumbnail_folder)
+            name = f"{JOURNAL_PREFIXES[0]}{_COMMAND_PID}-{os.getpid()}"
+            descriptor = os.open(os.path.join(catalog_folder, name), os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_CLOEXEC, 0o600)
+            _journal = (os.getpid(), descriptor)
+        descriptor = _journal[1]
+    os.write(descriptor, os.fsencode(path) + b"\n")
 
 
 def _journal_owner(name):
@@ -146,10 +153,11 @@ def sweep_thumbnails(database, ended=None):
 def close_thumbnail_journal(database):
     """At the end of a command: its pictures that no photo or face uses go, and its journals."""
     global _journal
-    if _journal is not None:
-        with contextlib.suppress(OSError):
-            os.close(_journal[1])
-        _journal = None
+    with _journal_lock:
+        if _journal is not None:
+            with contextlib.suppress(OSError):
+                os.close(_journal[1])
+            _journal = None
     # Also the journals of this command's workers, which end before it does.
     sweep_thumbnails(database, ended="self")
 

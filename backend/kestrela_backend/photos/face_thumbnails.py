@@ -8,8 +8,10 @@ from PIL import Image
 from ..catalog.catalog_paths import FACE_FOLDER
 from .image_probe import write_thumbnail
 
-# Faces are found, and their pictures cut, on the photo at this size.
-DETECTION_SIZE = 1024
+# Faces are found, and their pictures cut, on the photo at this size. A 12-megapixel photo (4000 or
+# 4032 pixels wide, what most phones take) decodes straight to it at a quarter of its size; 1024 took
+# the half-scale decode and a resize, twice the CPU.
+DETECTION_SIZE = 1000
 FACE_THUMBNAIL_SIZE = 200
 # A face thumbnail shows a little of the head and shoulders around the box.
 THUMBNAIL_MARGIN = 1.6
