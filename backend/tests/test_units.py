@@ -349,14 +349,15 @@ def test_threads_that_journal_their_first_pictures_at_once_open_the_journal_once
     is in it."""
     from kestrela_backend.files import leftovers
 
-    monkeypatch.setattr(leftovers, "_journal", None)
-    thumbnails = tmp_path / "thumbnails"
-    thumbnails.mkdir()
+    database = CatalogDatabase(str(tmp_path))
+    # Whatever journal an earlier test left open in this process is closed: the threads open a new one.
+    leftovers.close_thumbnail_journal(database)
+    thumbnails = database.thumbnail_folder
     opened = []
     another = threading.Event()
     real_open = os.open
 
-    def open_slowly(path, *arguments):
+    def open_slowly(path, *arguments, **options):
         if os.path.basename(path).startswith(leftovers.JOURNAL_PREFIXES[0]):
             opened.append(path)
             if len(opened) == 1:
@@ -364,25 +365,27 @@ def test_threads_that_journal_their_first_pictures_at_once_open_the_journal_once
                 another.wait(1.0)
             else:
                 another.set()
-        return real_open(path, *arguments)
+        return real_open(path, *arguments, **options)
 
     monkeypatch.setattr(leftovers.os, "open", open_slowly)
     start = threading.Barrier(8)
 
     def journal(index):
         start.wait()
-        leftovers.journal_thumbnail(str(thumbnails), str(thumbnails / "faces" / f"{index}.jpg"))
+        leftovers.journal_thumbnail(thumbnails, os.path.join(thumbnails, "faces", f"{index}.jpg"))
 
     threads = [threading.Thread(target=journal, args=(index,)) for index in range(8)]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    os.close(leftovers._journal[1])
+    openings = list(opened)
+    with open(opened[0], "rb") as written:
+        lines = written.read().splitlines()
+    leftovers.close_thumbnail_journal(database)
 
-    assert len(opened) == 1
-    lines = (tmp_path / os.path.basename(opened[0])).read_bytes().splitlines()
-    assert sorted(lines) == sorted(os.fsencode(thumbnails / "faces" / f"{index}.jpg") for index in range(8))
+    assert len(openings) == 1
+    assert sorted(lines) == sorted(os.fsencode(os.path.join(thumbnails, "faces", f"{index}.jpg")) for index in range(8))
 
 
 UTF8_DECLARED = {(1, 90): [b"\x1b%G"]}
