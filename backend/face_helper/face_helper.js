@@ -26,7 +26,6 @@ function quietly(load) {
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
 const faceNetworks = require('./face_networks.js');
 const { findFaces } = require('./face_finder.js');
-const tf = faceapi.tf;
 
 function encodeDescriptor(values) {
   const floats = Float32Array.from(values);

@@ -70,12 +70,16 @@ class NetworkGraph extends OnnxGraph {
     this.start = this.node('Transpose', ['input'], { perm: [0, 3, 1, 2] });
   }
 
-  // padding: 'same' as the library has it (more at the bottom and right), or 'valid'.
+  // padding: 'same' as the library has it (more at the bottom and right), or 'valid'; bias a weight
+  // of the library's, values of our own or none.
   conv(x, { filter, dims }, bias, strides, padding, group = 1) {
     const attributes = { strides, group };
     if (padding === 'same') attributes.auto_pad = 'SAME_UPPER';
     const inputs = [x, this.constant(filter, dims)];
-    if (bias) inputs.push(this.constant(floats(bias), [bias.size]));
+    if (bias) {
+      const values = bias instanceof Float32Array ? bias : floats(bias);
+      inputs.push(this.constant(values, [values.length]));
+    }
     return this.node('Conv', inputs, attributes);
   }
 
@@ -113,9 +117,7 @@ function detectorGraph(params) {
     const offset = layer.batch_norm_offset.dataSync();
     const factor = Float32Array.from(variance, (v, c) => Math.fround(Math.fround(1 / Math.sqrt(Math.fround(v + EPSILON))) * scale[c]));
     const bias = Float32Array.from(offset, (o, c) => Math.fround(o - Math.fround(mean[c] * factor[c])));
-    const filter = depthwiseFilter(layer.filters, factor);
-    const inputs = [x, graph.constant(filter.filter, filter.dims), graph.constant(bias, [bias.length])];
-    return graph.clip(graph.node('Conv', inputs, { strides, group: factor.length, auto_pad: 'SAME_UPPER' }), 0, 6);
+    return graph.clip(graph.conv(x, depthwiseFilter(layer.filters, factor), bias, strides, 'same', factor.length), 0, 6);
   };
   const net = params.mobilenetv1;
   let out = pointwise(graph.start, net.conv_0, [2, 2]);

@@ -1,11 +1,10 @@
 'use strict';
 // Writes a network as an ONNX model in memory, for ONNX Runtime to load: the nodes, their weights and
 // the graph's inputs and outputs, in the protocol buffer encoding the format is defined in. Only what
-// the face models need: float and int64 tensors, int, float, string and int-list attributes.
+// the face models need: float and int64 tensors, int, string and int-list attributes.
 
 const FLOAT = 1;
 const INT64 = 7;
-const ATTRIBUTE_FLOAT = 1;
 const ATTRIBUTE_INT = 2;
 const ATTRIBUTE_STRING = 3;
 const ATTRIBUTE_INTS = 7;
@@ -36,13 +35,6 @@ class Message {
 
   message(field, message) {
     this.parts.push(key(field, 2), varint(BigInt(message.size())), message);
-    return this;
-  }
-
-  float(field, value) {
-    const bytes = Buffer.alloc(4);
-    bytes.writeFloatLE(value);
-    this.parts.push(key(field, 5), bytes);
     return this;
   }
 
@@ -107,7 +99,6 @@ function attribute(name, value) {
     return message.varint(20, ATTRIBUTE_INTS);
   }
   if (typeof value === 'string') return message.string(4, value).varint(20, ATTRIBUTE_STRING);
-  if (typeof value === 'object' && value.float !== undefined) return message.float(2, value.float).varint(20, ATTRIBUTE_FLOAT);
   return message.varint(3, value).varint(20, ATTRIBUTE_INT);
 }
 
@@ -134,7 +125,7 @@ class OnnxGraph {
     return name;
   }
 
-  // attributes: {name: int, [ints], string or {float}}.
+  // attributes: {name: int, [ints] or string}.
   node(opType, inputs, attributes = {}) {
     const output = this.name(opType);
     const message = new Message();
