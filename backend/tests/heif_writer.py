@@ -66,7 +66,7 @@ def write_avif(path, size=(640, 480), color=(30, 90, 200), shot=None, **options)
 
 
 def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None, codec=HEVC, picture=None, profile=None,
-               orientation=1):
+               orientation=1, exif_orientation=None):
     """A HEIC (or with codec AV1 an AVIF) file of picture (RGB, or RGBA for one with transparency),
     else of size filled with color; profile is an ICC profile for its colours, orientation (an EXIF
     value) how the picture is to be turned, written as the container's transforms."""
@@ -102,10 +102,13 @@ def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None, codec=HEVC
             _check(heif.heif_context_encode_image(context, image, encoder, options, ctypes.byref(handle)))
         finally:
             heif.heif_encoding_options_free(options)
-        if shot:
+        if shot or exif_orientation:
             exif = Image.Exif()
             exif[0x010F] = "Phone"
-            exif[0x8769] = {0x9003: shot}
+            if shot:
+                exif[0x8769] = {0x9003: shot}
+            if exif_orientation:
+                exif[0x0112] = exif_orientation
             data = exif.tobytes()
             _check(heif.heif_context_add_exif_metadata(context, handle, data, len(data)))
         path.parent.mkdir(parents=True, exist_ok=True)

@@ -1,11 +1,13 @@
 """One small picture (four coloured corners and an arrow pointing right) written as a photo file in
 every container, orientation, depth and kind of transparency the catalog meets, each with the upright
 picture put on white that a viewer shows of it. The backend's tests and the application's read the
-same files: `python3 picture_cases.py PHOTOS SHOWN` writes them into the folder PHOTOS, what each
-shows into SHOWN (a PNG of the same name), and prints their names."""
+same files: `python3 picture_cases.py PHOTOS SHOWN [QUILLET]` writes them into the folder PHOTOS, what
+each shows into SHOWN (a PNG of the same name), and prints their names; with the orientation tool
+QUILLET, also the HEIF pairings of transform and EXIF value as the tool turns them."""
 
 import io
 import struct
+import subprocess
 import sys
 import zlib
 from pathlib import Path
@@ -184,9 +186,10 @@ def _saved(picture, kind, **options):
     return buffer.getvalue()
 
 
-def _heif(picture, orientation, codec, profile=None):
+def _heif(picture, orientation, codec, profile=None, exif_orientation=None):
     def write(path):
-        write_heic(path, picture=picture, codec=codec, orientation=orientation, profile=profile)
+        write_heic(path, picture=picture, codec=codec, orientation=orientation, profile=profile,
+                   exif_orientation=exif_orientation)
     return write
 
 
@@ -199,13 +202,27 @@ class Case:
         self.shown = shown
         self.lossy = lossy
 
-    def write(self, folder):
-        path = Path(folder) / self.name
+    def write(self, folder, name=None):
+        path = Path(folder) / (name or self.name)
         if callable(self.content):
             self.content(path)
         else:
             path.write_bytes(self.content)
         return path
+
+
+def _turned_by(tool, case):
+    """The case's file turned a quarter turn clockwise by the orientation tool, in place."""
+    def write(path):
+        case.write(path.parent, path.name)
+        subprocess.run([str(tool), str(path), str(path), "clockwise"], check=True, capture_output=True)
+    return write
+
+
+def turned_cases(tool, among):
+    """Each case of among turned clockwise by the orientation tool at tool: "cw-" before its name."""
+    return [Case("cw-" + case.name, _turned_by(tool, case), case.shown.transpose(Image.Transpose.ROTATE_270),
+                 case.lossy) for case in among]
 
 
 def _array(picture, mode, dtype=numpy.uint8):
@@ -218,14 +235,28 @@ def _array(picture, mode, dtype=numpy.uint8):
     return samples
 
 
+def heif_codecs():
+    return [("heic", HEVC)] + ([("avif", AV1)] if have_heif_encoder(AV1) else [])
+
+
+def transform_and_exif_cases():
+    """HEIC and AVIF files whose container transform (t) and EXIF orientation (e) pair in every way.
+    Readers show the transform and take the EXIF value as a note, as a writer that turned the pixels
+    may have kept the camera's value."""
+    upright = upright_picture().convert("RGB")
+    return [Case(f"t{shown}-e{noted}.{suffix}", _heif(stored(upright, shown), shown, codec, exif_orientation=noted),
+                 upright, True)
+            for suffix, codec in heif_codecs() for shown in range(1, 9) for noted in range(1, 9)]
+
+
 def cases():
     """Every case: the orientations in each container, then depths, greys, palettes and transparency
-    (some of them turned too), then colour profiles."""
+    (some of them turned too), then colour profiles, then every pairing of a HEIF transform with an
+    EXIF orientation."""
     upright = upright_picture()
     grey = upright.convert("L")
     clear = upright_picture(transparent=True)
     made = []
-    heif_codecs = [("heic", HEVC)] + ([("avif", AV1)] if have_heif_encoder(AV1) else [])
     for orientation in range(1, 9):
         turned = stored(upright, orientation)
         rgb = turned.convert("RGB")
@@ -236,7 +267,7 @@ def cases():
             Case(f"o{orientation}.tif", tiff(_array(rgb, "RGB"), orientation), upright),
         ]
         made += [Case(f"o{orientation}.{suffix}", _heif(rgb, orientation, codec), upright, True)
-                 for suffix, codec in heif_codecs]
+                 for suffix, codec in heif_codecs()]
     for orientation in (1, 6):
         turned, turned_grey, turned_clear = (stored(picture, orientation) for picture in (upright, grey, clear))
         made += [
@@ -256,7 +287,7 @@ def cases():
                  _saved(turned_clear, "WEBP", lossless=True, exif=exif_block(orientation)), clear),
         ]
         made += [Case(f"rgba-o{orientation}.{suffix}", _heif(turned_clear, orientation, codec), clear, True)
-                 for suffix, codec in heif_codecs]
+                 for suffix, codec in heif_codecs()]
     grey_alpha = clear.convert("LA")
     # Transparent or not, as a palette keeps it.
     sharp_clear = clear.copy()
@@ -287,7 +318,7 @@ def cases():
         Case("profile-damaged.png", png(_array(swapped, "RGB"), profile=profile[:200]), swapped),
         Case("profile-of-grey.jpg", _saved(swapped, "JPEG", quality=95, icc_profile=_grey_profile()), swapped, True),
     ]
-    return made
+    return made + transform_and_exif_cases()
 
 
 def _with_palette(picture):
@@ -302,7 +333,10 @@ if __name__ == "__main__":
     photos, shown = Path(sys.argv[1]), Path(sys.argv[2])
     photos.mkdir(parents=True, exist_ok=True)
     shown.mkdir(parents=True, exist_ok=True)
-    for case in cases():
+    written = cases()
+    if len(sys.argv) > 3:
+        written += turned_cases(sys.argv[3], transform_and_exif_cases())
+    for case in written:
         case.write(photos)
         on_white(case.shown).save(shown / (case.name + ".png"))
         print(case.name, "lossy" if case.lossy else "exact")

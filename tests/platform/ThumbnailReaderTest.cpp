@@ -20,6 +20,9 @@
 #ifndef KESTRELA_PICTURE_CASES_SCRIPT
 #error "KESTRELA_PICTURE_CASES_SCRIPT must name backend/tests/picture_cases.py"
 #endif
+#ifndef QUILLET_EXECUTABLE
+#error "QUILLET_EXECUTABLE must name the orientation tool"
+#endif
 
 namespace {
 
@@ -66,8 +69,9 @@ TEST_F(ThumbnailReaderTest, JpegsComeOutUprightForEveryExifOrientation)
 }
 
 // The catalog's own table of photo files (every container, orientation, depth and kind of
-// transparency, each with the upright picture on white it shows), which the catalog's thumbnails are
-// held to as well: the viewer shows each photo as its card does.
+// transparency, each with the upright picture on white it shows, and HEIF files turned by the
+// orientation tool), which the catalog's thumbnails are held to as well: the viewer shows each photo
+// as its card does.
 TEST_F(ThumbnailReaderTest, EveryPictureShowsAsTheCatalogsThumbnailShowsIt)
 {
     const QString photos = file(QStringLiteral("photos"));
@@ -75,7 +79,8 @@ TEST_F(ThumbnailReaderTest, EveryPictureShowsAsTheCatalogsThumbnailShowsIt)
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-B"), QStringLiteral(KESTRELA_PICTURE_CASES_SCRIPT), photos, shown});
+                 {QStringLiteral("-B"), QStringLiteral(KESTRELA_PICTURE_CASES_SCRIPT), photos, shown,
+                  QStringLiteral(QUILLET_EXECUTABLE)});
     ASSERT_TRUE(writer.waitForFinished(300000));
     ASSERT_EQ(writer.exitCode(), 0);
     const QList<QByteArray> lines = writer.readAllStandardOutput().trimmed().split('\n');
