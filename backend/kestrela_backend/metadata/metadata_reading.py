@@ -61,7 +61,7 @@ def file_refusal(path):
         if is_heif(plain.head):
             packet = read_heif(plain.path, decode=False)[2]
             return metadata_refusal([packet] if packet else [])
-        with Image.open(plain.path) as image:
+        with Image.open(plain.reader()) as image:
             return metadata_refusal(packets_in(image, plain.path), iptc_blocks(image, plain.path))
 
 
@@ -104,21 +104,22 @@ class FileHeader:
         self.iptc = IptcTexts()
         self.iptc_blocks = []
         with plain_files.opened(path) as plain:
-            self._read(plain.head, plain.path)
+            self._read(plain)
 
-    def _read(self, head, path):
+    def _read(self, plain):
+        head, path = plain.head, plain.path
         if is_heif(head):
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
             self.format = heif_format(head)
             self.extra_groups = []
             self.xmp_packets = [self.xmp] if self.xmp else []
             return
-        with Image.open(path) as image:
+        with Image.open(plain.reader()) as image:
             self.format = image.format or ""
             self.size = image.size
             # A PNG decodes itself to find an EXIF block after its pixels.
             decoding = self.format == "PNG"
-            cost = decode_cost(image, self.size) if decoding else 0
+            cost = decode_cost(image, self.size, plain.status.st_size) if decoding else 0
             with default_guard().admit(*self.size, cost) if decoding else contextlib.nullcontext():
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []

@@ -84,7 +84,7 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
         # libheif turns the picture by the container's transforms and gives the turned size.
         image, exif, xmp, (width, height) = read_heif(path, guard=guard, reduce_to=size)
         return shown_picture(image, 1, size), exif, xmp, width, height, {}
-    with Image.open(path) as image:
+    with Image.open(plain.reader()) as image:
         width, height = image.size
         guard.check_size(width, height)
         if image.format == "JPEG":
@@ -92,7 +92,7 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
             scale = max(width, height) / size
             if scale > 1:
                 image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
-        with guard.admit(width, height, decode_cost(image, (width, height))):
+        with guard.admit(width, height, decode_cost(image, (width, height), plain.status.st_size)):
             exif = exif_of(image)
             image.load()
             width, height = upright_size(width, height, file_orientation(image))

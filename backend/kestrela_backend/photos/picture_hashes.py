@@ -21,12 +21,12 @@ def _small_picture(plain, guard):
     if is_heif(plain.head):
         image, _, _, _ = read_heif(plain.path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
         return shown_picture(image, 1).convert("RGB")
-    with Image.open(plain.path) as image:
+    with Image.open(plain.reader()) as image:
         width, height = image.size
         guard.check_size(width, height)
         if image.format == "JPEG":
             image.draft("RGB", (SAMPLE_SIZE, SAMPLE_SIZE))
-        with guard.admit(width, height, decode_cost(image, (width, height))):
+        with guard.admit(width, height, decode_cost(image, (width, height), plain.status.st_size)):
             image.load()
             return shown_picture(image, orientation_left(image), SAMPLE_SIZE * 4, Image.Resampling.BOX).convert("RGB")
 
