@@ -6,6 +6,7 @@ each shows into SHOWN (a PNG of the same name), and prints their names; with the
 QUILLET, also the HEIF pairings of transform and EXIF value as the tool turns them."""
 
 import io
+import itertools
 import struct
 import subprocess
 import sys
@@ -16,6 +17,9 @@ import numpy
 from PIL import Image, ImageCms, ImageDraw
 
 from heif_writer import AV1, HEVC, have_heif_encoder, write_heic
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from kestrela_backend.metadata.colour_profiles import D50, curve_tag, description_tag, icc_profile, s15_fixed16, xyz_tag
 
 # Larger than a thumbnail, so that every case is scaled down on its way to the grid.
 WIDTH, HEIGHT = 640, 400
@@ -93,6 +97,84 @@ def _grey_profile():
     profile = bytearray(ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes())
     profile[16:20] = b"GRAY"
     return bytes(profile)
+
+
+# Linear sRGB to XYZ under D50, as profiles state colours.
+_SRGB_TO_XYZ_D50 = numpy.array([[0.4360747, 0.3850649, 0.1430804], [0.2225045, 0.7168786, 0.0606169],
+                                [0.0139322, 0.0971045, 0.7141733]])
+
+
+def _table_profile(device_class, colour_space, channels, colour_of_corner):
+    """A profile that is a table of two points a channel (lut16Type) from the device's channels to
+    XYZ: each corner of the device's cube (every channel none or full) is colour_of_corner(corner) in
+    linear sRGB, and lcms interpolates between them. Qt reads no such profile."""
+    table = b""
+    for corner in itertools.product((0, 1), repeat=channels):
+        xyz = _SRGB_TO_XYZ_D50 @ numpy.array(colour_of_corner(corner))
+        table += struct.pack(">3H", *(min(65535, round(value * 32768)) for value in xyz))
+    straight = struct.pack(">2H", 0, 65535)
+    lut = (b"mft2\0\0\0\0" + struct.pack(">4B", channels, 3, 2, 0) + s15_fixed16((1, 0, 0, 0, 1, 0, 0, 0, 1))
+           + struct.pack(">2H", 2, 2) + straight * channels + table + straight * 3)
+    return icc_profile(device_class, colour_space, b"XYZ ",
+                       {b"desc": description_tag("table"), b"wtpt": xyz_tag(D50), b"A2B0": lut})
+
+
+# How much of each of red, green and blue (linear) the paper and each ink let through.
+_PAPER = (0.92, 0.93, 0.9)
+_INKS = ((0.08, 0.55, 0.9), (0.9, 0.1, 0.5), (0.95, 0.88, 0.07), (0.04, 0.04, 0.05))
+
+
+def cmyk_profile():
+    """A printer's profile of inks that are not the plain formula's."""
+    def colour(corner):
+        light = numpy.array(_PAPER)
+        for ink, present in zip(_INKS, corner):
+            if present:
+                light = light * numpy.array(ink)
+        return light
+    return _table_profile(b"prtr", b"CMYK", 4, colour)
+
+
+def table_rgb_profile():
+    """RGB through a table whose channels are taken round, as swapped_primaries_profile's matrix does."""
+    return _table_profile(b"mntr", b"RGB ", 3, lambda corner: (corner[1], corner[2], corner[0]))
+
+
+def linear_grey_profile():
+    """Grey samples that are light itself (gamma 1): grey 128 shows as about 188 in sRGB."""
+    return icc_profile(b"mntr", b"GRAY", b"XYZ ",
+                       {b"desc": description_tag("linear grey"), b"wtpt": xyz_tag(D50), b"kTRC": curve_tag(1.0)})
+
+
+def with_black(picture):
+    """The picture's CMYK by the plain formula, with the grey shared by its three inks printed in black."""
+    samples = numpy.asarray(picture.convert("RGB").convert("CMYK")).astype(numpy.int16)
+    black = samples[:, :, :3].min(axis=2)
+    samples[:, :, :3] -= black[:, :, None]
+    samples[:, :, 3] = black
+    return Image.fromarray(samples.astype(numpy.uint8), "CMYK")
+
+
+def shown_by_profile(picture, profile):
+    """What lcms shows of the picture's samples by the profile, in sRGB."""
+    transform = ImageCms.buildTransform(ImageCms.ImageCmsProfile(io.BytesIO(profile)), ImageCms.createProfile("sRGB"),
+                                        picture.mode, "RGB", ImageCms.Intent.PERCEPTUAL)
+    return ImageCms.applyTransform(picture, transform)
+
+
+# Linear light of Display P3 (D65) from linear sRGB: the picture's colours as a P3 file stores them.
+_SRGB_TO_P3 = numpy.linalg.inv(numpy.array([[0.4865709, 0.2656677, 0.1982173], [0.2289746, 0.6917385, 0.0792869],
+                                            [0.0, 0.0451134, 1.0439444]])) @ numpy.array(
+    [[0.4124564, 0.3575761, 0.1804375], [0.2126729, 0.7151522, 0.0721750], [0.0193339, 0.1191920, 0.9503041]])
+
+
+def in_display_p3(picture):
+    """The picture's sRGB colours as Display P3 samples (the same transfer curve, wider primaries)."""
+    encoded = numpy.asarray(picture.convert("RGB")).astype(numpy.float64) / 255
+    linear = numpy.where(encoded <= 0.04045, encoded / 12.92, ((encoded + 0.055) / 1.055) ** 2.4)
+    p3 = numpy.clip(linear @ _SRGB_TO_P3.T, 0, 1)
+    samples = numpy.where(p3 <= 0.0031308, p3 * 12.92, 1.055 * p3 ** (1 / 2.4) - 0.055)
+    return Image.fromarray(numpy.round(samples * 255).astype(numpy.uint8), "RGB")
 
 
 def in_swapped_primaries(picture):
@@ -186,10 +268,10 @@ def _saved(picture, kind, **options):
     return buffer.getvalue()
 
 
-def _heif(picture, orientation, codec, profile=None, exif_orientation=None):
+def _heif(picture, orientation, codec, profile=None, exif_orientation=None, nclx=None):
     def write(path):
         write_heic(path, picture=picture, codec=codec, orientation=orientation, profile=profile,
-                   exif_orientation=exif_orientation)
+                   exif_orientation=exif_orientation, nclx=nclx)
     return write
 
 
@@ -318,6 +400,25 @@ def cases():
         Case("profile-damaged.png", png(_array(swapped, "RGB"), profile=profile[:200]), swapped),
         Case("profile-of-grey.jpg", _saved(swapped, "JPEG", quality=95, icc_profile=_grey_profile()), swapped, True),
     ]
+    # Profiles Qt cannot read: CMYK, grey, tables; and colours an AVIF declares without a profile.
+    cmyk, printer = with_black(upright), cmyk_profile()
+    linear_grey, tabled = linear_grey_profile(), table_rgb_profile()
+    made += [
+        Case("cmyk-profile.jpg", _saved(cmyk, "JPEG", quality=95, icc_profile=printer),
+             shown_by_profile(cmyk, printer), True),
+        Case("cmyk-profile.tif", _saved(cmyk, "TIFF", icc_profile=printer), shown_by_profile(cmyk, printer)),
+        Case("grey-profile.png", _saved(grey, "PNG", icc_profile=linear_grey), shown_by_profile(grey, linear_grey)),
+        Case("grey-profile.jpg", _saved(grey, "JPEG", quality=95, icc_profile=linear_grey),
+             shown_by_profile(grey, linear_grey), True),
+        Case("table-profile.png", _saved(upright.convert("RGB"), "PNG", icc_profile=tabled),
+             shown_by_profile(upright.convert("RGB"), tabled)),
+        Case("table-profile.webp", _saved(upright.convert("RGB"), "WEBP", lossless=True, icc_profile=tabled),
+             shown_by_profile(upright.convert("RGB"), tabled)),
+        Case("table-profile.tif", _saved(upright.convert("RGB"), "TIFF", icc_profile=tabled),
+             shown_by_profile(upright.convert("RGB"), tabled)),
+    ]
+    if have_heif_encoder(AV1):
+        made.append(Case("nclx-p3.avif", _heif(in_display_p3(upright), 1, AV1, nclx=(12, 13)), upright, True))
     return made + transform_and_exif_cases()
 
 

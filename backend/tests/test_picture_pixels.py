@@ -14,16 +14,24 @@ from kestrela_backend.photos.picture_hashes import difference_hash, photo_hashes
 from kestrela_backend.photos.picture_pixels import ORIENTATION_TAG
 
 CASES = cases()
-# Mean difference per channel (0–255) from the picture meant: a turned, clipped or unflattened picture
-# differs by far more; resampling and lossy coding by less.
+# Mean difference per channel (0–255) from the picture meant, in the part of the picture where it is
+# largest: a turned, clipped or unflattened picture, or one in other colours, differs by far more;
+# resampling and lossy coding by less.
 EXACT_BOUND = 4
 LOSSY_BOUND = 9
+PARTS = 4
 
 
 def difference(picture, meant):
-    """The mean absolute difference per channel of two pictures, meant scaled to picture's size."""
+    """The largest mean absolute difference per channel of two pictures in any of PARTS × PARTS
+    parts of them, meant scaled to picture's size: colours off in one corner count as much as a
+    picture off everywhere."""
     meant = on_white(meant).resize(picture.size, Image.Resampling.BILINEAR)
-    return sum(ImageStat.Stat(ImageChops.difference(picture.convert("RGB"), meant)).mean) / 3
+    differences = ImageChops.difference(picture.convert("RGB"), meant)
+    width, height = picture.size
+    return max(sum(ImageStat.Stat(differences.crop((column * width // PARTS, row * height // PARTS,
+                                                    (column + 1) * width // PARTS, (row + 1) * height // PARTS))).mean) / 3
+               for row in range(PARTS) for column in range(PARTS))
 
 
 @pytest.fixture(scope="module")

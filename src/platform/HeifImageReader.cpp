@@ -28,10 +28,49 @@ using HeifContext = std::unique_ptr<heif_context, HeifDeleter<heif_context_free>
 using HeifHandle = std::unique_ptr<heif_image_handle, HeifDeleter<heif_image_handle_release>>;
 using HeifImage = std::unique_ptr<heif_image, HeifDeleter<heif_image_release>>;
 
-// The colour space of the file's ICC profile; none (sRGB is meant) without one or for one Qt cannot use.
+// The curve a display shows an nclx transfer characteristic by, as the catalog's thumbnails do: the
+// sRGB curve for sRGB's and the camera curves that stand for it in practice (BT.709, BT.601, BT.2020),
+// linear light, the plain gammas; HDR curves are not tone-mapped, sRGB's stands in.
+std::pair<QColorSpace::TransferFunction, float> transferOf(heif_transfer_characteristics transfer)
+{
+    switch (transfer) {
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+        return {QColorSpace::TransferFunction::Gamma, 2.2f};
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+        return {QColorSpace::TransferFunction::Gamma, 2.8f};
+    case heif_transfer_characteristic_linear:
+        return {QColorSpace::TransferFunction::Linear, 0.0f};
+    default:
+        return {QColorSpace::TransferFunction::SRgb, 0.0f};
+    }
+}
+
+// The colours an nclx box declares; none (sRGB is meant) where they are sRGB's (BT.709 primaries, or
+// none named, and a curve shown as sRGB's).
+QColorSpace colorSpaceOfNclx(const heif_image_handle *handle)
+{
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    const std::unique_ptr<heif_color_profile_nclx, HeifDeleter<heif_nclx_color_profile_free>> owned(nclx);
+    const auto [transfer, gamma] = transferOf(nclx->transfer_characteristics);
+    const bool srgbPrimaries = nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+                               nclx->color_primaries == heif_color_primaries_unspecified;
+    if (srgbPrimaries && transfer == QColorSpace::TransferFunction::SRgb)
+        return {};
+    return QColorSpace(QPointF(nclx->color_primary_white_x, nclx->color_primary_white_y),
+                       QPointF(nclx->color_primary_red_x, nclx->color_primary_red_y),
+                       QPointF(nclx->color_primary_green_x, nclx->color_primary_green_y),
+                       QPointF(nclx->color_primary_blue_x, nclx->color_primary_blue_y), transfer, gamma);
+}
+
+// The colour space of the file's ICC profile, or of the colours its nclx box declares; none (sRGB is
+// meant) without either or for a profile Qt cannot use.
 QColorSpace colorSpaceOf(const heif_image_handle *handle)
 {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_nclx)
+        return colorSpaceOfNclx(handle);
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
         return {};
     QByteArray profile(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);

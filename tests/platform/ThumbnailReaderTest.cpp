@@ -26,20 +26,33 @@
 
 namespace {
 
-// The mean difference per channel (0–255) of two pictures of the same size.
-double meanDifference(const QImage &first, const QImage &second)
+// The mean difference per channel (0–255) of two pictures of the same size, in the sixteenth of them
+// (a quarter across, a quarter down) where it is largest: colours off in one corner count as much as
+// a picture off everywhere.
+double largestPartDifference(const QImage &first, const QImage &second)
 {
+    constexpr int parts = 4;
     const QImage a = first.convertToFormat(QImage::Format_RGB32);
     const QImage b = second.convertToFormat(QImage::Format_RGB32);
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const QRgb *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            total += std::abs(qRed(left[x]) - qRed(right[x])) + std::abs(qGreen(left[x]) - qGreen(right[x])) +
-                     std::abs(qBlue(left[x]) - qBlue(right[x]));
+    double largest = 0;
+    for (int row = 0; row < parts; ++row) {
+        for (int column = 0; column < parts; ++column) {
+            const QRect part(
+                QPoint(column * a.width() / parts, row * a.height() / parts),
+                QPoint((column + 1) * a.width() / parts - 1, (row + 1) * a.height() / parts - 1));
+            double total = 0;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                const QRgb *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+                const QRgb *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+                for (int x = part.left(); x <= part.right(); ++x)
+                    total += std::abs(qRed(left[x]) - qRed(right[x])) +
+                             std::abs(qGreen(left[x]) - qGreen(right[x])) +
+                             std::abs(qBlue(left[x]) - qBlue(right[x]));
+            }
+            largest = std::max(largest, total / (3.0 * part.width() * part.height()));
+        }
     }
-    return total / (3.0 * a.width() * a.height());
+    return largest;
 }
 
 class ThumbnailReaderTest : public ::testing::Test
@@ -100,8 +113,8 @@ TEST_F(ThumbnailReaderTest, EveryPictureShowsAsTheCatalogsThumbnailShowsIt)
         ASSERT_FALSE(image.isNull());
         ASSERT_EQ(image.size(), ThumbnailReader::fittedSize(meant.size(), 500));
         const double bound = fields[1] == "lossy" ? 9 : 4;
-        EXPECT_LT(meanDifference(image,
-                                 meant.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+        EXPECT_LT(largestPartDifference(
+                      image, meant.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
                   bound);
     }
 }
