@@ -62,7 +62,8 @@ def test_the_catalog_shows_each_picture_upright_on_white_at_its_upright_size(cat
 
 # The fingerprint of a look-alike: a few of its 64 bits may differ from the picture's own.
 HASH_BITS_APART = 6
-HASHED = [case for case in CASES if case.name.startswith(("o6.", "o2.", "grey16-o6", "rgba-o6", "float-o1", "profile"))]
+HASHED = [case for case in CASES if case.name.startswith((
+    "o6.", "o2.", "grey16-o6", "rgba-o6", "float-o1", "float-rgb-o6", "profile", "cmyk-profile", "nclx"))]
 
 
 @pytest.mark.parametrize("case", HASHED, ids=[case.name for case in HASHED])
