@@ -138,3 +138,14 @@ def test_a_heif_turns_as_it_is_shown_whatever_its_exif_value_says(backend, tmp_p
                 assert difference(thumbnail, meant) < LOSSY_BOUND, (case.name, direction)
             _image, exif, _xmp, _size = read_heif(str(folder / case.name), decode=False)
             assert exif.get(ORIENTATION_TAG) == _container_orientation(case, quarter_turns), (case.name, direction)
+
+
+def test_the_inspector_reads_a_floating_point_tiff_that_pillow_cannot_open(catalogued):
+    """Such a TIFF is catalogued from libtiff's reading; its tags are read all the same."""
+    folder, catalog = catalogued
+    photo = by_rel(catalog["photos"])["float-rgb-o6.tif"]
+    backend = Backend(folder.parent / "catalog", folder.parent)
+    record = backend.ok("metadata", photo["id"]).value("metadata")
+    assert record["format"] == "TIFF"
+    tags = {tag["key"]: tag["value"] for tag in record["allTags"]}
+    assert tags["IFD0:Orientation"] == "Rotate 90 CW"

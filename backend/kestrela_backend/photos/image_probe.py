@@ -11,7 +11,7 @@ from PIL import Image, UnidentifiedImageError
 from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from ..metadata.heif_reader import is_heif, read_heif
 from ..metadata.iptc_text import datasets
-from ..metadata.metadata_containers import xmp_packets
+from ..metadata.metadata_containers import tiff_directory, xmp_packets
 from ..catalog.catalog_paths import PHOTO_PICTURE_SUFFIX
 from ..files.leftovers import journal_thumbnail, partial_thumbnail
 from ..core.os_errors import picture_failure, reason
@@ -92,7 +92,7 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
         if floats is None:
             raise
         picture, (width, height) = floats
-        return shown_picture(picture, 1, size), Image.Exif(), None, width, height, {}
+        return shown_picture(picture, 1, size), tiff_directory(plain.reader()), None, width, height, {}
     with image:
         width, height = image.size
         guard.check_size(width, height)
