@@ -4,12 +4,10 @@ as a profile's. Version 2 profiles that lcms reads: the header, then a tag table
 
 import struct
 
-import numpy
-
 # The profile connection space's white, D50, as every profile states colours.
 D50 = (0.9642, 1.0, 0.8249)
 # From a white to D50, Bradford's cone response (the adaptation every profile maker uses).
-_BRADFORD = numpy.array([[0.8951, 0.2664, -0.1614], [-0.7502, 1.7135, 0.0367], [0.0389, -0.0685, 1.0296]])
+_BRADFORD = ((0.8951, 0.2664, -0.1614), (-0.7502, 1.7135, 0.0367), (0.0389, -0.0685, 1.0296))
 HEADER_SIZE = 128
 
 # nclx transfer characteristics (ISO/IEC 23091-2) with the curve a display shows them by: the sRGB
@@ -55,23 +53,21 @@ def icc_profile(device_class, colour_space, connection_space, tags):
     return header + struct.pack(">I", len(tags)) + entries + data
 
 
-def _xyz_of(x, y):
-    return numpy.array([x / y, 1.0, (1 - x - y) / y])
-
-
-def _adapted_to_d50(white):
-    cone_white = _BRADFORD @ white
-    cone_d50 = _BRADFORD @ numpy.array(D50)
-    return numpy.linalg.inv(_BRADFORD) @ numpy.diag(cone_d50 / cone_white) @ _BRADFORD
-
-
 def rgb_profile(white, red, green, blue, curve):
     """A matrix profile of RGB primaries and a white point (each an (x, y) chromaticity) and one tone
     curve for all three channels (SRGB_CURVE or a gamma)."""
-    primaries = numpy.column_stack([_xyz_of(*red), _xyz_of(*green), _xyz_of(*blue)])
-    white_xyz = _xyz_of(*white)
+    # Only a file that declares other colours than sRGB's comes here: the rest never pays numpy's import.
+    import numpy
+
+    def xyz_of(x, y):
+        return numpy.array([x / y, 1.0, (1 - x - y) / y])
+
+    bradford = numpy.array(_BRADFORD)
+    primaries = numpy.column_stack([xyz_of(*red), xyz_of(*green), xyz_of(*blue)])
+    white_xyz = xyz_of(*white)
+    to_d50 = numpy.linalg.inv(bradford) @ numpy.diag((bradford @ numpy.array(D50)) / (bradford @ white_xyz)) @ bradford
     # Each primary's share that makes the white, then everything seen under D50.
-    colorants = _adapted_to_d50(white_xyz) @ primaries @ numpy.diag(numpy.linalg.solve(primaries, white_xyz))
+    colorants = to_d50 @ primaries @ numpy.diag(numpy.linalg.solve(primaries, white_xyz))
     tone = curve_tag(curve)
     return icc_profile(b"mntr", b"RGB ", b"XYZ ", {
         b"desc": description_tag("nclx"),

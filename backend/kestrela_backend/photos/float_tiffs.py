@@ -10,7 +10,6 @@ import ctypes
 import ctypes.util
 import os
 
-import numpy
 from PIL import Image
 
 from .picture_pixels import ICC_KEY, turned, upright_size
@@ -19,7 +18,7 @@ _TAGS = {"width": 256, "height": 257, "bits": 258, "samples": 277, "planar": 284
          "orientation": 274, "extra_samples": 338, "icc_profile": 34675}
 _IEEE_FLOAT = 3
 _CONTIGUOUS = 1
-_FLOATS = {32: numpy.float32, 16: numpy.float16}
+_FLOAT_BITS = (16, 32)
 # An extra sample whose colours are premultiplied by it (ExtraSamples 1); 2 is plain alpha.
 _ASSOCIATED_ALPHA = 1
 
@@ -96,12 +95,14 @@ def read_float_tiff(path, guard, reduce_to=None):
         bits, samples, planar, sample_format, orientation = (
             _field(library, handle, _TAGS[name], ctypes.c_uint16)
             for name in ("bits", "samples", "planar", "sample_format", "orientation"))
-        if (sample_format != _IEEE_FLOAT or bits not in _FLOATS or samples not in (3, 4) or planar != _CONTIGUOUS
+        if (sample_format != _IEEE_FLOAT or bits not in _FLOAT_BITS or samples not in (3, 4) or planar != _CONTIGUOUS
                 or library.TIFFIsTiled(handle) or not width or not height):
             return None
         guard.check_size(width, height)
+        # Such files are rare: the rest never pays numpy's import.
+        import numpy
         with guard.admit(width, height, width * height * (samples * bits // 8 + 4 * 3)):
-            floats = _strips(library, handle, width, height, samples, _FLOATS[bits])
+            floats = _strips(library, handle, width, height, samples, numpy.float32 if bits == 32 else numpy.float16)
             eight_bit = (numpy.clip(floats, 0, 1) * 255 + 0.5).astype(numpy.uint8)
             del floats
             mode = "RGB" if samples == 3 else "RGBa" if _associated(library, handle) else "RGBA"
@@ -128,6 +129,8 @@ def _associated(library, handle):
 def _strips(library, handle, width, height, samples, kind):
     """The whole picture's samples, height × width × samples, decoded strip by strip (libtiff undoes the
     compression, the predictor and the file's byte order)."""
+    import numpy
+
     row_bytes = width * samples * numpy.dtype(kind).itemsize
     buffer = numpy.empty(height * row_bytes, numpy.uint8)
     strip_size = library.TIFFStripSize64(handle)
