@@ -14,6 +14,9 @@
 namespace {
 
 constexpr quint8 jpegApp1 = 0xE1;
+// The most a picture's samples may take (a 100-megapixel CMYK photo read at 6000 pixels takes 100 MB):
+// a file whose header claims more is left to Qt's readers, which bound what they take too.
+constexpr qsizetype sampleLimit = qsizetype(128) << 20;
 constexpr QByteArrayView exifSignature("Exif\0\0", 6);
 // The start-of-frame markers (C0 to CF but DHT C4, JPG C8 and DAC CC): their fifth byte after the
 // length counts the components.
@@ -67,6 +70,30 @@ unsigned int reduction(JDIMENSION width, JDIMENSION height, int maxPixelSize)
     return denominator;
 }
 
+// The picture's CMYK samples, at the reduction that keeps maxPixelSize, into `samples`; false for a
+// JPEG that is no CMYK one or whose samples would pass the limit. libjpeg's errors jump out of it.
+bool readCmykSamples(jpeg_decompress_struct &info, int maxPixelSize, std::vector<JSAMPLE> &samples)
+{
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components != 4)
+        return false;
+    info.out_color_space = JCS_CMYK;
+    info.scale_num = 1;
+    info.scale_denom = reduction(info.image_width, info.image_height, maxPixelSize);
+    jpeg_calc_output_dimensions(&info);
+    const qsizetype stride = qsizetype(info.output_width) * 4;
+    if (stride * qsizetype(info.output_height) > sampleLimit)
+        return false;
+    jpeg_start_decompress(&info);
+    samples.resize(std::size_t(stride) * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = samples.data() + qsizetype(info.output_scanline) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
 // Photoshop writes CMYK inverted (255 meaning no ink); every reader, the thumbnails' too, takes them so.
 QImage decodeCmykJpeg(const QByteArray &bytes, int maxPixelSize, const QByteArray &profile)
 {
@@ -75,38 +102,20 @@ QImage decodeCmykJpeg(const QByteArray &bytes, int maxPixelSize, const QByteArra
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jumpBack;
     errors.manager.output_message = ignoreMessage;
-    // Nothing with a destructor lives between here and a jump back.
-    std::vector<JSAMPLE> *samples = new std::vector<JSAMPLE>();
-    if (setjmp(errors.back)) {
-        jpeg_destroy_decompress(&info);
-        delete samples;
-        return {};
+    // Made before the jump's target, so that a jump back skips no destructor.
+    std::vector<JSAMPLE> samples;
+    volatile bool read = false;
+    if (setjmp(errors.back) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                     (unsigned long)bytes.size());
+        read = readCmykSamples(info, maxPixelSize, samples);
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                 (unsigned long)bytes.size());
-    jpeg_read_header(&info, TRUE);
-    if (info.num_components != 4) {
-        jpeg_destroy_decompress(&info);
-        delete samples;
-        return {};
-    }
-    info.out_color_space = JCS_CMYK;
-    info.scale_num = 1;
-    info.scale_denom = reduction(info.image_width, info.image_height, maxPixelSize);
-    jpeg_start_decompress(&info);
-    const qsizetype stride = qsizetype(info.output_width) * 4;
-    samples->resize(std::size_t(stride) * info.output_height);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = samples->data() + qsizetype(info.output_scanline) * stride;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
     const QSize size(int(info.output_width), int(info.output_height));
     jpeg_destroy_decompress(&info);
-    QImage image = IccColours::fromCmyk(samples->data(), size, 4, stride, true, profile);
-    delete samples;
-    return image;
+    if (!read)
+        return {};
+    return IccColours::fromCmyk(samples.data(), size, 4, qsizetype(size.width()) * 4, true, profile);
 }
 
 struct TiffClose
@@ -143,10 +152,10 @@ QImage decodeCmykTiff(const QString &path, const QByteArray &profile)
     TIFFGetFieldDefaulted(file, TIFFTAG_INKSET, &inks);
     TIFFGetFieldDefaulted(file, TIFFTAG_ORIENTATION, &orientation);
     if (planar != PLANARCONFIG_CONTIG || inks != INKSET_CMYK || TIFFIsTiled(file) || width == 0 ||
-        height == 0 || width > 1u << 16 || height > 1u << 16)
+        height == 0)
         return {};
-    const qsizetype stride = TIFFScanlineSize(file);
-    if (stride < qsizetype(width) * samplesPerPixel)
+    const qsizetype stride = qsizetype(TIFFScanlineSize64(file));
+    if (stride < qsizetype(width) * samplesPerPixel || stride > sampleLimit / qsizetype(height))
         return {};
     std::vector<uchar> samples(std::size_t(stride) * height);
     for (uint32_t row = 0; row < height; ++row) {

@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,6 +56,34 @@ double largestPartDifference(const QImage &first, const QImage &second)
         }
     }
     return largest;
+}
+
+// A CMYK JPEG of a flat colour, as Photoshop writes them (inverted samples, Adobe's marker), through libjpeg.
+QByteArray cmykJpeg(int width, int height)
+{
+    jpeg_compress_struct info = {};
+    jpeg_error_mgr errors = {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * 4, 200);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
 }
 
 class ThumbnailReaderTest : public ::testing::Test
@@ -153,6 +184,32 @@ TEST_F(ThumbnailReaderTest, MissingAndUndecodableFilesGiveNoImage)
                                                            24)));
     EXPECT_TRUE(HeifImageReader::isHeifFile(fakeHeic));
     EXPECT_TRUE(ThumbnailReader::read(fakeHeic, 500).isNull());
+}
+
+// libjpeg's errors on a CMYK JPEG cut short jump out of its decoding, and a header that claims a
+// picture far larger than the file holds is not taken at its word: no crash, no leak, no huge image.
+TEST_F(ThumbnailReaderTest, ACmykJpegCutShortOrClaimingAHugePictureIsReadSafely)
+{
+    const QByteArray whole = cmykJpeg(64, 48);
+    const QString wholePath = file(QStringLiteral("whole.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(wholePath, whole));
+    EXPECT_EQ(ThumbnailReader::read(wholePath, 500).size(), QSize(64, 48));
+
+    const qsizetype frame = whole.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (const qsizetype cut : {frame + 6, frame + 40, whole.size() / 2}) {
+        const QString path = file(QStringLiteral("cut-%1.jpg").arg(cut));
+        ASSERT_TRUE(TestImages::writeFile(path, whole.left(cut)));
+        const QImage image = ThumbnailReader::read(path, 500);
+        EXPECT_TRUE(image.isNull() || image.size() == QSize(64, 48)) << cut;
+    }
+
+    QByteArray boastful = whole;
+    boastful.replace(frame + 5, 4, QByteArray("\xFF\xF0\xFF\xF0", 4)); // 65520 x 65520
+    const QString boastfulPath = file(QStringLiteral("boastful.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(boastfulPath, boastful));
+    const QImage image = ThumbnailReader::read(boastfulPath, 500);
+    EXPECT_LE(std::max(image.width(), image.height()), 500);
 }
 
 // A photo's file replaced by a named pipe, a socket or a link: no image, at once. Opening the pipe
