@@ -426,6 +426,8 @@ def cases():
         Case("table-profile.tif", _saved(upright.convert("RGB"), "TIFF", icc_profile=tabled),
              shown_by_profile(upright.convert("RGB"), tabled)),
     ]
+    made.append(Case("table-profile.heic", _heif(upright.convert("RGB"), 1, HEVC, tabled),
+                     shown_by_profile(upright.convert("RGB"), tabled), True))
     if have_heif_encoder(AV1):
         made.append(Case("nclx-p3.avif", _heif(in_display_p3(upright), 1, AV1, nclx=(12, 13)), upright, True))
     return made + transform_and_exif_cases()

@@ -64,20 +64,17 @@ QColorSpace colorSpaceOfNclx(const heif_image_handle *handle)
                        QPointF(nclx->color_primary_blue_x, nclx->color_primary_blue_y), transfer, gamma);
 }
 
-// The colour space of the file's ICC profile, or of the colours its nclx box declares; none (sRGB is
-// meant) without either or for a profile Qt cannot use.
-QColorSpace colorSpaceOf(const heif_image_handle *handle)
+// The file's ICC profile, if it has one.
+QByteArray iccProfileOf(const heif_image_handle *handle)
 {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
-    if (type == heif_color_profile_type_nclx)
-        return colorSpaceOfNclx(handle);
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
         return {};
     QByteArray profile(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
     if (profile.isEmpty() ||
         heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
         return {};
-    return QColorSpace::fromIccProfile(profile);
+    return profile;
 }
 
 } // namespace
@@ -115,7 +112,7 @@ bool HeifImageReader::isHeifFile(QIODevice &file)
     return isHeif(header);
 }
 
-QImage HeifImageReader::read(const QString &path)
+QImage HeifImageReader::read(const QString &path, QByteArray *unreadProfile)
 {
     HeifContext context(heif_context_alloc());
     if (!context)
@@ -146,6 +143,16 @@ QImage HeifImageReader::read(const QString &path)
                             heif_image_handle_has_alpha_channel(handle.get()) ? QImage::Format_RGBA8888
                                                                               : QImage::Format_RGBX8888)
                          .copy();
-    picture.setColorSpace(colorSpaceOf(handle.get()));
+    // The colours of the file's ICC profile where Qt reads it (else the profile goes to the caller), or
+    // of those its nclx box declares; none means sRGB.
+    if (heif_image_handle_get_color_profile_type(handle.get()) == heif_color_profile_type_nclx) {
+        picture.setColorSpace(colorSpaceOfNclx(handle.get()));
+    } else if (const QByteArray profile = iccProfileOf(handle.get()); !profile.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(profile);
+        if (space.isValid())
+            picture.setColorSpace(space);
+        else if (unreadProfile)
+            *unreadProfile = profile;
+    }
     return picture;
 }

@@ -77,7 +77,7 @@ QImage ThumbnailReader::read(const QString &path, int maxPixelSize)
     // Qt turns JPEG and TIFF pictures itself, libheif turns HEIF ones; PNG and WebP are left to us.
     int orientation = 1;
     if (HeifImageReader::isHeifFile(file)) {
-        image = HeifImageReader::read(PlainFile::openedPath(file));
+        image = HeifImageReader::read(PlainFile::openedPath(file), &unreadProfile);
     } else {
         unreadProfile = profileQtLeaves(file);
         // CMYK samples are read before Qt's readers turn them into RGB by a formula.
