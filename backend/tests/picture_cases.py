@@ -221,45 +221,60 @@ def palette_png(picture):
     ))
 
 
-def tiff(samples, orientation=1, profile=None, big_endian=False, premultiplied=False):
+def tiff(samples, orientation=1, profile=None, big_endian=False, premultiplied=False, cmyk=False, tile=None):
     """An uncompressed TIFF of a numpy array (height × width × channels: grey, RGB or RGBA with
-    unassociated alpha, or premultiplied (associated) alpha; unsigned integers of 8 or 16 bits or
-    32-bit floats)."""
+    unassociated alpha, or premultiplied (associated) alpha, or with cmyk four inks; unsigned integers
+    of 8 or 16 bits or 32-bit floats), in one strip or, with tile, in square tiles of that side."""
     height, width, channels = samples.shape
     order = ">" if big_endian else "<"
     bits = samples.dtype.itemsize * 8
     sample_format = 3 if samples.dtype.kind == "f" else 1
-    pixels = samples.astype(samples.dtype.newbyteorder(order)).tobytes()
-    entries = [
+    stored = samples.astype(samples.dtype.newbyteorder(order))
+    if tile:
+        # Tiles cover the picture whole, the last ones padded, row by row of tiles.
+        padded = numpy.zeros((-(-height // tile) * tile, -(-width // tile) * tile, channels), stored.dtype)
+        padded[:height, :width] = stored
+        pieces = [padded[top:top + tile, left:left + tile].tobytes()
+                  for top in range(0, padded.shape[0], tile) for left in range(0, padded.shape[1], tile)]
+        layout = [(322, 3, [tile]), (323, 3, [tile]), (324, 4, [0] * len(pieces)), (325, 4, [len(piece) for piece in pieces])]
+    else:
+        pieces = [stored.tobytes()]
+        layout = [(273, 4, [0]), (278, 4, [height]), (279, 4, [len(pieces[0])])]
+    photometric = 5 if cmyk else 1 if channels == 1 else 2
+    entries = layout + [
         (256, 4, [width]), (257, 4, [height]), (258, 3, [bits] * channels), (259, 3, [1]),
-        (262, 3, [1 if channels == 1 else 2]), (273, 4, [0]), (274, 3, [orientation]), (277, 3, [channels]),
-        (278, 4, [height]), (279, 4, [len(pixels)]), (284, 3, [1]), (339, 3, [sample_format] * channels),
+        (262, 3, [photometric]), (274, 3, [orientation]), (277, 3, [channels]), (284, 3, [1]),
+        (339, 3, [sample_format] * channels),
     ]
-    if channels == 4:
+    if channels == 4 and not cmyk:
         entries.append((338, 3, [1 if premultiplied else 2]))
     if profile:
         entries.append((34675, 7, list(profile)))
     entries.sort()
     directory_size = 2 + 12 * len(entries) + 4
     data_at = 8 + directory_size
-    extra = b""
-    directory = struct.pack(order + "H", len(entries))
-    pixels_at = None
+    extra = bytearray()
+    directory = bytearray(struct.pack(order + "H", len(entries)))
+    offsets_at = None  # where the pieces' offsets go, in the directory or in extra
     for tag, kind, values in entries:
         packed = struct.pack(order + {3: "H", 4: "I", 7: "B"}[kind] * len(values), *values)
-        if tag == 273:
-            pixels_at = len(directory) + 8
         if len(packed) <= 4:
+            if tag in (273, 324):
+                offsets_at = ("directory", len(directory) + 8)
             directory += struct.pack(order + "HHI", tag, kind, len(values)) + packed.ljust(4, b"\x00")
         else:
+            if tag in (273, 324):
+                offsets_at = ("extra", len(extra))
             directory += struct.pack(order + "HHII", tag, kind, len(values), data_at + len(extra))
             extra += packed + (b"\x00" if len(packed) % 2 else b"")
     directory += b"\x00\x00\x00\x00"
-    strip_at = data_at + len(extra)
-    directory = bytearray(directory)
-    struct.pack_into(order + "I", directory, pixels_at, strip_at)
+    where, at = offsets_at
+    offset = data_at + len(extra)
+    for index, piece in enumerate(pieces):
+        struct.pack_into(order + "I", directory if where == "directory" else extra, at + 4 * index, offset)
+        offset += len(piece)
     header = (b"MM\x00*" if big_endian else b"II*\x00") + struct.pack(order + "I", 8)
-    return header + bytes(directory) + extra + pixels
+    return header + bytes(directory) + bytes(extra) + b"".join(pieces)
 
 
 def _saved(picture, kind, **options):
@@ -415,6 +430,11 @@ def cases():
         Case("cmyk-profile-o6.jpg", _saved(stored(cmyk, 6), "JPEG", quality=95, icc_profile=printer, exif=exif_block(6)),
              shown_by_profile(cmyk, printer), True),
         Case("cmyk-profile-o6.tif", _saved(stored(cmyk, 6), "TIFF", icc_profile=printer, tiffinfo={0x0112: 6}),
+             shown_by_profile(cmyk, printer)),
+        # As prepress software writes them too: sixteen bits an ink, or in tiles.
+        Case("cmyk16-profile.tif", tiff(numpy.asarray(cmyk).astype(numpy.uint16) * 257, profile=printer, cmyk=True),
+             shown_by_profile(cmyk, printer)),
+        Case("cmyk-tiled-profile.tif", tiff(numpy.asarray(cmyk), profile=printer, cmyk=True, tile=96),
              shown_by_profile(cmyk, printer)),
         Case("grey-profile.png", _saved(grey, "PNG", icc_profile=linear_grey), shown_by_profile(grey, linear_grey)),
         Case("grey-profile.jpg", _saved(grey, "JPEG", quality=95, icc_profile=linear_grey),

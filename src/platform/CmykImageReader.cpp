@@ -5,8 +5,10 @@
 #include "platform/PictureChunks.h"
 #include "platform/PlainFile.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <tiffio.h>
 #include <vector>
@@ -128,7 +130,42 @@ int quietTiffMessage(TIFF *, void *, const char *, const char *, va_list)
     return 1;
 }
 
-// Strips of contiguous 8-bit CMYK samples (with extra samples after the four, such as alpha, skipped).
+// Reads every sample of a picture in tiles into `samples`, rows of rowBytes one after another.
+bool readTiles(TIFF *file, uint32_t width, uint32_t height, qsizetype pixelBytes, std::vector<uchar> &samples)
+{
+    uint32_t tileWidth = 0, tileLength = 0;
+    if (!TIFFGetField(file, TIFFTAG_TILEWIDTH, &tileWidth) ||
+        !TIFFGetField(file, TIFFTAG_TILELENGTH, &tileLength) || tileWidth == 0 || tileLength == 0 ||
+        qsizetype(TIFFTileSize64(file)) != qsizetype(tileWidth) * tileLength * pixelBytes)
+        return false;
+    const qsizetype rowBytes = qsizetype(width) * pixelBytes;
+    std::vector<uchar> tile(std::size_t(tileWidth) * tileLength * std::size_t(pixelBytes));
+    for (uint32_t top = 0; top < height; top += tileLength) {
+        for (uint32_t left = 0; left < width; left += tileWidth) {
+            if (TIFFReadTile(file, tile.data(), left, top, 0, 0) < 0)
+                return false;
+            const qsizetype shown = qsizetype(std::min(tileWidth, width - left)) * pixelBytes;
+            for (uint32_t row = 0; row < tileLength && top + row < height; ++row)
+                std::memcpy(samples.data() + (top + row) * rowBytes + left * pixelBytes,
+                            tile.data() + qsizetype(row) * tileWidth * pixelBytes, std::size_t(shown));
+        }
+    }
+    return true;
+}
+
+bool readStrips(TIFF *file, uint32_t height, qsizetype rowBytes, std::vector<uchar> &samples)
+{
+    if (qsizetype(TIFFScanlineSize64(file)) != rowBytes)
+        return false;
+    for (uint32_t row = 0; row < height; ++row) {
+        if (TIFFReadScanline(file, samples.data() + qsizetype(row) * rowBytes, row, 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+// Contiguous CMYK samples of 8 or 16 bits (extra samples after the four, such as alpha, skipped), in
+// strips or tiles; sixteen-bit samples are taken to eight, which is what the picture is shown in.
 QImage decodeCmykTiff(const QString &path, const QByteArray &profile)
 {
     TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
@@ -144,26 +181,31 @@ QImage decodeCmykTiff(const QString &path, const QByteArray &profile)
     uint32_t width = 0, height = 0;
     TIFF *file = tiff.get();
     if (!TIFFGetField(file, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_SEPARATED ||
-        !TIFFGetFieldDefaulted(file, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 8 ||
+        !TIFFGetFieldDefaulted(file, TIFFTAG_BITSPERSAMPLE, &bits) || (bits != 8 && bits != 16) ||
         !TIFFGetFieldDefaulted(file, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel) || samplesPerPixel < 4 ||
         !TIFFGetField(file, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(file, TIFFTAG_IMAGELENGTH, &height))
         return {};
     TIFFGetFieldDefaulted(file, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(file, TIFFTAG_INKSET, &inks);
     TIFFGetFieldDefaulted(file, TIFFTAG_ORIENTATION, &orientation);
-    if (planar != PLANARCONFIG_CONTIG || inks != INKSET_CMYK || TIFFIsTiled(file) || width == 0 ||
-        height == 0)
+    const qsizetype pixelBytes = qsizetype(samplesPerPixel) * (bits / 8);
+    if (planar != PLANARCONFIG_CONTIG || inks != INKSET_CMYK || width == 0 || height == 0 ||
+        qsizetype(width) * pixelBytes > sampleLimit / qsizetype(height))
         return {};
-    const qsizetype stride = qsizetype(TIFFScanlineSize64(file));
-    if (stride < qsizetype(width) * samplesPerPixel || stride > sampleLimit / qsizetype(height))
+    const qsizetype rowBytes = qsizetype(width) * pixelBytes;
+    std::vector<uchar> samples(std::size_t(rowBytes) * height);
+    if (!(TIFFIsTiled(file) ? readTiles(file, width, height, pixelBytes, samples)
+                            : readStrips(file, height, rowBytes, samples)))
         return {};
-    std::vector<uchar> samples(std::size_t(stride) * height);
-    for (uint32_t row = 0; row < height; ++row) {
-        if (TIFFReadScanline(file, samples.data() + qsizetype(row) * stride, row, 0) < 0)
-            return {};
+    if (bits == 16) {
+        // libtiff hands samples over in this machine's byte order: each one's high byte is kept.
+        const auto *wide = reinterpret_cast<const quint16 *>(samples.data());
+        for (std::size_t index = 0; index < samples.size() / 2; ++index)
+            samples[index] = uchar(wide[index] >> 8);
+        samples.resize(samples.size() / 2);
     }
     const QImage image = IccColours::fromCmyk(samples.data(), QSize(int(width), int(height)), samplesPerPixel,
-                                              stride, false, profile);
+                                              qsizetype(width) * samplesPerPixel, false, profile);
     return ExifOrientation::applied(image, orientation >= 1 && orientation <= 8 ? orientation : 1);
 }
 
