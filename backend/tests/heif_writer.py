@@ -39,6 +39,11 @@ def _library():
         ("heif_image_set_raw_color_profile", _Error, [pointer, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_size_t]),
         ("heif_image_handle_release", None, [pointer]),
         ("heif_context_write_to_file", _Error, [pointer, ctypes.c_char_p]),
+        ("heif_nclx_color_profile_alloc", pointer, []),
+        ("heif_nclx_color_profile_free", None, [pointer]),
+        ("heif_nclx_color_profile_set_color_primaries", _Error, [pointer, ctypes.c_uint16]),
+        ("heif_nclx_color_profile_set_transfer_characteristics", _Error, [pointer, ctypes.c_uint16]),
+        ("heif_image_set_nclx_color_profile", _Error, [pointer, pointer]),
     ):
         getattr(heif, name).restype = result
         getattr(heif, name).argtypes = arguments
@@ -66,10 +71,11 @@ def write_avif(path, size=(640, 480), color=(30, 90, 200), shot=None, **options)
 
 
 def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None, codec=HEVC, picture=None, profile=None,
-               orientation=1):
+               orientation=1, exif_orientation=None, nclx=None):
     """A HEIC (or with codec AV1 an AVIF) file of picture (RGB, or RGBA for one with transparency),
-    else of size filled with color; profile is an ICC profile for its colours, orientation (an EXIF
-    value) how the picture is to be turned, written as the container's transforms."""
+    else of size filled with color; profile is an ICC profile for its colours, nclx instead the
+    (primaries, transfer characteristics) of its colr box, orientation (an EXIF value) how the picture
+    is to be turned, written as the container's transforms, exif_orientation one for its EXIF item."""
     heif = _library()
     picture = picture or Image.new("RGB", size, color)
     size = picture.size
@@ -93,6 +99,14 @@ def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None, codec=HEVC
             )
         if profile:
             _check(heif.heif_image_set_raw_color_profile(image, b"prof", profile, len(profile)))
+        if nclx:
+            colours = heif.heif_nclx_color_profile_alloc()
+            try:
+                _check(heif.heif_nclx_color_profile_set_color_primaries(colours, nclx[0]))
+                _check(heif.heif_nclx_color_profile_set_transfer_characteristics(colours, nclx[1]))
+                _check(heif.heif_image_set_nclx_color_profile(image, colours))
+            finally:
+                heif.heif_nclx_color_profile_free(colours)
         _check(heif.heif_context_get_encoder_for_format(context, codec, ctypes.byref(encoder)))
         _check(heif.heif_encoder_set_lossy_quality(encoder, 60))
         options = heif.heif_encoding_options_alloc()
@@ -102,10 +116,13 @@ def write_heic(path, size=(640, 480), color=(30, 90, 200), shot=None, codec=HEVC
             _check(heif.heif_context_encode_image(context, image, encoder, options, ctypes.byref(handle)))
         finally:
             heif.heif_encoding_options_free(options)
-        if shot:
+        if shot or exif_orientation:
             exif = Image.Exif()
             exif[0x010F] = "Phone"
-            exif[0x8769] = {0x9003: shot}
+            if shot:
+                exif[0x8769] = {0x9003: shot}
+            if exif_orientation:
+                exif[0x0112] = exif_orientation
             data = exif.tobytes()
             _check(heif.heif_context_add_exif_metadata(context, handle, data, len(data)))
         path.parent.mkdir(parents=True, exist_ok=True)

@@ -272,7 +272,10 @@ def test_images_larger_than_a_photo_or_the_budget_are_refused_undecoded(backend,
     backend.wrapper = [sys.executable, "-c", PEAK_MEMORY]
     answer = backend.ok("scan-folders", backend.selection([str(folder)]))
     assert [photo["rel"] for photo in answer.catalog["photos"]] == ["photo.jpg"]
-    assert "Пропущено слишком больших изображений: 2." in answer.catalog["message"]
+    # Each named with its size, as unreadable files are named with why.
+    assert (f"Пропущено слишком больших изображений: 2 — «{folder / 'heavy.png'}» (12000×12000, "
+            in answer.catalog["message"])
+    assert f"«{folder / 'huge.png'}» (16000×16000)." in answer.catalog["message"]
     assert "Не удалось прочитать" not in answer.catalog["message"]
     peak_kib = int(answer.other[-1].split()[1])
     assert peak_kib < 200 * 1024, "no process may have decoded a bomb"

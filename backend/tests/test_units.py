@@ -4,6 +4,8 @@ import io
 import json
 import os
 import sqlite3
+import subprocess
+import sys
 import threading
 
 import pytest
@@ -721,3 +723,13 @@ def test_the_face_pass_runs_as_many_helpers_as_its_memory_and_the_cores_allow(ta
     from kestrela_backend.faces import face_detection
 
     assert face_detection.worker_count(tasks, cores=cores, memory=memory) == workers
+
+
+def test_reading_photos_does_not_load_numpy():
+    """numpy's import (with its BLAS threads) costs a check of a few touched photos a fifth of its CPU;
+    only the rare files that need it (float TIFFs, colours declared by nclx) load it."""
+    code = ("import sys; import kestrela_backend.photos.probe_pool, kestrela_backend.photos.picture_hashes, "
+            "kestrela_backend.metadata.metadata_reading; print('numpy' in sys.modules)")
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True,
+                            cwd=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    assert result.stdout.strip() == "False"

@@ -1,5 +1,7 @@
 #include "platform/ExifOrientation.h"
 
+#include "platform/PictureChunks.h"
+
 #include <QTransform>
 #include <QtEndian>
 
@@ -12,75 +14,20 @@ constexpr qint64 blockLimit = 1 << 20;
 constexpr char exifHeader[] = "Exif\0\0";
 constexpr qsizetype exifHeaderSize = 6;
 
-quint32 bigEndian32(const char *bytes)
-{
-    return qFromBigEndian<quint32>(bytes);
-}
-
-quint32 littleEndian32(const char *bytes)
-{
-    return qFromLittleEndian<quint32>(bytes);
-}
-
-// Reads exactly `size` bytes at `offset`, or nothing.
-QByteArray readAt(QIODevice &file, qint64 offset, qint64 size)
-{
-    if (offset < 0 || size < 0 || !file.seek(offset))
-        return {};
-    QByteArray bytes = file.read(size);
-    return bytes.size() == size ? bytes : QByteArray();
-}
-
-QByteArray pngExifChunk(QIODevice &file)
-{
-    // [signature:8] then chunks of [length:4 big-endian][type:4][data][CRC:4].
-    qint64 offset = 8;
-    for (;;) {
-        const QByteArray header = readAt(file, offset, 8);
-        if (header.isEmpty())
-            return {};
-        const qint64 length = bigEndian32(header.constData());
-        const QByteArray type = header.mid(4, 4);
-        if (type == "eXIf")
-            return length <= blockLimit ? readAt(file, offset + 8, length) : QByteArray();
-        if (type == "IEND" || length > 0x7fffffff)
-            return {};
-        offset += 12 + length;
-    }
-}
-
-QByteArray webpExifChunk(QIODevice &file)
-{
-    // ["RIFF"][size:4 little-endian]["WEBP"] then chunks of [type:4][size:4][data, padded to even]. Only
-    // the extended form (a first "VP8X" chunk) carries EXIF, and its flags say whether it does.
-    const QByteArray header = readAt(file, 0, 21);
-    if (header.size() < 21 || header.mid(12, 4) != "VP8X" || !(quint8(header[20]) & 0x08))
-        return {};
-    const qint64 end = qint64(littleEndian32(header.constData() + 4)) + 8;
-    qint64 offset = 12;
-    while (offset + 8 <= end) {
-        const QByteArray chunk = readAt(file, offset, 8);
-        if (chunk.isEmpty())
-            return {};
-        const qint64 size = littleEndian32(chunk.constData() + 4);
-        if (chunk.left(4) == "EXIF")
-            return size <= blockLimit ? readAt(file, offset + 8, size) : QByteArray();
-        offset += 8 + size + (size & 1);
-    }
-    return {};
-}
+// The extended WebP header's flag for an EXIF chunk.
+constexpr quint8 webpExifFlag = 0x08;
 
 } // namespace
 
 int ExifOrientation::ofPngOrWebp(QIODevice &file)
 {
     const qint64 start = file.pos();
-    const QByteArray head = file.peek(12);
+    const PictureChunks::Container container = PictureChunks::containerOf(file);
     QByteArray block;
-    if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        block = pngExifChunk(file);
-    else if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
-        block = webpExifChunk(file);
+    if (container == PictureChunks::Container::Png)
+        block = PictureChunks::pngChunk(file, "eXIf", blockLimit);
+    else if (container == PictureChunks::Container::Webp)
+        block = PictureChunks::webpChunk(file, "EXIF", webpExifFlag, blockLimit);
     file.seek(start);
     return block.isEmpty() ? 1 : ofExifBlock(block);
 }

@@ -28,8 +28,44 @@ using HeifContext = std::unique_ptr<heif_context, HeifDeleter<heif_context_free>
 using HeifHandle = std::unique_ptr<heif_image_handle, HeifDeleter<heif_image_handle_release>>;
 using HeifImage = std::unique_ptr<heif_image, HeifDeleter<heif_image_release>>;
 
-// The colour space of the file's ICC profile; none (sRGB is meant) without one or for one Qt cannot use.
-QColorSpace colorSpaceOf(const heif_image_handle *handle)
+// The curve a display shows an nclx transfer characteristic by, as the catalog's thumbnails do: the
+// sRGB curve for sRGB's and the camera curves that stand for it in practice (BT.709, BT.601, BT.2020),
+// linear light, the plain gammas; HDR curves are not tone-mapped, sRGB's stands in.
+std::pair<QColorSpace::TransferFunction, float> transferOf(heif_transfer_characteristics transfer)
+{
+    switch (transfer) {
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+        return {QColorSpace::TransferFunction::Gamma, 2.2f};
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+        return {QColorSpace::TransferFunction::Gamma, 2.8f};
+    case heif_transfer_characteristic_linear:
+        return {QColorSpace::TransferFunction::Linear, 0.0f};
+    default:
+        return {QColorSpace::TransferFunction::SRgb, 0.0f};
+    }
+}
+
+// The colours an nclx box declares; none (sRGB is meant) where they are sRGB's (BT.709 primaries, or
+// none named, and a curve shown as sRGB's).
+QColorSpace colorSpaceOfNclx(const heif_image_handle *handle)
+{
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    const std::unique_ptr<heif_color_profile_nclx, HeifDeleter<heif_nclx_color_profile_free>> owned(nclx);
+    const auto [transfer, gamma] = transferOf(nclx->transfer_characteristics);
+    const bool srgbPrimaries = nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+                               nclx->color_primaries == heif_color_primaries_unspecified;
+    if (srgbPrimaries && transfer == QColorSpace::TransferFunction::SRgb)
+        return {};
+    return QColorSpace(QPointF(nclx->color_primary_white_x, nclx->color_primary_white_y),
+                       QPointF(nclx->color_primary_red_x, nclx->color_primary_red_y),
+                       QPointF(nclx->color_primary_green_x, nclx->color_primary_green_y),
+                       QPointF(nclx->color_primary_blue_x, nclx->color_primary_blue_y), transfer, gamma);
+}
+
+// The file's ICC profile, if it has one.
+QByteArray iccProfileOf(const heif_image_handle *handle)
 {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
@@ -38,7 +74,7 @@ QColorSpace colorSpaceOf(const heif_image_handle *handle)
     if (profile.isEmpty() ||
         heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
         return {};
-    return QColorSpace::fromIccProfile(profile);
+    return profile;
 }
 
 } // namespace
@@ -76,7 +112,7 @@ bool HeifImageReader::isHeifFile(QIODevice &file)
     return isHeif(header);
 }
 
-QImage HeifImageReader::read(const QString &path)
+QImage HeifImageReader::read(const QString &path, QByteArray *unreadProfile)
 {
     HeifContext context(heif_context_alloc());
     if (!context)
@@ -107,6 +143,16 @@ QImage HeifImageReader::read(const QString &path)
                             heif_image_handle_has_alpha_channel(handle.get()) ? QImage::Format_RGBA8888
                                                                               : QImage::Format_RGBX8888)
                          .copy();
-    picture.setColorSpace(colorSpaceOf(handle.get()));
+    // The colours of the file's ICC profile where Qt reads it (else the profile goes to the caller), or
+    // of those its nclx box declares; none means sRGB.
+    if (heif_image_handle_get_color_profile_type(handle.get()) == heif_color_profile_type_nclx) {
+        picture.setColorSpace(colorSpaceOfNclx(handle.get()));
+    } else if (const QByteArray profile = iccProfileOf(handle.get()); !profile.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(profile);
+        if (space.isValid())
+            picture.setColorSpace(space);
+        else if (unreadProfile)
+            *unreadProfile = profile;
+    }
     return picture;
 }

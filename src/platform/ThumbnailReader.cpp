@@ -1,7 +1,10 @@
 #include "platform/ThumbnailReader.h"
 
+#include "platform/CmykImageReader.h"
+#include "platform/EmbeddedIccProfile.h"
 #include "platform/ExifOrientation.h"
 #include "platform/HeifImageReader.h"
+#include "platform/IccColours.h"
 #include "platform/PlainFile.h"
 
 #include <QColorSpace>
@@ -13,13 +16,33 @@
 namespace {
 
 // Colours by the picture's ICC profile: Qt's readers attach the profile but paint the raw values.
-// Qt takes matrix profiles (sRGB, Display P3, Adobe RGB…); it leaves the others (CMYK, grey, tables)
-// unread, and then the picture stays as decoded.
-void toSrgb(QImage &image)
+// Qt takes matrix profiles (sRGB, Display P3, Adobe RGB…); the others (grey, tables) it leaves unread
+// go through lcms, as `unreadProfile` holds them.
+void toSrgb(QImage &image, const QByteArray &unreadProfile)
 {
     const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
+    else if (!space.isValid() && !unreadProfile.isEmpty())
+        IccColours::toSrgb(image, unreadProfile);
+}
+
+// The file's profile where Qt's readers cannot read it, else nothing.
+QByteArray profileQtLeaves(QIODevice &file)
+{
+    const QByteArray profile = EmbeddedIccProfile::read(file);
+    return profile.isEmpty() || IccColours::qtReads(profile) ? QByteArray() : profile;
+}
+
+QImage readByQt(QFile &file, int maxPixelSize)
+{
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    // The scaled size is applied before the orientation; a square bound makes that irrelevant.
+    const QSize size = reader.size();
+    if (size.isValid())
+        reader.setScaledSize(ThumbnailReader::fittedSize(size, maxPixelSize));
+    return reader.read();
 }
 
 QImage onWhite(const QImage &image)
@@ -50,19 +73,19 @@ QImage ThumbnailReader::read(const QString &path, int maxPixelSize)
     if (!PlainFile::open(file, path))
         return {};
     QImage image;
+    QByteArray unreadProfile;
     // Qt turns JPEG and TIFF pictures itself, libheif turns HEIF ones; PNG and WebP are left to us.
     int orientation = 1;
     if (HeifImageReader::isHeifFile(file)) {
-        image = HeifImageReader::read(PlainFile::openedPath(file));
+        image = HeifImageReader::read(PlainFile::openedPath(file), &unreadProfile);
     } else {
-        orientation = ExifOrientation::ofPngOrWebp(file);
-        QImageReader reader(&file);
-        reader.setAutoTransform(true);
-        // The scaled size is applied before the orientation; a square bound makes that irrelevant.
-        QSize size = reader.size();
-        if (size.isValid())
-            reader.setScaledSize(fittedSize(size, maxPixelSize));
-        image = reader.read();
+        unreadProfile = profileQtLeaves(file);
+        // CMYK samples are read before Qt's readers turn them into RGB by a formula.
+        image = CmykImageReader::read(file, maxPixelSize, unreadProfile);
+        if (image.isNull()) {
+            orientation = ExifOrientation::ofPngOrWebp(file);
+            image = readByQt(file, maxPixelSize);
+        }
     }
     if (image.isNull())
         return {};
@@ -70,7 +93,7 @@ QImage ThumbnailReader::read(const QString &path, int maxPixelSize)
     if (fitted != image.size())
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // As the catalog's thumbnails show every picture: in sRGB, transparency on white, upright.
-    toSrgb(image);
+    toSrgb(image, unreadProfile);
     if (image.hasAlphaChannel())
         image = onWhite(image);
     return ExifOrientation::applied(image, orientation);

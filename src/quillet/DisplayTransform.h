@@ -4,8 +4,9 @@
 
 // How stored pixels are turned and mirrored for display, as a 2x2 integer matrix on (x, y) with y
 // pointing down. It translates between the EXIF orientation values and the HEIF transforms (irot
-// turns anti-clockwise in quarter turns; imir axis 0 flips left-right, axis 1 top-bottom), which a
-// reader applies one after the other in the order the item lists them.
+// turns anti-clockwise in quarter turns; imir mode 0 flips top-bottom, mode 1 left-right, as libheif
+// and phones read and write it), which a reader applies one after the other in the order the item
+// lists them.
 class DisplayTransform
 {
 public:

@@ -62,7 +62,7 @@ HeifEditor::HeifEditor(std::span<const std::uint8_t> file) : m_file(file), m_rea
     readItemInfo(children);
     readReferences(children);
     if (m_exifItem)
-        exifOrientation(); // a broken Exif item is reported now, before anything is written
+        exifHasOrientationTag(); // a broken Exif item is reported now, before anything is written
 }
 
 void HeifEditor::readItemInfo(const std::vector<IsoBox> &metaChildren)
@@ -142,16 +142,13 @@ std::vector<std::uint8_t> HeifEditor::exifData() const
 }
 
 // The Exif item starts with the offset of the TIFF header behind its own four bytes.
-std::optional<int> HeifEditor::exifOrientation() const
+bool HeifEditor::exifHasOrientationTag() const
 {
     const auto data = exifData();
     const ByteReader reader(data);
     const std::size_t tiffStart = 4 + std::size_t(reader.u32(0));
     reader.require(tiffStart, 0);
-    const TiffOrientationEditor exif(std::span<const std::uint8_t>(data).subspan(tiffStart));
-    if (!exif.hasOrientationTag())
-        return std::nullopt;
-    return exif.orientation().value_or(1);
+    return TiffOrientationEditor(std::span<const std::uint8_t>(data).subspan(tiffStart)).hasOrientationTag();
 }
 
 DisplayTransform HeifEditor::transformOf(std::uint32_t item) const
@@ -170,18 +167,16 @@ DisplayTransform HeifEditor::transformOf(std::uint32_t item) const
     return transform;
 }
 
+// What every reader shows: the container's transforms. An Exif value that disagrees with them (a
+// writer that turned the pixels and kept the camera's tag) is a note no reader acts on.
 int HeifEditor::orientation() const
 {
-    if (m_exifItem) {
-        if (const auto value = exifOrientation())
-            return *value;
-    }
     return transformOf(m_primary).orientation();
 }
 
 void HeifEditor::addExifEdits(int value, ByteSplices &edits) const
 {
-    if (!m_exifItem || !exifOrientation())
+    if (!m_exifItem || !exifHasOrientationTag())
         return;
     const auto data = exifData();
     const std::size_t tiffStart = 4 + std::size_t(ByteReader(data).u32(0));

@@ -12,11 +12,12 @@ class ByteSplices;
 class DisplayTransform;
 
 // HEIC, HEIF and AVIF files. Readers show the primary item through its irot/imir properties and
-// take the Exif orientation as information only, so the copy carries the new orientation in both:
-// the Exif item's Orientation tag, where there is one, is rewritten in place, and the primary item
-// (with its thumbnails and the auxiliary images of both: alpha, depth) gets irot/imir associations for
-// the new value. New property boxes make ipco
-// and ipma grow; every iloc offset into the file behind them moves by the same amount.
+// take the Exif orientation as information only, so the orientation is the primary item's
+// transforms, and the copy carries the new one in both: the primary item (with its thumbnails and
+// the auxiliary images of both: alpha, depth) gets irot/imir associations for the new value, and
+// the Exif item's Orientation tag, where there is one, is rewritten in place to agree with them. New
+// property boxes make ipco and ipma grow; every iloc offset into the file behind them moves by the
+// same amount.
 class HeifEditor : public ImageEditor
 {
 public:
@@ -31,7 +32,7 @@ private:
     void readItemInfo(const std::vector<IsoBox> &metaChildren);
     void readReferences(const std::vector<IsoBox> &metaChildren);
     std::vector<std::uint8_t> exifData() const;
-    std::optional<int> exifOrientation() const;
+    bool exifHasOrientationTag() const;
     DisplayTransform transformOf(std::uint32_t item) const;
     void addExifEdits(int value, ByteSplices &edits) const;
     void addBoxSizeEdit(const IsoBox &box, std::ptrdiff_t growth, ByteSplices &edits) const;

@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,23 +23,67 @@
 #ifndef KESTRELA_PICTURE_CASES_SCRIPT
 #error "KESTRELA_PICTURE_CASES_SCRIPT must name backend/tests/picture_cases.py"
 #endif
+#ifndef QUILLET_EXECUTABLE
+#error "QUILLET_EXECUTABLE must name the orientation tool"
+#endif
 
 namespace {
 
-// The mean difference per channel (0–255) of two pictures of the same size.
-double meanDifference(const QImage &first, const QImage &second)
+// The mean difference per channel (0–255) of two pictures of the same size, in the sixteenth of them
+// (a quarter across, a quarter down) where it is largest: colours off in one corner count as much as
+// a picture off everywhere.
+double largestPartDifference(const QImage &first, const QImage &second)
 {
+    constexpr int parts = 4;
     const QImage a = first.convertToFormat(QImage::Format_RGB32);
     const QImage b = second.convertToFormat(QImage::Format_RGB32);
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const QRgb *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            total += std::abs(qRed(left[x]) - qRed(right[x])) + std::abs(qGreen(left[x]) - qGreen(right[x])) +
-                     std::abs(qBlue(left[x]) - qBlue(right[x]));
+    double largest = 0;
+    for (int row = 0; row < parts; ++row) {
+        for (int column = 0; column < parts; ++column) {
+            const QRect part(
+                QPoint(column * a.width() / parts, row * a.height() / parts),
+                QPoint((column + 1) * a.width() / parts - 1, (row + 1) * a.height() / parts - 1));
+            double total = 0;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                const QRgb *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+                const QRgb *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+                for (int x = part.left(); x <= part.right(); ++x)
+                    total += std::abs(qRed(left[x]) - qRed(right[x])) +
+                             std::abs(qGreen(left[x]) - qGreen(right[x])) +
+                             std::abs(qBlue(left[x]) - qBlue(right[x]));
+            }
+            largest = std::max(largest, total / (3.0 * part.width() * part.height()));
+        }
     }
-    return total / (3.0 * a.width() * a.height());
+    return largest;
+}
+
+// A CMYK JPEG of a flat colour, as Photoshop writes them (inverted samples, Adobe's marker), through libjpeg.
+QByteArray cmykJpeg(int width, int height)
+{
+    jpeg_compress_struct info = {};
+    jpeg_error_mgr errors = {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * 4, 200);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
 }
 
 class ThumbnailReaderTest : public ::testing::Test
@@ -66,8 +113,9 @@ TEST_F(ThumbnailReaderTest, JpegsComeOutUprightForEveryExifOrientation)
 }
 
 // The catalog's own table of photo files (every container, orientation, depth and kind of
-// transparency, each with the upright picture on white it shows), which the catalog's thumbnails are
-// held to as well: the viewer shows each photo as its card does.
+// transparency, each with the upright picture on white it shows, and HEIF files turned by the
+// orientation tool), which the catalog's thumbnails are held to as well: the viewer shows each photo
+// as its card does.
 TEST_F(ThumbnailReaderTest, EveryPictureShowsAsTheCatalogsThumbnailShowsIt)
 {
     const QString photos = file(QStringLiteral("photos"));
@@ -75,7 +123,8 @@ TEST_F(ThumbnailReaderTest, EveryPictureShowsAsTheCatalogsThumbnailShowsIt)
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-B"), QStringLiteral(KESTRELA_PICTURE_CASES_SCRIPT), photos, shown});
+                 {QStringLiteral("-B"), QStringLiteral(KESTRELA_PICTURE_CASES_SCRIPT), photos, shown,
+                  QStringLiteral(QUILLET_EXECUTABLE)});
     ASSERT_TRUE(writer.waitForFinished(300000));
     ASSERT_EQ(writer.exitCode(), 0);
     const QList<QByteArray> lines = writer.readAllStandardOutput().trimmed().split('\n');
@@ -95,8 +144,8 @@ TEST_F(ThumbnailReaderTest, EveryPictureShowsAsTheCatalogsThumbnailShowsIt)
         ASSERT_FALSE(image.isNull());
         ASSERT_EQ(image.size(), ThumbnailReader::fittedSize(meant.size(), 500));
         const double bound = fields[1] == "lossy" ? 9 : 4;
-        EXPECT_LT(meanDifference(image,
-                                 meant.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+        EXPECT_LT(largestPartDifference(
+                      image, meant.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
                   bound);
     }
 }
@@ -135,6 +184,32 @@ TEST_F(ThumbnailReaderTest, MissingAndUndecodableFilesGiveNoImage)
                                                            24)));
     EXPECT_TRUE(HeifImageReader::isHeifFile(fakeHeic));
     EXPECT_TRUE(ThumbnailReader::read(fakeHeic, 500).isNull());
+}
+
+// libjpeg's errors on a CMYK JPEG cut short jump out of its decoding, and a header that claims a
+// picture far larger than the file holds is not taken at its word: no crash, no leak, no huge image.
+TEST_F(ThumbnailReaderTest, ACmykJpegCutShortOrClaimingAHugePictureIsReadSafely)
+{
+    const QByteArray whole = cmykJpeg(64, 48);
+    const QString wholePath = file(QStringLiteral("whole.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(wholePath, whole));
+    EXPECT_EQ(ThumbnailReader::read(wholePath, 500).size(), QSize(64, 48));
+
+    const qsizetype frame = whole.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (const qsizetype cut : {frame + 6, frame + 40, whole.size() / 2}) {
+        const QString path = file(QStringLiteral("cut-%1.jpg").arg(cut));
+        ASSERT_TRUE(TestImages::writeFile(path, whole.left(cut)));
+        const QImage image = ThumbnailReader::read(path, 500);
+        EXPECT_TRUE(image.isNull() || image.size() == QSize(64, 48)) << cut;
+    }
+
+    QByteArray boastful = whole;
+    boastful.replace(frame + 5, 4, QByteArray("\xFF\xF0\xFF\xF0", 4)); // 65520 x 65520
+    const QString boastfulPath = file(QStringLiteral("boastful.jpg"));
+    ASSERT_TRUE(TestImages::writeFile(boastfulPath, boastful));
+    const QImage image = ThumbnailReader::read(boastfulPath, 500);
+    EXPECT_LE(std::max(image.width(), image.height()), 500);
 }
 
 // A photo's file replaced by a named pipe, a socket or a link: no image, at once. Opening the pipe

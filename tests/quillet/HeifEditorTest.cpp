@@ -55,35 +55,52 @@ protected:
             GTEST_SKIP() << "libheif has no encoder for this codec here";
     }
 
-    Bytes encoded(std::optional<Bytes> exif) const
+    Bytes encoded(std::optional<Bytes> exif, int orientation = 1) const
     {
-        return HeifFixtures::encoded(ImageFixtures::quadrants(), GetParam(), exif);
+        return HeifFixtures::encoded(ImageFixtures::quadrants(), GetParam(), exif, orientation);
     }
 
     QuilletRunner m_runner;
 };
 
-// Turned copies decode through libheif, which applies irot/imir, with the expected rotation.
-TEST_P(HeifEncoded, DecodesTurnedForEveryStartingValue)
+// Every reader shows the container's irot/imir and takes the Exif value as a note, so a turn starts
+// from the transform whatever the Exif item says (a writer that turned the pixels and kept the
+// camera's 6, a phone's matching pair), and leaves the Exif value agreeing with the new transform.
+TEST_P(HeifEncoded, EveryPairingOfTransformAndExifValueTurnsThePictureAsShown)
 {
-    for (int value = 1; value <= 8; ++value) {
-        for (const std::string direction : {"clockwise", "counterclockwise"}) {
-            SCOPED_TRACE(std::to_string(value) + " " + direction);
-            const Bytes source = encoded(exifTiff(value));
+    const Bytes exifOne = exifTiff(1);
+    for (int shown = 1; shown <= 8; ++shown) {
+        const Bytes encodedOnce = encoded(exifOne, shown);
+        const auto exifAt =
+            std::search(encodedOnce.begin(), encodedOnce.end(), exifOne.begin(), exifOne.end());
+        ASSERT_NE(exifAt, encodedOnce.end());
+        for (int exifValue = 1; exifValue <= 8; ++exifValue) {
+            Bytes source = encodedOnce;
+            const Bytes exif = exifTiff(exifValue);
+            std::copy(exif.begin(), exif.end(), source.begin() + (exifAt - encodedOnce.begin()));
+            ASSERT_EQ(exifItemOrientation(HeifFixtures::inspect(source).exif), exifValue);
+            ASSERT_EQ(ImageFixtures::corners(HeifFixtures::decoded(source)),
+                      ImageFixtures::expectedCorners(shown));
+            EXPECT_EQ(ImageEditor::open(source)->orientation(), shown);
             m_runner.write("source.heic", source);
-            const auto result = m_runner.turn("source.heic", "copy.heic", direction);
-            const int expected =
-                OrientationTable::turned(value, OrientationTable::directionFromWord(direction));
-            ASSERT_EQ(result.status, 0) << result.err;
-            EXPECT_EQ(result.out, std::to_string(expected) + "\n");
+            for (const std::string direction : {"clockwise", "counterclockwise"}) {
+                SCOPED_TRACE("shown " + std::to_string(shown) + ", Exif " + std::to_string(exifValue) + ", " +
+                             direction);
+                const auto result = m_runner.turn("source.heic", "copy.heic", direction);
+                const int expected =
+                    OrientationTable::turned(shown, OrientationTable::directionFromWord(direction));
+                ASSERT_EQ(result.status, 0) << result.err;
+                EXPECT_EQ(result.out, std::to_string(expected) + "\n");
 
-            const Bytes written = m_runner.read("copy.heic");
-            const QImage shown = HeifFixtures::decoded(written);
-            EXPECT_EQ(shown.width(), swapsSides(expected) ? 32 : 64);
-            EXPECT_EQ(ImageFixtures::corners(shown), ImageFixtures::expectedCorners(expected));
-            EXPECT_EQ(exifItemOrientation(HeifFixtures::inspect(written).exif), expected);
-            EXPECT_EQ(HeifFixtures::mdatPayload(written).size(), HeifFixtures::mdatPayload(source).size());
-            EXPECT_EQ(ImageEditor::open(written)->orientation(), expected);
+                const Bytes written = m_runner.read("copy.heic");
+                const QImage picture = HeifFixtures::decoded(written);
+                EXPECT_EQ(picture.width(), swapsSides(expected) ? 32 : 64);
+                EXPECT_EQ(ImageFixtures::corners(picture), ImageFixtures::expectedCorners(expected));
+                EXPECT_EQ(exifItemOrientation(HeifFixtures::inspect(written).exif), expected);
+                EXPECT_EQ(HeifFixtures::mdatPayload(written).size(),
+                          HeifFixtures::mdatPayload(source).size());
+                EXPECT_EQ(ImageEditor::open(written)->orientation(), expected);
+            }
         }
     }
 }
@@ -193,10 +210,10 @@ std::vector<StructureCase> structureCases()
         {"ExifSplitInTwoExtents", with([](Layout &l) { l.splitExif = true; }), 1},
         {"ExifInIdat", with([](Layout &l) { l.ilocVersion = 1, l.exifInIdat = true; }), 1},
         {"MdatBeforeMeta", with([](Layout &l) { l.mdatFirst = true; }), 1},
-        {"ExifValueWinsOverTransforms", with([](Layout &l) {
+        {"TransformsWinOverTheExifValue", with([](Layout &l) {
              l.exifTiff = exifTiff(3), l.transforms = {{"imir", 0}};
          }),
-         3},
+         4},
         {"ExifWithoutTagReadsTransforms", with([](Layout &l) {
              l.exifTiff = exifTiff(std::nullopt), l.transforms = {{"irot", 1}};
          }),

@@ -128,9 +128,10 @@ def _tiff_strip(image):
     return min(int(rows), height) * width * int(samples) * max(1, math.ceil(int(bits) / 8))
 
 
-def decode_cost(image, full_size):
+def decode_cost(image, full_size, file_size=0):
     """Estimated bytes of decoding an opened Pillow image at its present (drafted) size and
-    scaling it down: the image, the decoder's own buffers, the copies scaling makes."""
+    scaling it down: the image, the decoder's own buffers, the copies scaling makes, and the file of
+    file_size bytes where its decoder holds it whole (libtiff, given the bytes of a compressed TIFF)."""
     width, height = image.size
     picture = width * height * _BYTES_PER_PIXEL.get(image.mode, 4)
     cost = picture * 2 if image.mode in _PREMULTIPLIED else picture
@@ -139,6 +140,8 @@ def decode_cost(image, full_size):
         cost += width * height * 4
     if image.format == "TIFF":
         cost += _tiff_strip(image)
+        if image.info.get("compression", "raw") != "raw":
+            cost += file_size
         if getattr(image, "tag_v2", {}).get(TIFF_ORIENTATION, 1) != 1:
             # Pillow turns a TIFF upright into a second image of the same size.
             cost += picture

@@ -5,6 +5,7 @@ plain file; anything else is unavailable, as a write refuses it (photo_files.Pho
 
 import contextlib
 import errno
+import io
 import os
 import stat
 
@@ -36,6 +37,46 @@ def _refusal(path, mode):
     return NotPlainFile(path, LINK if stat.S_ISLNK(mode) else NOT_A_FILE)
 
 
+class _ReadByPosition(io.RawIOBase):
+    """A file's bytes read by position from a descriptor it never hands out: `fileno` has none."""
+
+    def __init__(self, descriptor, size):
+        super().__init__()
+        self._descriptor = descriptor
+        self._size = size
+        self._position = 0
+
+    def readable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def readinto(self, buffer):
+        count = os.preadv(self._descriptor, [buffer], self._position)
+        self._position += count
+        return count
+
+    def readall(self):
+        # One read of what is left, where the base class would gather it in small pieces.
+        parts = []
+        while part := os.pread(self._descriptor, max(self._size - self._position, io.DEFAULT_BUFFER_SIZE),
+                               self._position):
+            parts.append(part)
+            self._position += len(part)
+        return b"".join(parts) if len(parts) != 1 else parts[0]
+
+    def seek(self, offset, whence=io.SEEK_SET):
+        base = {io.SEEK_SET: 0, io.SEEK_CUR: self._position, io.SEEK_END: os.fstat(self._descriptor).st_size}[whence]
+        if base + offset < 0:
+            raise OSError(errno.EINVAL, "negative seek position")
+        self._position = base + offset
+        return self._position
+
+    def tell(self):
+        return self._position
+
+
 class PlainFile:
     """A photo's file opened for reading: `file` (buffered, binary), `status` (its fstat) and `path`, a
     path that names this opened file alone."""
@@ -45,6 +86,13 @@ class PlainFile:
         self.file = os.fdopen(descriptor, "rb")
         self.path = f"{_OPENED_FILES}/{descriptor}" if _HAS_OPENED_FILES else None
         self._head = None
+
+    def reader(self):
+        """The file's bytes for a decoder (Pillow), as a file with no descriptor to give out: Debian's
+        Pillow hands libtiff a duplicate of the descriptor it is given and closes that number again once
+        libtiff has, when another thread may have opened a file of its own under it. Without one,
+        libtiff decodes the file's bytes in memory. Valid while the PlainFile is open."""
+        return io.BufferedReader(_ReadByPosition(self.file.fileno(), self.status.st_size))
 
     @property
     def head(self):

@@ -47,13 +47,19 @@ class SkippedReport:
         # Why a file of files could not be read, where that is known.
         self.file_reasons = {}
         self.long_paths = []
-        self.too_large = 0
+        # Images larger than a photo can be, each with its size.
+        self.too_large = []
+        self.sizes = {}
         self.undecodable_names = 0
         self.thumbnail_failures = []
 
     def unreadable_file(self, path, why):
         self.files.append(path)
         self.file_reasons[path] = why
+
+    def too_large_file(self, path, size):
+        self.too_large.append(path)
+        self.sizes[path] = size
 
     def merge_walk(self, walk):
         self.folders += walk.unreadable_folders
@@ -73,7 +79,8 @@ class SkippedReport:
                 f"Путь длиннее допустимого: {counted(len(self.long_paths), FILES)} — {named(self.long_paths)}."
             )
         if self.too_large:
-            sentences.append(f"Пропущено слишком больших изображений: {self.too_large}.")
+            sentences.append(f"Пропущено слишком больших изображений: {len(self.too_large)} — "
+                             f"{named(self.too_large, self.sizes)}.")
         if self.thumbnail_failures:
             reasons = sorted(set(self.thumbnail_failures))
             sentences.append(

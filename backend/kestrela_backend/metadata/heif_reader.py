@@ -2,7 +2,8 @@
 
 The image comes out upright: libheif applies the container's rotation and mirroring,
 which is where these files keep their orientation. It keeps its transparency and carries the file's
-ICC profile, for picture_pixels to show it as any other picture."""
+ICC profile (or one written from the colours its nclx box declares), for picture_pixels to show it as
+any other picture."""
 
 import contextlib
 import ctypes
@@ -12,12 +13,16 @@ import os
 from PIL import Image
 
 from ..core.decode_budget import HEIF_BYTES_PER_PIXEL
+from .colour_profiles import SRGB_CURVE, TRANSFER_CURVES, rgb_profile
 
 _COLORSPACE_RGB = 1
 _CHROMA_INTERLEAVED_RGBA = 11
 _CHANNEL_INTERLEAVED = 10
-# heif_color_profile_type: an ICC profile, restricted or not (the other kind, nclx, names no profile).
+# heif_color_profile_type: an ICC profile, restricted or not, or the nclx box's code points.
 _ICC_PROFILE_TYPES = (int.from_bytes(b"prof", "big"), int.from_bytes(b"rICC", "big"))
+_NCLX_PROFILE_TYPE = int.from_bytes(b"nclx", "big")
+# nclx colour primaries that are sRGB's: BT.709, and unspecified.
+_SRGB_PRIMARIES = (1, 2)
 _HEVC_BRANDS = (b"heic", b"heix", b"hevc", b"heim", b"heis", b"hevm", b"hevs", b"mif1", b"msf1")
 # AV1 pictures in the same container; Debian's libheif decodes them with dav1d.
 _AVIF_BRANDS = (b"avif", b"avis")
@@ -29,6 +34,13 @@ class HeifError(OSError):
 
 class _Error(ctypes.Structure):
     _fields_ = [("code", ctypes.c_int), ("subcode", ctypes.c_int), ("message", ctypes.c_char_p)]
+
+
+class _Nclx(ctypes.Structure):
+    """heif_color_profile_nclx: the colr box's code points, and the chromaticities libheif gives them."""
+    _fields_ = [("version", ctypes.c_uint8), ("color_primaries", ctypes.c_int), ("transfer_characteristics", ctypes.c_int),
+                ("matrix_coefficients", ctypes.c_int), ("full_range_flag", ctypes.c_uint8)] + [
+        (name, ctypes.c_float) for name in ("red_x", "red_y", "green_x", "green_y", "blue_x", "blue_y", "white_x", "white_y")]
 
 
 _library = None
@@ -68,6 +80,8 @@ def _heif():
             "heif_image_handle_get_metadata_size": (ctypes.c_size_t, [pointer, ctypes.c_uint32]),
             "heif_image_handle_get_metadata_content_type": (ctypes.c_char_p, [pointer, ctypes.c_uint32]),
             "heif_image_handle_get_metadata": (_Error, [pointer, ctypes.c_uint32, pointer]),
+            "heif_image_handle_get_nclx_color_profile": (_Error, [pointer, ctypes.POINTER(ctypes.POINTER(_Nclx))]),
+            "heif_nclx_color_profile_free": (None, [ctypes.POINTER(_Nclx)]),
         }
         for function, (result, arguments) in signatures.items():
             getattr(library, function).restype = result
@@ -120,8 +134,30 @@ def _xmp_of(heif, handle):
     return None
 
 
+def _nclx_profile_of(heif, handle):
+    """An ICC profile of the colours the file's nclx box declares, or None where they are sRGB's
+    (BT.709 primaries or none named, a curve shown as sRGB's) or cannot be read."""
+    nclx = ctypes.POINTER(_Nclx)()
+    if heif.heif_image_handle_get_nclx_color_profile(handle, ctypes.byref(nclx)).code != 0 or not nclx:
+        return None
+    try:
+        colours = nclx.contents
+        curve = TRANSFER_CURVES.get(colours.transfer_characteristics, SRGB_CURVE)
+        if colours.color_primaries in _SRGB_PRIMARIES and curve == SRGB_CURVE:
+            return None
+        points = [(getattr(colours, f"{name}_x"), getattr(colours, f"{name}_y")) for name in ("white", "red", "green", "blue")]
+        if not all(0 < x < 1 and 0 < y < 1 for x, y in points):
+            return None
+        return rgb_profile(*points, curve)
+    finally:
+        heif.heif_nclx_color_profile_free(nclx)
+
+
 def _icc_profile_of(heif, handle):
-    """The ICC profile the file gives its primary image, or None."""
+    """The ICC profile the file gives its primary image (one written from its nclx box where it has no
+    other), or None."""
+    if heif.heif_image_handle_get_color_profile_type(handle) == _NCLX_PROFILE_TYPE:
+        return _nclx_profile_of(heif, handle)
     if heif.heif_image_handle_get_color_profile_type(handle) not in _ICC_PROFILE_TYPES:
         return None
     size = heif.heif_image_handle_get_raw_color_profile_size(handle)

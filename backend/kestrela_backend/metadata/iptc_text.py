@@ -182,7 +182,7 @@ def of_file(path):
     """The IptcTexts of a file, read from its headers; none for a file Pillow does not open (HEIF,
     which carries no IPTC)."""
     try:
-        with plain_files.opened(path) as plain, Image.open(plain.path) as image:
+        with plain_files.opened(path) as plain, Image.open(plain.reader()) as image:
             return IptcTexts(datasets(image, plain.path))
     except Exception:  # what exiftool then reads has no legacy IPTC to decode
         return IptcTexts()

@@ -9,6 +9,8 @@ reader takes as too large rather than as what it holds."""
 import re
 import zlib
 
+from PIL import Image
+
 PHOTOSHOP_IPTC, PHOTOSHOP_XMP = 0x0404, 0x0424
 TIFF_XMP, TIFF_IPTC, TIFF_PHOTOSHOP = 700, 33723, 34377
 XMP_APP1_HEADER = b"http://ns.adobe.com/xap/1.0/\x00"
@@ -242,6 +244,24 @@ def gif_xmp(path, limit=BLOCK_LIMIT):
                 return packets
             if data is None:
                 return packets
+
+
+# The sub-directories of a TIFF's first one that its readers take: Exif and GPS.
+_SUB_DIRECTORIES = (0x8769, 0x8825)
+TIFF_XMP_TAG = 700
+
+
+def tiff_directory(file):
+    """The first directory of a TIFF file that Pillow cannot open as a picture (floating-point RGB), as a
+    Pillow Exif: its tags, and its Exif and GPS directories read now, while file is open."""
+    exif = Image.Exif()
+    exif.load_from_fp(file)
+    for directory in _SUB_DIRECTORIES:
+        try:
+            exif.get_ifd(directory)
+        except Exception:  # a broken sub-directory costs its tags, not the picture
+            pass
+    return exif
 
 
 def _as_bytes(value):

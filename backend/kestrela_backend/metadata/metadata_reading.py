@@ -5,7 +5,7 @@ import contextlib
 import os
 import uuid
 
-from PIL import ExifTags, Image
+from PIL import ExifTags, Image, UnidentifiedImageError
 
 from ..files import kept_originals
 from ..core import plain_files
@@ -18,7 +18,7 @@ from .file_places import SETTLEMENT_KEYS, FilePlaces
 from ..places.gazetteer import gazetteer
 from .iptc_text import IptcTexts, datasets_of_blocks
 from .jpeg_ending import cut_short
-from .metadata_containers import BLOCK_LIMIT, Cut, iptc_blocks, xmp_packets as packets_in
+from .metadata_containers import BLOCK_LIMIT, TIFF_XMP_TAG, Cut, iptc_blocks, tiff_directory, xmp_packets as packets_in
 from .shooting_details import EXIF_IFD, GPS_IFD, gps_block, local_date_text, shooting_date
 from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth, property_count
 
@@ -61,7 +61,7 @@ def file_refusal(path):
         if is_heif(plain.head):
             packet = read_heif(plain.path, decode=False)[2]
             return metadata_refusal([packet] if packet else [])
-        with Image.open(plain.path) as image:
+        with Image.open(plain.reader()) as image:
             return metadata_refusal(packets_in(image, plain.path), iptc_blocks(image, plain.path))
 
 
@@ -104,21 +104,29 @@ class FileHeader:
         self.iptc = IptcTexts()
         self.iptc_blocks = []
         with plain_files.opened(path) as plain:
-            self._read(plain.head, plain.path)
+            self._read(plain)
 
-    def _read(self, head, path):
+    def _read(self, plain):
+        head, path = plain.head, plain.path
         if is_heif(head):
             _, self.exif, self.xmp, self.size = read_heif(path, decode=False)
             self.format = heif_format(head)
             self.extra_groups = []
             self.xmp_packets = [self.xmp] if self.xmp else []
             return
-        with Image.open(path) as image:
+        try:
+            image = Image.open(plain.reader())
+        except UnidentifiedImageError:
+            if plain.head[:4] not in (b"II*\x00", b"MM\x00*"):
+                raise
+            self._read_tiff_directory(plain)
+            return
+        with image:
             self.format = image.format or ""
             self.size = image.size
             # A PNG decodes itself to find an EXIF block after its pixels.
             decoding = self.format == "PNG"
-            cost = decode_cost(image, self.size) if decoding else 0
+            cost = decode_cost(image, self.size, plain.status.st_size) if decoding else 0
             with default_guard().admit(*self.size, cost) if decoding else contextlib.nullcontext():
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
@@ -127,6 +135,16 @@ class FileHeader:
             self.iptc = IptcTexts(datasets_of_blocks(self.iptc_blocks))
             self.xmp_packets = packets_in(image, path)
             self.xmp = next(iter(self.xmp_packets), None)
+
+    def _read_tiff_directory(self, plain):
+        """A TIFF whose picture Pillow cannot open (floating-point RGB): its tags alone."""
+        self.format = "TIFF"
+        self.exif = tiff_directory(plain.reader())
+        self.size = (self.exif.get(256, 0), self.exif.get(257, 0))
+        self.extra_groups = []
+        packet = self.exif.get(TIFF_XMP_TAG)
+        self.xmp_packets = [packet] if isinstance(packet, bytes) else []
+        self.xmp = next(iter(self.xmp_packets), None)
 
     @property
     def refusal(self):

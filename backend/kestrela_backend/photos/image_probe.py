@@ -6,17 +6,18 @@ Runs in worker processes, so everything here works on plain values."""
 import hashlib
 import os
 
-from PIL import Image
+from PIL import Image, UnidentifiedImageError
 
 from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from ..metadata.heif_reader import is_heif, read_heif
 from ..metadata.iptc_text import datasets
-from ..metadata.metadata_containers import xmp_packets
+from ..metadata.metadata_containers import tiff_directory, xmp_packets
 from ..catalog.catalog_paths import PHOTO_PICTURE_SUFFIX
 from ..files.leftovers import journal_thumbnail, partial_thumbnail
 from ..core.os_errors import picture_failure, reason
 from ..core import plain_files
 from ..metadata.shooting_details import file_readings, local_date_text
+from .float_tiffs import is_tiff, read_float_tiff
 from .picture_pixels import exif_of, file_orientation, orientation_left, shown_picture, upright_size
 from ..files.change_stamps import change_stamp, signature_of
 
@@ -31,7 +32,7 @@ def looks_like_image(head):
         return True
     if head[:6] in (b"GIF87a", b"GIF89a"):
         return True
-    if head[:4] in (b"II*\x00", b"MM\x00*"):
+    if is_tiff(head):
         return True
     if head[:4] == b"RIFF" and head[8:12] == b"WEBP":
         return True
@@ -84,7 +85,15 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
         # libheif turns the picture by the container's transforms and gives the turned size.
         image, exif, xmp, (width, height) = read_heif(path, guard=guard, reduce_to=size)
         return shown_picture(image, 1, size), exif, xmp, width, height, {}
-    with Image.open(path) as image:
+    try:
+        image = Image.open(plain.reader())
+    except UnidentifiedImageError:
+        floats = read_float_tiff(path, guard, size) if is_tiff(plain.head) else None
+        if floats is None:
+            raise
+        picture, (width, height) = floats
+        return shown_picture(picture, 1, size), tiff_directory(plain.reader()), None, width, height, {}
+    with image:
         width, height = image.size
         guard.check_size(width, height)
         if image.format == "JPEG":
@@ -92,7 +101,7 @@ def decoded_thumbnail(plain, guard, size=THUMBNAIL_SIZE):
             scale = max(width, height) / size
             if scale > 1:
                 image.draft("RGB", (max(1, int(width / scale)), max(1, int(height / scale))))
-        with guard.admit(width, height, decode_cost(image, (width, height))):
+        with guard.admit(width, height, decode_cost(image, (width, height), plain.status.st_size)):
             exif = exif_of(image)
             image.load()
             width, height = upright_size(width, height, file_orientation(image))

@@ -162,7 +162,7 @@ class PhotoImport:
             self.skipped.unreadable_file(task.path, result["error"] if result else _not_a_picture(task.path))
             return
         if "tooLarge" in result:
-            self.skipped.too_large += 1
+            self.skipped.too_large_file(task.path, result["tooLarge"])
             return
         if "thumbnailError" in result:
             # The photo is read again at the next check; until then it keeps its state.

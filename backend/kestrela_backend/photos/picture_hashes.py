@@ -3,11 +3,12 @@ bytes, and a difference hash with the mean colour of its upright picture.
 
 Runs in worker processes, so everything here works on plain values."""
 
-from PIL import Image
+from PIL import Image, UnidentifiedImageError
 
 from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from ..core.file_digest import sha256_of
 from ..metadata.heif_reader import is_heif, read_heif
+from .float_tiffs import is_tiff, read_float_tiff
 from .picture_pixels import orientation_left, shown_picture
 from ..core import plain_files
 
@@ -21,12 +22,19 @@ def _small_picture(plain, guard):
     if is_heif(plain.head):
         image, _, _, _ = read_heif(plain.path, guard=guard, reduce_to=SAMPLE_SIZE * 4)
         return shown_picture(image, 1).convert("RGB")
-    with Image.open(plain.path) as image:
+    try:
+        image = Image.open(plain.reader())
+    except UnidentifiedImageError:
+        floats = read_float_tiff(plain.path, guard, SAMPLE_SIZE * 4) if is_tiff(plain.head) else None
+        if floats is None:
+            raise
+        return shown_picture(floats[0], 1).convert("RGB")
+    with image:
         width, height = image.size
         guard.check_size(width, height)
         if image.format == "JPEG":
             image.draft("RGB", (SAMPLE_SIZE, SAMPLE_SIZE))
-        with guard.admit(width, height, decode_cost(image, (width, height))):
+        with guard.admit(width, height, decode_cost(image, (width, height), plain.status.st_size)):
             image.load()
             return shown_picture(image, orientation_left(image), SAMPLE_SIZE * 4, Image.Resampling.BOX).convert("RGB")
 

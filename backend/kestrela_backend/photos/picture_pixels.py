@@ -87,6 +87,13 @@ def orientation_left(image):
     return 1 if image.format in _TURNED_BY_DECODER else file_orientation(image)
 
 
+def turned(picture, orientation):
+    """The picture turned by an EXIF orientation."""
+    for operation in _TRANSPOSE.get(orientation, []):
+        picture = picture.transpose(operation)
+    return picture
+
+
 def upright_size(width, height, orientation):
     """The size of a width × height picture once turned by orientation."""
     return (height, width) if orientation >= 5 else (width, height)
@@ -175,6 +182,5 @@ def shown_picture(image, orientation, size=None, resample=Image.Resampling.BILIN
         picture = _on_white(picture)
     elif picture.mode not in ("RGB", "L"):
         picture = picture.convert("RGB")
-    for operation in _TRANSPOSE.get(orientation, []):
-        picture = picture.transpose(operation)
+    picture = turned(picture, orientation)
     return picture.copy() if picture is image else picture
