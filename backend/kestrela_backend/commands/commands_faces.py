@@ -5,7 +5,7 @@ import math
 import os
 import sqlite3
 
-from ..core.protocol import Answer
+from ..core.protocol import Answer, Policy
 from ..core import bounded_json
 from ..core.arguments import ARGUMENT_LIMIT
 from ..catalog.catalog_db import RecordIds
@@ -474,7 +474,7 @@ def _backup_before_merge(context):
 
     folder = context.database.folder
     policy = StorageSettings(folder).policy
-    if not policy["enabled"]:
+    if not policy[Policy.ENABLED]:
         return
     context.output.progress("Создаю резервную копию базы перед объединением…", force=True)
     try:
