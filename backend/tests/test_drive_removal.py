@@ -95,7 +95,7 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
         errors = answer.value("batchResult")["errors"]
         assert answer.value("batchResult")["written"] == PULLED_AT - 1
         assert errors[0] == {"photo": photos[f"img{PULLED_AT - 1:02d}.jpg"]["id"], "error": (
-            "метаданные не записаны — диск отключён; прежний файл вернётся на место, когда диск снова подключат.")}
+            "диск отключён; прежний файл вернётся на место, когда диск снова подключат, метаданные не записаны.")}
         assert len(errors) == PHOTOS - PULLED_AT + 1
         assert not any("оставлен прежним" in error["error"] for error in errors)
     assert journals(backend), "the journal waits for the drive"

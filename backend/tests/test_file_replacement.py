@@ -331,7 +331,9 @@ def test_a_file_that_became_a_link_is_named_as_one_by_a_turn_and_a_write(backend
     os.rename(folder / "img0.jpg", tmp_path / "real.jpg")
     os.symlink(tmp_path / "real.jpg", folder / "img0.jpg")
     turn = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
-    assert turn.error == "Нельзя повернуть «img0.jpg»: это символическая ссылка, а не файл."
+    # A turn's list, whatever its length, says each file as a write's list does: the reason, then
+    # what did not happen.
+    assert turn.error == "«img0.jpg»: это символическая ссылка, а не файл, повернуть фотографию нельзя."
     write = backend.run("write-metadata", photo["id"], KEYWORD, "r")
     assert write.error == "Нельзя записать метаданные в «img0.jpg»: это символическая ссылка, а не файл."
 
@@ -446,8 +448,8 @@ def test_a_fat32_card_that_does_not_tell_its_size_takes_writes_until_it_is_full(
     before = {name: open(os.path.join(inside, name), "rb").read() for name in ("a.jpg", "b.jpg")}
     why = "на диске с фотографией не хватает места или диск не принял запись"
     write = backend.ok("photo-batch-metadata", backend.selection(ids[1:]), KEYWORD).value("batchResult")
-    assert write["errors"] == [{"photo": ids[1], "error": f"метаданные не записаны — {why}."}]
-    assert backend.run("photo-rotate", backend.selection(ids[1:]), "clockwise").error == f"«b.jpg»: не удалось повернуть — {why}."
+    assert write["errors"] == [{"photo": ids[1], "error": f"{why}, метаданные не записаны."}]
+    assert backend.run("photo-rotate", backend.selection(ids[1:]), "clockwise").error == f"«b.jpg»: {why}, поворот не выполнен."
     assert {name: open(os.path.join(inside, name), "rb").read() for name in ("a.jpg", "b.jpg")} == before
     assert not [name for name in os.listdir(inside) if name.startswith(".kestrela")]
 
@@ -455,14 +457,14 @@ def test_a_fat32_card_that_does_not_tell_its_size_takes_writes_until_it_is_full(
 @pytest.mark.parametrize("said, meant", [
     ("Error: Error writing output file - {copy}", "на диске с фотографией не хватает места"),
     ("Error: Not a valid JPEG (looks more like a PNG) - {copy}", "внутри не JPEG, а PNG: расширение имени не совпадает с содержимым"),
-    ("Error: Writing of this type of file is not supported - {copy}", "в файлы этого формата метаданные не записываются"),
+    ("Error: Writing of this type of file is not supported - {copy}", "формат файла не допускает записи метаданных"),
     ("Error: Corrupted JPEG image - {copy}", "файл повреждён"),
     ("Error: Something nobody foresaw - {copy}", "файл не удалось изменить"),
 ], ids=["full drive", "wrong name", "unwritable kind", "damaged", "unforeseen"])
 def test_what_the_metadata_tool_says_reads_in_russian_and_never_names_it(said, meant):
     copy = "/media/card/.kestrela-write-7-1/new-1.jpg"
     refusal = exiftool_refusal("a.jpg", said.format(copy=copy), copy)
-    assert refusal.message == f"«a.jpg»: метаданные не записаны — {meant}."
+    assert refusal.message == f"«a.jpg»: {meant}, метаданные не записаны."
 
 
 def test_every_system_error_reads_in_russian_and_never_by_its_code_name():

@@ -210,7 +210,7 @@ def test_xmp_exiftool_would_stall_on_is_read_and_indexed_without_it_and_not_writ
     before = deep.read_bytes()
     photo = photos[deep.name]
     single = backend.run("write-metadata", photo["id"], json.dumps({"keywords": ["мост"]}), photo["stamp"])
-    assert single.error == f"«{deep.name}»: метаданные не записаны — {refusal}."
+    assert single.error == f"«{deep.name}»: {refusal}, метаданные не записаны."
     batch = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
     # The batch goes on past the refused file; the window names the file before the reason.
     assert batch == {"written": 1, "errors": [{"photo": photo["id"], "error": single.error.removeprefix(f"«{deep.name}»: ")}]}

@@ -110,10 +110,10 @@ def test_rotate_without_the_tool_answers_error(backend, folder_with_photos):
 
 
 @pytest.mark.parametrize("said, meant", [
-    ("the Exif or XMP data no longer fit a JPEG segment", "не удалось повернуть (сведения о снимке не помещаются в файл после поворота)."),
-    ("cannot write {working}/.quillet-Xa1b2c: No space left on device", "не удалось повернуть (на диске с фотографией не хватает места)."),
-    ("cannot replace {working}/turned: Permission denied", "не удалось повернуть (нет прав доступа)."),
-    ("unexpected trouble", "не удалось повернуть."),
+    ("the Exif or XMP data no longer fit a JPEG segment", "сведения о снимке не помещаются в файл после поворота, поворот не выполнен."),
+    ("cannot write {working}/.quillet-Xa1b2c: No space left on device", "на диске с фотографией не хватает места, поворот не выполнен."),
+    ("cannot replace {working}/turned: Permission denied", "нет прав доступа, поворот не выполнен."),
+    ("unexpected trouble", "инструмент поворота не смог записать копию, поворот не выполнен."),
 ], ids=["too large", "full disk", "no right", "unknown"])
 def test_the_orientation_tools_english_reaches_the_user_in_russian(backend, folder_with_photos, tmp_path, said, meant):
     folder, photos = folder_with_photos
@@ -332,8 +332,8 @@ def another_kind(data):
 
 @needs_quillet
 @pytest.mark.parametrize("damage, refusal, write_refusal", [
-    (segment_broken, "«a.jpg»: поворот не выполнен — файл повреждён.", "метаданные не записаны — файл повреждён."),
-    (another_kind, "«a.jpg»: этот формат нельзя повернуть без перекодирования.", None),
+    (segment_broken, "«a.jpg»: файл повреждён, поворот не выполнен.", "файл повреждён, метаданные не записаны."),
+    (another_kind, "«a.jpg»: формат файла не позволяет повернуть его без перекодирования, поворот не выполнен.", None),
 ], ids=["damaged JPEG", "other kind"])
 def test_a_photo_the_tool_finds_no_image_in_is_named_by_its_real_trouble(
     backend, folder_with_photos, damage, refusal, write_refusal

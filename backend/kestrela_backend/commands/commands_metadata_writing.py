@@ -14,7 +14,7 @@ from ..catalog.catalog_db import RecordIds
 from ..metadata import iptc_text
 from ..files import kept_originals
 from ..core.arguments import ARGUMENT_LIMIT, ensure_known_keys
-from ..core.errors import CommandError, FileRefusal, reason_without_name
+from ..core.errors import CommandError, FileRefusal, listed, reason_without_name
 from ..metadata.exif_room import fits_in_exif
 from ..metadata.exiftool_session import ExifTool, ExifToolLimit
 from ..metadata.file_metadata import (
@@ -420,6 +420,7 @@ def _carried(argument, encoding, codec):
     return f"{target}={_escaped(encoding(_unescaped(value)).decode(codec))}"
 
 
+UNWRITABLE_FORMAT = "формат файла не допускает записи метаданных"
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
 _REFUSALS = (
     # What exiftool says when the drive has no room for its copy.
@@ -427,7 +428,7 @@ _REFUSALS = (
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
      "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
-     "в файлы этого формата метаданные не записываются"),
+     UNWRITABLE_FORMAT),
     (re.compile(r"corrupt|format error|not a valid|truncated|bad \w+ (segment|header|directory)|error reading",
                 re.IGNORECASE), "файл повреждён"),
 )
@@ -460,7 +461,7 @@ WRITE_REFUSED = "метаданные не записаны"
 
 
 def _refused(name, why):
-    return FileRefusal(name, f"{WRITE_REFUSED} — {why}.")
+    return FileRefusal(name, listed(why, WRITE_REFUSED))
 
 
 def write_change(context, tool, photo, changes, revision=None):
@@ -470,7 +471,7 @@ def write_change(context, tool, photo, changes, revision=None):
     path, name = photo.path, os.path.basename(photo.rel)
     original = replaceable(path, name, WRITE_REFUSED)
     if revision is not None and current_revision(path) != revision:
-        raise FileRefusal(name, "файл изменился после чтения метаданных; открой их заново и повтори.",
+        raise FileRefusal(name, listed("файл изменился после чтения метаданных", WRITE_REFUSED) + " Открой их заново и повтори.",
                           f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
     try:
         refusal = file_refusal(path)
@@ -488,7 +489,7 @@ def write_change(context, tool, photo, changes, revision=None):
         # Only a file exiftool read may be judged by its format.
         raise _refused(name, unreadable_reason(str(tags.get("ExifTool:Error", ""))))
     if file_type not in WRITABLE_FORMATS:
-        raise FileRefusal(name, "в файлы этого формата метаданные не записываются.")
+        raise _refused(name, UNWRITABLE_FORMAT)
     exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
     old = tags.get(EXIF_DESCRIPTION)
     exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
@@ -590,7 +591,7 @@ def photo_batch_metadata(context):
                 if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
                     # Whatever step the pulled drive failed (exiftool finding no image in a file it
                     # can no longer read), the file is not damaged.
-                    why = f"{WRITE_REFUSED} — {DRIVE_AWAY}."
+                    why = listed(DRIVE_AWAY, WRITE_REFUSED)
                 errors.append({Answer.PHOTO: id_text, Answer.ERROR: why})
                 continue
             if outcome is None:
