@@ -2,6 +2,7 @@
 at any moment and restores of older catalogs: every photo keeps at most one original, holding its
 bytes before the first write, known to the catalog, and nothing is left that the catalog does not name."""
 
+import contextlib
 import errno
 import json
 import os
@@ -123,8 +124,25 @@ def test_writes_and_turns_on_a_memory_card_keep_originals_and_leave_nothing(back
     assert len(originals_of(backend)) == 3
 
 
-def run_and_stop(backend, arguments, delay, stop):
+def run_and_stop(backend, arguments, folder, replaced, delay, stop):
+    """Starts the batch and stops it once `replaced` of the photos in folder are new files (none: once
+    its first working copy is there), and delay seconds later: a moment of the batch's own, wherever
+    the machine's speed puts it in time."""
+    first = {name: os.stat(os.path.join(folder, name)).st_ino for name in os.listdir(folder)}
+
+    def reached():
+        names = os.listdir(folder)
+        if not replaced:
+            return any(name.startswith(".") for name in names)
+        news = 0
+        for name in first:
+            with contextlib.suppress(FileNotFoundError):
+                news += os.stat(os.path.join(folder, name)).st_ino != first[name]
+        return news >= replaced
+
     process = backend.start(*arguments)
+    while process.poll() is None and not reached():
+        time.sleep(0.001)
     time.sleep(delay)
     process.send_signal(stop)
     process.communicate(timeout=120)
@@ -143,12 +161,13 @@ def test_a_stop_at_any_moment_of_a_batch_leaves_one_first_original_per_photo_and
     arguments = [command, backend.selection(ids), "clockwise"]
     chance = random.Random(60)
     # The first rounds stop the first writes (each photo's original is made then), the later ones
-    # writes of photos whose original is kept; a whole run takes about a second.
+    # writes of photos whose original is kept; each stop lands after a number of photos and a few
+    # milliseconds into the next one.
     for round_number in range(20):
         if command == "photo-batch-metadata":
             arguments[2] = json.dumps({"keywords": [f"слово {round_number}"], "keywordsMode": "add"})
         stop = signal.SIGKILL if round_number % 2 else signal.SIGTERM
-        run_and_stop(backend, arguments, chance.uniform(0.05, 1.5), stop)
+        run_and_stop(backend, arguments, str(folder), chance.randrange(len(first)), chance.uniform(0, 0.03), stop)
         assert_every_photo_whole(backend, str(folder), first)
 
 

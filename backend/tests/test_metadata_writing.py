@@ -64,7 +64,7 @@ def test_written_metadata_reads_back_with_pixels_unchanged(backend, photos):
     picture = pixels(folder / "a.jpg")
     changes = {
         "shotDate": "2021-07-14T18:03:22",
-        "description": "Вечер у моря\nвторая строка & амперсанд",
+        "description": " Вечер у моря\nвторая строка & амперсанд",
         "keywords": ["море", "закат"],
         "location": {"country": "Россия", "city": "Сочи", "region": "Краснодарский край", "place": "Пляж",
                      "latitude": 43.585, "longitude": 39.72, "approximate": False, "manual": True,
