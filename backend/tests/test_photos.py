@@ -253,8 +253,8 @@ def test_rename_onto_another_name_of_the_file_or_a_link_is_refused(backend, fold
 
 
 # Names a memory card's file system takes in no file name, and how the refusal shows them.
-NAMES_NO_CARD_TAKES = {"a:b.jpg": "«:»", "что?.jpg": "«?»", "a*b<c>|d.jpg": "«*» «<» «>» «|»", "a\tb.jpg": "«\\x09»",
-                       "a\nb.jpg": "«\\x0a»"}
+NAMES_NO_CARD_TAKES = {"a:b.jpg": "символ «:»", "что?.jpg": "символ «?»", "a*b<c>|d.jpg": "символы «*» «<» «>» «|»",
+                       "a\tb.jpg": "символ «\\x09»", "a\nb.jpg": "символ «\\x0a»"}
 
 
 @pytest.mark.parametrize("kind", ["exfat", "fat"])
@@ -272,7 +272,7 @@ def test_on_a_memory_card_a_photo_changes_its_letter_case_and_is_refused_names_t
     assert os.listdir(card) == ["IMG.jpg"] and (card / "IMG.jpg").read_bytes() == first
     for name, shown in NAMES_NO_CARD_TAKES.items():
         answer = backend.run("rename-photo", photo["id"], name)
-        assert answer.error == f"Диск с фотографией не принимает в именах файлов символы {shown}; выбери другое имя.", name
+        assert answer.error == f"Диск с фотографией не принимает в именах файлов {shown}; выбери другое имя.", name
     assert backend.ok("undo").catalog["message"] == "Отменено: переименование файла."
     assert os.listdir(card) == ["img.jpg"]
     assert "img.jpg" in by_rel(backend.ok("list").catalog["photos"])

@@ -47,7 +47,8 @@ def _name_taken(name):
 
 def _refused_characters(unfit):
     shown = " ".join("«" + (character if character.isprintable() else f"\\x{ord(character):02x}") + "»" for character in unfit)
-    return CommandError(f"Диск с фотографией не принимает в именах файлов символы {shown}; выбери другое имя.")
+    signs = "символ" if len(unfit) == 1 else "символы"
+    return CommandError(f"Диск с фотографией не принимает в именах файлов {signs} {shown}; выбери другое имя.")
 
 
 def _refused_name(new_name, error):
