@@ -9,19 +9,7 @@
 // 128 little-endian float32 values; or {"error": text} for a request it could not do.
 // The first line it writes is {"ready": true}, once the models are loaded.
 
-function quietly(load) {
-  // The libraries greet on the console; standard output belongs to the answers.
-  const log = console.log;
-  const warn = console.warn;
-  console.log = () => {};
-  console.warn = () => {};
-  try {
-    return load();
-  } finally {
-    console.log = log;
-    console.warn = warn;
-  }
-}
+const { quietly } = require('./quiet.js');
 
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
 const faceNetworks = require('./face_networks.js');

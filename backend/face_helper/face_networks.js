@@ -8,6 +8,7 @@
 
 const path = require('path');
 const { OnnxGraph } = require('./onnx_model.js');
+const { quietly } = require('./quiet.js');
 // The runtime's native session runs a graph synchronously, as the library's networks are called; its
 // promise-based wrapper would answer only after the library wanted the result.
 const { binding } = require('onnxruntime-node/dist/binding');
@@ -342,21 +343,12 @@ function packageFolder(name) {
 
 // Loads the library's models and puts the runtime's networks in place. The weights are read on the
 // library's plain JavaScript backend, so that they never enter the WebAssembly memory of the backend
-// that then does the rest, which would keep their room for good. The libraries greet on the console
-// as their backends start; standard output belongs to the helper's answers.
-async function load(faceapi) {
-  const { log, warn } = console;
-  console.log = () => {};
-  console.warn = () => {};
-  try {
-    await loadQuietly(faceapi);
-  } finally {
-    console.log = log;
-    console.warn = warn;
-  }
+// that then does the rest, which would keep their room for good.
+function load(faceapi) {
+  return quietly(() => loadModels(faceapi));
 }
 
-async function loadQuietly(faceapi) {
+async function loadModels(faceapi) {
   const { tf, nets } = faceapi;
   await tf.setBackend('cpu');
   const modelFolder = path.join(packageFolder('@vladmandic/face-api'), 'model');

@@ -290,9 +290,8 @@ const path = require('path');
 const { createRequire } = require('module');
 const [helperFolder, pictureFolder] = process.argv.slice(1);
 const helperRequire = createRequire(path.join(helperFolder, 'face_helper.js'));
-console.log = () => {};
-console.warn = () => {};
-const faceapi = helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js');
+const { quietly } = helperRequire('./quiet.js');
+const faceapi = quietly(() => helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js'));
 const { install } = helperRequire('./face_networks.js');
 const { findFaces } = helperRequire('./face_finder.js');
 const tf = faceapi.tf;
@@ -304,7 +303,7 @@ const picture = (name) => {
   return { width, height, pixels: new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))) };
 };
 const record = (face) => [face.detection.score, face.detection.box, Array.from(face.descriptor)];
-(async () => {
+quietly(async () => {
   tf.setWasmPaths(path.join(folder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep);
   await tf.setBackend('wasm');
   await tf.ready();
@@ -328,7 +327,7 @@ const record = (face) => [face.detection.score, face.detection.box, Array.from(f
     ours.push((await findFaces(faceapi, picture(name), picture(small))).map(record));
   }
   process.stdout.write(JSON.stringify({ names, library, ours, left: tf.memory().numTensors - tensors }));
-})();
+});
 """
 
 
