@@ -244,8 +244,8 @@ def test_a_folder_that_cannot_be_written_is_reported_and_the_others_are_written(
     backend.run("rename-person", people["Анна"], "Анна Петрова")
     assert result(backend.ok("annotations-flush")) == {"written": 0, "unchanged": 0, "errors": []}
     assert result(backend.ok("annotations-export"))["errors"] == [
-        {"path": str(root), "error": "папка недоступна, разметка не записана. Если папку переместили или переименовали, "
-                                    "укажи, где она теперь: «Указать новое расположение…» в меню папки."}
+        {"path": str(root), "error": "папка недоступна, разметка не записана. Если её переместили, укажи новое "
+                                    "расположение папки."}
     ]
     root.with_name("отключён").rename(root)
 

@@ -515,8 +515,7 @@ def test_faces_of_an_offline_photo_are_not_changed(faces, anna_and_boris, tmp_pa
         answer = faces.backend.run(*command)
         assert answer.returncode == 1
         # Moved on a disk that is here: no drive to connect.
-        assert answer.error == ("Папка этой фотографии недоступна. Если папку переместили или переименовали, укажи, "
-                                "где она теперь: «Указать новое расположение…» в меню папки.")
+        assert answer.error == "Папка этой фотографии недоступна. Если её переместили, укажи новое расположение папки."
     assert faces.snapshot() == before
 
 

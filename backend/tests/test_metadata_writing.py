@@ -142,7 +142,7 @@ def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos)
     assert read(backend, ids[0])["keywords"] == ["архив"]
 
 
-FIND_FOLDER = "Если папку переместили или переименовали, укажи, где она теперь: «Указать новое расположение…» в меню папки."
+FIND_FOLDER = "Если её переместили, укажи новое расположение папки."
 
 
 @pytest.mark.parametrize("away, advice", [

@@ -7,8 +7,9 @@ import os
 from ..core.errors import CONNECT_DRIVE
 from .volumes import MARKER_PREFIX, REMOVABLE_PREFIXES
 
-# What to do about a folder gone from a drive that is here: the folder's menu names its new place.
-FIND_FOLDER = "Если папку переместили или переименовали, укажи, где она теперь: «Указать новое расположение…» в меню папки."
+# What to do about a folder gone from a drive that is here (moved or renamed on it): the folder's
+# menu ("Указать новое расположение…") names its new place. Said after "the folder is unavailable".
+FIND_FOLDER = "Если её переместили, укажи новое расположение папки."
 
 
 def absence_advice(volumes, path, volume, mount):
