@@ -37,8 +37,8 @@ function faceRecord(result, width, height) {
   };
 }
 
-async function answer(picture, detectorPicture) {
-  const results = await findFaces(faceapi, picture, detectorPicture);
+async function answer(networks, picture, detectorPicture) {
+  const results = await findFaces(faceapi, networks, picture, detectorPicture);
   return { faces: results.map((result) => faceRecord(result, picture.width, picture.height)) };
 }
 
@@ -104,12 +104,12 @@ function write(message) {
 }
 
 async function main() {
-  await faceNetworks.load(faceapi);
+  const networks = await faceNetworks.load(faceapi);
   let queue = Promise.resolve();
   const reader = new RequestReader((picture, detectorPicture) => {
     queue = queue.then(async () => {
       try {
-        write(await answer(picture, detectorPicture));
+        write(await answer(networks, picture, detectorPicture));
       } catch (error) {
         write({ error: String((error && error.message) || error) });
       }

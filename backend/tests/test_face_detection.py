@@ -319,12 +319,12 @@ quietly(async () => {
     library.push((await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors()).map(record));
     image.dispose();
   }
-  install(faceapi);
+  const networks = await install(faceapi);
   const tensors = tf.memory().numTensors;
   const ours = [];
   for (const name of names) {
     const small = files.find((other) => other.startsWith(`${name.split('.')[0]}.detector.`));
-    ours.push((await findFaces(faceapi, picture(name), picture(small))).map(record));
+    ours.push((await findFaces(faceapi, networks, picture(name), picture(small))).map(record));
   }
   process.stdout.write(JSON.stringify({ names, library, ours, left: tf.memory().numTensors - tensors }));
 });
