@@ -3,7 +3,6 @@ run of one command with its answer, its refusal or its unforeseen failure in Rus
 
 import importlib
 import sqlite3
-from typing import NamedTuple
 
 from .core.arguments import Arguments
 from .catalog.catalog_db import catalog_failure
@@ -14,23 +13,23 @@ from .core.output import Output
 from .core.protocol import Answer, Argument
 
 
-class Command(NamedTuple):
+class Command:
     """Where a command runs and what it takes: the module and function, the least and the most plain
-    arguments it is given (a further one is refused, not ignored), and the flags it knows."""
+    arguments it is given (most None: as many as the least; a further one is refused, not ignored),
+    and the flags it knows. A plain class: `typing` would cost every command's start its import."""
 
-    module: str
-    function: str
-    least: int
-    most: int | None = None  # as many as the least
-    flags: tuple = ()
+    __slots__ = ("module", "function", "least", "most", "flags")
+
+    def __init__(self, module, function, least, most=None, flags=()):
+        self.module, self.function, self.least, self.flags = module, function, least, flags
+        self.most = least if most is None else most
 
     def refusal(self, name, arguments):
         """Why arguments (a command's `Arguments`) do not fit this command, or None."""
-        most = self.least if self.most is None else self.most
         if len(arguments.values) < self.least:
             return CommandError(f"Команде «{name}» не хватает аргументов.")
-        if len(arguments.values) > most:
-            extra = arguments.text(most)
+        if len(arguments.values) > self.most:
+            extra = arguments.text(self.most)
             kind = "флага" if extra.startswith("--") else "аргумента"
             shown = extra if len(extra) <= 64 else extra[:63] + "…"
             return CommandError(f"Команда «{name}» не знает {kind} «{shown}».")

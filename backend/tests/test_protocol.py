@@ -73,8 +73,7 @@ def test_every_command_refuses_what_follows_all_it_takes(backend):
     """The command table says how many arguments each command takes; one more is named, in Russian,
     whatever the command."""
     for name, command in COMMANDS.items():
-        most = command.least if command.most is None else command.most
-        answer = backend.run(name, *["x"] * most, "--лишний")
+        answer = backend.run(name, *["x"] * command.most, "--лишний")
         assert (answer.returncode, answer.error) == (1, f"Команда «{name}» не знает флага «--лишний».") or (
             name == "sync-files" and "«--лишний»" in answer.error), name
 
