@@ -13,24 +13,14 @@ const { createRequire } = require('module');
 const [helperFolder, pictureFolder] = process.argv.slice(2);
 const helperRequire = createRequire(path.join(path.resolve(helperFolder), 'face_helper.js'));
 
-function quietly(load) {
-  const { log, warn } = console;
-  console.log = () => {};
-  console.warn = () => {};
-  try {
-    return load();
-  } finally {
-    console.log = log;
-    console.warn = warn;
-  }
-}
+const { quietly } = helperRequire('./quiet.js');
 
 const faceapi = quietly(() => helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js'));
 const faceNetworks = helperRequire('./face_networks.js');
 const { findFaces } = helperRequire('./face_finder.js');
 
 async function main() {
-  await faceNetworks.load(faceapi);
+  const networks = await faceNetworks.load(faceapi);
   const picture = (name) => {
     const [width, height] = name.split('-').pop().split('.')[0].split('x').map(Number);
     return { width, height, pixels: new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))) };
@@ -41,7 +31,7 @@ async function main() {
   for (const name of pictures) {
     const index = name.split('-')[0];
     const detector = names.find((other) => other.startsWith(`${index}-detector-`));
-    faces += (await findFaces(faceapi, picture(name), picture(detector))).length;
+    faces += (await findFaces(faceapi, networks, picture(name), picture(detector))).length;
   }
   process.stdout.write(`${JSON.stringify({ pictures: pictures.length, faces })}\n`);
 }

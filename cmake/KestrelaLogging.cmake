@@ -1,8 +1,8 @@
 # kestrela_log_categories(<library> HEADER <folder/File.h> CATEGORIES <identifier> <name> <description>
 # ...): the diagnostic channels of kestrela_<library>, each a Qt logging category `<identifier>()` named
-# <name> ("kestrela.store"), declared in the header (with the one soft assert every part checks its
-# assumptions by) and defined in a source of the library, both made in the build folder, as KDE's
-# programs declare theirs. Each is listed in the categories file a desktop's log settings read
+# <name> ("kestrela.store"), declared in the header and defined in a source of the library, both made
+# in the build folder, as KDE's programs declare theirs. A library declares a channel once it has
+# something to say on it. Each is listed in the categories file a desktop's log settings read
 # (share/qlogging-categories6/kestrela.categories of the application folder; kestrela_write_log_categories).
 function(kestrela_log_categories library)
   cmake_parse_arguments(ARG "" "HEADER" "CATEGORIES" ${ARGN})

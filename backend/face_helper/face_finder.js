@@ -22,26 +22,34 @@ function cut(tf, picture, box) {
   return tf.tensor3d(pixels, [height, width, 3], 'int32');
 }
 
-async function computedOn(tf, picture, box, compute) {
-  const face = cut(tf, picture, box);
+// The library's step on a picture (a tensor), its network run on it first (networks: face_networks'
+// install).
+async function step(faceapi, picture, network, libraryStep) {
+  const input = await faceapi.toNetInput(picture);
+  await network(input);
+  return libraryStep(input);
+}
+
+async function computedOn(faceapi, picture, box, network, libraryStep) {
+  const face = cut(faceapi.tf, picture, box);
   if (!face) return null;
   try {
-    return await compute(face);
+    return await step(faceapi, face, network, libraryStep);
   } finally {
     face.dispose();
   }
 }
 
 // picture and detectorPicture: {width, height, pixels} with pixels RGB bytes, rows top to bottom;
-// detectorPicture is the same picture at most 512 pixels on its long side. Each face's detection is in
-// picture's pixels.
-async function findFaces(faceapi, picture, detectorPicture) {
+// detectorPicture is the same picture at most 512 pixels on its long side; networks: face_networks'.
+// Each face's detection is in picture's pixels.
+async function findFaces(faceapi, networks, picture, detectorPicture) {
   const { tf, nets } = faceapi;
   const options = new faceapi.SsdMobilenetv1Options({ minConfidence: MIN_CONFIDENCE, maxResults: MAX_FACES });
   const small = tf.tensor3d(detectorPicture.pixels, [detectorPicture.height, detectorPicture.width, 3], 'int32');
   let detections;
   try {
-    detections = await nets.ssdMobilenetv1.locateFaces(small, options);
+    detections = await step(faceapi, small, networks.detector, (input) => nets.ssdMobilenetv1.locateFaces(input, options));
   } finally {
     small.dispose();
   }
@@ -49,11 +57,13 @@ async function findFaces(faceapi, picture, detectorPicture) {
   for (const detection of detections) {
     // A detection's box is kept as fractions of its picture: the same box on the full one.
     const found = { detection: detection.forSize(picture.width, picture.height) };
-    const landmarks = await computedOn(tf, picture, found.detection.box, (face) => nets.faceLandmark68Net.detectLandmarks(face));
+    const landmarks = await computedOn(faceapi, picture, found.detection.box, networks.landmarks,
+      (face) => nets.faceLandmark68Net.detectLandmarks(face));
     if (!landmarks) continue;
     const aligned = faceapi.extendWithFaceLandmarks(found, landmarks);
     const box = aligned.landmarks.align(null, { useDlibAlignment: true });
-    const descriptor = await computedOn(tf, picture, box, (face) => nets.faceRecognitionNet.computeFaceDescriptor(face));
+    const descriptor = await computedOn(faceapi, picture, box, networks.descriptors,
+      (face) => nets.faceRecognitionNet.computeFaceDescriptor(face));
     if (descriptor) faces.push(faceapi.extendWithFaceDescriptor(aligned, descriptor));
   }
   return faces;

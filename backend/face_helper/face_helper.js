@@ -9,19 +9,7 @@
 // 128 little-endian float32 values; or {"error": text} for a request it could not do.
 // The first line it writes is {"ready": true}, once the models are loaded.
 
-function quietly(load) {
-  // The libraries greet on the console; standard output belongs to the answers.
-  const log = console.log;
-  const warn = console.warn;
-  console.log = () => {};
-  console.warn = () => {};
-  try {
-    return load();
-  } finally {
-    console.log = log;
-    console.warn = warn;
-  }
-}
+const { quietly } = require('./quiet.js');
 
 const faceapi = quietly(() => require('@vladmandic/face-api/dist/face-api.node-wasm.js'));
 const faceNetworks = require('./face_networks.js');
@@ -49,8 +37,8 @@ function faceRecord(result, width, height) {
   };
 }
 
-async function answer(picture, detectorPicture) {
-  const results = await findFaces(faceapi, picture, detectorPicture);
+async function answer(networks, picture, detectorPicture) {
+  const results = await findFaces(faceapi, networks, picture, detectorPicture);
   return { faces: results.map((result) => faceRecord(result, picture.width, picture.height)) };
 }
 
@@ -116,12 +104,12 @@ function write(message) {
 }
 
 async function main() {
-  await faceNetworks.load(faceapi);
+  const networks = await faceNetworks.load(faceapi);
   let queue = Promise.resolve();
   const reader = new RequestReader((picture, detectorPicture) => {
     queue = queue.then(async () => {
       try {
-        write(await answer(picture, detectorPicture));
+        write(await answer(networks, picture, detectorPicture));
       } catch (error) {
         write({ error: String((error && error.message) || error) });
       }

@@ -8,10 +8,8 @@
 
 const path = require('path');
 const { OnnxGraph } = require('./onnx_model.js');
-// The runtime's native session runs a graph synchronously, as the library's networks are called; its
-// promise-based wrapper would answer only after the library wanted the result.
-const { binding } = require('onnxruntime-node/dist/binding');
-const { Tensor } = require('onnxruntime-node');
+const { quietly } = require('./quiet.js');
+const { InferenceSession, Tensor } = require('onnxruntime-node');
 
 const EPSILON = 0.0010000000474974513;
 const DETECTOR_SIZE = 512;
@@ -228,22 +226,15 @@ function descriptorGraph(params) {
   return graph.model();
 }
 
-function session(model) {
-  const native = new binding.InferenceSession();
-  native.loadModel(model.buffer, model.byteOffset, model.byteLength, SESSION_OPTIONS);
-  return native;
-}
-
-// Runs a graph over each picture of a [batch, size, size, 3] float tensor: each named output as a
-// tensor of [batch, ...output].
-function runEach(tf, native, batch, names) {
+// Runs a graph over each picture of a [batch, size, size, 3] float batch ({data, shape}): each named
+// output as {values, dims} of [batch, ...output].
+async function runEach(session, batch, names) {
   const [count, ...picture] = batch.shape;
-  const data = batch.dataSync();
-  const length = data.length / count;
+  const length = batch.data.length / count;
   const outputs = names.map(() => []);
   for (let index = 0; index < count; index++) {
-    const input = new Tensor('float32', data.subarray(index * length, (index + 1) * length), [1, ...picture]);
-    const answer = native.run({ input }, Object.fromEntries(names.map((name) => [name, null])), {});
+    const input = new Tensor('float32', batch.data.subarray(index * length, (index + 1) * length), [1, ...picture]);
+    const answer = await session.run({ input }, names);
     names.forEach((name, n) => outputs[n].push(answer[name]));
   }
   return names.map((_name, n) => {
@@ -252,8 +243,38 @@ function runEach(tf, native, batch, names) {
       values.set(output.data, offset);
       return offset + output.data.length;
     }, 0);
-    return tf.tensor(values, [count, ...outputs[n][0].dims.slice(1)]);
+    return { values, dims: [count, ...outputs[n][0].dims.slice(1)] };
   });
+}
+
+// The library calls each network synchronously, from within its own steps, where the runtime answers
+// only through a promise. So each network is run on its input before the library's step that needs
+// it (`Networks`), and the library's call takes what was worked out for that very input.
+class Prepared {
+  constructor() {
+    this.outputs = new WeakMap();
+  }
+
+  // Runs session over the library's input (a NetInput) at size, as the library would have it, and
+  // keeps the outputs for the library's call on that input.
+  async run(tf, session, input, size, centred, transform, names) {
+    const batch = tf.tidy(() => transform(tf.cast(input.toBatchTensor(size, centred), 'float32')));
+    let data;
+    try {
+      data = { data: batch.dataSync(), shape: batch.shape };
+    } finally {
+      batch.dispose();
+    }
+    this.outputs.set(input, await runEach(session, data, names));
+  }
+
+  // The outputs worked out for input, as tensors (within the library's tidy where it calls).
+  take(tf, input) {
+    const outputs = this.outputs.get(input);
+    if (!outputs) throw new Error('a network was asked for an input it was not run on');
+    this.outputs.delete(input);
+    return outputs.map(({ values, dims }) => tf.tensor(values, dims));
+  }
 }
 
 function decodedBoxes(tf, anchors, encodings) {
@@ -296,80 +317,77 @@ function releaseWeights(tf, params, keep) {
 }
 
 // Puts the runtime's networks in place of the library's on its loaded nets, and lets the library's
-// weights go.
-function install(faceapi) {
+// weights go. Answers the `Networks` to run on each input before the library's step that takes it.
+async function install(faceapi) {
   const { tf, nets } = faceapi;
   const detector = nets.ssdMobilenetv1;
   const landmarks = nets.faceLandmark68Net;
   const descriptors = nets.faceRecognitionNet;
   const extractor = landmarks.faceFeatureExtractor;
+  const session = (model) => InferenceSession.create(model, SESSION_OPTIONS);
   const sessions = {
-    detector: session(detectorGraph(detector.params)),
-    landmarks: session(landmarksGraph(extractor.params, landmarks.params.fc)),
-    descriptors: session(descriptorGraph(descriptors.params)),
+    detector: await session(detectorGraph(detector.params)),
+    landmarks: await session(landmarksGraph(extractor.params, landmarks.params.fc)),
+    descriptors: await session(descriptorGraph(descriptors.params)),
   };
   const anchors = detector.params.output_layer.extra_dim;
+  const prepared = new Prepared();
 
   detector.forwardInput = function forwardInput(input) {
-    const batch = tf.tidy(() => tf.sub(tf.div(tf.cast(input.toBatchTensor(DETECTOR_SIZE, false), 'float32'), 127.5), 1));
+    const [boxes, scores] = prepared.take(tf, input);
     try {
-      const [boxes, scores] = runEach(tf, sessions.detector, batch, ['boxes', 'scores']);
-      try {
-        return detectorOutput(tf, boxes, scores, anchors);
-      } finally {
-        tf.dispose([boxes, scores]);
-      }
+      return detectorOutput(tf, boxes, scores, anchors);
     } finally {
-      batch.dispose();
+      tf.dispose([boxes, scores]);
     }
   };
   landmarks.runNet = function runNet(input) {
-    return tf.tidy(() => runEach(tf, sessions.landmarks, tf.cast(input.toBatchTensor(LANDMARKS_SIZE, true), 'float32'), ['landmarks'])[0]);
+    return tf.tidy(() => prepared.take(tf, input)[0]);
   };
   descriptors.forwardInput = function forwardInput(input) {
-    return tf.tidy(() => runEach(tf, sessions.descriptors, tf.cast(input.toBatchTensor(DESCRIPTOR_SIZE, true), 'float32'), ['descriptor'])[0]);
+    return tf.tidy(() => prepared.take(tf, input)[0]);
   };
 
   releaseWeights(tf, detector.params, anchors);
   releaseWeights(tf, extractor.params);
   releaseWeights(tf, landmarks.params);
   releaseWeights(tf, descriptors.params);
+
+  // Each a NetInput's network, run before the library's step on it.
+  return {
+    detector: (input) => prepared.run(tf, sessions.detector, input, DETECTOR_SIZE, false,
+      (batch) => tf.sub(tf.div(batch, 127.5), 1), ['boxes', 'scores']),
+    landmarks: (input) => prepared.run(tf, sessions.landmarks, input, LANDMARKS_SIZE, true, (batch) => batch, ['landmarks']),
+    descriptors: (input) => prepared.run(tf, sessions.descriptors, input, DESCRIPTOR_SIZE, true, (batch) => batch, ['descriptor']),
+  };
 }
 
 function packageFolder(name) {
   return path.dirname(require.resolve(`${name}/package.json`));
 }
 
-// Loads the library's models and puts the runtime's networks in place. The weights are read on the
-// library's plain JavaScript backend, so that they never enter the WebAssembly memory of the backend
-// that then does the rest, which would keep their room for good. The libraries greet on the console
-// as their backends start; standard output belongs to the helper's answers.
-async function load(faceapi) {
-  const { log, warn } = console;
-  console.log = () => {};
-  console.warn = () => {};
-  try {
-    await loadQuietly(faceapi);
-  } finally {
-    console.log = log;
-    console.warn = warn;
-  }
+// Loads the library's models and puts the runtime's networks in place; answers install's `Networks`.
+// The weights are read on the library's plain JavaScript backend, so that they never enter the
+// WebAssembly memory of the backend that then does the rest, which would keep their room for good.
+function load(faceapi) {
+  return quietly(() => loadModels(faceapi));
 }
 
-async function loadQuietly(faceapi) {
+async function loadModels(faceapi) {
   const { tf, nets } = faceapi;
   await tf.setBackend('cpu');
   const modelFolder = path.join(packageFolder('@vladmandic/face-api'), 'model');
   await nets.ssdMobilenetv1.loadFromDisk(modelFolder);
   await nets.faceLandmark68Net.loadFromDisk(modelFolder);
   await nets.faceRecognitionNet.loadFromDisk(modelFolder);
-  install(faceapi);
+  const networks = await install(faceapi);
   tf.setWasmPaths(path.join(packageFolder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep);
   // One thread: the backend runs one helper for each core it gives the pass.
   if (tf.wasm && tf.wasm.setThreadsCount) tf.wasm.setThreadsCount(1);
   await tf.setBackend('wasm');
   await tf.ready();
   tf.enableProdMode();
+  return networks;
 }
 
 module.exports = { install, load };

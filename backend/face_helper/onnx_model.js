@@ -11,6 +11,20 @@ const ATTRIBUTE_INTS = 7;
 const IR_VERSION = 7;
 const OPSET = 13;
 
+// The field numbers of the format's messages that these graphs use, as its schema (onnx.proto) gives
+// them.
+const MODEL = { irVersion: 1, producerName: 2, graph: 7, opsetImport: 8 };
+const OPERATOR_SET = { domain: 1, version: 2 };
+const GRAPH = { node: 1, name: 2, initializer: 5, input: 11, output: 12 };
+const NODE = { input: 1, output: 2, name: 3, opType: 4, attribute: 5 };
+const ATTRIBUTE = { name: 1, i: 3, s: 4, ints: 8, type: 20 };
+const TENSOR = { dims: 1, dataType: 2, name: 8, rawData: 9 };
+const VALUE_INFO = { name: 1, type: 2 };
+const TYPE = { tensorType: 1 };
+const TENSOR_TYPE = { elemType: 1, shape: 2 };
+const SHAPE = { dim: 1 };
+const DIMENSION = { dimValue: 1 };
+
 // Protocol buffer encoding: each field a key (number and wire type) and its value. Nested messages
 // are kept as they are and written once, into the one buffer of the whole model: the weights are most
 // of its bytes, and copying them at every level of nesting would hold them several times.
@@ -79,27 +93,27 @@ function varint(value) {
 
 function tensorMessage(name, values, dims) {
   const message = new Message();
-  dims.forEach((dim) => message.varint(1, dim));
-  message.varint(2, values instanceof BigInt64Array ? INT64 : FLOAT);
-  message.string(8, name);
-  return message.bytes(9, Buffer.from(values.buffer, values.byteOffset, values.byteLength));
+  dims.forEach((dim) => message.varint(TENSOR.dims, dim));
+  message.varint(TENSOR.dataType, values instanceof BigInt64Array ? INT64 : FLOAT);
+  message.string(TENSOR.name, name);
+  return message.bytes(TENSOR.rawData, Buffer.from(values.buffer, values.byteOffset, values.byteLength));
 }
 
 function valueInfo(name, dims) {
   const shape = new Message();
-  dims.forEach((dim) => shape.message(1, new Message().varint(1, dim)));
-  const tensorType = new Message().varint(1, FLOAT).message(2, shape);
-  return new Message().string(1, name).message(2, new Message().message(1, tensorType));
+  dims.forEach((dim) => shape.message(SHAPE.dim, new Message().varint(DIMENSION.dimValue, dim)));
+  const tensorType = new Message().varint(TENSOR_TYPE.elemType, FLOAT).message(TENSOR_TYPE.shape, shape);
+  return new Message().string(VALUE_INFO.name, name).message(VALUE_INFO.type, new Message().message(TYPE.tensorType, tensorType));
 }
 
 function attribute(name, value) {
-  const message = new Message().string(1, name);
+  const message = new Message().string(ATTRIBUTE.name, name);
   if (Array.isArray(value)) {
-    value.forEach((item) => message.varint(8, item));
-    return message.varint(20, ATTRIBUTE_INTS);
+    value.forEach((item) => message.varint(ATTRIBUTE.ints, item));
+    return message.varint(ATTRIBUTE.type, ATTRIBUTE_INTS);
   }
-  if (typeof value === 'string') return message.string(4, value).varint(20, ATTRIBUTE_STRING);
-  return message.varint(3, value).varint(20, ATTRIBUTE_INT);
+  if (typeof value === 'string') return message.string(ATTRIBUTE.s, value).varint(ATTRIBUTE.type, ATTRIBUTE_STRING);
+  return message.varint(ATTRIBUTE.i, value).varint(ATTRIBUTE.type, ATTRIBUTE_INT);
 }
 
 // A graph of one float input and float outputs, built node by node; each node's output gets a name of
@@ -129,30 +143,31 @@ class OnnxGraph {
   node(opType, inputs, attributes = {}) {
     const output = this.name(opType);
     const message = new Message();
-    inputs.forEach((input) => message.string(1, input));
-    message.string(2, output).string(3, output).string(4, opType);
-    Object.entries(attributes).forEach(([name, value]) => message.message(5, attribute(name, value)));
+    inputs.forEach((input) => message.string(NODE.input, input));
+    message.string(NODE.output, output).string(NODE.name, output).string(NODE.opType, opType);
+    Object.entries(attributes).forEach(([name, value]) => message.message(NODE.attribute, attribute(name, value)));
     this.nodes.push(message);
     return output;
   }
 
   output(value, name, dims) {
-    this.nodes.push(new Message().string(1, value).string(2, name).string(3, name).string(4, 'Identity'));
+    this.nodes.push(new Message().string(NODE.input, value).string(NODE.output, name).string(NODE.name, name)
+      .string(NODE.opType, 'Identity'));
     this.outputs.push(valueInfo(name, dims));
   }
 
   model() {
     const graph = new Message();
-    this.nodes.forEach((node) => graph.message(1, node));
-    graph.string(2, 'graph');
-    this.weights.forEach((weight) => graph.message(5, weight));
-    this.inputs.forEach((input) => graph.message(11, input));
-    this.outputs.forEach((output) => graph.message(12, output));
+    this.nodes.forEach((node) => graph.message(GRAPH.node, node));
+    graph.string(GRAPH.name, 'graph');
+    this.weights.forEach((weight) => graph.message(GRAPH.initializer, weight));
+    this.inputs.forEach((input) => graph.message(GRAPH.input, input));
+    this.outputs.forEach((output) => graph.message(GRAPH.output, output));
     return new Message()
-      .varint(1, IR_VERSION)
-      .string(2, 'kestrela')
-      .message(7, graph)
-      .message(8, new Message().string(1, '').varint(2, OPSET))
+      .varint(MODEL.irVersion, IR_VERSION)
+      .string(MODEL.producerName, 'kestrela')
+      .message(MODEL.graph, graph)
+      .message(MODEL.opsetImport, new Message().string(OPERATOR_SET.domain, '').varint(OPERATOR_SET.version, OPSET))
       .encoded();
   }
 }

@@ -12,78 +12,102 @@ from .core.os_errors import disk_full_message, is_disk_full, reason
 from .core.output import Output
 from .core.protocol import Answer, Argument
 
-# Command name: (module, function[, the flags it takes]). A command imports only its own module when it
-# runs, so that a catalog answer does not wait for the image and numeric libraries that scans and face
-# passes load.
+
+class Command:
+    """Where a command runs and what it takes: the module and function, the least and the most plain
+    arguments it is given (most None: as many as the least; a further one is refused, not ignored),
+    and the flags it knows. A plain class: `typing` would cost every command's start its import."""
+
+    __slots__ = ("module", "function", "least", "most", "flags")
+
+    def __init__(self, module, function, least, most=None, flags=()):
+        self.module, self.function, self.least, self.flags = module, function, least, flags
+        self.most = least if most is None else most
+
+    def refusal(self, name, arguments):
+        """Why arguments (a command's `Arguments`) do not fit this command, or None."""
+        if len(arguments.values) < self.least:
+            return CommandError(f"Команде «{name}» не хватает аргументов.")
+        if len(arguments.values) > self.most:
+            extra = arguments.text(self.most)
+            kind = "флага" if extra.startswith("--") else "аргумента"
+            shown = extra if len(extra) <= 64 else extra[:63] + "…"
+            return CommandError(f"Команда «{name}» не знает {kind} «{shown}».")
+        return arguments.refused_flags()
+
+
+# Command name: where it runs and what it takes. A command imports only its own module when it runs, so
+# that a catalog answer does not wait for the image and numeric libraries that scans and face passes
+# load.
 COMMANDS = {
-    "list": ("commands.commands_catalog", "list_catalog"),
-    "scan-folders": ("commands.commands_library", "scan_folders"),
-    "scan-new": ("commands.commands_library", "scan_new"),
-    "sync-files": ("commands.commands_library", "sync_files", (Argument.RECOGNIZE_NEW, Argument.CATALOG_STATE)),
-    "archive-root": ("commands.commands_roots", "archive_root"),
-    "restore-root": ("commands.commands_roots", "restore_root"),
-    "purge-root": ("commands.commands_roots", "purge_root"),
-    "purge-missing": ("commands.commands_roots", "purge_missing"),
-    "relink": ("commands.commands_roots", "relink"),
-    "save-root-group": ("commands.commands_roots", "save_root_group"),
-    "add-root-to-group": ("commands.commands_roots", "add_root_to_group"),
-    "delete-root-group": ("commands.commands_roots", "delete_root_group"),
-    "link-photo": ("commands.commands_photos", "link_photo"),
-    "rename-photo": ("commands.commands_photos", "rename_photo"),
-    "acknowledge-missing": ("commands.commands_photos", "acknowledge_missing"),
-    "unacknowledge-missing": ("commands.commands_photos", "unacknowledge_missing"),
-    "acknowledge-missing-many": ("commands.commands_photos", "acknowledge_missing_many"),
-    "photo-rotate": ("commands.commands_photos", "photo_rotate"),
-    "save-album": ("commands.commands_albums", "save_album"),
-    "delete-album": ("commands.commands_albums", "delete_album"),
-    "remove-album-photos": ("commands.commands_albums", "remove_album_photos"),
-    "save-people-album": ("commands.commands_albums", "save_people_album"),
-    "replace-people-album": ("commands.commands_albums", "replace_people_album"),
-    "delete-people-album": ("commands.commands_albums", "delete_people_album"),
-    "remove-people-album-members": ("commands.commands_albums", "remove_people_album_members"),
-    "metadata": ("commands.commands_metadata", "metadata"),
-    "metadata-preview": ("commands.commands_metadata", "metadata"),
-    "photo-trash-prepare": ("commands.commands_trash", "photo_trash_prepare"),
-    "photo-trash-finish": ("commands.commands_trash", "photo_trash_finish"),
-    "duplicates-load": ("commands.commands_duplicates", "duplicates_load"),
-    "duplicates-scan": ("commands.commands_duplicates", "duplicates_scan"),
-    "duplicates-validate": ("commands.commands_duplicates", "duplicates_validate"),
-    "storage-info": ("commands.commands_storage", "storage_info"),
-    "storage-policy": ("commands.commands_storage", "storage_policy"),
-    "backup-policy": ("commands.commands_storage", "backup_policy"),
-    "storage-optimize": ("commands.commands_storage", "storage_optimize"),
-    "storage-trash": ("commands.commands_storage", "storage_trash"),
-    "save-backup": ("commands.commands_storage", "save_backup"),
-    "restore": ("commands.commands_storage", "restore"),
-    "register-backup": ("commands.commands_storage", "register_backup"),
-    "forget-manual-backups": ("commands.commands_storage", "forget_manual_backups"),
-    "write-metadata": ("commands.commands_metadata_writing", "write_metadata"),
-    "photo-batch-metadata": ("commands.commands_metadata_writing", "photo_batch_metadata"),
-    "index-photo-text": ("commands.commands_indexes", "index_photo_text"),
-    "index-places": ("commands.commands_indexes", "index_places"),
-    "refresh-suggestions": ("commands.commands_suggestions", "refresh_suggestions"),
-    "assign": ("commands.commands_faces", "assign"),
-    "assign-single": ("commands.commands_faces", "assign_single"),
-    "add-face": ("commands.commands_faces", "add_face"),
-    "accept-suggestion": ("commands.commands_faces", "accept_suggestion"),
-    "reject-suggestion": ("commands.commands_faces", "reject_suggestion"),
-    "ignore": ("commands.commands_faces", "ignore"),
-    "unignore": ("commands.commands_faces", "unignore"),
-    "ignore-group": ("commands.commands_faces", "ignore_group"),
-    "ignore-unknown-photo": ("commands.commands_faces", "ignore_unknown_photo"),
-    "not-person": ("commands.commands_faces", "not_person"),
-    "detach": ("commands.commands_faces", "detach"),
-    "review": ("commands.commands_faces", "review"),
-    "reject-group-pending": ("commands.commands_faces", "reject_group_pending"),
-    "set-portrait": ("commands.commands_faces", "set_portrait"),
-    "rename-person": ("commands.commands_faces", "rename_person"),
-    "remove-person": ("commands.commands_faces", "remove_person"),
-    "merge-people": ("commands.commands_faces", "merge_people"),
-    "annotations-flush": ("commands.commands_annotations", "annotations_flush"),
-    "annotations-export": ("commands.commands_annotations", "annotations_export"),
-    "annotations-restore": ("commands.commands_annotations", "annotations_restore"),
-    "undo": ("commands.commands_undo", "undo"),
-    "clear-undo": ("commands.commands_undo", "clear_undo"),
+    "list": Command("commands.commands_catalog", "list_catalog", 0, 1),
+    "scan-folders": Command("commands.commands_library", "scan_folders", 1),
+    "scan-new": Command("commands.commands_library", "scan_new", 1),
+    "sync-files": Command("commands.commands_library", "sync_files", 0, 1, flags=(Argument.RECOGNIZE_NEW, Argument.CATALOG_STATE)),
+    "archive-root": Command("commands.commands_roots", "archive_root", 1),
+    "restore-root": Command("commands.commands_roots", "restore_root", 1),
+    "purge-root": Command("commands.commands_roots", "purge_root", 1),
+    "purge-missing": Command("commands.commands_roots", "purge_missing", 1),
+    "relink": Command("commands.commands_roots", "relink", 2),
+    "save-root-group": Command("commands.commands_roots", "save_root_group", 3),
+    "add-root-to-group": Command("commands.commands_roots", "add_root_to_group", 2),
+    "delete-root-group": Command("commands.commands_roots", "delete_root_group", 1),
+    "link-photo": Command("commands.commands_photos", "link_photo", 2),
+    "rename-photo": Command("commands.commands_photos", "rename_photo", 2),
+    "acknowledge-missing": Command("commands.commands_photos", "acknowledge_missing", 1),
+    "unacknowledge-missing": Command("commands.commands_photos", "unacknowledge_missing", 1),
+    "acknowledge-missing-many": Command("commands.commands_photos", "acknowledge_missing_many", 1),
+    "photo-rotate": Command("commands.commands_photos", "photo_rotate", 2),
+    "save-album": Command("commands.commands_albums", "save_album", 3),
+    "delete-album": Command("commands.commands_albums", "delete_album", 1),
+    "remove-album-photos": Command("commands.commands_albums", "remove_album_photos", 2),
+    "save-people-album": Command("commands.commands_albums", "save_people_album", 3),
+    "replace-people-album": Command("commands.commands_albums", "replace_people_album", 3),
+    "delete-people-album": Command("commands.commands_albums", "delete_people_album", 1),
+    "remove-people-album-members": Command("commands.commands_albums", "remove_people_album_members", 2),
+    "metadata": Command("commands.commands_metadata", "metadata", 1),
+    "metadata-preview": Command("commands.commands_metadata", "metadata", 1),
+    "photo-trash-prepare": Command("commands.commands_trash", "photo_trash_prepare", 1),
+    "photo-trash-finish": Command("commands.commands_trash", "photo_trash_finish", 1),
+    "duplicates-load": Command("commands.commands_duplicates", "duplicates_load", 0),
+    "duplicates-scan": Command("commands.commands_duplicates", "duplicates_scan", 1, 2),
+    "duplicates-validate": Command("commands.commands_duplicates", "duplicates_validate", 1),
+    "storage-info": Command("commands.commands_storage", "storage_info", 0),
+    "storage-policy": Command("commands.commands_storage", "storage_policy", 1),
+    "backup-policy": Command("commands.commands_storage", "backup_policy", 0),
+    "storage-optimize": Command("commands.commands_storage", "storage_optimize", 0),
+    "storage-trash": Command("commands.commands_storage", "storage_trash", 2),
+    "save-backup": Command("commands.commands_storage", "save_backup", 1),
+    "restore": Command("commands.commands_storage", "restore", 1),
+    "register-backup": Command("commands.commands_storage", "register_backup", 1),
+    "forget-manual-backups": Command("commands.commands_storage", "forget_manual_backups", 1),
+    "write-metadata": Command("commands.commands_metadata_writing", "write_metadata", 3),
+    "photo-batch-metadata": Command("commands.commands_metadata_writing", "photo_batch_metadata", 2),
+    "index-photo-text": Command("commands.commands_indexes", "index_photo_text", 1),
+    "index-places": Command("commands.commands_indexes", "index_places", 1),
+    "refresh-suggestions": Command("commands.commands_suggestions", "refresh_suggestions", 0, 1),
+    "assign": Command("commands.commands_faces", "assign", 2),
+    "assign-single": Command("commands.commands_faces", "assign_single", 3),
+    "add-face": Command("commands.commands_faces", "add_face", 3),
+    "accept-suggestion": Command("commands.commands_faces", "accept_suggestion", 2),
+    "reject-suggestion": Command("commands.commands_faces", "reject_suggestion", 2),
+    "ignore": Command("commands.commands_faces", "ignore", 1),
+    "unignore": Command("commands.commands_faces", "unignore", 1),
+    "ignore-group": Command("commands.commands_faces", "ignore_group", 1),
+    "ignore-unknown-photo": Command("commands.commands_faces", "ignore_unknown_photo", 1),
+    "not-person": Command("commands.commands_faces", "not_person", 1, 2),
+    "detach": Command("commands.commands_faces", "detach", 1),
+    "review": Command("commands.commands_faces", "review", 4),
+    "reject-group-pending": Command("commands.commands_faces", "reject_group_pending", 2),
+    "set-portrait": Command("commands.commands_faces", "set_portrait", 2),
+    "rename-person": Command("commands.commands_faces", "rename_person", 2),
+    "remove-person": Command("commands.commands_faces", "remove_person", 1),
+    "merge-people": Command("commands.commands_faces", "merge_people", 2),
+    "annotations-flush": Command("commands.commands_annotations", "annotations_flush", 0),
+    "annotations-export": Command("commands.commands_annotations", "annotations_export", 0),
+    "annotations-restore": Command("commands.commands_annotations", "annotations_restore", 1),
+    "undo": Command("commands.commands_undo", "undo", 0),
+    "clear-undo": Command("commands.commands_undo", "clear_undo", 0),
 }
 
 
@@ -92,14 +116,12 @@ def handler_of(name):
     place = COMMANDS.get(name)
     if place is None:
         return None
-    module, function = place[:2]
-    return getattr(importlib.import_module(f".{module}", __package__), function)
+    return getattr(importlib.import_module(f".{place.module}", __package__), place.function)
 
 
 def flags_of(name):
     """The flags command name takes."""
-    place = COMMANDS[name]
-    return place[2] if len(place) > 2 else ()
+    return COMMANDS[name].flags
 
 
 # What a failure no handler foresaw is called in the window: a Python exception's name means nothing
@@ -138,7 +160,7 @@ def main(argv):
     context = CommandContext(Arguments(name, argv[1:], flags_of(name)), output)
     try:
         try:
-            refused = context.arguments.refused_flags()
+            refused = COMMANDS[name].refusal(name, context.arguments)
             if refused:
                 raise refused
             handler(context)

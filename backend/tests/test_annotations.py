@@ -231,20 +231,21 @@ def test_a_folder_that_cannot_be_written_is_reported_and_the_others_are_written(
     closed(root / "Зима", 0o555)
     report = result(backend.ok("annotations-flush"))
     assert report["written"] == 1 and report["unchanged"] == 0
-    assert report["errors"] == [{"path": str(root / "Зима"), "error": "нет прав доступа"}]
+    assert report["errors"] == [{"path": str(root / "Зима"), "error": "нет прав доступа, разметка не записана."}]
     assert (root / "Лето" / ANNOTATIONS).exists() and not (root / "Зима" / ANNOTATIONS).exists()
 
     # The failed folder stays due: the next flush writes it once it can.
     os.chmod(root / "Зима", 0o755)
     assert result(backend.ok("annotations-flush")) == {"written": 1, "unchanged": 1, "errors": []}
 
-    # An unplugged folder waits quietly for a flush; a full copy names it.
+    # A folder gone from its place waits quietly for a flush; a full copy names it.
     root.rename(root.with_name("отключён"))
     people = {person["name"]: person["id"] for person in backend.ok("list").catalog["people"]}
     backend.run("rename-person", people["Анна"], "Анна Петрова")
     assert result(backend.ok("annotations-flush")) == {"written": 0, "unchanged": 0, "errors": []}
     assert result(backend.ok("annotations-export"))["errors"] == [
-        {"path": str(root), "error": "папка недоступна: подключи её диск и повтори"}
+        {"path": str(root), "error": "папка недоступна, разметка не записана. Если её переместили, укажи новое "
+                                    "расположение папки."}
     ]
     root.with_name("отключён").rename(root)
 
@@ -271,7 +272,7 @@ def test_export_never_writes_into_a_folder_replaced_by_a_link(archive, tmp_path)
     (root / "Лето").symlink_to(elsewhere)
     report = result(backend.ok("annotations-export"))
     assert report["written"] == 1
-    assert report["errors"] == [{"path": str(root / "Лето"), "error": annotation_files.LINKED_FOLDER}]
+    assert report["errors"] == [{"path": str(root / "Лето"), "error": f"{annotation_files.LINKED_FOLDER}, разметка не записана."}]
     assert folder_files(elsewhere) == ["a.jpg", "скобка].jpg"]
 
 
@@ -348,7 +349,7 @@ def test_frames_beyond_the_caps_are_refused_with_a_note(backend, tmp_path):
     assert report["restored"] == 1
     assert report["errors"] == [{
         "path": str(root / ANNOTATIONS),
-        "error": "рамок сверх предела не восстановлено: 3 (не больше 1000 на фотографию и 10000 на файл)",
+        "error": "рамок сверх предела: 3 (не больше 1000 на фотографию и 10000 на файл), они не восстановлены.",
     }]
     catalog = backend.ok("list").catalog
     assert len(catalog["faces"]) == 1000 and len(catalog["photos"]) == 1

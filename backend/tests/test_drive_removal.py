@@ -95,7 +95,7 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
         errors = answer.value("batchResult")["errors"]
         assert answer.value("batchResult")["written"] == PULLED_AT - 1
         assert errors[0] == {"photo": photos[f"img{PULLED_AT - 1:02d}.jpg"]["id"], "error": (
-            "метаданные не записаны — диск отключён; прежний файл вернётся на место, когда диск снова подключат.")}
+            "диск отключён; прежний файл вернётся на место, когда диск снова подключат, метаданные не записаны.")}
         assert len(errors) == PHOTOS - PULLED_AT + 1
         assert not any("оставлен прежним" in error["error"] for error in errors)
     assert journals(backend), "the journal waits for the drive"
@@ -352,14 +352,16 @@ def moved_to_the_cards_trash(private_mounts, drive, plan):
 
 
 # How the card comes back after the move: in its place, or as "Карта1" while "Карта" is still held,
-# there relinked or found by its volume marker or UUID alone.
-TRASH_CARD_BACK = [("killed", "in its place", None), ("lazy", "in its place", None),
-                   ("killed", "relinked", None), ("killed", "found", "marker"), ("killed", "found", "uuid")]
+# there relinked or found by its volume marker or UUID alone; and which command finds it back: the
+# check the application runs when a drive is mounted, or the catalog the next start asks for.
+TRASH_CARD_BACK = [("killed", "in its place", None, "sync-files"), ("lazy", "in its place", None, "sync-files"),
+                   ("killed", "relinked", None, "sync-files"), ("killed", "found", "marker", "sync-files"),
+                   ("killed", "found", "uuid", "sync-files"), ("killed", "in its place", None, "list")]
 
 
-@pytest.mark.parametrize("how, back, known_by", TRASH_CARD_BACK)
+@pytest.mark.parametrize("how, back, known_by, finisher", TRASH_CARD_BACK)
 def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes_when_it_is_back(
-        backend, private_mounts, tmp_path, made_photos, how, back, known_by):
+        backend, private_mounts, tmp_path, made_photos, how, back, known_by, finisher):
     drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
                                                            known_by=known_by)
     plan = backend.ok("photo-trash-prepare", backend.selection([photos[name]["id"] for name in sorted(photos)])).value(
@@ -385,13 +387,38 @@ def test_a_move_to_the_trash_whose_card_is_pulled_right_after_waits_and_finishes
                                            f"не найдено: 0. Перемещено в Корзину фотографий: {PHOTOS}.")
             assert relinked["photos"] == [] and relinked["missingPhotos"] == []
         drive = elsewhere
-    # The check the application runs when a drive is mounted finishes the move (a relink already did).
-    catalog = backend.ok("sync-files", "auto").catalog
-    assert catalog["message"] == ("" if back == "relinked"  # an automatic check with nothing new says nothing
+    # The check the application runs when a drive is mounted finishes the move (a relink already did),
+    # and so does the catalog of the next start.
+    catalog = backend.ok(*(["sync-files", "auto"] if finisher == "sync-files" else ["list"])).catalog
+    assert catalog["message"] == ("" if back == "relinked" or finisher == "list"  # an automatic check with nothing new says nothing
                                   else f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}.")
     assert catalog["photos"] == [] and catalog["missingPhotos"] == []
     assert os.listdir(os.path.join(backend.catalog, "trash-plans")) == []
     assert sorted(os.listdir(private_mounts.inside(drive / ".Trash-0" / "files"))) == sorted(photos)
+
+
+def test_a_move_to_the_trash_whose_card_was_swapped_for_one_with_the_same_photos_waits_for_its_own(
+        backend, private_mounts, tmp_path, made_photos):
+    """Pulled right after the move and another card of the same label put in, holding copies of the
+    same photos at the same paths: the photos seen there are not the ones moved (the folder is offline,
+    its card known by its volume marker), so nothing is told of the move until its own card is back."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat",
+                                                           known_by="marker")
+    plan = backend.ok("photo-trash-prepare", backend.selection([photos[name]["id"] for name in sorted(photos)])).value(
+        "photoTrashReady")
+    moved_to_the_cards_trash(private_mounts, drive, plan)
+    private_mounts.pull_drive(drive, "killed")
+    subprocess.run([*private_mounts.enter(), "umount", str(drive)], check=False, stderr=subprocess.DEVNULL)
+    private_mounts.mount_drive("exfat", str(drive), str(tmp_path / "other images"))
+    os.makedirs(folder, exist_ok=True)
+    for name in photos:
+        shutil.copyfile(made_photos / name, os.path.join(folder, name))
+
+    finished = backend.ok("photo-trash-finish", plan["token"]).catalog
+    assert finished["message"] == (f"Перемещение в Корзину не удалось проверить — диск отключён. Фотографий: {PHOTOS}; "
+                                   "каталог обновится, когда диск снова подключат.")
+    assert len(finished["photos"]) == PHOTOS
+    assert os.listdir(os.path.join(backend.catalog, "trash-plans")) != []
 
 
 def test_a_card_emptied_by_another_program_while_mounted_has_its_photos_missing(

@@ -514,7 +514,8 @@ def test_faces_of_an_offline_photo_are_not_changed(faces, anna_and_boris, tmp_pa
     for command in (["assign", face, "Анна"], ["ignore", face], ["ignore-unknown-photo", f"p{faces.photo_ids['0.jpg']}"]):
         answer = faces.backend.run(*command)
         assert answer.returncode == 1
-        assert answer.error == "Папка этой фотографии недоступна: подключи диск и попробуй снова."
+        # Moved on a disk that is here: no drive to connect.
+        assert answer.error == "Папка этой фотографии недоступна. Если её переместили, укажи новое расположение папки."
     assert faces.snapshot() == before
 
 

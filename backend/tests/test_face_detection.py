@@ -8,7 +8,7 @@ import sqlite3
 import pytest
 from PIL import Image, ImageEnhance, ImageOps
 
-from conftest import Answer, Backend
+from conftest import SOURCE_DIR, Answer, Backend, resources_folder
 
 SAMPLES = "/usr/lib/python3/dist-packages/skimage/data"
 # Centres of the faces in the sample photos, as fractions of the image.
@@ -290,9 +290,8 @@ const path = require('path');
 const { createRequire } = require('module');
 const [helperFolder, pictureFolder] = process.argv.slice(1);
 const helperRequire = createRequire(path.join(helperFolder, 'face_helper.js'));
-console.log = () => {};
-console.warn = () => {};
-const faceapi = helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js');
+const { quietly } = helperRequire('./quiet.js');
+const faceapi = quietly(() => helperRequire('@vladmandic/face-api/dist/face-api.node-wasm.js'));
 const { install } = helperRequire('./face_networks.js');
 const { findFaces } = helperRequire('./face_finder.js');
 const tf = faceapi.tf;
@@ -304,7 +303,7 @@ const picture = (name) => {
   return { width, height, pixels: new Uint8Array(fs.readFileSync(path.join(pictureFolder, name))) };
 };
 const record = (face) => [face.detection.score, face.detection.box, Array.from(face.descriptor)];
-(async () => {
+quietly(async () => {
   tf.setWasmPaths(path.join(folder('@tensorflow/tfjs-backend-wasm'), 'dist') + path.sep);
   await tf.setBackend('wasm');
   await tf.ready();
@@ -320,15 +319,15 @@ const record = (face) => [face.detection.score, face.detection.box, Array.from(f
     library.push((await faceapi.detectAllFaces(image, options).withFaceLandmarks().withFaceDescriptors()).map(record));
     image.dispose();
   }
-  install(faceapi);
+  const networks = await install(faceapi);
   const tensors = tf.memory().numTensors;
   const ours = [];
   for (const name of names) {
     const small = files.find((other) => other.startsWith(`${name.split('.')[0]}.detector.`));
-    ours.push((await findFaces(faceapi, picture(name), picture(small))).map(record));
+    ours.push((await findFaces(faceapi, networks, picture(name), picture(small))).map(record));
   }
   process.stdout.write(JSON.stringify({ names, library, ours, left: tf.memory().numTensors - tensors }));
-})();
+});
 """
 
 
@@ -443,3 +442,19 @@ def test_the_helper_finds_the_librarys_faces_with_descriptors_that_keep_their_pe
     assert abs(our_score - score) < 1e-5
     assert max(abs(our_box[key] - box[key]) for key in box) < 0.01
     assert numpy.linalg.norm(numpy.subtract(our_descriptor, descriptor)) < 1e-4
+
+
+def test_the_application_folder_holds_onnx_runtime_for_this_machine_once():
+    """The helper's packages in the application folder hold the runtime's library for this system and
+    processor alone, one copy of it under the name its binding loads (the helper's tests run the
+    helper from there)."""
+    if os.path.realpath(resources_folder()) == os.path.realpath(SOURCE_DIR):
+        pytest.skip("run from the sources, not from an application folder")
+    native = os.path.join(resources_folder(), "face_helper", "node_modules", "onnxruntime-node", "bin", "napi-v3")
+    if not os.path.isdir(native):
+        pytest.skip("the face helper's packages are not installed")
+    arch = {"x86_64": "x64", "aarch64": "arm64"}.get(os.uname().machine, os.uname().machine)
+    held = [os.path.relpath(os.path.join(folder, name), native) for folder, _, names in os.walk(native) for name in names]
+    assert {os.path.dirname(path) for path in held} == {f"linux/{arch}"}
+    libraries = sorted(os.path.basename(path) for path in held if os.path.basename(path).startswith("libonnxruntime.so"))
+    assert libraries == ["libonnxruntime.so.1"] and f"linux/{arch}/onnxruntime_binding.node" in held

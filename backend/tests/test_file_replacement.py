@@ -2,6 +2,7 @@
 at any moment and restores of older catalogs: every photo keeps at most one original, holding its
 bytes before the first write, known to the catalog, and nothing is left that the catalog does not name."""
 
+import contextlib
 import errno
 import json
 import os
@@ -123,8 +124,25 @@ def test_writes_and_turns_on_a_memory_card_keep_originals_and_leave_nothing(back
     assert len(originals_of(backend)) == 3
 
 
-def run_and_stop(backend, arguments, delay, stop):
+def run_and_stop(backend, arguments, folder, replaced, delay, stop):
+    """Starts the batch and stops it once `replaced` of the photos in folder are new files (none: once
+    its first working copy is there), and delay seconds later: a moment of the batch's own, wherever
+    the machine's speed puts it in time."""
+    first = {name: os.stat(os.path.join(folder, name)).st_ino for name in os.listdir(folder)}
+
+    def reached():
+        names = os.listdir(folder)
+        if not replaced:
+            return any(name.startswith(".") for name in names)
+        news = 0
+        for name in first:
+            with contextlib.suppress(FileNotFoundError):
+                news += os.stat(os.path.join(folder, name)).st_ino != first[name]
+        return news >= replaced
+
     process = backend.start(*arguments)
+    while process.poll() is None and not reached():
+        time.sleep(0.001)
     time.sleep(delay)
     process.send_signal(stop)
     process.communicate(timeout=120)
@@ -143,12 +161,13 @@ def test_a_stop_at_any_moment_of_a_batch_leaves_one_first_original_per_photo_and
     arguments = [command, backend.selection(ids), "clockwise"]
     chance = random.Random(60)
     # The first rounds stop the first writes (each photo's original is made then), the later ones
-    # writes of photos whose original is kept; a whole run takes about a second.
+    # writes of photos whose original is kept; each stop lands after a number of photos and a few
+    # milliseconds into the next one.
     for round_number in range(20):
         if command == "photo-batch-metadata":
             arguments[2] = json.dumps({"keywords": [f"слово {round_number}"], "keywordsMode": "add"})
         stop = signal.SIGKILL if round_number % 2 else signal.SIGTERM
-        run_and_stop(backend, arguments, chance.uniform(0.05, 1.5), stop)
+        run_and_stop(backend, arguments, str(folder), chance.randrange(len(first)), chance.uniform(0, 0.03), stop)
         assert_every_photo_whole(backend, str(folder), first)
 
 
@@ -331,7 +350,9 @@ def test_a_file_that_became_a_link_is_named_as_one_by_a_turn_and_a_write(backend
     os.rename(folder / "img0.jpg", tmp_path / "real.jpg")
     os.symlink(tmp_path / "real.jpg", folder / "img0.jpg")
     turn = backend.run("photo-rotate", backend.selection([photo["id"]]), "clockwise")
-    assert turn.error == "Нельзя повернуть «img0.jpg»: это символическая ссылка, а не файл."
+    # A turn's list, whatever its length, says each file as a write's list does: the reason, then
+    # what did not happen.
+    assert turn.error == "«img0.jpg»: это символическая ссылка, а не файл, повернуть фотографию нельзя."
     write = backend.run("write-metadata", photo["id"], KEYWORD, "r")
     assert write.error == "Нельзя записать метаданные в «img0.jpg»: это символическая ссылка, а не файл."
 
@@ -446,8 +467,8 @@ def test_a_fat32_card_that_does_not_tell_its_size_takes_writes_until_it_is_full(
     before = {name: open(os.path.join(inside, name), "rb").read() for name in ("a.jpg", "b.jpg")}
     why = "на диске с фотографией не хватает места или диск не принял запись"
     write = backend.ok("photo-batch-metadata", backend.selection(ids[1:]), KEYWORD).value("batchResult")
-    assert write["errors"] == [{"photo": ids[1], "error": f"метаданные не записаны — {why}."}]
-    assert backend.run("photo-rotate", backend.selection(ids[1:]), "clockwise").error == f"«b.jpg»: не удалось повернуть — {why}."
+    assert write["errors"] == [{"photo": ids[1], "error": f"{why}, метаданные не записаны."}]
+    assert backend.run("photo-rotate", backend.selection(ids[1:]), "clockwise").error == f"«b.jpg»: {why}, поворот не выполнен."
     assert {name: open(os.path.join(inside, name), "rb").read() for name in ("a.jpg", "b.jpg")} == before
     assert not [name for name in os.listdir(inside) if name.startswith(".kestrela")]
 
@@ -455,14 +476,14 @@ def test_a_fat32_card_that_does_not_tell_its_size_takes_writes_until_it_is_full(
 @pytest.mark.parametrize("said, meant", [
     ("Error: Error writing output file - {copy}", "на диске с фотографией не хватает места"),
     ("Error: Not a valid JPEG (looks more like a PNG) - {copy}", "внутри не JPEG, а PNG: расширение имени не совпадает с содержимым"),
-    ("Error: Writing of this type of file is not supported - {copy}", "в файлы этого формата метаданные не записываются"),
+    ("Error: Writing of this type of file is not supported - {copy}", "формат файла не допускает записи метаданных"),
     ("Error: Corrupted JPEG image - {copy}", "файл повреждён"),
     ("Error: Something nobody foresaw - {copy}", "файл не удалось изменить"),
 ], ids=["full drive", "wrong name", "unwritable kind", "damaged", "unforeseen"])
 def test_what_the_metadata_tool_says_reads_in_russian_and_never_names_it(said, meant):
     copy = "/media/card/.kestrela-write-7-1/new-1.jpg"
     refusal = exiftool_refusal("a.jpg", said.format(copy=copy), copy)
-    assert refusal.message == f"«a.jpg»: метаданные не записаны — {meant}."
+    assert refusal.message == f"«a.jpg»: {meant}, метаданные не записаны."
 
 
 def test_every_system_error_reads_in_russian_and_never_by_its_code_name():

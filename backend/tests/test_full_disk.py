@@ -120,7 +120,7 @@ def test_a_write_whose_original_cannot_be_kept_is_refused_and_leaves_the_file(ba
     change = json.dumps({"description": "Закат", "descriptionMode": "add"})
     private_mounts.fill(backend.catalog)
 
-    refusal = "не удалось записать журнал замены файла в папке каталога — диск заполнен. Файл не изменён."
+    refusal = "не удалось записать журнал замены файла в папке каталога (диск заполнен), файл не изменён."
     answer = backend.run("write-metadata", photos["a.jpg"]["id"], change, photos["a.jpg"]["stamp"])
     assert answer.returncode == 1 and answer.error == f"«a.jpg»: {refusal}"
     result = backend.ok("photo-batch-metadata", backend.selection([photos[name]["id"] for name in ("a.jpg", "b.jpg")]),

@@ -561,7 +561,7 @@ def test_no_annotation_file_is_written_or_removed_above_the_added_folder(backend
     backend.ok("add-face", photo, "[0.2, 0.2, 0.3, 0.3]", "Анна")
     edit_catalog(plain, edit)
     result = backend.ok("annotations-flush").value("annotationsResult")
-    assert [error["error"] for error in result["errors"]] == ["в каталоге путь к папке ведёт за пределы добавленной папки"]
+    assert [error["error"] for error in result["errors"]] == ["в каталоге путь к папке ведёт за пределы добавленной папки, разметка не записана."]
     assert above.read_text(encoding="utf-8") == "; чужой файл\n"
 
 

@@ -4,6 +4,7 @@ readings refused, the catalog's record following the file."""
 import datetime
 import json
 import os
+import pathlib
 import random
 import shutil
 import subprocess
@@ -63,7 +64,7 @@ def test_written_metadata_reads_back_with_pixels_unchanged(backend, photos):
     picture = pixels(folder / "a.jpg")
     changes = {
         "shotDate": "2021-07-14T18:03:22",
-        "description": "Вечер у моря\nвторая строка & амперсанд",
+        "description": " Вечер у моря\nвторая строка & амперсанд",
         "keywords": ["море", "закат"],
         "location": {"country": "Россия", "city": "Сочи", "region": "Краснодарский край", "place": "Пляж",
                      "latitude": 43.585, "longitude": 39.72, "approximate": False, "manual": True,
@@ -141,18 +142,34 @@ def test_batch_writes_every_photo_it_can_and_reports_the_others(backend, photos)
     assert read(backend, ids[0])["keywords"] == ["архив"]
 
 
-def test_a_write_to_a_folder_whose_drive_is_away_says_to_connect_it(backend, photos):
-    folder, by_name = photos
-    folder.rename(folder.with_name("away"))
-    photo = by_name["a.jpg"]
+FIND_FOLDER = "Если её переместили, укажи новое расположение папки."
+
+
+@pytest.mark.parametrize("away, advice", [
+    ("moved", FIND_FOLDER),
+    ("drive taken away", "Подключи диск и попробуй снова."),
+])
+def test_a_write_to_an_offline_folder_says_to_connect_its_drive_only_when_the_drive_is_away(
+        backend, tmp_path, private_mounts, away, advice):
+    """A folder renamed or moved on a drive that is here comes back by naming its new place, not by
+    connecting anything."""
+    drive = tmp_path / "Карта"
+    private_mounts.mount_tmpfs(drive, "16m")
+    backend.wrapper = private_mounts.enter()
+    folder = pathlib.Path(private_mounts.inside(drive / "DCIM"))
+    write_jpeg(folder / "a.jpg")
+    photo = backend.ok("scan-folders", backend.selection([str(drive / "DCIM")])).catalog["photos"][0]
+    if away == "moved":
+        folder.rename(folder.with_name("Старое"))
+    else:
+        subprocess.run([*private_mounts.enter(), "umount", "-l", str(drive)], check=True)
     single = backend.run("write-metadata", photo["id"], json.dumps({"description": "x"}), photo["stamp"])
-    assert single.error == ("Нельзя записать метаданные в «a.jpg»: папка с ним сейчас недоступна. "
-                            "Подключи диск и попробуй снова.")
+    assert single.error == f"Нельзя записать метаданные в «a.jpg»: папка с ним сейчас недоступна. {advice}"
     batch = backend.ok("photo-batch-metadata", backend.selection([photo["id"]]), json.dumps({"description": "x"}))
     # After the file's name and its colon in the window's list, in the order of the replacement's own
     # refusals: the reason, then what did not happen; no second colon.
     assert batch.value("batchResult")["errors"] == [
-        {"photo": photo["id"], "error": "папка с ним сейчас недоступна, записать метаданные нельзя. Подключи диск и попробуй снова."}]
+        {"photo": photo["id"], "error": f"папка с ним сейчас недоступна, записать метаданные нельзя. {advice}"}]
 
 
 def test_text_and_place_indexes_answer_photo_updates_kept_in_the_catalog(backend, photos, tmp_path):
@@ -675,7 +692,7 @@ def test_a_refusal_of_exiftool_names_the_users_file_in_russian(backend, tmp_path
     content = (folder / "снимок.jpg").read_bytes()
     answer = backend.run("write-metadata", photo["id"], json.dumps({"description": "x"}), read(backend, photo["id"])["revision"])
     assert answer.returncode == 1
-    assert answer.error == "«снимок.jpg»: метаданные не записаны — внутри не JPG, а PNG: расширение имени не совпадает с содержимым."
+    assert answer.error == "«снимок.jpg»: внутри не JPG, а PNG: расширение имени не совпадает с содержимым, метаданные не записаны."
     assert (folder / "снимок.jpg").read_bytes() == content
 
 
@@ -728,4 +745,4 @@ def test_a_file_exiftool_cannot_read_is_refused_as_unreadable_not_as_an_unwritab
     result = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
     assert result["written"] == 1
     # exiftool's English ("File format error") stays out of the window.
-    assert result["errors"] == [{"photo": photos["a.jpg"]["id"], "error": "метаданные не записаны — файл повреждён."}]
+    assert result["errors"] == [{"photo": photos["a.jpg"]["id"], "error": "файл повреждён, метаданные не записаны."}]

@@ -5,7 +5,6 @@ photo's metadata ends a scan or a check."""
 import json
 import os
 import shutil
-import time
 import zlib
 
 import pytest
@@ -52,12 +51,12 @@ def test_photos_whose_xmp_nests_thousands_deep_are_catalogued_and_never_stop_a_c
     photos = by_rel(checked["photos"])
     assert places == {photos["400.jpg"]["id"]: "Казань", photos["5000.jpg"]["id"]: "Казань"}
 
+    # exiftool alone spends some 25 s on such a packet; it is not asked.
+    log = asked_of_exiftool(backend, tmp_path)
     for command in ("metadata-preview", "metadata"):
-        started = time.monotonic()
         metadata = backend.ok(command, photos["5000.jpg"]["id"]).value("metadata")
         assert metadata["location"]["city"] == "Казань"
-        # exiftool alone spends some 25 s on such a packet; it is not asked.
-        assert time.monotonic() - started < 15, command
+    assert "5000.jpg" not in (log.read_text(encoding="utf-8") if log.exists() else "")
 
 
 BESIDE = "<dc:subject><rdf:Bag><rdf:li>пристань</rdf:li></rdf:Bag></dc:subject>"
@@ -210,7 +209,7 @@ def test_xmp_exiftool_would_stall_on_is_read_and_indexed_without_it_and_not_writ
     before = deep.read_bytes()
     photo = photos[deep.name]
     single = backend.run("write-metadata", photo["id"], json.dumps({"keywords": ["мост"]}), photo["stamp"])
-    assert single.error == f"«{deep.name}»: метаданные не записаны — {refusal}."
+    assert single.error == f"«{deep.name}»: {refusal}, метаданные не записаны."
     batch = backend.ok("photo-batch-metadata", backend.selection(ids), json.dumps({"keywords": ["мост"]})).value("batchResult")
     # The batch goes on past the refused file; the window names the file before the reason.
     assert batch == {"written": 1, "errors": [{"photo": photo["id"], "error": single.error.removeprefix(f"«{deep.name}»: ")}]}
@@ -343,8 +342,7 @@ def test_a_hold_named_anywhere_but_beside_the_catalog_is_ignored(backend, tmp_pa
     for index in range(3):
         write_jpeg(folder / f"{index}.jpg", color=(index * 40, 0, 0))
     elsewhere = planted(tmp_path / "elsewhere" / "hold", "")
-    started = time.monotonic()
     answer = backend.ok("scan-folders", backend.selection([str(folder)]), environment={"KESTRELA_TEST_HOLD": str(elsewhere)})
     assert len(answer.catalog["photos"]) == 3
+    # A hold marks that it was reached before it waits.
     assert not (tmp_path / "elsewhere" / "hold.reached").exists()
-    assert time.monotonic() - started < 60

@@ -110,10 +110,10 @@ def test_rotate_without_the_tool_answers_error(backend, folder_with_photos):
 
 
 @pytest.mark.parametrize("said, meant", [
-    ("the Exif or XMP data no longer fit a JPEG segment", "не удалось повернуть (сведения о снимке не помещаются в файл после поворота)."),
-    ("cannot write {working}/.quillet-Xa1b2c: No space left on device", "не удалось повернуть (на диске с фотографией не хватает места)."),
-    ("cannot replace {working}/turned: Permission denied", "не удалось повернуть (нет прав доступа)."),
-    ("unexpected trouble", "не удалось повернуть."),
+    ("the Exif or XMP data no longer fit a JPEG segment", "сведения о снимке не помещаются в файл после поворота, поворот не выполнен."),
+    ("cannot write {working}/.quillet-Xa1b2c: No space left on device", "на диске с фотографией не хватает места, поворот не выполнен."),
+    ("cannot replace {working}/turned: Permission denied", "нет прав доступа, поворот не выполнен."),
+    ("unexpected trouble", "инструмент поворота не смог записать копию, поворот не выполнен."),
 ], ids=["too large", "full disk", "no right", "unknown"])
 def test_the_orientation_tools_english_reaches_the_user_in_russian(backend, folder_with_photos, tmp_path, said, meant):
     folder, photos = folder_with_photos
@@ -253,8 +253,8 @@ def test_rename_onto_another_name_of_the_file_or_a_link_is_refused(backend, fold
 
 
 # Names a memory card's file system takes in no file name, and how the refusal shows them.
-NAMES_NO_CARD_TAKES = {"a:b.jpg": "«:»", "что?.jpg": "«?»", "a*b<c>|d.jpg": "«*» «<» «>» «|»", "a\tb.jpg": "«\\x09»",
-                       "a\nb.jpg": "«\\x0a»"}
+NAMES_NO_CARD_TAKES = {"a:b.jpg": "символ «:»", "что?.jpg": "символ «?»", "a*b<c>|d.jpg": "символы «*» «<» «>» «|»",
+                       "a\tb.jpg": "символ «\\x09»", "a\nb.jpg": "символ «\\x0a»"}
 
 
 @pytest.mark.parametrize("kind", ["exfat", "fat"])
@@ -272,7 +272,7 @@ def test_on_a_memory_card_a_photo_changes_its_letter_case_and_is_refused_names_t
     assert os.listdir(card) == ["IMG.jpg"] and (card / "IMG.jpg").read_bytes() == first
     for name, shown in NAMES_NO_CARD_TAKES.items():
         answer = backend.run("rename-photo", photo["id"], name)
-        assert answer.error == f"Диск с фотографией не принимает в именах файлов символы {shown}; выбери другое имя.", name
+        assert answer.error == f"Диск с фотографией не принимает в именах файлов {shown}; выбери другое имя.", name
     assert backend.ok("undo").catalog["message"] == "Отменено: переименование файла."
     assert os.listdir(card) == ["img.jpg"]
     assert "img.jpg" in by_rel(backend.ok("list").catalog["photos"])
@@ -332,8 +332,8 @@ def another_kind(data):
 
 @needs_quillet
 @pytest.mark.parametrize("damage, refusal, write_refusal", [
-    (segment_broken, "«a.jpg»: поворот не выполнен — файл повреждён.", "метаданные не записаны — файл повреждён."),
-    (another_kind, "«a.jpg»: этот формат нельзя повернуть без перекодирования.", None),
+    (segment_broken, "«a.jpg»: файл повреждён, поворот не выполнен.", "файл повреждён, метаданные не записаны."),
+    (another_kind, "«a.jpg»: формат файла не позволяет повернуть его без перекодирования, поворот не выполнен.", None),
 ], ids=["damaged JPEG", "other kind"])
 def test_a_photo_the_tool_finds_no_image_in_is_named_by_its_real_trouble(
     backend, folder_with_photos, damage, refusal, write_refusal

@@ -2,9 +2,11 @@
 
 import json
 import os
+import shutil
 import signal
 import sqlite3
 import stat
+import subprocess
 
 import pytest
 
@@ -13,6 +15,8 @@ from kestrela_backend.catalog.catalog_db import CatalogDatabase
 from kestrela_backend.catalog.catalog_steps import MIGRATIONS, Migration, version_faults
 from kestrela_backend.core.errors import CommandError
 from kestrela_backend.main import COMMANDS, handler_of
+
+needs_exiftool = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
 
 def test_list_creates_catalog_and_answers_with_notice(backend):
@@ -46,17 +50,66 @@ def test_every_command_reaches_its_function():
     # A word where the command knows only "auto".
     (["sync-files", "automatic"], "automatic"),
     (["refresh-suggestions", "automatisch"], "automatisch"),
+    # A flag or a word after all a command takes, which would otherwise be passed over.
+    (["scan-new", "{folder}", "--recognize-new"], "--recognize-new"),
+    (["scan-new", "{folder}", "ещё"], "ещё"),
+    (["undo", "--all"], "--all"),
+    (["list", "Готово.", "лишнее"], "лишнее"),
+    (["duplicates-scan", "similarr"], "similarr"),
 ])
 def test_a_flag_or_word_the_command_does_not_know_is_refused_before_it_runs(backend, tmp_path, arguments, refused):
     folder = tmp_path / "photos"
     write_jpeg(folder / "a.jpg")
     backend.ok("scan-folders", backend.selection([str(folder)]))
     write_jpeg(folder / "b.jpg")
-    answer = backend.run(*arguments)
+    answer = backend.run(*[argument.format(folder=folder) for argument in arguments])
     assert answer.returncode == 1
     assert f"«{refused}»" in answer.error
     # Refused before it did anything: the new file is still unknown to the catalog.
     assert sorted(photo["rel"] for photo in backend.ok("list").catalog["photos"]) == ["a.jpg"]
+
+
+def test_every_command_refuses_what_follows_all_it_takes(backend):
+    """The command table says how many arguments each command takes; one more is named, in Russian,
+    whatever the command."""
+    for name, command in COMMANDS.items():
+        answer = backend.run(name, *["x"] * command.most, "--лишний")
+        assert (answer.returncode, answer.error) == (1, f"Команда «{name}» не знает флага «--лишний».") or (
+            name == "sync-files" and "«--лишний»" in answer.error), name
+
+
+@needs_exiftool
+@pytest.mark.parametrize("request_of, key", [
+    (lambda photo, folder: ["photo-batch-metadata", "@", json.dumps({"keywords": ["новое"], "keywordMode": "add"})],
+     "keywordMode"),
+    (lambda photo, folder: ["write-metadata", photo["id"], json.dumps({"keywords": ["новое"], "keywordsMode": "add",
+                                                                        "shot_date": "2021"}), "{revision}"], "shot_date"),
+    (lambda photo, folder: ["photo-batch-metadata", "@", json.dumps({"location": {"city": "Казань", "latitud": 55.8}})],
+     "latitud"),
+    (lambda photo, folder: ["duplicates-scan", "exact", {"folders": [], "includeSubfolders": True, "subfolders": False}],
+     "subfolders"),
+    (lambda photo, folder: ["duplicates-scan", "exact", {"folders": [{"root": photo["root"], "relative": "", "rel": "x"}],
+                                                              "includeSubfolders": True}], "rel"),
+    (lambda photo, folder: ["storage-policy", json.dumps({"enabled": True, "maxCopies": 3, "maxBytes": 1 << 20, "maxCopy": 1})],
+     "maxCopy"),
+], ids=["change", "change beside known keys", "place", "scope", "scope's folder", "backup policy"])
+def test_a_request_object_with_a_key_one_letter_off_is_refused_and_changes_nothing(backend, tmp_path, request_of, key):
+    """Misspelt, a key would be passed over: "keywordMode" would replace the keywords «тест», «ещё»
+    the user meant to add to."""
+    folder = tmp_path / "photos"
+    write_jpeg(folder / "a.jpg")
+    subprocess.run([shutil.which("exiftool"), "-q", "-overwrite_original", "-XMP-dc:Subject=тест", "-XMP-dc:Subject=ещё",
+                    str(folder / "a.jpg")], check=True)
+    photo = backend.ok("scan-folders", backend.selection([str(folder)])).catalog["photos"][0]
+    revision = backend.ok("metadata", photo["id"]).value("metadata")["revision"]
+    before = (folder / "a.jpg").read_bytes(), backend.ok("backup-policy").value("backupPolicy")
+    arguments = [backend.selection([photo["id"]]) if argument == "@" else argument for argument in request_of(photo, folder)]
+    arguments = [backend.selection(argument) if isinstance(argument, dict) else argument.replace("{revision}", revision)
+                 for argument in arguments]
+    answer = backend.run(*arguments)
+    assert answer.returncode == 1 and f"Неизвестный ключ «{key}»" in answer.error
+    assert answer.values("batchResult") == answer.values("duplicateReport") == []
+    assert ((folder / "a.jpg").read_bytes(), backend.ok("backup-policy").value("backupPolicy")) == before
 
 
 def test_the_flags_of_a_check_are_read_in_any_place_and_a_text_of_another_command_is_no_flag(backend, tmp_path):

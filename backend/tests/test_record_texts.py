@@ -288,11 +288,18 @@ def test_only_blocks_that_hold_rows_are_kept_however_far_apart_the_ids(tmp_path)
     os.makedirs(catalog.database.list_folder, exist_ok=True)
     with open(os.path.join(catalog.database.list_folder, "ab" * 12), "wb") as handle:
         handle.write(b"[]")
+    # An earlier build kept every block up to the largest id, empty ones by the million for a counter
+    # set high: they go in one statement, whose cost does not grow with their number.
+    empty = ";".join(f"INSERT INTO record_blocks (list, block, file, length) VALUES ({KeptList.FACES}, {block}, '', 0)"
+                     for block in range(8, 208))
     catalog.change(
-        f"INSERT INTO record_blocks (list, block, file, length) VALUES ({KeptList.PHOTOS}, 7, '{'ab' * 12}', 2);"
-        f"INSERT INTO record_blocks (list, block, file, length) VALUES ({KeptList.FACES}, 8, '', 0)"
+        f"INSERT INTO record_blocks (list, block, file, length) VALUES ({KeptList.PHOTOS}, 7, '{'ab' * 12}', 2);" + empty
     )
+    statements = []
+    catalog.database.connection.set_trace_callback(statements.append)
     assert written_lists(catalog.database) == fresh_lists(catalog.database.connection)
+    catalog.database.connection.set_trace_callback(None)
+    assert len([statement for statement in statements if statement.startswith("DELETE FROM record_blocks")]) == 1
     kept = catalog.database.execute("SELECT DISTINCT block FROM record_blocks").fetchall()
     assert sorted(block for (block,) in kept) == [0, 1, 2, far >> KeptList.BLOCK_BITS]
     named = {row[0] for row in catalog.database.execute("SELECT file FROM record_blocks WHERE file != ''")}

@@ -190,7 +190,7 @@ def test_a_file_another_program_changed_while_it_was_worked_on_stays_theirs(back
     theirs = path.read_bytes()
     hold.unlink()
     answer = backend.answer_of(process)
-    refusal = "файл изменился, пока его обрабатывали; попробуй снова."
+    refusal = "файл изменился, пока его обрабатывали, он оставлен как есть. Попробуй снова."
     if command == "write":
         assert answer.value("batchResult")["errors"] == [{"photo": photo, "error": refusal}]
     else:

@@ -5,7 +5,7 @@ import io
 import os
 import shutil
 import sqlite3
-import time
+import sys
 
 import pytest
 from PIL import Image
@@ -355,15 +355,16 @@ def test_sync_yields_while_find_lists(backend, tmp_path, monkeypatch):
     folder = tmp_path / "photos"
     added_folder(backend, folder)
     (folder / "a.jpg").unlink()
-    request = tmp_path / "yield.request"
+    request, finished = tmp_path / "yield.request", tmp_path / "find.finished"
     slow_find = tmp_path / "find"
-    # Asks to yield as the application would while the folder is listed, then takes its time.
-    slow_find.write_text(f"#!/bin/sh\ntouch '{request}'\nexec sleep 30\n")
+    # Asks to yield as the application would while the folder is listed, then takes its time: the
+    # check stops it rather than waiting for it to end.
+    slow_find.write_text(f"#!{sys.executable}\nimport pathlib, time\npathlib.Path({str(request)!r}).touch()\n"
+                         f"time.sleep(600)\npathlib.Path({str(finished)!r}).touch()\n")
     slow_find.chmod(0o755)
     monkeypatch.setattr(folder_stamps, "FIND", str(slow_find))
-    started = time.monotonic()
     synced_in_process(backend, monkeypatch, request)
-    assert time.monotonic() - started < 20
+    assert not finished.exists()
 
 
 def synced_in_process(backend, monkeypatch, request):

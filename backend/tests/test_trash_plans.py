@@ -37,7 +37,7 @@ def move_to_trash(plan, trash, ids, write_receipt=True):
                 handle.write(b"\n" + json.dumps({"id": item["id"], "trash": str(target)}).encode() + b"\n")
 
 
-def test_plan_names_each_file_with_its_current_hash_and_size(backend, photos):
+def test_plan_names_each_file_with_its_current_hash_and_nothing_the_application_does_not_read(backend, photos):
     folder, by_name = photos
     ids = [by_name["sub/d.jpg"]["id"], by_name["a.jpg"]["id"], by_name["a.jpg"]["id"]]
     plan = backend.ok("photo-trash-prepare", backend.selection(ids)).value("photoTrashReady")
@@ -45,7 +45,7 @@ def test_plan_names_each_file_with_its_current_hash_and_size(backend, photos):
     for item, name in zip(plan["items"], ["sub/d.jpg", "a.jpg"]):
         assert item["path"] == str(folder / name)
         assert item["hash"] == sha256(folder / name)
-        assert item["size"] == (folder / name).stat().st_size
+        assert sorted(item) == ["hash", "id", "path"]
     assert plan["completed"] == []
     assert os.path.dirname(plan["receipts"]) == os.path.dirname(plan["journal"])
     assert os.path.basename(plan["receipts"]) == f"photo-trash-{plan['token']}.receipts"

@@ -3,10 +3,12 @@
 import io
 import json
 import os
+import signal
 import sqlite3
 import subprocess
 import sys
 import threading
+import time
 
 import pytest
 
@@ -390,6 +392,53 @@ def test_threads_that_journal_their_first_pictures_at_once_open_the_journal_once
     assert sorted(lines) == sorted(os.fsencode(os.path.join(thumbnails, "faces", f"{index}.jpg")) for index in range(8))
 
 
+def test_a_child_forked_while_a_thread_opens_the_journal_journals_its_own_pictures(tmp_path, monkeypatch):
+    """A decoder worker forked while one of the pass's threads holds the journal's lock: the lock it
+    inherits is held by a thread it does not have, so it takes a new one, or it would wait for good."""
+    from kestrela_backend.files import leftovers
+
+    database = CatalogDatabase(str(tmp_path))
+    leftovers.close_thumbnail_journal(database)
+    thumbnails = database.thumbnail_folder
+    parent = os.getpid()
+    inside, release = threading.Event(), threading.Event()
+    real_open = os.open
+
+    def open_held(path, *arguments, **options):
+        if os.getpid() == parent and os.path.basename(path).startswith(leftovers.JOURNAL_PREFIXES[0]):
+            inside.set()
+            release.wait()
+        return real_open(path, *arguments, **options)
+
+    monkeypatch.setattr(leftovers.os, "open", open_held)
+    holder = threading.Thread(target=leftovers.journal_thumbnail, args=(thumbnails, os.path.join(thumbnails, "a.jpg")))
+    holder.start()
+    try:
+        inside.wait()
+        child = os.fork()
+        if child == 0:
+            try:
+                leftovers.journal_thumbnail(thumbnails, os.path.join(thumbnails, "b.jpg"))
+                os._exit(0)
+            finally:
+                os._exit(1)
+        # The child's end is the event waited for; should it hang, it is ended and the test fails.
+        deadline = time.monotonic() + 60
+        while (ended := os.waitpid(child, os.WNOHANG))[0] == 0 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        if ended[0] == 0:
+            os.kill(child, signal.SIGKILL)
+            os.waitpid(child, 0)
+        journal = os.path.join(database.folder, f"{leftovers.JOURNAL_PREFIXES[0]}{os.getpid()}-{child}")
+        written = open(journal, "rb").read().splitlines() if os.path.exists(journal) else None
+    finally:
+        release.set()
+        holder.join()
+        leftovers.close_thumbnail_journal(database)
+    assert ended[0] == child and os.waitstatus_to_exitcode(ended[1]) == 0, "the forked child never journalled its picture"
+    assert written == [os.fsencode(os.path.join(thumbnails, "b.jpg"))]
+
+
 UTF8_DECLARED = {(1, 90): [b"\x1b%G"]}
 CAPTION, KEYWORDS, CITY = (2, 120), (2, 25), (2, 90)
 
@@ -478,12 +527,18 @@ def test_a_short_legacy_text_reads_as_written_or_stays_uncertain_never_misread(c
     assert (caption.text if caption.known else None) == (case["text"] if case["reads"] else None), case.get("why")
 
 
+# Bytes that weighing takes as UTF-8 though the cheap test leaves them to it: its bound on the
+# CP1252 reading of a Latin sentence with one accented letter cannot rule that reading out.
+LEFT_TO_WEIGHING = {"Il Colosseo è chiuso".encode()}
+
+
 @pytest.mark.parametrize("raw", sorted({case["text"].encode(codec) for case in LEGACY_TEXTS for codec in (case["set"], "utf-8")}))
 def test_bytes_told_as_utf8_without_weighing_are_what_weighing_takes_as_utf8(raw):
-    """The cheap test of UTF-8 (each single-byte reading costed by what it costs at least) never differs
-    from weighing every reading whole."""
-    if legacy_text.surely_utf8(raw):
-        assert legacy_text.Evidence.of(raw).decided() == legacy_text.UTF8 and legacy_text.plausible(raw, legacy_text.UTF8)
+    """The cheap test of UTF-8 (each single-byte reading costed by what it costs at least) says yes
+    exactly where weighing every reading whole takes the bytes as UTF-8, but for the few it leaves to
+    the weighing: never a yes weighing would not give, and no UTF-8 text left to weighing unnoticed."""
+    weighed = legacy_text.Evidence.of(raw).decided() == legacy_text.UTF8 and legacy_text.plausible(raw, legacy_text.UTF8)
+    assert legacy_text.surely_utf8(raw) == (weighed and raw not in LEFT_TO_WEIGHING)
 
 
 def test_iptc_texts_read_as_written_and_cut_on_a_character_boundary():

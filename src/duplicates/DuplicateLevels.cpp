@@ -1,14 +1,21 @@
 #include "duplicates/DuplicateLevels.h"
 
+#include "store/BackendProtocol.h"
+
 const QList<DuplicateLevel> &DuplicateLevels::all()
 {
     static const QList<DuplicateLevel> levels = {
-        {QStringLiteral("exact"), QStringLiteral("Только точные")},
-        {QStringLiteral("strict"), QStringLiteral("Очень похожие")},
-        {QStringLiteral("similar"), QStringLiteral("Похожие")},
-        {QStringLiteral("wide"), QStringLiteral("Шире")},
+        {Argument::exact, QStringLiteral("Только точные")},
+        {Argument::strict, QStringLiteral("Очень похожие")},
+        {Argument::similar, QStringLiteral("Похожие")},
+        {Argument::wide, QStringLiteral("Шире")},
     };
     return levels;
+}
+
+QString DuplicateLevels::defaultLevel()
+{
+    return Argument::similar;
 }
 
 QString DuplicateLevels::label(const QString &level)

@@ -15,7 +15,7 @@ class DuplicateLevels
 {
 public:
     static const QList<DuplicateLevel> &all();
-    static QString defaultLevel() { return QStringLiteral("similar"); }
+    static QString defaultLevel();
     // Unknown keys, the empty text among them, read as the default level's label.
     static QString label(const QString &level);
 };

@@ -2,6 +2,7 @@
 
 #include "duplicates/DuplicateLevels.h"
 #include "model/ByteCountText.h"
+#include "store/BackendProtocol.h"
 
 #include <QLocale>
 #include <array>
@@ -42,8 +43,7 @@ QString DuplicateTexts::noReportText(const std::optional<DuplicateSearchScope> &
 
 QString DuplicateTexts::groupTitle(const DuplicateGroup &group)
 {
-    return group.kind == QLatin1String("exact") ? QStringLiteral("Точные копии")
-                                                : QStringLiteral("Похожие снимки");
+    return group.kind == Argument::exact ? QStringLiteral("Точные копии") : QStringLiteral("Похожие снимки");
 }
 
 QString DuplicateTexts::groupSummary(const DuplicateGroup &group)

@@ -77,9 +77,9 @@ std::optional<PhotoActionEffect> PhotoActionRules::menuEffect(KestrelaMenuAction
         return result;
     }
     case KestrelaMenuAction::rotateClockwise:
-        return rotation(ids, QStringLiteral("clockwise"));
+        return rotation(ids, Argument::clockwise);
     case KestrelaMenuAction::rotateCounterclockwise:
-        return rotation(ids, QStringLiteral("counterclockwise"));
+        return rotation(ids, Argument::counterclockwise);
     case KestrelaMenuAction::editDate:
         return batch(photos, QStringLiteral("date"));
     case KestrelaMenuAction::editLocation:

@@ -56,9 +56,14 @@ QString note(const FileMetadata &metadata)
 {
     if (!metadata.uncertainTexts || metadata.uncertainTexts->isEmpty())
         return {};
-    return QStringLiteral("Кодировка не определена: «%1». Текст останется в файле как есть; "
-                          "чтобы исправить, очисти поле и добавь верный текст.")
-        .arg(metadata.uncertainTexts->join(QStringLiteral("», «")));
+    const QString texts = metadata.uncertainTexts->join(QStringLiteral("», «"));
+    if (metadata.uncertainTexts->size() == 1)
+        return QStringLiteral("Кодировка не определена: «%1». Текст останется в файле как есть; "
+                              "чтобы исправить, очисти поле и добавь верный текст.")
+            .arg(texts);
+    return QStringLiteral("Кодировка не определена: «%1». Эти тексты останутся в файле как есть; "
+                          "чтобы исправить, очисти поля с ними и добавь верные тексты.")
+        .arg(texts);
 }
 
 } // namespace UncertainTexts

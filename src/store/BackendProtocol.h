@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QLatin1StringView>
-#include <array>
 
 // The words the application and the backend share, each spelled here once: every command the
 // application sends, by the name the backend knows it by, the words and flags among its arguments,
-// the keys of the answers read here by hand, and the name of its selection files. The store's table
-// of command facts (BackendCommand.cpp) has a row for each command; the stand-in's command table
-// (COMMANDS in backend/kestrela_backend/main.py) maps each to the module that runs it, and the
-// stand-in spells the other words once in backend/kestrela_backend/core/protocol.py.
-// BackendProtocolTest reads both sides and fails where they differ. Grouped by subject.
+// the keys of the answers read here by hand, and the name of its selection files. The keys of the
+// objects a request carries are those of the records' own tables (model/MetadataChanges.cpp,
+// LocationJson.cpp, DuplicateJson.cpp, StorageJson.cpp), and a change's mode is MetadataTextModes's.
+// The store's table of command facts (BackendCommand.cpp) has a row for each command; the stand-in's
+// command table (COMMANDS in backend/kestrela_backend/main.py) maps each to the module that runs it,
+// and the stand-in spells the other words once in backend/kestrela_backend/core/protocol.py.
+// BackendProtocolTest reads both sides, this file as it is written, and fails where they differ.
+// Grouped by subject.
 namespace Command {
 
 // The catalog.
@@ -116,8 +118,14 @@ inline constexpr QLatin1StringView recognizeNew{"--recognize-new"};
 // Given as "--catalog-state=" and the backend's name for the catalog on show: a check that changed
 // nothing answers without sending the catalog again.
 inline constexpr QLatin1StringView catalogState{"--catalog-state"};
-
-inline constexpr std::array words{automatic, recognizeNew, catalogState};
+// "photo-rotate"'s direction.
+inline constexpr QLatin1StringView clockwise{"clockwise"};
+inline constexpr QLatin1StringView counterclockwise{"counterclockwise"};
+// "duplicates-scan"'s similarity levels, from file bytes alone to the widest.
+inline constexpr QLatin1StringView exact{"exact"};
+inline constexpr QLatin1StringView strict{"strict"};
+inline constexpr QLatin1StringView similar{"similar"};
+inline constexpr QLatin1StringView wide{"wide"};
 
 } // namespace Argument
 
@@ -161,41 +169,6 @@ inline constexpr QLatin1StringView errors{"errors"};
 // Of each of their "errors": the folder or file, or the photo's id, beside the "error".
 inline constexpr QLatin1StringView path{"path"};
 inline constexpr QLatin1StringView photo{"photo"};
-
-inline constexpr std::array keys{error,
-                                 progress,
-                                 progressDone,
-                                 progressTotal,
-                                 catalog,
-                                 catalogState,
-                                 catalogUnchanged,
-                                 message,
-                                 undoTitle,
-                                 syncYielded,
-                                 rootAvailability,
-                                 folderImportNotice,
-                                 needsSuggestions,
-                                 decision,
-                                 metadata,
-                                 metadataPreviewUnavailable,
-                                 photoUpdate,
-                                 batchResult,
-                                 photoTrashReady,
-                                 duplicateReport,
-                                 storageInfo,
-                                 backupPolicy,
-                                 storageTrashReady,
-                                 restoreCanCancel,
-                                 annotationsPending,
-                                 annotationsResult,
-                                 written,
-                                 unchanged,
-                                 restored,
-                                 conflicts,
-                                 cancelled,
-                                 errors,
-                                 path,
-                                 photo};
 
 } // namespace AnswerKey
 

@@ -25,7 +25,11 @@ void ReactionEngine::settle()
         for (const auto &reaction : m_reactions)
             reaction->runIfChanged();
         // Reactions that keep changing what another reads are a fault of theirs: told, and cut short.
-        KESTRELA_SOFT_ASSERT(windowLog, ++rounds < maximumRounds || !m_again, break);
+        if (++rounds >= maximumRounds && m_again) {
+            qCWarning(windowLog, "the window's reactions did not settle in %d rounds; the rest is cut short",
+                      maximumRounds);
+            break;
+        }
     } while (m_again);
     m_settling = false;
 }

@@ -71,7 +71,8 @@ TEST_F(AnnotationsEndToEndTest, ANamedFaceReachesItsFolderFileByTheScheduledFlus
     EXPECT_EQ(store().annotationsMessage(),
               u"Восстановлено фото: 0. Сохранена локальная разметка: 0. Ошибок: 1.\n"_s +
                   annotationFile(u"Зима"_s) +
-                  u": строка 3: рамка лица должна быть четырьмя числами через запятую"_s);
+                  u": строка 3: рамка лица должна быть четырьмя числами через запятую, разметка папки не "
+                  u"восстановлена."_s);
     EXPECT_EQ(store().status(), u"Переносимая копия сохранена не полностью. Подробности — в настройках."_s);
 }
 
@@ -102,12 +103,14 @@ TEST_F(AnnotationsEndToEndTest, AnExportWritesEveryFolderFileFromTheCatalogAndNa
     EXPECT_TRUE(winter.contains(u"\n[ёлка.jpg]\nface = 0.1, 0.2, 0.3, 0.4\n"_s)) << winter.toStdString();
     EXPECT_TRUE(read(drive + u"/Поездка/.kestrela.ini"_s).contains(u"; Борис\n"_s));
 
-    // A second copy finds every file as the catalog has it; a folder whose disk is gone is named.
+    // A second copy finds every file as the catalog has it; a folder gone from its disk is named.
     ASSERT_TRUE(QDir().rename(drive, scratch(u"отключён"_s)));
     runAndWait({u"annotations-export"_s});
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(store().status(), u"Переносимая копия сохранена не полностью. Подробности — в настройках."_s);
-    EXPECT_EQ(store().annotationsMessage(), u"Записано папок: 0. Без изменений: 2. Ошибок: 1.\n"_s + drive +
-                                                u"/Поездка: папка недоступна: подключи её диск и повтори"_s);
+    EXPECT_EQ(store().annotationsMessage(),
+              u"Записано папок: 0. Без изменений: 2. Ошибок: 1.\n"_s + drive +
+                  u"/Поездка: папка недоступна, разметка не записана. Если её переместили, укажи новое "
+                  u"расположение папки."_s);
     EXPECT_EQ(read(annotationFile(u"Лето"_s)), summer);
 }

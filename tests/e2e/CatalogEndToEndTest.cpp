@@ -289,12 +289,12 @@ TEST_F(CatalogEndToEndTest, RotationTurnsTheFileAQuarterWithoutReencodingAndRene
     EXPECT_EQ(std::pair(back.width, back.height), std::pair(qint64(320), qint64(160)));
     EXPECT_TRUE(TestImages::cornerShowsMarker(QImage(back.thumb), 0));
 
-    // A photo whose file is gone is refused by name, in the words a write uses; the others are still
-    // turned.
+    // A photo whose file is gone is refused by name, in the words and the order of a write's list; the
+    // others are still turned.
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(u"второй.jpg"_s)));
     const Photo gone = *photo(u"второй.jpg"_s);
     photoCommand(u"photo-rotate"_s, {gone.id, before.id}, {u"clockwise"_s});
-    EXPECT_EQ(errorText(), "Нельзя повернуть «второй.jpg»: файл или папка не найдены.");
+    EXPECT_EQ(errorText(), "«второй.jpg»: файл или папка не найдены, повернуть фотографию нельзя.");
     EXPECT_EQ(photoById(before.id)->width, 160);
 }
 

@@ -107,6 +107,43 @@ TEST_F(MetadataEndToEndTest, TextEditsDateAndPlaceGoIntoTheFileAndReadBack)
     EXPECT_EQ(cleared.location->city, u"Казань"_s);
 }
 
+// On a photo another program gave keywords, an addition goes after them, new keywords take their place
+// and a clearing empties both lists: told apart only where the file holds some, so a mode key one
+// side spells otherwise is seen here.
+TEST_F(MetadataEndToEndTest, KeywordsOfAPhotoThatHasSomeAreAddedToReplacedOrCleared)
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const struct
+    {
+        const char *what;
+        MetadataChanges changes;
+        QList<QString> keywords;
+    } cases[] = {
+        {"added",
+         MetadataTextEdits{.keywordMode = MetadataTextMode::add, .keywords = u"новое"_s}.changes(),
+         {u"тест"_s, u"ещё"_s, u"новое"_s}},
+        {"replaced", MetadataChanges{.keywords = QList<QString>{u"новое"_s}}, {u"новое"_s}},
+        {"cleared", MetadataTextEdits{.keywordMode = MetadataTextMode::clear}.changes(), {}},
+    };
+    const QString path = photoById(photoID)->path;
+    for (const auto &[what, changes, keywords] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(ExiftoolListing::write(path, {u"-XMP-dc:Subject=тест"_s, u"-XMP-dc:Subject=ещё"_s,
+                                                  u"-IPTC:Keywords=тест"_s, u"-IPTC:Keywords=ещё"_s,
+                                                  u"-IPTC:CodedCharacterSet=UTF8"_s}));
+        const ExiftoolListing::Listing before = ExiftoolListing::of(path);
+        write(changes);
+        EXPECT_EQ(read().keywords, keywords);
+        const ExiftoolListing::Listing after = ExiftoolListing::of(path);
+        const QString listed = QStringList(keywords).join(u", "_s);
+        EXPECT_EQ(ExiftoolListing::value(after, u"XMP-dc:Subject"_s), listed);
+        EXPECT_EQ(ExiftoolListing::value(after, u"IPTC:Keywords"_s), listed);
+        for (const QString &tag : ExiftoolListing::changedTags(before, after))
+            EXPECT_TRUE(tag == u"XMP-dc:Subject"_s || tag == u"IPTC:Keywords"_s) << tag.toStdString();
+    }
+}
+
 TEST_F(MetadataEndToEndTest, ADescriptionTooLongForOneArgumentOrForExifIsWrittenToXmp)
 {
     // 60 000 Cyrillic letters: 120 KB, near the 128 KiB an argument may hold, and twice what EXIF's

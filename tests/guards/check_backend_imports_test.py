@@ -17,15 +17,23 @@ STAND_IN = {
     f"{PACKAGE}/__init__.py": "",
     f"{PACKAGE}/main.py": """
         import importlib
+        from typing import NamedTuple
+
+
+        class Command(NamedTuple):
+            module: str
+            function: str
+            least: int
+
 
         COMMANDS = {
-            "demo": ("commands_demo", "demo"),
+            "demo": Command("commands_demo", "demo", 0),
         }
 
 
         def handler_of(name):
-            module, function = COMMANDS[name]
-            return getattr(importlib.import_module(f".{module}", __package__), function)
+            place = COMMANDS[name]
+            return getattr(importlib.import_module(f".{place.module}", __package__), place.function)
         """,
     f"{PACKAGE}/commands_demo.py": "def demo(context):\n    pass\n",
     f"{PACKAGE}/library.py": "def shared():\n    return _secret()\n\n\ndef _secret():\n    return 1\n",

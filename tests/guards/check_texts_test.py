@@ -28,6 +28,9 @@ FAULTS = [
     ("backend/kestrela_backend/a.py", 'TEXT = """Тогда её\n           увидите снова"""  # FAULT'),
     ("src/grid/A.cpp", 'const QString label = QStringLiteral("Показать в Finder"); // FAULT'),
     ("resources/help.html", "<p>Нажми ⌘ и клавишу со стрелкой</p> <!-- FAULT -->"),
+    # The help page speaks as the window does.
+    ("resources/help.html", "<h2>1. Папки</h2>\n<p>Здесь <b>вы</b> найдёте ответы.</p> <!-- FAULT -->"),
+    ("resources/help.html", "<h2>1. Добавьте папки</h2> <!-- FAULT -->"),
 ]
 
 INNOCENT = [
@@ -46,7 +49,7 @@ INNOCENT = [
     ("backend/kestrela_backend/a.py", 'TEXTS = ["Провер", "ьте"]'),
     ("backend/kestrela_backend/a.py", 'first = "Сохран"\nsecond = "ите"'),
     ("backend/tests/test_a.py", 'assert answer.error == "Проверьте диск"'),
-    ("resources/help.html", "<p>Здесь вы найдёте ответы: это документ, а не окно.</p>"),
+    ("resources/help.html", "<p>Здесь ты найдёшь ответы; <b>Выбери</b> папку в Kestrela.</p>"),
 ]
 
 

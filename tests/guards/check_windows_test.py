@@ -46,6 +46,12 @@ FAULTS = [
     ("src/grid/A.cpp", "const QRect area = screen->availableGeometry();\nmove(area.center() - rect().center()); // FAULT"),
     ("src/grid/A.cpp", "QRect area(window.screen()->geometry());\nQRect frame = rect();\nframe.moveCenter(area.center()); // FAULT"),
     ("src/grid/A.cpp", "const QRect work{screen->availableGeometry()};\nconst int x = work.x() + (work.width() - w) / 2; // FAULT"),
+    # Its size alone halved, Qt's aligned rectangle asked of a style, the mean of two edges.
+    ("src/grid/A.cpp", "move((screen()->availableSize().width() - width()) / 2, 0); // FAULT"),
+    ("src/grid/A.cpp", "const int x = (window()->screen()->size().width() - w) >> 1; // FAULT"),
+    ("src/grid/A.cpp", "setGeometry(style()->alignedRect(layoutDirection(), Qt::AlignCenter, size(), area)); // FAULT"),
+    ("src/grid/A.cpp", "const QRect area = screen->availableGeometry();\nconst int x = (area.left() + area.right() - w) / 2; // FAULT"),
+    ("src/grid/A.cpp", "const int y = (screen->geometry().top() + screen->geometry().bottom()) / 2; // FAULT"),
     # What follows a "//" inside a string, a comment or a raw string is still code.
     ("src/grid/A.cpp", 'const QUrl url(QStringLiteral("https://example.org")); new QDialog(this); // FAULT'),
     ("src/grid/A.cpp", "/* the rename sheet */ new QDialog(this); // FAULT"),

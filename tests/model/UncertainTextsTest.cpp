@@ -62,12 +62,16 @@ TEST(UncertainTexts, MarksEachTextTheReadingCouldNotTellAndNothingElse)
     }
 }
 
-TEST(UncertainTexts, TheNoteNamesEachTextAndSaysWhatToDo)
+TEST(UncertainTexts, TheNoteNamesEachTextAndSaysWhatToDoInTheNumberOfTheTexts)
 {
-    const QString note = UncertainTexts::note(readingWith(QList<QString>{u"çà et là"_s, u"à"_s}));
-    EXPECT_TRUE(note.contains(u"«çà et là», «à»"_s)) << note.toStdString();
-    EXPECT_TRUE(note.contains(u"останется в файле как есть"_s)) << note.toStdString();
-    EXPECT_TRUE(note.contains(u"очисти поле и добавь верный текст"_s)) << note.toStdString();
+    EXPECT_EQ(
+        UncertainTexts::note(readingWith(QList<QString>{u"çà et là"_s})),
+        u"Кодировка не определена: «çà et là». Текст останется в файле как есть; чтобы исправить, очисти "
+        u"поле и добавь верный текст."_s);
+    EXPECT_EQ(
+        UncertainTexts::note(readingWith(QList<QString>{u"çà et là"_s, u"à"_s})),
+        u"Кодировка не определена: «çà et là», «à». Эти тексты останутся в файле как есть; чтобы исправить, "
+        u"очисти поля с ними и добавь верные тексты."_s);
 }
 
 } // namespace

@@ -87,7 +87,8 @@ TEST(ReactionEngine, ReactionLoopEndsAfterTheRoundLimit)
     qInstallMessageHandler(earlier);
     EXPECT_EQ(runs, ReactionEngine::maximumRounds);
     ASSERT_EQ(warned.size(), 1) << warned.join(u'\n').toStdString();
-    EXPECT_TRUE(warned.first().startsWith(QStringLiteral("kestrela.window: soft assert failed: ")))
+    EXPECT_TRUE(
+        warned.first().startsWith(QStringLiteral("kestrela.window: the window's reactions did not settle")))
         << warned.first().toStdString();
 }
 

@@ -6,7 +6,7 @@ import os
 import sqlite3
 import time
 
-from ..core.protocol import Answer
+from ..core.protocol import Answer, Policy
 from ..core import bounded_json
 from .catalog_db import DATABASE_NAME, sqlite_uri
 from ..core.errors import CommandError
@@ -25,7 +25,7 @@ AUTOMATIC_PREFIX = "catalog-"
 REPLACED_PREFIX = "replaced-"
 SETTINGS_NAME = "storage.json"
 BACKUP_INFO_NAME = "kestrela-backup.json"
-DEFAULT_POLICY = {"enabled": True, "maxCopies": 3, "maxBytes": 512 * 1024 * 1024}
+DEFAULT_POLICY = {Policy.ENABLED: True, Policy.MAX_COPIES: 3, Policy.MAX_BYTES: 512 * 1024 * 1024}
 SETTINGS_LIMIT = 16 * 1024 * 1024
 INFO_LIMIT = 64 * 1024
 # Times of backups are seconds since 1970 up to the last day of year 9999, which every reader of
@@ -269,8 +269,8 @@ def _valid_manual_backup(entry):
 def valid_policy(policy):
     return (
         isinstance(policy, dict)
-        and isinstance(policy.get("enabled"), bool)
-        and all(_whole_number(policy.get(key)) and policy[key] >= 1 for key in ("maxCopies", "maxBytes"))
+        and isinstance(policy.get(Policy.ENABLED), bool)
+        and all(_whole_number(policy.get(key)) and policy[key] >= 1 for key in (Policy.MAX_COPIES, Policy.MAX_BYTES))
     )
 
 
@@ -355,7 +355,7 @@ class AutomaticBackups:
         """Drops the oldest copies beyond the policy's count and size; the newest always stays."""
         copies = self.copies()
         total = sum(copy.bytes for copy in copies)
-        while len(copies) > 1 and (len(copies) > policy["maxCopies"] or total > policy["maxBytes"]):
+        while len(copies) > 1 and (len(copies) > policy[Policy.MAX_COPIES] or total > policy[Policy.MAX_BYTES]):
             oldest = copies.pop(0)
             with contextlib.suppress(FileNotFoundError):
                 os.unlink(oldest.path)
@@ -379,7 +379,7 @@ def make_daily_backup(database, output):
     settings = StorageSettings(database.folder)
     backups = AutomaticBackups(database.folder)
     empty = database.execute("SELECT NOT EXISTS (SELECT 1 FROM roots)").fetchone()[0]
-    if settings.policy["enabled"] and not empty and backups.due():
+    if settings.policy[Policy.ENABLED] and not empty and backups.due():
         try:
             backups.make(database, settings.policy)
         except (OSError, sqlite3.Error, CommandError) as error:

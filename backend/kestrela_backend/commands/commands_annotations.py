@@ -15,8 +15,9 @@ from PIL import Image
 from ..core.protocol import Answer
 from ..files import annotation_files
 from ..files.annotation_files import AnnotationFileError, failure_text
+from ..files.folder_absence import absence_advice
 from ..core.decode_budget import DecodeGuard, ImageTooLarge
-from ..core.errors import CommandError
+from ..core.errors import CommandError, listed
 from ..faces.face_detection import FOUND, PENDING, StopRequest, face_thumbnail, unreadable_reason, upright_image
 from ..catalog.face_records import FaceChanges, drop_unused_groups, give_orphans_groups, named_person
 from ..core.root_paths import normalized_folder
@@ -45,10 +46,8 @@ class FrameCap:
         return kept
 
     def note(self):
-        return (
-            f"рамок сверх предела не восстановлено: {self.refused} "
-            f"(не больше {FRAMES_PER_PHOTO} на фотографию и {FRAMES_PER_FILE} на файл)"
-        )
+        return listed(f"рамок сверх предела: {self.refused} (не больше {FRAMES_PER_PHOTO} на фотографию и "
+                      f"{FRAMES_PER_FILE} на файл)", "они не восстановлены")
 
 
 class Folder:
@@ -69,6 +68,10 @@ class Folder:
 
 def _digest(content):
     return hashlib.sha256(content or b"").hexdigest()
+
+
+# What a list of the annotation files written says of a folder whose file was not.
+NOT_WRITTEN = "разметка не записана"
 
 
 def _online_roots(context):
@@ -111,9 +114,10 @@ def _catalog_folders(context, roots):
 
 
 def _offline_roots_with_faces(context, online):
+    """(path, what to do about it) of each added folder with faces that is offline."""
     return [
-        path for root_id, path in context.database.execute(
-            "SELECT r.id, r.path FROM roots r WHERE r.archived = 0 AND EXISTS (SELECT 1 FROM photos p "
+        (path, absence_advice(context.volumes, path, volume, mount)) for root_id, path, volume, mount in context.database.execute(
+            "SELECT r.id, r.path, r.volume, r.mount FROM roots r WHERE r.archived = 0 AND EXISTS (SELECT 1 FROM photos p "
             "JOIN faces f ON f.photo = p.id WHERE p.root = r.id AND p.missing = 0 AND f.ignored = 0 AND f.not_person = 0) "
             "ORDER BY r.path"
         )
@@ -157,8 +161,8 @@ def _write_folders(context, everything):
     result = {Answer.WRITTEN: 0, Answer.UNCHANGED: len(folders) - len(due), Answer.ERRORS: []}
     if everything:
         # A flush leaves them for later quietly; a full copy says what it could not reach.
-        for path in _offline_roots_with_faces(context, roots):
-            result[Answer.ERRORS].append({Answer.PATH: path, Answer.ERROR: "папка недоступна: подключи её диск и повтори"})
+        for path, advice in _offline_roots_with_faces(context, roots):
+            result[Answer.ERRORS].append({Answer.PATH: path, Answer.ERROR: f"{listed('папка недоступна', NOT_WRITTEN)} {advice}"})
     settled = []
     with stop.watching():
         for done, folder in enumerate(due):
@@ -170,7 +174,7 @@ def _write_folders(context, everything):
             try:
                 changed = _bring_up_to_date(folder, content)
             except (OSError, AnnotationFileError) as error:
-                result[Answer.ERRORS].append({Answer.PATH: folder.path, Answer.ERROR: failure_text(error)})
+                result[Answer.ERRORS].append({Answer.PATH: folder.path, Answer.ERROR: listed(failure_text(error), NOT_WRITTEN)})
                 continue
             result[Answer.WRITTEN if changed else Answer.UNCHANGED] += 1
             settled.append((folder, content))
@@ -219,7 +223,7 @@ def _restorable_folders(context, chosen):
     if not regions:
         raise CommandError(
             f"В папке «{chosen}» нет фотографий каталога, доступных сейчас. "
-            "Добавь папку в программу или подключи её диск и повтори."
+            "Добавь папку в программу или подключи её диск и попробуй снова."
         )
     folders = {}
     for photo_id, root_id, rel in context.database.execute("SELECT id, root, rel FROM photos WHERE missing = 0"):
@@ -302,7 +306,7 @@ class _PhotoMerge:
             try:
                 self.image = upright_image(self.path, DecodeGuard())
             except (ImageTooLarge, Image.DecompressionBombError, OSError, ValueError, SyntaxError, MemoryError) as error:
-                raise _PhotoUnreadable(f"не удалось прочитать фотографию: {unreadable_reason(error)}") from error
+                raise _PhotoUnreadable(listed(unreadable_reason(error), "разметка фотографии не восстановлена")) from error
         thumb = face_thumbnail(self.image, box, self.context.database.thumbnail_folder)
         self.context.database.on_rollback(lambda: _remove_file(thumb))
         person = named_person(self.connection, self.changes, name) if name else self.changes.create_person("")
@@ -350,7 +354,7 @@ def annotations_restore(context):
                     continue
                 marked = annotation_files.parse(data)
             except (OSError, AnnotationFileError) as error:
-                errors.append({Answer.PATH: file_path, Answer.ERROR: failure_text(error)})
+                errors.append({Answer.PATH: file_path, Answer.ERROR: listed(failure_text(error), "разметка папки не восстановлена")})
                 continue
             cap = FrameCap()
             for file_name, marks in sorted(marked.items()):

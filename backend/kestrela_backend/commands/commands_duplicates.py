@@ -6,7 +6,7 @@ as the search saw it)."""
 import json
 import os
 
-from ..core.protocol import Answer
+from ..core.protocol import Answer, Argument
 from ..catalog.catalog_content import DUPLICATE_REPORT
 from ..core.errors import CommandError
 from ..files.photo_files import available_photo_files, requested_photo_files
@@ -22,7 +22,7 @@ LARGE_FILE = 128 * 1024 * 1024
 
 
 def duplicates_load(context):
-    report = stored_report(context.database) or {"groups": [], "level": "similar", "checked": 0, "errors": 0, "created": ""}
+    report = stored_report(context.database) or {"groups": [], "level": Argument.SIMILAR, "checked": 0, "errors": 0, "created": ""}
     context.output.emit({Answer.DUPLICATE_REPORT: report})
 
 

@@ -5,7 +5,7 @@ import math
 import os
 import sqlite3
 
-from ..core.protocol import Answer
+from ..core.protocol import Answer, Policy
 from ..core import bounded_json
 from ..core.arguments import ARGUMENT_LIMIT
 from ..catalog.catalog_db import RecordIds
@@ -14,6 +14,7 @@ from ..catalog.face_records import (
     FACE, PERSON, FaceChanges, drop_unused_groups, face_id_text, give_orphans_groups, named_person, person_name
 )
 from ..core.os_errors import reason
+from ..files.folder_absence import absence_advice
 
 NO_FACE = "Лицо не найдено в каталоге: возможно, фотография уже удалена."
 NO_PERSON = "Этот человек уже удалён из каталога."
@@ -64,7 +65,7 @@ def _require_reachable(context, photo_id):
         raise CommandError(NO_PHOTO)
     missing, root_path, volume, mount, archived = row
     if archived or not context.volumes.is_online(root_path, volume, mount):
-        raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
+        raise CommandError(f"Папка этой фотографии недоступна. {absence_advice(context.volumes, root_path, volume, mount)}")
     if missing:
         raise CommandError("Файл этой фотографии не найден; найди его, прежде чем менять лица на ней.")
 
@@ -474,7 +475,7 @@ def _backup_before_merge(context):
 
     folder = context.database.folder
     policy = StorageSettings(folder).policy
-    if not policy["enabled"]:
+    if not policy[Policy.ENABLED]:
         return
     context.output.progress("Создаю резервную копию базы перед объединением…", force=True)
     try:

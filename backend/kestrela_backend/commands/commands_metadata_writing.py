@@ -8,13 +8,13 @@ import os
 import re
 import shutil
 
-from ..core.protocol import Answer
+from ..core.protocol import Answer, Change, ChangeMode, Place
 from ..core import bounded_json
 from ..catalog.catalog_db import RecordIds
 from ..metadata import iptc_text
 from ..files import kept_originals
-from ..core.arguments import ARGUMENT_LIMIT
-from ..core.errors import CommandError, FileRefusal, reason_without_name
+from ..core.arguments import ARGUMENT_LIMIT, ensure_known_keys
+from ..core.errors import CommandError, FileRefusal, listed, reason_without_name
 from ..metadata.exif_room import fits_in_exif
 from ..metadata.exiftool_session import ExifTool, ExifToolLimit
 from ..metadata.file_metadata import (
@@ -65,21 +65,28 @@ def parse_changes(text):
     return checked_changes(changes)
 
 
+_CHANGE_CHECKS = {
+    Change.SHOT_DATE: lambda value: isinstance(value, str),
+    Change.DESCRIPTION: lambda value: isinstance(value, str),
+    Change.DESCRIPTION_MODE: lambda value: value == ChangeMode.ADD,
+    Change.KEYWORDS: lambda value: isinstance(value, list) and all(isinstance(item, str) for item in value),
+    Change.KEYWORDS_MODE: lambda value: value == ChangeMode.ADD,
+    Change.LOCATION: lambda value: isinstance(value, dict),
+}
+
+
 def checked_changes(changes):
+    """The change object, refused whole when a key of it is unknown or of the wrong kind: a change
+    is written as it was meant or not at all."""
     if not isinstance(changes, dict):
         raise CommandError("Изменения метаданных должны быть объектом JSON.")
-    checks = {
-        "shotDate": lambda value: isinstance(value, str),
-        "description": lambda value: isinstance(value, str),
-        "descriptionMode": lambda value: value == "add",
-        "keywords": lambda value: isinstance(value, list) and all(isinstance(item, str) for item in value),
-        "keywordsMode": lambda value: value == "add",
-        "location": lambda value: isinstance(value, dict),
-    }
-    for key, valid in checks.items():
+    ensure_known_keys(changes, Change, "в изменениях метаданных")
+    for key, valid in _CHANGE_CHECKS.items():
         if key in changes and not valid(changes[key]):
             raise CommandError(f"Изменение метаданных «{key}» имеет неверный вид.")
-    if not any(key in changes for key in ("shotDate", "description", "keywords", "location")):
+    if Change.LOCATION in changes:
+        ensure_known_keys(changes[Change.LOCATION], Place, "в месте съёмки")
+    if not any(key in changes for key in (Change.SHOT_DATE, Change.DESCRIPTION, Change.KEYWORDS, Change.LOCATION)):
         raise CommandError("Нет изменений метаданных для записи.")
     return changes
 
@@ -141,12 +148,12 @@ def _location_arguments(location, tags, uncertain=()):
             text = _fitted(written, [value.strip()])[0]
             if text != str(tags.get(written, "")).strip():
                 arguments.append(_assign(written, text))
-    latitude, longitude = location.get("latitude"), location.get("longitude")
+    latitude, longitude = location.get(Place.LATITUDE), location.get(Place.LONGITUDE)
     has_point = _number(latitude) and _number(longitude)
     if has_point and not (-90 <= latitude <= 90 and -180 <= longitude <= 180):
         raise CommandError("Координаты места съёмки вне допустимых пределов.")
-    replace = location.get("replaceCoordinates") is True
-    approximate = location.get("approximate") is True
+    replace = location.get(Place.REPLACE_COORDINATES) is True
+    approximate = location.get(Place.APPROXIMATE) is True
     exif_point = "GPS:GPSLatitude" in tags
     xmp_centre = method_text(tags.get("XMP-exif:GPSProcessingMethod")) == SETTLEMENT_CENTRE
     exact_point = exif_point or ("XMP-exif:GPSLatitude" in tags and not xmp_centre)
@@ -158,7 +165,7 @@ def _location_arguments(location, tags, uncertain=()):
     if has_point and approximate:
         arguments += _gps_arguments("XMP-exif", latitude, longitude, SETTLEMENT_CENTRE)
     elif has_point and (replace or not exact_point):
-        arguments += _gps_arguments("GPS", latitude, longitude, MANUAL if location.get("manual") is True else "")
+        arguments += _gps_arguments("GPS", latitude, longitude, MANUAL if location.get(Place.MANUAL) is True else "")
         if xmp_centre or replace:
             arguments += _XMP_POINT_CLEARED
     elif not has_point and (replace or (approximate and xmp_centre)):
@@ -184,11 +191,11 @@ def description_values(changes, tags, uncertain=()):
     agency's IPTC caption may differ from the XMP one); a file without any gets it in XMP and EXIF,
     and so does one whose only description is a text no write carries (`_unsure`), which stays as it
     is and no other field receives. A new description replaces every one the file holds."""
-    if "description" not in changes:
+    if Change.DESCRIPTION not in changes:
         return {}
-    text = changes["description"]
+    text = changes[Change.DESCRIPTION]
     held = {tag: _held_text(tags, tag) for tag in DESCRIPTION_TAGS if _held_text(tags, tag)}
-    if changes.get("descriptionMode") == "add":
+    if changes.get(Change.DESCRIPTION_MODE) == ChangeMode.ADD:
         if not text.strip():
             return {}
         sure = {tag: before for tag, before in held.items() if not _unsure(before, uncertain)}
@@ -213,11 +220,11 @@ def keyword_arguments(changes, tags, uncertain=()):
     a deletion). A new XMP list starts from the IPTC keywords, which readers that prefer XMP would
     lose otherwise: those that are not blank and whose set is known (uncertain: the texts whose set is
     not). New keywords replace every list; none empties them."""
-    if "keywords" not in changes:
+    if Change.KEYWORDS not in changes:
         return []
-    typed = merged([keyword.strip() for keyword in changes["keywords"] if keyword.strip()])
+    typed = merged([keyword.strip() for keyword in changes[Change.KEYWORDS] if keyword.strip()])
     lists = {tag: text_list(tags.get(tag)) for tag in KEYWORD_TAGS if tag in tags}
-    if changes.get("keywordsMode") == "add":
+    if changes.get(Change.KEYWORDS_MODE) == ChangeMode.ADD:
         if not typed:
             return []
         arguments = []
@@ -252,12 +259,12 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
     arguments = []
     iptc = iptc or iptc_text.IptcTexts()
     uncertain = set(iptc.uncertain)
-    if "shotDate" in changes:
+    if Change.SHOT_DATE in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
-        arguments += _date_arguments(" ".join(changes["shotDate"].split()))
+        arguments += _date_arguments(" ".join(changes[Change.SHOT_DATE].split()))
     descriptions = description_values(changes, tags, uncertain)
     if not exif_description and EXIF_DESCRIPTION in descriptions:
-        if changes.get("descriptionMode") != "add":
+        if changes.get(Change.DESCRIPTION_MODE) != ChangeMode.ADD:
             descriptions[EXIF_DESCRIPTION] = ""
         else:
             exif_text = descriptions.pop(EXIF_DESCRIPTION)
@@ -265,10 +272,10 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
     # The caption is cut to IPTC's limit in the set it is written in (_iptc_arguments).
     arguments += [_assign(tag, text if tag == IPTC_CAPTION else _fitted(tag, [text])[0]) for tag, text in descriptions.items()]
     arguments += keyword_arguments(changes, tags, uncertain)
-    if "location" in changes:
-        arguments += _location_arguments(changes["location"], tags, uncertain)
-    additions = {tag for tag, mode, key in ((IPTC_CAPTION, "descriptionMode", "description"), (IPTC_KEYWORDS, "keywordsMode", "keywords"))
-                 if key in changes and changes.get(mode) == "add"}
+    if Change.LOCATION in changes:
+        arguments += _location_arguments(changes[Change.LOCATION], tags, uncertain)
+    additions = {tag for tag, mode, key in ((IPTC_CAPTION, Change.DESCRIPTION_MODE, Change.DESCRIPTION), (IPTC_KEYWORDS, Change.KEYWORDS_MODE, Change.KEYWORDS))
+                 if key in changes and changes.get(mode) == ChangeMode.ADD}
     return _iptc_arguments(arguments, iptc, tags, additions)
 
 
@@ -413,6 +420,7 @@ def _carried(argument, encoding, codec):
     return f"{target}={_escaped(encoding(_unescaped(value)).decode(codec))}"
 
 
+UNWRITABLE_FORMAT = "формат файла не допускает записи метаданных"
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
 _REFUSALS = (
     # What exiftool says when the drive has no room for its copy.
@@ -420,7 +428,7 @@ _REFUSALS = (
     (re.compile(r"Not a valid (\w+) \(looks more like an? (\w+)\)", re.IGNORECASE),
      "внутри не {0}, а {1}: расширение имени не совпадает с содержимым"),
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
-     "в файлы этого формата метаданные не записываются"),
+     UNWRITABLE_FORMAT),
     (re.compile(r"corrupt|format error|not a valid|truncated|bad \w+ (segment|header|directory)|error reading",
                 re.IGNORECASE), "файл повреждён"),
 )
@@ -453,7 +461,7 @@ WRITE_REFUSED = "метаданные не записаны"
 
 
 def _refused(name, why):
-    return FileRefusal(name, f"{WRITE_REFUSED} — {why}.")
+    return FileRefusal(name, listed(why, WRITE_REFUSED))
 
 
 def write_change(context, tool, photo, changes, revision=None):
@@ -463,7 +471,7 @@ def write_change(context, tool, photo, changes, revision=None):
     path, name = photo.path, os.path.basename(photo.rel)
     original = replaceable(path, name, WRITE_REFUSED)
     if revision is not None and current_revision(path) != revision:
-        raise FileRefusal(name, "файл изменился после чтения метаданных; открой их заново и повтори.",
+        raise FileRefusal(name, listed("файл изменился после чтения метаданных", WRITE_REFUSED) + " Открой их заново и повтори.",
                           f"Файл «{name}» изменился после чтения метаданных; открой их заново и повтори.")
     try:
         refusal = file_refusal(path)
@@ -481,7 +489,7 @@ def write_change(context, tool, photo, changes, revision=None):
         # Only a file exiftool read may be judged by its format.
         raise _refused(name, unreadable_reason(str(tags.get("ExifTool:Error", ""))))
     if file_type not in WRITABLE_FORMATS:
-        raise FileRefusal(name, "в файлы этого формата метаданные не записываются.")
+        raise _refused(name, UNWRITABLE_FORMAT)
     exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
     old = tags.get(EXIF_DESCRIPTION)
     exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
@@ -583,7 +591,7 @@ def photo_batch_metadata(context):
                 if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
                     # Whatever step the pulled drive failed (exiftool finding no image in a file it
                     # can no longer read), the file is not damaged.
-                    why = f"{WRITE_REFUSED} — {DRIVE_AWAY}."
+                    why = listed(DRIVE_AWAY, WRITE_REFUSED)
                 errors.append({Answer.PHOTO: id_text, Answer.ERROR: why})
                 continue
             if outcome is None:

@@ -2,7 +2,7 @@
 
 import os
 
-from ..core.protocol import Answer
+from ..core.protocol import Answer, Argument
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_marks import set_acknowledged
 from ..core.errors import CommandError
@@ -117,9 +117,9 @@ def photo_rotate(context):
     arguments = context.arguments
     ids = [RecordIds.parse(RecordIds.PHOTO, text) for text in arguments.text_list(0)]
     direction = arguments.text(1)
-    if direction not in ("clockwise", "counterclockwise"):
-        raise CommandError("Направление поворота должно быть «clockwise» или «counterclockwise».")
-    clockwise = direction == "clockwise"
+    if direction not in (Argument.CLOCKWISE, Argument.COUNTERCLOCKWISE):
+        raise CommandError(f"Направление поворота должно быть «{Argument.CLOCKWISE}» или «{Argument.COUNTERCLOCKWISE}».")
+    clockwise = direction == Argument.CLOCKWISE
     replacements = FileReplacements(context.database)
     try:
         with replacements, context.database.transaction() as connection:

@@ -7,10 +7,10 @@ import os
 import sqlite3
 import time
 
-from ..core.protocol import Answer
+from ..core.protocol import Answer, Policy
 from ..core import bounded_json
 from ..files import kept_originals
-from ..core.arguments import ARGUMENT_LIMIT
+from ..core.arguments import ARGUMENT_LIMIT, ensure_known_keys
 from ..catalog.backup_copies import (
     BACKUP_INFO_NAME, AutomaticBackups, StorageSettings, backup_created, check_copy, copy_database, database_file, forget_kept_answers, open_read_only, restore_copy_failure, valid_policy, writing_failed
 )
@@ -122,7 +122,7 @@ def send_storage_info(context, message="", settings=None):
         "message": message,
         "manualBackups": _manual_backups(settings),
         "estimatedSnapshotBytes": snapshot,
-        "estimatedCopyCapacity": max(1, min(policy["maxCopies"], policy["maxBytes"] // max(1, snapshot))),
+        "estimatedCopyCapacity": max(1, min(policy[Policy.MAX_COPIES], policy[Policy.MAX_BYTES] // max(1, snapshot))),
     }
     # The policy first: the application reads each as a status line, and the report's message is
     # the result of the action that asked for it.
@@ -143,10 +143,12 @@ def storage_policy(context):
         policy = bounded_json.loads(context.arguments.text(0), ARGUMENT_LIMIT)
     except ValueError as error:
         raise CommandError("Ограничения резервных копий переданы не как JSON.") from error
+    if isinstance(policy, dict):
+        ensure_known_keys(policy, Policy, "в ограничениях резервных копий")
     if not valid_policy(policy):
         raise CommandError("Ограничения резервных копий неверны: нужно число копий и объём больше нуля.")
     settings = StorageSettings(catalog_folder())
-    settings.policy = {"enabled": policy["enabled"], "maxCopies": policy["maxCopies"], "maxBytes": policy["maxBytes"]}
+    settings.policy = {key: policy[key] for key in (Policy.ENABLED, Policy.MAX_COPIES, Policy.MAX_BYTES)}
     settings.save()
     # Nothing is deleted here: the limits drop the oldest copies only once the next automatic copy
     # has been made and checked, as the storage window tells the user.
@@ -304,7 +306,7 @@ def _keep_current_catalog(folder):
         current = None
     if current is not None:
         try:
-            backups.make(current, settings.policy if settings.policy["enabled"] else None)
+            backups.make(current, settings.policy if settings.policy[Policy.ENABLED] else None)
             return
         except (CommandError, sqlite3.DatabaseError):
             pass

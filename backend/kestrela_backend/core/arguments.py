@@ -4,7 +4,7 @@ the flags it takes, and the spent selection files the application leaves behind.
 import os
 import re
 
-from . import bounded_json
+from . import bounded_json, protocol
 from .errors import CommandError
 from .os_errors import reason
 
@@ -116,6 +116,18 @@ class Arguments:
 
 def _is_flag(value):
     return value.startswith("--")
+
+
+def ensure_known_keys(value, table, where):
+    """Refuses the JSON object value when it holds a key the vocabulary table (a class of
+    core.protocol) does not spell; where says in Russian what the object is ("в изменениях
+    метаданных"). A key one side misspelt must not be ignored: what it asks for would silently not
+    happen, or happen otherwise (a "keywordMode" would replace the keywords it meant to add to)."""
+    known = protocol.words(table)
+    for key in value:
+        if key not in known:
+            shown = key if len(key) <= 64 else key[:63] + "…"
+            raise CommandError(f"Неизвестный ключ «{shown}» {where}.")
 
 
 def ensure_text_list(value, message):

@@ -15,7 +15,20 @@ class FileRefusal(CommandError):
 
     def __init__(self, name, reason, message=None):
         super().__init__(message or f"«{name}»: {reason}")
+        self.name = name
         self.reason = reason
+
+
+# What a refused write or turn left of the user's file, where the refusal is the same for both.
+UNCHANGED = "файл не изменён"
+# What to do about a folder whose drive is away, said the same way wherever it is said.
+CONNECT_DRIVE = "Подключи диск и попробуй снова."
+
+
+def listed(reason, outcome):
+    """How every list of a batch's refusals says one: the reason first, then what did not happen
+    ("файл только для чтения, метаданные не записаны.")."""
+    return f"{reason}, {outcome}."
 
 
 def reason_without_name(error):

@@ -1,7 +1,9 @@
 """The words the stand-in shares with the application, each spelled here once: the words and flags a
-command's arguments may hold, and the keys of the answers the application reads. (The command names
-are main.COMMANDS's.) The application spells them once too, in src/store/BackendProtocol.h, and
-BackendProtocolTest reads both vocabularies and fails where they differ."""
+command's arguments may hold, the keys of the objects a request carries, and the keys of the answers
+the application reads. (The command names are main.COMMANDS's.) The application spells them once too:
+the words and answer keys in src/store/BackendProtocol.h, the keys of a request's objects in the
+tables of the records it sends (src/model/MetadataChanges.cpp, LocationJson.cpp, DuplicateJson.cpp,
+StorageJson.cpp); BackendProtocolTest reads both sides and fails where they differ."""
 
 
 class Argument:
@@ -15,6 +17,14 @@ class Argument:
     # "--catalog-state=<name>": the catalog the application holds, so that a check that changed nothing
     # need not send it again.
     CATALOG_STATE = "--catalog-state"
+    # "photo-rotate"'s direction.
+    CLOCKWISE = "clockwise"
+    COUNTERCLOCKWISE = "counterclockwise"
+    # "duplicates-scan"'s similarity levels, from file bytes alone to the widest.
+    EXACT = "exact"
+    STRICT = "strict"
+    SIMILAR = "similar"
+    WIDE = "wide"
 
 
 # The flags each command takes, by command name; a "--" argument any other command is given, or one
@@ -23,6 +33,61 @@ class Argument:
 FLAGS = {
     "sync-files": (Argument.RECOGNIZE_NEW, Argument.CATALOG_STATE),
 }
+
+
+class Change:
+    """The keys of a metadata change ("write-metadata", "photo-batch-metadata"): an absent key leaves
+    that part of the file as it is."""
+
+    SHOT_DATE = "shotDate"
+    LOCATION = "location"
+    DESCRIPTION = "description"
+    DESCRIPTION_MODE = "descriptionMode"
+    KEYWORDS = "keywords"
+    KEYWORDS_MODE = "keywordsMode"
+
+
+class ChangeMode:
+    """The values of a change's "descriptionMode" and "keywordsMode"; without one the texts replace
+    those the file holds."""
+
+    ADD = "add"  # the texts go after those the file holds
+
+
+class Place:
+    """The keys of a change's "location": the place's names, its point and how the point is meant."""
+
+    COUNTRY = "country"
+    CITY = "city"
+    REGION = "region"
+    PLACE = "place"
+    LATITUDE = "latitude"
+    LONGITUDE = "longitude"
+    APPROXIMATE = "approximate"  # the centre of a settlement, not the spot
+    MANUAL = "manual"  # set on the map by hand
+    REPLACE_COORDINATES = "replaceCoordinates"
+
+
+class Scope:
+    """The keys of "duplicates-scan"'s search scope and of each folder in it."""
+
+    FOLDERS = "folders"
+    INCLUDE_SUBFOLDERS = "includeSubfolders"
+    ROOT = "root"
+    RELATIVE = "relative"
+
+
+class Policy:
+    """The keys of "storage-policy"'s limits on the automatic backups."""
+
+    ENABLED = "enabled"
+    MAX_COPIES = "maxCopies"
+    MAX_BYTES = "maxBytes"
+
+
+def words(table):
+    """The words a vocabulary class spells."""
+    return frozenset(value for name, value in vars(table).items() if name.isupper())
 
 
 class Answer:

@@ -33,7 +33,7 @@ import stat
 from ..core import bounded_json, system_log, test_hold
 from ..catalog.catalog_paths import photo_file
 from ..catalog.leftover_names import PARTIAL_PREFIX, pid_in_name
-from ..core.errors import FileRefusal
+from ..core.errors import UNCHANGED, FileRefusal, listed
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import file_system_type
 from ..core.root_paths import CatalogFolder
@@ -208,21 +208,21 @@ def replaceable(path, name, outcome):
     try:
         status = os.lstat(path)
     except OSError as error:
-        raise FileRefusal(name, f"{reason(error)}, {outcome}.") from error
+        raise FileRefusal(name, listed(reason(error), outcome)) from error
     if not stat.S_ISREG(status.st_mode):
-        raise FileRefusal(name, f"это не обычный файл, {outcome}.")
+        raise FileRefusal(name, listed("это не обычный файл", outcome))
     if read_only_drive(path):
-        raise FileRefusal(name, f"{errno_text(errno.EROFS)}, {outcome}.")
+        raise FileRefusal(name, listed(errno_text(errno.EROFS), outcome))
     if mode_allows_writing(status) and os.access(path, os.W_OK):
         try:
             return FileState.of(path)
         except (OSError, ValueError) as error:
-            raise FileRefusal(name, f"{reason(error)}, {outcome}.") from error
+            raise FileRefusal(name, listed(reason(error), outcome)) from error
     if not status.st_mode & 0o444 or not os.access(path, os.R_OK):
-        raise FileRefusal(name, f"права файла не разрешают ни читать, ни менять его, {outcome}.")
+        raise FileRefusal(name, listed("права файла не разрешают ни читать, ни менять его", outcome))
     if locked_file(path):
-        raise FileRefusal(name, f"{LOCKED}, {outcome}.")
-    raise FileRefusal(name, f"файл только для чтения, {outcome}.")
+        raise FileRefusal(name, listed(LOCKED, outcome))
+    raise FileRefusal(name, listed("файл только для чтения", outcome))
 
 
 # What a replacement may need beside the copies it makes: exiftool's own files, a file that grows.
@@ -243,7 +243,7 @@ def ensure_room(path, copies, name, outcome):
     except OSError:
         return  # the write itself says why
     if drive.f_blocks and drive.f_bavail * drive.f_frsize < needed:
-        raise FileRefusal(name, f"{NO_ROOM}, {outcome}.")
+        raise FileRefusal(name, listed(NO_ROOM, outcome))
 
 
 def room_refusal(error, path):
@@ -263,7 +263,7 @@ def room_refusal(error, path):
 
 def catalog_folder_refusal(name, what, why):
     """The refusal of a replacement that the catalog folder could not serve (a full disk there)."""
-    return FileRefusal(name, f"не удалось {what} в папке каталога — {why}. Файл не изменён.")
+    return FileRefusal(name, listed(f"не удалось {what} в папке каталога ({why})", UNCHANGED))
 
 
 _NOT_KEPT_HERE = (errno.ENOSYS, errno.ENOTSUP, errno.EPERM)
@@ -283,7 +283,7 @@ def _take_mode_and_owner(new_file, before, name):
         os.chown(new_file, before.st_uid, before.st_gid)
     except OSError as error:
         if error.errno == errno.EPERM:
-            raise FileRefusal(name, "файл принадлежит другому пользователю или группе, и его нельзя заменить от твоего имени") from error
+            raise FileRefusal(name, listed("файл принадлежит другому пользователю или группе, заменить его от твоего имени нельзя", UNCHANGED)) from error
         if error.errno not in (errno.ENOSYS, errno.ENOTSUP):
             raise
 
@@ -397,7 +397,7 @@ def _remove_held_working_folder(held, name):
     return True
 
 
-_CHANGED = "файл изменился, пока его обрабатывали; попробуй снова."
+_CHANGED = listed("файл изменился, пока его обрабатывали", "он оставлен как есть") + " Попробуй снова."
 
 
 def _device(folder):
@@ -502,7 +502,7 @@ class FileReplacements:
             try:
                 held = held_folder(photo.root_path, photo.rel, CatalogFolder(self.database.folder))
             except FolderRefused as refused:
-                raise FileRefusal(name, f"{refused.problem}.") from None
+                raise FileRefusal(name, listed(refused.problem, UNCHANGED)) from None
             try:
                 named, opened = os.stat(folder), os.fstat(held.descriptor)
                 if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):

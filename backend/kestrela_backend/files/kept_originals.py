@@ -27,7 +27,7 @@ import time
 
 from ..core import bounded_json, plain_files
 from ..catalog.catalog_paths import new_original_folder, original_folder_photo, photo_file
-from ..core.errors import FileRefusal
+from ..core.errors import UNCHANGED, FileRefusal, listed
 from .change_stamps import content_signature
 from .file_replacement import catalog_folder_refusal
 from ..core.os_errors import reason
@@ -254,7 +254,7 @@ def keep(database, connection, photo_id, path, rel):
             _copy(path, os.path.join(folder, name))
     except _PhotoUnreadable as unreadable:
         _remove(folder)
-        raise FileRefusal(name, f"не удалось сохранить исходник до правок — {reason(unreadable.error)}. Файл не изменён.") from unreadable
+        raise FileRefusal(name, listed(f"не удалось сохранить исходник до правок ({reason(unreadable.error)})", UNCHANGED)) from unreadable
     except OSError as error:
         _remove(folder)
         raise refusal(reason(error)) from error

@@ -6,6 +6,7 @@ import os
 from ..catalog.catalog_db import RecordIds
 from ..catalog.catalog_paths import photo_file
 from ..core.errors import CommandError, FileRefusal
+from .folder_absence import absence_advice
 from ..core.os_errors import errno_text
 from ..core.root_paths import CatalogFolder
 from . import volumes
@@ -100,7 +101,7 @@ def requested_photo_files(context, id_texts, action):
         row = None
         if photo_id is not None:
             row = context.database.execute(
-                f"SELECT {PHOTO_FILE_COLUMNS}, p.missing, r.archived FROM photos p JOIN roots r ON r.id = p.root "
+                f"SELECT {PHOTO_FILE_COLUMNS}, r.volume, r.mount, p.missing, r.archived FROM photos p JOIN roots r ON r.id = p.root "
                 "WHERE p.id = ?",
                 (photo_id,),
             ).fetchone()
@@ -109,14 +110,15 @@ def requested_photo_files(context, id_texts, action):
         if photo_id in seen:
             continue
         seen.add(photo_id)
-        photo = PhotoFile(*row[:-2])
+        photo = PhotoFile(*row[:-4])
+        volume, mount = row[-4:-2]
         name = os.path.basename(photo.rel)
         advice = ""
         if row[-2]:
             problem = "файл отмечен как пропавший"
         elif not availability.get(photo.root_id, False):
             problem = "папка с ним сейчас недоступна"
-            advice = " Подключи диск и попробуй снова."
+            advice = f" {absence_advice(context.volumes, photo.root_path, volume, mount)}"
         else:
             problem = photo.problem(catalog_folder)
             if problem and drive_away(context, photo.photo_id):

@@ -13,6 +13,7 @@ from ..core.os_errors import reason
 from .file_replacement import LOCKED, locked_file
 from ..core.root_paths import CatalogFolder
 from ..core.test_hold import hold_at
+from .folder_absence import absence_advice
 from .photo_folders import FolderRefused, HeldFolder, held_folder
 
 
@@ -25,7 +26,7 @@ def _held_file(context, photo):
         raise CommandError(f"«{name}» не переименован: {OUTSIDE_FOLDER}.")
     volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
     if archived or not context.volumes.is_online(root_path, volume, mount):
-        raise CommandError("Папка этой фотографии недоступна: подключи диск и попробуй снова.")
+        raise CommandError(f"Папка этой фотографии недоступна. {absence_advice(context.volumes, root_path, volume, mount)}")
     if missing:
         raise _not_found(name)
     try:
@@ -46,7 +47,8 @@ def _name_taken(name):
 
 def _refused_characters(unfit):
     shown = " ".join("«" + (character if character.isprintable() else f"\\x{ord(character):02x}") + "»" for character in unfit)
-    return CommandError(f"Диск с фотографией не принимает в именах файлов символы {shown}; выбери другое имя.")
+    signs = "символ" if len(unfit) == 1 else "символы"
+    return CommandError(f"Диск с фотографией не принимает в именах файлов {signs} {shown}; выбери другое имя.")
 
 
 def _refused_name(new_name, error):

@@ -95,7 +95,7 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
             raise CommandError(f"Нельзя {TRASH_ACTION} «{name}»: {refused.problem}.") from None
         except OSError as error:
             raise CommandError(f"Нельзя {TRASH_ACTION} «{name}»: {reason(error)}.") from error
-        items.append({"id": photo.id_text, "path": photo.path, "hash": digest, "size": size})
+        items.append({"id": photo.id_text, "path": photo.path, "hash": digest})
     token = uuid.uuid4().hex
     journal, receipts = plan_paths(context.database, token)
     _remove_stale_plans(os.path.dirname(journal))

@@ -12,20 +12,21 @@ from ..files.change_stamps import change_stamp, signature_of
 from .shooting_details import xmp_date_text
 from . import iptc_text
 from ..core import plain_files
+from ..core.protocol import Place
 
 WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
 PLACE_TAGS = {
-    "country": "XMP-photoshop:Country",
-    "city": "XMP-photoshop:City",
-    "region": "XMP-photoshop:State",
-    "place": "XMP-iptcCore:Location",
+    Place.COUNTRY: "XMP-photoshop:Country",
+    Place.CITY: "XMP-photoshop:City",
+    Place.REGION: "XMP-photoshop:State",
+    Place.PLACE: "XMP-iptcCore:Location",
 }
 # Where older programs and agencies name the place; read where XMP names none, written beside it.
 IPTC_PLACE_TAGS = {
-    "country": "IPTC:Country-PrimaryLocationName",
-    "city": "IPTC:City",
-    "region": "IPTC:Province-State",
-    "place": "IPTC:Sub-location",
+    Place.COUNTRY: "IPTC:Country-PrimaryLocationName",
+    Place.CITY: "IPTC:City",
+    Place.REGION: "IPTC:Province-State",
+    Place.PLACE: "IPTC:Sub-location",
 }
 HIDDEN_GROUPS = ("SourceFile", "ExifTool:")
 # Where other programs keep a description and keywords; a reading takes the first that holds text.

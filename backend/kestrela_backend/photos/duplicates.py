@@ -10,15 +10,17 @@ import unicodedata
 
 from ..catalog.catalog_content import DUPLICATE_REPORT, PAYLOAD_LIMIT, stored_json
 from ..catalog.catalog_db import RecordIds
+from ..core.arguments import ensure_known_keys
 from ..core.errors import CommandError
+from ..core.protocol import Argument, Scope
 
 # Largest difference-hash distance (of 64 bits) and mean-colour difference (per channel, of
 # 255) of two photos that count as alike at each level. "exact" compares file bytes only.
 LEVELS = {
-    "exact": None,
-    "strict": (4, 12),
-    "similar": (10, 28),
-    "wide": (16, 48),
+    Argument.EXACT: None,
+    Argument.STRICT: (4, 12),
+    Argument.SIMILAR: (10, 28),
+    Argument.WIDE: (16, 48),
 }
 
 
@@ -31,21 +33,23 @@ def _text(value, message):
 def parse_scope(value):
     """The scope of a selection file as (folders, includeSubfolders, value to report back)."""
     message = "Область поиска дублей повреждена: ожидались папки и признак подпапок."
-    if not isinstance(value, dict) or not isinstance(value.get("folders"), list):
+    if not isinstance(value, dict) or not isinstance(value.get(Scope.FOLDERS), list):
         raise CommandError(message)
-    subfolders = value.get("includeSubfolders")
+    ensure_known_keys(value, Scope, "в области поиска дублей")
+    subfolders = value.get(Scope.INCLUDE_SUBFOLDERS)
     if not isinstance(subfolders, bool):
         raise CommandError(message)
     folders = []
-    for folder in value["folders"]:
+    for folder in value[Scope.FOLDERS]:
         if not isinstance(folder, dict):
             raise CommandError(message)
-        entry = (_text(folder.get("root"), message), _text(folder.get("relative"), message).strip("/"))
+        ensure_known_keys(folder, Scope, "в папке области поиска дублей")
+        entry = (_text(folder.get(Scope.ROOT), message), _text(folder.get(Scope.RELATIVE), message).strip("/"))
         if entry not in folders:
             folders.append(entry)
     reported = {
-        "folders": [{"root": root, "relative": relative} for root, relative in folders],
-        "includeSubfolders": subfolders,
+        Scope.FOLDERS: [{Scope.ROOT: root, Scope.RELATIVE: relative} for root, relative in folders],
+        Scope.INCLUDE_SUBFOLDERS: subfolders,
     }
     return folders, subfolders, reported
 
@@ -207,10 +211,10 @@ def build_report(photos, hashes, level, errors, scope):
         ids = ",".join(photo.id_text for photo in chosen)
         groups.append({
             "id": "d" + hashlib.sha1(ids.encode("utf-8")).hexdigest()[:16],
-            "kind": "exact" if len(digests) == 1 else "similar",
+            "kind": Argument.EXACT if len(digests) == 1 else Argument.SIMILAR,
             "members": [_member(photo, hashes[photo.photo_id]) for photo in chosen],
         })
-    groups.sort(key=lambda group: (group["kind"] != "exact", group["members"][0]["path"]))
+    groups.sort(key=lambda group: (group["kind"] != Argument.EXACT, group["members"][0]["path"]))
     report = {
         "groups": groups,
         "level": level,

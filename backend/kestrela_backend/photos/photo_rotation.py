@@ -6,17 +6,16 @@ import os
 
 from ..files import kept_originals
 from ..catalog.catalog_db import RecordIds
-from ..core.errors import CommandError
+from ..core.errors import CommandError, FileRefusal, listed
 from ..catalog.face_records import turn_face_boxes
 from ..files.file_replacement import DRIVE_AWAY, ensure_room, replaceable, room_refusal
 from ..core.os_errors import reason
 from ..files.photo_files import drive_away, requested_photo_files
 from .photo_import import ImportTask, PhotoImport
-from .quillet_tool import quillet_path, turned_copy
+from .quillet_tool import TURN_REFUSED, quillet_path, turned_copy
 from ..core.skipped_report import SkippedReport
 
 ROTATE_ACTION = ("повернуть фотографию", "повернуть")
-TURN_REFUSED = "поворот не выполнен"
 
 
 def rotate_photos(context, connection, replacements, photo_ids, clockwise):
@@ -50,12 +49,13 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
             if photo is not None and (replacements.drive_gone(photo.path) or drive_away(context, photo_id)):
                 # Whatever step the pulled drive failed (the tool finding no image in a file it can
                 # no longer read), the file is not damaged.
-                error = CommandError(f"«{name}»: не удалось повернуть — {DRIVE_AWAY}.")
+                error = CommandError(f"«{name}»: {listed(DRIVE_AWAY, TURN_REFUSED)}")
             elif isinstance(error, OSError):
                 full = room_refusal(error, photo.path)
                 folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) and not full else ""
-                error = CommandError(f"«{name}»: не удалось повернуть — {full or reason(error)}{folder}.")
-            errors.append(error.message)
+                error = CommandError(f"«{name}»: {listed(f'{full or reason(error)}{folder}', TURN_REFUSED)}")
+            # A turn's list names each file, then says why and what did not happen, as a write's does.
+            errors.append(f"«{error.name}»: {error.reason}" if isinstance(error, FileRefusal) else error.message)
             continue
         turned.append(photo_id)
         tasks.append(ImportTask(photo.root_id, photo.root_path, photo.rel, photo_id, photo.thumb))

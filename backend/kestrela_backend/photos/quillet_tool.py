@@ -6,7 +6,7 @@ import subprocess
 
 from ..core import plain_files
 from ..core.child_processes import end_with_parent
-from ..core.errors import FileRefusal
+from ..core.errors import FileRefusal, listed
 from ..metadata.heif_reader import is_heif
 from ..core.os_errors import errno_in_text, errno_text, reason
 from ..files.file_replacement import room_refusal
@@ -15,6 +15,8 @@ from ..core import resources
 OVERRIDE_VARIABLE = "KESTRELA_QUILLET"
 TIMEOUT_SECONDS = 120
 STATUS_NOT_AN_IMAGE = 2
+# What a refused turn did not do, after its reason in a turn's list.
+TURN_REFUSED = "поворот не выполнен"
 
 
 def quillet_path():
@@ -39,8 +41,8 @@ def _not_turned(path):
         with plain_files.opened(path) as plain:
             damaged = _turned_kind(plain.head)
     except OSError as error:
-        return f"не удалось повернуть — {reason(error)}."
-    return "поворот не выполнен — файл повреждён." if damaged else "этот формат нельзя повернуть без перекодирования."
+        return listed(reason(error), TURN_REFUSED)
+    return listed("файл повреждён" if damaged else "формат файла не позволяет повернуть его без перекодирования", TURN_REFUSED)
 
 
 def _failure_detail(result, target):
@@ -70,11 +72,11 @@ def turned_copy(tool, path, target, clockwise, name):
             preexec_fn=lambda: end_with_parent(parent),
         )
     except subprocess.TimeoutExpired as error:
-        raise FileRefusal(name, "поворот занял слишком много времени.") from error
+        raise FileRefusal(name, listed("инструмент поворота не ответил вовремя", TURN_REFUSED)) from error
     except OSError as error:
-        raise FileRefusal(name, f"не удалось повернуть — {reason(error)}.") from error
+        raise FileRefusal(name, listed(reason(error), TURN_REFUSED)) from error
     if result.returncode != 0:
         if result.returncode == STATUS_NOT_AN_IMAGE:
             raise FileRefusal(name, _not_turned(path))
         detail = _failure_detail(result, target) if result.stderr.strip() else None
-        raise FileRefusal(name, "не удалось повернуть" + (f" ({detail})." if detail else "."))
+        raise FileRefusal(name, listed(detail or "инструмент поворота не смог записать копию", TURN_REFUSED))
