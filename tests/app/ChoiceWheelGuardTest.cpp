@@ -139,7 +139,8 @@ void wheelOverThePickers(QDialog &sheet, QScrollArea &area, QPushButton &save)
     const bool saveEnabled = save.isEnabled();
     QScrollBar *bar = area.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the editor is too short to scroll";
-    ASSERT_TRUE(area.isEnabled());
+    // The editor is off while the store runs a command, which a busy machine may still be starting.
+    ASSERT_TRUE(waitUntil([&] { return area.isEnabled(); })) << "the editor stays disabled";
     for (QComboBox *picker : pickers) {
         SCOPED_TRACE(picker->accessibleName().toStdString());
         area.ensureWidgetVisible(picker, 0, 0);
