@@ -25,6 +25,10 @@ bool PhotoGridHold::mayShowNow(const Shown &shown, const Next &next, std::option
 
 double PhotoGridHold::anchoredTop(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer)
 {
+    // A grid at its top stays there: an add's newest photos sort in at the top, and a grid scrolled to
+    // follow the photo it started with would leave the user looking down the list.
+    if (shown.visible.y <= 0)
+        return 0;
     double top = shown.visible.y;
     if (const std::optional<PhotoGridAnchor> anchor =
             PhotoGridAnchor::find(shown.layout, shown.photos, shown.visible, pointer))

@@ -30,7 +30,8 @@ public:
     // `pointer` is the pointer's point in the shown content, none when it is off the grid.
     static bool mayShowNow(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer,
                            bool buttonDown);
-    // Where the top of the view goes when `next` is shown anchored as the grid anchors a catalog.
+    // Where the top of the view goes when `next` is shown anchored as the grid anchors a catalog; a grid
+    // at its top stays there.
     static double anchoredTop(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer);
 
 private:

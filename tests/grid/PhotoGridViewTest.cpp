@@ -462,6 +462,8 @@ TEST(PhotoGridViewTest, APressHeldWhileCatalogsComeStaysOnThePhotoPressed)
     QSignalSpy boxes(&grid.view, &PhotoGridView::checkBoxToggled);
     QSignalSpy drags(&grid.view, &PhotoGridView::dragChanged);
     const int columns = grid.view.layout().columnCount();
+    // Scrolled a little: a grid at its top stays there.
+    grid.view.verticalScrollBar()->setValue(30);
     const PhotoCardGeometry card(grid.view.layout().cardFrame(3), grid.view.cardSize(), false);
     const QPoint box = viewportPoint(grid.view, card.checkBox());
     const double pressedAt = shownAt(grid.view, QStringLiteral("p3"));
@@ -486,7 +488,7 @@ TEST(PhotoGridViewTest, APressHeldWhileCatalogsComeStaysOnThePhotoPressed)
     EXPECT_EQ(grid.view.photos().size(), 50 + 2 * columns);
     // Each catalog's scroll is rounded to a whole pixel.
     EXPECT_NEAR(shownAt(grid.view, QStringLiteral("p3")), pressedAt, 1);
-    EXPECT_GT(grid.view.verticalScrollBar()->value(), 0);
+    EXPECT_GT(grid.view.verticalScrollBar()->value(), 30);
 }
 
 // A catalog that would move the photo under a resting pointer (a photo sorted in before it in its row
@@ -526,6 +528,8 @@ TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUnti
         // Whether the photo under the pointer is the same once the list is shown.
         bool pointedStays;
         Then then;
+        // The grid at its top, where it stays: else scrolled a little.
+        bool atTop = false;
     };
     const Case cases[] = {
         {"a photo sorted in before it, then the pointer between cards", oneFirst, Pointer::onCard, false,
@@ -545,6 +549,8 @@ TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUnti
          Then::nothing},
         {"a whole row sorted in while the button is down on it", rowFirst, Pointer::onCard, true, true, true,
          Then::release},
+        {"a whole row sorted in before it, the grid at its top", rowFirst, Pointer::onCard, false, true, true,
+         Then::leaveGrid, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,6 +558,8 @@ TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUnti
         grid.view.resize(900, 500);
         const int columns = grid.view.layout().columnCount();
         ASSERT_GE(columns, 3);
+        if (!c.atTop)
+            grid.view.verticalScrollBar()->setValue(int(grid.view.layout().cardFrame(columns).y) - 20);
         // The second card of the second row.
         const qsizetype pointed = columns + 1;
         const QString pointedID = grid.view.photos()[pointed].id;
@@ -611,6 +619,9 @@ TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUnti
         EXPECT_EQ(grid.view.photos().last().id, next.last().id);
         if (c.then == Then::release) {
             EXPECT_EQ(photoUnderPointer(), pointedID) << "the pressed photo kept its place";
+        }
+        if (c.atTop) {
+            EXPECT_EQ(grid.view.verticalScrollBar()->value(), 0) << "the grid left its top";
         }
     }
 }
