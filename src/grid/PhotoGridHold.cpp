@@ -7,11 +7,13 @@
 #include <cmath>
 
 bool PhotoGridHold::mayShowNow(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer,
-                               bool buttonDown)
+                               const std::optional<QString> &aimed, bool buttonDown)
 {
-    const std::optional<qsizetype> pointed =
+    std::optional<qsizetype> pointed =
         pointer && shown.visible.contains(*pointer) ? shown.layout.cardAt(*pointer) : std::nullopt;
-    if ((!pointed || *pointed >= shown.photos.size()) && !buttonDown)
+    if (pointed && (*pointed >= shown.photos.size() || shown.photos[*pointed].id != aimed))
+        pointed.reset();
+    if (!pointed && !buttonDown)
         return true;
     if (takesAwayAPhotoInView(shown, next.photos))
         return true;

@@ -27,9 +27,12 @@ public:
         const PhotoGridLayout &layout;
         const QList<Photo> &photos;
     };
-    // `pointer` is the pointer's point in the shown content, none when it is off the grid.
+    // `pointer` is the pointer's point in the shown content, none when it is off the grid; `aimed` the
+    // photo the user last moved the pointer onto. A photo that came under a pointer at rest (the first
+    // photos of an add under the place the pointer was left, a scroll) was not aimed at and holds
+    // nothing back, so the grid fills.
     static bool mayShowNow(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer,
-                           bool buttonDown);
+                           const std::optional<QString> &aimed, bool buttonDown);
     // Where the top of the view goes when `next` is shown anchored as the grid anchors a catalog; a grid
     // at its top stays there.
     static double anchoredTop(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer);

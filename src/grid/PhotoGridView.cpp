@@ -73,7 +73,13 @@ void PhotoGridView::showWaitingPhotos()
 bool PhotoGridView::mayShowNow(const Waiting &next) const
 {
     return PhotoGridHold::mayShowNow({m_layout, m_photos, visibleContent()}, {next.layout, next.photos},
-                                     lookedAt(), m_press.down());
+                                     lookedAt(), m_aimedPhoto, m_press.down());
+}
+
+void PhotoGridView::aim(QPoint viewportPoint)
+{
+    const std::optional<qsizetype> index = m_layout.cardAt(contentPoint(viewportPoint));
+    m_aimedPhoto = index && *index < m_photos.size() ? std::optional(m_photos.at(*index).id) : std::nullopt;
 }
 
 void PhotoGridView::queueWaitingCheck()
@@ -345,6 +351,7 @@ void PhotoGridView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const ViewPoint point = contentPoint(event->position().toPoint());
+    aim(event->position().toPoint());
     m_press.press(point);
     m_pressedCard.reset();
     if (const std::optional<qsizetype> index = m_layout.cardAt(point))
@@ -360,6 +367,7 @@ void PhotoGridView::mouseDoubleClickEvent(QMouseEvent *event)
 void PhotoGridView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
+        aim(event->position().toPoint());
         showWaitingPhotosIfFree();
         return;
     }
@@ -384,8 +392,10 @@ void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
 bool PhotoGridView::viewportEvent(QEvent *event)
 {
     // Qt marks the viewport as no longer under the pointer around this event: look once it has.
-    if (event->type() == QEvent::Leave)
+    if (event->type() == QEvent::Leave) {
+        m_aimedPhoto.reset();
         queueWaitingCheck();
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

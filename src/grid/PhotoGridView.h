@@ -133,6 +133,8 @@ private:
     // once it keeps the photo under the pointer in place.
     void showWaitingPhotosIfFree();
     void queueWaitingCheck();
+    // The user moved the pointer, or pressed, at this point of the viewport.
+    void aim(QPoint viewportPoint);
     void relayout();
     void relayout(PhotoGridLayout layout);
     void updateScrollRange();
@@ -170,5 +172,7 @@ private:
     };
     std::optional<PressedCard> m_pressedCard;
     std::optional<Waiting> m_waiting;
+    // The photo under the pointer when the user last moved it or pressed: the one a click is aimed at.
+    std::optional<QString> m_aimedPhoto;
     bool m_waitingCheckQueued = false;
 };

@@ -530,6 +530,8 @@ TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUnti
         Then then;
         // The grid at its top, where it stays: else scrolled a little.
         bool atTop = false;
+        // Whether the user moved the pointer onto the card, or the card came under it at rest.
+        bool aimed = true;
     };
     const Case cases[] = {
         {"a photo sorted in before it, then the pointer between cards", oneFirst, Pointer::onCard, false,
@@ -551,6 +553,8 @@ TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUnti
          Then::release},
         {"a whole row sorted in before it, the grid at its top", rowFirst, Pointer::onCard, false, true, true,
          Then::leaveGrid, true},
+        {"a photo sorted in before a photo that came under the pointer at rest", oneFirst, Pointer::onCard,
+         false, false, false, Then::nothing, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -572,6 +576,8 @@ TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUnti
         else if (c.pointer == Pointer::betweenCards)
             pointer = between;
         grid.view.setPointerProbe([&pointer] { return pointer; });
+        if (pointer && c.aimed)
+            QTest::mouseMove(grid.surface(), *pointer);
         const auto photoUnderPointer = [&]() -> QString {
             const std::optional<qsizetype> index = grid.view.layout().cardAt(grid.view.contentPoint(onCard));
             return index ? grid.view.photos()[*index].id : QString();

@@ -93,6 +93,7 @@ protected:
                         int(frame.y + frame.height / 2 - visible.y));
         pointer = at;
         grid().setPointerProbe([this] { return pointer; });
+        QTest::mouseMove(grid().viewport(), at);
         return {photo, index, at};
     }
     // `count` photos whose names sort among the first ones of the archive, in a folder of their own.
