@@ -674,7 +674,7 @@ def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
     # ... or at the first save half a second after the first, however few photos it holds.
     (10000, [(0.3, 1), (0.7, 20), (0.8, 10), (0.9, 10)], 0.0, [0.3, 0.8]),
     # The later ones every LEAST_INTERVAL seconds, only when photos were saved since.
-    (10000, [(0.3, 1), (1.3, 200), (4.2, 250), (4.3, 0), (7.2, 5), (7.4, 5), (10.5, 0)], 0.0, [0.3, 1.3, 4.3, 7.4]),
+    (10000, [(0.3, 1), (1.3, 200), (3.2, 250), (3.4, 0), (5.2, 5), (5.5, 5), (8.5, 0)], 0.0, [0.3, 1.3, 3.4, 5.5]),
     # A costly answer is followed by a longer wait: ten times its cost.
     (10000, [(0.2, 1), (1.5, 1), (3.0, 1), (7.0, 1), (13.9, 1), (14.0, 1)], 1.0, [0.2, 3.0, 14.0]),
     (10000, [(0.0, 0), (3.0, 0)], 0.0, []),

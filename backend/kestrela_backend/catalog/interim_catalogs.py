@@ -11,14 +11,15 @@ class InterimCatalogs:
     soon as any photo is saved (the importer saves its first photo at once while waiting_for_photos()),
     so the user sees photos a moment after choosing the folder. The second goes once a screenful of
     photos (SCREENFUL) is saved or SCREENFUL_SECONDS have passed since the first, so the grid fills
-    within a couple of seconds; the later ones keep a rhythm of at least LEAST_INTERVAL between them,
+    within a couple of seconds; the later ones keep a rhythm of at least LEAST_INTERVAL between them
+    (with batches written about every second, a catalog comes every 2 to 3 s),
     and COST_SHARE times what the last one took to build and send, so that the answers of an add to a
     large archive stay a small share of its time."""
 
     LONG_ADD = 200
     SCREENFUL = 100
     SCREENFUL_SECONDS = 0.5
-    LEAST_INTERVAL = 3.0
+    LEAST_INTERVAL = 2.0
     COST_SHARE = 10
 
     def __init__(self, send, files, clock=time.monotonic):
