@@ -1,5 +1,6 @@
 #include "SidebarTestSupport.h"
 #include "kit/ClassicButtonStyle.h"
+#include "kit/PlainToolTip.h"
 #include "sidebar/AlbumEditor.h"
 #include "sidebar/FolderGroupEditor.h"
 #include "sidebar/JointPeoplePicker.h"
@@ -310,6 +311,35 @@ TEST_F(SidebarWidgetTest, RowsTakeTheKeyboardAndNameThemselvesToScreenReaders)
     QHelpEvent help(QEvent::ToolTip, badge, people->mapToGlobal(badge));
     QApplication::sendEvent(people, &help);
     EXPECT_EQ(QToolTip::text(), u"Нужно подтвердить лиц: "_s + QString::number(waiting->pending));
+}
+
+// A person's or album's title too long for its row is cut with "…", and the row's tooltip tells the
+// whole title; a title that fits has none.
+TEST(SidebarListTest, ACutTitleIsWholeInItsRowsTooltip)
+{
+    widgetTestApplication();
+    const QString longName = u"Альбом летней поездки на дачу к бабушке в Тверскую область, 2019"_s;
+    SidebarRow cut;
+    cut.id = u"a1"_s;
+    cut.title = longName;
+    SidebarRow whole;
+    whole.id = u"a2"_s;
+    whole.title = u"Море"_s;
+    SidebarList list;
+    list.setRows({cut, whole});
+    list.resize(240, list.sizeHint().height());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.grab();
+    const auto tooltipAt = [&](int row) {
+        QToolTip::hideText();
+        const QPoint at = list.rowRect(row).center();
+        QHelpEvent help(QEvent::ToolTip, at, list.mapToGlobal(at));
+        QApplication::sendEvent(&list, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(1), QString());
+    EXPECT_EQ(tooltipAt(0), plainToolTip(longName));
 }
 
 // Every stop the Tab key makes in the sidebar shows that the keyboard is there (it looks other with
