@@ -4,6 +4,7 @@
 #include "sidebar/AlbumEditor.h"
 #include "sidebar/FolderGroupEditor.h"
 #include "sidebar/JointPeoplePicker.h"
+#include "sidebar/PeopleAlbumEditor.h"
 #include "sidebar/SidebarList.h"
 #include "sidebar/SidebarNavigation.h"
 #include "sidebar/SidebarSection.h"
@@ -24,10 +25,12 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 
@@ -474,6 +477,34 @@ TEST_F(SidebarWidgetTest, YearStripShowsTheCountsAndSetsTheYear)
     strip.show();
     ASSERT_TRUE(waitPoolResults());
     EXPECT_EQ(titles(), (QStringList{u"Все годы · 4"_s, u"2019 · 2"_s, u"2020 · 1"_s, u"2021 · 1"_s}));
+}
+
+// A person's name of any length is cut with "…" in the people album editor's list, its whole name in
+// the item's tooltip, so the list never scrolls sideways; a name that fits is shown whole.
+TEST_F(SidebarWidgetTest, ThePeopleAlbumEditorCutsALongNameRatherThanScrollSideways)
+{
+    const QString longName = QString(150, u'Ж');
+    Catalog catalog = widgetCatalog();
+    catalog.people = {fixture::person("h1", "Анна"), fixture::person("h2", longName.toUtf8().constData())};
+    store().setData(catalog);
+    QDialog sheet;
+    auto *editor = new PeopleAlbumEditor(PeopleAlbumDraft{}, store(), sheet);
+    (new QVBoxLayout(&sheet))->addWidget(editor);
+    sheet.resize(620, 600);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QListWidget *list = editor->peopleList();
+    QMap<QString, QListWidgetItem *> items;
+    for (int row = 0; row < list->count(); ++row)
+        items.insert(list->item(row)->data(Qt::UserRole).toString(), list->item(row));
+    ASSERT_TRUE(items.contains(u"h1"_s) && items.contains(u"h2"_s));
+    EXPECT_EQ(items[u"h1"_s]->text(), u"Анна"_s);
+    EXPECT_TRUE(items[u"h1"_s]->toolTip().isEmpty());
+    EXPECT_TRUE(items[u"h2"_s]->text().endsWith(u'…')) << items[u"h2"_s]->text().toStdString();
+    EXPECT_EQ(items[u"h2"_s]->toolTip(), plainToolTip(longName));
+    QApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+    EXPECT_LE(list->visualItemRect(items[u"h2"_s]).right(), list->viewport()->width());
 }
 
 TEST_F(SidebarWidgetTest, AlbumEditorFollowsTheCatalogAndClosesOnSave)
