@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using namespace fixture;
 using namespace sidebar_test;
@@ -86,8 +87,8 @@ protected:
 };
 
 // At the height a 1280×800 screen leaves the sidebar, an archive of many folders, albums and people
-// shows as many rows of each: the sections share the height by rows, not by pixels, and the folders'
-// taller rows behind their button are no longer squeezed to a row.
+// shows about as many rows of each, whole ones: the sections share the height by rows, not by pixels,
+// and no list ends in the middle of a row.
 TEST_F(SidebarWidgetTest, EachSectionShowsRowsOfItsOwnAtThePlainScreensHeight)
 {
     Catalog catalog = store().data();
@@ -123,17 +124,22 @@ TEST_F(SidebarWidgetTest, EachSectionShowsRowsOfItsOwnAtThePlainScreensHeight)
     // 642 points: the column a 1280×800 screen leaves. The three long sections show as many rows each
     // (the folders had 1.1, the people 2.4).
     sidebar->resize(270, 642);
+    // Whole rows each (the list's padding aside), none ending in the middle of a row.
+    const auto whole = [](double rows) { return rows - std::floor(rows) < 0.15; };
     const std::array<double, 3> all = shown();
-    for (const double rows : all)
-        EXPECT_GE(rows, 1.5);
-    EXPECT_LT(*std::max_element(all.begin(), all.end()) - *std::min_element(all.begin(), all.end()), 0.5);
+    for (const double rows : all) {
+        EXPECT_GE(rows, 1);
+        EXPECT_TRUE(whole(rows)) << rows << " rows";
+    }
+    EXPECT_LT(*std::max_element(all.begin(), all.end()) - *std::min_element(all.begin(), all.end()), 1.15);
     EXPECT_LE(sidebar->minimumSizeHint().height(), 642);
     // A collapsed section gives its room to the others.
     QTest::mouseClick(sidebar->peopleSection()->header(), Qt::LeftButton);
     ASSERT_FALSE(view().sidebarPeopleExpanded());
     const std::array<double, 3> two = shown();
-    EXPECT_GT(two[0], 2.25);
-    EXPECT_GT(two[1], 2.25);
+    EXPECT_GE(two[0], 2);
+    EXPECT_GE(two[1], 2);
+    EXPECT_TRUE(whole(two[0]) && whole(two[1])) << two[0] << " and " << two[1] << " rows";
 }
 
 TEST_F(SidebarWidgetTest, ClicksOnRowsNavigateAndGroupHeadersOnlyToggle)
