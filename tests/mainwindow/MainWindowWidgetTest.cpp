@@ -225,6 +225,23 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
     store().setProgressFraction(0.427);
     EXPECT_TRUE(bar->progressBar()->isVisibleTo(bar));
     EXPECT_EQ(bar->percentLabel()->text(), QStringLiteral("42%"));
+    // Work just begun shows on the bar, as drawn, not only in its percentage.
+    store().setProgressFraction(0);
+    ASSERT_TRUE(bar->progressBar()->isVisibleTo(bar));
+    const QImage empty = bar->progressBar()->grab().toImage();
+    const auto filled = [&] {
+        const QImage drawn = bar->progressBar()->grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                pixels += drawn.pixel(x, y) != empty.pixel(x, y);
+        return pixels;
+    };
+    for (const double begun : {0.01, 0.03, 0.07}) {
+        store().setProgressFraction(begun);
+        EXPECT_GT(filled(), 3 * bar->progressBar()->height()) << "no bar at " << begun;
+    }
+    store().setProgressFraction(0.427);
     store().setProgressFraction(std::numeric_limits<double>::infinity());
     EXPECT_TRUE(bar->spinner()->isVisibleTo(bar)) << "a fraction that is not finite is shown as unknown";
     EXPECT_FALSE(bar->percentLabel()->isVisibleTo(bar));
