@@ -20,4 +20,7 @@ QString countText(qint64 count, const CountedNoun &noun);
 namespace Nouns {
 inline constexpr CountedNoun photos{u"фотография", u"фотографии", u"фотографий"};
 inline constexpr CountedNoun bytes{u"байт", u"байта", u"байт"};
+inline constexpr CountedNoun copies{u"копия", u"копии", u"копий"};
+// After "для": "для 1 копии", "для 3 копий".
+inline constexpr CountedNoun copiesGenitive{u"копии", u"копий", u"копий"};
 } // namespace Nouns
