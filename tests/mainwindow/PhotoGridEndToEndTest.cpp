@@ -138,8 +138,9 @@ TEST_F(PhotoGridEndToEndTest, APressACatalogAndTheReleaseTickThePhotoPressed)
     EXPECT_EQ(grid().indexOf(aimed), index) << "the photo moved under the pressed button";
     QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(content->controller().view().checkedPhotos(), QSet<QString>{aimed});
+    // The pointer leaves the photo; a move to where it already is would be no move at all.
     pointer.reset();
-    QTest::mouseMove(grid().viewport(), at);
+    QTest::mouseMove(grid().viewport(), at + QPoint(3, 3));
     EXPECT_EQ(grid().photos().size(), 40 + columns + 1);
     EXPECT_NE(grid().indexOf(aimed) % columns, index % columns)
         << "the catalog put the photo in another column";
