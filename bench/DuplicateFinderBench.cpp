@@ -1,11 +1,16 @@
 #include "BenchApplication.h"
 #include "BenchStoreSetup.h"
+#include "EventLoopPasses.h"
+#include "ResidentMemory.h"
 #include "duplicates/DuplicateBrowserView.h"
 #include "duplicates/GroupListView.h"
+#include "duplicates/MemberStrip.h"
 #include "model/DuplicateJson.h"
 #include "model/JsonWriter.h"
 #include "store/Images.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +22,9 @@
 // message as the store's reader thread does, opening the finder up to its first painted group list,
 // one scroll step of the group list with its repaint, and marking one file (the whole window's
 // refresh). Pictures are not loaded (no files), so the figures are the main thread's own work.
+// Besides, a look-alike group of 2 000 files of 12 MP (a burst) opened in the finder and its cards
+// scrolled to the end: the main thread's longest pass of its event loop and the memory it took, the
+// pictures loaded as they are for real (thumbnails, then the originals at 3000 pixels).
 
 namespace {
 
@@ -159,3 +167,88 @@ void BM_MarkOneFile(benchmark::State &state)
 BENCHMARK(BM_MarkOneFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// One group of `count` files on disk: links to one 4000 × 3000 JPEG and its 500-pixel thumbnail, each
+// under a name of its own, so every card loads its pictures and none comes from another's cache entry.
+struct LargeGroup
+{
+    QTemporaryDir files;
+    QTemporaryDir settings;
+    Store store{(benchApplication(), benchStoreSetup(settings))};
+    Images images{Images::costLimit, Images::workerCount};
+
+    explicit LargeGroup(qsizetype count)
+    {
+        const QString original = files.filePath(QStringLiteral("original.jpg"));
+        const QString thumbnail = files.filePath(QStringLiteral("thumbnail.jpg"));
+        QImage picture(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QColor(120, 90, 60));
+        painter.fillRect(QRect(800, 600, 2000, 1500), QColor(40, 140, 200));
+        painter.end();
+        picture.save(original, "JPEG", 85);
+        picture.scaled(500, 375).save(thumbnail, "JPEG", 85);
+        Catalog catalog = SyntheticCatalog::make(count);
+        DuplicateGroup group{QStringLiteral("burst"), QStringLiteral("similar"), {}};
+        for (qsizetype i = 0; i < count; ++i) {
+            Photo &photo = catalog.photos[i];
+            photo.path = files.filePath(QStringLiteral("IMG_%1.jpg").arg(i));
+            photo.thumb = files.filePath(QStringLiteral("thumb_%1.jpg").arg(i));
+            QFile::link(original, photo.path);
+            QFile::link(thumbnail, photo.thumb);
+            group.members.append(
+                DuplicateMember{.id = photo.id,
+                                .path = photo.path,
+                                .thumb = photo.thumb,
+                                .hash = QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')),
+                                .stamp = photo.stamp,
+                                .width = 4000,
+                                .height = 3000,
+                                .size = 2500000});
+        }
+        for (Root &root : catalog.roots) {
+            root.online = true;
+            root.path = files.path();
+        }
+        store.setData(std::move(catalog));
+        store.setDuplicateReport(DuplicateReport{.groups = {group},
+                                                 .level = QStringLiteral("similar"),
+                                                 .checked = count,
+                                                 .errors = 0,
+                                                 .created = QStringLiteral("14.12.2026, 17:00")});
+    }
+};
+
+} // namespace
+
+void BM_OpenALookAlikeGroupOfTwoThousand(benchmark::State &state)
+{
+    LargeGroup group(2000);
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        LongestPass longest;
+        QElapsedTimer opening;
+        opening.start();
+        DuplicateBrowserServices services;
+        services.images = &group.images;
+        auto view = std::make_unique<DuplicateBrowserView>(group.store, services);
+        view->resize(DuplicateBrowserView::sheetSize);
+        view->show();
+        longest.take({opening.nsecsElapsed(), 0});
+        longest.take(settleEventLoop());
+        const double opened = residentMegabytes();
+        QScrollBar *bar = view->memberStrip()->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        longest.take(settleEventLoop());
+        state.counters["longest_pass_ms"] = double(longest.wall) / 1e6;
+        state.counters["longest_pass_cpu_ms"] = double(longest.cpu) / 1e6;
+        state.counters["cards"] = double(view->memberStrip()->cards().size());
+        state.counters["opened_mib"] = opened - before;
+        state.counters["scrolled_mib"] = residentMegabytes() - before;
+        view.reset();
+        settleEventLoop();
+    }
+}
+BENCHMARK(BM_OpenALookAlikeGroupOfTwoThousand)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -725,14 +725,15 @@ def test_a_line_cut_short_by_a_failure_ends_before_the_next_answer():
 @pytest.mark.parametrize("files, saves, cost, sent_at", [
     # (time, photos saved) after the add began at 0; each answer costs `cost` seconds.
     # The first as soon as a photo is saved.
-    (10000, [(0.3, 1), (0.5, 250), (0.9, 249), (1.5, 250)], 0.0, [0.3]),
-    # The later ones in a rhythm from FIRST_PHOTOS photos saved, every LEAST_INTERVAL seconds, only
-    # when photos were saved since: the answers an add sent when its first waited for that.
-    (10000, [(0.3, 1), (0.9, 498), (1.0, 1), (5.9, 40), (6.0, 1), (11.0, 1)], 0.0, [0.3, 6.0, 11.0]),
-    # ... or from FIRST_SECONDS after the add began.
-    (10000, [(0.2, 3), (1.9, 3), (2.0, 1), (6.9, 40), (7.0, 1), (12.5, 5), (17.0, 0)], 0.0, [0.2, 7.0, 12.5]),
+    (10000, [(0.3, 1)], 0.0, [0.3]),
+    # The second once a screenful is saved...
+    (10000, [(0.3, 1), (0.5, 60), (0.6, 40), (0.7, 100)], 0.0, [0.3, 0.6]),
+    # ... or at the first save half a second after the first, however few photos it holds.
+    (10000, [(0.3, 1), (0.7, 20), (0.8, 10), (0.9, 10)], 0.0, [0.3, 0.8]),
+    # The later ones every LEAST_INTERVAL seconds, only when photos were saved since.
+    (10000, [(0.3, 1), (1.3, 200), (3.2, 250), (3.4, 0), (5.2, 5), (5.5, 5), (8.5, 0)], 0.0, [0.3, 1.3, 3.4, 5.5]),
     # A costly answer is followed by a longer wait: ten times its cost.
-    (10000, [(0.2, 1), (2.0, 1), (7.0, 1), (11.9, 5), (12.5, 5), (22.0, 5)], 1.0, [0.2, 12.5]),
+    (10000, [(0.2, 1), (1.5, 1), (3.0, 1), (7.0, 1), (13.9, 1), (14.0, 1)], 1.0, [0.2, 3.0, 14.0]),
     (10000, [(0.0, 0), (3.0, 0)], 0.0, []),
     # A short add ends with its one answer, however slow.
     (199, [(1.0, 100), (30.0, 98)], 0.0, []),

@@ -216,7 +216,7 @@ void DuplicateBrowserView::refresh()
         current = m_finder.current();
         m_groupList->setGroups(groups, m_finder.marked(), current ? current->id : QString());
         if (current) {
-            if (m_strip->groupId() != current->id || m_strip->cards().size() != current->members.size())
+            if (m_strip->groupId() != current->id || m_strip->memberCount() != current->members.size())
                 m_strip->setGroup(*current, [this](const DuplicateMember &member) {
                     return m_finder.memberOnline(member);
                 });

@@ -49,7 +49,8 @@ void DuplicateFinderSheets::sync()
 QDialog *DuplicateFinderSheets::makeSheet(const QString &title, QSize size)
 {
     QDialog *sheet = SheetWindow::make(m_view.window(), title);
-    sheet->setFixedSize(size);
+    // Its designed size where the screen has the room, else the room it has.
+    sheet->resize(size);
     return sheet;
 }
 

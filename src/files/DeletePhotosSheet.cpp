@@ -25,7 +25,8 @@ DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &shee
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->addWidget(SheetText::label(QStringLiteral("Удалить фотографии?"), 24, this, QFont::DemiBold));
+    sheet.setWindowTitle(title(m_draft.photos.size()));
+    column->addWidget(SheetText::label(title(m_draft.photos.size()), 24, this, QFont::DemiBold));
     column->addWidget(SheetText::label(summary(m_draft.photos.size()), 17, this));
     // Every path whole, wrapped where it is longer than the list is wide, so each file's name is in
     // sight; the rows apart, so a wrapped path still reads as one.
@@ -58,6 +59,11 @@ DeletePhotosSheet::DeletePhotosSheet(MainWindowController &window, QDialog &shee
     for (auto signal : {&Store::busyChanged, &Store::recyclingChanged})
         connect(&window.store(), signal, this, &DeletePhotosSheet::refresh);
     refresh();
+}
+
+QString DeletePhotosSheet::title(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("Удалить фотографию?") : QStringLiteral("Удалить фотографии?");
 }
 
 QString DeletePhotosSheet::summary(qsizetype count)

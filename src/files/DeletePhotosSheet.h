@@ -18,6 +18,8 @@ class DeletePhotosSheet : public QWidget
 public:
     DeletePhotosSheet(MainWindowController &window, QDialog &sheet);
 
+    // One photo is asked about in the singular.
+    static QString title(qsizetype count);
     static QString summary(qsizetype count);
     static bool canConfirm(bool busy, bool recycling) { return !busy && !recycling; }
 

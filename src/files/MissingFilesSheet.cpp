@@ -78,7 +78,8 @@ MissingFilesSheet::MissingFilesSheet(Store &store, QDialog &sheet) : QWidget(&sh
                                         "Изменённые изображения не считаются удалёнными."),
                          14, this, QFont::Normal, SheetText::Tone::secondary));
 
-    m_list = std::make_unique<SheetList>(*column, *this, 240, 420);
+    // Down to two rows where the screen is low (1280×720 under a panel), so the sheet stays whole on it.
+    m_list = std::make_unique<SheetList>(*column, *this, 160, 420);
 
     auto *purgeLine = new QHBoxLayout;
     m_purgeSelected = button(QStringLiteral("Удалить выбранные записи и миниатюры…"), this);

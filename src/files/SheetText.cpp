@@ -3,8 +3,10 @@
 #include "kit/DesignFont.h"
 #include "model/DisplayedFileName.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLayout>
+#include <algorithm>
 
 namespace SheetText {
 
@@ -21,8 +23,17 @@ QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight we
 
 void fitHeight(QWidget &sheet)
 {
-    if (QLayout *layout = sheet.layout(); layout && layout->hasHeightForWidth())
-        sheet.setMinimumHeight(layout->totalHeightForWidth(sheet.minimumWidth()));
+    QLayout *layout = sheet.layout();
+    if (!layout || !layout->hasHeightForWidth())
+        return;
+    int least = layout->totalHeightForWidth(sheet.minimumWidth());
+    // A list gives up rows down to its own minimum, so a low screen keeps the sheet whole on it.
+    for (const QAbstractScrollArea *list :
+         sheet.findChildren<QAbstractScrollArea *>(Qt::FindDirectChildrenOnly))
+        if (list->isVisibleTo(&sheet))
+            least -= std::clamp(list->sizeHint().height(), list->minimumHeight(), list->maximumHeight()) -
+                     list->minimumHeight();
+    sheet.setMinimumHeight(least);
 }
 
 QString lastComponent(const QString &path)

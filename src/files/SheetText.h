@@ -18,9 +18,9 @@ enum class Tone
 
 QLabel *label(const QString &text, int points, QWidget *parent, QFont::Weight weight = QFont::Normal,
               Tone tone = Tone::primary);
-// Makes a sheet of fixed width at least as tall as its wrapped texts need at that width: a window
-// sizes itself from its content's minimum size, which leaves wrapped labels out, so rows would
-// overlap. Run again when a row appears or goes.
+// Makes a sheet of fixed width at least as tall as its wrapped texts need at that width, its lists at
+// their least: a window sizes itself from its content's minimum size, which leaves wrapped labels
+// out, so rows would overlap. Run again when a row appears or goes.
 void fitHeight(QWidget &sheet);
 // The last path component of a path, as the sheets show file and folder names.
 QString lastComponent(const QString &path);

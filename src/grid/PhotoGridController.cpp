@@ -183,6 +183,9 @@ void PhotoGridController::selectAllPhotos()
 
 bool PhotoGridController::handleGridKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    // Keys move through the newest list, so the grid shows it first.
+    if (m_grid)
+        m_grid->showWaitingPhotos();
     const QStringList shown = m_section.shownPhotoIDs();
     bool handled = false;
     select([&](PhotoGridSelection &s) {
@@ -193,6 +196,8 @@ bool PhotoGridController::handleGridKey(int key, Qt::KeyboardModifiers modifiers
 
 void PhotoGridController::movePhoto(int key)
 {
+    if (m_grid)
+        m_grid->showWaitingPhotos();
     const QStringList shown = m_section.shownPhotoIDs();
     select([&](PhotoGridSelection &s) { s.movePhoto(shown, key, false, m_view.gridWidth(), m_view.size()); });
 }

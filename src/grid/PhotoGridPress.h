@@ -29,6 +29,7 @@ public:
     void press(ViewPoint point);
     // Where the button went down while it is down and no drag has begun.
     std::optional<ViewPoint> pressedPoint() const { return m_dragging ? std::nullopt : m_pressPoint; }
+    bool down() const { return m_pressPoint.has_value(); }
     // The pointer moved with the button down: where the drag began once it is one, else nothing.
     std::optional<ViewPoint> move(ViewPoint point);
     Release release();

@@ -3,7 +3,7 @@
 #include "grid/PhotoCardMenu.h"
 #include "grid/PhotoCardPainter.h"
 #include "grid/PhotoGridAccessibility.h"
-#include "grid/PhotoGridAnchor.h"
+#include "grid/PhotoGridHold.h"
 #include "grid/PhotoGridPainting.h"
 #include "store/PerformanceTrace.h"
 
@@ -29,6 +29,8 @@ PhotoGridView::PhotoGridView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A catalog waiting for the pointer to leave the photo under it is shown as soon as it does.
+    viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(40);
     m_leftButtonProbe = [] { return QApplication::mouseButtons().testFlag(Qt::LeftButton); };
     m_pointerProbe = [this]() -> std::optional<QPoint> {
@@ -49,12 +51,69 @@ void PhotoGridView::setImages(Images &images)
 void PhotoGridView::setPhotos(const QList<Photo> &photos, Keep keep)
 {
     // The shown list comes from a memo that hands back the same list while nothing changed.
-    if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size())
+    if (photos.constData() == m_photos.constData() && photos.size() == m_photos.size()) {
+        m_waiting.reset();
         return;
-    const std::optional<PhotoGridAnchor> anchor =
-        keep == Keep::photoInView ? PhotoGridAnchor::find(m_layout, m_photos, visibleContent(), lookedAt())
-                                  : std::nullopt;
-    const QList<Photo> previous = std::exchange(m_photos, photos);
+    }
+    Waiting next{photos, PhotoGridLayout::of(viewport()->width(), m_cardSize, photos)};
+    if (keep == Keep::photoInView && isVisible() && !mayShowNow(next)) {
+        m_waiting = std::move(next);
+        return;
+    }
+    m_waiting.reset();
+    showList(std::move(next), keep);
+}
+
+void PhotoGridView::showWaitingPhotos()
+{
+    if (m_waiting)
+        showList(*std::exchange(m_waiting, std::nullopt), Keep::photoInView);
+}
+
+bool PhotoGridView::mayShowNow(const Waiting &next) const
+{
+    return PhotoGridHold::mayShowNow({m_layout, m_photos, visibleContent()}, {next.layout, next.photos},
+                                     lookedAt(), m_aimedPhoto, m_press.down());
+}
+
+void PhotoGridView::aim(QPoint viewportPoint)
+{
+    const std::optional<qsizetype> index = m_layout.cardAt(contentPoint(viewportPoint));
+    m_aimedPhoto = index && *index < m_photos.size() ? std::optional(m_photos.at(*index).id) : std::nullopt;
+}
+
+void PhotoGridView::queueWaitingCheck()
+{
+    if (!m_waiting || std::exchange(m_waitingCheckQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_waitingCheckQueued = false;
+            showWaitingPhotosIfFree();
+        },
+        Qt::QueuedConnection);
+}
+
+void PhotoGridView::showWaitingPhotosIfFree()
+{
+    if (!m_waiting)
+        return;
+    if (m_waiting->layout.columnCount() != PhotoGridLayout::columns(viewport()->width(), m_cardSize) ||
+        m_waiting->layout.cardSize() != m_cardSize)
+        m_waiting->layout = PhotoGridLayout::of(viewport()->width(), m_cardSize, m_waiting->photos);
+    if (mayShowNow(*m_waiting))
+        showWaitingPhotos();
+}
+
+void PhotoGridView::showList(Waiting next, Keep keep)
+{
+    const std::optional<double> top =
+        keep == Keep::photoInView
+            ? std::optional(PhotoGridHold::anchoredTop({m_layout, m_photos, visibleContent()},
+                                                       {next.layout, next.photos}, lookedAt()))
+            : std::nullopt;
+    const QList<Photo> previous = std::exchange(m_photos, std::move(next.photos));
     QSet<QString> thumbnailsInView;
     const auto [viewFirst, viewEnd] = cardsInView();
     for (qsizetype i = viewFirst; i < std::min(viewEnd, m_photos.size()); ++i)
@@ -62,8 +121,7 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos, Keep keep)
     m_thumbnails.retryUnreadable(thumbnailsInView);
     // Frames are found from the layout by place, so a list whose cards fill the same frames (a
     // filtered copy, new photo values, another photo in a place) is not laid out again.
-    PhotoGridLayout layout = PhotoGridLayout::of(viewport()->width(), m_cardSize, m_photos);
-    if (m_layoutWidth >= 0 && layout == m_layout) {
+    if (m_layoutWidth >= 0 && next.layout == m_layout) {
         requestThumbnails(true);
         // A command's catalog changes a few photos, and drawing a screenful of cards again takes
         // longer than a frame: only the cards in view whose photo changed are drawn.
@@ -72,16 +130,14 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos, Keep keep)
             if (!PhotoCardPainter::drawnAlike(previous.at(i), m_photos.at(i)))
                 updateCard(i);
     } else {
-        relayout(std::move(layout));
+        relayout(std::move(next.layout));
     }
-    if (!anchor)
+    if (!top)
         return;
     // Scrolling draws the whole view again and asks for the pictures it now shows.
-    if (const std::optional<double> top = anchor->visibleTop(m_layout, m_photos)) {
-        const int before = verticalScrollBar()->value();
-        verticalScrollBar()->setValue(int(std::lround(*top)));
-        m_press.followScroll(verticalScrollBar()->value() - before);
-    }
+    const int before = verticalScrollBar()->value();
+    verticalScrollBar()->setValue(int(*top));
+    m_press.followScroll(verticalScrollBar()->value() - before);
 }
 
 void PhotoGridView::setCardSize(double size)
@@ -92,6 +148,7 @@ void PhotoGridView::setCardSize(double size)
     m_thumbnails.dropScaled();
     m_cardPixmaps.clear();
     relayout();
+    queueWaitingCheck();
 }
 
 void PhotoGridView::setCheckedPhotos(const QSet<QString> &checked)
@@ -144,6 +201,7 @@ void PhotoGridView::resizeEvent(QResizeEvent *event)
         updateScrollRange();
         requestThumbnails(false);
     }
+    queueWaitingCheck();
 }
 
 void PhotoGridView::scrollContentsBy(int, int dy)
@@ -151,6 +209,8 @@ void PhotoGridView::scrollContentsBy(int, int dy)
     m_lookahead.scrolled(dy);
     requestThumbnails(false);
     viewport()->update();
+    // Another photo is under the pointer now.
+    queueWaitingCheck();
 }
 
 ViewPoint PhotoGridView::contentPoint(QPoint viewportPoint) const
@@ -291,6 +351,7 @@ void PhotoGridView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const ViewPoint point = contentPoint(event->position().toPoint());
+    aim(event->position().toPoint());
     m_press.press(point);
     m_pressedCard.reset();
     if (const std::optional<qsizetype> index = m_layout.cardAt(point))
@@ -305,8 +366,11 @@ void PhotoGridView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PhotoGridView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton)) {
+        aim(event->position().toPoint());
+        showWaitingPhotosIfFree();
         return;
+    }
     const QPoint position = event->position().toPoint();
     const ViewPoint current = contentPoint(position);
     if (const std::optional<ViewPoint> start = m_press.move(current))
@@ -322,6 +386,17 @@ void PhotoGridView::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT dragEnded();
     else if (release.kind == PhotoGridPress::Release::Kind::tap)
         tap(event->modifiers());
+    showWaitingPhotosIfFree();
+}
+
+bool PhotoGridView::viewportEvent(QEvent *event)
+{
+    // Qt marks the viewport as no longer under the pointer around this event: look once it has.
+    if (event->type() == QEvent::Leave) {
+        m_aimedPhoto.reset();
+        queueWaitingCheck();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 std::optional<ViewPoint> PhotoGridView::lookedAt() const
@@ -386,6 +461,8 @@ void PhotoGridView::showEvent(QShowEvent *event)
 void PhotoGridView::hideEvent(QHideEvent *event)
 {
     QAbstractScrollArea::hideEvent(event);
+    // Nobody points at a hidden grid.
+    showWaitingPhotos();
     // Only cards on show wait for their pictures.
     m_thumbnails.withdraw();
     m_lookahead.forget();

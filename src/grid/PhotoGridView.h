@@ -57,11 +57,16 @@ public:
         // The scroll offset: the user changed what is shown (a sort, a filter, a section).
         offset,
         // The photo under the pointer, else the first one in view, at its place on screen: a new catalog
-        // of what the user is looking at.
+        // of what the user is looking at. A list that would move the photo under a resting pointer
+        // waits until the pointer leaves it (`PhotoGridHold`).
         photoInView,
     };
     void setPhotos(const QList<Photo> &photos, Keep keep = Keep::offset);
+    // The photos on show: the list given last, or the one before while that waits.
     const QList<Photo> &photos() const { return m_photos; }
+    bool hasWaitingPhotos() const { return m_waiting.has_value(); }
+    // Shows a waiting list now, anchored as a catalog is: the user turned to the keyboard.
+    void showWaitingPhotos();
     void setCardSize(double size);
     double cardSize() const { return m_cardSize; }
     void setCheckedPhotos(const QSet<QString> &checked);
@@ -110,11 +115,26 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // A list given while the one on show had to stay, with its layout at the grid's width.
+    struct Waiting
+    {
+        QList<Photo> photos;
+        PhotoGridLayout layout;
+    };
+    void showList(Waiting next, Keep keep);
+    bool mayShowNow(const Waiting &next) const;
+    // The pointer moved, the button came up or the grid scrolled or resized: a waiting list is shown
+    // once it keeps the photo under the pointer in place.
+    void showWaitingPhotosIfFree();
+    void queueWaitingCheck();
+    // The user moved the pointer, or pressed, at this point of the viewport.
+    void aim(QPoint viewportPoint);
     void relayout();
     void relayout(PhotoGridLayout layout);
     void updateScrollRange();
@@ -151,4 +171,8 @@ private:
         PhotoCardGeometry::Part part;
     };
     std::optional<PressedCard> m_pressedCard;
+    std::optional<Waiting> m_waiting;
+    // The photo under the pointer when the user last moved it or pressed: the one a click is aimed at.
+    std::optional<QString> m_aimedPhoto;
+    bool m_waitingCheckQueued = false;
 };

@@ -1,6 +1,9 @@
 #include "kit/FileDialogStorePanels.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,7 +12,9 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTreeView>
@@ -70,6 +75,40 @@ void fitDetailColumns(QFileDialog &dialog, FileDialogStorePanels::Choice choice)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
+// Qt's completion list of the typed path swallows the click that closes it: after typing a folder,
+// the first click on "Добавить" only closed the list. A click outside the list on one of the
+// panel's buttons closes the list and presses the button too.
+class CompletionClickThrough : public QObject
+{
+public:
+    CompletionClickThrough(QWidget &list, const QWidget &field) : QObject(&list), m_list(list), m_field(field)
+    {
+        list.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_list || event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QPoint global = press->globalPosition().toPoint();
+        if (press->button() != Qt::LeftButton || m_list.rect().contains(m_list.mapFromGlobal(global)))
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::widgetAt(global));
+        if (!button || !button->isEnabled() || button->window() != m_field.window())
+            return false;
+        m_list.hide();
+        button->click();
+        return true;
+    }
+
+private:
+    QWidget &m_list;
+    // The path's field, whose panel's buttons the click may reach.
+    const QWidget &m_field;
+};
+
 } // namespace
 
 FileDialogStorePanels::FileDialogStorePanels(std::function<QWidget *()> parent) : m_parent(std::move(parent))
@@ -116,6 +155,8 @@ void FileDialogStorePanels::prepare(QFileDialog &dialog, const Texts &texts, Cho
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
     fitDetailColumns(dialog, choice);
+    if (auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); path && path->completer())
+        new CompletionClickThrough(*path->completer()->popup(), *path);
     if (!texts.message.isEmpty()) {
         auto *message = new QLabel(texts.message, &dialog);
         message->setObjectName(QStringLiteral("panelMessage"));

@@ -1,8 +1,11 @@
 #include "kit/SheetHeightFit.h"
 
+#include "kit/WindowPlacement.h"
+
 #include <QEvent>
 #include <QLayout>
 #include <QWidget>
+#include <algorithm>
 
 void SheetHeightFit::install(QWidget &window)
 {
@@ -28,7 +31,9 @@ void SheetHeightFit::fit()
     QLayout *layout = m_window.layout();
     if (!layout || !layout->hasHeightForWidth())
         return;
-    const int needed = layout->totalHeightForWidth(m_window.width());
+    // Never past the screen's room: there the sheet's lists give up rows instead.
+    const int needed =
+        std::min(layout->totalHeightForWidth(m_window.width()), WindowPlacement::room(m_window).height());
     if (needed > m_window.height())
         m_window.resize(m_window.width(), needed);
 }

@@ -28,6 +28,13 @@ void place(QDialog &sheet, const std::optional<QRect> &beside)
                            : sheet.sizeHint().expandedTo(sheet.minimumSize()).boundedTo(sheet.maximumSize());
     const QRect placed = WindowPlacement::sheet(content, size.grownBy(decorations),
                                                 parent->screen()->availableGeometry(), beside);
+    // A sheet larger than the screen's room opens as large as the room, its content scrolling or its
+    // lists giving up rows: a minimum set for its texts gives way too.
+    const QSize fitted = placed.size().shrunkBy(decorations);
+    if (fitted != size) {
+        sheet.setMinimumSize(sheet.minimumSize().boundedTo(fitted));
+        sheet.resize(fitted);
+    }
     // A window's position is that of its frame.
     sheet.move(placed.topLeft());
 }

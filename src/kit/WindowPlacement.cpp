@@ -40,9 +40,10 @@ QPoint WindowPlacement::popup(const QRect &anchor, QSize popup, const QRect &wor
             within(y, popup.height(), workArea.top(), workArea.bottom() + 1)};
 }
 
-QRect WindowPlacement::sheet(const QRect &parentContent, QSize frame, const QRect &workArea,
+QRect WindowPlacement::sheet(const QRect &parentContent, QSize asked, const QRect &workArea,
                              const std::optional<QRect> &beside)
 {
+    const QSize frame = asked.boundedTo(workArea.size());
     std::optional<int> x;
     int y = 0;
     if (beside) {

@@ -30,7 +30,8 @@ public:
     // A sheet's frame over a window whose content (without its title bar) is `parentContent`: centred
     // across it and never above the content, so the window's title bar stays in sight. Given a box on
     // the screen to stand beside, the sheet goes right of it, else left, its middle level with the
-    // box's, so what the box frames stays in sight; over the window when neither side has room.
+    // box's, so what the box frames stays in sight; over the window when neither side has room. A
+    // sheet asked larger than the work area gets the work area's size: it scrolls inside itself.
     static QRect sheet(const QRect &parentContent, QSize frame, const QRect &workArea,
                        const std::optional<QRect> &beside = std::nullopt);
     // A window of `size` in the middle of the work area.

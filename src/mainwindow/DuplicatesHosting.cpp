@@ -33,7 +33,8 @@ void DuplicatesHosting::install(SheetHost &sheets)
     sheets.setContent(WindowSheets::Sheet::duplicates,
                       [](MainWindowController &window, QDialog &sheet) -> QWidget * {
                           sheet.layout()->setContentsMargins(0, 0, 0, 0);
-                          sheet.setFixedSize(DuplicateBrowserView::sheetSize);
+                          // Its designed size where the screen has the room, else the room it has.
+                          sheet.resize(DuplicateBrowserView::sheetSize);
                           return new DuplicateBrowserView(window.store(), services(window, sheet), &sheet);
                       });
 }

@@ -19,18 +19,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-
-QLabel *plainLabel(QWidget *parent, int points)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(DesignFont::points(label->font(), points));
-    return label;
-}
-
-} // namespace
-
 HeadingPanel::HeadingPanel(MainWindowController &window, QWidget *parent) : QWidget(parent), m_window(window)
 {
     setObjectName(QStringLiteral("heading"));
@@ -76,12 +64,16 @@ void HeadingPanel::addTitleBlock(QVBoxLayout &column)
     m_toolbar = new HeadingToolbar(m_window, *this);
     titleRow->addWidget(m_toolbar->overflowButton(), 0, Qt::AlignVCenter);
     titles->addLayout(titleRow);
-    m_hint = plainLabel(this, 13);
-    m_hint->setWordWrap(true);
+    // The hint and the summary of folder checking keep one line each, cut with their whole text in a
+    // tooltip where the column is narrow: wrapped, they took the room of the ticked photos' actions,
+    // which stay in sight, or of the grid's second row.
+    m_hint = new ElidedLineLabel(this);
+    m_hint->setFont(DesignFont::points(m_hint->font(), 13));
     m_hint->setForegroundRole(QPalette::PlaceholderText);
     titles->addWidget(m_hint);
     // The summary of folder checking shares the hint's block; its buttons are a group of the toolbar.
     m_statusLine = new QWidget(this);
+    m_statusLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *statusRow = new QHBoxLayout(m_statusLine);
     statusRow->setContentsMargins(0, 2, 0, 0);
     statusRow->setSpacing(8);
@@ -90,8 +82,8 @@ void HeadingPanel::addTitleBlock(QVBoxLayout &column)
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(28, 8);
     statusRow->addWidget(m_spinner);
-    m_statusLabel = plainLabel(m_statusLine, 11);
-    m_statusLabel->setWordWrap(true);
+    m_statusLabel = new ElidedLineLabel(m_statusLine);
+    m_statusLabel->setFont(DesignFont::points(m_statusLabel->font(), 11));
     m_statusLabel->setForegroundRole(QPalette::PlaceholderText);
     statusRow->addWidget(m_statusLabel, 1);
     titles->addWidget(m_statusLine);
@@ -265,7 +257,7 @@ void HeadingPanel::refresh()
     m_content = c;
 
     m_title->setFullText(c.title);
-    m_hint->setText(c.hint);
+    m_hint->setFullText(c.hint);
     m_titleMerge->setVisible(c.showsTitleMerge);
     m_titleMerge->setEnabled(c.mergeEnabled);
 
@@ -273,6 +265,6 @@ void HeadingPanel::refresh()
     m_toolbar->show(c);
     m_statusLine->setVisible(c.showsStatusPanel);
     m_spinner->setVisible(c.showsSpinner);
-    m_statusLabel->setText(c.statusText);
+    m_statusLabel->setFullText(c.statusText);
     keepRowsWhole();
 }

@@ -77,11 +77,11 @@ private:
     int m_heightBudget = QWIDGETSIZE_MAX;
 
     ElidedLineLabel *m_title;
-    QLabel *m_hint;
+    ElidedLineLabel *m_hint;
     QPushButton *m_titleMerge;
     HeadingToolbar *m_toolbar;
     QWidget *m_yearStrip;
     QWidget *m_statusLine;
     QProgressBar *m_spinner;
-    QLabel *m_statusLabel;
+    ElidedLineLabel *m_statusLabel;
 };

@@ -75,7 +75,7 @@ void HeadingToolbar::addPhotoGroups()
     m_flow->addWidget(m_photoSort, false);
 
     // What the photos are filtered by follows their order, and stays in sight with it however low
-    // the window: the view's buttons after them are what waits in "Ещё".
+    // the window: the view's buttons and folder checking after them are what waits in "Ещё".
     m_placeFilter = new HeadingFilter(QStringLiteral("Сбросить фильтр места"), true, &m_heading);
     connect(m_placeFilter->resetButton(), &QPushButton::clicked, this,
             [&commands] { commands.resetPlace(); });
@@ -86,8 +86,23 @@ void HeadingToolbar::addPhotoGroups()
     m_flow->addWidget(m_jointFilter, true);
     m_resetYear = addButton(
         QStringLiteral("Сбросить год"), [&commands] { commands.resetYear(); }, true);
-    for (QWidget *staying : std::initializer_list<QWidget *>{m_photoSortTitle, m_photoSort, m_placeFilter,
-                                                             m_jointFilter, m_resetYear})
+
+    // The ticked photos' count and actions come next and stay in sight too, but for the album's: ticking
+    // a photo must not send "Снять выделение" into "Ещё". Where the group has no line of its own (the
+    // narrowest windows), the album's actions wait there rather than take the grid's second row. The
+    // room kept for the actions holds the group whole on its line.
+    m_selectionTitle = addGroupTitle(QStringLiteral("Отмечено: 0"));
+    m_selectAll = addButton(QStringLiteral("Выделить все"), [&commands] { commands.selectAll(); });
+    m_clearSelection =
+        addButton(QStringLiteral("Снять выделение"), [&commands] { commands.clearSelection(); });
+    m_toAlbum = addButton(QStringLiteral("В альбом…"), [&commands] { commands.addCheckedToAlbum(); });
+    m_removeFromAlbum =
+        addButton(QStringLiteral("Убрать из альбома"), [&commands] { commands.removeCheckedFromAlbum(); });
+    m_flow->setReserved(m_clearSelection, true);
+    m_flow->setReserved(m_toAlbum, true);
+    for (QWidget *staying :
+         std::initializer_list<QWidget *>{m_photoSortTitle, m_photoSort, m_placeFilter, m_jointFilter,
+                                          m_resetYear, m_selectionTitle, m_selectAll, m_clearSelection})
         m_flow->setStaysInSight(staying);
 
     m_viewTitle = addGroupTitle(QStringLiteral("Просмотр:"));
@@ -102,8 +117,9 @@ void HeadingToolbar::addCommonGroups()
 {
     WindowCommands &commands = m_window.commands();
     // Folder checking.
+    // The two wrap together: "Проверить связи" alone would take a line of its own.
     m_checkChanges = addButton(
-        QStringLiteral("Проверить изменения"), [&commands] { commands.checkChanges(); }, true);
+        QStringLiteral("Проверить изменения"), [&commands] { commands.checkChanges(); }, true, true);
     m_checkChanges->setToolTip(QStringLiteral("Найти новые фотографии и обновить сведения о переименованных, "
                                               "перемещённых, изменённых и удалённых файлах"));
     m_checkLinks = addButton(QString(), [&commands] { commands.showMissingFiles(); });
@@ -115,17 +131,6 @@ void HeadingToolbar::addCommonGroups()
     m_bannerLabel->setPalette(orange);
     m_flow->addWidget(m_bannerLabel, true, true);
     m_showSuggestions = addButton(QStringLiteral("Посмотреть"), [&commands] { commands.showSuggestions(); });
-
-    // Last, so the room kept for the ticked photos' actions ends a line instead of opening a gap.
-    m_selectionTitle = addGroupTitle(QStringLiteral("Отмечено: 0"));
-    m_selectAll = addButton(QStringLiteral("Выделить все"), [&commands] { commands.selectAll(); });
-    m_clearSelection =
-        addButton(QStringLiteral("Снять выделение"), [&commands] { commands.clearSelection(); });
-    m_toAlbum = addButton(QStringLiteral("В альбом…"), [&commands] { commands.addCheckedToAlbum(); });
-    m_removeFromAlbum =
-        addButton(QStringLiteral("Убрать из альбома"), [&commands] { commands.removeCheckedFromAlbum(); });
-    m_flow->setReserved(m_clearSelection, true);
-    m_flow->setReserved(m_toAlbum, true);
 }
 
 QPushButton *HeadingToolbar::makeOverflowMenu()
@@ -167,12 +172,13 @@ QLabel *HeadingToolbar::addGroupTitle(const QString &text, bool startsGroup)
     return title;
 }
 
-QPushButton *HeadingToolbar::addButton(const QString &text, std::function<void()> action, bool startsGroup)
+QPushButton *HeadingToolbar::addButton(const QString &text, std::function<void()> action, bool startsGroup,
+                                       bool keepsWithNext)
 {
     auto *button = new QPushButton(text, &m_heading);
     if (action)
         connect(button, &QPushButton::clicked, this, std::move(action));
-    m_flow->addWidget(button, startsGroup);
+    m_flow->addWidget(button, startsGroup, keepsWithNext);
     return button;
 }
 

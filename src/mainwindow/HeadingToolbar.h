@@ -17,8 +17,8 @@ struct HeadingContent;
 
 // The controls of the heading's one wrapping toolbar, in its order: an opened person's (ticked count,
 // name field, confirm, merge; the sort of its faces, the jump to pending faces, the slideshow), the
-// photos' (sort, the filters in force, "Сбросить год"; the view's buttons), folder checking, the
-// name-proposal notice and the photos' selection, last. Made once into their `GroupedActionFlow` as
+// photos' (sort, the filters in force, "Сбросить год", the ticked photos' count and actions; the view's
+// buttons), folder checking and the name-proposal notice. Made once into their `GroupedActionFlow` as
 // children of the heading, and shown, hidden and relabelled from `HeadingContent` after every change,
 // so the name field keeps its focus while the user types. The menu "Ещё" of what the flow has no room
 // for is made here too; the heading places it.
@@ -47,7 +47,8 @@ private:
     void setUpSlideshowButtons();
     void showControl(QWidget *control, bool shown);
     QLabel *addGroupTitle(const QString &text, bool startsGroup = true);
-    QPushButton *addButton(const QString &text, std::function<void()> action, bool startsGroup = false);
+    QPushButton *addButton(const QString &text, std::function<void()> action, bool startsGroup = false,
+                           bool keepsWithNext = false);
 
     MainWindowController &m_window;
     QWidget &m_heading;

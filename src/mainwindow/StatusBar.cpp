@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 
 StatusBar::StatusBar(ContentView &view, Store &store, const WindowServices &services, QWidget *parent)
@@ -92,7 +93,11 @@ void StatusBar::updateWork()
     m_percent->setVisible(progress == Progress::determinate);
     if (progress == Progress::determinate) {
         const double fraction = StatusBarRules::shownFraction(m_store);
-        m_progress->setValue(int(fraction * m_progress->maximum()));
+        // The style draws no bar for the first few hundredths of its width: work begun shows at
+        // least a sliver, the percentage beside it exact.
+        constexpr double leastShown = 0.05;
+        const double bar = fraction > 0 ? std::max(fraction, leastShown) : 0;
+        m_progress->setValue(int(bar * m_progress->maximum()));
         m_percent->setText(StatusBarRules::percentText(fraction));
     }
     m_stop->setVisible(working);

@@ -66,7 +66,8 @@ void ViewerHosting::install(MainWindowController &window, PhotosPane &pane, Shee
             PhotoPreviewServices sheetServices = services(window);
             sheetServices.dismiss = [&sheet] { sheet.reject(); };
             sheet.layout()->setContentsMargins(0, 0, 0, 0);
-            sheet.setFixedSize(PhotoPreviewView::sheetSize);
+            // Its designed size where the screen has the room, else the room it has.
+            sheet.resize(PhotoPreviewView::sheetSize);
             const QList<Photo> photos =
                 PhotoViewerLists(window.view(), window.photos(), window.store()).previewPhotos();
             return new PhotoPreviewView(window.store(),

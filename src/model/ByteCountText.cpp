@@ -1,18 +1,15 @@
 #include "model/ByteCountText.h"
 
+#include "model/CountText.h"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
 QString byteCountText(qint64 bytes)
 {
-    if (std::llabs(bytes) < 1000) {
-        // "2 байта", "22 байта", but "12 байт" and "5 байт".
-        const qint64 units = std::llabs(bytes) % 10;
-        const qint64 tens = std::llabs(bytes) % 100;
-        const bool few = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
-        return QString::number(bytes) + (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
-    }
+    if (std::llabs(bytes) < 1000)
+        return countText(bytes, Nouns::bytes);
     struct Unit
     {
         const char16_t *name;

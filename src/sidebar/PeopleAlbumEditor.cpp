@@ -1,16 +1,20 @@
 #include "sidebar/PeopleAlbumEditor.h"
 
+#include "kit/PlainToolTip.h"
 #include "sidebar/EditorSheetParts.h"
 #include "store/Store.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 PeopleAlbumEditor::PeopleAlbumEditor(PeopleAlbumDraft draft, Store &store, QDialog &sheet)
     : m_model(std::move(draft)), m_store(store), m_sheet(sheet)
@@ -52,6 +56,10 @@ PeopleAlbumEditor::PeopleAlbumEditor(PeopleAlbumDraft draft, Store &store, QDial
     m_people->setObjectName(QStringLiteral("peopleAlbumPeople"));
     m_people->setFixedHeight(300);
     m_people->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A name longer than the list is wide is cut with "…", its whole in the tooltip: the list never
+    // scrolls sideways.
+    m_people->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_people->viewport()->installEventFilter(this);
     m_people->setSpacing(4);
     connect(m_people, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         m_model.setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
@@ -87,10 +95,36 @@ void PeopleAlbumEditor::fillPeople()
     for (const Person &person : m_model.available(m_store.index())) {
         auto *item = new QListWidgetItem(person.name, m_people);
         item->setData(Qt::UserRole, person.id);
+        item->setData(fullNameRole, person.name);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(m_model.selected().contains(person.id) ? Qt::Checked : Qt::Unchecked);
     }
+    fitNames();
     update();
+}
+
+void PeopleAlbumEditor::fitNames()
+{
+    const QSignalBlocker quiet(m_people);
+    const QStyle *style = m_people->style();
+    const int room = m_people->viewport()->width() - 2 * m_people->spacing() -
+                     style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_people) -
+                     3 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_people) - 8;
+    const QFontMetrics metrics(m_people->font());
+    for (int row = 0; row < m_people->count(); ++row) {
+        QListWidgetItem *item = m_people->item(row);
+        const QString name = item->data(fullNameRole).toString();
+        const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
+        item->setText(shown);
+        item->setToolTip(shown == name ? QString() : plainToolTip(name));
+    }
+}
+
+bool PeopleAlbumEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_people->viewport() && event->type() == QEvent::Resize)
+        fitNames();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PeopleAlbumEditor::update()

@@ -26,9 +26,16 @@ public:
     QListWidget *peopleList() const { return m_people; }
     QPushButton *saveButton() const { return m_save; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The whole name of a person of the list, whose text may be cut to the list's width.
+    static constexpr int fullNameRole = Qt::UserRole + 1;
+
     void catalogChanged();
     void fillPeople();
+    void fitNames();
     void update();
 
     PeopleAlbumEditorModel m_model;

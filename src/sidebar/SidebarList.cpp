@@ -3,6 +3,7 @@
 #include "kit/ClassicPalette.h"
 #include "kit/DesignFont.h"
 #include "kit/PendingNameBadge.h"
+#include "kit/PlainToolTip.h"
 #include "kit/SymbolPainter.h"
 #include "sidebar/SidebarListAccessible.h"
 #include "sidebar/SidebarSymbols.h"
@@ -239,6 +240,8 @@ bool SidebarList::event(QEvent *event)
                                                                : m_rows[index].help;
         else if (index >= 0 && pendingBadgeRect(index).contains(help->pos()))
             text = PendingNameBadge::help(m_rows[index].pending);
+        else if (index >= 0 && m_cutTitles.contains(m_rows[index].title))
+            text = plainToolTip(m_rows[index].title);
         if (text.isEmpty())
             QToolTip::hideText();
         else
@@ -340,7 +343,7 @@ void SidebarList::paintItem(QPainter &painter, const SidebarRow &row, const QRec
     painter.setFont(DesignFont::pixels(font(), 16));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(row.title, Qt::ElideRight, title.width()));
+                     shownTitle(painter.fontMetrics(), row.title, title.width()));
 }
 
 void SidebarList::paintFolder(QPainter &painter, const SidebarRow &row, const QRect &rect,
@@ -393,5 +396,15 @@ void SidebarList::paintGroup(QPainter &painter, const SidebarRow &row, const QRe
     painter.setPen(text);
     painter.drawText(QRect(titleLeft, inner.top(), titleWidth, inner.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(row.title, Qt::ElideRight, titleWidth));
+                     shownTitle(painter.fontMetrics(), row.title, titleWidth));
+}
+
+QString SidebarList::shownTitle(const QFontMetrics &metrics, const QString &title, int width) const
+{
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, width);
+    if (shown == title)
+        m_cutTitles.remove(title);
+    else
+        m_cutTitles.insert(title);
+    return shown;
 }

@@ -3,6 +3,7 @@
 #include "sidebar/SidebarRow.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 // A column of sidebar rows painted from their values: navigation and item rows, folder rows with
@@ -60,6 +61,8 @@ private:
     void paintItem(QPainter &painter, const SidebarRow &row, const QRect &rect) const;
     void paintFolder(QPainter &painter, const SidebarRow &row, const QRect &rect, const QRect &button) const;
     void paintGroup(QPainter &painter, const SidebarRow &row, const QRect &rect) const;
+    // `title` cut to `width` as painted; a title painted cut gives its row a tooltip of the whole.
+    QString shownTitle(const QFontMetrics &metrics, const QString &title, int width) const;
     void paintFocusRing(QPainter &painter, const QRect &rect) const;
 
     QList<SidebarRow> m_rows;
@@ -67,4 +70,6 @@ private:
     QList<int> m_tops;
     int m_pressed = -1;
     int m_current = -1;
+    // The titles painted cut, whose rows tell the whole title in their tooltip.
+    mutable QSet<QString> m_cutTitles;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace SidebarSectionShares {
 
@@ -50,8 +51,34 @@ QList<int> heights(const QList<Section> &sections, int available)
         }
         high = low;
     }
-    for (const Section &section : sections)
-        shares.append(int(std::floor(heightShowing(section, high))));
+    if (high < 1 || high >= mostRows) {
+        for (const Section &section : sections)
+            shares.append(int(std::floor(heightShowing(section, high))));
+        return shares;
+    }
+    // Whole rows, so no list ends in the middle of one: each shows the whole rows all can, and what
+    // that leaves gives one row more to the sections whose row fits in it, the shortest rows first.
+    const double rows = std::floor(high);
+    double left = available - total(sections, rows);
+    QList<double> shown(sections.size(), rows);
+    QList<qsizetype> order(sections.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return double(sections[a].rowsHeight) / std::max(1, sections[a].rowCount) <
+               double(sections[b].rowsHeight) / std::max(1, sections[b].rowCount);
+    });
+    for (const qsizetype i : order) {
+        const Section &section = sections[i];
+        if (section.rowCount <= rows)
+            continue;
+        const double row = double(section.rowsHeight) / section.rowCount;
+        if (row <= left) {
+            shown[i] = rows + 1;
+            left -= row;
+        }
+    }
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        shares.append(int(std::floor(heightShowing(sections[i], shown[i]))));
     return shares;
 }
 

@@ -1,5 +1,6 @@
 #include "storage/BackupPolicyRules.h"
 
+#include "model/CountText.h"
 #include "model/RecordJson.h"
 #include "storage/StorageFormat.h"
 #include "store/BackendProtocol.h"
@@ -28,7 +29,7 @@ QString BackupPolicyRules::sizeChoiceLabel(qint64 mebibytes)
 
 QString BackupPolicyRules::copiesLabel(qint64 copies)
 {
-    return QString::number(copies) + QStringLiteral(" копий");
+    return countText(copies, Nouns::copies);
 }
 
 qint64 BackupPolicyRules::clampedCopies(qint64 copies)
@@ -52,8 +53,8 @@ std::optional<BackupPolicyRules::Estimate> BackupPolicyRules::estimate(const Sto
     estimate.text =
         QStringLiteral("При размере одной копии около ") + byteCountText(snapshot) +
         QStringLiteral(" в выбранные ограничения помещается примерно ") + QString::number(fitting) +
-        QStringLiteral(" из ") + count + QStringLiteral(". Для ") + count +
-        QStringLiteral(" копий нужно около ") + byteCountText(needed) +
+        QStringLiteral(" из ") + count + QStringLiteral(". Для ") + count + u' ' +
+        countedNoun(copies, Nouns::copiesGenitive) + QStringLiteral(" нужно около ") + byteCountText(needed) +
         QStringLiteral(". Это оценка по последнему резерву; общие блоки файловой системы в лимите не "
                        "вычитаются.");
     estimate.short_ = fitting < copies;

@@ -23,7 +23,7 @@ public:
     static const QList<qint64> &sizeChoices();
     // "512 МБ" up to 1023 mebibytes, whole gibibytes above: "5 ГБ".
     static QString sizeChoiceLabel(qint64 mebibytes);
-    // The stepper's label: "3 копий".
+    // The stepper's label: "3 копии".
     static QString copiesLabel(qint64 copies);
     static qint64 clampedCopies(qint64 copies);
 

@@ -209,4 +209,22 @@ void ContentViewReactions::catalogChanged()
     ContentView::Change change(m_view);
     forgetCheckedPhotosGone();
     forgetSelectedRootGone();
+    closeViewersOfGonePhotos();
+}
+
+void ContentViewReactions::closeViewersOfGonePhotos()
+{
+    // Whatever page opened it: a photo moved to the Trash, or otherwise gone from the catalog, is no
+    // longer shown as if it were still there.
+    const auto gone = [this](const std::optional<PhotoSelection> &shown) {
+        return shown && !m_store.index().photos.contains(shown->photo.id);
+    };
+    if (gone(m_view.inlinePreview())) {
+        const QString id = m_view.inlinePreview()->photo.id;
+        m_photos.closeInlinePreviewOfGonePhoto();
+        if (m_view.selectedPhotoID() == id)
+            m_view.setSelectedPhotoID(std::nullopt);
+    }
+    if (gone(m_view.preview()))
+        m_view.setPreview(std::nullopt);
 }

@@ -41,6 +41,7 @@ public:
     void shownPhotosChanged(const QStringList &shown);
     void forgetCheckedPhotosGone();
     void forgetSelectedRootGone();
+    void closeViewersOfGonePhotos();
     // Asks for name proposals as soon as the store is idle when decisions made them stale.
     void requestSuggestionRefresh();
     void updateSyncPause();

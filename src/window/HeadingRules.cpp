@@ -1,6 +1,7 @@
 #include "window/HeadingRules.h"
 
 #include "model/CanonicalText.h"
+#include "model/CountText.h"
 #include "model/PlainTextOrder.h"
 #include "store/Store.h"
 #include "store/SyncPreferences.h"
@@ -50,7 +51,7 @@ void makePhotosRows(HeadingContent &content, const ContentView &view, const Stor
 {
     const qsizetype shown = photos.shownPhotoIDs().size();
     content.title = photos.photoTitle();
-    content.hint = QString::number(shown) + HeadingRules::photosHintSuffix;
+    content.hint = countText(shown, Nouns::photos) + HeadingRules::photosHintSuffix;
     const auto &joint = view.jointPeople();
     content.jointPeopleTitle = QStringLiteral("Совместные фото");
     if (!joint.isEmpty())

@@ -64,6 +64,5 @@ public:
     // Missing photos plus photos marked for review.
     static qint64 itemsToCheck(const Store &store);
 
-    static inline const QString photosHintSuffix =
-        QStringLiteral(" фотографий · оригиналы остаются в своих папках");
+    static inline const QString photosHintSuffix = QStringLiteral(" · оригиналы остаются в своих папках");
 };

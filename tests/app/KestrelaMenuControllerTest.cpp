@@ -13,8 +13,10 @@
 #include "kit/ClassicPalette.h"
 #include "kit/ElidedLineLabel.h"
 #include "kit/KeyboardShortcutMonitor.h"
+#include "mainwindow/GroupedActionFlow.h"
 #include "mainwindow/HeadingPanel.h"
 #include "mainwindow/MainWindowContent.h"
+#include "mainwindow/PhotoSortButtons.h"
 #include "mainwindow/StatusBar.h"
 #include "store/AppRuntime.h"
 #include "store/Store.h"
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -759,6 +762,155 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatu
         const QRect shown(status->mapToGlobal(QPoint()), status->size());
         EXPECT_TRUE(area.contains(shown)) << "the status bar at " << shown.y() << " to " << shown.bottom()
                                           << " on a screen to " << area.bottom();
+    }
+}
+
+// The main window at the size it opens at: the photos' sort and the ticked photos' row (its count,
+// "Выделить все", and once a photo is ticked "Снять выделение" and "В альбом…") stand in the heading's
+// rows, whole, above the grid and apart from each other, with the inspector shown and hidden and with
+// "Проверить связи" in the toolbar; the rest stands there too or waits in "Ещё", and no line holds a
+// button alone. (Run on the laptop screens of 1366×768 and 1280×720 and under a top panel too.)
+TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheTickedPhotosRowInSight)
+{
+    MainWindowContent *content = launchShown();
+    ASSERT_NE(content, nullptr);
+    Store &store = *m_controller->store();
+    Catalog catalog = catalogWithOnePhoto(true);
+    for (int i = 2; i <= 40; ++i) {
+        Photo photo = catalog.photos.first();
+        photo.id = QStringLiteral("p%1").arg(i);
+        catalog.photos << photo;
+    }
+    Photo gone = catalog.photos.first();
+    gone.id = QStringLiteral("m1");
+    catalog.missingPhotos = QList<Photo>{gone};
+    store.setData(catalog);
+    ASSERT_TRUE(waitUntil([&] { return !store.syncing() && !store.busy(); }));
+    ContentView &view = content->controller().view();
+    HeadingPanel *heading = content->heading();
+    const auto settle = [] {
+        for (int pass = 0; pass < 6; ++pass)
+            QApplication::processEvents();
+    };
+    const auto nameOf = [](QWidget *control) {
+        if (qobject_cast<PhotoSortButtons *>(control))
+            return QStringLiteral("сортировка");
+        return control->property("text").toString();
+    };
+    for (const bool inspector : {true, false}) {
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE(std::string(inspector ? "the inspector shown" : "no inspector") +
+                         (ticked ? ", a photo ticked" : ""));
+            view.setShowInspector(inspector);
+            view.setCheckedPhotos(ticked ? QSet<QString>{QStringLiteral("p1")} : QSet<QString>{});
+            settle();
+            QList<QWidget *> collapsed;
+            for (const GroupedActionFlow::Collapsed &item : heading->toolbar()->collapsed())
+                collapsed.append(item.widget);
+            QStringList inRows;
+            QList<QRect> frames;
+            QStringList names;
+            const int gridTop = content->photosPane()->mapTo(heading->parentWidget(), QPoint()).y();
+            for (int i = 0; i < heading->toolbar()->count(); ++i) {
+                QWidget *control = heading->toolbar()->itemAt(i)->widget();
+                if (!control || collapsed.contains(control) || !control->isVisible())
+                    continue;
+                const QString name = nameOf(control);
+                inRows.append(name);
+                const QRect frame(control->mapTo(heading, QPoint()), control->size());
+                EXPECT_TRUE(heading->rect().contains(frame)) << name.toStdString() << " is cut";
+                EXPECT_LE(heading->mapTo(heading->parentWidget(), frame.bottomLeft()).y(), gridTop)
+                    << name.toStdString() << " is under the grid";
+                for (const QRect &other : std::as_const(frames))
+                    EXPECT_FALSE(other.intersects(frame)) << name.toStdString() << " stands over another";
+                frames.append(frame);
+                names.append(name);
+            }
+            QStringList wanted{QStringLiteral("сортировка"),
+                               QStringLiteral("Отмечено: %1").arg(ticked ? 1 : 0),
+                               QStringLiteral("Выделить все")};
+            if (ticked)
+                wanted << QStringLiteral("Снять выделение") << QStringLiteral("В альбом…");
+            for (const QString &name : wanted)
+                EXPECT_TRUE(inRows.contains(name)) << name.toStdString() << " is not in the heading's rows";
+            EXPECT_EQ(heading->overflowButton()->isVisible(), !collapsed.isEmpty());
+            // No line of the toolbar holds a single control.
+            QMap<int, QStringList> lines;
+            for (qsizetype i = 0; i < frames.size(); ++i)
+                lines[frames[i].center().y() / 8].append(names[i]);
+            for (auto line = lines.cbegin(); line != lines.cend(); ++line)
+                EXPECT_GT(line.value().size(), 1) << line.value().join(u' ').toStdString() << " stands alone";
+        }
+    }
+}
+
+// Every sheet of the main window opens whole on the work area of its screen, however small the screen:
+// one designed larger than the room opens as large as the room and scrolls inside itself, so its last
+// controls can still be reached. (Run on the laptop screens of 1366×768 and 1280×720 and under a
+// desktop's top panel too.)
+TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndSoDoesEachOfItsSheets)
+{
+    struct Sheet
+    {
+        const char *name;
+        std::function<void(ContentView &)> open;
+        // A control at the sheet's bottom that must be in reach, none when the sheet has none of note.
+        QString lastControl;
+    };
+    const QList<Sheet> sheets{
+        {"storage", [](ContentView &v) { v.setShowStorage(true); },
+         QStringLiteral("Переместить выбранные копии в Корзину…")},
+        {"duplicate finder", [](ContentView &v) { v.setShowDuplicates(true); }, QStringLiteral("Закрыть")},
+        {"places", [](ContentView &v) { v.setShowPlaces(true); }, {}},
+        {"files' links", [](ContentView &v) { v.setShowMissingFiles(true); }, {}},
+        {"removed folders", [](ContentView &v) { v.setShowArchivedRoots(true); }, {}},
+        {"joint people", [](ContentView &v) { v.setShowJointPeople(true); }, {}},
+        {"photo viewer",
+         [](ContentView &v) {
+             v.setPreview(PhotoSelection{.photo = catalogWithOnePhoto(true).photos.first()});
+         },
+         {}},
+    };
+    MainWindowContent *content = launchShown();
+    ASSERT_NE(content, nullptr);
+    Store &store = *m_controller->store();
+    store.setData(catalogWithOnePhoto(true));
+    ASSERT_TRUE(waitUntil([&] { return !store.syncing() && !store.busy(); }));
+    StorageInfo report;
+    report.policy = StoragePolicy{true, 3, 536870912};
+    report.token = QStringLiteral("t1");
+    store.setStorageInfo(report);
+    const QRect area = m_controller->mainWindow()->screen()->availableGeometry();
+    for (const Sheet &sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        sheet.open(content->controller().view());
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget *opened = QApplication::activeModalWidget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+        for (int pass = 0; pass < 5; ++pass)
+            QApplication::processEvents();
+        const QRect frame = opened->frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+            << " on " << area.x() << "," << area.y() << " " << area.width() << "×" << area.height();
+        if (!sheet.lastControl.isEmpty()) {
+            QAbstractButton *control = nullptr;
+            for (QAbstractButton *button : opened->findChildren<QAbstractButton *>())
+                if (button->text() == sheet.lastControl && button->isVisibleTo(opened))
+                    control = button;
+            ASSERT_NE(control, nullptr) << sheet.lastControl.toStdString();
+            // Scrolled to, as the user would, through every scrolling area it lies in.
+            for (QWidget *up = control->parentWidget(); up && up != opened; up = up->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                    scroll->ensureWidgetVisible(control);
+            QApplication::processEvents();
+            const QRect shown(control->mapToGlobal(QPoint()), control->size());
+            EXPECT_TRUE(!control->visibleRegion().isEmpty() && frame.contains(shown) && area.contains(shown))
+                << sheet.lastControl.toStdString() << " at " << shown.y() << " to " << shown.bottom()
+                << " in a sheet to " << frame.bottom();
+        }
+        opened->close();
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "kit/PlainToolTip.h"
 #include "store/Images.h"
 #include "support/CatalogFixtures.h"
+#include "support/HeldImages.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 #include "support/WidgetTestApplication.h"
@@ -157,6 +158,55 @@ TEST_F(DuplicateViewsTest, CardsFitThePanesHeightAndLongNamesEndInAnEllipsis)
     ASSERT_TRUE(name);
     EXPECT_TRUE(name->text().endsWith(u"…"_s)) << name->text().toStdString();
     EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+}
+
+// A look-alike group of 2 000 files (a burst, a scanned album) builds only the cards in view and one on
+// either side, and asks only for their pictures: opening it and scrolling to its end cost what a
+// screenful does, and the cards scrolled away are let go. The marks follow the files, whichever cards
+// are built.
+TEST(MemberStrip, AGroupOfTwoThousandFilesBuildsOnlyTheCardsInView)
+{
+    widgetTestApplication();
+    HeldImages held;
+    DuplicateGroup burst{.id = u"burst"_s, .kind = u"similar"_s, .members = {}};
+    for (int i = 0; i < 2000; ++i)
+        burst.members.append(duplicateRecords::member(u"m%1"_s.arg(i), u"/фото/серия/IMG_%1.jpg"_s.arg(i)));
+    MemberStrip strip(held.images, {});
+    strip.resize(1000, 520);
+    strip.show();
+    strip.setMarked({u"m1"_s, u"m1999"_s});
+    strip.setGroup(burst, [](const DuplicateMember &) { return false; });
+    QCoreApplication::processEvents();
+    const int step = MemberStrip::cardWidth(strip.viewport()->width()) + MemberStrip::cardSpacing;
+    const qsizetype bound = strip.viewport()->width() / step + 4;
+    const auto marks = [&] {
+        QStringList ids;
+        for (QWidget *card : strip.cards())
+            for (QCheckBox *mark : card->findChildren<QCheckBox *>())
+                ids.append(mark->isChecked() ? u"✓"_s : u"·"_s);
+        return ids;
+    };
+    ASSERT_GE(strip.cards().size(), 2);
+    EXPECT_LE(strip.cards().size(), bound);
+    EXPECT_EQ(marks().value(1), u"✓"_s) << "the second file is marked";
+    EXPECT_TRUE(held.waitForDecodes(strip.cards().size()));
+    QCoreApplication::processEvents();
+    EXPECT_LE(held.decoded().size(), bound) << "pictures of cards not built were asked for";
+
+    // To the end, by the bar as the user drags it, then a step back.
+    strip.horizontalScrollBar()->setValue(strip.horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_LE(strip.cards().size(), bound);
+    ASSERT_FALSE(strip.cards().isEmpty());
+    EXPECT_EQ(marks().constLast(), u"✓"_s) << "the last file is marked";
+    const QRect last(strip.cards().constLast()->mapTo(strip.viewport(), QPoint()),
+                     strip.cards().constLast()->size());
+    EXPECT_TRUE(strip.viewport()->rect().intersects(last)) << "the last card is not in view";
+    EXPECT_LE(strip.widget()->findChildren<QCheckBox *>().size(), 2 * bound)
+        << "cards scrolled away are kept";
+    EXPECT_LE(held.decoded().size(), 2 * bound);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(strip.widget()->findChildren<QWidget *>(u"duplicateMemberCard"_s).size(), bound);
 }
 
 TEST(DuplicateFilePath, LongCyrillicPathWrapsWholeAndIsSelectable)

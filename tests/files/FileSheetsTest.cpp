@@ -57,6 +57,8 @@ TEST_F(FileSheetsTest, DeletingAsksTheBackendForAPlanOfTheDraftsPhotosInDraftOrd
     QDialog dialog;
     auto *sheet = new DeletePhotosSheet(window(), dialog);
     EXPECT_EQ(DeletePhotosSheet::summary(1).left(10), u"Файлов: 1."_s);
+    EXPECT_EQ(dialog.windowTitle(), u"Удалить фотографии?"_s);
+    EXPECT_EQ(DeletePhotosSheet::title(1), u"Удалить фотографию?"_s);
     EXPECT_EQ(sheet->pathList()->toPlainText(), u"/ф/c.jpg\n/ф/a.jpg"_s);
 
     for (const auto &[busy, recycling] : {std::pair{true, false}, std::pair{false, true}}) {

@@ -6,6 +6,7 @@
 #include "model/CatalogIndex.h"
 #include "store/Images.h"
 #include "store/PerformanceTrace.h"
+#include "support/EventLoopWait.h"
 #include "support/HeldImages.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
@@ -333,7 +334,7 @@ double shownAt(const PhotoGridView &view, const QString &id)
 TEST(PhotoGridViewTest, ANewCatalogLeavesThePhotosTheUserLooksAtWhereTheyStood)
 {
     // The list and the ids of the photos in view from the top.
-    using Change = std::function<QList<Photo>(const QList<Photo> &, const QStringList &)>;
+    using Change = std::function<QList<Photo>(const QList<Photo> &, const QStringList &, int columns)>;
     const auto without = [](const QList<Photo> &list, const QStringList &ids) {
         QList<Photo> kept;
         for (const Photo &photo : list)
@@ -352,29 +353,31 @@ TEST(PhotoGridViewTest, ANewCatalogLeavesThePhotosTheUserLooksAtWhereTheyStood)
     };
     const Case cases[] = {
         {"one photo sorted in before the first in view",
-         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 0, 1); },
+         [](const QList<Photo> &list, const QStringList &, int) { return withNewPhotos(list, 0, 1); },
          PhotoGridView::Keep::photoInView, false, 0},
         {"many rows sorted in before it",
-         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 3, 24); },
+         [](const QList<Photo> &list, const QStringList &, int) { return withNewPhotos(list, 3, 24); },
          PhotoGridView::Keep::photoInView, false, 0},
         {"photos before it taken away",
-         [](const QList<Photo> &list, const QStringList &) { return list.mid(5); },
+         [](const QList<Photo> &list, const QStringList &, int) { return list.mid(5); },
          PhotoGridView::Keep::photoInView, false, 0},
-        {"the photo under the pointer, with photos sorted in before it",
-         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 10, 7); },
+        {"the photo under the pointer, with rows of photos sorted in before it",
+         [](const QList<Photo> &list, const QStringList &, int columns) {
+             return withNewPhotos(list, 10, 3 * columns);
+         },
          PhotoGridView::Keep::photoInView, true, 4},
         {"the first photo in view gone from the catalog",
-         [&](const QList<Photo> &list, const QStringList &inView) {
+         [&](const QList<Photo> &list, const QStringList &inView, int) {
              return withNewPhotos(without(list, inView.mid(0, 1)), 0, 4);
          },
          PhotoGridView::Keep::photoInView, false, 1},
         {"every photo in view gone",
-         [&](const QList<Photo> &list, const QStringList &inView) {
+         [&](const QList<Photo> &list, const QStringList &inView, int) {
              return withNewPhotos(without(list, inView), 0, 4);
          },
          PhotoGridView::Keep::photoInView, false, -1},
         {"another order the user chose",
-         [](const QList<Photo> &list, const QStringList &) { return withNewPhotos(list, 0, 3); },
+         [](const QList<Photo> &list, const QStringList &, int) { return withNewPhotos(list, 0, 3); },
          PhotoGridView::Keep::offset, false, -1},
     };
     for (const Case &c : cases) {
@@ -398,7 +401,8 @@ TEST(PhotoGridViewTest, ANewCatalogLeavesThePhotosTheUserLooksAtWhereTheyStood)
         }
         const QString staying = c.staying >= 0 ? inView[c.staying] : QString();
         const double before = c.staying >= 0 ? shownAt(grid.view, staying) : 0;
-        grid.view.setPhotos(c.change(grid.view.photos(), inView), c.keep);
+        grid.view.setPhotos(c.change(grid.view.photos(), inView, columns), c.keep);
+        EXPECT_FALSE(grid.view.hasWaitingPhotos());
         if (c.staying >= 0)
             EXPECT_NEAR(shownAt(grid.view, staying), before, 0.5) << staying.toStdString();
         else
@@ -447,36 +451,185 @@ TEST(PhotoGridViewTest, AReleaseActsOnThePhotoPressedWhateverListCameBetween)
     }
 }
 
-// A button held down while catalogs scroll the grid to keep the pressed photo in place stays where
-// the pointer is: the photo stays under it through every catalog, and the pointer trembling by a point
-// before the release is no drag, so the release still ticks the photo pressed.
-TEST(PhotoGridViewTest, APressHeldWhileCatalogsScrollTheGridStaysUnderThePointer)
+// A button held down while catalogs come: the photo pressed stays under the pointer through every
+// catalog, the pointer trembling by a point before the release is no drag, the release ticks the photo
+// pressed, and the newest catalog is shown then with that photo where it stood.
+TEST(PhotoGridViewTest, APressHeldWhileCatalogsComeStaysOnThePhotoPressed)
 {
     Grid grid;
-    grid.view.setPointerProbe([] { return std::nullopt; });
+    std::optional<QPoint> pointer;
+    grid.view.setPointerProbe([&pointer] { return pointer; });
     QSignalSpy boxes(&grid.view, &PhotoGridView::checkBoxToggled);
     QSignalSpy drags(&grid.view, &PhotoGridView::dragChanged);
     const int columns = grid.view.layout().columnCount();
+    // Scrolled a little: a grid at its top stays there.
+    grid.view.verticalScrollBar()->setValue(30);
     const PhotoCardGeometry card(grid.view.layout().cardFrame(3), grid.view.cardSize(), false);
     const QPoint box = viewportPoint(grid.view, card.checkBox());
     const double pressedAt = shownAt(grid.view, QStringLiteral("p3"));
+    pointer = box;
     QTest::mousePress(grid.surface(), Qt::LeftButton, {}, box);
-    // Each catalog sorts a row of photos in before it: the grid scrolls a row down each time.
+    // Each catalog sorts a row of photos in before it.
+    QList<Photo> next = grid.view.photos();
     for (const QString &batch : {QStringLiteral("first"), QStringLiteral("second")}) {
-        QList<Photo> next = grid.view.photos();
         for (int i = 0; i < columns; ++i)
             next.insert(
                 0, Photo{.id = batch + QString::number(i), .rel = batch + QStringLiteral("/%1.jpg").arg(i)});
         grid.view.setPhotos(next, PhotoGridView::Keep::photoInView);
-        // Each catalog's scroll is rounded to a whole pixel.
-        EXPECT_NEAR(shownAt(grid.view, QStringLiteral("p3")), pressedAt, 1) << batch.toStdString();
+        EXPECT_EQ(shownAt(grid.view, QStringLiteral("p3")), pressedAt) << batch.toStdString();
     }
-    ASSERT_GT(grid.view.verticalScrollBar()->value(), 0);
+    pointer = box + QPoint(1, 1);
     QTest::mouseMove(grid.surface(), box + QPoint(1, 1));
     QTest::mouseRelease(grid.surface(), Qt::LeftButton, {}, box + QPoint(1, 1));
     EXPECT_EQ(drags.size(), 0);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0][0].value<Photo>().id, "p3");
+    EXPECT_FALSE(grid.view.hasWaitingPhotos());
+    EXPECT_EQ(grid.view.photos().size(), 50 + 2 * columns);
+    // Each catalog's scroll is rounded to a whole pixel.
+    EXPECT_NEAR(shownAt(grid.view, QStringLiteral("p3")), pressedAt, 1);
+    EXPECT_GT(grid.view.verticalScrollBar()->value(), 30);
+}
+
+// A catalog that would move the photo under a resting pointer (a photo sorted in before it in its row
+// pushes it a column along) or that comes while a button is down waits: the photo stays under the
+// pointer and a click acts on it. The list is shown once the pointer leaves that photo or the button
+// comes up, anchored as any catalog is. A list that keeps the photo in place, or takes away a photo
+// in view, is shown at once.
+TEST(PhotoGridViewTest, ACatalogThatWouldMoveThePhotoUnderAStillPointerWaitsUntilThePointerLeavesIt)
+{
+    enum class Pointer
+    {
+        onCard,
+        betweenCards,
+        offGrid,
+    };
+    enum class Then
+    {
+        moveBetweenCards,
+        leaveGrid,
+        release,
+        nothing,
+    };
+    using Change = std::function<QList<Photo>(const QList<Photo> &, int columns, qsizetype pointed)>;
+    const Change oneFirst = [](const QList<Photo> &list, int, qsizetype) {
+        return withNewPhotos(list, 0, 1);
+    };
+    const Change rowFirst = [](const QList<Photo> &list, int columns, qsizetype) {
+        return withNewPhotos(list, 0, columns);
+    };
+    struct Case
+    {
+        const char *name;
+        Change change;
+        Pointer pointer;
+        bool buttonDown;
+        bool waits;
+        // Whether the photo under the pointer is the same once the list is shown.
+        bool pointedStays;
+        Then then;
+        // The grid at its top, where it stays: else scrolled a little.
+        bool atTop = false;
+        // Whether the user moved the pointer onto the card, or the card came under it at rest.
+        bool aimed = true;
+    };
+    const Case cases[] = {
+        {"a photo sorted in before it, then the pointer between cards", oneFirst, Pointer::onCard, false,
+         true, true, Then::moveBetweenCards},
+        {"a photo sorted in before it, then the pointer off the grid", oneFirst, Pointer::onCard, false, true,
+         true, Then::leaveGrid},
+        {"a whole row sorted in before it", rowFirst, Pointer::onCard, false, false, true, Then::nothing},
+        {"photos sorted in after it",
+         [](const QList<Photo> &list, int, qsizetype pointed) { return withNewPhotos(list, pointed + 1, 3); },
+         Pointer::onCard, false, false, true, Then::nothing},
+        {"the first photo in view taken away",
+         [](const QList<Photo> &list, int, qsizetype) { return list.mid(1); }, Pointer::onCard, false, false,
+         false, Then::nothing},
+        {"a photo sorted in, the pointer between cards", oneFirst, Pointer::betweenCards, false, false, false,
+         Then::nothing},
+        {"a photo sorted in, the pointer off the grid", oneFirst, Pointer::offGrid, false, false, false,
+         Then::nothing},
+        {"a whole row sorted in while the button is down on it", rowFirst, Pointer::onCard, true, true, true,
+         Then::release},
+        {"a whole row sorted in before it, the grid at its top", rowFirst, Pointer::onCard, false, true, true,
+         Then::leaveGrid, true},
+        {"a photo sorted in before a photo that came under the pointer at rest", oneFirst, Pointer::onCard,
+         false, false, false, Then::nothing, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        grid.view.resize(900, 500);
+        const int columns = grid.view.layout().columnCount();
+        ASSERT_GE(columns, 3);
+        if (!c.atTop)
+            grid.view.verticalScrollBar()->setValue(int(grid.view.layout().cardFrame(columns).y) - 20);
+        // The second card of the second row.
+        const qsizetype pointed = columns + 1;
+        const QString pointedID = grid.view.photos()[pointed].id;
+        const PhotoCardGeometry card(grid.view.layout().cardFrame(pointed), grid.view.cardSize(), false);
+        const QPoint onCard = viewportPoint(grid.view, card.thumbnail());
+        const QPoint between(int(card.frame().x - PhotoGridLayout::columnSpacing / 2), onCard.y());
+        std::optional<QPoint> pointer;
+        if (c.pointer == Pointer::onCard)
+            pointer = onCard;
+        else if (c.pointer == Pointer::betweenCards)
+            pointer = between;
+        grid.view.setPointerProbe([&pointer] { return pointer; });
+        if (pointer && c.aimed)
+            QTest::mouseMove(grid.surface(), *pointer);
+        const auto photoUnderPointer = [&]() -> QString {
+            const std::optional<qsizetype> index = grid.view.layout().cardAt(grid.view.contentPoint(onCard));
+            return index ? grid.view.photos()[*index].id : QString();
+        };
+        QSignalSpy thumbs(&grid.view, &PhotoGridView::thumbnailClicked);
+        if (c.buttonDown)
+            QTest::mousePress(grid.surface(), Qt::LeftButton, {}, onCard);
+        const QList<Photo> before = grid.view.photos();
+        const QList<Photo> next = c.change(before, columns, pointed);
+        grid.view.setPhotos(next, PhotoGridView::Keep::photoInView);
+        EXPECT_EQ(grid.view.hasWaitingPhotos(), c.waits);
+        EXPECT_EQ(grid.view.photos().size(), c.waits ? before.size() : next.size());
+        if (c.pointedStays) {
+            EXPECT_EQ(photoUnderPointer(), pointedID);
+        }
+        if (c.waits && !c.buttonDown) {
+            // A click now opens the photo the user sees under the pointer, and the list still waits.
+            QTest::mouseClick(grid.surface(), Qt::LeftButton, {}, onCard);
+            ASSERT_EQ(thumbs.size(), 1);
+            EXPECT_EQ(thumbs[0][0].value<Photo>().id, pointedID);
+            EXPECT_TRUE(grid.view.hasWaitingPhotos());
+        }
+        switch (c.then) {
+        case Then::moveBetweenCards:
+            pointer = between;
+            QTest::mouseMove(grid.surface(), between);
+            break;
+        case Then::leaveGrid: {
+            pointer.reset();
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(grid.surface(), &leave);
+            EXPECT_TRUE(waitUntil([&] { return !grid.view.hasWaitingPhotos(); }));
+            break;
+        }
+        case Then::release:
+            QTest::mouseRelease(grid.surface(), Qt::LeftButton, {}, onCard);
+            ASSERT_EQ(thumbs.size(), 1);
+            EXPECT_EQ(thumbs[0][0].value<Photo>().id, pointedID);
+            break;
+        case Then::nothing:
+            break;
+        }
+        EXPECT_FALSE(grid.view.hasWaitingPhotos());
+        ASSERT_EQ(grid.view.photos().size(), next.size());
+        EXPECT_EQ(grid.view.photos().last().id, next.last().id);
+        if (c.then == Then::release) {
+            EXPECT_EQ(photoUnderPointer(), pointedID) << "the pressed photo kept its place";
+        }
+        if (c.atTop) {
+            EXPECT_EQ(grid.view.verticalScrollBar()->value(), 0) << "the grid left its top";
+        }
+    }
 }
 
 TEST(PhotoGridViewTest, AssistiveTechnologiesSeeTheCardsInViewWithTheirActions)

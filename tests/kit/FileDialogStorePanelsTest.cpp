@@ -1,10 +1,12 @@
 #include "kit/FileDialogStorePanels.h"
 
+#include "support/EventLoopWait.h"
 #include "support/WidgetTestApplication.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,7 +14,9 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,4 +167,41 @@ TEST(FileDialogStorePanels, TheDetailColumnsFitThePanelAsItOpens)
                       header->viewport()->width());
         }
     }
+}
+
+// A folder's path typed into the panel opens Qt's completion list; the first click on "Добавить" then
+// closes the list and adds the folder, as it does with no list open.
+TEST(FileDialogStorePanels, TheFirstClickOnTheButtonAfterTypingAPathAddsTheFolder)
+{
+    widgetTestApplication();
+    QTemporaryDir temporary;
+    // Typed key by key, so in letters the test keyboard has.
+    const QString folder = temporary.filePath(QStringLiteral("dacha"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFileDialog dialog;
+    FileDialogStorePanels::prepare(
+        dialog,
+        {QStringLiteral("Выбери папки с фотографиями"), QStringLiteral("Добавить"), {}, temporary.path()},
+        FileDialogStorePanels::Choice::folders);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(path && path->completer());
+    QWidget *list = path->completer()->popup();
+    // Typed as the user types it, once the panel has read the folder it opened in.
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    ASSERT_TRUE(files);
+    ASSERT_TRUE(waitUntil([&] { return files->index(folder).isValid(); }));
+    QTest::keyClicks(path, folder);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "no completion list to close";
+    QPushButton *add = nullptr;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text().contains(QStringLiteral("Добавить")))
+            add = button;
+    ASSERT_TRUE(add);
+    // Through the window, as the window system delivers it while the list holds the pointer.
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, add->mapTo(&dialog, add->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return !dialog.isVisible(); })) << "the click only closed the list";
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{folder});
 }

@@ -83,14 +83,14 @@ TEST(WindowPlacementTest, ASheetOpensOverItsWindowBelowItsTitleBarAndWhollyOnThe
          {400, 300},
          {300, 600, 400, 300}},
         {"a parent off the right edge: pulled in", {1000, 100, 800, 600}, {400, 300}, {880, 250, 400, 300}},
-        {"taller than the work area: its title bar on it",
+        {"taller than the work area: as tall as the work area, on it",
          {40, 58, 1200, 842},
          {1040, 1000},
-         {120, 30, 1040, 1000}},
-        {"wider than the work area: its left edge on it",
+         {120, 30, 1040, 870}},
+        {"wider than the work area: as wide as the work area, on it",
          {0, 30, 1280, 870},
          {1500, 400},
-         {0, 265, 1500, 400}},
+         {0, 265, 1280, 400}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WindowPlacement::sheet(c.parentContent, c.frame, workArea), c.placed) << c.what;

@@ -225,6 +225,23 @@ TEST_F(MainWindowWidgetTest, StatusBarFollowsTheStoreWithoutRebuilding)
     store().setProgressFraction(0.427);
     EXPECT_TRUE(bar->progressBar()->isVisibleTo(bar));
     EXPECT_EQ(bar->percentLabel()->text(), QStringLiteral("42%"));
+    // Work just begun shows on the bar, as drawn, not only in its percentage.
+    store().setProgressFraction(0);
+    ASSERT_TRUE(bar->progressBar()->isVisibleTo(bar));
+    const QImage empty = bar->progressBar()->grab().toImage();
+    const auto filled = [&] {
+        const QImage drawn = bar->progressBar()->grab().toImage();
+        int pixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                pixels += drawn.pixel(x, y) != empty.pixel(x, y);
+        return pixels;
+    };
+    for (const double begun : {0.01, 0.03, 0.07}) {
+        store().setProgressFraction(begun);
+        EXPECT_GT(filled(), 3 * bar->progressBar()->height()) << "no bar at " << begun;
+    }
+    store().setProgressFraction(0.427);
     store().setProgressFraction(std::numeric_limits<double>::infinity());
     EXPECT_TRUE(bar->spinner()->isVisibleTo(bar)) << "a fraction that is not finite is shown as unknown";
     EXPECT_FALSE(bar->percentLabel()->isVisibleTo(bar));
@@ -411,7 +428,9 @@ TEST_F(MainWindowWidgetTest, ThePhotoViewerOpensInlineAndAsASheetAndPlaysSlidesh
     auto *sheetViewer = sheet->findChild<PhotoPreviewView *>();
     ASSERT_TRUE(sheetViewer);
     EXPECT_FALSE(sheetViewer->model().isInline());
-    EXPECT_EQ(sheet->size(), PhotoPreviewView::sheetSize);
+    // Its designed height; narrower, as the test's screen is.
+    EXPECT_EQ(sheet->height(), PhotoPreviewView::sheetSize.height());
+    EXPECT_LE(sheet->width(), PhotoPreviewView::sheetSize.width());
     qobject_cast<QPushButton *>(sheetViewer->control(QStringLiteral("Закрыть")))->click();
     EXPECT_FALSE(view().preview());
 }
@@ -587,18 +606,23 @@ TEST_F(MainWindowWidgetTest, MinimumWidthKeepsTheTopBarsControlsApart)
 // gives that height back instead of spreading it as empty space between its rows.
 TEST_F(MainWindowWidgetTest, HeadingShrinksBackWhenItsRowsUnwrap)
 {
-    store().setData(catalog());
+    Catalog people = catalog();
+    people.people = {fixture::person("h1", "Анна Владимировна Константинопольская"),
+                     fixture::person("h2", "Борис Александрович Преображенский")};
+    store().setData(people);
     // Narrow, and high enough that the rows wrap rather than wait in the menu.
     content->resize(ContentView::minimumWindowSize.width(), 1000);
     content->show();
     QApplication::processEvents();
     const int unticked = content->heading()->minimumHeight();
 
-    view().setCheckedPhotos({QStringLiteral("p1"), QStringLiteral("p2")});
-    QApplication::processEvents();
-    ASSERT_GT(content->heading()->minimumHeight(), unticked) << "the ticked actions should wrap here";
+    // The joint people's names wrap onto lines of their own.
+    view().setJointPeople({QStringLiteral("h1"), QStringLiteral("h2")});
+    for (int pass = 0; pass < 5; ++pass)
+        QApplication::processEvents();
+    ASSERT_GT(content->heading()->minimumHeight(), unticked) << "the names should wrap here";
 
-    view().setCheckedPhotos({});
+    view().setJointPeople({});
     // The rows are relaid from the event loop, with no timer involved.
     for (int pass = 0; pass < 5; ++pass)
         QApplication::processEvents();
@@ -692,7 +716,8 @@ TEST_F(MainWindowWidgetTest, TheFindersViewerStepsThroughTheGroupAndGivesTheMenu
     view().setShowDuplicates(true);
     QDialog *finderSheet = content->sheets()->openSheet(WindowSheets::Sheet::duplicates);
     ASSERT_TRUE(finderSheet);
-    EXPECT_EQ(finderSheet->size(), DuplicateBrowserView::sheetSize);
+    EXPECT_EQ(finderSheet->height(), DuplicateBrowserView::sheetSize.height());
+    EXPECT_LE(finderSheet->width(), DuplicateBrowserView::sheetSize.width());
     auto *finder = finderSheet->findChild<DuplicateBrowserView *>();
     ASSERT_TRUE(finder);
     const QStringList before = {QStringLiteral("p1"), QStringLiteral("p2")};
@@ -837,7 +862,7 @@ TEST_F(MainWindowWidgetTest, HeadingShowsTheModelAndKeepsTheNameFieldWhileTyping
 {
     store().setData(catalog());
     HeadingPanel *heading = content->heading();
-    EXPECT_EQ(heading->content().hint, QStringLiteral("2 фотографий · оригиналы остаются в своих папках"));
+    EXPECT_EQ(heading->content().hint, QStringLiteral("2 фотографии · оригиналы остаются в своих папках"));
     ASSERT_TRUE(heading->button(QStringLiteral("Выделить все")));
     QTest::mouseClick(heading->button(QStringLiteral("Выделить все")), Qt::LeftButton);
     EXPECT_EQ(view().checkedPhotos().size(), 2);
@@ -1349,15 +1374,15 @@ TEST_F(MainWindowWidgetTest, TheHeadingFoldsOnlyWhatHasNoRoomFromTheEndBack)
     } cases[] = {
         {"large", {1600, 960}, true, false, {sort, "Просмотр:", "Дубли…", "Выделить все"}, {}},
         {"large, filtered", {1600, 960}, true, true, {sort, place, "Сбросить год", "Дубли…"}, {}},
-        {"smallest with the inspector", {1044, 739}, true, false, {sort}, {"Выделить все"}},
+        {"smallest with the inspector", {1044, 739}, true, false, {sort, "Выделить все"}, {"Дубли…"}},
         {"smallest with the inspector, filtered",
          {1044, 739},
          true,
          true,
-         {sort, place, "Сбросить год"},
-         {"Дубли…", "Выделить все"}},
-        {"smallest without the inspector", {1044, 739}, false, false, {sort}, {"Выделить все"}},
-        {"a laptop's screen, filtered", {1280, 760}, true, true, {sort, place}, {"Выделить все"}},
+         {sort, place, "Сбросить год", "Выделить все"},
+         {"Дубли…"}},
+        {"smallest without the inspector", {1044, 739}, false, false, {sort, "Выделить все"}, {"Дубли…"}},
+        {"a laptop's screen, filtered", {1280, 760}, true, true, {sort, place, "Выделить все"}, {"Дубли…"}},
     };
     const auto nameOf = [](QWidget *control) {
         if (auto *filter = qobject_cast<HeadingFilter *>(control))

@@ -4,6 +4,7 @@
 #include "grid/PhotosPane.h"
 #include "mainwindow/MainWindowContent.h"
 #include "platform/SettingsSuite.h"
+#include "support/EventLoopWait.h"
 #include "support/QtPrinters.h"
 #include "support/WidgetTestApplication.h"
 #include "window/MainWindowController.h"
@@ -71,6 +72,30 @@ protected:
     {
         return grid().layout().cardFrame(grid().indexOf(id)).y - grid().visibleContent().y;
     }
+    // The photo in the middle of the view, the point of `part` of its card in the viewport, and a pointer
+    // said to rest there until `pointer` is cleared.
+    struct Aim
+    {
+        QString photo;
+        qsizetype index;
+        QPoint at;
+    };
+    Aim aimInTheMiddle(ViewRect (PhotoCardGeometry::*part)() const)
+    {
+        const QStringList inView = photosInView();
+        EXPECT_GE(inView.size(), 6);
+        const QString photo = inView.value(inView.size() / 2);
+        const qsizetype index = grid().indexOf(photo);
+        const ViewRect frame =
+            (PhotoCardGeometry(grid().layout().cardFrame(index), grid().cardSize(), false).*part)();
+        const ViewRect visible = grid().visibleContent();
+        const QPoint at(int(frame.x + frame.width / 2 - visible.x),
+                        int(frame.y + frame.height / 2 - visible.y));
+        pointer = at;
+        grid().setPointerProbe([this] { return pointer; });
+        QTest::mouseMove(grid().viewport(), at);
+        return {photo, index, at};
+    }
     // `count` photos whose names sort among the first ones of the archive, in a folder of their own.
     void addPhotosSortedFirst(const QString &folder, int count)
     {
@@ -81,6 +106,7 @@ protected:
     }
 
     std::unique_ptr<MainWindowContent> content;
+    std::optional<QPoint> pointer;
 };
 
 } // namespace
@@ -100,22 +126,42 @@ TEST_F(PhotoGridEndToEndTest, ACatalogSortingPhotosInBeforeThoseInViewLeavesThem
     EXPECT_TRUE(after.contains(before[before.size() / 2])) << "other photos in view";
 }
 
-// A press on a card's box, a catalog that puts photos before it while the button is down (its column
-// changes), and the release: the photo pressed is ticked, no other.
+// A press on a card's box, a catalog that would put photos before it while the button is down (its
+// column would change), and the release: the photo stays where it was pressed until the button comes
+// up, the photo pressed is ticked, no other, and then the grid shows the new catalog.
 TEST_F(PhotoGridEndToEndTest, APressACatalogAndTheReleaseTickThePhotoPressed)
 {
-    const QStringList inView = photosInView();
-    ASSERT_GE(inView.size(), 6);
-    const QString aimed = inView[inView.size() / 2];
-    const qsizetype index = grid().indexOf(aimed);
-    const PhotoCardGeometry card(grid().layout().cardFrame(index), grid().cardSize(), false);
-    const ViewRect box = card.checkBox();
-    const ViewRect visible = grid().visibleContent();
-    const QPoint at(int(box.x + box.width / 2 - visible.x), int(box.y + box.height / 2 - visible.y));
+    const auto [aimed, index, at] = aimInTheMiddle(&PhotoCardGeometry::checkBox);
     QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, at);
     const int columns = grid().layout().columnCount();
     addPhotosSortedFirst(u"Новые"_s, columns + 1);
-    ASSERT_NE(grid().indexOf(aimed) % columns, index % columns) << "the photo went to another column";
+    EXPECT_EQ(grid().indexOf(aimed), index) << "the photo moved under the pressed button";
     QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(content->controller().view().checkedPhotos(), QSet<QString>{aimed});
+    // The pointer leaves the photo; a move to where it already is would be no move at all.
+    pointer.reset();
+    QTest::mouseMove(grid().viewport(), at + QPoint(3, 3));
+    EXPECT_EQ(grid().photos().size(), 40 + columns + 1);
+    EXPECT_NE(grid().indexOf(aimed) % columns, index % columns)
+        << "the catalog put the photo in another column";
+}
+
+// The pointer resting on a photo while catalogs come that would move it a column: the photo stays
+// under the pointer, and a click opens it in the viewer. Once the pointer leaves it the grid shows the
+// newest catalog.
+TEST_F(PhotoGridEndToEndTest, APhotoUnderARestingPointerStaysAndAClickOpensIt)
+{
+    const auto [aimed, index, at] = aimInTheMiddle(&PhotoCardGeometry::thumbnail);
+    const int columns = grid().layout().columnCount();
+    const double shown = shownAt(aimed);
+    addPhotosSortedFirst(u"Новые"_s, 1);
+    addPhotosSortedFirst(u"Ещё"_s, columns + 1);
+    EXPECT_EQ(grid().indexOf(aimed), index);
+    EXPECT_EQ(shownAt(aimed), shown);
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(content->controller().view().selectedPhotoID(), std::optional<QString>(aimed));
+    pointer.reset();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(grid().viewport(), &leave);
+    EXPECT_TRUE(waitUntil([&] { return grid().photos().size() == 40 + 1 + columns + 1; }));
 }

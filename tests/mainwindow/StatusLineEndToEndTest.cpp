@@ -254,6 +254,24 @@ TEST_F(SlideshowEndToEndTest, TurnedPhotosShowTurnedAndPhotosMovedToTheTrashLeav
     EXPECT_TRUE(waitUntil([&] { return slideshow() == nullptr; })) << "a slideshow of no photos";
 }
 
+// A photo open in the viewer of the people page (as a person's photo opens) and moved to the Trash: the
+// viewer closes with it, as it does in "Все фотографии", rather than showing a photo no longer there.
+TEST_F(SlideshowEndToEndTest, TheViewerOfThePeoplePageClosesWhenItsPhotoGoesToTheTrash)
+{
+    const Photo one = *photo(u"один.jpg"_s);
+    content->controller().view().setTab(ContentView::peopleTab);
+    settle();
+    content->controller().photos().openInlinePreview(one);
+    settle();
+    ASSERT_TRUE(content->controller().view().inlinePreview());
+    ASSERT_TRUE(content->photosPane()->viewer());
+    moveToTrash(one);
+    ASSERT_EQ(errorText(), "");
+    EXPECT_FALSE(photo(u"один.jpg"_s)) << "the photo is still in the catalog";
+    EXPECT_FALSE(content->controller().view().inlinePreview());
+    EXPECT_NE(content->controller().view().selectedPhotoID(), std::optional<QString>(one.id));
+}
+
 // The inspector's reading of the selected photo says so on the status line once the line is free; with
 // no photo selected any more ("Выбери фотографию"), the line no longer speaks of a reading.
 TEST_F(StatusLineEndToEndTest, TheReadingsLineGoesWithTheSelection)

@@ -58,8 +58,8 @@ Catalog jointCatalog()
     return catalog;
 }
 
-// The sections share the height by rows, up to all of their own: 8 folders of 56 points, 6 albums and
-// 30 people of 36, each with 40 points of header and buttons.
+// The sections share the height by whole rows, up to all of their own: 8 folders of 56 points, 6
+// albums and 30 people of 36, each with 40 points of header and buttons.
 TEST(SidebarSectionSharesTest, SectionsShowAsManyRowsAsEachOtherUpToTheirOwn)
 {
     using SidebarSectionShares::Section;
@@ -73,11 +73,19 @@ TEST(SidebarSectionSharesTest, SectionsShowAsManyRowsAsEachOtherUpToTheirOwn)
         QList<int> heights;
     } cases[] = {
         {"room for all: each its whole", {folders, twoAlbums}, 1000, {40 + 448, 40 + 72}},
-        // 2.19 rows each: 56, 36 and 36 points a row share the 280 the headers leave.
-        {"short: the same rows each, folders' rows taller", {folders, albums, people}, 400, {162, 118, 118}},
-        // The two albums take 72; 2.26 rows each of the others share the rest.
-        {"a short section gives the rest to the others", {folders, twoAlbums, people}, 400, {166, 112, 121}},
-        {"one section alone takes what there is", {people}, 300, {300}},
+        // 2.19 rows each would share the 280 the headers leave: two whole rows each, of 56, 36 and 36.
+        {"short: the same whole rows each, folders' rows taller",
+         {folders, albums, people},
+         400,
+         {152, 112, 112}},
+        // The two albums take 72; 2.26 rows each of the others would share the rest: two whole rows.
+        {"a short section gives the rest to the others", {folders, twoAlbums, people}, 400, {152, 112, 112}},
+        // 7.2 rows: seven whole ones.
+        {"one section alone takes the whole rows there is room for", {people}, 300, {292}},
+        // 3.6 rows each: three whole rows, and the 44 points left give the albums a fourth.
+        {"what whole rows leave gives a row more", {albums, people}, 340, {184, 148}},
+        // Less than a row each: a part of one, rather than none.
+        {"less than a row each", {folders, albums}, 120, {64, 55}},
         {"not even the headers fit", {folders, albums}, 60, {30, 30}},
     };
     for (const auto &c : cases) {

@@ -1,8 +1,10 @@
 #include "SidebarTestSupport.h"
 #include "kit/ClassicButtonStyle.h"
+#include "kit/PlainToolTip.h"
 #include "sidebar/AlbumEditor.h"
 #include "sidebar/FolderGroupEditor.h"
 #include "sidebar/JointPeoplePicker.h"
+#include "sidebar/PeopleAlbumEditor.h"
 #include "sidebar/SidebarList.h"
 #include "sidebar/SidebarNavigation.h"
 #include "sidebar/SidebarSection.h"
@@ -23,12 +25,15 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using namespace fixture;
 using namespace sidebar_test;
@@ -82,8 +87,8 @@ protected:
 };
 
 // At the height a 1280×800 screen leaves the sidebar, an archive of many folders, albums and people
-// shows as many rows of each: the sections share the height by rows, not by pixels, and the folders'
-// taller rows behind their button are no longer squeezed to a row.
+// shows about as many rows of each, whole ones: the sections share the height by rows, not by pixels,
+// and no list ends in the middle of a row.
 TEST_F(SidebarWidgetTest, EachSectionShowsRowsOfItsOwnAtThePlainScreensHeight)
 {
     Catalog catalog = store().data();
@@ -119,17 +124,22 @@ TEST_F(SidebarWidgetTest, EachSectionShowsRowsOfItsOwnAtThePlainScreensHeight)
     // 642 points: the column a 1280×800 screen leaves. The three long sections show as many rows each
     // (the folders had 1.1, the people 2.4).
     sidebar->resize(270, 642);
+    // Whole rows each (the list's padding aside), none ending in the middle of a row.
+    const auto whole = [](double rows) { return rows - std::floor(rows) < 0.15; };
     const std::array<double, 3> all = shown();
-    for (const double rows : all)
-        EXPECT_GE(rows, 1.5);
-    EXPECT_LT(*std::max_element(all.begin(), all.end()) - *std::min_element(all.begin(), all.end()), 0.5);
+    for (const double rows : all) {
+        EXPECT_GE(rows, 1);
+        EXPECT_TRUE(whole(rows)) << rows << " rows";
+    }
+    EXPECT_LT(*std::max_element(all.begin(), all.end()) - *std::min_element(all.begin(), all.end()), 1.15);
     EXPECT_LE(sidebar->minimumSizeHint().height(), 642);
     // A collapsed section gives its room to the others.
     QTest::mouseClick(sidebar->peopleSection()->header(), Qt::LeftButton);
     ASSERT_FALSE(view().sidebarPeopleExpanded());
     const std::array<double, 3> two = shown();
-    EXPECT_GT(two[0], 2.25);
-    EXPECT_GT(two[1], 2.25);
+    EXPECT_GE(two[0], 2);
+    EXPECT_GE(two[1], 2);
+    EXPECT_TRUE(whole(two[0]) && whole(two[1])) << two[0] << " and " << two[1] << " rows";
 }
 
 TEST_F(SidebarWidgetTest, ClicksOnRowsNavigateAndGroupHeadersOnlyToggle)
@@ -312,6 +322,35 @@ TEST_F(SidebarWidgetTest, RowsTakeTheKeyboardAndNameThemselvesToScreenReaders)
     EXPECT_EQ(QToolTip::text(), u"Нужно подтвердить лиц: "_s + QString::number(waiting->pending));
 }
 
+// A person's or album's title too long for its row is cut with "…", and the row's tooltip tells the
+// whole title; a title that fits has none.
+TEST(SidebarListTest, ACutTitleIsWholeInItsRowsTooltip)
+{
+    widgetTestApplication();
+    const QString longName = u"Альбом летней поездки на дачу к бабушке в Тверскую область, 2019"_s;
+    SidebarRow cut;
+    cut.id = u"a1"_s;
+    cut.title = longName;
+    SidebarRow whole;
+    whole.id = u"a2"_s;
+    whole.title = u"Море"_s;
+    SidebarList list;
+    list.setRows({cut, whole});
+    list.resize(240, list.sizeHint().height());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.grab();
+    const auto tooltipAt = [&](int row) {
+        QToolTip::hideText();
+        const QPoint at = list.rowRect(row).center();
+        QHelpEvent help(QEvent::ToolTip, at, list.mapToGlobal(at));
+        QApplication::sendEvent(&list, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(1), QString());
+    EXPECT_EQ(tooltipAt(0), plainToolTip(longName));
+}
+
 // Every stop the Tab key makes in the sidebar shows that the keyboard is there (it looks other with
 // the focus than without); the sections' scroll areas, which would show nothing, are no stops, and
 // neither is a list with no rows (no albums yet).
@@ -444,6 +483,34 @@ TEST_F(SidebarWidgetTest, YearStripShowsTheCountsAndSetsTheYear)
     strip.show();
     ASSERT_TRUE(waitPoolResults());
     EXPECT_EQ(titles(), (QStringList{u"Все годы · 4"_s, u"2019 · 2"_s, u"2020 · 1"_s, u"2021 · 1"_s}));
+}
+
+// A person's name of any length is cut with "…" in the people album editor's list, its whole name in
+// the item's tooltip, so the list never scrolls sideways; a name that fits is shown whole.
+TEST_F(SidebarWidgetTest, ThePeopleAlbumEditorCutsALongNameRatherThanScrollSideways)
+{
+    const QString longName = QString(150, u'Ж');
+    Catalog catalog = widgetCatalog();
+    catalog.people = {fixture::person("h1", "Анна"), fixture::person("h2", longName.toUtf8().constData())};
+    store().setData(catalog);
+    QDialog sheet;
+    auto *editor = new PeopleAlbumEditor(PeopleAlbumDraft{}, store(), sheet);
+    (new QVBoxLayout(&sheet))->addWidget(editor);
+    sheet.resize(620, 600);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QListWidget *list = editor->peopleList();
+    QMap<QString, QListWidgetItem *> items;
+    for (int row = 0; row < list->count(); ++row)
+        items.insert(list->item(row)->data(Qt::UserRole).toString(), list->item(row));
+    ASSERT_TRUE(items.contains(u"h1"_s) && items.contains(u"h2"_s));
+    EXPECT_EQ(items[u"h1"_s]->text(), u"Анна"_s);
+    EXPECT_TRUE(items[u"h1"_s]->toolTip().isEmpty());
+    EXPECT_TRUE(items[u"h2"_s]->text().endsWith(u'…')) << items[u"h2"_s]->text().toStdString();
+    EXPECT_EQ(items[u"h2"_s]->toolTip(), plainToolTip(longName));
+    QApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+    EXPECT_LE(list->visualItemRect(items[u"h2"_s]).right(), list->viewport()->width());
 }
 
 TEST_F(SidebarWidgetTest, AlbumEditorFollowsTheCatalogAndClosesOnSave)

@@ -107,7 +107,9 @@ TEST(BackupPolicyRules, SizeChoicesAndStepperLabels)
     // The default choice stores mebibytes, which the decimal format prints as it is.
     EXPECT_EQ(BackupPolicyRules::initialPolicy(), (StoragePolicy{true, 3, 536870912}));
     EXPECT_EQ(byteCountText(BackupPolicyRules::initialPolicy().maxBytes), u"536,9 МБ"_s);
-    EXPECT_EQ(BackupPolicyRules::copiesLabel(1), u"1 копий"_s);
+    EXPECT_EQ(BackupPolicyRules::copiesLabel(1), u"1 копия"_s);
+    EXPECT_EQ(BackupPolicyRules::copiesLabel(3), u"3 копии"_s);
+    EXPECT_EQ(BackupPolicyRules::copiesLabel(11), u"11 копий"_s);
     EXPECT_EQ(BackupPolicyRules::clampedCopies(0), 1);
     EXPECT_EQ(BackupPolicyRules::clampedCopies(51), 50);
     EXPECT_EQ(BackupPolicyRules::clampedCopies(7), 7);
@@ -142,7 +144,7 @@ TEST(BackupPolicyRules, EstimateFollowsTheEditedLimitsAndNeverSaysNoCopyFits)
         {100000000,
          {true, 1, 134217728},
          u"При размере одной копии около 100 МБ в выбранные ограничения помещается примерно 1 из 1. Для 1 "
-         u"копий нужно около 100 МБ"_s +
+         u"копии нужно около 100 МБ"_s +
              tail,
          false},
         {100000000,

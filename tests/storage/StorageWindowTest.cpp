@@ -217,10 +217,12 @@ TEST_F(StorageWindowFixture, TheSheetShowsTheReportAndItsControlsActThroughTheSt
     // The stepper changes the estimate before anything is saved.
     auto *copies = view->findChild<QSpinBox *>();
     ASSERT_TRUE(copies);
+    EXPECT_EQ(copies->text(), u"3 копии"_s);
     copies->setValue(1);
+    EXPECT_EQ(copies->text(), u"1 копия"_s);
     EXPECT_TRUE(buttonNamed(*view, u"Сохранить ограничения"_s)->isEnabled());
     EXPECT_TRUE(showsText(*view, u"При размере одной копии около 400 МБ в выбранные ограничения помещается "
-                                 u"примерно 1 из 1. Для 1 копий нужно около 400 МБ. Это оценка по последнему "
+                                 u"примерно 1 из 1. Для 1 копии нужно около 400 МБ. Это оценка по последнему "
                                  u"резерву; общие блоки файловой системы в лимите не вычитаются."_s));
 
     QAbstractButton *cleanup = buttonNamed(*view, u"Переместить выбранные копии в Корзину…"_s);

@@ -139,6 +139,72 @@ TEST_F(ReactionsTest, CatalogChangesUncheckGonePhotosAndDropGoneFolder)
     EXPECT_FALSE(view().selectedRoot());
 }
 
+// A photo moved to the Trash (gone from the next catalog) is no longer shown by the viewer, whichever
+// page opened it: a person's page, the photo sheet over it, or the photos' grid. A catalog that keeps
+// the photo keeps the viewer.
+TEST_F(ReactionsTest, TheViewerClosesWhenItsPhotoLeavesTheCatalogFromAnyPage)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(MainWindowController &)> open;
+        std::function<bool(const ContentView &)> viewerShown;
+    };
+    const auto inlineShown = [](const ContentView &view) { return view.inlinePreview().has_value(); };
+    const auto face = [this](const char *id) {
+        for (const Face &face : store().data().faces)
+            if (face.id == QString::fromLatin1(id))
+                return face;
+        return Face{};
+    };
+    const auto openPerson = [](MainWindowController &window) {
+        ContentView::Change change(window.view());
+        window.view().setTab(ContentView::peopleTab);
+        window.view().setSelectedPerson(QStringLiteral("h1"));
+    };
+    const Case cases[] = {
+        {"a person's page",
+         [&](MainWindowController &window) {
+             openPerson(window);
+             window.people().openPersonPhoto(face("f2"));
+         },
+         inlineShown},
+        {"the photo sheet over a person's page",
+         [&](MainWindowController &window) {
+             openPerson(window);
+             window.people().openFace(face("f2"));
+         },
+         [](const ContentView &view) { return view.preview().has_value(); }},
+        {"all photos",
+         [&](MainWindowController &window) { window.photos().openInlinePreview(store().data().photos[1]); },
+         inlineShown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store().setData(sampleCatalog());
+        {
+            ContentView::Change change(view());
+            view().setInlinePreview(std::nullopt);
+            view().setPreview(std::nullopt);
+            view().setTab(ContentView::photosTab);
+        }
+        view().setSelectedPhotoID(std::nullopt);
+        c.open(window());
+        ASSERT_TRUE(c.viewerShown(view()));
+        ASSERT_EQ(store().data().photos[1].id, "p2");
+        Catalog renamed = store().data();
+        renamed.photos[1].rel = QStringLiteral("b2.jpg");
+        store().setData(renamed);
+        EXPECT_TRUE(c.viewerShown(view())) << "the photo is still there";
+        Catalog trashed = store().data();
+        trashed.photos.removeAt(1);
+        trashed.faces.removeIf([](const Face &face) { return face.photo == QStringLiteral("p2"); });
+        store().setData(trashed);
+        EXPECT_FALSE(c.viewerShown(view()));
+        EXPECT_NE(view().selectedPhotoID(), std::optional<QString>(QStringLiteral("p2")));
+    }
+}
+
 TEST_F(ReactionsTest, MenuPhotosFollowSelectionSectionAndInlineViewer)
 {
     view().setSelectedPhotoID(QStringLiteral("p2"));

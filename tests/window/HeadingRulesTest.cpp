@@ -23,7 +23,7 @@ TEST_F(HeadingTest, PhotosSectionTitleHintAndSelectionBar)
 {
     HeadingContent h = heading();
     EXPECT_EQ(h.title, QStringLiteral("Все фотографии"));
-    EXPECT_EQ(h.hint, QStringLiteral("3 фотографий · оригиналы остаются в своих папках"));
+    EXPECT_EQ(h.hint, QStringLiteral("3 фотографии · оригиналы остаются в своих папках"));
     EXPECT_EQ(h.selectionTitle, QStringLiteral("Отмечено: 0"));
     EXPECT_TRUE(h.selectAllEnabled);
     EXPECT_FALSE(h.showsCheckedActions);
@@ -37,7 +37,7 @@ TEST_F(HeadingTest, PhotosSectionTitleHintAndSelectionBar)
     view().setCheckedPhotos({QStringLiteral("p1")});
     h = heading();
     EXPECT_EQ(h.title, QStringLiteral("Лето"));
-    EXPECT_EQ(h.hint, QStringLiteral("2 фотографий · оригиналы остаются в своих папках"));
+    EXPECT_EQ(h.hint, QStringLiteral("2 фотографии · оригиналы остаются в своих папках"));
     EXPECT_EQ(h.selectionTitle, QStringLiteral("Отмечено: 1"));
     EXPECT_TRUE(h.showsCheckedActions);
     EXPECT_TRUE(h.showsRemoveFromAlbum);
