@@ -6,6 +6,7 @@ import os
 from ..core.protocol import Answer, Argument
 from ..catalog.catalog_content import PAYLOAD_LIMIT, stored_json
 from ..faces.face_pass import find_faces_after
+from ..files.file_replacement import waiting_put_backs
 from ..photos.file_sync import FileSync
 from ..catalog.interim_catalogs import InterimCatalogs
 from ..photos.photo_import import ImportTask, PhotoImport
@@ -169,6 +170,9 @@ def sync_files(context):
             message += f" Не удалось сделать миниатюр: {unmade}."
         if trashed:
             message += f" Перемещено в Корзину фотографий: {trashed}."
+        waiting = waiting_put_backs(context.waiting_photos)
+        if waiting:
+            message += " " + waiting
         note = unreadable
         if not counts.stopped:
             context.database.keep_answer(TOLD_NOTE_NAME, json.dumps(note))

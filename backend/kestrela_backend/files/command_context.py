@@ -30,9 +30,9 @@ class CommandContext:
         self.arguments = arguments
         self.output = output
         self.skipped = SkippedReport()
-        # The photos whose files a stopped replacement has still to put back (set once the catalog
-        # is open): no check may take their files for the user's change.
-        self.waiting_photos = set()
+        # The photos whose files a stopped replacement has still to put back, by why they wait (set once
+        # the catalog is open): no check may take their files for the user's change.
+        self.waiting_photos = {}
 
     @functools.cached_property
     def database(self):

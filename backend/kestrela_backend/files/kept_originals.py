@@ -324,15 +324,16 @@ def _named_for(database, originals, name, photo_id):
     return renamed
 
 
-def reconcile(database, waiting=frozenset(), online=lambda root_id: True):
+def reconcile(database, waiting=frozenset(), judged_at=None):
     """Judges each folder of originals that no row names (left by a stop before the commit, or
     forgotten by a restore of an older catalog) whose kept file is its photo's (`_kept_from`): swept
     while the photo's file still holds those very bytes, or when the photo's original holds them
     already; else given to the photo, under a name of that photo's number, when it has no original
     yet. A folder that holds no original at all is swept. Any other folder stays, listed under its
     own file's name, until the user cleans it up: it may be the only copy of those bytes. The photos
-    in waiting (their rollback waits for their drive) and those whose folder is not online
-    (online(root id)) are judged by a later command."""
+    in waiting (their rollback waits for their drive) and those whose folder cannot be judged now
+    (judged_at(root id): where the folder is reached on its own drive, or None) are judged by a later
+    command."""
     originals = _originals(database.folder)
     if originals is None:
         return
@@ -364,8 +365,9 @@ def reconcile(database, waiting=frozenset(), online=lambda root_id: True):
                 continue
             photo_id, rel, size, signature, root_id, root_path = photo
             kept_file = os.path.join(originals, name, _kept_name(os.path.join(originals, name)) or "")
-            path = photo_file(root_path, rel)
-            if path is None or not _kept_from(kept_file, rel, size, signature) or not online(root_id):
+            here = root_path if judged_at is None else judged_at(root_id)
+            path = photo_file(here, rel) if here is not None else None
+            if path is None or not _kept_from(kept_file, rel, size, signature):
                 continue
             held = _held_by(kept_file, path, _original_file(connection, originals, photo_id))
             if held is None:

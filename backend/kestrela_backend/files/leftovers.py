@@ -163,14 +163,14 @@ def close_thumbnail_journal(database):
 
 
 def _settle_replacements(database, roots):
-    """Finishes the replacements of processes that have ended; the ids of the photos whose rollback
-    waits (for their drive, or for it to take writes again), or None when that could not be told."""
-    waiting = set()
+    """Finishes the replacements of processes that have ended; {id: why} of the photos whose rollback
+    waits (file_replacement.recover), or None when that could not be told."""
+    waiting = {}
     for name in os.listdir(database.folder):
         pid = pid_in_name(name, file_replacement.JOURNAL_PREFIX)
         if pid is not None and not process_runs(pid):
             try:
-                waiting |= file_replacement.recover(database, os.path.join(database.folder, name), pid, roots.reach)
+                waiting |= file_replacement.recover(database, os.path.join(database.folder, name), pid, roots.reached)
             except (OSError, sqlite3.Error):
                 return None
     return waiting
@@ -178,14 +178,15 @@ def _settle_replacements(database, roots):
 
 def settle_replacements(database):
     """Puts back the files whose replacement a process that has ended did not commit, and gives kept
-    originals no row names to their photos. Returns the ids of the photos whose put-back waits: their
-    files are not what the catalog describes, and no check may take them for the user's change."""
+    originals no row names to their photos. Returns {id: why} of the photos whose put-back waits
+    (file_replacement.recover): their files are not what the catalog describes, and no check may take
+    them for the user's change."""
     roots = ReachedRoots(database)
     waiting = _settle_replacements(database, roots)
     if waiting is None:
-        return set()
+        return {}
     with contextlib.suppress(OSError, sqlite3.Error):
-        kept_originals.reconcile(database, waiting, roots.online)
+        kept_originals.reconcile(database, waiting, roots.judged_at)
     return waiting
 
 
