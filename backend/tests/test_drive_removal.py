@@ -116,7 +116,8 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
     assert not hidden_on(folder) and not journals(backend)
 
 
-@pytest.mark.parametrize("how, point", [("lazy", "before-check:4"), ("lazy", "replaced:4"), ("killed", "before-check:4")])
+@pytest.mark.parametrize("how, point", [("lazy", "before-check:4"), ("lazy", "replaced:4"), ("killed", "before-check:4"),
+                                        ("killed", "keeping:4"), ("lazy", "keeping:4")])
 @pytest.mark.parametrize("command", sorted(BATCHES))
 def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
         backend, private_mounts, tmp_path, made_photos, command, how, point):
@@ -136,7 +137,11 @@ def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
         reasons = [error["error"] for error in result["errors"]]
         assert result["written"] + len(reasons) == PHOTOS
     assert reasons and all("диск отключён" in text for text in reasons), reasons
-    assert not any(word in text for text in reasons for word in ("не найден", "поврежд", "прочитать", "недоступна")), reasons
+    if command == "photo-batch-metadata":
+        # The photo in progress in the words of the write, whatever step the pull cut.
+        assert reasons[0].startswith("метаданные не записаны — диск отключён"), reasons
+    assert not any(word in text for text in reasons
+                   for word in ("не найден", "поврежд", "прочитать", "недоступна", "папке каталога")), reasons
 
     private_mounts.return_drive(drive)
     assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."

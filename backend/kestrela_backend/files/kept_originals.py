@@ -25,7 +25,7 @@ import stat
 import struct
 import time
 
-from ..core import bounded_json, plain_files
+from ..core import bounded_json, plain_files, test_hold
 from ..catalog.catalog_paths import new_original_folder, original_folder_photo, photo_file
 from ..core.errors import FileRefusal
 from .change_stamps import content_signature
@@ -84,17 +84,24 @@ def _copy(source, target):
             reading = open(source, "rb")
         except OSError as error:
             raise _PhotoUnreadable(error) from error
-        with reading, open(partial, "xb") as writing:
-            while True:
-                try:
-                    chunk = reading.read(_CHUNK)
-                except OSError as error:
-                    raise _PhotoUnreadable(error) from error
-                if not chunk:
-                    break
-                writing.write(chunk)
-            writing.flush()
-            os.fsync(writing.fileno())
+        try:
+            with open(partial, "xb") as writing:
+                while True:
+                    try:
+                        chunk = reading.read(_CHUNK)
+                    except OSError as error:
+                        raise _PhotoUnreadable(error) from error
+                    if not chunk:
+                        break
+                    writing.write(chunk)
+                writing.flush()
+                os.fsync(writing.fileno())
+        finally:
+            try:
+                reading.close()
+            except OSError as error:
+                # A FUSE drive pulled meanwhile fails even the close: its reason, not the catalog's.
+                raise _PhotoUnreadable(error) from error
         with contextlib.suppress(OSError):
             shutil.copystat(source, partial)
         os.rename(partial, target)
@@ -242,6 +249,7 @@ def keep(database, connection, photo_id, path, rel):
     # Before anything is made: whatever fails later (a full disk under the row, the commit), nothing
     # stays that no row names, unless it is the only copy of the photo's old bytes.
     database.on_rollback(drop_unless_needed)
+    test_hold.hold_at("keeping")
     try:
         os.mkdir(folder, 0o700)
         _write_record(folder, {"photo": photo_id, "path": path, "bornNs": born, "keptNs": time.time_ns()})
