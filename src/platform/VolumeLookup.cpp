@@ -7,6 +7,7 @@
 #include <blkid/blkid.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ PathVolume VolumeLookup::examine(const QString &path) const
     PathVolume result;
     struct stat status = {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return result;
+    // The kernel answers stat of a FUSE drive whose process ended (a card pulled out) from its cache for
+    // a moment; statvfs asks the drive itself.
+    struct statvfs drive = {};
+    if (::statvfs(QFile::encodeName(path).constData(), &drive) != 0)
         return result;
     result.isDirectory = S_ISDIR(status.st_mode);
     QString canonical = QFileInfo(path).canonicalFilePath();

@@ -1,7 +1,10 @@
 #include "platform/MountWatcher.h"
 #include "support/ManualTimerSource.h"
+#include "support/MemoryCard.h"
 #include "support/MountNamespace.h"
 #include "support/StoreFixture.h"
+
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -236,5 +239,26 @@ TEST_F(StoreRealMountTest, AnotherCardMountedWhereTheFolderWasTakesItOfflineWith
     // the mount table's notice alone has the folder checked, and it is not this card's.
     ASSERT_TRUE(mountTmpfs(card, QStringLiteral("card-b")));
     ASSERT_TRUE(QDir().mkpath(card + "/DCIM"));
+    ASSERT_TRUE(waitUntil([&] { return !online("card"); }));
+}
+
+TEST_F(StoreRealMountTest, ACardPulledOutIsOfflineAtTheFirstCheckAfterItsPull)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    QTemporaryDir images;
+    MemoryCard card(MemoryCard::Kind::exfat, images.filePath(QStringLiteral("card.img")));
+    if (const QString problem = card.mountAt(QStringLiteral("/mnt/EOS_DIGITAL")); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/mnt/EOS_DIGITAL/DCIM")));
+    Catalog catalog;
+    catalog.roots = {{"card", QStringLiteral("/mnt/EOS_DIGITAL/DCIM"), "", false}};
+    store().setData(catalog);
+    store().refreshRootAvailability();
+    ASSERT_TRUE(waitUntil([&] { return online("card"); }));
+
+    // Its dead mount stays in the table, and the kernel still answers stat from its cache for a moment:
+    // the check right after the pull (as after a turn that failed on it) must not take that for the card.
+    ASSERT_TRUE(card.pull());
+    store().refreshRootAvailability();
     ASSERT_TRUE(waitUntil([&] { return !online("card"); }));
 }
