@@ -70,6 +70,11 @@ def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_ro
     return drive, folder, str(shown), first, photos
 
 
+def assert_checked_clean(message):
+    """A check after the drive is back: nothing changed for the user, and nothing waits any more."""
+    assert message.startswith("Проверка файлов завершена. Изменений нет.") and "ещё не вернулись" not in message, message
+
+
 def hidden_on(folder):
     return [name for name in os.listdir(folder) if name.startswith(".kestrela-write-")]
 
@@ -109,7 +114,9 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
 
     private_mounts.return_drive(drive)
     # "Проверить изменения": the files put back are as the catalog knows them, their times too.
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    put_back = PULLED_AT if command == "photo-rotate" else 1
+    assert backend.ok("sync-files").catalog["message"] == (
+        f"Проверка файлов завершена. Изменений нет. Вернулись к прежнему виду фотографий: {put_back}.")
     assert_every_photo_whole(backend, folder, first, shown)
     written = PULLED_AT - 1 if command == "photo-batch-metadata" else 0
     assert len(originals_of(backend)) == written
@@ -144,7 +151,7 @@ def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
                    for word in ("не найден", "поврежд", "прочитать", "недоступна", "папке каталога")), reasons
 
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
 
 
@@ -178,7 +185,7 @@ def test_a_turn_killed_after_its_replacements_waits_for_a_drive_pulled_before_th
     backend.ok("list")
     assert journals(backend)
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
     assert originals_of(backend) == [] and not hidden_on(folder) and not journals(backend)
 
@@ -254,7 +261,7 @@ def test_a_card_that_comes_back_at_another_mount_point_gets_its_photos_finished_
         assert journals(backend) and hidden_on(moved_folder)
         answer = backend.ok("relink", root["id"], moved_shown)
         assert answer.catalog["message"] == f"Папка «DCIM» теперь находится в {moved_shown}. Новых: 0, не найдено: 0."
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, moved_folder, first, moved_shown)
     assert len(originals_of(backend)) == (PULLED_AT - 1 if command == "photo-batch-metadata" else 0)
     assert not hidden_on(moved_folder) and not journals(backend)
@@ -286,7 +293,7 @@ def test_another_card_of_the_same_make_at_the_new_mount_point_is_not_taken_for_t
     assert {name: open(os.path.join(other_folder, name), "rb").read() for name in first} == first
 
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
     assert not hidden_on(folder) and not journals(backend)
     assert {name: open(os.path.join(other_folder, name), "rb").read() for name in first} == first
@@ -319,7 +326,7 @@ def test_the_card_that_stays_keeps_nothing_hidden_while_the_other_is_away(
     assert {name: open(os.path.join(first_folder, name), "rb").read() for name in first_bytes} == first_bytes
 
     private_mounts.return_drive(second_card)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, second_folder, second_bytes, second_shown)
     assert not hidden_on(first_folder) and not hidden_on(second_folder) and not journals(backend)
 
@@ -347,7 +354,7 @@ def test_a_put_back_waiting_on_a_card_that_became_read_only_is_no_change_and_hap
 
     private_mounts.pull_drive(drive, "lazy")
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
     assert originals_of(backend) == [] and not hidden_on(folder) and not journals(backend)
 
@@ -537,11 +544,12 @@ def test_another_card_of_the_same_label_and_names_in_the_pulled_ones_place_is_ne
     if what != "trash":
         assert journals(backend)
         waiting = PULLED_AT if what == "turn" else 1
-        why = ("диск на их месте не удалось опознать по его серийному номеру" if known == "none"
+        why = ("диск на их месте не опознан и не тронут" if known == "none"
                else "они вернутся к нему, когда диск снова подключат")
         assert f"Фотографий, которые ещё не вернулись к прежнему виду: {waiting}; {why}" in check["message"]
-    if known != "none":
-        # Known by its serial, the other card is no drive of the catalog's: nothing of it is read.
+    if known != "none" or what != "trash":
+        # Known by its serial, or in doubt while a stopped write's working folder is not there, the other
+        # card is no drive of the catalog's: nothing of it is read.
         assert check["roots"][0]["online"] is False
         assert check["message"].startswith("Проверка файлов завершена. Изменений нет.")
         assert {photo["rel"]: photo["stamp"] for photo in check["photos"]} == before

@@ -735,18 +735,18 @@ def _root_of(roots, working):
     return best
 
 
-def waiting_put_backs(waiting):
-    """What the user reads of the put-backs that wait ({id: why} of recover), one sentence for each
-    reason; "" when none waits."""
+def put_backs_told(waiting, returned):
+    """What the user reads of the put-backs: how many photos got their old file back, and those that
+    wait ({id: why} of recover), one sentence for each reason; "" when there were none."""
     counts = {why: sum(1 for reason in waiting.values() if reason == why) for why in (AWAY, UNPROVED, UNWRITABLE)}
     texts = {
         AWAY: "они вернутся к нему, когда диск снова подключат.",
-        UNPROVED: ("диск на их месте не удалось опознать по его серийному номеру, поэтому он не тронут; если это "
-                   "тот самый диск, укажи папку заново («Указать новое расположение…»), и они вернутся."),
+        UNPROVED: "диск на их месте не опознан и не тронут; если это он, укажи папку заново.",
         UNWRITABLE: "они вернутся к нему, как только диск снова примет запись.",
     }
-    return " ".join(f"Фотографий, которые ещё не вернулись к прежнему виду: {count}; {texts[why]}"
-                    for why, count in counts.items() if count)
+    told = [f"Вернулись к прежнему виду фотографий: {returned}."] if returned else []
+    return " ".join(told + [f"Фотографий, которые ещё не вернулись к прежнему виду: {count}; {texts[why]}"
+                            for why, count in counts.items() if count])
 
 
 def _note_finished(journal, working):
@@ -790,16 +790,17 @@ def recover(database, journal, pid, reach):
     drive is not proved to be that drive and shows nothing that proves itself, or its old file cannot
     be put back (its drive is read-only), the journal and that working folder stay for a later command;
     the working folders on drives that are here go. Entries naming any other path are ignored and
-    noted in the system log. Returns {id: AWAY, UNPROVED or UNWRITABLE} of the photos whose rollback
-    waits, by why it waits."""
+    noted in the system log. Returns ({id: AWAY, UNPROVED or UNWRITABLE} of the photos whose rollback
+    waits, by why it waits; how many photos got their old file back)."""
     entries = _journal_entries(journal)
     if entries is None:
         system_log.note(f"журнал замены файла «{journal}» не обычный файл или слишком велик; удалён")
         with contextlib.suppress(OSError):
             os.unlink(journal)
-        return {}
+        return {}, 0
     working_entries, replaced, finished_folders = entries
     waiting = {}
+    returned = 0
     # The working folders, as the journal names them, that hold an old file still to be put back.
     needed = set()
     for entry in replaced:
@@ -817,7 +818,9 @@ def recover(database, journal, pid, reach):
             # reached and the photo there, or known to be missing.
             moved = _entry_reached(entry, root_path, reached.path)
             settled = _settled_by(reached, entry)
+            set_aside_there = _reachable_file(moved["back"])
             outcome = roll_back(moved, lambda: settled and (missing or _reachable_file(moved["path"])))
+            returned += outcome == BACK and set_aside_there and not _reachable_file(moved["back"])
             # Its own working folder there proves the drive; without it, only a proved drive would tell.
             why = UNWRITABLE if settled or _reachable_file(os.path.dirname(moved["back"])) else UNPROVED
         if outcome == UNSETTLED:
@@ -853,7 +856,7 @@ def recover(database, journal, pid, reach):
     if finished:
         with contextlib.suppress(OSError):
             os.unlink(journal)
-    return waiting
+    return waiting, returned
 
 
 def follow_folder(database, root_path, new_path, running, drive):
