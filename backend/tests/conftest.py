@@ -358,11 +358,13 @@ class PrivateMounts:
         self._name_by_uuid(device)
         return device
 
-    def mount_drive(self, kind, path, image_folder, size_mb=64, label=None):
+    def mount_drive(self, kind, path, image_folder, size_mb=64, label=None, serial=None):
         """Mounts a new, empty drive of kind "exfat", "fat" or "ntfs" at path, as a user's USB stick or
         memory card is: exFAT through exfat-fuse and NTFS through ntfs-3g over a loop device, FAT
         through fusefat over its image (the kernel's vfat and ntfs3 are not on every machine); its file
-        system labelled label when given. Skips the test where the tools are missing."""
+        system labelled label when given, and an exFAT one given the volume serial serial ("ABCD-1234")
+        as a camera gives two cards it formats in the same second. Skips the test where the tools are
+        missing."""
         tools = self.DRIVE_TOOLS[kind]
         missing = [tool for tool in tools if not shutil.which(tool)]
         if missing or not os.path.exists("/dev/fuse"):
@@ -376,6 +378,10 @@ class PrivateMounts:
         if label:
             make[1:1] = [{"ntfs": "-L", "fat": "-n", "exfat": "-L"}[kind], label]
         subprocess.run(make, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if serial:
+            assert kind == "exfat", "a serial is given to an exFAT card here"
+            subprocess.run(["tune.exfat", "-I", "0x" + serial.replace("-", ""), image], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.makedirs(path, exist_ok=True)
         if kind == "fat":
             command = ["fusefat", "-o", "rw+", image, str(path)]

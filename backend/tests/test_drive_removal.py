@@ -454,8 +454,10 @@ def test_an_undo_cut_by_a_pulled_card_says_it_must_be_asked_again(backend, priva
 
 # How the card is known: its file system's serial read from its device (the backend may read it),
 # udev's /dev/disk/by-uuid link alone (the device closed to the backend, as to a user outside the
-# disk group), or nothing (the device closed and no link; fusefat shows no device at all).
-KNOWN = [("exfat", "device"), ("ntfs", "device"), ("exfat", "link"), ("exfat", "none"), ("fat", "none")]
+# disk group), or nothing (the device closed and no link; fusefat shows no device at all); "twin": by
+# its serial, which the other card shares (one camera formatted both in the same second).
+KNOWN = [("exfat", "device"), ("ntfs", "device"), ("exfat", "link"), ("exfat", "none"), ("fat", "none"),
+         ("exfat", "twin")]
 LABEL = "EOS_DIGITAL"
 
 
@@ -485,12 +487,13 @@ def stopped_mid_work(backend, private_mounts, tmp_path, photos, drive, what):
     assert journals(backend)
 
 
-def other_card_in_its_place(private_mounts, backend, tmp_path, kind, drive, first):
-    """Another card of the same camera: the same label, mounted where the first one was, its photos of
-    the same names but other pictures, taken at the same time. (its folder, its bytes by name)"""
+def other_card_in_its_place(private_mounts, backend, tmp_path, kind, drive, first, serial=None):
+    """Another card of the same camera: the same label (and serial, when given), mounted where the first
+    one was, its photos of the same names but other pictures, taken at the same time. (its folder, its
+    bytes by name)"""
     subprocess.run([*private_mounts.enter(), "umount", "-l", str(drive)], check=True)
     first_card = private_mounts.mounts[str(drive)]
-    private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"), label=LABEL)
+    private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"), label=LABEL, serial=serial)
     private_mounts.mounts[str(drive)] = first_card  # the first card is the one put in again here
     folder = private_mounts.inside(drive / "DCIM")
     os.makedirs(folder)
@@ -535,7 +538,8 @@ def test_another_card_of_the_same_label_and_names_in_the_pulled_ones_place_is_ne
     assert serial and catalogued["roots"][0]["volume"] == ("" if known == "none" else serial)
 
     stopped_mid_work(backend, private_mounts, tmp_path, photos, drive, what)
-    other_folder, other_bytes = other_card_in_its_place(private_mounts, backend, tmp_path, kind, drive, first)
+    other_folder, other_bytes = other_card_in_its_place(private_mounts, backend, tmp_path, kind, drive, first,
+                                                        serial if known == "twin" else None)
     before = {photo["rel"]: photo["stamp"] for photo in backend.ok("list").catalog["photos"]}
     check = backend.ok("sync-files").catalog
     assert files_of(other_folder) == other_bytes, "the other card is not touched"
@@ -544,10 +548,10 @@ def test_another_card_of_the_same_label_and_names_in_the_pulled_ones_place_is_ne
     if what != "trash":
         assert journals(backend)
         waiting = PULLED_AT if what == "turn" else 1
-        why = ("диск на их месте не опознан и не тронут" if known == "none"
+        why = ("диск на их месте не опознан и не тронут" if known in ("none", "twin")
                else "они вернутся к нему, когда диск снова подключат")
         assert f"Фотографий, которые ещё не вернулись к прежнему виду: {waiting}; {why}" in check["message"]
-    if known != "none" or what != "trash":
+    if known not in ("none", "twin") or what != "trash":
         # Known by its serial, or in doubt while a stopped write's working folder is not there, the other
         # card is no drive of the catalog's: nothing of it is read.
         assert check["roots"][0]["online"] is False

@@ -775,11 +775,16 @@ def _drive_of(entry):
 
 
 def _settled_by(reached, entry):
-    """Whether what the folder reached shows may settle an entry's outcome both ways: its drive is
-    proved to be the one the work was done on, or the user relinked the folder there. Elsewhere only
-    what proves itself (the working folder, named for this process alone, and the very file placed)
-    is acted on, and nothing found is taken for the work being over."""
-    return reached.proved or entry.get("relinked") is True
+    """Whether a working folder not found where the folder is reached may be taken for one already
+    gone: the user relinked the folder there, or, for an entry of an earlier build (which wrote no line
+    before the folder went), its drive is proved by its identity. An entry of this build says in its
+    journal when its work is over ("finished") before the folder goes; without that line the folder's
+    absence is no proof, even on a drive of the same identity (two cards formatted in the same second
+    by one camera share a serial). Elsewhere only what proves itself (the working folder, named for this
+    work alone, and the very file placed) is acted on."""
+    if entry.get("relinked") is True:
+        return True
+    return reached.proved and "drive" not in entry
 
 
 def recover(database, journal, pid, reach):

@@ -101,8 +101,10 @@ class _Folders:
 def _outcome(item, receipt, folders, waited):
     """What the receipt proves of its item, asked where the photo's folder is now: in its place, or
     on its drive come back at another mount point (its Trash there too). A plan that waited for its
-    drive is settled both ways only on that drive proved, or where the user relinked the folder; one
-    finished right after its run also where no identity of its drive could be had."""
+    drive is settled both ways only where the user relinked the folder: elsewhere only the planned
+    content proves anything, in the Trash or in its place, since even a drive of the same identity may
+    be another card (two cards formatted in the same second by one camera share a serial). One finished
+    right after its run is settled on its drive proved, or where no identity of its drive could be had."""
     trash = receipt.get("trash")
     reached = folders.reached(item)
     if reached is None:
@@ -111,7 +113,7 @@ def _outcome(item, receipt, folders, waited):
     if reached.places is not None:
         path, trash = _moved_path(path, reached.places[:1]), _moved_path(trash, reached.places)
     here = reached.path is not None
-    settled = here and (reached.proved or item.get("relinked") is True or not (waited or reached.identity))
+    settled = here and (item.get("relinked") is True or (not waited and (reached.proved or not reached.identity)))
     return _receipt_outcome(path, item["hash"], trash, here, settled)
 
 
