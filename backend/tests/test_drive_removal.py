@@ -72,7 +72,7 @@ def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_ro
 
 def assert_checked_clean(message):
     """A check after the drive is back: nothing changed for the user, and nothing waits any more."""
-    assert message.startswith("Проверка файлов завершена. Изменений нет.") and "ещё не вернулись" not in message, message
+    assert message.startswith("Проверка файлов завершена. Изменений нет.") and "Не вернулись" not in message, message
 
 
 def hidden_on(folder):
@@ -346,9 +346,8 @@ def test_a_put_back_waiting_on_a_card_that_became_read_only_is_no_change_and_hap
     private_mounts.return_drive(drive, read_only=True)
 
     answer = backend.ok("sync-files")
-    assert answer.catalog["message"] == ("Проверка файлов завершена. Изменений нет. Фотографий, которые ещё не "
-                                         "вернулись к прежнему виду: 3; они вернутся к нему, как только диск снова "
-                                         "примет запись.")
+    assert answer.catalog["message"] == ("Проверка файлов завершена. Изменений нет. Не вернулись к прежнему виду "
+                                         "фотографий: 3 — диск не принимает запись.")
     assert answer.catalog["photos"] == catalogued and journals(backend)
     assert sum(open(os.path.join(folder, name), "rb").read() != first[name] for name in first) == 3
 
@@ -548,9 +547,8 @@ def test_another_card_of_the_same_label_and_names_in_the_pulled_ones_place_is_ne
     if what != "trash":
         assert journals(backend)
         waiting = PULLED_AT if what == "turn" else 1
-        why = ("диск на их месте не опознан и не тронут" if known in ("none", "twin")
-               else "они вернутся к нему, когда диск снова подключат")
-        assert f"Фотографий, которые ещё не вернулись к прежнему виду: {waiting}; {why}" in check["message"]
+        why = "диск не опознан; если это он, укажи папку заново." if known in ("none", "twin") else "диск отключён."
+        assert f"Не вернулись к прежнему виду фотографий: {waiting} — {why}" in check["message"]
     if known not in ("none", "twin") or what != "trash":
         # Known by its serial, or in doubt while a stopped write's working folder is not there, the other
         # card is no drive of the catalog's: nothing of it is read.

@@ -389,8 +389,8 @@ def test_a_put_back_waiting_on_a_folder_made_read_only_keeps_the_old_file_and_ha
     try:
         answer = backend.ok("sync-files")
         assert answer.catalog["message"] == (
-            "Проверка файлов завершена. Изменений нет. Фотографий, которые ещё не вернулись к прежнему виду: 1; "
-            "они вернутся к нему, как только диск снова примет запись.")
+            "Проверка файлов завершена. Изменений нет. Не вернулись к прежнему виду фотографий: 1 — диск не "
+            "принимает запись.")
         assert answer.catalog["photos"][0]["stamp"] == stamp and path.read_bytes() != first
         assert [name for name in os.listdir(backend.catalog) if name.startswith(".replacing-")]
     finally:

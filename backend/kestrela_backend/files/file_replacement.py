@@ -739,13 +739,14 @@ def put_backs_told(waiting, returned):
     """What the user reads of the put-backs: how many photos got their old file back, and those that
     wait ({id: why} of recover), one sentence for each reason; "" when there were none."""
     counts = {why: sum(1 for reason in waiting.values() if reason == why) for why in (AWAY, UNPROVED, UNWRITABLE)}
+    # Short enough for the status line's two lines at the smallest window, after the check's counts.
     texts = {
-        AWAY: "они вернутся к нему, когда диск снова подключат.",
-        UNPROVED: "диск на их месте не опознан и не тронут; если это он, укажи папку заново.",
-        UNWRITABLE: "они вернутся к нему, как только диск снова примет запись.",
+        AWAY: "диск отключён.",
+        UNPROVED: "диск не опознан; если это он, укажи папку заново.",
+        UNWRITABLE: "диск не принимает запись.",
     }
     told = [f"Вернулись к прежнему виду фотографий: {returned}."] if returned else []
-    return " ".join(told + [f"Фотографий, которые ещё не вернулись к прежнему виду: {count}; {texts[why]}"
+    return " ".join(told + [f"Не вернулись к прежнему виду фотографий: {count} — {texts[why]}"
                             for why, count in counts.items() if count])
 
 
