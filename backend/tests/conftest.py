@@ -382,6 +382,10 @@ class PrivateMounts:
             assert kind == "exfat", "a serial is given to an exFAT card here"
             subprocess.run(["tune.exfat", "-I", "0x" + serial.replace("-", ""), image], check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elif kind == "ntfs" and shutil.which("ntfslabel"):
+            # mkntfs takes its serial from the clock: two drives made in one second would share it.
+            subprocess.run(["ntfslabel", "--new-serial", image], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.makedirs(path, exist_ok=True)
         if kind == "fat":
             command = ["fusefat", "-o", "rw+", image, str(path)]
