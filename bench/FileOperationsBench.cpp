@@ -171,6 +171,10 @@ void CpArchiveThenSync(benchmark::State &state)
         runTool(QStringLiteral("cp"), QStringList{QStringLiteral("-a")} + files + QStringList{out});
         // The copy-out counts a file only once it is on the disk; the tool's figure must include the same.
         runTool(QStringLiteral("sync"), QStringList{QStringLiteral("-f"), out});
+        // The copy-out also has the folder's names on the disk (an fsync of the folder): on a FUSE drive
+        // that is the daemon's own flush through to the medium, which the file system's sync never asks.
+        if (state.range(0))
+            runTool(QStringLiteral("sync"), QStringList{out});
     }
     QDir(out).removeRecursively();
     report(state, state.iterations() * files.size());
@@ -181,4 +185,5 @@ void CpArchiveThenSync(benchmark::State &state)
 BENCHMARK(TrashWithHashChecks)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(OpensslDigest)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(CopyOut)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(CpArchiveThenSync)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+// 0: `sync -f` of the destination; 1: and `sync` of the folder itself.
+BENCHMARK(CpArchiveThenSync)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();

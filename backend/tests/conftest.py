@@ -253,8 +253,11 @@ class PrivateMounts:
         self.loops = []
         self.mounts = {}
         self.images = {}
-        # The folder of the namespace's own /dev once drives are named by UUID (name_drives_by_uuid).
+        # The folder of the namespace's own /dev once drives are named by UUID (name_drives_by_uuid) or
+        # their devices hidden (hide_devices).
         self.device_layer = None
+        self.uuid_links = False
+        self.devices_hidden = False
         self._wait_for_own_namespace()
 
     def _wait_for_own_namespace(self):
@@ -304,10 +307,22 @@ class PrivateMounts:
         """Gives the namespace what udev gives a desktop, for the drives mounted from now on:
         /dev/disk/by-uuid names each drive on a block device by its file system's UUID. The namespace
         sees /dev through an overlay, so nothing changes in the machine's own /dev."""
-        if self.device_layer is not None:
-            return
         if not shutil.which("blkid"):
             pytest.skip("naming drives by UUID needs blkid")
+        self._lay_over_devices()
+        self.uuid_links = True
+
+    def hide_devices(self, backend):
+        """The drives' block devices mounted from now on cannot be read by the backend, as a user who
+        is not in the disk group meets them: their nodes are closed in the namespace's /dev, and the
+        backend obeys permissions."""
+        self._lay_over_devices()
+        self.devices_hidden = True
+        backend.obey_permissions()
+
+    def _lay_over_devices(self):
+        if self.device_layer is not None:
+            return
         self.device_layer = tempfile.mkdtemp(prefix="kestrela-dev-")
         layer = self.device_layer
         made = subprocess.run(
@@ -321,7 +336,9 @@ class PrivateMounts:
 
     def _name_by_uuid(self, device):
         """The link udev makes for a block device that appears: its UUID names it from now on."""
-        if self.device_layer is None:
+        if self.devices_hidden:
+            os.chmod(self.inside(device), 0)
+        if not self.uuid_links:
             return
         probed = subprocess.run(["blkid", "-p", "-o", "value", "-s", "UUID", device],
                                 capture_output=True, text=True, check=True)
@@ -341,11 +358,13 @@ class PrivateMounts:
         self._name_by_uuid(device)
         return device
 
-    def mount_drive(self, kind, path, image_folder, size_mb=64):
+    def mount_drive(self, kind, path, image_folder, size_mb=64, label=None, serial=None):
         """Mounts a new, empty drive of kind "exfat", "fat" or "ntfs" at path, as a user's USB stick or
         memory card is: exFAT through exfat-fuse and NTFS through ntfs-3g over a loop device, FAT
-        through fusefat over its image (the kernel's vfat and ntfs3 are not on every machine). Skips
-        the test where the tools are missing."""
+        through fusefat over its image (the kernel's vfat and ntfs3 are not on every machine); its file
+        system labelled label when given, and an exFAT one given the volume serial serial ("ABCD-1234")
+        as a camera gives two cards it formats in the same second. Skips the test where the tools are
+        missing."""
         tools = self.DRIVE_TOOLS[kind]
         missing = [tool for tool in tools if not shutil.which(tool)]
         if missing or not os.path.exists("/dev/fuse"):
@@ -356,7 +375,17 @@ class PrivateMounts:
             handle.truncate(size_mb << 20)
         # Memory cards come as FAT32, whose statvfs fusefat answers with zero blocks.
         make = {"ntfs": [tools[0], "-F", "-Q", image], "fat": [tools[0], "-F", "32", image]}.get(kind, [tools[0], image])
+        if label:
+            make[1:1] = [{"ntfs": "-L", "fat": "-n", "exfat": "-L"}[kind], label]
         subprocess.run(make, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if serial:
+            assert kind == "exfat", "a serial is given to an exFAT card here"
+            subprocess.run(["tune.exfat", "-I", "0x" + serial.replace("-", ""), image], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elif kind == "ntfs" and shutil.which("ntfslabel"):
+            # mkntfs takes its serial from the clock: two drives made in one second would share it.
+            subprocess.run(["ntfslabel", "--new-serial", image], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.makedirs(path, exist_ok=True)
         if kind == "fat":
             command = ["fusefat", "-o", "rw+", image, str(path)]
@@ -365,6 +394,11 @@ class PrivateMounts:
         self.mounts[str(path)] = command
         self._mount(command)
         self.drives.append(str(path))
+
+    def image_of(self, path):
+        """The image file of the drive mounted at path."""
+        command = self.mounts[str(path)]
+        return self.images.get(command[1], command[-2])
 
     def _mount(self, command):
         subprocess.run([*self.enter(), *command], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -5,9 +5,11 @@ ones with its original equal to its first bytes, and nothing hidden stays on the
 
 import json
 import os
+import pathlib
 import shutil
 import signal
 import sqlite3
+import time
 import subprocess
 import uuid
 
@@ -43,13 +45,16 @@ def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_ro
     """A drive of kind mounted under the home folder as label, the photos (those named, else all) in
     DCIM (or at its root) catalogued; known_by "marker", the drive carries the volume marker that
     names it wherever it is mounted, known_by "uuid", the system names it by its file system's UUID
-    as udev does: (the drive's mount point, the photo folder as the test reaches it, as the catalog
-    names it, the first bytes of each file, the photos by name)."""
+    as udev does and the backend cannot read its device, known_by "none", neither; else the backend
+    reads its serial from its device: (the drive's mount point, the photo folder as the test reaches
+    it, as the catalog names it, the first bytes of each file, the photos by name)."""
     drive = tmp_path / "home" / label
     if known_by == "uuid":
         private_mounts.name_drives_by_uuid()
+    if known_by in ("uuid", "none"):
+        private_mounts.hide_devices(backend)
     private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"))
-    backend.wrapper = private_mounts.enter()
+    backend.wrapper = [*private_mounts.enter(), *backend.wrapper]
     if known_by == "marker":
         with open(private_mounts.inside(drive / ".kestrela-volume.json"), "w", encoding="utf-8") as handle:
             json.dump({"format": "KestrelaVolume", "version": 1, "id": str(uuid.uuid4())}, handle)
@@ -63,6 +68,11 @@ def card_with_photos(backend, private_mounts, tmp_path, made_photos, kind, at_ro
     first = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
     photos = by_rel(backend.ok("scan-folders", backend.selection([str(shown)])).catalog["photos"])
     return drive, folder, str(shown), first, photos
+
+
+def assert_checked_clean(message):
+    """A check after the drive is back: nothing changed for the user, and nothing waits any more."""
+    assert message.startswith("Проверка файлов завершена. Изменений нет.") and "Не вернулись" not in message, message
 
 
 def hidden_on(folder):
@@ -104,14 +114,17 @@ def test_a_drive_taken_away_mid_batch_is_finished_by_the_next_command_once_it_is
 
     private_mounts.return_drive(drive)
     # "Проверить изменения": the files put back are as the catalog knows them, their times too.
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    put_back = PULLED_AT if command == "photo-rotate" else 1
+    assert backend.ok("sync-files").catalog["message"] == (
+        f"Проверка файлов завершена. Изменений нет. Вернулись к прежнему виду фотографий: {put_back}.")
     assert_every_photo_whole(backend, folder, first, shown)
     written = PULLED_AT - 1 if command == "photo-batch-metadata" else 0
     assert len(originals_of(backend)) == written
     assert not hidden_on(folder) and not journals(backend)
 
 
-@pytest.mark.parametrize("how, point", [("lazy", "before-check:4"), ("lazy", "replaced:4"), ("killed", "before-check:4")])
+@pytest.mark.parametrize("how, point", [("lazy", "before-check:4"), ("lazy", "replaced:4"), ("killed", "before-check:4"),
+                                        ("killed", "keeping:4"), ("lazy", "keeping:4")])
 @pytest.mark.parametrize("command", sorted(BATCHES))
 def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
         backend, private_mounts, tmp_path, made_photos, command, how, point):
@@ -131,10 +144,14 @@ def test_every_photo_from_the_one_in_progress_on_reads_that_the_drive_is_away(
         reasons = [error["error"] for error in result["errors"]]
         assert result["written"] + len(reasons) == PHOTOS
     assert reasons and all("диск отключён" in text for text in reasons), reasons
-    assert not any(word in text for text in reasons for word in ("не найден", "поврежд", "прочитать", "недоступна")), reasons
+    if command == "photo-batch-metadata":
+        # The photo in progress in the words of the write, whatever step the pull cut.
+        assert reasons[0].startswith("диск отключён") and reasons[0].endswith("метаданные не записаны."), reasons
+    assert not any(word in text for text in reasons
+                   for word in ("не найден", "поврежд", "прочитать", "недоступна", "папке каталога")), reasons
 
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
 
 
@@ -168,7 +185,7 @@ def test_a_turn_killed_after_its_replacements_waits_for_a_drive_pulled_before_th
     backend.ok("list")
     assert journals(backend)
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
     assert originals_of(backend) == [] and not hidden_on(folder) and not journals(backend)
 
@@ -209,10 +226,11 @@ def held_batch(backend, tmp_path, command, ids, point):
 
 
 # How a card that comes back at another mount point is known, by kind, and whether that finds it without
-# a relink: by nothing but the relink, by its volume marker, or by its file system's UUID as the system
-# names it (fusefat's mount shows neither its device nor its UUID, so that card waits for the relink).
-COMING_BACK = [("exfat", None, False), ("exfat", "marker", True), ("exfat", "uuid", True), ("ntfs", "uuid", True),
-               ("fat", "uuid", False)]
+# a relink: by nothing but the relink, by its volume marker, by its file system's UUID as the system
+# names it, or by its serial read from its device (fusefat's mount shows neither its device nor its
+# UUID, so that card waits for the relink).
+COMING_BACK = [("exfat", "none", False), ("exfat", "marker", True), ("exfat", "uuid", True), ("exfat", None, True),
+               ("ntfs", "uuid", True), ("fat", "uuid", False)]
 
 
 @pytest.mark.parametrize("kind, known_by, found", COMING_BACK)
@@ -243,7 +261,7 @@ def test_a_card_that_comes_back_at_another_mount_point_gets_its_photos_finished_
         assert journals(backend) and hidden_on(moved_folder)
         answer = backend.ok("relink", root["id"], moved_shown)
         assert answer.catalog["message"] == f"Папка «DCIM» теперь находится в {moved_shown}. Новых: 0, не найдено: 0."
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, moved_folder, first, moved_shown)
     assert len(originals_of(backend)) == (PULLED_AT - 1 if command == "photo-batch-metadata" else 0)
     assert not hidden_on(moved_folder) and not journals(backend)
@@ -275,7 +293,7 @@ def test_another_card_of_the_same_make_at_the_new_mount_point_is_not_taken_for_t
     assert {name: open(os.path.join(other_folder, name), "rb").read() for name in first} == first
 
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
     assert not hidden_on(folder) and not journals(backend)
     assert {name: open(os.path.join(other_folder, name), "rb").read() for name in first} == first
@@ -308,7 +326,7 @@ def test_the_card_that_stays_keeps_nothing_hidden_while_the_other_is_away(
     assert {name: open(os.path.join(first_folder, name), "rb").read() for name in first_bytes} == first_bytes
 
     private_mounts.return_drive(second_card)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, second_folder, second_bytes, second_shown)
     assert not hidden_on(first_folder) and not hidden_on(second_folder) and not journals(backend)
 
@@ -317,7 +335,7 @@ def test_a_put_back_waiting_on_a_card_that_became_read_only_is_no_change_and_hap
         backend, private_mounts, tmp_path, made_photos):
     """A turn is stopped once three photos are turned; the card comes back with its lock switch on.
     While the put-back waits, a check neither counts the turned files as changed nor takes them into
-    the catalog; once the card takes writes again, they go back."""
+    the catalog, and says that they wait; once the card takes writes again, they go back."""
     drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
     catalogued = backend.ok("list").catalog["photos"]
     process, hold = held_batch(backend, tmp_path, "photo-rotate", [photos[name]["id"] for name in sorted(photos)], "replaced:3")
@@ -328,13 +346,14 @@ def test_a_put_back_waiting_on_a_card_that_became_read_only_is_no_change_and_hap
     private_mounts.return_drive(drive, read_only=True)
 
     answer = backend.ok("sync-files")
-    assert answer.catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert answer.catalog["message"] == ("Проверка файлов завершена. Изменений нет. Не вернулись к прежнему виду "
+                                         "фотографий: 3 — диск не принимает запись.")
     assert answer.catalog["photos"] == catalogued and journals(backend)
     assert sum(open(os.path.join(folder, name), "rb").read() != first[name] for name in first) == 3
 
     private_mounts.pull_drive(drive, "lazy")
     private_mounts.return_drive(drive)
-    assert backend.ok("sync-files").catalog["message"] == "Проверка файлов завершена. Изменений нет."
+    assert_checked_clean(backend.ok("sync-files").catalog["message"])
     assert_every_photo_whole(backend, folder, first, shown)
     assert originals_of(backend) == [] and not hidden_on(folder) and not journals(backend)
 
@@ -355,8 +374,9 @@ def moved_to_the_cards_trash(private_mounts, drive, plan):
 # there relinked or found by its volume marker or UUID alone; and which command finds it back: the
 # check the application runs when a drive is mounted, or the catalog the next start asks for.
 TRASH_CARD_BACK = [("killed", "in its place", None, "sync-files"), ("lazy", "in its place", None, "sync-files"),
-                   ("killed", "relinked", None, "sync-files"), ("killed", "found", "marker", "sync-files"),
-                   ("killed", "found", "uuid", "sync-files"), ("killed", "in its place", None, "list")]
+                   ("killed", "relinked", "none", "sync-files"), ("killed", "found", "marker", "sync-files"),
+                   ("killed", "found", "uuid", "sync-files"), ("killed", "found", None, "sync-files"),
+                   ("killed", "in its place", None, "list")]
 
 
 @pytest.mark.parametrize("how, back, known_by, finisher", TRASH_CARD_BACK)
@@ -456,3 +476,162 @@ def test_an_undo_cut_by_a_pulled_card_says_it_must_be_asked_again(backend, priva
     assert backend.ok("undo").catalog["message"] == "Отменено: поворот."
     assert {upright_size(os.path.join(folder, name)) for name in first} == {(96, 64)}
     assert not hidden_on(folder) and not journals(backend)
+
+
+# How the card is known: its file system's serial read from its device (the backend may read it),
+# udev's /dev/disk/by-uuid link alone (the device closed to the backend, as to a user outside the
+# disk group), or nothing (the device closed and no link; fusefat shows no device at all); "twin": by
+# its serial, which the other card shares (one camera formatted both in the same second).
+KNOWN = [("exfat", "device"), ("ntfs", "device"), ("exfat", "link"), ("exfat", "none"), ("fat", "none"),
+         ("exfat", "twin")]
+LABEL = "EOS_DIGITAL"
+
+
+def known_as(private_mounts, backend, known):
+    if known == "link":
+        private_mounts.name_drives_by_uuid()
+    if known in ("link", "none"):
+        private_mounts.hide_devices(backend)
+
+
+def stopped_mid_work(backend, private_mounts, tmp_path, photos, drive, what):
+    """The work on the card is cut by its pull: a turn or a metadata write at its fourth photo, or a
+    move to the Trash right after the application moved the files into the card's Trash."""
+    ids = [photos[name]["id"] for name in sorted(photos)]
+    if what == "trash":
+        plan = backend.ok("photo-trash-prepare", backend.selection(ids)).value("photoTrashReady")
+        moved_to_the_cards_trash(private_mounts, drive, plan)
+        private_mounts.pull_drive(drive, "killed")
+        finished = backend.ok("photo-trash-finish", plan["token"]).catalog
+        assert "Перемещение в Корзину не удалось проверить — диск отключён" in finished["message"]
+        return
+    process, hold = held_batch(backend, tmp_path, {"turn": "photo-rotate", "write": "photo-batch-metadata"}[what],
+                               ids, f"replaced:{PULLED_AT}")
+    private_mounts.pull_drive(drive, "killed")
+    hold.unlink()
+    backend.answer_of(process)
+    assert journals(backend)
+
+
+def other_card_in_its_place(private_mounts, backend, tmp_path, kind, drive, first, serial=None):
+    """Another card of the same camera: the same label (and serial, when given), mounted where the first
+    one was, its photos of the same names but other pictures, taken at the same time. (its folder, its
+    bytes by name)"""
+    subprocess.run([*private_mounts.enter(), "umount", "-l", str(drive)], check=True)
+    first_card = private_mounts.mounts[str(drive)]
+    private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"), label=LABEL, serial=serial)
+    private_mounts.mounts[str(drive)] = first_card  # the first card is the one put in again here
+    folder = private_mounts.inside(drive / "DCIM")
+    os.makedirs(folder)
+    for number, name in enumerate(sorted(first)):
+        write_jpeg(pathlib.Path(folder, name), size=(64, 96), color=(20, 200 - number * 20, 90))
+        os.utime(os.path.join(folder, name), (TAKEN, TAKEN))
+    return folder, {name: open(os.path.join(folder, name), "rb").read() for name in first}
+
+
+def files_of(folder):
+    return {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
+
+
+@pytest.mark.parametrize("back", ["in its place", "elsewhere"])
+@pytest.mark.parametrize("kind, known", KNOWN)
+@pytest.mark.parametrize("what", ["turn", "write", "trash"])
+def test_another_card_of_the_same_label_and_names_in_the_pulled_ones_place_is_never_taken_for_it(
+        backend, private_mounts, tmp_path, made_photos, what, kind, known, back):
+    """The card of a turn, write or move to the Trash is pulled mid-way; another card of the same
+    camera (same label, same file names) is mounted in its place and a check runs: the other card is
+    neither touched nor read as the first one's photos, and the work waits, saying why. Then the first
+    card comes back, in its place or elsewhere: known by its serial, the next command finishes the work
+    wherever the card is; known by nothing, in its place only what proves itself (the work's own
+    working folder, the very files moved) is acted on, and elsewhere the work waits until the folder
+    is relinked there. Every photo ends as it was or as the user asked, with nothing hidden on either
+    card."""
+    known_as(private_mounts, backend, known)
+    drive = tmp_path / "home" / LABEL
+    private_mounts.mount_drive(kind, str(drive), str(tmp_path / "images"), label=LABEL)
+    backend.wrapper = [*private_mounts.enter(), *backend.wrapper]
+    folder = private_mounts.inside(drive / "DCIM")
+    os.makedirs(folder)
+    for name in sorted(os.listdir(made_photos)):
+        shutil.copyfile(made_photos / name, os.path.join(folder, name))
+        os.utime(os.path.join(folder, name), (TAKEN, TAKEN))
+    first = files_of(folder)
+    shown = str(drive / "DCIM")
+    catalogued = backend.ok("scan-folders", backend.selection([shown])).catalog
+    photos = by_rel(catalogued["photos"])
+    serial = subprocess.run(["blkid", "-p", "-o", "value", "-s", "UUID", private_mounts.image_of(drive)],
+                            capture_output=True, text=True).stdout.strip()
+    assert serial and catalogued["roots"][0]["volume"] == ("" if known == "none" else serial)
+
+    stopped_mid_work(backend, private_mounts, tmp_path, photos, drive, what)
+    other_folder, other_bytes = other_card_in_its_place(private_mounts, backend, tmp_path, kind, drive, first,
+                                                        serial if known == "twin" else None)
+    before = {photo["rel"]: photo["stamp"] for photo in backend.ok("list").catalog["photos"]}
+    check = backend.ok("sync-files").catalog
+    assert files_of(other_folder) == other_bytes, "the other card is not touched"
+    assert not [name for name in os.listdir(os.path.dirname(other_folder)) if name.startswith(".")]
+    assert sorted(photo["rel"] for photo in check["photos"]) == sorted(photos)
+    if what != "trash":
+        assert journals(backend)
+        waiting = PULLED_AT if what == "turn" else 1
+        why = "диск не опознан; если это он, укажи папку заново." if known in ("none", "twin") else "диск отключён."
+        assert f"Не вернулись к прежнему виду фотографий: {waiting} — {why}" in check["message"]
+    if known not in ("none", "twin") or what != "trash":
+        # Known by its serial, or in doubt while a stopped write's working folder is not there, the other
+        # card is no drive of the catalog's: nothing of it is read.
+        assert check["roots"][0]["online"] is False
+        assert check["message"].startswith("Проверка файлов завершена. Изменений нет.")
+        assert {photo["rel"]: photo["stamp"] for photo in check["photos"]} == before
+
+    subprocess.run([*private_mounts.enter(), "umount", str(drive)], check=True)
+    if back == "in its place":
+        private_mounts.return_drive(drive)
+        here, here_shown = folder, shown
+    else:
+        elsewhere = drive.with_name(f"{LABEL}1")
+        private_mounts.return_drive(drive, at=elsewhere)
+        here, here_shown = private_mounts.inside(elsewhere / "DCIM"), str(elsewhere / "DCIM")
+    catalog = backend.ok("sync-files").catalog
+    if back == "elsewhere" and known == "none":
+        # Nothing proves the card at its new place: the work waits, untouched, for the relink.
+        assert (journals(backend) if what != "trash" else catalog["photos"])
+        root = catalog["roots"][0]["id"]
+        catalog = backend.ok("relink", root, here_shown).catalog
+    if what == "trash":
+        assert catalog["photos"] == [] and catalog["missingPhotos"] == []
+        assert os.listdir(os.path.join(backend.catalog, "trash-plans")) == []
+        trash = os.path.join(os.path.dirname(here), ".Trash-0", "files")
+        assert files_of(trash) == first
+    else:
+        # Found by its serial elsewhere, the folder keeps its path in the catalog until it is relinked.
+        assert_every_photo_whole(backend, here, first, here_shown if known == "none" else shown)
+        assert len(originals_of(backend)) == (PULLED_AT - 1 if what == "write" else 0)
+        assert not journals(backend)
+    assert not [name for name in os.listdir(here) if name.startswith(".")]
+
+
+def test_a_move_to_the_trash_waiting_for_its_card_outlives_any_age_and_finishes_when_it_is_back(
+        backend, private_mounts, tmp_path, made_photos):
+    """A card pulled right after a move to the Trash stays away for more than a week, while other photos
+    are moved to the Trash meanwhile: the waiting plan is kept however old, and the card's return
+    finishes it."""
+    drive, folder, shown, first, photos = card_with_photos(backend, private_mounts, tmp_path, made_photos, "exfat")
+    plan = backend.ok("photo-trash-prepare", backend.selection([photos[name]["id"] for name in sorted(photos)])).value(
+        "photoTrashReady")
+    moved_to_the_cards_trash(private_mounts, drive, plan)
+    private_mounts.pull_drive(drive, "killed")
+    backend.ok("photo-trash-finish", plan["token"])
+    plans = os.path.join(backend.catalog, "trash-plans")
+    long_ago = time.time() - 8 * 24 * 60 * 60
+    for name in os.listdir(plans):
+        os.utime(os.path.join(plans, name), (long_ago, long_ago))
+    home = tmp_path / "pictures"
+    write_jpeg(home / "cat.jpg")
+    other = backend.ok("scan-folders", backend.selection([str(home)])).catalog["photos"]
+    backend.ok("photo-trash-prepare", backend.selection([photo["id"] for photo in other if photo["rel"] == "cat.jpg"]))
+
+    private_mounts.return_drive(drive)
+    catalog = backend.ok("sync-files").catalog
+    assert catalog["message"] == f"Проверка файлов завершена. Изменений нет. Перемещено в Корзину фотографий: {PHOTOS}."
+    assert [photo["rel"] for photo in catalog["photos"]] == ["cat.jpg"] and catalog["missingPhotos"] == []
+    assert sorted(os.listdir(private_mounts.inside(drive / ".Trash-0" / "files"))) == sorted(photos)

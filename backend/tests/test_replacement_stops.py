@@ -151,11 +151,14 @@ def test_a_stop_after_the_replacement_puts_back_only_the_file_it_placed(backend,
     nothing_left(backend, folder)
 
 
-# The steps of a replacement in their order, each a point where a stop may land: the journal names the
-# replacement, the old file is set aside (the photo's name names nothing until the new file takes it),
-# the new file is in place, the catalog committed the change. Then whether the next command finds the
-# photo changed (with its first bytes as its original) or as it was (with no original).
-STEPS = [("journalled", False), ("set-aside", False), ("replaced", False), ("closing", True)]
+# The steps of a replacement in their order, each a point where a stop may land, one between every
+# journal line and the act it covers: the journal names the working folder, the folder is made and the
+# new version written there, the journal names the replacement, the old file is set aside (the photo's
+# name names nothing until the new file takes it), the new file is in place, the catalog committed the
+# change, the journal says the work is over, the working folder is gone. Then whether the next command
+# finds the photo changed (with its first bytes as its original) or as it was (with no original).
+STEPS = [("working-journalled", False), ("before-check", False), ("journalled", False), ("set-aside", False),
+         ("replaced", False), ("closing", True), ("finished", True), ("removed", True)]
 
 
 @pytest.mark.parametrize("point, kept", STEPS, ids=[point for point, _ in STEPS])
@@ -376,7 +379,8 @@ def test_a_put_back_waiting_on_a_folder_made_read_only_keeps_the_old_file_and_ha
         backend, tmp_path, command):
     """Stopped once the new file is in place; the user then makes the photo's folder read-only. The
     old file waits in the working folder (which must not be emptied meanwhile), a check takes the
-    placed file for no change of the user's, and once the folder is writable the old file goes back."""
+    placed file for no change of the user's and says it waits, and once the folder is writable the old
+    file goes back."""
     folder, path, first, photo = one_photo(backend, tmp_path, DRIVES[0])
     stamp = backend.ok("list").catalog["photos"][0]["stamp"]
     stopped_at(backend, tmp_path, COMMANDS[command](backend, photo), "replaced")
@@ -384,7 +388,9 @@ def test_a_put_back_waiting_on_a_folder_made_read_only_keeps_the_old_file_and_ha
     folder.chmod(0o555)
     try:
         answer = backend.ok("sync-files")
-        assert answer.catalog["message"] == "Проверка файлов завершена. Изменений нет."
+        assert answer.catalog["message"] == (
+            "Проверка файлов завершена. Изменений нет. Не вернулись к прежнему виду фотографий: 1 — диск не "
+            "принимает запись.")
         assert answer.catalog["photos"][0]["stamp"] == stamp and path.read_bytes() != first
         assert [name for name in os.listdir(backend.catalog) if name.startswith(".replacing-")]
     finally:

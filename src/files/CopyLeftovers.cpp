@@ -68,14 +68,19 @@ bool CopyLeftovers::hold(int descriptor)
     return lockWholeFile(descriptor, F_WRLCK);
 }
 
+QStringList CopyLeftovers::temporaryNames(const QString &folder)
+{
+    QStringList names =
+        QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf([](const QString &name) { return !isTemporaryName(name); });
+    return names;
+}
+
 int CopyLeftovers::sweep(const QString &folder)
 {
-    const QStringList names =
-        QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     QList<QByteArray> ours;
-    for (const QString &name : names)
-        if (isTemporaryName(name))
-            ours.append(QFile::encodeName(name));
+    for (const QString &name : temporaryNames(folder))
+        ours.append(QFile::encodeName(name));
     if (ours.isEmpty())
         return 0;
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The hidden files ".kestrela-copy-" + UUID that a copy writes in the destination folder where the
 // file system has no unnamed files, and what a crash leaves of them. Each is locked (an open file
@@ -17,6 +18,8 @@ bool isTemporaryName(const QString &name);
 // leftovers then stay, as they always did).
 bool hold(int descriptor);
 
+// The hidden copy files of ours in `folder`, held or not.
+QStringList temporaryNames(const QString &folder);
 // Removes the leftovers of earlier copies from `folder`; the number removed.
 int sweep(const QString &folder);
 

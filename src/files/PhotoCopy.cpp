@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -91,6 +92,16 @@ std::optional<Outcome> answerTaken(Conflict &policy, const CopyDestination &fold
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// What a failed write into our own new copy means: fusefat answers a full FAT card with EPERM, and a
+// driver that does not tell its size (statvfs gives no blocks) has no other way to say it is full.
+int writeError(int error, int copy)
+{
+    struct statvfs drive;
+    if (error == EPERM && ::fstatvfs(copy, &drive) == 0 && drive.f_blocks == 0)
+        return ENOSPC;
+    return error;
 }
 
 int syncThrough(const CopyDestination &folder, int (*sync)(int))
@@ -233,7 +244,10 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination
                                     CopyCancellation &progress, const ResolveConflict &resolveConflict,
                                     const std::function<void(double)> &update, CopyFiles files)
 {
-    const auto ended = [](Outcome outcome) { return Staging{std::nullopt, std::move(outcome)}; };
+    Conflict policy = conflict;
+    const auto ended = [&policy](Outcome outcome) {
+        return Staging{std::nullopt, std::move(outcome), policy};
+    };
     const auto sourceFacts = lstatOf(source);
     if (!sourceFacts)
         return ended(system(errno));
@@ -246,7 +260,6 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination
     if (folder.descriptor() < 0)
         return ended(system(folder.error()));
 
-    Conflict policy = conflict;
     if (entryOf(folder, name)) {
         if (auto answer = answerTaken(policy, folder, name, source, progress, resolveConflict))
             return ended(*answer);
@@ -276,7 +289,7 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination
         if (count < 0) {
             if (count == -EINTR)
                 continue;
-            return ended(system(int(-count)));
+            return ended(system(writeError(int(-count), temporary.descriptor())));
         }
         if (count == 0)
             break;
@@ -301,7 +314,8 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination
     if (progress.isCancelled())
         return ended(failed(cancelled()));
     CopyFile file = temporary.handOver();
-    return Staging{Staged(source, folder, file.descriptor, file.temporary, policy, qint64(copied)), {}};
+    return Staging{
+        Staged(source, folder, file.descriptor, file.temporary, policy, qint64(copied)), {}, policy};
 }
 
 PhotoCopy::Outcome PhotoCopy::place(Staged &staged, CopyCancellation &progress,

@@ -76,11 +76,13 @@ public:
         Conflict m_policy;
         qint64 m_size;
     };
-    // Either a staged copy or the outcome that ended the copy before it (skipped, failed, cancelled).
+    // Either a staged copy or the outcome that ended the copy before it (skipped, failed, cancelled),
+    // with the answer to a taken name given on the way, so that a copy tried again asks nothing again.
     struct Staging
     {
         std::optional<Staged> staged = {};
         Outcome outcome = {};
+        Conflict policy = Conflict::ask;
     };
 
     // The whole copy of one file, durable before it is named.

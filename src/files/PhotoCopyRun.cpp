@@ -110,6 +110,18 @@ public:
         m_changed.notify_all();
     }
 
+    // Hands the batch over and waits until every copy handed over is named (or has failed); whether
+    // any was handed over, so that naming them may have freed room.
+    bool drain(Batch batch)
+    {
+        const bool any = !batch.empty();
+        handOver(std::move(batch));
+        std::unique_lock lock(m_mutex);
+        const bool busy = m_waiting || m_settling;
+        m_changed.wait(lock, [this] { return !m_waiting && !m_settling; });
+        return any || busy;
+    }
+
 private:
     void loop()
     {
@@ -120,9 +132,15 @@ private:
                 return;
             Batch batch = std::move(*m_waiting);
             m_waiting.reset();
+            m_settling = true;
             lock.unlock();
             m_changed.notify_all();
             settle(batch);
+            batch.clear();
+            lock.lock();
+            m_settling = false;
+            lock.unlock();
+            m_changed.notify_all();
         }
     }
 
@@ -163,6 +181,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<Batch> m_waiting;
+    bool m_settling = false;
     bool m_finished = false;
     std::thread m_thread;
 };
@@ -220,6 +239,15 @@ PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QStrin
             };
             PhotoCopy::Staging staging = PhotoCopy::stage(photos.at(i).path, folder, PhotoCopy::Conflict::ask,
                                                           progress, resolveConflict, update, hooks.copyFiles);
+            // Copies that replace files take room until they are named over them: a destination
+            // nearly full gets fewer at a time, as a copy and a rename of each file would, before it
+            // counts as full.
+            if (!staging.staged && staging.outcome.error && noRoom(*staging.outcome.error) &&
+                writeBack.drain(std::exchange(batch, {}))) {
+                stagedBytes = 0;
+                staging = PhotoCopy::stage(photos.at(i).path, folder, staging.policy, progress,
+                                           resolveConflict, update, hooks.copyFiles);
+            }
             if (!staging.staged) {
                 ledger.settle(i, std::move(staging.outcome));
                 continue;

@@ -1,14 +1,31 @@
 #include "files/PhotoCopyService.h"
 
 #include "files/LogCategories.h"
+#include "platform/MountWatcher.h"
 #include "store/BackendProtocol.h"
 #include "store/Store.h"
 
 #include <QMetaObject>
 
 PhotoCopyService::PhotoCopyService(Store &store, Dialogs dialogs, PhotoCopyRun::Hooks hooks, QObject *parent)
-    : QObject(parent), m_store(store), m_dialogs(std::move(dialogs)), m_hooks(std::move(hooks))
+    : QObject(parent), m_store(store), m_dialogs(std::move(dialogs)), m_hooks(std::move(hooks)),
+      m_leftovers(store.syncPreferences().defaults())
 {
+    connect(MountWatcher::system(), &MountWatcher::volumeMounted, this, &PhotoCopyService::sweepLeftovers);
+    sweepLeftovers();
+}
+
+void PhotoCopyService::sweepLeftovers()
+{
+    const QStringList folders = m_leftovers.folders();
+    if (folders.isEmpty() || running())
+        return;
+    m_sweeps.run(
+        *QThreadPool::globalInstance(), [folders] { return LeftoverCopyFolders::sweepNow(folders); },
+        [this](const QStringList &clean) {
+            m_leftovers.forget(clean);
+            Q_EMIT leftoversSwept();
+        });
 }
 
 PhotoCopyService::~PhotoCopyService()
@@ -36,6 +53,7 @@ void PhotoCopyService::copyPhotos(const QList<Photo> &photos)
     if (!folder || folder->isEmpty())
         return;
     qCDebug(filesLog) << "copying" << photos.size() << "originals out";
+    m_leftovers.remember(*folder);
     m_progress = std::make_shared<CopyCancellation>();
     m_store.setCopyingPhotos(true);
     m_store.setRecycling(true);
@@ -117,5 +135,6 @@ void PhotoCopyService::end(const PhotoCopyRun::Summary &summary)
     if (!summary.errors.isEmpty())
         m_store.setError(summary.errors.join(QLatin1Char('\n')));
     m_store.runDeferred();
+    sweepLeftovers();
     Q_EMIT finished();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "files/LeftoverCopyFolders.h"
 #include "files/PhotoCopy.h"
 #include "files/PhotoCopyRun.h"
 #include "model/Photo.h"
+#include "store/BackgroundWork.h"
 
 #include <QList>
 #include <QObject>
@@ -42,9 +44,15 @@ public:
     // The stop control: the file in hand is abandoned without a trace and no further photo starts.
     void cancel();
     bool running() const { return m_worker.joinable(); }
+    // Removes the hidden copy files a copy cut short left in the folders copies went to, in those that
+    // can be read now, off the main thread; done when the service starts, when a drive is mounted and
+    // after each copy.
+    void sweepLeftovers();
 
 Q_SIGNALS:
     void finished();
+    // A sweep of the folders of earlier copies is over.
+    void leftoversSwept();
 
 private:
     PhotoCopy::Conflict askOnMainThread(const QString &existing);
@@ -59,4 +67,7 @@ private:
     std::condition_variable m_answered;
     std::optional<PhotoCopy::Conflict> m_answer;
     bool m_closing = false;
+    LeftoverCopyFolders m_leftovers;
+    // Last: sweeps still running when the service goes are dropped first.
+    BackgroundWork m_sweeps;
 };

@@ -53,11 +53,12 @@ MountTable MountTable::parse(const QByteArray &mountInfo)
         QList<QByteArray> device = fields[2].split(':');
         if (device.size() != 2)
             continue;
-        bool majorOk = false, minorOk = false;
+        bool majorOk = false, minorOk = false, idOk = false;
         MountEntry entry;
         entry.major = device[0].toUInt(&majorOk);
         entry.minor = device[1].toUInt(&minorOk);
-        if (!majorOk || !minorOk)
+        entry.mountId = fields[0].toUInt(&idOk);
+        if (!majorOk || !minorOk || !idOk)
             continue;
         entry.mountPoint = unescape(fields[4]);
         entry.fileSystemType = unescape(fields[separator + 1]);

@@ -11,6 +11,8 @@ struct MountEntry
     QString mountPoint;
     QString source;
     QString fileSystemType;
+    // The kernel's number of the mount, new for every mount while it lasts.
+    unsigned int mountId = 0;
     // The device number of the mounted file system (for block devices, that of the device node).
     unsigned int major = 0;
     unsigned int minor = 0;

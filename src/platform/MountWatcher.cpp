@@ -49,29 +49,37 @@ bool MountWatcher::start()
     m_descriptor = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (m_descriptor < 0)
         return false;
-    m_known = readDriveMountPoints();
+    m_known = readDriveMounts();
     // mountinfo signals a change as an exceptional condition (POLLPRI), not as readable data.
     m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Exception, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &MountWatcher::rescan);
     return true;
 }
 
-QSet<QString> MountWatcher::readDriveMountPoints() const
+QHash<QString, unsigned int> MountWatcher::readDriveMounts() const
 {
-    QSet<QString> points;
+    QHash<QString, unsigned int> mounts;
     const MountTable table = MountTable::read(m_path);
+    // In the kernel's order: a later mount on the same point hides the earlier one.
     for (const MountEntry &entry : table.entries()) {
         if (isDriveMountPoint(entry.mountPoint))
-            points.insert(entry.mountPoint);
+            mounts.insert(entry.mountPoint, entry.mountId);
     }
-    return points;
+    return mounts;
 }
 
 void MountWatcher::rescan()
 {
-    QSet<QString> current = readDriveMountPoints();
-    QStringList gone = QSet<QString>(m_known).subtract(current).values();
-    QStringList added = QSet<QString>(current).subtract(m_known).values();
+    const QHash<QString, unsigned int> current = readDriveMounts();
+    QStringList gone, added;
+    for (auto known = m_known.cbegin(); known != m_known.cend(); ++known) {
+        if (current.value(known.key()) != known.value())
+            gone.append(known.key());
+    }
+    for (auto mount = current.cbegin(); mount != current.cend(); ++mount) {
+        if (m_known.value(mount.key()) != mount.value())
+            added.append(mount.key());
+    }
     m_known = current;
     // Sorted, so nested mounts come out parents first when mounted and children first when unmounted.
     std::sort(gone.begin(), gone.end(), std::greater<>());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -11,7 +11,9 @@ class QSocketNotifier;
 // Reports drives being mounted and unmounted. The kernel flags the mount table file with POLLPRI
 // whenever the namespace's mounts change; each change is compared with the last table read and the
 // mount points that came or went are reported, wherever they are: a drive may be mounted under
-// /media as well as at /data or in a folder under home.
+// /media as well as at /data or in a folder under home. A mount point that holds another mount than
+// before (a card mounted over the dead mount of one pulled out, or unmounted and another mounted
+// there between two reads) is reported gone and come back, so its folders are checked again.
 class MountWatcher : public QObject
 {
     Q_OBJECT
@@ -39,10 +41,11 @@ Q_SIGNALS:
     void volumeUnmounted(const QString &mountPoint);
 
 private:
-    QSet<QString> readDriveMountPoints() const;
+    // Each drive mount point and the kernel's number of the mount that is visible there.
+    QHash<QString, unsigned int> readDriveMounts() const;
 
     QString m_path;
     int m_descriptor = -1;
     QSocketNotifier *m_notifier = nullptr;
-    QSet<QString> m_known;
+    QHash<QString, unsigned int> m_known;
 };

@@ -35,10 +35,13 @@ bool RootAvailabilityResult::decide(const QString &path, const QString &volume, 
         return false;
     if (volume.isEmpty())
         return true;
-    if (volume.startsWith(VolumeMarker::identityPrefix) || isOnRemovableMount(path))
+    // Any drive but the system's own may hold another drive at the same path: a card of the same label
+    // mounted where the first one was, wherever that is.
+    if (volume.startsWith(VolumeMarker::identityPrefix) || isOnRemovableMount(path) ||
+        (currentMount && *currentMount != QStringLiteral("/")))
         return volume.compare(actualIdentity, Qt::CaseInsensitive) == 0;
-    // A folder on a fixed disk recorded with a UUID: the disk may have been re-formatted or cloned, and
-    // the folder is still where the user put it.
+    // A folder on the system's root file system recorded with a UUID: the system may have been
+    // installed anew, and the folder is still where the user put it.
     return true;
 }
 

@@ -27,7 +27,8 @@ struct RootAvailabilityResult
     // The decision once the facts are known; `actualIdentity` is the marker identity when the recorded
     // one is a marker identity and the marker is sound, else the volume's UUID or empty. A folder
     // recorded on a mount (`recordedMount`) must lie on it still (`currentMount`, when known): a drive
-    // may be mounted anywhere, and once it is unmounted its folder lies on the mount below.
+    // may be mounted anywhere, and once it is unmounted its folder lies on the mount below. Off the
+    // system's root file system the recorded identity must be the drive's.
     static bool decide(const QString &path, const QString &volume, bool isDirectory,
                        const QString &actualIdentity, const std::optional<QString> &recordedMount = {},
                        const std::optional<QString> &currentMount = {});

@@ -210,6 +210,11 @@ void StoreCommandQueue::commandEnded(const std::optional<QString> &decisionKey, 
 
     if (row.checksThumbnails && clean)
         m_automaticSync.checkThumbnails(m_store.data());
+    // A command that failed may have found a drive gone (a card pulled mid-turn whose dead FUSE mount
+    // leaves the mount table as it was); a catalog would have had the folders checked again, an error
+    // alone has them checked now.
+    if (end.reportedError || !clean)
+        m_store.refreshRootAvailability();
     // What the command ended with stays readable while the work that follows it begins.
     m_store.statusHold().commandEnded(command.isFollowUp());
 

@@ -1,10 +1,14 @@
 #include "files/PhotoCopyService.h"
 
+#include "files/CopyLeftovers.h"
+#include "files/LeftoverCopyFolders.h"
 #include "support/QtPrinters.h"
 #include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -138,4 +142,34 @@ TEST_F(PhotoCopyServiceTest, TheStopControlEndsTheCopyWithoutClearingUndo)
     // No "clear-undo"; the command held during the copy runs at its end.
     EXPECT_EQ(backend.commandNames(), QStringList{u"rename-person"_s});
     EXPECT_EQ(QDir(folder(u"out"_s)).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A card pulled mid-copy keeps the hidden copy files nothing could remove from it: the folder stays
+// remembered while it cannot be read, and the first start (or mount) that reads it again removes
+// exactly those, whatever else lies there.
+TEST_F(PhotoCopyServiceTest, HiddenCopyFilesOfACopyCutShortGoAtTheFirstStartThatSeesTheirFolder)
+{
+    const QString card = folder(u"card/DCIM"_s);
+    LeftoverCopyFolders(store().syncPreferences().defaults()).remember(card);
+    {
+        PhotoCopyService away(store(), dialogs());
+        QSignalSpy swept(&away, &PhotoCopyService::leftoversSwept);
+        ASSERT_TRUE(swept.wait());
+    }
+    EXPECT_EQ(LeftoverCopyFolders(store().syncPreferences().defaults()).folders(), QStringList{card});
+
+    ASSERT_TRUE(QDir().mkpath(card));
+    const QString leftover = card + u"/"_s + CopyLeftovers::temporaryName();
+    for (const QString &name : {leftover, card + u"/.kestrela-copy-не-наш"_s, card + u"/IMG_0001.JPG"_s}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bytes");
+    }
+    PhotoCopyService back(store(), dialogs());
+    QSignalSpy swept(&back, &PhotoCopyService::leftoversSwept);
+    ASSERT_TRUE(swept.wait());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(QDir(card).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u".kestrela-copy-не-наш"_s, u"IMG_0001.JPG"_s}));
+    EXPECT_TRUE(LeftoverCopyFolders(store().syncPreferences().defaults()).folders().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "files/CopyLeftovers.h"
 #include "files/PhotoCopyRun.h"
+#include "support/MemoryCard.h"
 #include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 #include "support/TrashFolders.h"
@@ -52,6 +53,19 @@ protected:
     QStringList listed(const QString &folder) const
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // `count` photos "0.jpg", "1.jpg"… of 300 000 bytes (74 pages of a tmpfs each), in `folder` of the
+    // catalog's folder.
+    QList<Photo> pagePhotos(int count, const QString &folder = {}) const
+    {
+        QList<Photo> photos;
+        for (int i = 0; i < count; ++i) {
+            const QString name = u"%1.jpg"_s.arg(i);
+            EXPECT_TRUE(write(source(name), QByteArray(300 * 1000, char('a' + i))));
+            photos.append(Photo{.id = name, .rel = folder + name, .path = source(name)});
+        }
+        return photos;
     }
 
     PhotoCopy::Outcome copy(const QString &file, Conflict conflict,
@@ -370,13 +384,8 @@ TEST_F(PhotoCopyTest, AFullOrReadOnlyDestination)
 TEST_F(PhotoCopyTest, ADestinationWithoutRoomEndsTheRunWithOneLine)
 {
     KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-    QList<Photo> photos;
-    for (int i = 0; i < 6; ++i) {
-        const QString name = u"%1.jpg"_s.arg(i);
-        // 74 pages each: three fit into the 256 pages of 1 MiB, the fourth does not.
-        ASSERT_TRUE(write(source(name), QByteArray(300 * 1000, char('a' + i))));
-        photos.append(Photo{.id = name, .rel = u"Лето/"_s + name, .path = source(name)});
-    }
+    // Three fit into the 256 pages of 1 MiB, the fourth does not.
+    QList<Photo> photos = pagePhotos(6, u"Лето/"_s);
     for (const QString &missing : {u"нет-1.jpg"_s, u"нет-2.jpg"_s})
         photos.append(Photo{.id = missing, .rel = missing, .path = source(missing)});
     for (const PhotoCopy::CopyFiles files :
@@ -400,6 +409,69 @@ TEST_F(PhotoCopyTest, ADestinationWithoutRoomEndsTheRunWithOneLine)
         for (const QString &name : listed(full))
             EXPECT_EQ(read(full + u'/' + name), read(source(name))) << name.toStdString();
     }
+}
+
+// Replacing photos on a destination with room for one more copy but not for two: each copy takes its
+// room until it is named over the file it replaces, so the run names what it staged before it stages
+// the next, and replaces them all as a copy and a rename of each would (a destination where not even
+// one fits: ADestinationWithoutRoomEndsTheRunWithOneLine). Unnamed and hidden named copy files alike.
+TEST_F(PhotoCopyTest, ReplacingOnANearlyFullDestinationStagesFewerCopiesAtATime)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QList<Photo> photos = pagePhotos(2);
+    for (const PhotoCopy::CopyFiles files :
+         {PhotoCopy::CopyFiles::unnamedWherePossible, PhotoCopy::CopyFiles::hiddenNamed}) {
+        SCOPED_TRACE(int(files));
+        const QString card = u"/mnt/card-%1"_s.arg(int(files));
+        ASSERT_TRUE(mountTmpfs(card));
+        ASSERT_EQ(::mount("", QFile::encodeName(card).constData(), nullptr, MS_REMOUNT, "size=1m"), 0);
+        // Two older copies there: room for one more file of their size, not two.
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(write(card + u"/%1.jpg"_s.arg(i), QByteArray(300 * 1000, 'x')));
+        CopyCancellation fresh;
+        PhotoCopyRun::Hooks hooks;
+        hooks.copyFiles = files;
+        int asked = 0;
+        hooks.resolveConflict = [&](const QString &) {
+            ++asked;
+            return Conflict::replace;
+        };
+
+        const PhotoCopyRun::Summary two = PhotoCopyRun::run(photos, card, fresh, hooks);
+        EXPECT_EQ(two.status(), u"Скопировано: 2; пропущено: 0; ошибок: 0."_s);
+        EXPECT_TRUE(two.errors.isEmpty()) << two.errors.join(u'\n').toStdString();
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(listed(card), (QStringList{u"0.jpg"_s, u"1.jpg"_s}));
+        for (const QString &name : listed(card))
+            EXPECT_EQ(read(card + u'/' + name), read(source(name))) << name.toStdString();
+    }
+}
+
+// A FAT32 card through fusefat, which refuses a write into a full card with EPERM and tells no size:
+// the run says the card is full, as any full destination, and never that a file is locked.
+TEST_F(PhotoCopyTest, AFullFatCardReadsAsFull)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    MemoryCard card(MemoryCard::Kind::fat, path(u"card"_s, u"fat.img"_s));
+    ASSERT_TRUE(QDir().mkpath(path(u"card"_s, {})));
+    if (const QString problem = card.mountAt(u"/mnt/FAT32"_s); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    QList<Photo> photos;
+    // 20 files of 4 MiB for a card of 64 MiB.
+    for (int i = 0; i < 20; ++i) {
+        const QString name = u"%1.jpg"_s.arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(write(source(name), QByteArray(4 << 20, char('a' + i))));
+        photos.append(Photo{.id = name, .rel = name, .path = source(name)});
+    }
+    CopyCancellation fresh;
+    const PhotoCopyRun::Summary summary = PhotoCopyRun::run(photos, u"/mnt/FAT32"_s, fresh, {});
+
+    ASSERT_GT(summary.copied, 0);
+    ASSERT_LT(summary.copied, 20);
+    EXPECT_EQ(summary.errors, QStringList{PhotoCopyRun::noRoomLeft(summary.copied, 20)});
+    EXPECT_EQ(listed(u"/mnt/FAT32"_s).size(), summary.copied);
+    for (const QString &name : listed(u"/mnt/FAT32"_s))
+        EXPECT_EQ(read(u"/mnt/FAT32/"_s + name), read(source(name))) << name.toStdString();
 }
 
 // Hidden copy files that nobody holds are what a crash left: the sweep removes those and nothing

@@ -36,3 +36,25 @@ TEST(MountWatcherTest, ReportsDrivesMountedAndUnmountedWhereverTheKernelAnnounce
     ASSERT_TRUE(waitUntil([&] { return unmounted.size() == 2; }));
     EXPECT_EQ(unmounted.last(), disk);
 }
+
+TEST(MountWatcherTest, ReportsAMountPointThatHoldsAnotherDriveAsGoneAndBack)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    ensureQtApplication();
+    const QString card = QStringLiteral("/mnt/EOS_DIGITAL");
+    ASSERT_TRUE(mountTmpfs(card, QStringLiteral("card-a")));
+
+    MountWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    QStringList events;
+    QObject::connect(&watcher, &MountWatcher::volumeMounted,
+                     [&](const QString &p) { events.append(QStringLiteral("mounted ") + p); });
+    QObject::connect(&watcher, &MountWatcher::volumeUnmounted,
+                     [&](const QString &p) { events.append(QStringLiteral("unmounted ") + p); });
+
+    // Another card of the same label mounted where the first one's dead mount still is: the set of
+    // mount points is the same, the drive there is not.
+    ASSERT_TRUE(mountTmpfs(card, QStringLiteral("card-b")));
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("unmounted ") + card, QStringLiteral("mounted ") + card}));
+}

@@ -1,9 +1,12 @@
 #include "platform/VolumeLookup.h"
 
+#include "support/MemoryCard.h"
 #include "support/MountNamespace.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(VolumeLookupTest, FindsTheMountAndTheFileSystemUuidOfAFolder)
@@ -40,4 +43,25 @@ TEST(VolumeLookupTest, FindsTheMountAndTheFileSystemUuidOfAFolder)
     PathVolume gone = lookup.examine(QStringLiteral("/mnt/Photo Disk/2020"));
     EXPECT_FALSE(gone.isDirectory);
     EXPECT_EQ(gone.volumePath, std::nullopt);
+}
+
+TEST(VolumeLookupTest, ReadsACardsSerialFromItsDeviceWhereUdevMadeNoLinks)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    QTemporaryDir images;
+    const QString image = images.filePath(QStringLiteral("card.img"));
+    MemoryCard card(MemoryCard::Kind::exfat, image);
+    if (QString why = card.mountAt(QStringLiteral("/mnt/EOS_DIGITAL")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/mnt/EOS_DIGITAL/DCIM")));
+    QProcess blkid;
+    blkid.start(QStringLiteral("blkid"), {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"),
+                                          QStringLiteral("-s"), QStringLiteral("UUID"), image});
+    ASSERT_TRUE(blkid.waitForFinished());
+    const QString serial = QString::fromUtf8(blkid.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(serial.isEmpty());
+
+    // No /dev/disk/by-uuid, as on a machine without udev: the serial comes from the card's own device.
+    VolumeLookup lookup(QStringLiteral("/proc/self/mountinfo"), images.filePath(QStringLiteral("no-links")));
+    EXPECT_EQ(lookup.examine(QStringLiteral("/mnt/EOS_DIGITAL/DCIM")).volumeUuid, serial);
 }

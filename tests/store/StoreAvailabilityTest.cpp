@@ -1,7 +1,10 @@
 #include "platform/MountWatcher.h"
 #include "support/ManualTimerSource.h"
+#include "support/MemoryCard.h"
 #include "support/MountNamespace.h"
 #include "support/StoreFixture.h"
+
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -95,6 +98,22 @@ TEST_F(StoreAvailabilityTest, ANewCatalogKeepsWhatTheStoreFoundAndIsCheckedAgain
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(online("a")) << "the unmounted volume wins over the backend";
     ASSERT_TRUE(waitUntil([&] { return online("b"); })) << "the re-check after the catalog brings b online";
+}
+
+TEST_F(StoreAvailabilityTest, ACommandThatEndsInAnErrorHasTheFoldersCheckedAgain)
+{
+    setRoots({{"a", volume + "/2020", "", false}});
+    reachable = {volume + "/2020"};
+    store().refreshRootAvailability();
+    ASSERT_TRUE(waitUntil([&] { return online("a"); }));
+    // The card is pulled during a turn: its mount stays in the table, only the failed turn tells.
+    reachable.clear();
+    backend.script(
+        QStringLiteral("photo-rotate"),
+        {QStringLiteral(R"({"error":"Поворот отменён: диск отключён."})"), QStringLiteral("exit 1")});
+    store().run({QStringLiteral("photo-rotate"), QStringLiteral("@x"), QStringLiteral("clockwise")});
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return !online("a"); }));
 }
 
 TEST_F(StoreAvailabilityTest, AMissingPhotoAsksForASynchronisationAndAGoneFolderGoesOffline)
@@ -194,4 +213,52 @@ TEST_F(StoreRealMountTest, UnpluggingAndReplugADriveTakesItsFoldersOfflineAndBac
     EXPECT_TRUE(store().pendingFileSync().isEmpty());
     timers.advance(std::chrono::milliseconds(600));
     EXPECT_EQ(store().pendingFileSync(), QSet<AutomaticSyncReason>{AutomaticSyncReason::mounted});
+}
+
+TEST_F(StoreRealMountTest, AnotherCardMountedWhereTheFolderWasTakesItOfflineWithoutACheck)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QString card = QStringLiteral("/mnt/EOS_DIGITAL");
+    const QString identity = QStringLiteral("kestrela:3f2504e0-4f89-11d3-9a0c-0305e82c3301");
+    ASSERT_TRUE(mountTmpfs(card, QStringLiteral("card-a")));
+    ASSERT_TRUE(QDir().mkpath(card + "/DCIM"));
+    QFile marker(card + "/.kestrela-volume.json");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(R"({"format":"KestrelaVolume","version":1,"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301"})");
+    marker.close();
+    ASSERT_TRUE(watcher.start());
+    Catalog catalog;
+    catalog.roots = {{"card", card + "/DCIM", identity, false}};
+    store().setData(catalog);
+    store().syncCoordinator().start();
+    store().pauseAutomaticSync(true);
+    store().refreshRootAvailability();
+    ASSERT_TRUE(waitUntil([&] { return online("card"); }));
+
+    // The same camera's other card, the same label and folders, mounted where the first one was:
+    // the mount table's notice alone has the folder checked, and it is not this card's.
+    ASSERT_TRUE(mountTmpfs(card, QStringLiteral("card-b")));
+    ASSERT_TRUE(QDir().mkpath(card + "/DCIM"));
+    ASSERT_TRUE(waitUntil([&] { return !online("card"); }));
+}
+
+TEST_F(StoreRealMountTest, ACardPulledOutIsOfflineAtTheFirstCheckAfterItsPull)
+{
+    KESTRELA_RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    QTemporaryDir images;
+    MemoryCard card(MemoryCard::Kind::exfat, images.filePath(QStringLiteral("card.img")));
+    if (const QString problem = card.mountAt(QStringLiteral("/mnt/EOS_DIGITAL")); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/mnt/EOS_DIGITAL/DCIM")));
+    Catalog catalog;
+    catalog.roots = {{"card", QStringLiteral("/mnt/EOS_DIGITAL/DCIM"), "", false}};
+    store().setData(catalog);
+    store().refreshRootAvailability();
+    ASSERT_TRUE(waitUntil([&] { return online("card"); }));
+
+    // Its dead mount stays in the table, and the kernel still answers stat from its cache for a moment:
+    // the check right after the pull (as after a turn that failed on it) must not take that for the card.
+    ASSERT_TRUE(card.pull());
+    store().refreshRootAvailability();
+    ASSERT_TRUE(waitUntil([&] { return !online("card"); }));
 }

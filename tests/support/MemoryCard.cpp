@@ -1,9 +1,11 @@
 #include "support/MemoryCard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,23 @@ MemoryCard::~MemoryCard()
         QProcess::execute(u"umount"_s, {m_mount});
     if (!m_device.isEmpty())
         QProcess::execute(u"losetup"_s, {u"-d"_s, m_device});
+}
+
+bool MemoryCard::pull()
+{
+    // The FUSE process serving the mount: the one whose arguments end with the mount point.
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        QFile command(u"/proc/"_s + entry + u"/cmdline"_s);
+        if (!isProcess || !command.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = command.readAll().split('\0');
+        if (arguments.size() >= 2 && QFile::decodeName(arguments.value(arguments.size() - 2)) == m_mount &&
+            pid != QCoreApplication::applicationPid())
+            return ::kill(pid_t(pid), SIGKILL) == 0;
+    }
+    return false;
 }
 
 QString MemoryCard::name(Kind kind)

@@ -23,6 +23,8 @@ public:
 
     // Empty when the card is mounted at `mount`; else why not (a tool missing, no loop device).
     QString mountAt(const QString &mount);
+    // Pulls the card out as a user does: its FUSE process ends, its mount stays, dead. Whether it went.
+    bool pull();
 
     static QString name(Kind kind);
 

@@ -6,6 +6,7 @@ import os
 from ..core.protocol import Answer, Argument
 from ..catalog.catalog_content import PAYLOAD_LIMIT, stored_json
 from ..faces.face_pass import find_faces_after
+from ..files.file_replacement import put_backs_told
 from ..photos.file_sync import FileSync
 from ..catalog.interim_catalogs import InterimCatalogs
 from ..photos.photo_import import ImportTask, PhotoImport
@@ -152,9 +153,10 @@ def sync_files(context):
         remade = repair.run(online, not changed)
         unmade = repair.failed
     unreadable = context.skipped.note()
+    put_backs = put_backs_told(context.put_backs.waiting, context.put_backs.returned)
     news = (
         counts.added or counts.updated or counts.moved or counts.places or missing or remade or unmade or trashed
-        or unreadable != _told_note(context.database)
+        or context.put_backs.returned or unreadable != _told_note(context.database)
     )
     note = ""
     if sync.yielded:
@@ -169,6 +171,8 @@ def sync_files(context):
             message += f" Не удалось сделать миниатюр: {unmade}."
         if trashed:
             message += f" Перемещено в Корзину фотографий: {trashed}."
+        if put_backs:
+            message += " " + put_backs
         note = unreadable
         if not counts.stopped:
             context.database.keep_answer(TOLD_NOTE_NAME, json.dumps(note))

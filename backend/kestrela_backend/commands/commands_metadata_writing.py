@@ -588,9 +588,10 @@ def photo_batch_metadata(context):
             except CommandError as error:
                 # The window names the file before each reason.
                 why = reason_without_name(error)
-                if DRIVE_AWAY not in why and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
-                    # Whatever step the pulled drive failed (exiftool finding no image in a file it
-                    # can no longer read), the file is not damaged.
+                if not why.startswith(DRIVE_AWAY) and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
+                    # Whatever step the pulled drive failed (exiftool finding no image in a file it can no
+                    # longer read, the copy of its original failing on the card's side), the file is not
+                    # damaged, and the catalog's folder is not what went away.
                     why = listed(DRIVE_AWAY, WRITE_REFUSED)
                 errors.append({Answer.PHOTO: id_text, Answer.ERROR: why})
                 continue

@@ -121,16 +121,14 @@ def relink(context):
         raise CommandError(f"Нельзя указать эту папку: {conflict or 'она уже добавлена'}.")
     old_mount = context.database.execute("SELECT mount FROM roots WHERE id = ?", (root_id,)).fetchone()[0]
     new_mount = context.volumes.mount_point(path)
+    drive = context.volumes.identity(path)
     with context.database.transaction() as connection:
-        connection.execute(
-            "UPDATE roots SET path = ?, volume = ?, mount = ? WHERE id = ?",
-            (path, context.volumes.identity(path), new_mount, root_id),
-        )
+        connection.execute("UPDATE roots SET path = ?, volume = ?, mount = ? WHERE id = ?", (path, drive, new_mount, root_id))
         # A stopped write's put-backs, the originals it kept, and the moves to the Trash that wait
-        # for the drive follow the photos to where the folder is now.
-        file_replacement.follow_folder(context.database, old_path, path, process_runs)
+        # for the drive follow the photos to where the folder is now, the user's word for its drive.
+        file_replacement.follow_folder(context.database, old_path, path, process_runs, drive)
         kept_originals.follow_folder(context.database, old_path, path)
-        trash_moves.follow_folder(context.database, old_path, path, old_mount, new_mount)
+        trash_moves.follow_folder(context.database, old_path, path, old_mount, new_mount, drive)
     context.settle_replacements()
     # Before the folder is listed: the files of a move that waited are in the drive's Trash, not missing.
     trashed = trash_moves.finish_waiting_moves(context.database, context.volumes)

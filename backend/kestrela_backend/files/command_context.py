@@ -8,7 +8,7 @@ import sqlite3
 
 from ..core.protocol import Answer
 from ..catalog.catalog_db import DATABASE_NAME, CatalogDatabase, RecordIds, catalog_folder
-from .leftovers import close_thumbnail_journal, remove_leftovers, settle_replacements
+from .leftovers import PutBacks, close_thumbnail_journal, remove_leftovers, settle_replacements
 from ..catalog.catalog_view import CatalogView
 from ..core.errors import CommandError
 from ..core.skipped_report import SkippedReport
@@ -30,20 +30,21 @@ class CommandContext:
         self.arguments = arguments
         self.output = output
         self.skipped = SkippedReport()
-        # The photos whose files a stopped replacement has still to put back (set once the catalog
-        # is open): no check may take their files for the user's change.
-        self.waiting_photos = set()
+        # What the start of the command found of stopped replacements (leftovers.PutBacks, set once the
+        # catalog is open): no check may take the files of those that wait for the user's change.
+        self.put_backs = PutBacks()
 
     @functools.cached_property
     def database(self):
         database = CatalogDatabase(catalog_folder())
-        self.waiting_photos = remove_leftovers(database)
+        self.put_backs = remove_leftovers(database)
         return database
 
     def settle_replacements(self):
         """Finishes the put-backs that wait, once what they waited for changed under this command (a
         relink that moved their folder)."""
-        self.waiting_photos = settle_replacements(self.database)
+        settled = settle_replacements(self.database)
+        self.put_backs = PutBacks(settled.waiting, self.put_backs.returned + settled.returned)
 
     def finish(self):
         """After the command, whatever its end: its pictures that no photo or face uses are removed."""

@@ -30,14 +30,16 @@ import re
 import shutil
 import stat
 
-from ..core import bounded_json, system_log, test_hold
+from ..core import bounded_json, plain_files, system_log, test_hold
 from ..catalog.catalog_paths import photo_file
 from ..catalog.leftover_names import PARTIAL_PREFIX, pid_in_name
 from ..core.errors import UNCHANGED, FileRefusal, listed
+from ..core.file_digest import sha256_of
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import file_system_type
 from ..core.root_paths import CatalogFolder
 from .photo_folders import FolderRefused, held_folder
+from .volumes import VolumeTable
 from ..core.os_errors import DISK_FULL, errno_text, reason
 
 JOURNAL_PREFIX = ".replacing-"
@@ -57,9 +59,14 @@ _TIME_SLACK_NS = 2_000_000_000
 # How a rollback ended: the old file is back (or was never set aside); the place holds what the user
 # put there since, which stays; or it cannot be told now (a drive away).
 BACK, LEFT, UNSETTLED = "back", "left", "unsettled"
+# Why a put-back waits: its drive is away; a drive is there but not proved to be its own (no identity
+# could be had, or another card of the same label); or its own drive does not take the file back now.
+AWAY, UNPROVED, UNWRITABLE = "away", "unproved", "unwritable"
 DRIVE_AWAY = errno_text(errno.ENOTCONN)
 
-_WORKING_NAME = re.compile(re.escape(WORKING_PREFIX) + r"([0-9]+)(?:-[0-9]+)?")
+# "<prefix><pid>-<number>-<token>": the token, new for each folder, tells ours from a folder of the same
+# process number another computer left on the card (earlier builds made none).
+_WORKING_NAME = re.compile(re.escape(WORKING_PREFIX) + r"([0-9]+)(?:-[0-9]+(?:-[0-9a-f]{16})?)?")
 _SET_ASIDE_NAME = re.compile(r"was-[0-9]+")
 _NEW_NAME = re.compile(r"new-[0-9]+(?:\.[^./]*)?")
 
@@ -146,23 +153,33 @@ def _same_time(before_ns, now, path):
     return file_system.rounds_times(path, now.st_dev) and abs(before_ns - now.st_mtime_ns) <= _TIME_SLACK_NS
 
 
-def _placed_identity(status, head):
-    """The identity of a file this backend placed: also its change time, which no program can set
-    back, where the file system keeps real inodes (an edit in place past the beginning, its time
-    put back, changes nothing else that is compared)."""
-    return {**_identity(status, head), "ctime": status.st_ctime_ns}
+def content_digest(path):
+    """SHA-256 of the whole file at path (a regular file, never through a link)."""
+    with plain_files.opened(path) as plain:
+        return sha256_of(plain.file, size=plain.status.st_size)
+
+
+def _placed_identity(status, head, content):
+    """The identity of a file this backend is about to place, recorded before the rename that places
+    it: also its change time, which no program can set back, where the file system keeps real inodes
+    (an edit in place past the beginning, its time put back, changes nothing else that is compared),
+    and the digest of its whole content, which tells it where the rename itself moved a time (the
+    change time on every disk, the time too on some FAT drivers)."""
+    return {**_identity(status, head), "ctime": status.st_ctime_ns, "content": content}
 
 
 def is_file_of(now, identity, path):
     """Whether the status now of the file at path describes the file identity recorded: the same size,
-    time (to the file system's rounding), beginning and, where the file system keeps them, inode and
-    change time. A recorded identity of an earlier build names size and time alone."""
-    if not stat.S_ISREG(now.st_mode) or now.st_size != identity["size"] or not _same_time(identity["mtime"], now, path):
+    beginning, inode where the file system keeps inode numbers, and time (to the file system's
+    rounding) and change time; where a time differs, the same whole content, when that was recorded.
+    A recorded identity of an earlier build names size and time alone."""
+    if not stat.S_ISREG(now.st_mode) or now.st_size != identity["size"]:
         return False
     if "ino" in identity and not _same_inode(identity["dev"], identity["ino"], now, path):
         return False
-    if "ctime" in identity and not _same_change(identity["dev"], identity["ctime"], now, path):
-        return False
+    if not _same_time(identity["mtime"], now, path) or (
+            "ctime" in identity and not _same_change(identity["dev"], identity["ctime"], now, path)):
+        return isinstance(identity.get("content"), str) and content_digest(path) == identity["content"]
     return "head" not in identity or head_digest(path) == identity["head"]
 
 
@@ -430,7 +447,8 @@ class FileReplacements:
             if not os.path.lexists(self._journal_path):
                 break
         self._journal = None
-        # Photo folder → (its working folder, the device the folder was on when it was made).
+        # Photo folder → (its working folder, the device the folder was on when it was made, and the
+        # identity of that drive, recorded with the work so that it is finished on that drive alone).
         self._working = {}
         # Photo folder → its HeldFolder and the descriptor of its working folder, opened for the
         # first file replaced there and closed with this object.
@@ -468,10 +486,11 @@ class FileReplacements:
         folder = os.path.dirname(path)
         working = self._working.get(folder)
         if working is None:
-            made = os.path.join(folder, f"{WORKING_PREFIX}{os.getpid()}-{self._number}")
-            self._record({"working": made}, os.path.basename(path))
+            made = os.path.join(folder, f"{WORKING_PREFIX}{os.getpid()}-{self._number}-{os.urandom(8).hex()}")
             device = _device(folder)
-            _remove_working_folder(made, os.getpid(), lambda: True)
+            drive = VolumeTable().identity(folder)
+            self._record({"working": made, "drive": drive}, os.path.basename(path))
+            test_hold.hold_at("working-journalled")
             try:
                 os.mkdir(made, 0o700)
             except OSError:
@@ -479,7 +498,7 @@ class FileReplacements:
                 with contextlib.suppress(OSError):
                     os.rmdir(made)
                 raise
-            self._working[folder] = working = (made, device)
+            self._working[folder] = working = (made, device, drive)
         self._files += 1
         return os.path.join(working[0], f"new-{self._files}{os.path.splitext(path)[1].lower()}")
 
@@ -531,10 +550,13 @@ class FileReplacements:
         self.check(path, before, name)
         changed = FileRefusal(name, _CHANGED)
         _take_mode_and_owner(new_file, before.status, name)
-        placed = _placed_identity(file_system.lstat(new_file), head_digest(new_file))
+        placed = _placed_identity(file_system.lstat(new_file), head_digest(new_file), content_digest(new_file))
         back = os.path.join(os.path.dirname(new_file), f"was-{self._files}")
         entry = {"photo": photo_id, "stamp": stamp, "path": path, "back": back, "new": new_file, "placed": placed,
-                 "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns}}
+                 "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns},
+                 "drive": self._working[os.path.dirname(path)][2]}
+        # The line comes before both renames it covers: a stop between them leaves a journal that names
+        # them, never a photo set aside that no journal names.
         self._record(entry, name)
         test_hold.hold_at("journalled")
         # The names the renames act on: inside the held descriptors, or the whole paths.
@@ -557,12 +579,6 @@ class FileReplacements:
             except OSError:
                 self._unsettle(name, path)  # the next command tries again from the journal
             raise
-        with contextlib.suppress(OSError):
-            # Some FAT drivers give a renamed file the time of the rename; ext4 its change time.
-            now = file_system.lstat(path)
-            if (now.st_mtime_ns, now.st_ctime_ns) != (placed["mtime"], placed["ctime"]):
-                entry = {**entry, "placed": {**placed, "mtime": now.st_mtime_ns, "ctime": now.st_ctime_ns}}
-                self._record(entry, name)
         test_hold.hold_at("replaced")
         reachable = self._reachable(os.path.dirname(path))
         self.database.on_rollback(lambda: self._roll_back(entry, name, reachable, held))
@@ -590,13 +606,21 @@ class FileReplacements:
 
     def close(self):
         test_hold.hold_at("closing")
+        # Each working folder that goes is named so first: once it is gone, its replacements are known
+        # finished on any drive, proved or not.
+        going = [working for folder, (working, _, _) in self._working.items() if folder not in self._waiting_folders]
+        if going:
+            with contextlib.suppress(FileRefusal):
+                for working in going:
+                    self._record({"finished": working}, os.path.basename(working))
+            test_hold.hold_at("finished")
         if self._journal is not None:
             os.close(self._journal)
             self._journal = None
         # A working folder goes from every drive that is here, whichever other drive went away; one
         # the work held open, by its descriptors.
         removed = True
-        for folder, (working, _) in self._working.items():
+        for folder, (working, _, _) in self._working.items():
             if folder in self._waiting_folders:
                 removed = False
             elif folder in self._held:
@@ -608,21 +632,23 @@ class FileReplacements:
             os.close(working)
             held.close()
         self._held = {}
+        test_hold.hold_at("removed")
         if removed and not self.unsettled:
             with contextlib.suppress(FileNotFoundError):
                 os.unlink(self._journal_path)
 
 
 def _journal_entries(journal):
-    """The entries of a journal file, the last line of each replacement counting; None when the
-    file is no journal of ours (a pipe, a link, too large)."""
+    """(working folder lines, replacement entries, the working folders whose work was finished) of a
+    journal file, the last line of each replacement counting; None when the file is no journal of
+    ours (a pipe, a link, too large)."""
     try:
         data = bounded_json.plain_file_bytes(journal, _JOURNAL_LIMIT)
     except ValueError:
         return None
     if len(data) > _JOURNAL_LIMIT:
         return None
-    working, replaced = [], {}
+    working, replaced, finished = [], {}, set()
     for line in data.split(b"\n"):
         try:
             entry = bounded_json.loads(line, _JOURNAL_LIMIT)
@@ -632,15 +658,17 @@ def _journal_entries(journal):
             continue
         if "working" in entry:
             working.append(entry)
+        elif isinstance(entry.get("finished"), str):
+            finished.add(entry["finished"])
         elif isinstance(entry.get("back"), str):
             replaced[entry["back"]] = entry
-    return working, list(replaced.values())
+    return working, list(replaced.values()), finished
 
 
 def _is_identity(value):
     return isinstance(value, dict) and all(isinstance(value.get(key), int) for key in ("size", "mtime")) and all(
         isinstance(value.get(key), int) for key in ("dev", "ino", "ctime") if key in value
-    ) and isinstance(value.get("head", ""), str)
+    ) and all(isinstance(value.get(key, ""), str) for key in ("head", "content"))
 
 
 def _working_folder_fits(working, pid, photo_folder):
@@ -678,6 +706,8 @@ def _checked_replacement(database, entry, pid):
     old = entry.get("old")
     if not _is_identity(entry["placed"]) or not isinstance(old, dict) or not isinstance(old.get("mtime", 0), (int, type(None))):
         return None
+    if not isinstance(entry.get("drive", ""), str):
+        return None
     return entry["photo"], row[0], row[1], row[3], bool(row[4])
 
 
@@ -688,7 +718,7 @@ def _rebased(path, root, here):
     return os.path.join(here, os.path.relpath(path, root))
 
 
-_PATH_KEYS = ("path", "back", "new", "working")
+_PATH_KEYS = ("path", "back", "new", "working", "finished")
 
 
 def _entry_reached(entry, root, here):
@@ -705,23 +735,78 @@ def _root_of(roots, working):
     return best
 
 
+def put_backs_told(waiting, returned):
+    """What the user reads of the put-backs: how many photos got their old file back, and those that
+    wait ({id: why} of recover), one sentence for each reason; "" when there were none."""
+    counts = {why: sum(1 for reason in waiting.values() if reason == why) for why in (AWAY, UNPROVED, UNWRITABLE)}
+    # Short enough for the status line's two lines at the smallest window, after the check's counts.
+    texts = {
+        AWAY: "диск отключён.",
+        UNPROVED: "диск не опознан; если это он, укажи папку заново.",
+        UNWRITABLE: "диск не принимает запись.",
+    }
+    told = [f"Вернулись к прежнему виду фотографий: {returned}."] if returned else []
+    return " ".join(told + [f"Не вернулись к прежнему виду фотографий: {count} — {texts[why]}"
+                            for why, count in counts.items() if count])
+
+
+def _note_finished(journal, working):
+    """Appends to a journal that its work in the working folder is over, before the folder goes;
+    whether the line is there."""
+    try:
+        descriptor = os.open(journal, os.O_WRONLY | os.O_APPEND | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except OSError:
+        return False
+    try:
+        line = (json.dumps({"finished": working}, ensure_ascii=False) + "\n").encode("utf-8")
+        written = os.write(descriptor, line) == len(line)
+    except OSError:
+        written = False
+    finally:
+        os.close(descriptor)
+    test_hold.hold_at("finished")
+    return written
+
+
+def _drive_of(entry):
+    """The identity of the drive an entry's work was done on, as recorded (None from an earlier
+    build, which recorded none: the folder's own identity then stands for it)."""
+    drive = entry.get("drive")
+    return drive if isinstance(drive, str) else None
+
+
+def _settled_by(reached, entry):
+    """Whether a working folder not found where the folder is reached may be taken for one already
+    gone: the user relinked the folder there, or, for an entry of an earlier build (which wrote no line
+    before the folder went), its drive is proved by its identity. An entry of this build says in its
+    journal when its work is over ("finished") before the folder goes; without that line the folder's
+    absence is no proof, even on a drive of the same identity (two cards formatted in the same second
+    by one camera share a serial). Elsewhere only what proves itself (the working folder, named for this
+    work alone, and the very file placed) is acted on."""
+    if entry.get("relinked") is True:
+        return True
+    return reached.proved and "drive" not in entry
+
+
 def recover(database, journal, pid, reach):
     """After process pid ended without finishing its replacements: puts back each file whose change
     the catalog does not hold (the photo's stamp is still the one before), then removes the working
-    folders and the journal. reach(root id) is where a photo's added folder can be reached now: its
-    own path, the same folder on its drive mounted elsewhere, or None while it cannot. While a
-    folder cannot be reached or its old file cannot be put back (its drive is away or read-only), the
-    journal and that working folder stay for a later command; the working folders on drives that are
-    here go. Entries naming any other path are ignored and noted in the system log. Returns the ids
-    of the photos whose rollback waits."""
+    folders and the journal. reach(root id, drive) is where a photo's added folder can be reached now
+    on the drive the work recorded (a reached_roots.Reached). While a folder cannot be reached, its
+    drive is not proved to be that drive and shows nothing that proves itself, or its old file cannot
+    be put back (its drive is read-only), the journal and that working folder stay for a later command;
+    the working folders on drives that are here go. Entries naming any other path are ignored and
+    noted in the system log. Returns ({id: AWAY, UNPROVED or UNWRITABLE} of the photos whose rollback
+    waits, by why it waits; how many photos got their old file back)."""
     entries = _journal_entries(journal)
     if entries is None:
         system_log.note(f"журнал замены файла «{journal}» не обычный файл или слишком велик; удалён")
         with contextlib.suppress(OSError):
             os.unlink(journal)
-        return set()
-    working_entries, replaced = entries
-    waiting = set()
+        return {}, 0
+    working_entries, replaced, finished_folders = entries
+    waiting = {}
+    returned = 0
     # The working folders, as the journal names them, that hold an old file still to be put back.
     needed = set()
     for entry in replaced:
@@ -730,19 +815,25 @@ def recover(database, journal, pid, reach):
             system_log.note(f"запись журнала замены файла «{journal}» не о файле фотографии каталога; пропущена")
             continue
         photo_id, root_id, root_path, stamp, missing = checked
-        if stamp != entry.get("stamp"):
-            continue  # the catalog committed the change
-        here = reach(root_id)
-        outcome = UNSETTLED
-        if here is not None:
-            # A working folder not found is gone only where its drive is: the added folder reached and
-            # the photo there, or known to be missing.
-            reached = _entry_reached(entry, root_path, here)
-            outcome = roll_back(reached, lambda: missing or _reachable_file(reached["path"]))
+        if stamp != entry.get("stamp") or os.path.dirname(entry["back"]) in finished_folders:
+            continue  # the catalog committed the change, or the work put it back and ended
+        reached = reach(root_id, _drive_of(entry))
+        outcome, why = UNSETTLED, AWAY
+        if reached.path is not None:
+            # A working folder not found is gone only where its drive is proved: the added folder
+            # reached and the photo there, or known to be missing.
+            moved = _entry_reached(entry, root_path, reached.path)
+            settled = _settled_by(reached, entry)
+            set_aside_there = _reachable_file(moved["back"])
+            outcome = roll_back(moved, lambda: settled and (missing or _reachable_file(moved["path"])))
+            returned += outcome == BACK and set_aside_there and not _reachable_file(moved["back"])
+            # Its own working folder there proves the drive; without it, only a proved drive would tell.
+            why = UNWRITABLE if settled or _reachable_file(os.path.dirname(moved["back"])) else UNPROVED
         if outcome == UNSETTLED:
-            waiting.add(photo_id)
+            waiting[photo_id] = why
             needed.add(os.path.dirname(entry["back"]))
     roots = database.execute("SELECT id, path FROM roots").fetchall()
+    set_aside = {os.path.dirname(entry["back"]) for entry in replaced}
     finished = not waiting
     for entry in working_entries:
         working = entry["working"]
@@ -750,20 +841,37 @@ def recover(database, journal, pid, reach):
         if root is None:
             system_log.note(f"запись журнала замены файла «{journal}» не о рабочей папке в папке фотографий; пропущена")
             continue
-        here = reach(root[0])
-        if working in needed or here is None or not _remove_working_folder(_rebased(working, root[1], here), pid, lambda: True):
+        if working in needed:
+            finished = False
+            continue
+        reached = reach(root[0], _drive_of(entry))
+        if reached.path is None:
             finished = False  # removed once its drive is back
+            continue
+        here = _rebased(working, root[1], reached.path)
+        if not (working in finished_folders or _settled_by(reached, entry)):
+            # On a drive not proved to be its own, only the folder itself (its name is this work's alone)
+            # says where it is; one not found there may be on the drive that is away, holding old files
+            # set aside. One that no replacement named held none: a stop before it was made leaves none.
+            present = _reachable_file(here)
+            if (not present and working in set_aside) or (present and not _note_finished(journal, working)):
+                finished = False
+                continue
+        if not _remove_working_folder(here, pid, lambda: True):
+            finished = False
     if finished:
         with contextlib.suppress(OSError):
             os.unlink(journal)
-    return waiting
+    return waiting, returned
 
 
-def follow_folder(database, root_path, new_path, running):
+def follow_folder(database, root_path, new_path, running, drive):
     """Moves the entries of waiting journals (of processes that have ended: not running(pid)) about
     files in the added folder root_path to the folder's new path, as a relink moves the folder, so
-    that the next command finds them where the catalog now names the photos. Inside the transaction
-    that changes the folder's path: should it not commit, the journals are put back as they were."""
+    that the next command finds them where the catalog now names the photos, on the drive whose
+    identity is drive: the user's word that the folder there is the one the work was done in. Inside
+    the transaction that changes the folder's path: should it not commit, the journals are put back as
+    they were."""
     for name in os.listdir(database.folder):
         pid = pid_in_name(name, JOURNAL_PREFIX)
         if pid is None or running(pid):
@@ -780,8 +888,10 @@ def follow_folder(database, root_path, new_path, running):
             except ValueError:
                 continue
             if isinstance(entry, dict):
-                moved = {key: _rebased(value, root_path, new_path) if key in _PATH_KEYS and isinstance(value, str)
-                         and _lies_in(value, root_path) else value for key, value in entry.items()}
+                inside = [key for key in _PATH_KEYS if isinstance(entry.get(key), str) and _lies_in(entry[key], root_path)]
+                moved = {**entry, **{key: _rebased(entry[key], root_path, new_path) for key in inside}}
+                if inside and "finished" not in entry:
+                    moved.update(drive=drive, relinked=True)
                 lines.append(json.dumps(moved, ensure_ascii=False).encode("utf-8"))
         _write_journal(journal, b"".join(line + b"\n" for line in lines))
         database.on_rollback(lambda journal=journal, data=data: _write_journal(journal, data))

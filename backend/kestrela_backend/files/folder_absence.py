@@ -20,10 +20,10 @@ def absence_advice(volumes, path, volume, mount):
 
 def _drive_here(volumes, path, volume, mount):
     """Whether the drive the folder was added from is mounted where it was: its mount point holds a
-    mount of its own now, and, where a drive's identity tells the folder's (a marker, a removable
-    drive's file system), it is that drive. Not known without the mount point: the drive may be away."""
+    mount of its own now, and, where a drive's identity tells the folder's (a marker, any drive but the
+    system's root file system), it is that drive. Not known without the mount point: the drive may be away."""
     if not mount or not os.path.isdir(mount) or volumes.mount_point(mount) != mount:
         return False
-    if volume and (volume.startswith(MARKER_PREFIX) or path.startswith(REMOVABLE_PREFIXES)):
+    if volume and (volume.startswith(MARKER_PREFIX) or path.startswith(REMOVABLE_PREFIXES) or mount != "/"):
         return volumes.actual_identity(mount, volume).lower() == volume.lower()
     return True

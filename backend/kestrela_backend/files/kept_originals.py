@@ -25,7 +25,7 @@ import stat
 import struct
 import time
 
-from ..core import bounded_json, plain_files
+from ..core import bounded_json, plain_files, test_hold
 from ..catalog.catalog_paths import new_original_folder, original_folder_photo, photo_file
 from ..core.errors import UNCHANGED, FileRefusal, listed
 from .change_stamps import content_signature
@@ -84,17 +84,24 @@ def _copy(source, target):
             reading = open(source, "rb")
         except OSError as error:
             raise _PhotoUnreadable(error) from error
-        with reading, open(partial, "xb") as writing:
-            while True:
-                try:
-                    chunk = reading.read(_CHUNK)
-                except OSError as error:
-                    raise _PhotoUnreadable(error) from error
-                if not chunk:
-                    break
-                writing.write(chunk)
-            writing.flush()
-            os.fsync(writing.fileno())
+        try:
+            with open(partial, "xb") as writing:
+                while True:
+                    try:
+                        chunk = reading.read(_CHUNK)
+                    except OSError as error:
+                        raise _PhotoUnreadable(error) from error
+                    if not chunk:
+                        break
+                    writing.write(chunk)
+                writing.flush()
+                os.fsync(writing.fileno())
+        finally:
+            try:
+                reading.close()
+            except OSError as error:
+                # A FUSE drive pulled meanwhile fails even the close: its reason, not the catalog's.
+                raise _PhotoUnreadable(error) from error
         with contextlib.suppress(OSError):
             shutil.copystat(source, partial)
         os.rename(partial, target)
@@ -242,6 +249,7 @@ def keep(database, connection, photo_id, path, rel):
     # Before anything is made: whatever fails later (a full disk under the row, the commit), nothing
     # stays that no row names, unless it is the only copy of the photo's old bytes.
     database.on_rollback(drop_unless_needed)
+    test_hold.hold_at("keeping")
     try:
         os.mkdir(folder, 0o700)
         _write_record(folder, {"photo": photo_id, "path": path, "bornNs": born, "keptNs": time.time_ns()})
@@ -324,15 +332,16 @@ def _named_for(database, originals, name, photo_id):
     return renamed
 
 
-def reconcile(database, waiting=frozenset(), online=lambda root_id: True):
+def reconcile(database, waiting=frozenset(), judged_at=None):
     """Judges each folder of originals that no row names (left by a stop before the commit, or
     forgotten by a restore of an older catalog) whose kept file is its photo's (`_kept_from`): swept
     while the photo's file still holds those very bytes, or when the photo's original holds them
     already; else given to the photo, under a name of that photo's number, when it has no original
     yet. A folder that holds no original at all is swept. Any other folder stays, listed under its
     own file's name, until the user cleans it up: it may be the only copy of those bytes. The photos
-    in waiting (their rollback waits for their drive) and those whose folder is not online
-    (online(root id)) are judged by a later command."""
+    in waiting (their rollback waits for their drive) and those whose folder cannot be judged now
+    (judged_at(root id): where the folder is reached on its own drive, or None) are judged by a later
+    command."""
     originals = _originals(database.folder)
     if originals is None:
         return
@@ -364,8 +373,9 @@ def reconcile(database, waiting=frozenset(), online=lambda root_id: True):
                 continue
             photo_id, rel, size, signature, root_id, root_path = photo
             kept_file = os.path.join(originals, name, _kept_name(os.path.join(originals, name)) or "")
-            path = photo_file(root_path, rel)
-            if path is None or not _kept_from(kept_file, rel, size, signature) or not online(root_id):
+            here = root_path if judged_at is None else judged_at(root_id)
+            path = photo_file(here, rel) if here is not None else None
+            if path is None or not _kept_from(kept_file, rel, size, signature):
                 continue
             held = _held_by(kept_file, path, _original_file(connection, originals, photo_id))
             if held is None:

@@ -162,37 +162,49 @@ def close_thumbnail_journal(database):
     sweep_thumbnails(database, ended="self")
 
 
+class PutBacks:
+    """What the start of a command found of stopped replacements: {id: why} of the photos whose put-back
+    waits (file_replacement.recover), and how many got their old file back."""
+
+    def __init__(self, waiting=None, returned=0):
+        self.waiting = waiting if waiting is not None else {}
+        self.returned = returned
+
+
 def _settle_replacements(database, roots):
-    """Finishes the replacements of processes that have ended; the ids of the photos whose rollback
-    waits (for their drive, or for it to take writes again), or None when that could not be told."""
-    waiting = set()
+    """Finishes the replacements of processes that have ended; their PutBacks, or None when what waits
+    could not be told."""
+    settled = PutBacks()
     for name in os.listdir(database.folder):
         pid = pid_in_name(name, file_replacement.JOURNAL_PREFIX)
         if pid is not None and not process_runs(pid):
             try:
-                waiting |= file_replacement.recover(database, os.path.join(database.folder, name), pid, roots.reach)
+                waiting, returned = file_replacement.recover(database, os.path.join(database.folder, name), pid,
+                                                             roots.reached)
             except (OSError, sqlite3.Error):
                 return None
-    return waiting
+            settled.waiting |= waiting
+            settled.returned += returned
+    return settled
 
 
 def settle_replacements(database):
     """Puts back the files whose replacement a process that has ended did not commit, and gives kept
-    originals no row names to their photos. Returns the ids of the photos whose put-back waits: their
-    files are not what the catalog describes, and no check may take them for the user's change."""
+    originals no row names to their photos. Returns the PutBacks: the files of those that wait are not
+    what the catalog describes, and no check may take them for the user's change."""
     roots = ReachedRoots(database)
-    waiting = _settle_replacements(database, roots)
-    if waiting is None:
-        return set()
+    settled = _settle_replacements(database, roots)
+    if settled is None:
+        return PutBacks()
     with contextlib.suppress(OSError, sqlite3.Error):
-        kept_originals.reconcile(database, waiting, roots.online)
-    return waiting
+        kept_originals.reconcile(database, settled.waiting, roots.judged_at)
+    return settled
 
 
 def remove_leftovers(database):
     """settle_replacements(), then removes the partial thumbnails, working folders, half-made backups
-    and uncommitted pictures of processes that have ended. Returns the photos whose put-back waits."""
-    waiting = settle_replacements(database)
+    and uncommitted pictures of processes that have ended. Returns settle_replacements' PutBacks."""
+    settled = settle_replacements(database)
     partial = os.path.join(database.thumbnail_folder, PARTIAL_THUMBNAILS)
     try:
         names = os.listdir(partial)
@@ -223,4 +235,4 @@ def remove_leftovers(database):
     remove_stale_partials(os.path.join(database.folder, BACKUP_FOLDER))
     with contextlib.suppress(OSError, sqlite3.Error):
         sweep_thumbnails(database)
-    return waiting
+    return settled

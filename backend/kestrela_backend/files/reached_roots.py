@@ -1,48 +1,73 @@
 """Where each added folder can be reached now, for the work a stopped command left waiting on its drive:
-its own path while it is online, the same folder on its drive where the drive came back at another
-mount point (a desktop names a card "LABEL1" while "LABEL" is still busy), known by the drive's
-identity alone, or nowhere."""
+its own path, the same folder on its drive mounted elsewhere (a desktop names a card "LABEL1" while
+"LABEL" is still busy), or nowhere; and whether the drive there is proved to be the one the work was
+done on, by the identity it recorded. Another card of the same make, label and file names proves
+nothing: what it shows is never taken for the work's outcome."""
 
 from .volumes import VolumeTable, file_system_answers
 
 
+class Reached:
+    """Where a folder is reached: `path` (None while nowhere), whether its drive is `proved` to be
+    the one asked for by `identity` (empty where none was had), and for a folder reached at another
+    mount point of its drive, `places`: the (was, now) pairs that turn paths inside the folder, then
+    paths elsewhere on its drive (its Trash), into where they are now."""
+
+    __slots__ = ("path", "proved", "places", "identity")
+
+    def __init__(self, identity, path=None, proved=False, places=None):
+        self.identity = identity
+        self.path = path
+        self.proved = proved
+        self.places = places
+
+
 class ReachedRoots:
-    """Asked only of the folders that need it, once per folder."""
+    """Asked only of the folders that need it, once per folder and drive."""
 
     def __init__(self, database, volumes=None):
         self.database = database
         self._volumes = volumes
         self._known = {}
 
-    def online(self, root_id):
-        """Whether the folder is online where the catalog has it, its drive asked afresh: what a stopped
-        command left is put back, or taken as done, only where the drive really answers."""
-        return self._reached(root_id)[1]
+    def judged_at(self, root_id):
+        """Where the folder's files may be judged now, its drive asked afresh: its path, or where its
+        drive is mounted now, when that drive answers and is proved to be the one the folder was added
+        from where that one's identity was recorded; else None. What a stopped command left is taken as
+        done only where the drive really answers, and is that drive."""
+        reached = self.reached(root_id)
+        return reached.path if reached.path is not None and (reached.proved or not reached.identity) else None
 
-    def reach(self, root_id):
-        """The folder's path where it can be reached now, or None."""
-        return self._reached(root_id)[0]
+    def reached(self, root_id, drive=None):
+        """The Reached of the folder on the drive whose identity is drive (by default the one recorded
+        when the folder was added; "" for a drive that had none)."""
+        row = self._row(root_id)
+        if row is None:
+            return Reached(drive or "")
+        path, volume, mount = row
+        identity = volume if drive is None else drive
+        key = (root_id, identity.lower())
+        if key not in self._known:
+            self._known[key] = self._find(path, volume, mount, identity)
+        return self._known[key]
 
-    def moved_places(self, root_id):
-        """For a folder reached at another mount point of its drive: (was, now) pairs that turn paths
-        inside the folder, then paths elsewhere on its drive (its Trash), into where they are now.
-        None for a folder that is online where it was, or cannot be reached."""
-        return self._reached(root_id)[2]
+    def _row(self, root_id):
+        return self.database.execute("SELECT path, volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
 
-    def _reached(self, root_id):
-        if root_id not in self._known:
-            if self._volumes is None:
-                self._volumes = VolumeTable()
-            row = self.database.execute("SELECT path, volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
-            if row is None:
-                self._known[root_id] = (None, False, None)
-            elif self._volumes.is_online(*row) and file_system_answers(row[0]):
-                self._known[root_id] = (row[0], True, None)
-            else:
-                moved = self._volumes.moved_folder(*row)
-                places = None
-                if moved is not None:
-                    # moved_folder() asked the mount holding the moved folder, so both mounts are known.
-                    places = [(row[0], moved), (row[2], self._volumes.mount_point(moved))]
-                self._known[root_id] = (moved, False, places)
-        return self._known[root_id]
+    def _find(self, path, volume, mount, identity):
+        volumes = self._volumes_now()
+        if volumes.is_online(path, volume, mount) and file_system_answers(path):
+            if not identity:
+                return Reached(identity, path)  # reached, but no identity can prove or disprove its drive
+            if volumes.proves(path, identity, mount):
+                return Reached(identity, path, proved=True)
+        moved = volumes.moved_folder(path, identity, mount)
+        if moved is None or not file_system_answers(moved):
+            return Reached(identity)
+        # moved_folder() asked the mount holding the moved folder, so both mounts are known.
+        return Reached(identity, moved, proved=True, places=[(path, moved), (mount, volumes.mount_point(moved))])
+
+    def _volumes_now(self):
+        if self._volumes is None:
+            self._volumes = VolumeTable()
+        return self._volumes

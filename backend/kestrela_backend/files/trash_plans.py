@@ -36,12 +36,19 @@ def plan_folder(database):
 
 
 def _remove_stale_plans(folder):
-    """Plans whose run never finished (the application was closed meanwhile)."""
+    """Plans whose run never finished (the application was closed meanwhile). One that waits for its
+    drive never goes, however long the drive is away: its receipts are the only word that the photos
+    are in that drive's Trash."""
     now = time.time()
-    for name in os.listdir(folder):
+    names = os.listdir(folder)
+    waiting = {match.group(1) for match in map(_WAITING.fullmatch, names) if match}
+    for name in names:
         path = os.path.join(folder, name)
+        token = _PLAN_FILE.fullmatch(name)
+        if token is None or token.group(1) in waiting:
+            continue
         with contextlib.suppress(OSError):
-            if name.startswith("photo-trash-") and now - os.lstat(path).st_mtime > STALE_SECONDS:
+            if now - os.lstat(path).st_mtime > STALE_SECONDS:
                 os.unlink(path)
 
 
@@ -53,6 +60,7 @@ def plan_paths(database, token):
 # Beside a plan whose moves could not all be told when it was finished (a card pulled right after
 # the move): the plan and its receipts stay, and each command's start tries again.
 _WAITING = re.compile(r"photo-trash-([0-9a-f]{32})\.waiting")
+_PLAN_FILE = re.compile(r"photo-trash-([0-9a-f]{32})\.(?:json|receipts)")
 
 
 def waiting_mark(database, token):
@@ -79,6 +87,7 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
     items = []
     total = len(photo_files)
     catalog_folder = CatalogFolder(context.database.folder)
+    drives = {}
     for done, photo in enumerate(photo_files):
         context.output.progress(progress_text, done, total)
         name = os.path.basename(photo.rel)
@@ -95,7 +104,11 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
             raise CommandError(f"Нельзя {TRASH_ACTION} «{name}»: {refused.problem}.") from None
         except OSError as error:
             raise CommandError(f"Нельзя {TRASH_ACTION} «{name}»: {reason(error)}.") from error
-        items.append({"id": photo.id_text, "path": photo.path, "hash": digest})
+        if photo.root_path not in drives:
+            drives[photo.root_path] = context.volumes.identity(photo.root_path)
+        # The drive's identity: a move that waits for it is finished on that very drive. Only the
+        # journal keeps it; the application is sent what it reads.
+        items.append({"id": photo.id_text, "path": photo.path, "hash": digest, "drive": drives[photo.root_path]})
     token = uuid.uuid4().hex
     journal, receipts = plan_paths(context.database, token)
     _remove_stale_plans(os.path.dirname(journal))
@@ -109,4 +122,4 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
             if os.path.lexists(path):
                 os.unlink(path)
         raise CommandError(f"Не удалось записать план перемещения в Корзину: {reason(error)}.") from error
-    return plan
+    return {**plan, "items": [{key: value for key, value in item.items() if key != "drive"} for item in items]}

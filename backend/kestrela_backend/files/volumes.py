@@ -1,14 +1,15 @@
 """Volume identity of a photo folder and whether the folder is reachable.
 
 The identity is the ".kestrela-volume.json" marker's id when the volume carries a
-valid one, else the filesystem UUID, else empty. Besides it a folder keeps the mount
+valid one, else the file system's own serial (the UUID udev names it by, or read from
+its device), else empty. Besides it a folder keeps the mount
 point that held it when it was added: a drive may be mounted anywhere (an fstab entry
 at /data, a folder under home), and once it is unmounted its folder, or the empty
 mount point left behind, lies on another mount."""
 
 import os
 
-from ..core import bounded_json, mount_table
+from ..core import bounded_json, drive_serials, mount_table
 
 MARKER_NAME = ".kestrela-volume.json"
 MARKER_PREFIX = "kestrela:"
@@ -24,33 +25,57 @@ def read_mounts(text):
 
 
 class VolumeTable:
-    """The mounts and filesystem UUIDs of the moment; read once per command."""
+    """The mounts of the moment and the identities of their drives; read once per command, each drive's
+    identity asked once."""
 
     def __init__(self, mountinfo_path=MOUNTINFO, uuid_folder=UUID_FOLDER):
         try:
             with open(mountinfo_path, encoding="utf-8", errors="surrogateescape") as handle:
-                self.mounts = read_mounts(handle.read())
+                self._entries = mount_table.parse(handle.read())
         except OSError:
-            self.mounts = []
-        self.uuids = {}
-        try:
-            entries = os.listdir(uuid_folder)
-        except OSError:
-            entries = []
-        for name in entries:
+            self._entries = []
+        self.mounts = [(mount.point, mount.device, mount.source) for mount in self._entries]
+        self._uuid_folder = uuid_folder
+        self._uuids = None
+        self._serials = {}
+
+    def _linked_uuids(self):
+        """{device number: UUID} of the links udev made in the UUID folder; empty without udev."""
+        if self._uuids is None:
+            self._uuids = {}
             try:
-                device = os.stat(os.path.join(uuid_folder, name)).st_rdev
+                entries = os.listdir(self._uuid_folder)
             except OSError:
-                continue
-            self.uuids[f"{os.major(device)}:{os.minor(device)}"] = name
+                entries = []
+            for name in entries:
+                try:
+                    device = os.stat(os.path.join(self._uuid_folder, name)).st_rdev
+                except OSError:
+                    continue
+                self._uuids[f"{os.major(device)}:{os.minor(device)}"] = name
+        return self._uuids
+
+    def serial(self, device, source):
+        """The file system's own serial (its UUID or volume serial) of the mount of device ("major:minor")
+        from source: the UUID link udev made for that device, else read from the device itself
+        (drive_serials); "" when neither can be had. Never a label, size or mount point."""
+        if device not in self._serials:
+            self._serials[device] = self._linked_uuids().get(device) or drive_serials.serial_of(source, device) or ""
+        return self._serials[device]
+
+    def _holding(self, path):
+        """The (mount point, device number, source) of the mount holding path: the deepest one, and of
+        two on one mount point the later (a card mounted over the dead mount of one pulled out)."""
+        best = None
+        for mount in self.mounts:
+            if mount_table.lies_under(path, mount[0]) and (best is None or len(mount[0]) >= len(best[0])):
+                best = mount
+        return best
 
     def mount_of(self, path):
         """(mount point, device number) of the mount holding path, the deepest one."""
-        best = None
-        for mount_point, device, _source in self.mounts:
-            if mount_table.lies_under(path, mount_point) and (best is None or len(mount_point) > len(best[0])):
-                best = (mount_point, device)
-        return best
+        mount = self._holding(path)
+        return mount[:2] if mount else None
 
     def mount_point(self, path):
         """The mount point holding path now, recorded with a newly added folder; None when the
@@ -59,60 +84,75 @@ class VolumeTable:
         return mount[0] if mount else None
 
     def identity(self, path):
-        """The identity recorded for a newly added folder at path."""
-        mount = self.mount_of(os.path.realpath(path))
+        """The identity of the drive holding path now: its marker's when it carries a valid one, else its
+        file system's serial, else "". Recorded for a newly added folder, and by whatever waits for a
+        drive, to be finished only on that very drive."""
+        mount = self._holding(os.path.realpath(path))
         if mount is None:
             return ""
         marker = read_marker(os.path.join(mount[0], MARKER_NAME))
         if marker:
             return marker
-        return self.uuids.get(mount[1], "")
+        return self.serial(mount[1], mount[2])
 
     def actual_identity(self, path, volume):
-        mount = self.mount_of(os.path.realpath(path))
+        mount = self._holding(os.path.realpath(path))
         if mount is None:
             return ""
         return self._identity_of(mount, volume)
 
     def _identity_of(self, mount, volume):
-        """The identity of the volume at mount (mount point, device number) in the form of volume."""
+        """The identity of the drive at mount (mount point, device number, source) in the form of volume."""
         if volume.startswith(MARKER_PREFIX):
             marker = read_marker(os.path.join(mount[0], MARKER_NAME))
             if marker:
                 return marker
-        return self.uuids.get(mount[1], "")
+        return self.serial(mount[1], mount[2])
+
+    def proves(self, path, volume, mount=None):
+        """Whether the folder at path is online on the drive whose identity is volume, proved by that
+        identity wherever the folder lies: a drive with no identity, or another one in its place with
+        the same label, size and names, proves nothing."""
+        if not volume or not os.path.isdir(path) or (mount and self.mount_point(path) not in (None, mount)):
+            return False
+        return self.actual_identity(path, volume).lower() == volume.lower()
 
     def moved_folder(self, path, volume, mount=None):
-        """The folder at path, added from the volume `volume` mounted at `mount`, where that volume is
-        mounted now beside its old mount point (a desktop mounts a card that comes back while its old
-        mount point is still busy as "LABEL1"), or None. Only the mounts beside the old one are asked:
-        no other drive is read for a marker."""
+        """The folder at path, added from the drive `volume` mounted at `mount`, where that drive is
+        mounted now at another mount point, or None. A drive known by its serial is looked for on every
+        mount of a device (a card comes back as "LABEL1", or wherever the user mounts it); one known by
+        its marker only beside the old mount point (a marker is a file, and a network mount elsewhere may
+        not answer its reading)."""
         if not volume or not mount or not mount_table.lies_under(path, mount):
             return None
         beside = os.path.dirname(mount.rstrip("/"))
-        for mount_point, device, _source in self.mounts:
-            if mount_point == mount or os.path.dirname(mount_point.rstrip("/")) != beside:
+        for entry in self._entries:
+            if entry.point == mount or entry.root != "/":
                 continue
-            if self._identity_of((mount_point, device), volume).lower() != volume.lower():
+            if volume.startswith(MARKER_PREFIX) and os.path.dirname(entry.point.rstrip("/")) != beside:
                 continue
-            moved = os.path.normpath(os.path.join(mount_point, os.path.relpath(path, mount)))
-            if os.path.isdir(moved) and self.mount_point(moved) == mount_point:
+            if self._identity_of((entry.point, entry.device, entry.source), volume).lower() != volume.lower():
+                continue
+            moved = os.path.normpath(os.path.join(entry.point, os.path.relpath(path, mount)))
+            if os.path.isdir(moved) and self.mount_point(moved) == entry.point:
                 return moved
         return None
 
     def is_online(self, path, volume, mount=None):
         """A folder is online when it is a directory on the volume it was added from.
 
-        A folder recorded with its mount must lie on that mount still. Removable mounts can
-        hold another drive at the same path, so there the identity must match; elsewhere a
-        folder only has to exist (a fixed disk may have been re-formatted)."""
+        A folder recorded with its mount must lie on that mount still. Any drive but the system's
+        own can hold another drive at the same path (a card of the same label mounted where the first
+        one was), so there the identity must match; on the system's root file system a folder only
+        has to exist (the system may have been installed anew)."""
         if not os.path.isdir(path):
             return False
-        if mount and self.mount_point(path) not in (None, mount):
+        holding = self.mount_point(path)
+        if mount and holding not in (None, mount):
             return False
         if not volume:
             return True
-        if volume.startswith(MARKER_PREFIX) or path.startswith(REMOVABLE_PREFIXES):
+        if volume.startswith(MARKER_PREFIX) or path.startswith(REMOVABLE_PREFIXES) or holding not in (None, "/"):
             return self.actual_identity(path, volume).lower() == volume.lower()
         return True
 

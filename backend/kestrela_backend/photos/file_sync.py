@@ -5,6 +5,7 @@ import os
 
 from ..core.protocol import Answer
 from ..catalog.catalog_db import RecordIds
+from ..files.file_replacement import UNPROVED
 from ..files.folder_stamps import differences, kept_catalogued_records
 from .photo_import import ImportCounts, ImportTask, PhotoImport
 from ..metadata.place_pass import read_unread_places
@@ -28,6 +29,17 @@ class FileSync:
         self.only_root = only_root
         self.yielded = False
 
+    def _doubtful_roots(self):
+        """The added folders where a put-back waits on a drive not proved to be its own."""
+        unproved = [photo for photo, why in self.context.put_backs.waiting.items() if why == UNPROVED]
+        roots = set()
+        for start in range(0, len(unproved), 500):
+            chunk = unproved[start:start + 500]
+            marks = ",".join("?" * len(chunk))
+            roots.update(row[0] for row in self.database.execute(
+                f"SELECT DISTINCT root FROM photos WHERE id IN ({marks})", chunk))
+        return roots
+
     def yield_requested(self):
         if self.yield_request and not self.yielded and os.path.exists(self.yield_request):
             self.yielded = True
@@ -38,10 +50,17 @@ class FileSync:
         importer = PhotoImport(self.database, self.context.output, self.context.skipped)
         tasks = []
         vanished = []
+        doubtful = self._doubtful_roots()
         for root_id, root_path, mount in self.database.execute(
             "SELECT id, path, mount FROM roots WHERE archived = 0 ORDER BY id"
         ).fetchall():
             if self.only_root is not None and root_id != self.only_root:
+                continue
+            if root_id in doubtful:
+                # A drive no identity tells, where a stopped write waits and its working folder is not:
+                # another card of the same label and names, as likely as the folder's own; what it holds
+                # is not taken into the catalog until the folder is relinked or its card is back.
+                availability[root_id] = False
                 continue
             if not availability.get(root_id) or self.yield_requested():
                 continue
@@ -66,7 +85,7 @@ class FileSync:
                 self._record_mount(root_id, root_path)
             differing, unmatched = differences(found, catalogued)
             changed = []
-            waiting = self.context.waiting_photos
+            waiting = self.context.put_backs.waiting
             for rel, _size, _mtime_ns in differing:
                 photo_id = self._photo_id(root_id, rel)
                 if photo_id is None:

@@ -40,34 +40,46 @@ def _read_receipts(plan, receipts_path):
 
 
 # What a receipt proves of its item: the file is in the Trash with its planned content, it is not,
-# or that cannot be told now (the photo's drive is away).
+# or that cannot be told now (the photo's drive is away, or not proved to be the one it was on).
 MOVED, NOT_MOVED, UNSEEN = "moved", "not moved", "unseen"
 
 
-def _receipt_outcome(path, digest, trash, folder_online):
-    """What the receipt naming trash proves of the file at path planned with content digest: MOVED
-    when the file left its place and trash is a file with that content; UNSEEN when either path
-    cannot be asked now, or the photo's folder is offline (a card pulled right after the move: a
-    lazily unmounted one shows neither path and no error); else NOT_MOVED."""
+def _holds_planned(path, digest):
+    """Whether the file at path is a regular file with the planned content."""
+    try:
+        return stat.S_ISREG(os.lstat(path).st_mode) and sha256_file(path) == digest
+    except OSError:
+        return False
+
+
+def _receipt_outcome(path, digest, trash, reached, settled):
+    """What the receipt naming trash proves of the file at path planned with content digest. MOVED
+    when the file left its place and trash is a file with that content, on any drive: the content
+    proves it. Where the photo's folder is reached (`reached`) but its drive is not proved to be the
+    plan's (`settled` false: another card of the same label and names proves nothing), NOT_MOVED only
+    when the planned file is still in its place; anything else is UNSEEN, as is every path that cannot
+    be asked now (a card pulled right after the move: a lazily unmounted one shows neither path and no
+    error)."""
     if not isinstance(trash, str) or not os.path.isabs(trash):
         return NOT_MOVED
+    not_moved = NOT_MOVED if settled or (reached and _holds_planned(path, digest)) else UNSEEN
     try:
         if os.path.lexists(path) or not os.path.exists(os.path.dirname(path)):
             os.lstat(path)  # an error of the drive, rather than "not there", is kept
-            return NOT_MOVED if folder_online() else UNSEEN
+            return not_moved
         status = os.lstat(trash)
     except FileNotFoundError:
-        return NOT_MOVED if folder_online() else UNSEEN
+        return not_moved
     except OSError:
         return UNSEEN
     try:
-        return MOVED if stat.S_ISREG(status.st_mode) and sha256_file(trash) == digest else NOT_MOVED
+        return MOVED if stat.S_ISREG(status.st_mode) and sha256_file(trash) == digest else not_moved
     except OSError as error:
-        return NOT_MOVED if is_absent(error) and folder_online() else UNSEEN
+        return not_moved if is_absent(error) else UNSEEN
 
 
 class _Folders:
-    """Where a photo's added folder is now, asked once per folder."""
+    """Where a photo's added folder is now, asked once per folder and drive."""
 
     def __init__(self, database, volumes):
         self.database = database
@@ -78,27 +90,31 @@ class _Folders:
             "SELECT root FROM photos WHERE id = ?", (RecordIds.parse(RecordIds.PHOTO, id_text),)).fetchone()
         return None if row is None else row[0]
 
-    def online(self, id_text):
-        root_id = self._root(id_text)
-        return root_id is None or self.roots.online(root_id)  # no photo of the catalog waits for it
-
-    def moved_places(self, id_text):
-        """ReachedRoots.moved_places() of the photo's folder."""
-        root_id = self._root(id_text)
-        return None if root_id is None else self.roots.moved_places(root_id)
+    def reached(self, item):
+        """The reached_roots.Reached of the item's folder on the drive the plan recorded for it (by
+        default the folder's own), or None when the catalog holds no such photo."""
+        root_id = self._root(item["id"])
+        drive = item.get("drive")
+        return None if root_id is None else self.roots.reached(root_id, drive if isinstance(drive, str) else None)
 
 
-def _outcome(item, receipt, folders):
+def _outcome(item, receipt, folders, waited):
     """What the receipt proves of its item, asked where the photo's folder is now: in its place, or
-    on its drive come back at another mount point (its Trash there too)."""
+    on its drive come back at another mount point (its Trash there too). A plan that waited for its
+    drive is settled both ways only where the user relinked the folder: elsewhere only the planned
+    content proves anything, in the Trash or in its place, since even a drive of the same identity may
+    be another card (two cards formatted in the same second by one camera share a serial). One finished
+    right after its run is settled on its drive proved, or where no identity of its drive could be had."""
     trash = receipt.get("trash")
-    outcome = _receipt_outcome(item["path"], item["hash"], trash, lambda: folders.online(item["id"]))
-    if outcome == UNSEEN:
-        places = folders.moved_places(item["id"])
-        if places is not None:
-            outcome = _receipt_outcome(_moved_path(item["path"], places[:1]), item["hash"], _moved_path(trash, places),
-                                       lambda: True)
-    return outcome
+    reached = folders.reached(item)
+    if reached is None:
+        return _receipt_outcome(item["path"], item["hash"], trash, True, True)  # no photo of the catalog waits
+    path = item["path"]
+    if reached.places is not None:
+        path, trash = _moved_path(path, reached.places[:1]), _moved_path(trash, reached.places)
+    here = reached.path is not None
+    settled = here and (item.get("relinked") is True or (not waited and (reached.proved or not reached.identity)))
+    return _receipt_outcome(path, item["hash"], trash, here, settled)
 
 
 def _read_plan(journal):
@@ -121,12 +137,13 @@ def settle_plan(database, volumes, token):
     journal, receipts_path = plan_paths(database, token)
     plan, items = _read_plan(journal)
     folders = _Folders(database, volumes)
+    waited = os.path.lexists(waiting_mark(database, token))
     moved, unseen = {}, set()
     for receipt in _read_receipts(plan, receipts_path):
         item = items.get(receipt.get("id"))
         if item is None or item["id"] in moved:
             continue
-        outcome = _outcome(item, receipt, folders)
+        outcome = _outcome(item, receipt, folders, waited)
         if outcome == MOVED:
             moved[item["id"]] = item
             unseen.discard(item["id"])
@@ -151,7 +168,7 @@ def settle_plan(database, volumes, token):
         for path in (receipts_path, journal, waiting_mark(database, token)):
             with contextlib.suppress(OSError):
                 os.unlink(path)
-    offline = any(not folders.online(id_text) for id_text in unseen)
+    offline = any((reached := folders.reached(items[id_text])) is not None and reached.path is None for id_text in unseen)
     return len(thumbnails), len(unseen), len(items), offline
 
 
@@ -173,11 +190,12 @@ def _moved_path(path, places):
     return path
 
 
-def follow_folder(database, root_path, new_path, old_mount, new_mount):
+def follow_folder(database, root_path, new_path, old_mount, new_mount, drive):
     """Inside the transaction of a relink: the waiting moves to the Trash of photos in the added
-    folder root_path name them at its new path, and their receipts the Trash of the drive where it
-    is mounted now (old_mount, new_mount), so that the check finishes them there rather than taking
-    the files as never moved. Put back as they were should the transaction not commit."""
+    folder root_path name them at its new path, on the drive whose identity is drive (the user's word
+    for it), and their receipts the Trash of the drive where it is mounted now (old_mount, new_mount),
+    so that the check finishes them there rather than taking the files as never moved. Put back as
+    they were should the transaction not commit."""
     places = [(root_path, new_path)]
     if old_mount not in (None, "/") and old_mount != new_mount:
         places.append((old_mount, new_mount))  # the Trash the files went to is at the drive's root
@@ -187,11 +205,14 @@ def follow_folder(database, root_path, new_path, old_mount, new_mount):
             plan, _ = _read_plan(journal)
             with plain_files.opened(receipts_path) as plain:
                 receipts = plain.file.read(PLAN_LIMIT)
-            items = [{**item, "path": _moved_path(item["path"], places[:1])} for item in plan["items"]]
+            inside = [isinstance(item["path"], str) and item["path"].startswith(root_path.rstrip("/") + "/")
+                      for item in plan["items"]]
         except (CommandError, OSError, KeyError, TypeError):
             continue  # nothing the move could be told by: the check drops it as it would
-        if items == plan["items"]:
+        if not any(inside):
             continue  # another folder's photos
+        items = [{**item, "path": _moved_path(item["path"], places[:1]), "drive": drive, "relinked": True} if here
+                 else item for item, here in zip(plan["items"], inside)]
         moved_plan = {**plan, "items": items,
                       "completed": [{**receipt, "trash": _moved_path(receipt.get("trash"), places)}
                                     for receipt in plan.get("completed", []) if isinstance(receipt, dict)]}
