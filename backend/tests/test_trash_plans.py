@@ -50,7 +50,11 @@ def test_plan_names_each_file_with_its_current_hash_and_nothing_the_application_
     assert os.path.dirname(plan["receipts"]) == os.path.dirname(plan["journal"])
     assert os.path.basename(plan["receipts"]) == f"photo-trash-{plan['token']}.receipts"
     assert os.path.getsize(plan["receipts"]) == 0
-    assert json.load(open(plan["journal"])) == plan
+    # The journal keeps besides each file's drive, by which a move that waits for it is finished.
+    journal = json.load(open(plan["journal"]))
+    assert all(isinstance(item["drive"], str) for item in journal["items"])
+    assert {**journal, "items": [{key: value for key, value in item.items() if key != "drive"}
+                                 for item in journal["items"]]} == plan
 
 
 def test_finish_drops_only_photos_really_in_the_trash(backend, photos, tmp_path):
