@@ -13,11 +13,12 @@ load. The turn runs the orientation tool of this build's application folder (KES
 With --legacy each photo carries an IPTC block that declares no set, as old programs left it (a
 caption and three keywords, in one of six sets by the photo's number), which the write reads and
 keeps, and only the write is measured (no quillet needed); --utf8 with it gives every photo the same
-texts in UTF-8, declared so, the figure a legacy block's write is held to.
+texts in UTF-8, declared so, the figure a legacy block's write is held to; --beside-utf8 gives each
+backend both folders, written in turn in every round.
 
 Not run by ctest; needs /usr/bin/python3 with Pillow, exiftool and a built quillet.
 
-    /usr/bin/python3 bench/backend_batch_writes.py [--photos 100] [--repeat 3] [--compare OTHER_RESOURCES] [--legacy [--utf8]]
+    /usr/bin/python3 bench/backend_batch_writes.py [--photos 100] [--repeat 3] [--compare OTHER_RESOURCES] [--legacy [--utf8 | --beside-utf8]]
 """
 
 import argparse
@@ -82,6 +83,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
     parser.add_argument("--legacy", action="store_true", help="photos with undeclared legacy IPTC; the write alone")
     parser.add_argument("--utf8", action="store_true", help="with --legacy: the same texts in UTF-8, declared")
+    parser.add_argument("--beside-utf8", action="store_true", help="with --legacy: both, each backend's in turn")
     options = parser.parse_args()
     quillet = os.path.normpath(os.path.join(default_resources(), "..", "..", "bin", "quillet"))
     kinds = ("write",) if options.legacy else ("write", "turn")
@@ -90,11 +92,14 @@ def main():
         return 1
     os.environ["KESTRELA_QUILLET"] = quillet
     backends = {"this": options.resources, **({"other": options.compare} if options.compare else {})}
+    if options.beside_utf8:
+        # Each backend also writes the same texts in UTF-8 blocks, in the same rounds.
+        backends |= {f"{name} utf-8": resources for name, resources in backends.items()}
     with work_folder(options.keep) as work:
         made = {}
         for name, resources in backends.items():
             folder = os.path.join(work, name, "Фото")
-            make_photos(folder, options.photos, options.legacy, options.utf8)
+            make_photos(folder, options.photos, options.legacy, options.utf8 or name.endswith(" utf-8"))
             catalog = os.path.join(work, name, "catalog")
             answer = checked(timed_command(resources, catalog, "scan-folders", selection_argument(work, [folder])))
             made[name] = (catalog, [photo["id"] for photo in catalog_of(answer.output)["photos"]])
