@@ -6,11 +6,13 @@ Each write is held to the whole `exiftool -a -G1 -s -b` listing before and after
 
 import json
 import shutil
+import subprocess
 
 import pytest
 
 from conftest import by_rel, iptc_dataset, with_jpeg_iptc, write_jpeg
 from exiftool_listings import changed_tags, full_listings, iptc_of_folder
+from heif_writer import have_heif_encoder, write_heic
 
 pytestmark = pytest.mark.skipif(not shutil.which("exiftool"), reason="exiftool is not installed")
 
@@ -224,3 +226,19 @@ def test_an_uncertain_caption_is_found_by_each_reading_in_doubt_before_and_after
     _batch(backend, {"yalta.jpg": photo}, ["yalta.jpg"], {"description": "летом", "descriptionMode": "add"})
     assert {"Ялта,", "август", "1987", "летом"} <= set(searched().split())
     assert _readings(backend, photo)[1]["description"] == f"{caption}\nлетом"
+
+
+@pytest.mark.skipif(not have_heif_encoder(), reason="libheif has no HEVC encoder here")
+def test_a_heic_description_in_cp1251_reads_as_written_and_keeps_its_bytes_through_an_addition(backend, tmp_path):
+    folder = tmp_path / "photos"
+    folder.mkdir()
+    path = write_heic(folder / "дача.heic", size=(64, 48), shot="2020:01:02 03:04:05")
+    subprocess.run(["exiftool", "-q", "-overwrite_original", "-charset", "exif=Cyrillic", "-IFD0:ImageDescription=Дача у реки",
+                    str(path)], check=True)
+    raw = subprocess.run(["exiftool", "-b", "-IFD0:ImageDescription", str(path)], check=True, capture_output=True).stdout
+    assert raw.rstrip(b"\0") == "Дача у реки".encode("cp1251")
+    photo = _scanned(backend, folder)["дача.heic"]
+    assert [reading["description"] for reading in _readings(backend, photo)] == ["Дача у реки"] * 2
+    _batch(backend, {"дача.heic": photo}, ["дача.heic"], {"description": "летом", "descriptionMode": "add"})
+    assert subprocess.run(["exiftool", "-b", "-IFD0:ImageDescription", str(path)], check=True, capture_output=True).stdout == raw
+    assert [reading["description"] for reading in _readings(backend, photo)] == ["Дача у реки\nлетом"] * 2

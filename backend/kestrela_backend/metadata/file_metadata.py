@@ -12,6 +12,7 @@ from ..files.change_stamps import change_stamp, signature_of
 from .shooting_details import xmp_date_text
 from . import iptc_text
 from .field_texts import FieldTexts
+from .heif_reader import is_heif, read_heif
 from .metadata_containers import PngMetadata
 from ..core import plain_files
 from PIL import Image
@@ -191,13 +192,16 @@ class FileTexts:
 
     @classmethod
     def of_file(cls, path):
-        """The texts of a file, read from its headers in one opening; none for a file Pillow does not
-        open. A PNG's EXIF is read only where it stands before the pixels."""
+        """The texts of a file, read from its headers in one opening (a HEIF's EXIF through libheif);
+        none for a file neither opens. A PNG's EXIF is read only where it stands before the pixels."""
         try:
-            with plain_files.opened(path) as plain, Image.open(plain.path) as image:
-                exif = image.getexif() if image.format != "PNG" or "exif" in image.info else None
-                png = PngMetadata(plain.path).texts if image.format == "PNG" else ()
-                return cls(iptc_text.IptcTexts(iptc_text.datasets(image, plain.path)), FieldTexts(exif, png))
+            with plain_files.opened(path) as plain:
+                if is_heif(plain.head):
+                    return cls(fields=FieldTexts(read_heif(plain.path, decode=False)[1]))
+                with Image.open(plain.path) as image:
+                    exif = image.getexif() if image.format != "PNG" or "exif" in image.info else None
+                    png = PngMetadata(plain.path).texts if image.format == "PNG" else ()
+                    return cls(iptc_text.IptcTexts(iptc_text.datasets(image, plain.path)), FieldTexts(exif, png))
         except Exception:  # what exiftool then reads has no legacy text to decode
             return cls()
 
