@@ -242,3 +242,23 @@ def test_a_heic_description_in_cp1251_reads_as_written_and_keeps_its_bytes_throu
     _batch(backend, {"дача.heic": photo}, ["дача.heic"], {"description": "летом", "descriptionMode": "add"})
     assert subprocess.run(["exiftool", "-b", "-IFD0:ImageDescription", str(path)], check=True, capture_output=True).stdout == raw
     assert [reading["description"] for reading in _readings(backend, photo)] == ["Дача у реки\nлетом"] * 2
+
+
+# A caption and a keyword one program wrote in its set: the keyword reads known beside the caption, and
+# alone. (A three-letter word is not always known alone: CP1251's "лес" is KOI8-R's "КЕЯ", which the
+# lexicon holds too.)
+KEPT_KEYWORDS = {"cp1251.jpg": ("cp1251", "Дача у реки", "река"), "cp1250.jpg": ("cp1250", "Łąka nad rzeką", "łąka"),
+                 "cp1252.jpg": ("cp1252", "La forêt en été", "forêt")}
+
+
+@pytest.mark.parametrize("change", [{"description": "Новое"}, {"description": ""}], ids=["replaced", "cleared"])
+def test_replacing_or_clearing_the_description_leaves_a_known_keyword_known(backend, tmp_path, change):
+    folder = tmp_path / "photos"
+    for name, (codec, caption, keyword) in KEPT_KEYWORDS.items():
+        with_jpeg_iptc(write_jpeg(folder / name, size=(32, 24)),
+                       iptc_dataset(CAPTION, caption.encode(codec)) + iptc_dataset(KEYWORDS, keyword.encode(codec)))
+    photos = _scanned(backend, folder)
+    _batch(backend, photos, list(KEPT_KEYWORDS), change)
+    for name, (_codec, _caption, keyword) in KEPT_KEYWORDS.items():
+        for reading in _readings(backend, photos[name]):
+            assert (reading["keywords"], reading.get("uncertainTexts")) == ([keyword], None), (name, reading)

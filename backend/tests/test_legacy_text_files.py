@@ -397,9 +397,8 @@ def test_a_sample_of_short_legacy_texts_in_every_set_is_never_stored_or_shown_mi
 
 
 # A keyword or description the user adds to an undeclared legacy block whose set holds it: a few bytes
-# more can tip how the whole block reads ("кпд" in KOI8-R beside "ДОМ" and "мир" reads back as other
-# capitals; "ёж" reads back uncertain), or leave it as it reads ("лс" is read in the block's set, which
-# its other texts tell).
+# more can tip how the whole block reads ("ёж" in KOI8-R beside "ДОМ" and "мир" reads back uncertain),
+# or leave it as it reads ("лс" and "кпд" are read in the block's set, which its other texts tell).
 # Each case: the block's set and texts, and by dataset the text added and whether IPTC takes it (in the
 # block's set, undeclared) or leaves every byte as it was while XMP holds it.
 HOME = [(KEYWORDS, "ДОМ"), (KEYWORDS, "мир")]
@@ -408,7 +407,7 @@ RIVER = [(CAPTION, "Дом у реки"), (KEYWORDS, "лес")]
 LONG_CAPTION = " ".join(["Дом у реки летом"] * 200)[:1990]
 ADDITIONS = {
     "koi8-r short keyword": ("koi8_r", HOME, {KEYWORDS: ("лс", True)}),
-    "koi8-r abbreviation": ("koi8_r", HOME, {KEYWORDS: ("кпд", False)}),
+    "koi8-r abbreviation": ("koi8_r", HOME, {KEYWORDS: ("кпд", True)}),
     "koi8-r keyword read uncertain": ("koi8_r", HOME, {KEYWORDS: ("ёж", False)}),
     "koi8-r long keyword": ("koi8_r", HOME, {KEYWORDS: ("Новгородская", True)}),
     "cp866 short keyword": ("cp866", HUT, {KEYWORDS: ("юг", True)}),

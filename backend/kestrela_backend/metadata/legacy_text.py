@@ -63,11 +63,11 @@ LATIN = ("cp1252", "cp1250")
 # times its size): no misreading is taken below e⁷, and about one right reading in 25 is left.
 DECISIVE = 80
 # How positively a reading is text of a set's languages: every word beyond ASCII in the set's lexicon;
-# or three to five capitals of a language's letters, which may be an abbreviation (as sure as a word
-# against another reading, but no lexicon's word); or only each one's runs of three in a language's
-# words (names, rare forms, and many misreadings).
+# or three to five capitals of a language's letters the lexicon does not hold, which may be an
+# abbreviation; or only each one's runs of three in a language's words (names, rare forms, and many
+# misreadings).
 WORD, ABBREVIATED, LETTERS = 3, 2, 1
-LEVELS = {WORD: 2, ABBREVIATED: 2, LETTERS: 1, 0: 0}
+LEVELS = {WORD: 3, ABBREVIATED: 2, LETTERS: 1, 0: 0}
 # How much likelier the taken reading must be than a reading no language holds; how much likelier a
 # reading less strongly held may be than one whose words are in the lexicon.
 UNHELD_MARGIN = 30
@@ -415,9 +415,10 @@ def _word_costs(word, letters, running):
 
 @functools.lru_cache(maxsize=1 << 16)
 def _word_strength(word, letters):
-    """How positively the word is one of a language of the set: `WORD` where the set's lexicon holds it,
-    or where it is three to five capitals of a language's letters (an abbreviation, as sure as a word:
-    "КНР" in KOI8-R, "лот" in CP1251); `LETTERS` where a language's runs of three hold it
+    """How positively the word is one of a language of the set: `WORD` where the set's lexicon holds it
+    (most abbreviations among them: "КНР" in KOI8-R as surely as "лот" in CP1251); `ABBREVIATED` for
+    three to five capitals of a language's letters it does not hold; `LETTERS` where a language's runs
+    of three hold it
     (`Language.holds`); else 0; None for two capitals or fewer, which may be an abbreviation of any
     language and tell nothing either way. A UTF-8 reading's word (letters UTF8) is weighed in the sets of
     its script, and is at least `LETTERS` (valid UTF-8 beyond ASCII is seldom so by chance); where a
@@ -440,7 +441,9 @@ def _word_strength(word, letters):
         return 0
     if word.isupper() and len(word) <= ABBREVIATION_LETTERS:
         lower = word.lower()
-        return ABBREVIATED if any(language.alphabet.issuperset(lower) for language in languages()[letters]) else 0
+        if not any(language.alphabet.issuperset(lower) for language in languages()[letters]):
+            return 0
+        return WORD if lexicon().holds(word, letters) else ABBREVIATED
     lower = word.lower()
     if any(lower in language.words for language in languages()[letters]):
         return WORD
