@@ -124,10 +124,10 @@ def assert_no_misreading_in_xmp(name, after):
 # readings still in doubt) and place (no uncertain text).
 READINGS = {
     "canon": ("и Canon", ["и Canon", "второй"], None, "и Canon второй", ""),
-    "paris": (None, ["В Paris"], None, "В Paris\n¬ Paris\nТ Paris\nб Paris\nÂ Paris", ""),
+    "paris": (None, ["В Paris"], None, "В Paris\nб Paris", ""),
     "slips": ("Мoсквa", [], None, "Мoсквa", ""),
-    "number": (None, ["№ 15", "лето"], None, "№ 15\n¹ 15\nє 15\nЙ 15 лето", ""),
-    "latin": ("Più tardi", [], None, "Più tardi\nPiů tardi\nPi∙ tardi", ""),
+    "number": (None, ["№ 15", "лето"], None, "№ 15\nє 15 лето", ""),
+    "latin": ("Più tardi", [], None, "Più tardi\nPiů tardi", ""),
     "mixed": ("Più tardi", ["Zürich"], "Genève", "Più tardi Zürich Genève", "Genève"),
     "lone": ("Il Colosseo è chiuso", ["Lisboa é linda"], "à Nice", "Il Colosseo è chiuso Lisboa é linda à Nice", "à Nice"),
 }

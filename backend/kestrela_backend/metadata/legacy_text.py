@@ -69,9 +69,11 @@ DECISIVE = 80
 WORD, ABBREVIATED, LETTERS = 3, 2, 1
 LEVELS = {WORD: 3, ABBREVIATED: 2, LETTERS: 1, 0: 0}
 # How much likelier the taken reading must be than a reading no language holds; how much likelier a
-# reading less strongly held may be than one whose words are in the lexicon.
+# reading less strongly held may be than one whose words are in the lexicon; how much likelier one held
+# by its runs of three alone must be than a weaker one (a misreading's letters often have such runs).
 UNHELD_MARGIN = 30
 LEXICON_LEAD = 30
+LETTERS_MARGIN = 70
 # A reading a language holds that costs no more than this beyond the likeliest is still in doubt: a
 # search finds the text by it too.
 DOUBT = 2 * DECISIVE
@@ -578,10 +580,14 @@ def _cost(text, letters):
     signs += SCRIPT_SWITCH * sum(1 for first, second in zip(scripts, scripts[1:]) if first != second)
     best = min(range(count), key=words.__getitem__)
     worst = max((costs[best] / pairs for costs, pairs in legacy), default=0)
-    # A reading whose bytes beyond ASCII are signs alone, or abbreviations of two letters, holds no
-    # word that tells its language; one with a sign where writers put none, no text wholly words; one
-    # with a sign inside a word, no text.
-    strength = 0 if inside else min(strength, LETTERS) if odd or not telling else strength
+    # A single-byte reading whose bytes beyond ASCII are signs alone, or abbreviations of two letters,
+    # holds no word that tells its language, and one with a sign inside a word is no text: neither is
+    # positively a language's (a UTF-8 reading's characters of several bytes are evidence enough to be
+    # weighed); one with a sign where writers put none is no text wholly words.
+    if inside or not (telling or letters == UTF8):
+        strength = 0
+    elif odd or not telling:
+        strength = min(strength, LETTERS)
     return words[best] + signs + LONE_LETTERS * _lone_words(scripts, lone), legacy_words[best] + signs, charged, mixed, worst, strength
 
 
@@ -853,8 +859,8 @@ class Evidence:
         beyond ASCII, `strength`) and, of those, likeliest: by `DECISIVE` (more for a short text) over
         every other reading as strongly held; where its own words are in the lexicon (of three letters
         beyond ASCII or more), over any less strongly held unless that one is likelier by
-        `LEXICON_LEAD`; else over a reading less strongly held by `UNHELD_MARGIN` (more for a short
-        text). None where no reading is so: a reading no language holds is
+        `LEXICON_LEAD`; held by its letters alone, over a weaker one by `LETTERS_MARGIN`; else over a
+        reading less strongly held by `UNHELD_MARGIN` (more for a short text). None where no reading is so: a reading no language holds is
         never taken, however likely; it is no text of any language the tables count."""
         strengths = {codec: self.strength(codec, share) for codec in CANDIDATES}
         levels = {codec: LEVELS[strength] for codec, strength in strengths.items()}
@@ -874,6 +880,8 @@ class Evidence:
                 wanted = needed
             elif strengths[best] == WORD and self.legacy_bytes >= 3:
                 wanted = -LEXICON_LEAD
+            elif strengths[best] == LETTERS:
+                wanted = LETTERS_MARGIN
             else:
                 wanted = UNHELD_MARGIN + SHORT_TEXT * max(0, 3 - self.legacy_bytes)
             if margin < wanted:
