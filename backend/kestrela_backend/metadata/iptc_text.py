@@ -5,19 +5,21 @@ IPTC names its character set in the envelope's CodedCharacterSet, but older prog
 agencies' systems, Unix and DOS tools, the Mac) wrote their own code page and named none, some named
 one their bytes are not in, and a file edited by several of them may hold texts in several. So each
 text is read by its own evidence: UTF-8 where the block declares it and the text is valid UTF-8 (no
-word of it mixing scripts, as a single-byte set's bytes that happen to be UTF-8 read); Latin-1 where
-the block declares it and the text reads plausibly so; else in the set, UTF-8 among them, whose reading
-is plausible and far likelier than every other reading (legacy_text weighs them: undeclared bytes may
-be valid UTF-8 by chance, "ЧП" in ISO-8859-5 reads "ǿ"). A text whose
-own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC block, which
-one program wrote; where that does not tell either, it is read in the set it leans to and marked as not
-known (`IptcText.known`): shown as the file holds it, never written again nor searched as if known.
-The quick reading and exiftool's (whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a
-file alike.
+word of it mixing scripts, as a single-byte set's bytes that happen to be UTF-8 read; one cut short
+only at its field's limit); else in the set, UTF-8 among them, whose reading is positively words of a
+language written in it and far likelier than every other reading (legacy_text weighs them: undeclared
+bytes may be valid UTF-8 by chance, "ЧП" in ISO-8859-5 reads "ǿ"), a Latin-1 declaration taking
+Latin-1 where nothing else tells. A text whose own words do not tell ("È" and "И" are both words)
+takes the evidence of its whole IPTC block, which one program wrote; where that does not tell either,
+it is read in the set it leans to and marked as not known (`IptcText.known`): shown as the file holds
+it, never written again, and searched by each of its readings still in doubt. The quick reading and
+exiftool's (whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a file alike; EXIF's
+and PNG's texts are read by the same rule (`read_block`, field_texts).
 
 A write keeps every text another program wrote byte for byte (commands_metadata_writing): the user's
 new texts go into a block that holds legacy texts in their set where it is known and holds them
-(`writing_sets`, `written`), and into a block that holds none as declared UTF-8; either only where the
+(`writing_sets`, `written`), into a block that holds none as declared UTF-8, and into a block whose
+declaration its bytes belie only as the declaration says (`belied_declaration`); each only where the
 block, read as the write will leave it, reads them as typed and its other texts as it did
 (`reads_as_written`)."""
 

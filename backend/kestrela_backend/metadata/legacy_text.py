@@ -4,7 +4,8 @@ the Central European ones of Windows and ISO, and Windows' Western one) and each
 how unlikely its words and signs are.
 
 A word costs what its letter pairs cost in the language of its set that reads it best
-(letter_pairs.json, counted over Debian's hunspell dictionaries by scripts/letter-pairs), its start
+(letter_pairs.json, counted over Debian's hunspell dictionaries and message catalogs by
+scripts/letter-pairs), its start
 and end counting as letters of their own, so that a one-letter word is judged too; a word of a few
 capitals, which may be an abbreviation, at most what its letters cost as initials. A word that mixes
 scripts is implausible in every set that makes it so ("Зa" for "Ça"): no writer types one, and no table
@@ -15,10 +16,16 @@ where none stands ("£ukowowi", "wylewn±", an opening quote never closed) or a 
 letters read alike in every set: they cost the same in every reading (what they cost in the language
 that reads them best), so that a reading that turns a letter into a sign saves nothing by it.
 
+A cost says how likely a reading is, not whether it is a text at all: a language the tables do not
+count reads as some counted language's nonsense, likelier than its own reading. So each reading also
+has a strength, how positively its words are words of a language written in its set (the set's
+lexicon, a language's runs of three letters, letter_tables.bin), and is taken only where it is the
+strongest and likelier than its rivals by a margin that depends on theirs (`Evidence.decided`).
+
 Sets that read a text alike do not compete (KOI8-R and KOI8-U over Russian, CP1250 and CP1252 over
 "Zürich"): a set is told only against the readings that differ from its own. `Evidence` holds what
-each reading costs; iptc_text decides from a text's own and, where that tells too little, from the
-other texts of its IPTC block."""
+each reading costs and how strongly it is held; iptc_text decides from a text's own and, where that
+tells too little, from the other texts of its IPTC block."""
 
 import functools
 import json
