@@ -12,11 +12,13 @@ gets a folder and catalog of its own and the backends take turns in every round,
 load. The turn runs the orientation tool of this build's application folder (KESTRELA_QUILLET).
 With --legacy each photo carries an IPTC block that declares no set, as old programs left it (a
 caption and three keywords, in one of six sets by the photo's number), which the write reads and
-keeps, and only the write is measured (no quillet needed).
+keeps, and only the write is measured (no quillet needed); --utf8 with it gives every photo the same
+texts in UTF-8, declared so, the figure a legacy block's write is held to; --beside-utf8 gives each
+backend both folders, written in turn in every round.
 
 Not run by ctest; needs /usr/bin/python3 with Pillow, exiftool and a built quillet.
 
-    /usr/bin/python3 bench/backend_batch_writes.py [--photos 100] [--repeat 3] [--compare OTHER_RESOURCES] [--legacy]
+    /usr/bin/python3 bench/backend_batch_writes.py [--photos 100] [--repeat 3] [--compare OTHER_RESOURCES] [--legacy [--utf8 | --beside-utf8]]
 """
 
 import argparse
@@ -36,17 +38,20 @@ LEGACY_BLOCKS = [
 ]
 
 
-def legacy_block(number):
-    """An IPTC block of the photo's set, with no CodedCharacterSet, wrapped as Photoshop's APP13 resource."""
+def legacy_block(number, utf8=False):
+    """An IPTC block of the photo's set, with no CodedCharacterSet, wrapped as Photoshop's APP13 resource;
+    utf8: the same texts in UTF-8, declared so."""
     codec, (caption, *keywords) = LEGACY_BLOCKS[number % len(LEGACY_BLOCKS)]
-    datasets = b"".join(b"\x1c\x02" + bytes([dataset]) + len(raw).to_bytes(2, "big") + raw for dataset, raw in
+    codec = "utf-8" if utf8 else codec
+    datasets = b"\x1c\x01\x5a\x00\x03\x1b%G" if utf8 else b""
+    datasets += b"".join(b"\x1c\x02" + bytes([dataset]) + len(raw).to_bytes(2, "big") + raw for dataset, raw in
                         [(120, caption.encode(codec))] + [(25, keyword.encode(codec)) for keyword in keywords])
     resource = b"8BIM\x04\x04\x00\x00" + len(datasets).to_bytes(4, "big") + datasets + b"\x00" * (len(datasets) % 2)
     payload = b"Photoshop 3.0\x00" + resource
     return b"\xff\xed" + (len(payload) + 2).to_bytes(2, "big") + payload
 
 
-def make_photos(folder, count, legacy=False):
+def make_photos(folder, count, legacy=False, utf8=False):
     from PIL import Image, ImageDraw  # only here: the runner itself needs no Pillow
 
     os.makedirs(folder)
@@ -59,7 +64,7 @@ def make_photos(folder, count, legacy=False):
             with open(path, "rb") as handle:
                 data = handle.read()
             with open(path, "wb") as handle:
-                handle.write(data[:2] + legacy_block(number) + data[2:])
+                handle.write(data[:2] + legacy_block(number, utf8) + data[2:])
 
 
 def checked(run):
@@ -77,6 +82,8 @@ def main():
     parser.add_argument("--compare", help="another backend's resources or source folder")
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
     parser.add_argument("--legacy", action="store_true", help="photos with undeclared legacy IPTC; the write alone")
+    parser.add_argument("--utf8", action="store_true", help="with --legacy: the same texts in UTF-8, declared")
+    parser.add_argument("--beside-utf8", action="store_true", help="with --legacy: both, each backend's in turn")
     options = parser.parse_args()
     quillet = os.path.normpath(os.path.join(default_resources(), "..", "..", "bin", "quillet"))
     kinds = ("write",) if options.legacy else ("write", "turn")
@@ -85,11 +92,14 @@ def main():
         return 1
     os.environ["KESTRELA_QUILLET"] = quillet
     backends = {"this": options.resources, **({"other": options.compare} if options.compare else {})}
+    if options.beside_utf8:
+        # Each backend also writes the same texts in UTF-8 blocks, in the same rounds.
+        backends |= {f"{name} utf-8": resources for name, resources in backends.items()}
     with work_folder(options.keep) as work:
         made = {}
         for name, resources in backends.items():
             folder = os.path.join(work, name, "Фото")
-            make_photos(folder, options.photos, options.legacy)
+            make_photos(folder, options.photos, options.legacy, options.utf8 or name.endswith(" utf-8"))
             catalog = os.path.join(work, name, "catalog")
             answer = checked(timed_command(resources, catalog, "scan-folders", selection_argument(work, [folder])))
             made[name] = (catalog, [photo["id"] for photo in catalog_of(answer.output)["photos"]])

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """Measures how the stand-in reads and keeps short IPTC texts that old programs wrote without naming
-their set: single words of 2–10 letters with a letter beyond ASCII, and two-word captions, from word
-lists the detector's tables were not counted from (Debian's /usr/share/dict lists and aspell's
-dictionaries, where the tables come from hunspell's), each written in the sets its language was
-written in: Russian in the five Cyrillic sets, Ukrainian in CP1251 and KOI8-U, Polish, Czech and
-Hungarian in CP1250 and ISO-8859-2, French, Italian and German in CP1252; and, apart, Russian,
-Polish and French in UTF-8, as programs that name no set write it today, which must read as known
-(a single-byte text may be valid UTF-8 by chance, so UTF-8 is weighed as one more reading); and, apart
-again ("as UTF-8"), up to half as many words of 2–6 letters per language and set whose bytes in the set
-happen to be valid UTF-8 (ISO-8859-5's "ЯЛТА", CP866's "радуга", KOI8-U's "ні"), each as a keyword.
+their set, in every language people wrote in those sets: single words (some capitalised, some in
+capitals), captions of two to four running words, short phrases and places with a year, each with a
+letter beyond ASCII, taken from material the detector's tables were not counted from (the message
+catalogs under /usr/share/locale that scripts/letter-pairs leaves out, `counted_catalog`, and the
+country names of iso-codes), each written in the sets its language was written in (`CORPUS`); and,
+apart, Russian, Polish and French in UTF-8, as programs that name no set write it today, which must
+read as known (a single-byte text may be valid UTF-8 by chance, so UTF-8 is weighed as one more
+reading); and, apart again ("as UTF-8"), words of 2–6 letters whose bytes in their set happen to be
+valid UTF-8 (ISO-8859-5's "ЯЛТА", CP866's "радуга", KOI8-U's "ні"), each as a keyword.
 
-Each text goes alone into a JPEG's IPTC, with no CodedCharacterSet (a word as a keyword, a caption
-as the caption). Counted per set:
+Each text goes alone into a JPEG's IPTC, with no CodedCharacterSet (a word as a keyword, anything
+longer as the caption). Counted per set and per language:
   misread   (files only) after a keyword is added through "photo-batch-metadata", IPTC or XMP holds
             a text that reads otherwise than written (an old item's bytes changed, or a new one in
             another set than the block's, or XMP holding a misreading)
@@ -19,50 +19,78 @@ as the caption). Counted per set:
   uncertain the reading shows the text as the file holds it, marked (right texts left unknown)
 and the CPU the reading of every text's IPTC takes in this process, the table's load included.
 
-  /usr/bin/python3 bench/legacy_text_corpus.py [--texts-only] [--resources BACKEND] [--per-set 200]
+  /usr/bin/python3 bench/legacy_text_corpus.py [--texts-only] [--resources BACKEND] [--per-set 100]
 
 --texts-only reads the texts in this process alone (seconds); without it the files are made, added to
 a catalog and written by the backend at --resources (a backend source folder or a build's
-share/kestrela; this checkout's backend by default). Needs aspell with aspell-ru, aspell-cs and
-aspell-hu, and wukrainian, wpolish, wfrench, witalian and wngerman; the files also need exiftool."""
+share/kestrela; this checkout's backend by default). The files also need exiftool."""
 
 import argparse
 import collections
+import functools
+import gettext
+import glob
 import importlib
+import importlib.machinery
 import json
 import os
 import random
+import re
 import subprocess
 import sys
 import time
+import unicodedata
 
 from backend_runner import ROOT, catalog_of, selection_argument, timed_command, work_folder
 
-# Where each language's words come from: a /usr/share/dict list, or an aspell dictionary (expanded
-# into its forms where that stays small; Hungarian's stems alone, whose forms run to billions).
-WORD_LISTS = {
-    "ru": ("aspell", "ru", True), "uk": ("dict", "ukrainian"), "pl": ("dict", "polish"), "cs": ("aspell", "cs", True),
-    "hu": ("aspell", "hu", False), "fr": ("dict", "french"), "it": ("dict", "italian"), "de": ("dict", "ngerman"),
-}
-CORPUS = [("ru", codec) for codec in ("cp1251", "koi8_r", "cp866", "iso8859_5", "mac_cyrillic")] + [
-    ("uk", "cp1251"), ("uk", "koi8_u")] + [(language, codec) for language in ("pl", "cs", "hu") for codec in ("cp1250", "iso8859_2")] + [
-    (language, "cp1252") for language in ("fr", "it", "de")] + [(language, "utf-8") for language in ("ru", "pl", "fr")]
+CYRILLIC = ("cp1251", "koi8_r", "cp866", "iso8859_5", "mac_cyrillic")
+CENTRAL = ("cp1250", "iso8859_2")
+# Each language and the sets its writers used, by the locale folders of its catalogs.
+LOCALES = {"ru": ["ru"], "uk": ["uk"], "be": ["be"], "bg": ["bg"], "sr": ["sr"], "mk": ["mk"], "fr": ["fr"], "it": ["it"],
+           "de": ["de"], "es": ["es"], "pt": ["pt", "pt_BR"], "da": ["da"], "nb": ["nb", "nn"], "sv": ["sv"], "fi": ["fi"],
+           "nl": ["nl"], "ca": ["ca"], "gl": ["gl"], "eu": ["eu"], "is": ["is"], "ga": ["ga"], "pl": ["pl"], "cs": ["cs"],
+           "hu": ["hu"], "sk": ["sk"], "sl": ["sl"], "hr": ["hr"], "ro": ["ro"], "sq": ["sq"], "sr-Latn": ["sr@latin"],
+           "bs": ["bs"]}
+CORPUS = ([("ru", codec) for codec in CYRILLIC] + [("uk", "cp1251"), ("uk", "koi8_u"), ("be", "cp1251")]
+          + [(language, codec) for language in ("bg", "sr", "mk") for codec in ("cp1251", "iso8859_5")]
+          + [(language, "cp1252") for language in ("fr", "it", "de", "es", "pt", "da", "nb", "sv", "fi", "nl", "ca", "gl", "eu",
+                                                   "is", "ga")]
+          + [(language, codec) for language in ("pl", "cs", "hu", "sk", "sl", "hr", "ro", "sq", "sr-Latn", "bs") for codec in CENTRAL]
+          + [(language, "utf-8") for language in ("ru", "pl", "fr")])
 # The keyword added to every file, one a writer of the set would type.
 ADDED = {"cp1251": "пакет", "koi8_r": "пакет", "koi8_u": "пакет", "cp866": "пакет", "iso8859_5": "пакет", "mac_cyrillic": "пакет",
          "cp1250": "Kraków", "iso8859_2": "Kraków", "cp1252": "café", "utf-8": "пакет"}
 CAPTION, KEYWORDS, CODED_CHARACTER_SET = (2, 120), (2, 25), (1, 90)
 SETS = [codec for _language, codec in CORPUS if codec != "utf-8"]
+# Letters a set lacks, as its writers typed them: Romanian's comma below as the cedilla CP1250 has.
+TYPED_AS = str.maketrans("șțȘȚ", "şţŞŢ")
+WORD = re.compile(r"[^\W\d_]+")
+# A catalog text that reads as a short phrase: letters, blanks and the signs captions use.
+PHRASE = re.compile(r"[^\W\d_]+(?:[ ,'’-]+[^\W\d_]+){1,5}")
 
 
-def words_of(language):
-    kind, name, *expand = WORD_LISTS[language]
-    if kind == "dict":
-        with open(f"/usr/share/dict/{name}", encoding="utf-8") as handle:
-            return [line.strip() for line in handle]
-    dump = subprocess.run(["aspell", "-l", name, "dump", "master"], check=True, capture_output=True).stdout
-    if expand[0]:
-        dump = subprocess.run(["aspell", "-l", name, "expand"], input=dump, check=True, capture_output=True).stdout
-    return [word.split("/")[0] for word in dump.decode("utf-8").split()]
+def letter_pairs_script():
+    path = os.path.join(ROOT, "scripts", "letter-pairs")
+    return importlib.machinery.SourceFileLoader("letter_pairs", path).load_module()
+
+
+def catalog_texts(language):
+    """The translated texts of the language's message catalogs that the tables were not counted from,
+    and its country names."""
+    counted = letter_pairs_script().counted_catalog
+    for locale in LOCALES[language]:
+        for path in sorted(glob.glob(f"/usr/share/locale/{locale}/LC_MESSAGES/*.mo")):
+            name = os.path.basename(path)
+            if counted(path) or (name.startswith(("iso_", "geonames", "tzdata")) and name != "iso_3166-1.mo"):
+                continue
+            try:
+                with open(path, "rb") as handle:
+                    catalog = gettext.GNUTranslations(handle)
+            except Exception:
+                continue
+            for original, translated in catalog._catalog.items():  # noqa: SLF001
+                if original and isinstance(translated, str):
+                    yield name, unicodedata.normalize("NFC", translated).translate(TYPED_AS)
 
 
 def encodable(text, codec):
@@ -72,26 +100,61 @@ def encodable(text, codec):
         return False
 
 
+@functools.lru_cache(maxsize=None)
+def material(language):
+    """(words, runs of two to four words, phrases, country names) of the language's texts, each with
+    a letter beyond ASCII, sorted so that a seed gives the same corpus on every machine."""
+    words, runs, phrases, places = set(), set(), set(), set()
+    for name, text in catalog_texts(language):
+        text = text.replace("&", "").replace("_", "")
+        if name == "iso_3166-1.mo":
+            if not text.isascii() and WORD.fullmatch(text.replace(" ", "")):
+                places.add(text)
+            continue
+        found = WORD.findall(text)
+        words.update(word for word in found if 2 <= len(word) <= 14 and not word.isascii())
+        for line in re.split(r"[.:;!?()\[\]\"«»„“”\n%{}<>/=*|]+", text):
+            line = " ".join(line.split()).strip(" ,-'’")
+            if PHRASE.fullmatch(line) and not line.isascii() and len(line) <= 60:
+                phrases.add(line)
+            pieces = line.split()
+            for size in (2, 3, 4):
+                for start in range(len(pieces) - size + 1):
+                    run = " ".join(pieces[start:start + size])
+                    if WORD.fullmatch(run.replace(" ", "")) and not run.isascii():
+                        runs.add(run)
+    return sorted(words), sorted(runs), sorted(phrases), sorted(places)
+
+
+def capitalised(text):
+    return text[:1].upper() + text[1:]
+
+
 def corpus(per_set):
-    """[(language, set, kind, text)]: per language and set, per_set texts, three in five single words."""
+    """[(language, set, kind, text)]: per language and set, per_set texts: words (some capitalised, a few
+    in capitals, as keywords and place names are), runs of two to four words, phrases and places with a
+    year."""
     cases = []
-    lists = {}
+    found = {}
     for language, codec in CORPUS:
-        if language not in lists:
-            lists[language] = sorted({word for word in words_of(language) if word.isalpha()})
-        pool = [word for word in lists[language] if 2 <= len(word) <= 10 and encodable(word, codec)]
+        if language not in found:
+            found[language] = material(language)
+        words, runs, phrases, places = ([text for text in texts if encodable(text, codec)] for texts in found[language])
         chance = random.Random(f"{language} {codec}")
-        words = [word for word in pool if not word.isascii()]
-        for number in range(per_set * 3 // 5):
-            word = chance.choice(words)
-            # Some capitalised, a few in capitals, as keywords and place names are.
-            word = word.upper() if number % 20 == 7 else word[:1].upper() + word[1:] if number % 5 == 2 else word
-            cases.append((language, codec, "word", word))
-        for _ in range(per_set - per_set * 3 // 5):
-            first, second = chance.choice(pool), chance.choice(words)
-            if chance.random() < 0.5:
-                first, second = second, first
-            cases.append((language, codec, "caption", f"{first[:1].upper()}{first[1:]} {second}"))
+        kinds = [("word", words, 35), ("caption", runs, 30), ("phrase", phrases or runs, 15),
+                 ("place", places or words, 20)]
+        for kind, pool, share in kinds:
+            # Basque's catalogs hold hardly a letter beyond ASCII: a language has what its texts have.
+            for number in range(per_set * share // 100 if pool else 0):
+                text = chance.choice(pool)
+                if kind == "word":
+                    text = text.upper() if number % 12 == 5 else capitalised(text) if number % 3 == 1 else text
+                elif kind == "caption":
+                    text = capitalised(text)
+                elif kind == "place":
+                    text = capitalised(text) + chance.choice([", ", " ", " — " if encodable("—", codec) else " - "]) \
+                        + str(chance.randrange(1950, 2024))
+                cases.append((language, codec, kind, text))
     return cases
 
 
@@ -105,10 +168,10 @@ def valid_utf8_corpus(per_set):
         if codec == "utf-8":
             continue
         if language not in lists:
-            lists[language] = sorted({word for word in words_of(language) if word.isalpha() and 2 <= len(word) <= 6})
+            lists[language] = [word for word in material(language)[0] if 2 <= len(word) <= 6]
         found = set()
         for word in lists[language]:
-            for form in (word, word.upper()):
+            for form in (word.lower(), word.upper()):
                 if encodable(form, codec) and not form.isascii():
                     try:
                         form.encode(codec).decode("utf-8")
@@ -133,7 +196,7 @@ def iptc_module(resources):
 
 
 def datasets_of(kind, text, codec):
-    return {KEYWORDS if kind in ("word", "valid UTF-8") else CAPTION: [text.encode(codec)]}
+    return {KEYWORDS if kind in ("word", "valid UTF-8") and len(text.encode(codec)) <= 64 else CAPTION: [text.encode(codec)]}
 
 
 def read_texts(iptc_text, cases):
@@ -213,40 +276,53 @@ def write_through_backend(resources, work, cases):
 
 
 def table(cases, readings, misread):
+    """Prints the counts per set, per language and set, and in all; the uncertain share of captions of
+    two or more words."""
     rows = collections.OrderedDict()
+    by_language = collections.OrderedDict()
     for index, (language, codec, kind, text) in enumerate(cases):
-        row = rows.setdefault(f"{codec} as UTF-8" if kind == "valid UTF-8" else codec, collections.Counter())
         shown, known = readings[index]
-        row["texts"] += 1
-        row["wrong"] += known and shown != text
-        row["uncertain"] += not known
-        if kind == "caption" and codec in ("cp1251", "cp1252"):
-            row["captions"] += 1
-            row["uncertain captions"] += not known
-        if misread is not None:
-            row["misread"] += misread[index]
-    # The single-byte sets' total; UTF-8 apart, and the words whose bytes are valid UTF-8 with a total of their own.
+        for name, group in ((f"{codec} as UTF-8" if kind == "valid UTF-8" else codec, rows),
+                            (f"{language} {codec}{' as UTF-8' if kind == 'valid UTF-8' else ''}", by_language)):
+            row = group.setdefault(name, collections.Counter())
+            row["texts"] += 1
+            row["wrong"] += known and shown != text
+            row["uncertain"] += not known
+            if kind != "valid UTF-8" and len(text.split()) > 1:
+                row["captions"] += 1
+                row["uncertain captions"] += not known
+            if misread is not None:
+                row["misread"] += misread[index]
     total = sum((row for codec, row in rows.items() if codec in SETS), collections.Counter())
     valid = sum((row for codec, row in rows.items() if codec.endswith(" as UTF-8")), collections.Counter())
-    print(f"{'set':<24}{'texts':>7}{'misread':>9}{'wrong':>8}{'uncertain':>11}")
-    for codec, row in [*((codec, row) for codec, row in rows.items() if codec in SETS), ("all", total),
+
+    def printed(name, row):
+        stored = f"{row['misread']:>9}" if misread is not None else f"{'–':>9}"
+        captions = (f"{row['uncertain captions']:>6} of {row['captions']:<5}"
+                    f"{100 * row['uncertain captions'] / row['captions']:4.1f} %") if row["captions"] else ""
+        print(f"{name:<28}{row['texts']:>7}{stored}{row['wrong']:>8}"
+              f"{row['uncertain']:>6} {100 * row['uncertain'] / row['texts']:4.1f} %  {captions}")
+
+    print(f"{'set':<28}{'texts':>7}{'misread':>9}{'wrong':>8}{'uncertain':>13}  uncertain of captions (2+ words)")
+    for codec, row in [*((codec, row) for codec, row in rows.items() if codec in SETS), ("all single-byte", total),
                        *((codec, row) for codec, row in rows.items() if codec == "utf-8"),
                        *((codec, row) for codec, row in rows.items() if codec.endswith(" as UTF-8")),
                        *([("all as UTF-8", valid)] if valid else [])]:
-        stored = f"{row['misread']:>9}" if misread is not None else f"{'–':>9}"
-        print(f"{codec:<24}{row['texts']:>7}{stored}{row['wrong']:>8}"
-              f"{row['uncertain']:>6} {100 * row['uncertain'] / row['texts']:4.1f} %")
-    if total["captions"]:
-        print(f"uncertain CP1251/CP1252 captions of two words: {total['uncertain captions']} of {total['captions']} "
-              f"({100 * total['uncertain captions'] / total['captions']:.1f} %)")
+        printed(codec, row)
+    print()
+    print(f"{'language and set':<28}{'texts':>7}{'misread':>9}{'wrong':>8}{'uncertain':>13}")
+    for name, row in by_language.items():
+        printed(name, row)
+    languages = {language for language, codec, _kind, _text in cases if codec != "utf-8"}
+    print(f"\n{len(languages)} languages, {total['texts']} single-byte texts")
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--per-set", type=int, default=200, help="texts per language and set")
+    parser.add_argument("--per-set", type=int, default=100, help="texts per language and set")
     parser.add_argument("--resources", default=os.path.join(ROOT, "backend"))
     parser.add_argument("--texts-only", action="store_true")
-    parser.add_argument("--show", help="print the misread, wrong and uncertain texts of this set")
+    parser.add_argument("--show", help="print the misread, wrong and uncertain texts of this set, language, or language and set")
     parser.add_argument("--only", help="measure this set alone")
     parser.add_argument("--keep", action="store_true", help="keep the generated folder")
     options = parser.parse_args()
@@ -273,7 +349,7 @@ def main():
     if options.show:
         for index, ((language, codec, kind, text), (shown, known)) in enumerate(zip(cases, readings)):
             stored = misread is not None and misread[index]
-            if options.show in (codec, f"{codec} as UTF-8" if kind == "valid UTF-8" else None) \
+            if options.show in (codec, language, f"{language} {codec}", f"{codec} as UTF-8" if kind == "valid UTF-8" else None) \
                     and (not known or shown != text or stored):
                 outcome = "MISREAD" if stored else "WRONG" if known else "uncertain"
                 print(f"  {outcome:<10}{text!r:<28} shown {shown!r}")

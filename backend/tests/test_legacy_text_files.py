@@ -30,14 +30,15 @@ TEXTS = {
     "paris": ("cp1251", [(KEYWORDS, "В Paris")]),
     "slips": ("cp1251", [(CAPTION, "Мoсквa")]),
     "number": ("cp1251", [(KEYWORDS, "№ 15"), (KEYWORDS, "лето")]),
-    # One letter, a sign alone, a word mixing scripts: uncertain. No set reads "çà" plausibly: uncertain, alone and beside texts that read as written.
-    "latin": ("cp1252", [(CAPTION, "çà et là")]),
-    "mixed": ("cp1252", [(CAPTION, "çà et là"), (KEYWORDS, "Zürich"), (CITY, "Genève")]),
-    # Accented letters standing alone are words in CP1251 too ("и", "й", "а"): the block does not tell.
+    # One letter, a sign alone, a word mixing scripts: uncertain. "Più" is a word of CP1252 and "Piů" of
+    # CP1250: uncertain, alone and beside texts that read as written.
+    "latin": ("cp1252", [(CAPTION, "Più tardi")]),
+    "mixed": ("cp1252", [(CAPTION, "Più tardi"), (KEYWORDS, "Zürich"), (CITY, "Genève")]),
+    # Accented letters standing alone are words in CP1251 too ("и", "й", "а"), but a lone letter of
+    # another script among Latin words is seldom typed: the block tells.
     "lone": ("cp1252", [(CAPTION, "Il Colosseo è chiuso"), (KEYWORDS, "Lisboa é linda"), (CITY, "à Nice")]),
 }
-UNCERTAIN = {"paris": ["В Paris"], "slips": ["Мoсквa"], "number": ["№ 15"], "latin": ["çà et là"], "mixed": ["çà et là"],
-             "lone": ["Il Colosseo è chiuso", "Lisboa é linda", "а Nice"]}
+UNCERTAIN = {"paris": ["В Paris"], "slips": ["Мoсквa"], "number": ["№ 15"], "latin": ["Più tardi"]}
 EXTENSIONS = (".jpg", ".tif", ".png")
 EXIFTOOL_SETS = {"cp1251": "cp1251", "cp1252": "cp1252"}
 OTHER_TAGS = ["-IFD0:Make=Canon", "-IFD0:Model=Canon EOS R6", "-XMP-dc:Creator=Иван Петров", "-ExifIFD:ISO=200"]
@@ -119,15 +120,16 @@ def assert_no_misreading_in_xmp(name, after):
 
 
 # What a reading of each file gives: the description, the keywords, the place's city, alike in the
-# quick and the full reading; the catalog's search text and place (no uncertain text in either).
+# quick and the full reading; the catalog's search text (a text whose set is not known by each of its
+# readings still in doubt) and place (no uncertain text).
 READINGS = {
     "canon": ("и Canon", ["и Canon", "второй"], None, "и Canon второй", ""),
-    "paris": (None, ["В Paris"], None, "Paris", ""),
-    "slips": ("Мoсквa", [], None, None, ""),
-    "number": (None, ["№ 15", "лето"], None, "15 лето", ""),
-    "latin": ("çà et là", [], None, "et", ""),
-    "mixed": ("çà et là", ["Zürich"], "Genève", "et Zürich Genève", "Genève"),
-    "lone": ("Il Colosseo è chiuso", ["Lisboa é linda"], "а Nice", "Il Colosseo chiuso Lisboa linda Nice", ""),
+    "paris": (None, ["В Paris"], None, "В Paris\nб Paris", ""),
+    "slips": ("Мoсквa", [], None, "Мoсквa", ""),
+    "number": (None, ["№ 15", "лето"], None, "№ 15\nє 15 лето", ""),
+    "latin": ("Più tardi", [], None, "Più tardi\nPiů tardi", ""),
+    "mixed": ("Più tardi", ["Zürich"], "Genève", "Più tardi Zürich Genève", "Genève"),
+    "lone": ("Il Colosseo è chiuso", ["Lisboa é linda"], "à Nice", "Il Colosseo è chiuso Lisboa é linda à Nice", "à Nice"),
 }
 
 
@@ -171,7 +173,7 @@ WRITE_CASES = {
         canon={"XMP-dc:Subject": "и Canon, второй, бета, пакет", "IPTC:Keywords": "и Canon, второй, бета, пакет"},
         # Beside "лето" the sign's keyword stays in IPTC alone.
         number={"XMP-dc:Subject": "лето, бета, пакет", "IPTC:Keywords": "№ 15, лето, бета, пакет"},
-        mixed={"XMP-dc:Subject": "Zürich, бета, пакет"}), ()),
+        mixed={"XMP-dc:Subject": "Zürich, бета, пакет"}, lone={"XMP-dc:Subject": "Lisboa é linda, бета, пакет"}), ()),
     "keywords set": ({"keywords": ["пакет"]}, everywhere(
         {"XMP-dc:Subject": "пакет"},
         canon={"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
@@ -183,7 +185,8 @@ WRITE_CASES = {
         described("Добавка", {}),
         # A new XMP description starts from a caption that reads as written. Small letters read alike
         # in CP1251 and Mac Cyrillic, capitals do not: IPTC keeps the caption as it was.
-        canon={"XMP-dc:Description": "и Canon.Добавка"}), ()),
+        canon={"XMP-dc:Description": "и Canon.Добавка"}, mixed={"XMP-dc:Description": "Più tardi.Добавка"},
+        lone={"XMP-dc:Description": "Il Colosseo è chiuso.Добавка"}), ()),
     "description set": ({"description": "Новое"}, everywhere(
         described("Новое", {}),
         canon=described("Новое", {"IPTC:Caption-Abstract": None}),
@@ -203,7 +206,8 @@ WRITE_CASES = {
         PLACE, **{case: {**PLACE, "IPTC:City": None} for case in ("mixed", "lone")}), (CITY,)),
     # The uncertain city goes back unread and stays where it is; a known one goes into XMP.
     "spot set": (None, everywhere(
-        {"XMP-iptcCore:Location": "Пристань"}, mixed={"XMP-iptcCore:Location": "Пристань", "XMP-photoshop:City": "Genève"}), ()),
+        {"XMP-iptcCore:Location": "Пристань"}, mixed={"XMP-iptcCore:Location": "Пристань", "XMP-photoshop:City": "Genève"},
+        lone={"XMP-iptcCore:Location": "Пристань", "XMP-photoshop:City": "à Nice"}), ()),
     "place cleared": ({"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False,
                                     "replaceCoordinates": True}},
                       lambda name, before: {**gps_tags(before), **{key: None for key, _ in before if key == "IPTC:City"}}, (CITY,)),
@@ -332,18 +336,17 @@ def test_a_declaration_the_bytes_belie_is_weighed_and_no_write_puts_a_replacemen
                             capture_output=True).stdout
     assert "\ufffd".encode() not in output
     for name in LYING:
-        assert_iptc_kept(name, before[name], after[name], {(1, 90)} if name == "latin-1 over utf-8.jpg" else ())
+        assert_iptc_kept(name, before[name], after[name])
         for reading in ("metadata-preview", "metadata"):
             metadata = backend.ok(reading, photos[name]["id"]).value("metadata")
             assert (metadata["description"], metadata["keywords"]) == ("Дача у реки\nДобавка", ["лес", "пакет"]), (name, reading)
     # Read as UTF-8, the UTF-8 declared over CP1251 keeps its caption's bytes and takes the new keyword in UTF-8.
     assert after["utf-8 over cp1251.jpg"][(2, CAPTION)] == ["Дача у реки".encode("cp1251")]
     assert after["utf-8 over cp1251.jpg"][(2, KEYWORDS)] == ["лес".encode("cp1251"), "пакет".encode()]
-    # The Latin-1 declaration over CP1251 stays; the additions go in CP1251 beside the old bytes.
-    assert after["latin-1 over cp1251.jpg"][(2, CAPTION)] == ["Дача у реки\nДобавка".encode("cp1251")]
-    # UTF-8 under a Latin-1 declaration: the block now declares what its bytes are.
-    assert after["latin-1 over utf-8.jpg"][(1, 90)] == [b"\x1b%G"]
-    assert after["latin-1 over utf-8.jpg"][(2, CAPTION)] == ["Дача у реки\nДобавка".encode()]
+    # Under a Latin-1 declaration over CP1251 or UTF-8 no Cyrillic addition reads as typed: the block
+    # keeps its bytes and its declaration, and XMP holds the additions.
+    for name in ("latin-1 over cp1251.jpg", "latin-1 over utf-8.jpg"):
+        assert after[name] == before[name], name
 
 
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "legacy_text_sample.json"), encoding="utf-8") as sample:
@@ -394,8 +397,8 @@ def test_a_sample_of_short_legacy_texts_in_every_set_is_never_stored_or_shown_mi
 
 
 # A keyword or description the user adds to an undeclared legacy block whose set holds it: a few bytes
-# more can tip how the whole block reads ("лс" in KOI8-R beside "ДОМ" and "мир" reads back as uncertain
-# "МУ" and turns both uncertain; "кпд" reads back known but wrong as "ЛРД"; "ёж" reads back uncertain).
+# more can tip how the whole block reads ("ёж" in KOI8-R beside "ДОМ" and "мир" reads back uncertain),
+# or leave it as it reads ("лс" and "кпд" are read in the block's set, which its other texts tell).
 # Each case: the block's set and texts, and by dataset the text added and whether IPTC takes it (in the
 # block's set, undeclared) or leaves every byte as it was while XMP holds it.
 HOME = [(KEYWORDS, "ДОМ"), (KEYWORDS, "мир")]
@@ -403,22 +406,21 @@ HUT = [(KEYWORDS, "тут"), (KEYWORDS, "дом")]
 RIVER = [(CAPTION, "Дом у реки"), (KEYWORDS, "лес")]
 LONG_CAPTION = " ".join(["Дом у реки летом"] * 200)[:1990]
 ADDITIONS = {
-    "koi8-r short keyword": ("koi8_r", HOME, {KEYWORDS: ("лс", False)}),
-    "koi8-r abbreviation": ("koi8_r", HOME, {KEYWORDS: ("кпд", False)}),
+    "koi8-r short keyword": ("koi8_r", HOME, {KEYWORDS: ("лс", True)}),
+    "koi8-r abbreviation": ("koi8_r", HOME, {KEYWORDS: ("кпд", True)}),
     "koi8-r keyword read uncertain": ("koi8_r", HOME, {KEYWORDS: ("ёж", False)}),
     "koi8-r long keyword": ("koi8_r", HOME, {KEYWORDS: ("Новгородская", True)}),
-    "cp866 short keyword": ("cp866", HUT, {KEYWORDS: ("юг", False)}),
+    "cp866 short keyword": ("cp866", HUT, {KEYWORDS: ("юг", True)}),
     "cp866 long keyword": ("cp866", HUT, {KEYWORDS: ("путешествие летом", True)}),
-    "iso-8859-5 short keyword": ("iso8859_5", [(KEYWORDS, "ОМОН"), (KEYWORDS, "мир")], {KEYWORDS: ("кпд", False)}),
+    "iso-8859-5 short keyword": ("iso8859_5", [(KEYWORDS, "ОМОН"), (KEYWORDS, "мир")], {KEYWORDS: ("кпд", True)}),
     "iso-8859-5 long keyword": ("iso8859_5", [(KEYWORDS, "ОМОН"), (KEYWORDS, "мир")], {KEYWORDS: ("Новгородская", True)}),
-    "cp1250 short keyword": ("cp1250", [(KEYWORDS, "Příliš"), (KEYWORDS, "kůň")], {KEYWORDS: ("Ça", False)}),
+    "cp1250 short keyword": ("cp1250", [(KEYWORDS, "Příliš"), (KEYWORDS, "kůň")], {KEYWORDS: ("Ça", True)}),
     "cp1250 long keyword": ("cp1250", [(KEYWORDS, "Příliš"), (KEYWORDS, "kůň")], {KEYWORDS: ("Kraków", True)}),
-    # The new item reads right, but an old one turns uncertain.
-    "cp1252 short keyword": ("cp1252", [(KEYWORDS, "café"), (KEYWORDS, "crème")], {KEYWORDS: ("öl", False)}),
+    "cp1252 short keyword": ("cp1252", [(KEYWORDS, "café"), (KEYWORDS, "crème")], {KEYWORDS: ("öl", True)}),
     "cp1252 long keyword": ("cp1252", [(KEYWORDS, "café"), (KEYWORDS, "crème")], {KEYWORDS: ("crème brûlée", True)}),
     "koi8-r short description": ("koi8_r", RIVER, {CAPTION: ("лс", False)}),
     "koi8-r long description": ("koi8_r", RIVER, {CAPTION: ("Новый год", True)}),
-    "cp866 short description": ("cp866", [(CAPTION, "тут"), (KEYWORDS, "дом")], {CAPTION: ("юг", False)}),
+    "cp866 short description": ("cp866", [(CAPTION, "тут"), (KEYWORDS, "дом")], {CAPTION: ("юг", True)}),
     # A description that tips the block keeps no keyword that does not out of IPTC.
     "koi8-r keyword and short description": ("koi8_r", RIVER, {KEYWORDS: ("Новгородская", True), CAPTION: ("лс", False)}),
     # IPTC takes what its limit leaves of the caption and the addition; XMP the whole.

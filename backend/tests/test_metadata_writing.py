@@ -387,8 +387,10 @@ WRITE_CASES = {
             "repeated.jpg": {"XMP-dc:Subject": "зима, бета, пакет", "IPTC:Keywords": "зима, бета, пакет"},
             # The cut copy is the whole keyword, and is not written again.
             "long-keyword.jpg": {"XMP-dc:Subject": f"{LONG_KEYWORD}, бета, пакет", "IPTC:Keywords": f"{CUT_KEYWORD}, бета, пакет"},
-            # IPTC keeps texts whose set is not known as they are: the new keywords go to XMP alone,
-            # without them (lone.jpg and unknown.jpg take the default).
+            # CP1252's accents beside Latin words: the new keywords go to XMP alone, after them.
+            "lone.jpg": {"XMP-dc:Subject": "Lisboa é linda, бета, пакет"},
+            # IPTC keeps a text whose set is not known as it is: the new keywords go to XMP alone,
+            # without it (unknown.jpg takes the default).
         }, {"XMP-dc:Subject": "бета, пакет"}), ()),
     "keywords set": (
         {"keywords": ["пакет"]},
@@ -400,7 +402,7 @@ WRITE_CASES = {
             "iptc-keywords.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             "stray.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             "undefined.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
-            # The caption and the city, uncertain, stay: the keywords go from IPTC and live in XMP.
+            # Beside the CP1252 caption and city the keywords go from IPTC and live in XMP.
             "lone.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": None},
             "repeated.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
             "long-keyword.jpg": {"XMP-dc:Subject": "пакет", "IPTC:Keywords": "пакет"},
@@ -430,6 +432,7 @@ WRITE_CASES = {
             # Where the caption's set does not hold the addition (or the caption holds a byte its set
             # leaves undefined), IPTC keeps the caption as it was and XMP holds both.
             "latin1.jpg": {"XMP-dc:Description": "Café crème.Добавка"},
+            "lone.jpg": {"XMP-dc:Description": "Il Colosseo è chiuso.Добавка"},
             "undefined.jpg": {"XMP-dc:Description": "Прогулка по Москве\x98.Добавка"},
             # IPTC's 2 000 bytes hold four letters of the addition; XMP holds it whole.
             "long-caption.jpg": {"IPTC:Caption-Abstract": CAPTION_AT_LIMIT + ".Доба", "XMP-dc:Description": CAPTION_AT_LIMIT + ".Добавка"},
@@ -443,7 +446,7 @@ WRITE_CASES = {
         lambda name, before: {"XMP-dc:Description": "Новое", "IFD0:ImageDescription": "Новое",
                               **({"IPTC:Caption-Abstract": "Новое"} if "IPTC:Caption-Abstract" in dict(before) else {}),
                               **(UTF8 if name in ("descriptions.jpg", "caption.jpg") else {}),
-                              # Beside uncertain texts, or CP1252 ones, the caption goes from IPTC.
+                              # Beside CP1252 texts the caption goes from IPTC.
                               **({"IPTC:Caption-Abstract": None} if name in ("lone.jpg", "latin1.jpg") else {})}, (CAPTION,)),
     "description cleared": (
         {"description": ""},
@@ -469,7 +472,7 @@ WRITE_CASES = {
             **{name: {"IPTC:City": "Казань", "IPTC:Province-State": "Республика Татар",
                       "IPTC:Country-PrimaryLocationName": "Россия", "IPTC:Sub-location": "Кремль"}
                for name in ("cp1251.jpg", "stray.jpg", "legacy.png", "legacy.tif")},
-            # Beside the uncertain caption and keyword, the city goes from IPTC and lives in XMP.
+            # Beside the CP1252 caption and keyword, the city goes from IPTC and lives in XMP.
             "lone.jpg": {"IPTC:City": None},
         }.get(name, {})}, PLACE_DATASETS),
     "spot set": (
@@ -483,7 +486,8 @@ WRITE_CASES = {
                for name in ("cp1251.jpg", "stray.jpg", "legacy.tif")},
             "legacy.png": {"XMP-photoshop:Country": "Россия", "XMP-photoshop:City": "Самара", "XMP-iptcCore:Location": "Пристань",
                            "IPTC:Sub-location": "Пристань"},
-            # The uncertain city goes back unread: it stays in IPTC and nowhere else (lone.jpg takes the default).
+            # CP1252 does not hold the spot: the city read from IPTC goes into XMP with it, and IPTC stays.
+            "lone.jpg": {"XMP-photoshop:City": "à Nice", "XMP-iptcCore:Location": "Пристань"},
         }, {"XMP-iptcCore:Location": "Пристань"}), (SUBLOCATION,)),
     "place cleared": (
         {"location": {"country": "", "city": "", "region": "", "place": "", "approximate": False, "replaceCoordinates": True}},
@@ -588,8 +592,8 @@ READINGS = {
     "place.jpg": (None, [], ("Россия", "Самара", "Самарская область", "Набережная")),
     "stray.jpg": ("Прогулка по Москвe летом", ["Москва"], ("", "Самара", "", "")),
     "undefined.jpg": ("Прогулка по Москве\x98", ["зима"], None),
-    # Uncertain texts (test_legacy_text_files.py): shown as the file holds them, kept by no catalog.
-    "lone.jpg": ("Il Colosseo è chiuso", ["Lisboa é linda"], ("", "а Nice", "", "")),
+    # Accented letters standing alone, which CP1251 reads as words too: the block tells.
+    "lone.jpg": ("Il Colosseo è chiuso", ["Lisboa é linda"], ("", "à Nice", "", "")),
     "legacy.png": ("Прогулка по Москве", [], ("Россия", "Самара", "", "")),
     "legacy.tif": ("Прогулка по Москве", [], ("", "Самара", "", "")),
     "repeated.jpg": ("Прогулка по Москве", ["зима"], None),
@@ -609,14 +613,13 @@ def test_files_other_programs_wrote_read_as_written_quickly_fully_and_in_the_cat
             names = tuple(reading["location"][key] for key in ("country", "city", "region", "place")) if "location" in reading else None
             assert names == place, (name, command)
         record = places.get(photos[name]["id"])
-        kept = None if name == "lone.jpg" else place
-        assert (tuple(record[key] for key in ("country", "city", "region", "place")) if record and record["city"] else None) == kept, name
+        assert (tuple(record[key] for key in ("country", "city", "region", "place")) if record and record["city"] else None) == place, name
     indexed = backend.ok("index-photo-text", backend.selection([photos[name]["id"] for name in READINGS])).value("photoUpdate")
     texts = {record["rel"]: record.get("searchText") for record in indexed["photos"]}
     assert texts["cp1251.jpg"] == "Старая подпись агентства Москва зима Самара"
     assert texts["iptc-place.jpg"] == "Россия Самара Самарская обл. Набережная"
     assert texts["latin1.jpg"] == "Café crème Genève Zürich"
-    assert texts["lone.jpg"] == "Il Colosseo chiuso Lisboa linda Nice"
+    assert texts["lone.jpg"] == "Il Colosseo è chiuso Lisboa é linda à Nice"
     assert texts["legacy.png"] == "Прогулка по Москве Россия Самара"
     assert texts["long-keyword.jpg"] == LONG_KEYWORD
 

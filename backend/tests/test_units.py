@@ -468,11 +468,11 @@ def cp1252(text):
     ({CAPTION: [cp1251("Снято на Canon EOS в Москве")]}, {CAPTION: [("Снято на Canon EOS в Москве", True)]}),
     ({CAPTION: [cp1251("Прогулка по Москв") + b"e " + cp1251("летом")]}, {CAPTION: [("Прогулка по Москвe летом", False)]}),
     ({CAPTION: [cp1251("Прогулка по Москве") + b"\x98"]}, {CAPTION: [("Прогулка по Москве\x98", True)]}),
-    # Accented letters standing alone among Latin words are words in CP1251 too ("и", "й", "а"): the
-    # block does not tell, and each is read in the set it leans to, not known; beside a word that
-    # tells, they read as known.
+    # Accented letters standing alone among Latin words are words in CP1251 too ("и", "й", "а"), but a
+    # lone letter of another script among Latin words is seldom typed: each reads as written; beside a
+    # word that tells, too.
     ({CAPTION: [cp1252("Il Colosseo è chiuso")], KEYWORDS: [cp1252("Lisboa é linda")], CITY: [cp1252("à Nice")]},
-     {CAPTION: [("Il Colosseo è chiuso", False)], KEYWORDS: [("Lisboa é linda", False)], CITY: [("а Nice", False)]}),
+     {CAPTION: [("Il Colosseo è chiuso", True)], KEYWORDS: [("Lisboa é linda", True)], CITY: [("à Nice", True)]}),
     ({CAPTION: [cp1252("Il Colosseo è chiuso")], KEYWORDS: [cp1252("Lisboa é linda"), cp1252("Città")]},
      {CAPTION: [("Il Colosseo è chiuso", True)], KEYWORDS: [("Lisboa é linda", True), ("Città", True)]}),
     ({CAPTION: [cp1252("L'été à Paris")]}, {CAPTION: [("L'été à Paris", True)]}),
@@ -499,7 +499,7 @@ def cp1252(text):
      {CITY: [("Омск", True)], CAPTION: [("Дача у реки", True)]}),
     ({CAPTION: ["Летний отпуск".encode("cp866")], CITY: ["Łódź".encode("iso8859_2")]},
      {CAPTION: [("Летний отпуск", True)], CITY: [("Łódź", True)]}),
-    ({CAPTION: [cp1252("Ça va")]}, {CAPTION: [("Ça va", False)]}),
+    ({CAPTION: [cp1252("Ça va")]}, {CAPTION: [("Ça va", True)]}),
     # Bytes of a single-byte set that happen to be UTF-8 ("ęż" is U+AFF9 there): a word mixing scripts.
     ({KEYWORDS: ["ciężąc".encode("cp1250")]}, {KEYWORDS: [("ciężąc", True)]}),
     ({CAPTION: [cp1252("comme ça")]}, {CAPTION: [("comme ça", True)]}),

@@ -18,7 +18,7 @@ from ..core.errors import CommandError, FileRefusal, listed, reason_without_name
 from ..metadata.exif_room import fits_in_exif
 from ..metadata.exiftool_session import ExifTool, ExifToolLimit
 from ..metadata.file_metadata import (
-    DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, current_revision, merged, merged_keywords, read_file_tags, read_with_exiftool, text_list
+    DESCRIPTION_TAGS, EXIF_DESCRIPTION, IPTC_CAPTION, IPTC_KEYWORDS, IPTC_PLACE_TAGS, KEYWORD_TAGS, PLACE_TAGS, WRITABLE_FORMATS, XMP_DESCRIPTION, XMP_KEYWORDS, FileTexts, current_revision, merged, merged_keywords, read_file_tags, read_with_exiftool, text_list
 )
 from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
@@ -185,12 +185,14 @@ def _unsure(text, uncertain):
     return text.strip() in uncertain or "\ufffd" in text
 
 
-def description_values(changes, tags, uncertain=()):
+def description_values(changes, tags, uncertain=(), kept=()):
     """The description tags the change writes, as {tag: new text}; an empty text removes the tag.
     An addition goes at the end of every description the file holds, each keeping its own text (an
     agency's IPTC caption may differ from the XMP one); a file without any gets it in XMP and EXIF,
     and so does one whose only description is a text no write carries (`_unsure`), which stays as it
-    is and no other field receives. A new description replaces every one the file holds."""
+    is and no other field receives. A description in kept (an EXIF text in a single-byte set, whose
+    bytes exiftool would write again in UTF-8) is never added to: it stays as it is, and XMP starts
+    from it where its set is known. A new description replaces every one the file holds."""
     if Change.DESCRIPTION not in changes:
         return {}
     text = changes[Change.DESCRIPTION]
@@ -199,14 +201,15 @@ def description_values(changes, tags, uncertain=()):
         if not text.strip():
             return {}
         sure = {tag: before for tag, before in held.items() if not _unsure(before, uncertain)}
-        if sure:
-            values = {tag: f"{before}\n{text}" for tag, before in sure.items()}
-            # A new XMP description starts from the caption: readers that prefer XMP once there is
-            # any would lose the caption otherwise, and IPTC may have to cut it short.
-            if IPTC_CAPTION in values and XMP_DESCRIPTION not in values:
-                values = {XMP_DESCRIPTION: values[IPTC_CAPTION], **values}
+        values = {tag: f"{before}\n{text}" for tag, before in sure.items() if tag not in kept}
+        # A new XMP description starts from the caption (or a kept EXIF text): readers that prefer XMP
+        # once there is any would lose it otherwise, and IPTC may have to cut it short.
+        start = sure[IPTC_CAPTION] if IPTC_CAPTION in values else sure.get(EXIF_DESCRIPTION) if EXIF_DESCRIPTION in kept else None
+        if start is not None and XMP_DESCRIPTION not in values:
+            values = {XMP_DESCRIPTION: f"{start}\n{text}", **values}
+        if values:
             return values
-        # Beside a text no write carries, the addition alone, where no such text is.
+        # Beside texts no write carries, the addition alone, where no such text is.
         return {tag: text for tag in (XMP_DESCRIPTION, EXIF_DESCRIPTION) if tag not in held}
     if not text:
         return {tag: "" for tag in DESCRIPTION_TAGS if tag in tags}
@@ -252,17 +255,19 @@ def _fitted(tag, texts):
 XMP_ONLY_NOTE = "Описание не помещается в EXIF, поэтому записано только в XMP."
 
 
-def change_arguments(changes, tags, exif_description=True, iptc=None):
+def change_arguments(changes, tags, exif_description=True, texts=None):
     """exiftool's assignments for a change object (an `IptcWrite`), given the file's current tags and
-    its IPTC texts (`iptc_text.IptcTexts`). Without exif_description a new description goes to XMP alone (EXIF's is
-    cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches XMP."""
+    its IPTC and EXIF texts (`FileTexts`). Without exif_description a new description goes to XMP alone
+    (EXIF's is cleared, not left stale), while an addition leaves EXIF's own text as it was and reaches
+    XMP."""
     arguments = []
-    iptc = iptc or iptc_text.IptcTexts()
-    uncertain = set(iptc.uncertain)
+    texts = texts or FileTexts()
+    iptc = texts.iptc
+    uncertain = set(texts.uncertain)
     if Change.SHOT_DATE in changes:
         # The editor sends the time as typed: blanks around it are no part of it.
         arguments += _date_arguments(" ".join(changes[Change.SHOT_DATE].split()))
-    descriptions = description_values(changes, tags, uncertain)
+    descriptions = description_values(changes, tags, uncertain, _kept(texts))
     if not exif_description and EXIF_DESCRIPTION in descriptions:
         if changes.get(Change.DESCRIPTION_MODE) != ChangeMode.ADD:
             descriptions[EXIF_DESCRIPTION] = ""
@@ -277,6 +282,11 @@ def change_arguments(changes, tags, exif_description=True, iptc=None):
     additions = {tag for tag, mode, key in ((IPTC_CAPTION, Change.DESCRIPTION_MODE, Change.DESCRIPTION), (IPTC_KEYWORDS, Change.KEYWORDS_MODE, Change.KEYWORDS))
                  if key in changes and changes.get(mode) == ChangeMode.ADD}
     return _iptc_arguments(arguments, iptc, tags, additions)
+
+
+def _kept(texts):
+    """The description tags a write never adds to: EXIF's where it is in a single-byte set."""
+    return {EXIF_DESCRIPTION} if texts.fields.legacy(EXIF_DESCRIPTION) else set()
 
 
 def _iptc_tag(argument):
@@ -305,20 +315,24 @@ def _iptc_arguments(arguments, iptc, tags, additions):
     reads them as typed and keeps reading its other texts as it did (`_refused_tags`); elsewhere it
     is left as it was (an addition, which XMP holds whole) or goes (a replacement, which XMP and EXIF
     hold). An addition to the caption keeps the caption's bytes before it, or leaves the caption
-    alone."""
+    alone. A block whose declaration its bytes belie (Latin-1 over UTF-8 or Cyrillic bytes) is never
+    declared anew: a new text goes into it only as a reader that follows the declaration reads it."""
     assigned = {}
     for argument in arguments:
         if _iptc_tag(argument):
             assigned.setdefault(_iptc_tag(argument), []).append(_unescaped(argument.partition("=")[2]))
     if not any(value for values in assigned.values() for value in values):
         return IptcWrite(arguments)
-    utf8 = iptc.declared_utf8 or not iptc.legacy_left(assigned, additions)
+    belied = iptc.belied_declaration
+    utf8 = iptc.declared_utf8 or (not belied and not iptc.legacy_left(assigned, additions))
     if utf8:
         encoding = lambda text: text.encode("utf-8")  # noqa: E731
+    elif belied:
+        encoding = lambda text: iptc.written(text, (belied,))  # noqa: E731
     else:
         sets = iptc.writing_sets()
         encoding = lambda text: iptc.written(text, sets)  # noqa: E731
-    declaration = [] if iptc.declared_utf8 or not utf8 else [_assign("IPTC:CodedCharacterSet", "UTF8")]
+    declaration = [] if iptc.declared_utf8 or belied or not utf8 else [_assign("IPTC:CodedCharacterSet", "UTF8")]
     refused = {tag for tag, values in assigned.items() if any(value and encoding(value) is None for value in values)}
 
     def write(refused):
@@ -479,9 +493,9 @@ def write_change(context, tool, photo, changes, revision=None):
         refusal = None
     if refusal:
         raise _refused(name, refusal)
-    iptc = iptc_text.of_file(path)
+    texts = FileTexts.of_file(path)
     try:
-        tags = read_file_tags(tool, path, iptc=iptc)
+        tags = read_file_tags(tool, path, texts=texts)
     except ExifToolLimit as error:
         raise _refused(name, error.reason) from error
     file_type = str(tags.get("File:FileType", "")).upper()
@@ -490,12 +504,12 @@ def write_change(context, tool, photo, changes, revision=None):
         raise _refused(name, unreadable_reason(str(tags.get("ExifTool:Error", ""))))
     if file_type not in WRITABLE_FORMATS:
         raise _refused(name, UNWRITABLE_FORMAT)
-    exif_text = description_values(changes, tags).get(EXIF_DESCRIPTION)
+    exif_text = description_values(changes, tags, set(texts.uncertain), _kept(texts)).get(EXIF_DESCRIPTION)
     old = tags.get(EXIF_DESCRIPTION)
     exif_description = exif_text is None or file_type != "JPEG" or fits_in_exif(
         path, exif_text, old if isinstance(old, str) else ""
     )
-    arguments = change_arguments(changes, tags, exif_description, iptc)
+    arguments = change_arguments(changes, tags, exif_description, texts)
     if not arguments:
         return None  # the file already holds what the change asks for
     ensure_room(path, 2, name, WRITE_REFUSED)

@@ -11,8 +11,12 @@ from ..files.file_replacement import mode_allows_writing
 from ..files.change_stamps import change_stamp, signature_of
 from .shooting_details import xmp_date_text
 from . import iptc_text
+from .field_texts import FieldTexts
+from .heif_reader import is_heif, read_heif
+from .metadata_containers import PngMetadata
 from ..core import plain_files
 from ..core.protocol import Place
+from PIL import Image
 
 WRITABLE_FORMATS = {"JPEG", "PNG", "TIFF", "HEIC", "HEIF", "WEBP"}
 PLACE_TAGS = {
@@ -83,13 +87,16 @@ def existing_description(tags):
     return ""
 
 
-def shown_description(description, caption, uncertain):
-    """The description as the editors show it: where the IPTC caption is a text whose set is not known
-    (uncertain: such texts) and XMP or EXIF holds another description (an addition, which XMP holds
-    alone since the caption is never written again), the caption and then that."""
-    caption = caption.strip() if isinstance(caption, str) else ""
-    if caption and caption in uncertain and description.strip() and description.strip() != caption:
-        return f"{caption}\n{description}"
+def shown_description(description, kept, uncertain):
+    """The description as the editors show it: where the EXIF description or the IPTC caption (kept) is
+    a text whose set is not known (uncertain: such texts) and another field holds another description
+    (an addition, which XMP holds alone since such a text is never written again), that text and then
+    the addition."""
+    for held in kept:
+        held = held.strip() if isinstance(held, str) else ""
+        if held and held in uncertain and description.strip() and description.strip() != held \
+                and not description.startswith(f"{held}\n"):
+            return f"{held}\n{description}"
     return description
 
 
@@ -150,7 +157,8 @@ def overlay_tags(record, tags, numbers, path):
         text_list(tags.get("XMP-mwg-rs:RegionName")) + _structure_fields(tags.get("XMP-mwg-rs:RegionInfo"), "RegionList", "Name"),
         text_list(tags.get("XMP-MP:RegionPersonDisplayName")) + _structure_fields(tags.get("XMP-MP:RegionInfoMP"), "Regions", "PersonDisplayName"),
     )
-    description = shown_description(existing_description(tags), tags.get(IPTC_CAPTION), record.get("uncertainTexts", ()))
+    description = shown_description(existing_description(tags), [tags.get(EXIF_DESCRIPTION), tags.get(IPTC_CAPTION)],
+                                    record.get("uncertainTexts", ()))
     if description:
         record["description"] = description
     created = xmp_date_text(tags.get("XMP-photoshop:DateCreated"))
@@ -176,14 +184,45 @@ def overlay_tags(record, tags, numbers, path):
     return record
 
 
-def read_file_tags(tool, path, *tags, iptc=None, searchable=False):
-    """The file's tags (`ExifTool.read_tags`), its IPTC texts (`iptc_text.IptcTexts`, read from the
+class FileTexts:
+    """The free texts of a file's IPTC, EXIF and PNG text (`iptc_text.IptcTexts`, `field_texts.FieldTexts`),
+    each read from its bytes in the set it was written in."""
+
+    def __init__(self, iptc=None, fields=None):
+        self.iptc, self.fields = iptc or iptc_text.IptcTexts(), fields or FieldTexts()
+
+    @classmethod
+    def of_file(cls, path):
+        """The texts of a file, read from its headers in one opening (a HEIF's EXIF through libheif);
+        none for a file neither opens. A PNG's EXIF is read only where it stands before the pixels."""
+        try:
+            with plain_files.opened(path) as plain:
+                if is_heif(plain.head):
+                    return cls(fields=FieldTexts(read_heif(plain.path, decode=False)[1]))
+                with Image.open(plain.reader()) as image:
+                    exif = image.getexif() if image.format != "PNG" or "exif" in image.info else None
+                    png = PngMetadata(plain.path).texts if image.format == "PNG" else ()
+                    return cls(iptc_text.IptcTexts(iptc_text.datasets(image, plain.path)), FieldTexts(exif, png))
+        except Exception:  # what exiftool then reads has no legacy text to decode
+            return cls()
+
+    @property
+    def uncertain(self):
+        """The texts whose set is not known, as shown, each once."""
+        return list(dict.fromkeys(self.iptc.uncertain + self.fields.uncertain))
+
+    def laid_over(self, tags, searchable=False):
+        return self.fields.laid_over(self.iptc.laid_over(tags, searchable), searchable)
+
+
+def read_file_tags(tool, path, *tags, texts=None, searchable=False):
+    """The file's tags (`ExifTool.read_tags`) with its IPTC, EXIF and PNG texts (`FileTexts`, read from the
     file where not given) each read in the set it was written in; searchable, a text whose set is not
-    known only as far as every reading of it agrees. plain_files.NotPlainFile where the path names no
+    known as each of its readings still in doubt. plain_files.NotPlainFile where the path names no
     plain file: exiftool opens the path itself, and a pipe there would hold it."""
     plain_files.refuse_unless_plain(path)
-    iptc = iptc or iptc_text.of_file(path)
-    return iptc.laid_over(tool.read_tags(path, *tags, iptc_charset=iptc.exiftool_charset), searchable)
+    texts = texts or FileTexts.of_file(path)
+    return texts.laid_over(tool.read_tags(path, *tags, iptc_charset=texts.iptc.exiftool_charset), searchable)
 
 
 def read_with_exiftool(tool, record):

@@ -5,19 +5,21 @@ IPTC names its character set in the envelope's CodedCharacterSet, but older prog
 agencies' systems, Unix and DOS tools, the Mac) wrote their own code page and named none, some named
 one their bytes are not in, and a file edited by several of them may hold texts in several. So each
 text is read by its own evidence: UTF-8 where the block declares it and the text is valid UTF-8 (no
-word of it mixing scripts, as a single-byte set's bytes that happen to be UTF-8 read); Latin-1 where
-the block declares it and the text reads plausibly so; else in the set, UTF-8 among them, whose reading
-is plausible and far likelier than every other reading (legacy_text weighs them: undeclared bytes may
-be valid UTF-8 by chance, "ЧП" in ISO-8859-5 reads "ǿ"). A text whose
-own words do not tell ("è" and "и" are both words) takes the evidence of its whole IPTC block, which
-one program wrote; where that does not tell either, it is read in the set it leans to and marked as not
-known (`IptcText.known`): shown as the file holds it, never written again nor searched as if known.
-The quick reading and exiftool's (whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a
-file alike.
+word of it mixing scripts, as a single-byte set's bytes that happen to be UTF-8 read; one cut short
+only at its field's limit); else in the set, UTF-8 among them, whose reading is positively words of a
+language written in it and far likelier than every other reading (legacy_text weighs them: undeclared
+bytes may be valid UTF-8 by chance, "ЧП" in ISO-8859-5 reads "ǿ"), a Latin-1 declaration taking
+Latin-1 where nothing else tells. A text whose own words do not tell ("È" and "И" are both words)
+takes the evidence of its whole IPTC block, which one program wrote; where that does not tell either,
+it is read in the set it leans to and marked as not known (`IptcText.known`): shown as the file holds
+it, never written again, and searched by each of its readings still in doubt. The quick reading and
+exiftool's (whose IPTC texts are replaced by these, `IptcTexts.laid_over`) read a file alike; EXIF's
+and PNG's texts are read by the same rule (`read_block`, field_texts).
 
 A write keeps every text another program wrote byte for byte (commands_metadata_writing): the user's
 new texts go into a block that holds legacy texts in their set where it is known and holds them
-(`writing_sets`, `written`), and into a block that holds none as declared UTF-8; either only where the
+(`writing_sets`, `written`), into a block that holds none as declared UTF-8, and into a block whose
+declaration its bytes belie only as the declaration says (`belied_declaration`); each only where the
 block, read as the write will leave it, reads them as typed and its other texts as it did
 (`reads_as_written`)."""
 
@@ -56,6 +58,13 @@ TEXT_DATASETS = {
     228: "SimilarityIndex", 230: "DocumentNotes", 231: "DocumentHistory", 232: "ExifCameraInfo", 255: "CatalogSets",
 }
 LIST_DATASETS = {12, 20, 25, 26, 27, 45, 80, 85, 118, 122, 255}
+# The most bytes each free text of the application record may hold (IIM 4.2): a UTF-8 text a program cut
+# at its limit may end in part of a character.
+DATASET_LIMITS = {
+    5: 64, 7: 64, 12: 236, 15: 3, 20: 32, 22: 32, 25: 64, 26: 3, 27: 64, 40: 256, 45: 10, 65: 32, 70: 10, 80: 32,
+    85: 32, 90: 32, 92: 32, 95: 32, 100: 3, 101: 64, 103: 32, 105: 256, 110: 32, 115: 32, 116: 128, 118: 128,
+    120: 2000, 121: 2000, 122: 32,
+}
 
 # The longest text each field the editors write may hold, in bytes (IIM 4.2); XMP has no limit.
 LIMITS = {
@@ -76,12 +85,14 @@ def decoded(text, codec):
 
 
 class IptcText:
-    """One dataset's text: its bytes, the set it is read in, whether that set is known, and the text."""
+    """One dataset's text: its bytes, the set it is read in, whether that set is known, and the text;
+    of a text whose set is not known, also its readings in the other sets that may be its own."""
 
-    def __init__(self, raw, codec, known=True):
+    def __init__(self, raw, codec, known=True, doubted=()):
         self.raw, self.codec, self.known = raw, codec, known
         # exiftool drops the NULs some programs end a text with.
         self.text = decoded(raw, codec).rstrip("\0")
+        self.doubted = doubted
 
     @property
     def legacy(self):
@@ -90,14 +101,25 @@ class IptcText:
 
     @property
     def searchable(self):
-        """The text as far as its reading is sure (`sure_part`)."""
-        return self.text if self.known else sure_part(self.text)
+        """The text as a search finds it: of a text whose set is not known, each reading still in doubt
+        (`searched_readings`)."""
+        return self.text if self.known else searched_readings(self.raw, [self.codec, *self.doubted])
 
 
-def sure_part(text):
-    """What every reading of a text whose set is not known shares: its words of ASCII alone, which
-    read alike in every set ("В Paris" gives "Paris")."""
-    return " ".join(word for word in text.split() if word.isascii())
+def searched_readings(raw, codecs):
+    """The readings of bytes in the sets, each once, as one text a search finds it by whichever is
+    right."""
+    return "\n".join(dict.fromkeys(decoded(raw, codec).rstrip("\0").strip() for codec in codecs))
+
+
+def laid_over(values, tags):
+    """exiftool's reading (tags) with the texts read from their bytes (values) in place of its own."""
+    return {key: values.get(key, value) for key, value in tags.items()}
+
+
+def uncertain_texts(texts):
+    """The IptcTexts' texts whose set is not known, as they are shown (stripped), each once."""
+    return list(dict.fromkeys(text.text.strip() for text in texts if not text.known and text.text.strip()))
 
 
 def declared(found):
@@ -110,41 +132,54 @@ def _texts(found):
 
 
 def read_texts(found):
-    """{(record, dataset): [IptcText, …]} of the application record's texts. A declaration is
-    evidence, not proof: a text declared UTF-8 that is no UTF-8, or declared Latin-1 that reads
-    implausibly so, is weighed as if nothing were declared, UTF-8 one reading among the others."""
-    codec = declared(found)
-    texts = _texts(found)
+    """{(record, dataset): [IptcText, …]} of the application record's texts (`read_block`, under the
+    block's declaration)."""
+    return read_block([(key, value, DATASET_LIMITS.get(key[1])) for key, value in _texts(found)], declared(found))
+
+
+def read_block(texts, codec=None):
+    """{key: [IptcText, …]} of texts one program wrote, [(key, bytes, the field's byte limit or None)],
+    under a declared set (codec: "utf-8", "cp1252" for Latin-1, or None). A declaration is evidence,
+    not proof: a text declared UTF-8 that is no UTF-8 is weighed as if nothing were declared, UTF-8 one
+    reading among the others; one declared Latin-1 is weighed too, Latin-1 taken where a language
+    holds it and no other reading a language holds is likelier."""
     settled = {}
-    for _key, value in texts:
+    for _key, value, limit in texts:
         if value.isascii():
-            settled[value] = IptcText(value, codec or "utf-8")
-        elif codec == "cp1252" and legacy_text.plausible(value, codec):
-            settled[value] = IptcText(value, codec)
-        elif codec == "utf-8" and legacy_text.utf8_reading(value) is not None \
+            settled[value, limit] = IptcText(value, codec or "utf-8")
+        elif codec == "utf-8" and legacy_text.utf8_reading(value, limit) is not None \
                 and not legacy_text.mixes_scripts(decoded(value, "utf-8")):
-            settled[value] = IptcText(value, "utf-8")
-        elif legacy_text.surely_utf8(value):  # weighing would take it as UTF-8; other UTF-8 is weighed
-            settled[value] = IptcText(value, "utf-8")
-    legacy = list(dict.fromkeys(value for _key, value in texts if value not in settled))
-    evidence = {value: legacy_text.Evidence.of(value) for value in legacy}
-    block = sum((evidence[value] for value in legacy[1:]), evidence[legacy[0]]) if legacy else None
+            settled[value, limit] = IptcText(value, "utf-8")
+        elif legacy_text.surely_utf8(value, limit):  # weighing would take it as UTF-8; other UTF-8 is weighed
+            settled[value, limit] = IptcText(value, "utf-8")
+    legacy = list(dict.fromkeys((value, limit) for _key, value, limit in texts if (value, limit) not in settled))
+    evidence = {text: legacy_text.Evidence.of(*text) for text in legacy}
+    block = sum((evidence[text] for text in legacy[1:]), evidence[legacy[0]]) if legacy else None
     read = {}
-    for key, value in texts:
-        read.setdefault(key, []).append(settled.get(value) or _read(value, evidence[value], block))
+    for key, value, limit in texts:
+        read.setdefault(key, []).append(settled.get((value, limit)) or _read(value, limit, evidence[value, limit], block, codec))
     return read
 
 
-def _read(value, own, block):
+# How much of a block's bytes beyond ASCII must be in texts a language of a set holds for the block to
+# tell a text's set: a name or two no table knows does not keep the others' evidence from a short word.
+BLOCK_SHARE = 2 / 3
+
+
+def _read(value, limit, own, block, declared_codec=None):
     """The text of one dataset: by its own evidence where that tells; else by the evidence of the
-    whole block, which one program wrote; else in the set its own evidence leans to, not known."""
+    whole block, which one program wrote; else by a Latin-1 declaration its bytes do not belie; else in
+    the set its own evidence leans to, not known, with the other readings still in doubt."""
     if len(set(own.alike.values())) == 1:
         return IptcText(value, "cp1252")  # signs every set writes alike
-    for weighed in (own, block):
-        codec = weighed.decided()
-        if codec and legacy_text.plausible(value, codec):
+    for weighed, share in ((own, 1), (block, BLOCK_SHARE)):
+        codec = weighed.decided(share)
+        if codec and legacy_text.plausible(value, codec, limit):
             return IptcText(value, codec)
-    return IptcText(value, own.likeliest(), known=False)
+    if declared_codec == "cp1252" and own.declared_holds("cp1252") and legacy_text.plausible(value, "cp1252"):
+        return IptcText(value, "cp1252")
+    doubted = own.in_doubt()
+    return IptcText(value, doubted[0], known=False, doubted=tuple(doubted[1:]))
 
 
 def datasets_of_blocks(blocks):
@@ -197,7 +232,8 @@ class IptcTexts:
         self.found = found or {}
         self.texts = read_texts(self.found)
         self.keywords = self.all(KEYWORDS)
-        self.caption = next(iter(self.all(CAPTION)), None)
+        # As exiftool's reading has it, blanks at its end too: both readings show the same text.
+        self.caption = next((text.text for text in self.texts.get(CAPTION, []) if text.text.strip()), None)
         self.authors = self.all(BYLINE)
         # The place as the editors show it, and as the catalog keeps it: without a name whose set is
         # not known, which would be kept as if it were.
@@ -228,6 +264,17 @@ class IptcTexts:
     def declared_utf8(self):
         return declared(self.found) == "utf-8"
 
+    @property
+    def belied_declaration(self):
+        """The set a declaration that some text's bytes belie names (UTF-8 is never belied by a write:
+        its new texts are what it says), or None."""
+        codec = declared(self.found)
+        if codec is None or codec == "utf-8":
+            return None
+        belied = any(text.codec != codec or not text.known for texts in self.texts.values() for text in texts
+                     if not text.raw.isascii())
+        return codec if belied else None
+
     def tag_values(self, searchable=False):
         """{exiftool tag: value} of the free texts, as exiftool would give them had it known each
         text's set: a list where it lists several, else the first text that is not empty. For a
@@ -246,14 +293,11 @@ class IptcTexts:
 
     def laid_over(self, tags, searchable=False):
         """exiftool's reading (tags) with its IPTC texts read as these are (`tag_values`)."""
-        values = self.tag_values(searchable)
-        return {key: values.get(key, value) for key, value in tags.items()}
+        return laid_over(self.tag_values(searchable), tags)
 
     @property
     def uncertain(self):
-        """The texts whose set is not known, as they are shown (stripped), each once."""
-        texts = (text.text.strip() for texts in self.texts.values() for text in texts if not text.known)
-        return list(dict.fromkeys(text for text in texts if text))
+        return uncertain_texts(text for texts in self.texts.values() for text in texts)
 
     def _legacy(self):
         """(exiftool tag or None, IptcText) of every text written in a legacy set."""

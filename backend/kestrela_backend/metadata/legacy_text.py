@@ -4,7 +4,8 @@ the Central European ones of Windows and ISO, and Windows' Western one) and each
 how unlikely its words and signs are.
 
 A word costs what its letter pairs cost in the language of its set that reads it best
-(letter_pairs.json, counted over Debian's hunspell dictionaries by scripts/letter-pairs), its start
+(letter_pairs.json, counted over Debian's hunspell dictionaries and message catalogs by
+scripts/letter-pairs), its start
 and end counting as letters of their own, so that a one-letter word is judged too; a word of a few
 capitals, which may be an abbreviation, at most what its letters cost as initials. A word that mixes
 scripts is implausible in every set that makes it so ("Зa" for "Ça"): no writer types one, and no table
@@ -15,16 +16,24 @@ where none stands ("£ukowowi", "wylewn±", an opening quote never closed) or a 
 letters read alike in every set: they cost the same in every reading (what they cost in the language
 that reads them best), so that a reading that turns a letter into a sign saves nothing by it.
 
+A cost says how likely a reading is, not whether it is a text at all: a language the tables do not
+count reads as some counted language's nonsense, likelier than its own reading. So each reading also
+has a strength, how positively its words are words of a language written in its set (the set's
+lexicon, a language's runs of three letters, letter_tables.bin), and is taken only where it is the
+strongest and likelier than its rivals by a margin that depends on theirs (`Evidence.decided`).
+
 Sets that read a text alike do not compete (KOI8-R and KOI8-U over Russian, CP1250 and CP1252 over
 "Zürich"): a set is told only against the readings that differ from its own. `Evidence` holds what
-each reading costs; iptc_text decides from a text's own and, where that tells too little, from the
-other texts of its IPTC block."""
+each reading costs and how strongly it is held; iptc_text decides from a text's own and, where that
+tells too little, from the other texts of its IPTC block."""
 
 import functools
 import json
+import mmap
 import os
 import re
 import unicodedata
+import zlib
 
 # The sets a text may be in, first those most texts are in (which a tie goes to), each with the set
 # whose letters its languages' tables were counted in (CP1251 holds every letter of the Cyrillic
@@ -60,6 +69,21 @@ LATIN = ("cp1252", "cp1250")
 # Measured over texts the tables were not counted from (bench/legacy_text_corpus.py, and a sample three
 # times its size): no misreading is taken below e⁷, and about one right reading in 25 is left.
 DECISIVE = 80
+# How positively a reading is text of a set's languages: every word beyond ASCII in the set's lexicon;
+# or three to five capitals of a language's letters the lexicon does not hold, which may be an
+# abbreviation; or only each one's runs of three in a language's words (names, rare forms, and many
+# misreadings).
+WORD, ABBREVIATED, LETTERS = 3, 2, 1
+LEVELS = {WORD: 3, ABBREVIATED: 2, LETTERS: 1, 0: 0}
+# How much likelier the taken reading must be than a reading no language holds; how much likelier a
+# reading less strongly held may be than one whose words are in the lexicon; how much likelier one held
+# by its runs of three alone must be than a weaker one (a misreading's letters often have such runs).
+UNHELD_MARGIN = 30
+LEXICON_LEAD = 30
+LETTERS_MARGIN = 70
+# A reading a language holds that costs no more than this beyond the likeliest is still in doubt: a
+# search finds the text by it too.
+DOUBT = 2 * DECISIVE
 # Words beyond ASCII of two letters or fewer say little whatever they read as ("ЧП" in CP1251 is "во"
 # in KOI8-R): each letter fewer than three asks this much more.
 SHORT_TEXT = 40
@@ -74,6 +98,8 @@ LOOK_ALIKES = dict(zip("aceopxyABCEHKMOPTX", "асеорхуАВСЕНКМОРТ
 # Words of one script after those of another: captions name a brand or a place in Latin letters among
 # Cyrillic words, but seldom a lone letter of another script among Latin words ("Il Colosseo и chiuso").
 SCRIPT_SWITCH = 30
+# A word of one or two letters in the script fewer of the text's words are in (`_lone_words`).
+LONE_LETTERS = 60
 # A word of four letters or more in capitals (shorter ones are often abbreviations: "ЧП", "США"):
 # keywords and captions are typed in small letters far more often, and a set that
 # swaps cases (CP1251 read as KOI8-R) turns them into capitals.
@@ -125,21 +151,31 @@ def read_in(raw, codec):
     return raw.decode("latin-1").translate(TABLES[codec])
 
 
-def utf8_reading(raw):
-    """The bytes read as UTF-8, or None where they are no UTF-8. A text a program cut at its byte limit in
-    the middle of a character after whole characters beyond ASCII reads without that character ("Café"
-    in CP1252 ends as a cut character would, but after ASCII alone)."""
+def utf8_reading(raw, limit=None):
+    """The bytes read as UTF-8, or None where they are no UTF-8. A text a program cut at its field's byte
+    limit (limit; None for a field that has none) in the middle of a character after whole characters
+    beyond ASCII reads without that character ("Café" in CP1252 ends as a cut character would, but
+    after ASCII alone; KOI8-R "пёс" too, but is no cut text). Bytes that read as a character for
+    private use or a noncharacter are no UTF-8 text either."""
     try:
-        return raw.decode("utf-8")
+        text = raw.decode("utf-8")
     except UnicodeDecodeError as error:
-        if error.reason == "unexpected end of data" and error.end == len(raw) and not raw[:error.start].isascii():
-            return raw[:error.start].decode("utf-8")
-        return None
+        if limit is not None and len(raw) == limit and error.reason == "unexpected end of data" \
+                and error.end == len(raw) and not raw[:error.start].isascii():
+            text = raw[:error.start].decode("utf-8")
+        else:
+            return None
+    # A character for private use or none at all is no text's (CP866's "юли" is U+EAE8).
+    return None if _NO_CHARACTER.search(text) else text
 
 
-def reading(raw, codec):
-    """The bytes read in a candidate set (`CANDIDATES`), or None where they are no UTF-8."""
-    return utf8_reading(raw) if codec == UTF8 else read_in(raw, codec)
+_NO_CHARACTER = re.compile("[\ue000-\uf8ff\U000f0000-\U0010ffff\ufdd0-\ufdef\ufffe\uffff]")
+
+
+def reading(raw, codec, limit=None):
+    """The bytes read in a candidate set (`CANDIDATES`), or None where they are no UTF-8 (limit: as
+    `utf8_reading`)."""
+    return utf8_reading(raw, limit) if codec == UTF8 else read_in(raw, codec)
 
 
 def written_in(text, codec):
@@ -163,46 +199,102 @@ def script(letter):
 
 
 class Language:
-    """One language's letter pairs and short words (see letter_pairs.json)."""
+    """One language's letter pairs, runs of three and short words (see letter_pairs.json)."""
 
-    def __init__(self, table):
+    def __init__(self, table, tables):
+        # tables: the mapped bytes of letter_tables.bin, where the table says its parts stand
         self.letters = table["set"]
         self.words = table["words"]
-        # Each letter's row of what each letter after it costs, every letter of the language filled in
-        # (an unseen pair at its first letter's price); a letter the language lacks is in no row.
-        alphabet = table["pairs"]
-        self.rows = {first: {second: following.get(second, table["unseen"][first]) for second in alphabet}
-                     for first, following in alphabet.items()}
+        alphabet = table["letters"]
+        self.alphabet = frozenset(alphabet) - {" "}
+        self.size = len(alphabet)
+        # Each letter's place in the square of pair costs and the cube of runs of three; a letter the
+        # language lacks has none.
+        self.place = {letter: index for index, letter in enumerate(alphabet)}
+        self.pairs = _part(tables, table["pairs"])
+        self.triples = _part(tables, table["triples"])
 
     def pair(self, first, second):
-        row = self.rows.get(first)
-        return FOREIGN if row is None else row.get(second, FOREIGN)
+        place = self.place
+        if first not in place or second not in place:
+            return FOREIGN
+        return self.pairs[place[first] * self.size + place[second]]
 
     def word(self, word, running=True):
         """What the word costs in this language; in running text (of more than one word) a short word
         costs what its share of running text says, since a preposition alone is no caption."""
         lower = word.lower()
-        cost, first, rows = 0, " ", self.rows
-        for second in lower + " ":
-            row = rows.get(first)
-            cost += FOREIGN if row is None else row.get(second, FOREIGN)
-            first = second
+        cost, place, pairs, size = 0, self.place, self.pairs, self.size
+        row = 0
+        for letter in lower + " ":
+            column = place.get(letter)
+            if column is None or row is None:
+                cost += FOREIGN
+            else:
+                cost += pairs[row + column]
+            row = None if column is None else column * size
         if running:
             cost = min(cost, self.words.get(lower, cost))
         if 2 <= len(word) <= ABBREVIATION_LETTERS and word.isupper():
-            cost = min(cost, ABBREVIATION + sum(rows[" "].get(letter, FOREIGN) for letter in lower))
+            cost = min(cost, ABBREVIATION + sum(self.pair(" ", letter) for letter in lower))
         if len(word) > 3 and word.isupper():
             cost += CAPITALS
         if not word.islower() and not word.isupper():
             cost += CASE_SWITCH * sum(1 for first, second in zip(word, word[1:]) if first.islower() and second.isupper())
         return cost
 
+    def holds(self, word):
+        """Whether the word is positively one of this language: each of its letters beyond ASCII stands
+        among letters it stands among in the language's words (every run of three with one is a run its
+        words have); a word of one or two letters is one its running text uses, or a single letter its
+        dictionary holds as a word; a word of two to five capitals, which may be an abbreviation, is of
+        its letters."""
+        lower = word.lower()
+        if lower.isascii():
+            return True
+        place = self.place
+        if not self.alphabet.issuperset(lower):
+            return False
+        if len(lower) == 2:
+            return lower in self.words
+        if 2 < len(word) <= ABBREVIATION_LETTERS and word.isupper():
+            return True
+        size, triples = self.size, self.triples
+        spaced = f" {lower} "
+        for index in range(len(spaced) - 2):
+            triple = spaced[index:index + 3]
+            if triple.isascii():
+                continue
+            bit = (place[triple[0]] * size + place[triple[1]]) * size + place[triple[2]]
+            if not triples[bit >> 3] & (1 << (bit & 7)):
+                return False
+        return True
+
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+
 
 @functools.lru_cache(maxsize=1)
+def _table_file():
+    """letter_pairs.json, read once."""
+    with open(os.path.join(_HERE, "letter_pairs.json"), encoding="utf-8") as handle:
+        return json.load(handle)
+
+
+@functools.lru_cache(maxsize=1)
+def _table_bytes():
+    """letter_tables.bin, mapped: a command looks at a few of its pages at most."""
+    with open(os.path.join(_HERE, _table_file()["tables"]), "rb") as handle:
+        return memoryview(mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ))
+
+
+def _part(tables, place):
+    offset, length = place
+    return tables[offset:offset + length]
+
+
 def _tables():
-    """letter_pairs.json's tables, read once."""
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "letter_pairs.json"), encoding="utf-8") as handle:
-        return json.load(handle)["languages"]
+    return _table_file()["languages"]
 
 
 @functools.lru_cache(maxsize=1)
@@ -210,16 +302,41 @@ def languages():
     """{letters' set: [Language, …]}, made once, when the first legacy text is weighed."""
     found = {}
     for table in _tables().values():
-        language = Language(table)
+        language = Language(table, _table_bytes())
         found.setdefault(language.letters, []).append(language)
     return found
+
+
+class Lexicon:
+    """The words beyond ASCII of a set's languages (in letter_tables.bin, made with the tables): a Bloom
+    filter, mapped from the file rather than read, since a command looks up a few words at most."""
+
+    def __init__(self, entry, tables):
+        self.hashes, self.seed = entry["hashes"], entry["seed"]
+        self.filters = {codec: _part(tables, found["filter"]) for codec, found in entry["sets"].items()}
+
+    def holds(self, word, letters):
+        bits = self.filters[letters]
+        size = 8 * len(bits)
+        data = word.lower().encode("utf-8")
+        first, step = zlib.crc32(data), zlib.crc32(data, self.seed) | 1
+        for index in range(self.hashes):
+            bit = (first + index * step) % size
+            if not bits[bit >> 3] & (1 << (bit & 7)):
+                return False
+        return True
+
+
+@functools.lru_cache(maxsize=1)
+def lexicon():
+    return Lexicon(_table_file()["lexicon"], _table_bytes())
 
 
 @functools.lru_cache(maxsize=None)
 def _alphabet(letters):
     """The letters some language of a set (None: of any set) holds, told from the tables without making
     their rows: most UTF-8 texts are told by them alone (`surely_utf8`)."""
-    return frozenset(letter for table in _tables().values() if letters in (None, table["set"]) for letter in table["pairs"]) - {" "}
+    return frozenset(letter for table in _tables().values() if letters in (None, table["set"]) for letter in table["letters"]) - {" "}
 
 
 def _held_letters():
@@ -244,6 +361,11 @@ def _folded(word):
             count += 1
         letters.append(letter)
     return "".join(letters), count
+
+
+def _folds(text):
+    """Whether a word of the text has a letter no table holds whose base one does: weighed whole."""
+    return any(folded is not None and folded[1] for folded in (_folded(word) for word, _index in _walked(text) if word))
 
 
 def _unweighed(word, letters):
@@ -291,7 +413,54 @@ def _word_costs(word, letters, running):
         if slips:
             word = "".join(LOOK_ALIKES.get(letter, letter) for letter in word)
         return tuple(language.word(word, running=False) + SLIP * slips for language in found)
-    return tuple(language.word(word, running) for language in found)
+    # A language without one of the word's letters reads it no better than as foreign letters: only
+    # those that hold them all are weighed, where any does.
+    lower = word.lower()
+    holding = [language.alphabet.issuperset(lower) for language in found]
+    if not any(holding):
+        return tuple(language.word(word, running) for language in found)
+    return tuple(language.word(word, running) if holds else FOREIGN * (len(word) + 1) for language, holds in zip(found, holding))
+
+
+@functools.lru_cache(maxsize=1 << 16)
+def _word_strength(word, letters):
+    """How positively the word is one of a language of the set: `WORD` where the set's lexicon holds it
+    (most abbreviations among them: "КНР" in KOI8-R as surely as "лот" in CP1251); `ABBREVIATED` for
+    three to five capitals of a language's letters it does not hold; `LETTERS` where a language's runs
+    of three hold it
+    (`Language.holds`); else 0; None for two capitals or fewer, which may be an abbreviation of any
+    language and tell nothing either way. A UTF-8 reading's word (letters UTF8) is weighed in the sets of
+    its script, and is at least `LETTERS` (valid UTF-8 beyond ASCII is seldom so by chance); where a
+    letter no table holds is taken for its base ("HEJĆŻE" in CP1250 reads "HEJƯE") no more; where no
+    table holds its letters at all, `LETTERS` if it is more than a lone letter (a single-byte set's two
+    bytes often read as one: "дБ" in ISO-8859-5 is Armenian "Ա")."""
+    if word.isupper() and len(word) <= 2:
+        return None
+    if letters == UTF8:
+        folded = _folded(word)
+        if folded is None:
+            return LETTERS if len(word) > 1 or ord(word) >= 0x2E80 else 0
+        word, count = folded
+        if count:
+            return LETTERS
+        scripts = {script(letter) for letter in word}
+        tables = ("cp1251",) if scripts == {"cyrillic"} else LATIN if scripts == {"latin"} else ()
+        return max([LETTERS, *(_word_strength(word, table) or 0 for table in tables)])
+    if _mixed(word):
+        return 0
+    if word.isupper() and len(word) <= ABBREVIATION_LETTERS:
+        lower = word.lower()
+        if not any(language.alphabet.issuperset(lower) for language in languages()[letters]):
+            return 0
+        return WORD if lexicon().holds(word, letters) else ABBREVIATED
+    lower = word.lower()
+    if any(lower in language.words for language in languages()[letters]):
+        return WORD
+    if len(word) == 1:
+        return 0  # a letter alone is a word only where running text uses it: a lexicon holds stray ones
+    if word.isascii() or lexicon().holds(word, letters):
+        return WORD
+    return LETTERS if any(language.holds(word) for language in languages()[letters]) else 0
 
 
 def _mixed(word):
@@ -330,12 +499,21 @@ def _signs_alone(text, index):
     return not any(character.isalnum() for character in word) and sum(not character.isascii() for character in word) > 1
 
 
+def _inside_word(text, index):
+    """Whether a sign stands between two letters where writers put none: any but an apostrophe, and
+    Catalan's middle dot between two l's."""
+    before, after = text[index - 1] if index else " ", text[index + 1]
+    if not (before.isalpha() and after.isalpha()) or text[index] in "’'":
+        return False
+    return not (text[index] == "·" and before.lower() == after.lower() == "l")
+
+
 def _sign(text, index):
     """What the sign beyond ASCII at index costs, by where it stands: between two letters any but an
     apostrophe is one no writer puts there, and stuck to a word only those that open or close one."""
     character, before, after = text[index], text[index - 1] if index else " ", text[index + 1]
     if before.isalpha() and after.isalpha():
-        return COMMON_SIGN if character in WORD_SIGNS else STRAY_SIGN
+        return COMMON_SIGN if character in WORD_SIGNS and (character != "·" or not _inside_word(text, index)) else STRAY_SIGN
     if character == "\u00a0":
         return STRAY_SIGN if index == 0 or after == " " else COMMON_SIGN
     if character not in QUOTING and any(_bare_sign(neighbour) for neighbour in (before, after)):
@@ -378,29 +556,54 @@ def _cost(text, letters):
     again for its plausibility."""
     count = 1 if letters == UTF8 else len(languages()[letters])
     words, legacy_words = [0] * count, [0] * count
-    signs = charged = mixed = 0
+    signs = charged = mixed = odd = inside = 0
+    # A reading whose bytes beyond ASCII are signs alone holds no word that tells its language.
+    strength, telling = WORD, False
     legacy = []
-    scripts = []
+    scripts, lone = [], []
     running = len(text.split()) > 1
     spaced = text + " "
     for word, index in _walked(text):
         if word:
             scripts.append(script(word[0]))
+            lone.append(len(word) <= 2)
             costs = _word_costs(word, letters, running)
             words = [total + cost for total, cost in zip(words, costs)]
             if not word.isascii():
                 legacy_words = [total + cost for total, cost in zip(legacy_words, costs)]
                 pairs = _pairs(word, letters)
+                told = _word_strength(word, letters)
+                if told is not None:
+                    strength, telling = min(strength, told), True
                 charged += pairs
                 mixed += _mixed(word)
                 legacy.append((costs, pairs))
         if not spaced[index].isascii():
-            signs += _sign(spaced, index)
+            price = _sign(spaced, index)
+            signs += price
+            odd += price > COMMON_SIGN
+            inside += _inside_word(spaced, index)
             charged += 1
     signs += SCRIPT_SWITCH * sum(1 for first, second in zip(scripts, scripts[1:]) if first != second)
     best = min(range(count), key=words.__getitem__)
     worst = max((costs[best] / pairs for costs, pairs in legacy), default=0)
-    return words[best] + signs, legacy_words[best] + signs, charged, mixed, worst
+    # A single-byte reading whose bytes beyond ASCII are signs alone, or abbreviations of two letters,
+    # holds no word that tells its language, and one with a sign inside a word is no text: neither is
+    # positively a language's (a UTF-8 reading's characters of several bytes are evidence enough to be
+    # weighed); one with a sign where writers put none is no text wholly words.
+    if inside or not (telling or letters == UTF8):
+        strength = 0
+    elif odd or not telling:
+        strength = min(strength, LETTERS)
+    return words[best] + signs + LONE_LETTERS * _lone_words(scripts, lone), legacy_words[best] + signs, charged, mixed, worst, strength
+
+
+def _lone_words(scripts, lone):
+    """How many words of one or two letters stand in a script that fewer of the text's words are in:
+    a Latin caption holds a foreign name more often than a lone letter of another script ("Il
+    Colosseo и chiuso", "non и consentito" are CP1252's "è" read in CP1251)."""
+    counts = {kind: scripts.count(kind) for kind in set(scripts)}
+    return sum(1 for kind, short in zip(scripts, lone) if short and counts[kind] < len(scripts) - counts[kind])
 
 
 def _letters(codec):
@@ -526,7 +729,7 @@ def _utf8_ceiling(text):
 
 
 @functools.lru_cache(maxsize=1 << 12)
-def surely_utf8(raw):
+def surely_utf8(raw, limit=None):
     """Whether weighing the bytes would take them as UTF-8, told with as little weighing as tells it:
     first each single-byte reading's `_floor` against what a UTF-8 reading that reads as text can cost
     (`_utf8_ceiling`), by the margin `Evidence.decided` asks, which tells most UTF-8 texts ("Прогулка
@@ -534,8 +737,8 @@ def surely_utf8(raw):
     reading of its words beyond ASCII weighed, and that of each single-byte set its floor does not rule
     out ("abażur" in CP1250 is "abaĹĽur", whose letters Slovak has). A text whose bytes a single-byte set's text may be ("ǿ" is "ЧП" in ISO-8859-5) is left
     to the whole weighing."""
-    text = utf8_reading(raw)
-    if text is None or raw.isascii() or mixes_scripts(text):
+    text = utf8_reading(raw, limit)
+    if text is None or raw.isascii() or mixes_scripts(text) or _folds(text):
         return False
     needed = RARITY[UTF8] + DECISIVE + SHORT_TEXT * max(0, 3 - _legacy_bytes(raw))
     ceiling = _utf8_ceiling(text) + needed
@@ -547,11 +750,11 @@ def surely_utf8(raw):
     beyond = b" ".join(word for word in raw.split() if not word.isascii())
     if not plausible(beyond, UTF8):
         return False
-    total, legacy, _charged, _mixed, _worst = _cost(utf8_reading(beyond), UTF8)
+    total, legacy, _charged, _mixed, _worst, _held = _cost(utf8_reading(beyond), UTF8)
     for codec in doubtful:
         if floors[codec] >= legacy + needed:
             continue
-        cost, _legacy, _charged, mixed, _worst = _cost(read_in(beyond, codec), SETS[codec])
+        cost, _legacy, _charged, mixed, _worst, _held = _cost(read_in(beyond, codec), SETS[codec])
         if cost + MIXED * mixed + RARITY[codec] < total + needed:
             return False
     return True
@@ -564,17 +767,17 @@ def _caption_sign(character):
             or character in "\ufe0f\u200d")
 
 
-def plausible(raw, codec):
+def plausible(raw, codec, limit=None):
     """Whether the bytes read in the set (of `CANDIDATES`) read as a text does: its letter pairs and
     signs beyond ASCII cost, on average, what words cost, and no word mixes scripts. A UTF-8 reading
     whose signs are all ones captions use is not held to the price a pair: bytes valid as UTF-8 beyond
     ASCII are seldom so by chance, and where they are its letters are ones no table holds, weighed by
     their bytes, or signs ("।" for CP866's "ред"); rare words of the tables' letters ("ёж", "çà et là")
     are read so."""
-    text = reading(raw, codec)
+    text = reading(raw, codec, limit)
     if text is None:
         return False
-    _total, legacy, charged, mixed, worst = _cost(text, _letters(codec))
+    _total, legacy, charged, mixed, worst, _held = _cost(text, _letters(codec))
     if mixed:
         return False
     if legacy <= PLAUSIBLE * charged and worst <= PLAUSIBLE:
@@ -591,44 +794,103 @@ def _classes(keys):
 
 class Evidence:
     """What reading one or more texts costs in each set (`CANDIDATES`; UTF-8 beyond any text where the
-    bytes are no UTF-8), and which sets read them all alike (one candidate, `alike`: each set's first set
-    of the same readings); the sum of two is the evidence of both. A reading with a word that mixes
-    scripts is charged `MIXED` on top, so that it is never taken."""
+    bytes are no UTF-8), how many of the bytes beyond ASCII are in texts whose reading in the set is
+    positively words of its languages (`WORD`: every word in its lexicon; `LETTERS`: every word's runs
+    of three in a language's words), and which sets read them all alike (one candidate, `alike`: each
+    set's first set of the same readings); the sum of two is the evidence of both. A reading with a
+    word that mixes scripts is charged `MIXED` on top, so that it is never taken."""
 
-    def __init__(self, costs, mixed, alike, legacy_bytes):
-        # legacy_bytes: how long the words beyond ASCII are, together
-        self.costs, self.mixed, self.alike, self.legacy_bytes = costs, mixed, alike, legacy_bytes
+    def __init__(self, costs, mixed, alike, legacy_bytes, held):
+        # legacy_bytes: how long the words beyond ASCII are, together; held: {strength: {set: how many of
+        # those bytes are in texts whose reading in the set is at least that strong}}
+        self.costs, self.mixed, self.alike, self.legacy_bytes, self.held = costs, mixed, alike, legacy_bytes, held
 
     @classmethod
-    def of(cls, raw):
-        readings = {codec: reading(raw, codec) for codec in CANDIDATES}
-        costs = {codec: (NO_READING, 0, 0, 0, 0) if text is None else _cost(text, _letters(codec)) for codec, text in readings.items()}
+    def of(cls, raw, limit=None):
+        """The evidence of one text's bytes; limit: the bytes its field holds at most, which a UTF-8
+        text cut in the middle of its last character reaches."""
+        readings = {codec: utf8_reading(raw, limit) if codec == UTF8 else read_in(raw, codec) for codec in CANDIDATES}
+        costs = {codec: (NO_READING, 0, 0, 0, 0, 0) if text is None else _cost(text, _letters(codec)) for codec, text in readings.items()}
+        legacy_bytes = _legacy_bytes(raw)
+        held = {strength: {codec: legacy_bytes * (cost[5] >= strength) for codec, cost in costs.items()}
+                for strength in (LETTERS, ABBREVIATED, WORD)}
         return cls({codec: cost[0] for codec, cost in costs.items()}, {codec: cost[3] for codec, cost in costs.items()},
-                   _classes(readings), _legacy_bytes(raw))
+                   _classes(readings), legacy_bytes, held)
 
     def __add__(self, other):
         return Evidence({codec: cost + other.costs[codec] for codec, cost in self.costs.items()},
                         {codec: mixed + other.mixed[codec] for codec, mixed in self.mixed.items()},
                         _classes({codec: (alike, other.alike[codec]) for codec, alike in self.alike.items()}),
-                        self.legacy_bytes + other.legacy_bytes)
+                        self.legacy_bytes + other.legacy_bytes,
+                        {strength: {codec: held + other.held[strength][codec] for codec, held in sets.items()}
+                         for strength, sets in self.held.items()})
 
     def _charged(self, codec):
         return self.costs[codec] + MIXED * self.mixed[codec] + RARITY[codec]
+
+    def strength(self, codec, share=1):
+        """How positively the reading in the set is text of its languages (`WORD`, `LETTERS` or 0): at
+        least share of the bytes beyond ASCII in texts whose reading is that strong."""
+        if self.mixed[codec]:
+            return 0
+        return next((strength for strength in (WORD, ABBREVIATED, LETTERS) if self.held[strength][codec] >= share * self.legacy_bytes), 0)
+
+    def holds(self, codec, share=1):
+        return self.strength(codec, share) > 0
 
     def likeliest(self):
         """The set whose reading costs least, a word that mixes scripts charged as any other (the first
         of CANDIDATES in a tie): the reading shown of a text whose set is not known."""
         return min(CANDIDATES, key=lambda codec: self.costs[codec] + RARITY[codec])
 
-    def margin(self):
-        """How much less the best reading costs than the best reading that differs from it."""
-        best = min(CANDIDATES, key=self._charged)
-        rivals = [self._charged(codec) for codec in CANDIDATES if self.alike[codec] != self.alike[best]]
-        return min(rivals) - self._charged(best) if rivals else MIXED
+    def in_doubt(self):
+        """The sets whose readings differ and may be the text's, the likeliest first: it, and every
+        other a language holds that does not cost far more."""
+        likeliest = self.likeliest()
+        found = {self.alike[likeliest]: likeliest}
+        best = self._charged(min(CANDIDATES, key=self._charged))
+        for codec in sorted(CANDIDATES, key=self._charged):
+            if self.holds(codec) and self._charged(codec) - best < DOUBT:
+                found.setdefault(self.alike[codec], codec)
+        return list(found.values())
 
-    def decided(self):
-        """The set whose reading is likelier than any other reading by `DECISIVE` (more for a short
-        text), none of its words mixing scripts; or None."""
-        best = min(CANDIDATES, key=self._charged)
+    def declared_holds(self, codec):
+        """Whether a declared set's reading may be taken where nothing else decides: a language holds
+        it, and every other reading that one holds as strongly costs more."""
+        strength = self.strength(codec)
+        return strength > 0 and all(self._charged(other) > self._charged(codec) for other in CANDIDATES
+                                    if self.alike[other] != self.alike[codec] and self.strength(other) >= strength)
+
+    def decided(self, share=1):
+        """The set whose reading is most positively text of its languages (at least share of its bytes
+        beyond ASCII, `strength`) and, of those, likeliest: by `DECISIVE` (more for a short text) over
+        every other reading as strongly held; where its own words are in the lexicon (of three letters
+        beyond ASCII or more), over any less strongly held unless that one is likelier by
+        `LEXICON_LEAD`; held by its letters alone, over a weaker one by `LETTERS_MARGIN`; else over a
+        reading less strongly held by `UNHELD_MARGIN` (more for a short text). None where no reading is so: a reading no language holds is
+        never taken, however likely; it is no text of any language the tables count."""
+        strengths = {codec: self.strength(codec, share) for codec in CANDIDATES}
+        levels = {codec: LEVELS[strength] for codec, strength in strengths.items()}
+        strongest = max(levels.values())
+        if not strongest:
+            return None
+        best = min((codec for codec in CANDIDATES if levels[codec] == strongest), key=self._charged)
         needed = DECISIVE + SHORT_TEXT * max(0, 3 - self.legacy_bytes)
-        return best if not self.mixed[best] and self.margin() >= needed else None
+        # A UTF-8 reading held by its letters alone (a letter no table holds) is no surer than its rivals.
+        weak = best == UTF8 and strengths[best] == LETTERS
+        charged = self._charged(best)
+        for codec in CANDIDATES:
+            if self.alike[codec] == self.alike[best]:
+                continue
+            margin = self._charged(codec) - charged
+            if levels[codec] == strongest or weak:
+                wanted = needed
+            elif strengths[best] == WORD and self.legacy_bytes >= 3:
+                wanted = -LEXICON_LEAD
+            elif strengths[best] == LETTERS:
+                wanted = LETTERS_MARGIN
+            else:
+                wanted = UNHELD_MARGIN + SHORT_TEXT * max(0, 3 - self.legacy_bytes)
+            if margin < wanted:
+                return None
+        return best

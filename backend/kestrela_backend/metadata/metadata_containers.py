@@ -102,7 +102,7 @@ def _inflated(data, limit):
 
 
 def png_text_chunks(handle, limit=BLOCK_LIMIT):
-    """(keyword, text) of every text chunk of a PNG open in handle, in file order up to IEND,
+    """(keyword, text, chunk type) of every text chunk of a PNG open in handle, in file order up to IEND,
     compressed ones inflated: the one reader of PNG text for IPTC and XMP. A text beyond limit is
     `Cut`; an iTXt with a language tag has its keyword followed by "-" and the tag, as exiftool
     names it (and so does not take it for XMP)."""
@@ -123,7 +123,7 @@ def png_text_chunks(handle, limit=BLOCK_LIMIT):
         handle.seek(length - len(data) + 4, 1)
         chunk = _png_text(kind, data, length > len(data), limit)
         if chunk:
-            chunks.append(chunk)
+            chunks.append((*chunk, kind))
 
 
 def _png_text(kind, data, cut, limit):
@@ -156,18 +156,20 @@ class PngMetadata:
     """The IPTC blocks and XMP packets of a PNG's text chunks, as exiftool reads them: XMP from the
     "XML:com.adobe.xmp" text and the raw profiles "xmp" and "APP1"; IPTC from the raw profile "iptc"
     (IPTC datasets, or Photoshop resources as exiftool writes it) and Photoshop resources from the
-    raw profile "8bim"."""
+    raw profile "8bim"; and the other texts as (keyword, bytes, whether the chunk declares UTF-8)."""
 
     def __init__(self, path, limit=BLOCK_LIMIT):
         with open(path, "rb") as handle:
             chunks = png_text_chunks(handle, limit)
-        self.iptc, self.xmp = [], []
-        for keyword, text in chunks:
+        self.iptc, self.xmp, self.texts = [], [], []
+        for keyword, text, kind in chunks:
             keyword = _keyword(keyword)
             if keyword in ("XML:com.adobe.xmp", "tXMP"):
                 self.xmp.append(text)
             elif keyword.startswith("Raw profile type "):
                 self._profile(keyword[len("Raw profile type "):], text, limit)
+            elif not isinstance(text, Cut):
+                self.texts.append((keyword, text, kind == b"iTXt"))
 
     def _profile(self, kind, text, limit):
         if isinstance(text, Cut):

@@ -16,13 +16,15 @@ from ..core.decode_budget import ImageTooLarge, decode_cost, default_guard
 from .file_metadata import WRITABLE_FORMATS, merged, shown_description, shown_keywords, writable
 from .file_places import SETTLEMENT_KEYS, FilePlaces
 from ..places.gazetteer import gazetteer
+from .field_texts import FieldTexts
 from .iptc_text import IptcTexts, datasets_of_blocks
 from .jpeg_ending import cut_short
-from .metadata_containers import BLOCK_LIMIT, TIFF_XMP_TAG, Cut, iptc_blocks, tiff_directory, xmp_packets as packets_in
+from .metadata_containers import (
+    BLOCK_LIMIT, TIFF_XMP_TAG, Cut, PngMetadata, iptc_blocks, tiff_directory, xmp_packets as packets_in
+)
 from .shooting_details import EXIF_IFD, GPS_IFD, gps_block, local_date_text, shooting_date
 from .xmp_packet import PACKET_LIMIT, XmpNames, XmpProperties, nesting_depth, property_count
 
-IMAGE_DESCRIPTION = 0x010E
 LONG_VALUE = 512
 # exiftool spends seconds to minutes on an XMP packet nested hundreds or thousands deep, or holding
 # tens of thousands of different properties (about 0.13 ms each; no editor writes either: a packet
@@ -103,8 +105,10 @@ class FileHeader:
     def __init__(self, path):
         self.iptc = IptcTexts()
         self.iptc_blocks = []
+        self.png_texts = []
         with plain_files.opened(path) as plain:
             self._read(plain)
+        self.field_texts = FieldTexts(self.exif, self.png_texts)
 
     def _read(self, plain):
         head, path = plain.head, plain.path
@@ -130,6 +134,7 @@ class FileHeader:
             with default_guard().admit(*self.size, cost) if decoding else contextlib.nullcontext():
                 self.exif = image.getexif()
             self.extra_groups = [("PNG", dict(image.text))] if self.format == "PNG" else []
+            self.png_texts = PngMetadata(path).texts if self.format == "PNG" else []
             # Keywords, caption, authors and place, where cameras and older editors put them.
             self.iptc_blocks = iptc_blocks(image, path)
             self.iptc = IptcTexts(datasets_of_blocks(self.iptc_blocks))
@@ -167,20 +172,6 @@ def read_place_row(path):
         return None
 
 
-def _exif_description(value):
-    """EXIF's ImageDescription in any script: editors write UTF-8 there, Pillow reads it as Latin-1."""
-    if isinstance(value, bytes):
-        value = value.rstrip(b"\0").decode("utf-8", "replace")
-    elif isinstance(value, str):
-        try:
-            value = value.rstrip("\0").encode("latin-1").decode("utf-8")
-        except (UnicodeEncodeError, UnicodeDecodeError):
-            value = value.rstrip("\0")
-    else:
-        return ""
-    return value
-
-
 def read_metadata(photo_id, path, stamp, header=None):
     """The FileMetadata record of one file (whose FileHeader may be given); raises OSError when the
     file cannot be read. It holds everything the editors load (the XMP keywords, description, names
@@ -214,6 +205,7 @@ def read_metadata(photo_id, path, stamp, header=None):
     for key, name in XMP_SUMMARY_TAGS.items():
         if xmp.all(name):
             tags[key] = ", ".join(xmp.all(name))
+    tags.update(header.field_texts.tag_values())
     if header.iptc.authors:
         tags["IPTC:By-line"] = ", ".join(header.iptc.authors)
     metadata = {
@@ -225,10 +217,11 @@ def read_metadata(photo_id, path, stamp, header=None):
     date_taken = shooting_date(exif, header.xmp)
     if date_taken:
         metadata["shotDate"] = date_taken
+    uncertain = header.iptc.uncertain + header.field_texts.uncertain
     # The order exiftool's reading takes them in (file_metadata.existing_description).
-    for description in (xmp.first(XmpNames.DESCRIPTION), _exif_description(exif.get(IMAGE_DESCRIPTION)), header.iptc.caption):
+    for description in (xmp.first(XmpNames.DESCRIPTION), header.field_texts.description, header.iptc.caption):
         if isinstance(description, str) and description.strip():
-            metadata["description"] = shown_description(description, header.iptc.caption, header.iptc.uncertain)
+            metadata["description"] = shown_description(description, [header.field_texts.description, header.iptc.caption], uncertain)
             break
     metadata["revision"] = stamp
     metadata["format"] = file_format
@@ -243,9 +236,9 @@ def read_metadata(photo_id, path, stamp, header=None):
     for key, place in (("location", places.effective), ("exifLocation", places.exif), ("xmpLocation", places.xmp)):
         if place:
             metadata[key] = place
-    uncertain = header.iptc.uncertain
+    uncertain = list(dict.fromkeys(uncertain))
     if uncertain:
-        # IPTC texts whose set could not be told, as shown: the editors say so beside them, and
+        # IPTC and EXIF texts whose set could not be told, as shown: the editors say so beside them, and
         # neither a write nor the catalog's search takes them as read.
         metadata["uncertainTexts"] = uncertain
     return metadata

@@ -5,10 +5,9 @@ commands that index are commands.commands_indexes."""
 from ..core import plain_files
 from .exiftool_session import ExifToolLimit
 from .file_metadata import (
-    IPTC_KEYWORDS, IPTC_PLACE_TAGS, PLACE_TAGS, XMP_KEYWORDS, existing_description, merged, merged_keywords, read_file_tags, text_list
+    DESCRIPTION_TAGS, IPTC_KEYWORDS, IPTC_PLACE_TAGS, PLACE_TAGS, XMP_KEYWORDS, merged, merged_keywords, read_file_tags, text_list
 )
-from .iptc_text import sure_part
-from .metadata_reading import UNREADABLE, file_refusal, read_metadata
+from .metadata_reading import UNREADABLE, FileHeader, file_refusal, read_metadata
 
 INDEX_TAGS = [
     "-XMP-dc:Description", "-IFD0:ImageDescription", "-IPTC:Caption-Abstract", "-XMP-dc:Subject", "-IPTC:Keywords",
@@ -16,8 +15,20 @@ INDEX_TAGS = [
 ]
 
 
+def _descriptions(tags):
+    """Every description the file holds but one that begins another (a copy IPTC's limit cut short):
+    a text whose set is not known is never carried into XMP with an addition, and stays findable
+    beside it."""
+    found = []
+    for tag in DESCRIPTION_TAGS:
+        value = tags.get(tag)
+        if isinstance(value, str) and value.strip() and not any(other.startswith(value.strip()) for other in found):
+            found.append(value.strip())
+    return found
+
+
 def search_text(tags):
-    parts = [existing_description(tags), *merged_keywords(text_list(tags.get(XMP_KEYWORDS)), text_list(tags.get(IPTC_KEYWORDS)))]
+    parts = [*_descriptions(tags), *merged_keywords(text_list(tags.get(XMP_KEYWORDS)), text_list(tags.get(IPTC_KEYWORDS)))]
     parts += text_list(tags.get("XMP-iptcExt:PersonInImage"))
     places = [str(tags.get(tag, "")) for tag in PLACE_TAGS.values()]
     # The IPTC place is the place only where XMP names none, as the readings take it.
@@ -26,19 +37,20 @@ def search_text(tags):
 
 
 def _quick_index_tags(photo):
-    """The indexed tags as the quick reading finds them, by exiftool's names; an IPTC text whose set
-    is not known only as far as every reading of it agrees."""
-    record = read_metadata(photo.photo_id, photo.path, None)
-    uncertain = set(record.get("uncertainTexts", ()))
+    """The indexed tags as the quick reading finds them, by exiftool's names; an IPTC or EXIF text whose
+    set is not known as each of its readings still in doubt."""
+    header = FileHeader(photo.path)
+    record = read_metadata(photo.photo_id, photo.path, None, header)
+    read = [text for texts in header.iptc.texts.values() for text in texts] + list(header.field_texts.texts.values())
+    readings = {text.text.strip(): text.searchable for text in read if not text.known and text.text.strip()}
 
     def searchable(text):
-        return sure_part(text) if text.strip() in uncertain else text
+        return readings.get(text.strip(), text)
 
     description = record.get("description", "")
-    # A caption whose set is not known shown before another field's description: that one is searched,
-    # as exiftool's reading takes it.
-    description = next((description[len(caption) + 1:] for caption in uncertain if description.startswith(f"{caption}\n")),
-                       searchable(description))
+    # A text whose set is not known shown before another field's description: both are searched.
+    description = next((f"{readings[held]}\n{description[len(held) + 1:]}" for held in readings
+                        if description.startswith(f"{held}\n")), searchable(description))
     tags = {"XMP-dc:Description": description,
             "XMP-dc:Subject": [searchable(keyword) for keyword in record["keywords"]], "XMP-iptcExt:PersonInImage": record["names"]}
     place = record.get("location") or {}
