@@ -528,8 +528,11 @@ def test_a_short_legacy_text_reads_as_written_or_stays_uncertain_never_misread(c
 
 
 # Bytes that weighing takes as UTF-8 though the cheap test leaves them to it: its bound on the
-# CP1252 reading of a Latin sentence with one accented letter cannot rule that reading out.
-LEFT_TO_WEIGHING = {"Il Colosseo è chiuso".encode()}
+# CP1252 reading of a Latin sentence with one accented letter cannot rule that reading out, nor can it
+# on a text whose only letters beyond ASCII are one or two (a single-byte reading of them may be a
+# word's letters, which only the dictionaries' evidence in the weighing rules out).
+LEFT_TO_WEIGHING = {text.encode() for text in ("Il Colosseo è chiuso", "Lisboa é linda", "Nikon и Sony", "é", "и", "с",
+                                               "я", "İstanbul", "Nguyễn", "Ustaoğlu")}
 
 
 @pytest.mark.parametrize("raw", sorted({case["text"].encode(codec) for case in LEGACY_TEXTS for codec in (case["set"], "utf-8")}))

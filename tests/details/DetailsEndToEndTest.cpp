@@ -303,16 +303,16 @@ TEST_F(DetailsEndToEndTest, AdditionsInTheEditorKeepEveryTextOfTheFileOnceAndTou
     EXPECT_EQ(inspector.control(u"Автор"_s)->accessibleName(), u"Автор: Иван Петров"_s);
 }
 
-// A caption another program wrote in a legacy character set that no reading can tell, beside a keyword
-// that reads as written: the inspector and the editor show it as the file holds it, marked, with a
-// note; additions twice go to XMP without it, the file's IPTC stays as it was, and both show the
-// caption with the additions after it.
+// A caption another program wrote in a legacy character set that no reading can tell (a word of two
+// letters, one of them beyond ASCII), beside a keyword that reads as written: the inspector and the editor
+// show it as the file holds it, marked, with a note; additions twice go to XMP without it, the file's IPTC
+// stays as it was, and both show the caption with the additions after it.
 TEST_F(DetailsEndToEndTest, AnUncertainLegacyCaptionShowsMarkedAndAdditionsLeaveTheFilesIptcAsItWas)
 {
     if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
         GTEST_SKIP() << "exiftool is not installed";
     photoID = addPhotoOfAnotherProgram(u"латиница.jpg"_s,
-                                       {u"-charset"_s, u"iptc=cp1252"_s, u"-IPTC:Caption-Abstract=çà et là"_s,
+                                       {u"-charset"_s, u"iptc=cp1252"_s, u"-IPTC:Caption-Abstract=Où"_s,
                                         u"-IPTC:Keywords=Zürich"_s, u"-XMP-dc:Creator=Иван Петров"_s});
     ASSERT_FALSE(photoID.isEmpty());
     const ExiftoolListing::Listing before = ExiftoolListing::of(otherPath);
@@ -320,19 +320,18 @@ TEST_F(DetailsEndToEndTest, AnUncertainLegacyCaptionShowsMarkedAndAdditionsLeave
     showPhoto(inspector);
     FileMetadataView *view = openEditor(inspector);
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->descriptionField()->currentLabel()->text(), u"çà et là (кодировка не определена)"_s);
+    EXPECT_EQ(view->descriptionField()->currentLabel()->text(), u"Où (кодировка не определена)"_s);
     EXPECT_EQ(view->keywordsField()->currentLabel()->text(), u"Zürich"_s);
     EXPECT_TRUE(view->uncertainNote()->isVisibleTo(view));
-    EXPECT_TRUE(view->uncertainNote()->text().contains(u"«çà et là»"_s))
+    EXPECT_TRUE(view->uncertainNote()->text().contains(u"«Où»"_s))
         << view->uncertainNote()->text().toStdString();
     inspector.editorSheet()->reject();
     inspector.refreshNow();
     ASSERT_TRUE(inspector.control(u"Описание"_s));
     EXPECT_EQ(inspector.control(u"Описание"_s)->accessibleName(),
-              u"Описание: çà et là (кодировка не определена)"_s);
+              u"Описание: Où (кодировка не определена)"_s);
     ASSERT_TRUE(inspector.control(u"uncertainTexts"_s)) << "the inspector says what the mark means";
-    EXPECT_TRUE(
-        qobject_cast<QLabel *>(inspector.control(u"uncertainTexts"_s))->text().contains(u"«çà et là»"_s));
+    EXPECT_TRUE(qobject_cast<QLabel *>(inspector.control(u"uncertainTexts"_s))->text().contains(u"«Où»"_s));
 
     for (const auto &[keywords, description] :
          {std::pair(u"пакет"_s, u"Добавка"_s), std::pair(u"пакет\nмост"_s, u"Ещё"_s)}) {
@@ -352,12 +351,12 @@ TEST_F(DetailsEndToEndTest, AnUncertainLegacyCaptionShowsMarkedAndAdditionsLeave
     ASSERT_TRUE(view);
     EXPECT_EQ(view->keywordsField()->currentLabel()->text(), u"Zürich, пакет, мост"_s);
     EXPECT_EQ(view->descriptionField()->currentLabel()->text(),
-              u"çà et là (кодировка не определена)\nДобавка\nЕщё"_s);
+              u"Où (кодировка не определена)\nДобавка\nЕщё"_s);
     EXPECT_TRUE(view->uncertainNote()->isVisibleTo(view)) << "the caption is still in the file";
     inspector.editorSheet()->reject();
     inspector.refreshNow();
     EXPECT_EQ(inspector.control(u"Описание"_s)->accessibleName(),
-              u"Описание: çà et là (кодировка не определена)\nДобавка\nЕщё"_s);
+              u"Описание: Où (кодировка не определена)\nДобавка\nЕщё"_s);
 }
 
 // A photo with GPS alone: the inspector and the editor say its place was named from the point, and a
