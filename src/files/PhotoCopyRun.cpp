@@ -187,7 +187,8 @@ QString PhotoCopyRun::noRoomLeft(int copied, qsizetype total)
 }
 
 PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QString &folderPath,
-                                        CopyCancellation &progress, const Hooks &hooks)
+                                        CopyCancellation &progress, const Hooks &hooks,
+                                        const AddedFolders &addedFolders)
 {
     CopyLeftovers::sweep(folderPath);
     // Opened once: the folder the user chose is where every copy goes, whatever its path leads to later.
@@ -218,8 +219,12 @@ PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QStrin
                     hooks.progress(QStringLiteral("Копирую: %1 из %2").arg(i + 1).arg(count),
                                    (double(i) + fraction) / double(count));
             };
-            PhotoCopy::Staging staging = PhotoCopy::stage(photos.at(i).path, folder, PhotoCopy::Conflict::ask,
-                                                          progress, resolveConflict, update, hooks.copyFiles);
+            const Photo &photo = photos.at(i);
+            const Root *added = addedFolders.find(photo.root);
+            const PhotoCopy::Source source = added ? PhotoCopy::Source::ofPhoto(photo.path, *added)
+                                                   : PhotoCopy::Source::atPath(photo.path);
+            PhotoCopy::Staging staging = PhotoCopy::stage(source, folder, PhotoCopy::Conflict::ask, progress,
+                                                          resolveConflict, update, hooks.copyFiles);
             if (!staging.staged) {
                 ledger.settle(i, std::move(staging.outcome));
                 continue;

@@ -27,7 +27,6 @@ import json
 import os
 import random
 import re
-import shutil
 import stat
 
 from ..core import bounded_json, system_log, test_hold
@@ -35,9 +34,9 @@ from ..catalog.catalog_paths import photo_file
 from ..catalog.leftover_names import PARTIAL_PREFIX, pid_in_name
 from ..core.errors import FileRefusal
 from ..core.file_names import rename_without_replacing
-from ..core.file_systems import file_system_type
+from ..core.file_systems import keeps_inode_numbers
 from ..core.root_paths import CatalogFolder
-from .photo_folders import FolderRefused, held_folder
+from .added_folders import SWAPPED, AddedFolder, FolderRefused, held_path, step_into
 from ..core.os_errors import DISK_FULL, errno_text, reason
 
 JOURNAL_PREFIX = ".replacing-"
@@ -48,10 +47,9 @@ HEAD_BYTES = 64 * 1024
 # A journal holds a few hundred bytes per replaced file; more is no journal of ours.
 _JOURNAL_LIMIT = 256 << 20
 
-# File systems whose inode numbers are made up while mounted (FUSE, FAT, exFAT, SMB): the same file
-# may show another number a minute later, so the checks compare size, time and beginning alone there.
-# The same file systems keep coarser times than the kernel hands them (FAT two seconds, exfat-fuse one).
-_MADE_UP_INODES = {0x65735546, 0x4D44, 0x2011BAB0, 0xFF534D42, 0xFE534D42, 0x517B}
+# Where inode numbers are made up (file_systems.MADE_UP_INODES) the checks compare size, time and
+# beginning alone. The same file systems keep coarser times than the kernel hands them (FAT two
+# seconds, exfat-fuse one).
 _TIME_SLACK_NS = 2_000_000_000
 
 # How a rollback ended: the old file is back (or was never set aside); the place holds what the user
@@ -78,7 +76,7 @@ class FileSystem:
 
     def inode_numbers_kept(self, path, device):
         if device not in self._inodes_kept:
-            self._inodes_kept[device] = file_system_type(path) not in _MADE_UP_INODES
+            self._inodes_kept[device] = keeps_inode_numbers(path)
         return self._inodes_kept[device]
 
     def rounds_times(self, path, device):
@@ -358,42 +356,26 @@ def roll_back(entry, reachable, held=None):
     return BACK
 
 
-def _remove_working_folder(path, pid, reachable):
-    """Removes a working folder of process pid, only one of the name it gave it, never through a
-    link. Whether it is gone for certain (a folder out of reach is not)."""
-    match = _WORKING_NAME.fullmatch(os.path.basename(path))
-    if match is None or int(match.group(1)) != pid:
-        return True
+def _remove_held_working_folder(folder, name):
+    """Removes the working folder `name` inside the open photo folder descriptor `folder`, by
+    descriptors and never through a link: whatever the photo folder's path leads to by now. Whether it
+    is gone."""
     try:
-        if not stat.S_ISDIR(os.lstat(path).st_mode):
-            return True
-        shutil.rmtree(path)
-    except FileNotFoundError:
-        return reachable()
-    except OSError:
-        pass
-    try:
-        os.lstat(path)
+        working = os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=folder)
     except FileNotFoundError:
         return True
     except OSError:
         return False
-    return False
-
-
-def _remove_held_working_folder(held, name):
-    """Removes the working folder `name` that this process made and holds (held: the photo's
-    HeldFolder and the working folder's descriptor), by its descriptors: whatever the photo folder's
-    path leads to by now. Whether it is gone."""
-    folder, working = held
     try:
         for entry in os.scandir(working):
             os.unlink(entry.name, dir_fd=working)  # only files are made there
-        os.rmdir(name, dir_fd=folder.descriptor)
+        os.rmdir(name, dir_fd=folder)
     except FileNotFoundError:
         return True
     except OSError:
         return False
+    finally:
+        os.close(working)
     return True
 
 
@@ -430,11 +412,13 @@ class FileReplacements:
             if not os.path.lexists(self._journal_path):
                 break
         self._journal = None
-        # Photo folder → (its working folder, the device the folder was on when it was made).
+        # Held photo folder → (its working folder, the device the folder was on when it was made).
         self._working = {}
-        # Photo folder → its HeldFolder and the descriptor of its working folder, opened for the
-        # first file replaced there and closed with this object.
+        # Held photo folder → its HeldFolder and the descriptor of its working folder once made there,
+        # both closed with this object.
         self._held = {}
+        # Held photo folder (its held_path) → the folder's own path, as the journal names it.
+        self._real = {}
         self._files = 0
         self.unsettled = []
         # The photo folders whose working folder holds an old file that could not be put back now.
@@ -462,24 +446,58 @@ class FileReplacements:
         """Whether the photo folder is still on the file system its working folder was made on."""
         return lambda: _device(folder) == self._working[folder][1]
 
+    def hold(self, photo, name, outcome):
+        """The path of the photo's file (a photo_files.PhotoFile) inside its folder, held open from here
+        on (photo_files.PhotoFile.held) until this object closes: all the work reads, makes and renames
+        goes through it (added_folders.held_path), so whatever the folder's path leads to meanwhile,
+        nothing but that folder changes. Refused, ending in outcome, when the folder cannot be held."""
+        try:
+            held = photo.held(CatalogFolder(self.database.folder))
+        except FolderRefused as refused:
+            raise FileRefusal(name, f"{refused.problem}, {outcome}.") from None
+        real = os.path.dirname(photo.path)
+        # One folder is held once: its working folder is one, whichever photos of it are replaced.
+        earlier = next((folder for folder, path in self._real.items() if path == real), None)
+        if earlier is not None:
+            with held:
+                if os.path.samestat(os.fstat(held.descriptor), os.fstat(self._held[earlier][0].descriptor)):
+                    return os.path.join(earlier, held.name)
+            raise FileRefusal(name, f"{SWAPPED}, {outcome}.")
+        folder = held_path(held.descriptor)
+        self._held[folder] = [held, None]
+        self._real[folder] = real
+        return held_path(held.descriptor, held.name)
+
+    def _real_path(self, path):
+        """The path a user would name for a held path: what the journal keeps for a later command."""
+        folder, name = os.path.split(path)
+        if folder in self._real:
+            return os.path.join(self._real[folder], name)
+        parent, working = os.path.split(folder)
+        return os.path.join(self._real[parent], working, name) if parent in self._real else path
+
     def new_file(self, path):
-        """A free path for the new version of the file at path, in the private working folder beside
-        it (0700, so what is made there is nobody else's until it takes the file's place)."""
+        """A free path for the new version of the file at path (a path self.hold gave), in the private
+        working folder made beside it inside the held folder (0700, so what is made there is nobody
+        else's until it takes the file's place)."""
         folder = os.path.dirname(path)
         working = self._working.get(folder)
         if working is None:
-            made = os.path.join(folder, f"{WORKING_PREFIX}{os.getpid()}-{self._number}")
-            self._record({"working": made}, os.path.basename(path))
+            name = f"{WORKING_PREFIX}{os.getpid()}-{self._number}"
+            self._record({"working": self._real_path(os.path.join(folder, name))}, os.path.basename(path))
             device = _device(folder)
-            _remove_working_folder(made, os.getpid(), lambda: True)
+            descriptor = self._held[folder][0].descriptor
+            _remove_held_working_folder(descriptor, name)
             try:
-                os.mkdir(made, 0o700)
+                os.mkdir(name, 0o700, dir_fd=descriptor)
             except OSError:
                 # fusefat on a full drive refuses the folder yet leaves its name behind.
                 with contextlib.suppress(OSError):
-                    os.rmdir(made)
+                    os.rmdir(name, dir_fd=descriptor)
                 raise
-            self._working[folder] = working = (made, device)
+            self._held[folder][1] = os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC,
+                                            dir_fd=descriptor)
+            self._working[folder] = working = (os.path.join(folder, name), device)
         self._files += 1
         return os.path.join(working[0], f"new-{self._files}{os.path.splitext(path)[1].lower()}")
 
@@ -492,56 +510,41 @@ class FileReplacements:
         if not is_file_of(file_system.lstat(path), before.identity(), path):
             raise FileRefusal(name, _CHANGED)
 
-    def _hold(self, path, photo, name):
-        """(the photo's folder, its working folder) as descriptors: the folder opened from its added
-        folder without following a link (photo_folders.held_folder) and found to be the folder path
-        names, the working folder inside it. Refused as a change when either is not what the work began
-        in."""
+    def _hold(self, path, name):
+        """(the photo's folder, its working folder) as the descriptors held since self.hold; refused as
+        a swap when the folder's path no longer leads to the folder held: the catalog is not to record
+        a change of a file its path does not name."""
         folder = os.path.dirname(path)
-        if folder not in self._held:
-            try:
-                held = held_folder(photo.root_path, photo.rel, CatalogFolder(self.database.folder))
-            except FolderRefused as refused:
-                raise FileRefusal(name, f"{refused.problem}.") from None
-            try:
-                named, opened = os.stat(folder), os.fstat(held.descriptor)
-                if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
-                    raise FileRefusal(name, _CHANGED)
-                working = os.open(os.path.basename(self._working[folder][0]),
-                                  os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=held.descriptor)
-            except OSError:
-                held.close()
-                raise FileRefusal(name, _CHANGED) from None
-            except BaseException:
-                held.close()
-                raise
-            self._held[folder] = (held, working)
         held, working = self._held[folder]
+        try:
+            named, opened = os.stat(self._real[folder]), os.fstat(held.descriptor)
+        except OSError:
+            raise FileRefusal(name, f"{SWAPPED}.") from None
+        if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
+            raise FileRefusal(name, f"{SWAPPED}.")
         return held.descriptor, working
 
-    def replace(self, photo_id, stamp, path, new_file, before, name, photo=None):
+    def replace(self, photo_id, stamp, path, new_file, before, name):
         """Inside the catalog transaction that records the change: puts new_file in the place of the
-        file at path, which must still be the file that `before` (its FileState when the work began)
-        describes. The old file is put back should the transaction not commit; a refusal leaves it in
-        place. `stamp` is the photo's change stamp in the catalog before this change. With `photo`
-        (its photo_files.PhotoFile), the photo's folder is held from before the check on and both
-        renames name their files inside it and the working folder: a folder swapped for a link
-        meanwhile changes nothing behind the link."""
-        held = self._hold(path, photo, name) if photo is not None else None
+        file at path (both paths self.hold and self.new_file gave), which must still be the file that
+        `before` (its FileState when the work began) describes. The old file is put back should the
+        transaction not commit; a refusal leaves it in place. `stamp` is the photo's change stamp in the
+        catalog before this change. Both renames name their files inside the held photo folder and its
+        working folder: a folder swapped for a link meanwhile changes nothing behind the link."""
+        held = self._hold(path, name)
         self.check(path, before, name)
         changed = FileRefusal(name, _CHANGED)
         _take_mode_and_owner(new_file, before.status, name)
         placed = _placed_identity(file_system.lstat(new_file), head_digest(new_file))
         back = os.path.join(os.path.dirname(new_file), f"was-{self._files}")
-        entry = {"photo": photo_id, "stamp": stamp, "path": path, "back": back, "new": new_file, "placed": placed,
+        entry = {"photo": photo_id, "stamp": stamp, "path": self._real_path(path), "back": self._real_path(back),
+                 "new": self._real_path(new_file), "placed": placed,
                  "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns}}
         self._record(entry, name)
         test_hold.hold_at("journalled")
-        # The names the renames act on: inside the held descriptors, or the whole paths.
-        place, aside, new = (path, None), (back, None), (new_file, None)
-        if held is not None:
-            place = (os.path.basename(path), held[0])
-            aside, new = (os.path.basename(back), held[1]), (os.path.basename(new_file), held[1])
+        # The names the renames act on, inside the held descriptors.
+        place = (os.path.basename(path), held[0])
+        aside, new = (os.path.basename(back), held[1]), (os.path.basename(new_file), held[1])
         os.rename(place[0], aside[0], src_dir_fd=place[1], dst_dir_fd=aside[1])
         test_hold.hold_at("set-aside")
         try:
@@ -593,19 +596,17 @@ class FileReplacements:
         if self._journal is not None:
             os.close(self._journal)
             self._journal = None
-        # A working folder goes from every drive that is here, whichever other drive went away; one
-        # the work held open, by its descriptors.
+        # A working folder goes from every drive that is here, whichever other drive went away, by the
+        # descriptors the work held.
         removed = True
         for folder, (working, _) in self._working.items():
             if folder in self._waiting_folders:
                 removed = False
-            elif folder in self._held:
-                if not _remove_held_working_folder(self._held[folder], os.path.basename(working)):
-                    removed = False
-            elif not _remove_working_folder(working, os.getpid(), self._reachable(folder)):
+            elif not _remove_held_working_folder(self._held[folder][0].descriptor, os.path.basename(working)):
                 removed = False  # the next command removes it once its drive is back
         for held, working in self._held.values():
-            os.close(working)
+            if working is not None:
+                os.close(working)
             held.close()
         self._held = {}
         if removed and not self.unsettled:
@@ -705,6 +706,52 @@ def _root_of(roots, working):
     return best
 
 
+def _opened_folder(database, root_id, here, folder):
+    """A descriptor of `folder`, a path inside the added folder root_id reached now at `here`, opened
+    from that added folder as it was added (added_folders.AddedFolder) one name at a time without
+    following a link; None while it cannot be opened so."""
+    added = AddedFolder.of_root(database, root_id)
+    if added is None:
+        return None
+    added.path = here
+    try:
+        descriptor = added.open()
+    except (FolderRefused, OSError):
+        return None
+    try:
+        for name in os.path.relpath(folder, here).split("/"):
+            if name != ".":
+                inner = step_into(descriptor, name)
+                os.close(descriptor)
+                descriptor = inner
+    except (FolderRefused, OSError):
+        os.close(descriptor)
+        return None
+    return descriptor
+
+
+def _roll_back_held(database, root_id, here, entry, reachable):
+    """roll_back of a replacement entry (its paths where the added folder root_id is reached now,
+    `here`) by the descriptors of the photo's folder and its working folder, both opened from the added
+    folder as it was added: a folder swapped for a link since waits, and nothing behind a link moves."""
+    folder = _opened_folder(database, root_id, here, os.path.dirname(entry["path"]))
+    if folder is None:
+        return UNSETTLED
+    try:
+        try:
+            working = step_into(folder, os.path.basename(os.path.dirname(entry["back"])))
+        except FolderRefused as refused:
+            if isinstance(refused.error, FileNotFoundError):
+                return BACK if reachable() else UNSETTLED
+            return UNSETTLED
+        try:
+            return roll_back(entry, reachable, (folder, working))
+        finally:
+            os.close(working)
+    finally:
+        os.close(folder)
+
+
 def recover(database, journal, pid, reach):
     """After process pid ended without finishing its replacements: puts back each file whose change
     the catalog does not hold (the photo's stamp is still the one before), then removes the working
@@ -738,7 +785,8 @@ def recover(database, journal, pid, reach):
             # A working folder not found is gone only where its drive is: the added folder reached and
             # the photo there, or known to be missing.
             reached = _entry_reached(entry, root_path, here)
-            outcome = roll_back(reached, lambda: missing or _reachable_file(reached["path"]))
+            outcome = _roll_back_held(database, root_id, here, reached,
+                                      lambda: missing or _reachable_file(reached["path"]))
         if outcome == UNSETTLED:
             waiting.add(photo_id)
             needed.add(os.path.dirname(entry["back"]))
@@ -751,8 +799,15 @@ def recover(database, journal, pid, reach):
             system_log.note(f"запись журнала замены файла «{journal}» не о рабочей папке в папке фотографий; пропущена")
             continue
         here = reach(root[0])
-        if working in needed or here is None or not _remove_working_folder(_rebased(working, root[1], here), pid, lambda: True):
-            finished = False  # removed once its drive is back
+        folder = None
+        if here is not None and working not in needed:
+            folder = _opened_folder(database, root[0], here, os.path.dirname(_rebased(working, root[1], here)))
+        try:
+            if folder is None or not _remove_held_working_folder(folder, os.path.basename(working)):
+                finished = False  # removed once its drive is back
+        finally:
+            if folder is not None:
+                os.close(folder)
     if finished:
         with contextlib.suppress(OSError):
             os.unlink(journal)
