@@ -20,6 +20,7 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -165,8 +166,9 @@ class Racer:
 
 
 def reason_of(messages):
+    """The answer's error with the try's own name made general, or "ok"."""
     errors = [message["error"] for message in messages if isinstance(message, dict) and "error" in message]
-    return errors[0] if errors else "ok"
+    return re.sub(r"renamed-[0-9]+", "renamed-N", errors[0]) if errors else "ok"
 
 
 def one_try(place, command, target, number):

@@ -46,7 +46,12 @@ PhotoFolder PhotoFolder::open(const Root &root, const QString &photoPath, const 
     case AddedFolder::Refusal::none:
         return {std::move(opened.folder), name, std::nullopt};
     case AddedFolder::Refusal::swapped:
-        return refused(FileOperationError::fileChanged(swapped() + outcome));
+        // A folder an earlier build added by a path through a link has no identity to have changed from.
+        return refused(FileOperationError::fileChanged(
+            (recorded
+                 ? swapped()
+                 : QStringLiteral("Путь к добавленной папке проходит через ссылку; добавь папку заново")) +
+            outcome));
     case AddedFolder::Refusal::replaced:
         return refused(FileOperationError::fileChanged(
             QStringLiteral("На месте добавленной папки теперь другая папка; если это она, добавь её снова") +
