@@ -241,3 +241,22 @@ def test_an_added_folder_swapped_for_a_link_changes_nothing_behind_it(backend, t
     for message in answer.values("photoTrashReady"):
         assert [item["hash"] for item in message["items"]] == [hashlib.sha256(swap.held_bytes).hexdigest()]
     assert not [path for path in swap.photos.rglob(".kestrela-*")]
+
+
+REPLACING_ACTS = {"write": _write_description, "turn": pytest.param(_turn_photo, marks=needs_quillet)}
+
+
+@pytest.mark.parametrize("to_catalog", TARGETS.values(), ids=TARGETS.keys())
+@pytest.mark.parametrize("act", REPLACING_ACTS.values(), ids=REPLACING_ACTS.keys())
+def test_a_replacement_makes_its_working_folder_only_in_the_folder_it_holds(backend, tmp_path, act, to_catalog):
+    """The added folder becomes a link once a write or a turn holds the photo's folder, before the work
+    makes its working folder: that folder is made in the folder held and swept, nothing appears behind
+    the link, and the change is refused as the swap it is."""
+    swap = AddedSwap(backend, tmp_path, to_catalog)
+    arguments, _point = act(swap)
+    before = swap.behind_the_link()
+    answer = swap.run_swapped_at("held", *arguments)
+    assert swap.behind_the_link() == before
+    assert not [path for path in (*swap.photos.rglob(".kestrela-*"), *swap.target.rglob(".kestrela-*"))]
+    assert (swap.photos / "catalog.sqlite").read_bytes() == swap.held_bytes
+    assert "папка изменилась во время операции" in answer.error

@@ -9,7 +9,7 @@ from ..faces.face_pass import find_faces_after
 from ..photos.file_sync import FileSync
 from ..catalog.interim_catalogs import InterimCatalogs
 from ..photos.photo_import import ImportTask, PhotoImport
-from ..core.root_paths import folder_conflict, normalized_folder
+from ..core.root_paths import folder_conflict, normalized_folder, real_path
 from ..files.added_folders import FolderRefused, folder_identity, what_is_there
 from ..photos.thumbnail_repair import ThumbnailRepair
 from ..core.errors import CommandError
@@ -42,7 +42,7 @@ def scan_folders(context):
             notices.append(f"{raw_path}: {error.message}")
             continue
         # The folder is kept as what it is: a link the user chose it by is not followed again later.
-        shown, path = path, os.path.realpath(path)
+        shown, path = path, real_path(path)
         problem = "это корень файловой системы, а не папка с фотографиями" if path == "/" else what_is_there(path)
         if problem:
             notices.append(f"{shown}: {problem}")

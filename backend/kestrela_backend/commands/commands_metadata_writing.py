@@ -552,6 +552,9 @@ def _write_held(context, tool, photo, changes, revision, replacements, path, nam
         kept_originals.keep(database, connection, photo.photo_id, path, photo.rel, photo.path)
         replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
         result = probe_photo(path, database.thumbnail_folder)
+        if replacements.drive_gone(path):
+            # Read through the descriptors that hold a drive unmounted meanwhile: the change is not kept.
+            raise _refused(name, DRIVE_AWAY)
         if result is not None and "thumbnailError" in result:
             raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
         if result is None or set(result) & {"error", "tooLarge"}:

@@ -12,7 +12,7 @@ from ..core.os_errors import is_absent
 from ..photos.file_sync import FileSync
 from ..photos import trash_moves
 from ..photos.photo_import import remove_thumbnail
-from ..core.root_paths import folder_conflict, normalized_folder
+from ..core.root_paths import folder_conflict, normalized_folder, real_path
 from ..files import file_replacement, kept_originals
 from ..files.added_folders import FolderRefused, folder_identity
 
@@ -113,7 +113,7 @@ def purge_missing(context):
 def relink(context):
     root_id, old_path, _ = context.root(context.arguments.text(0))
     # Kept as what it is, as an added folder is.
-    path = os.path.realpath(normalized_folder(context.arguments.text(1)))
+    path = real_path(normalized_folder(context.arguments.text(1)))
     if not os.path.isdir(path):
         raise CommandError("Новая папка не найдена.")
     conflict = folder_conflict(context.database, path, ignore_root=root_id)

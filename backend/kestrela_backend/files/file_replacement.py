@@ -417,8 +417,10 @@ class FileReplacements:
         # Held photo folder → its HeldFolder and the descriptor of its working folder once made there,
         # both closed with this object.
         self._held = {}
-        # Held photo folder (its held_path) → the folder's own path, as the journal names it.
+        # Held photo folder (its held_path) → the folder's own path, as the journal names it, and what a
+        # refusal there says did not happen.
         self._real = {}
+        self._outcomes = {}
         self._files = 0
         self.unsettled = []
         # The photo folders whose working folder holds an old file that could not be put back now.
@@ -443,8 +445,9 @@ class FileReplacements:
             raise catalog_folder_refusal(name, "записать журнал замены файла", reason(error)) from error
 
     def _reachable(self, folder):
-        """Whether the photo folder is still on the file system its working folder was made on."""
-        return lambda: _device(folder) == self._working[folder][1]
+        """Whether the photo folder's own path still leads to the file system its working folder was
+        made on: a drive unmounted lazily lives on behind the held descriptors, yet is away."""
+        return lambda: _device(self._real.get(folder, folder)) == self._working[folder][1]
 
     def hold(self, photo, name, outcome):
         """The path of the photo's file (a photo_files.PhotoFile) inside its folder, held open from here
@@ -466,6 +469,8 @@ class FileReplacements:
         folder = held_path(held.descriptor)
         self._held[folder] = [held, None]
         self._real[folder] = real
+        self._outcomes[folder] = outcome
+        test_hold.hold_at("held")
         return held_path(held.descriptor, held.name)
 
     def _real_path(self, path):
@@ -485,8 +490,8 @@ class FileReplacements:
         if working is None:
             name = f"{WORKING_PREFIX}{os.getpid()}-{self._number}"
             self._record({"working": self._real_path(os.path.join(folder, name))}, os.path.basename(path))
-            device = _device(folder)
             descriptor = self._held[folder][0].descriptor
+            device = os.fstat(descriptor).st_dev
             _remove_held_working_folder(descriptor, name)
             try:
                 os.mkdir(name, 0o700, dir_fd=descriptor)
@@ -516,12 +521,13 @@ class FileReplacements:
         a change of a file its path does not name."""
         folder = os.path.dirname(path)
         held, working = self._held[folder]
+        swapped = FileRefusal(name, f"{SWAPPED}, {self._outcomes[folder]}.")
         try:
             named, opened = os.stat(self._real[folder]), os.fstat(held.descriptor)
         except OSError:
-            raise FileRefusal(name, f"{SWAPPED}.") from None
+            raise swapped from None
         if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
-            raise FileRefusal(name, f"{SWAPPED}.")
+            raise swapped
         return held.descriptor, working
 
     def replace(self, photo_id, stamp, path, new_file, before, name):
@@ -571,7 +577,9 @@ class FileReplacements:
         self.database.on_rollback(lambda: self._roll_back(entry, name, reachable, held))
 
     def _roll_back(self, entry, name, reachable, held):
-        if roll_back(entry, reachable, held) == UNSETTLED:
+        # A drive that went away is not written through the descriptors that hold it (a card ejected
+        # while busy may be pulled any moment): the journal puts the file back once it is here again.
+        if not reachable() or roll_back(entry, reachable, held) == UNSETTLED:
             self._unsettle(name, entry["path"])
 
     def _unsettle(self, name, path):
@@ -600,7 +608,7 @@ class FileReplacements:
         # descriptors the work held.
         removed = True
         for folder, (working, _) in self._working.items():
-            if folder in self._waiting_folders:
+            if folder in self._waiting_folders or not self._reachable(folder)():
                 removed = False
             elif not _remove_held_working_folder(self._held[folder][0].descriptor, os.path.basename(working)):
                 removed = False  # the next command removes it once its drive is back

@@ -11,7 +11,7 @@ import stat
 from ..catalog.catalog_paths import OUTSIDE_FOLDER, rel_fits
 from ..core import plain_files
 from ..core.os_errors import reason
-from ..core.root_paths import stored_folder_fits
+from ..core.root_paths import real_path, stored_folder_fits
 from .added_folders import FolderRefused, step_into
 
 # Why a photo's file in a folder reached through a link is not touched.
@@ -72,7 +72,7 @@ def held_folder(added, rel, catalog_folder, volumes=None):
     root_path = added.path
     if not (rel_fits(rel) and stored_folder_fits(root_path)):
         raise FolderRefused(OUTSIDE_FOLDER)
-    if catalog_folder.holds(os.path.realpath(root_path)):
+    if catalog_folder.holds(real_path(root_path)):
         raise FolderRefused(IN_CATALOG_FOLDER)
     *folders, name = rel.split("/")
     added_folder = added.walk()
@@ -86,7 +86,7 @@ def held_folder(added, rel, catalog_folder, volumes=None):
             if catalog_folder.identity is not None and _identity(os.fstat(folder.descriptor)) == catalog_folder.identity:
                 raise FolderRefused(IN_CATALOG_FOLDER)
         # A bind mount of a folder inside the catalog folder is that folder, under another path.
-        if catalog_folder.holds(os.path.join(os.path.realpath(root_path), *folders)):
+        if catalog_folder.holds(os.path.join(real_path(root_path), *folders)):
             raise FolderRefused(IN_CATALOG_FOLDER)
         added.check(added_folder, volumes)
         try:

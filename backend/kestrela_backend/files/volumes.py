@@ -9,6 +9,7 @@ mount point left behind, lies on another mount."""
 import os
 
 from ..core import bounded_json, mount_table
+from ..core.root_paths import real_path
 
 MARKER_NAME = ".kestrela-volume.json"
 MARKER_PREFIX = "kestrela:"
@@ -55,12 +56,12 @@ class VolumeTable:
     def mount_point(self, path):
         """The mount point holding path now, recorded with a newly added folder; None when the
         mount table cannot be read."""
-        mount = self.mount_of(os.path.realpath(path))
+        mount = self.mount_of(real_path(path))
         return mount[0] if mount else None
 
     def identity(self, path):
         """The identity recorded for a newly added folder at path."""
-        mount = self.mount_of(os.path.realpath(path))
+        mount = self.mount_of(real_path(path))
         if mount is None:
             return ""
         marker = read_marker(os.path.join(mount[0], MARKER_NAME))
@@ -69,7 +70,7 @@ class VolumeTable:
         return self.uuids.get(mount[1], "")
 
     def actual_identity(self, path, volume):
-        mount = self.mount_of(os.path.realpath(path))
+        mount = self.mount_of(real_path(path))
         if mount is None:
             return ""
         return self._identity_of(mount, volume)
