@@ -22,6 +22,7 @@ from ..metadata.file_metadata import (
 )
 from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
+from ..files.added_folders import SWAPPED
 from ..files.file_replacement import DRIVE_AWAY, NO_ROOM, FileReplacements, ensure_room, replaceable, room_refusal
 from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
@@ -552,9 +553,10 @@ def _write_held(context, tool, photo, changes, revision, replacements, path, nam
         kept_originals.keep(database, connection, photo.photo_id, path, photo.rel, photo.path)
         replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
         result = probe_photo(path, database.thumbnail_folder)
-        if replacements.drive_gone(path):
-            # Read through the descriptors that hold a drive unmounted meanwhile: the change is not kept.
-            raise _refused(name, DRIVE_AWAY)
+        if replacements.drive_gone(path) or replacements.swapped(path):
+            # Read through the descriptors that hold a drive unmounted meanwhile, or a folder no longer
+            # at its path: the change is not kept.
+            raise _refused(name, DRIVE_AWAY if replacements.drive_gone(path) else SWAPPED)
         if result is not None and "thumbnailError" in result:
             raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
         if result is None or set(result) & {"error", "tooLarge"}:

@@ -20,12 +20,12 @@ def normalized_folder(path):
 
 def real_path(path):
     """os.path.realpath of path, asked again while another program turns a name on the way from a link
-    into a folder or back (realpath then fails as EINVAL, looking at a link that is gone)."""
+    into a folder or back (realpath then fails as EINVAL or ENOENT, reading a link that is gone)."""
     for _ in range(100):
         try:
             return os.path.realpath(path)
         except OSError as error:
-            if error.errno != errno.EINVAL:
+            if error.errno not in (errno.EINVAL, errno.ENOENT):
                 raise
     return os.path.realpath(path)
 

@@ -46,22 +46,23 @@ def _kind(status):
 
 def step_into(descriptor, name, swapped=SWAPPED):
     """The folder `name` inside the open folder descriptor, opened without following a link; a link
-    where a folder was, or a name that was no folder when opened and is one now, is refused with
-    `swapped`."""
+    where a folder was, or a name that was no folder when opened and is another thing a moment later,
+    is refused with `swapped`."""
     try:
         return os.open(name, _WALK_FLAGS, dir_fd=descriptor)
     except OSError as error:
-        if error.errno in (errno.ELOOP, errno.ENOTDIR) and _link_or_folder(descriptor, name):
+        if error.errno == errno.ELOOP or error.errno == errno.ENOTDIR and not _plain_non_folder(descriptor, name):
             raise FolderRefused(swapped, error) from None
         raise FolderRefused(reason(error), error) from None
 
 
-def _link_or_folder(descriptor, name):
+def _plain_non_folder(descriptor, name):
+    """Whether name is there and is neither a folder nor a link: a file where the path wants a folder."""
     try:
         mode = os.stat(name, dir_fd=descriptor, follow_symlinks=False).st_mode
     except OSError:
         return False
-    return stat.S_ISLNK(mode) or stat.S_ISDIR(mode)
+    return not (stat.S_ISLNK(mode) or stat.S_ISDIR(mode))
 
 
 def open_without_links(path, swapped=SWAPPED):

@@ -36,7 +36,7 @@ from ..core.errors import FileRefusal
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import keeps_inode_numbers
 from ..core.root_paths import CatalogFolder
-from .added_folders import SWAPPED, AddedFolder, FolderRefused, held_path, step_into
+from .added_folders import SWAPPED, AddedFolder, FolderRefused, held_path, open_without_links, step_into
 from ..core.os_errors import DISK_FULL, errno_text, reason
 
 JOURNAL_PREFIX = ".replacing-"
@@ -588,15 +588,37 @@ class FileReplacements:
 
     def drive_gone(self, path):
         """Whether the drive that held the photo at path when its working folder was made is away now
-        (its folder unreachable, or another file system in its place)."""
+        (its folder unreachable, or another file system in its place), rather than its folder's path
+        swapped for a link."""
         folder = os.path.dirname(path)
-        return folder in self._working and not self._reachable(folder)()
+        return folder in self._working and self._away(folder) == DRIVE_AWAY
+
+    def swapped(self, path):
+        """Whether the path of the photo's folder held for path leads through a link now."""
+        folder = os.path.dirname(path)
+        return folder in self._working and self._away(folder) == SWAPPED
+
+    def _away(self, folder):
+        """DRIVE_AWAY or SWAPPED when the held photo folder's own path no longer leads to it, or None."""
+        if self._reachable(folder)():
+            return None
+        try:
+            os.close(open_without_links(self._real[folder]))
+        except FolderRefused as refused:
+            if refused.problem == SWAPPED:
+                return SWAPPED
+        except OSError:
+            pass
+        return DRIVE_AWAY
 
     def unsettled_reason(self):
         """Why the files in `unsettled` could not be put back now and when a later command will, in
         Russian: ("диск отключён", "когда диск снова подключат")."""
-        if any(not self._reachable(folder)() for folder in self._working):
+        away = {self._away(folder) for folder in self._working}
+        if DRIVE_AWAY in away:
             return DRIVE_AWAY, "когда диск снова подключат"
+        if SWAPPED in away:
+            return SWAPPED, "как только папка снова будет на месте"
         return "файл сейчас недоступен", "как только диск снова станет доступен"
 
     def close(self):

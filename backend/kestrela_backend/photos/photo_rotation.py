@@ -5,6 +5,7 @@ import errno
 import os
 
 from ..files import kept_originals
+from ..files.added_folders import SWAPPED
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError
 from ..catalog.face_records import turn_face_boxes
@@ -49,10 +50,14 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
         except (CommandError, OSError) as error:
             if take_back:
                 take_back()
-            if photo is not None and (replacements.drive_gone(path or photo.path) or drive_away(context, photo_id)):
+            if path is not None and replacements.swapped(path):
+                error = CommandError(f"«{name}»: {SWAPPED}, {TURN_REFUSED}.")
+            elif photo is not None and (replacements.drive_gone(path or photo.path) or drive_away(context, photo_id)):
                 # Whatever step the pulled drive failed (the tool finding no image in a file it can
                 # no longer read), the file is not damaged.
                 error = CommandError(f"«{name}»: не удалось повернуть — {DRIVE_AWAY}.")
+            elif isinstance(error, OSError) and photo is None:
+                error = CommandError(f"Нельзя {ROTATE_ACTION[0]}: {reason(error)}.")
             elif isinstance(error, OSError):
                 full = room_refusal(error, photo.path)
                 folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) and not full else ""
