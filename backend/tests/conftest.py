@@ -212,7 +212,24 @@ class MadeOnce:
         for name in self.names:
             shutil.rmtree(self.home / name, ignore_errors=True)
             shutil.copytree(self.kept / name, self.home / name, symlinks=True)
+        if (self.home / "catalog" / "catalog.sqlite").is_file():
+            folders_as_they_are(self.home / "catalog")
         return self.home
+
+
+def folders_as_they_are(catalog):
+    """Records the added folders of the catalog in the folder `catalog` as the folders at their paths
+    now, as adding them again would: a test that puts back copies of a catalog and its photos means
+    the same folders, though the copies are other folders to the system."""
+    connection = sqlite3.connect(catalog / "catalog.sqlite", isolation_level=None)
+    try:
+        for root_id, path in connection.execute("SELECT id, path FROM roots").fetchall():
+            with contextlib.suppress(OSError):
+                status = os.stat(path)
+                connection.execute("UPDATE roots SET device = ?, inode = ? WHERE id = ?",
+                                   (status.st_dev, status.st_ino, root_id))
+    finally:
+        connection.close()
 
 
 def scanned_copies(tmp_path_factory, files):

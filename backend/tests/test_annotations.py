@@ -8,7 +8,7 @@ import sqlite3
 
 import pytest
 
-from conftest import Backend, by_rel, wait_until_held, write_jpeg
+from conftest import Backend, by_rel, folders_as_they_are, wait_until_held, write_jpeg
 from kestrela_backend.files import annotation_files
 from kestrela_backend.files.annotation_files import parse, render
 
@@ -74,6 +74,7 @@ def archive(marked_archive, tmp_path):
     live, pristine, photos = marked_archive
     shutil.rmtree(live)
     shutil.copytree(pristine, live, symlinks=True)
+    folders_as_they_are(live / "catalog")
     return Archive(Backend(live / "catalog", tmp_path), live / "Архив", photos)
 
 

@@ -640,3 +640,22 @@ def test_the_records_check_refuses_what_the_applications_decoder_refuses():
         assert (judged("Face", {**face, "person": person}) is not None) == refused
     # A whole number written with a fraction of zero is the same number to the application.
     assert judged("Face", {**face, "confirmed": 1.0}) is None
+
+
+def test_a_copy_whose_ids_are_near_their_end_is_carried_through_every_later_backup(library, tmp_path):
+    """A copy whose photo ids stand just below the last one the catalog gives: restored, photos are
+    added up to that id and the rest refused with why, and the catalog's own backup made then is
+    restored as every backup is."""
+    backend = library.backend
+    target = library.backup(tmp_path / "copy")
+    HIGH_IDS["ids near their end"](target / "catalog.sqlite", library.catalog)
+    backend.ok("restore", str(target))
+    write_jpeg(tmp_path / "more" / "d.jpg", color=(0, 0, 200))
+    backend.ok("scan-folders", backend.selection([str(tmp_path / "more")]))
+    write_jpeg(tmp_path / "more" / "e.jpg", color=(0, 100, 200))
+    answer = backend.run("scan-folders", backend.selection([str(tmp_path / "more")]))
+    assert answer.error == "Команда «scan-folders» не выполнена: номера записей каталога подошли к концу."
+    photos = by_rel(backend.ok("list").catalog["photos"])
+    assert sorted(photos) == ["b.jpg", "c.jpg", "d.jpg"] and photos["d.jpg"]["id"] == f"p{LAST_ID}"
+    backend.ok("save-backup", str(tmp_path / "later"))
+    assert sorted(by_rel(backend.ok("restore", str(tmp_path / "later")).catalog["photos"])) == sorted(photos)

@@ -385,6 +385,9 @@ def test_a_place_named_before_its_settlement_was_kept_gets_it_from_the_next_sync
                           "city = derived_city, region = derived_region WHERE derived_city IS NOT NULL; "
                           + "".join(f"ALTER TABLE photo_places DROP COLUMN {column}; " for column in (
                               "derived_country", "derived_city", "derived_region", "settlement_latitude", "settlement_longitude"))
+                          + "ALTER TABLE roots DROP COLUMN device; ALTER TABLE roots DROP COLUMN inode; "
+                          + "".join(f"DROP TRIGGER {table}_ids_end; " for table in (
+                              "roots", "photos", "albums", "people_albums", "folder_groups", "undo_steps", "people", "faces"))
                           + "PRAGMA user_version = 13;")
     opened = places_by_rel(backend.ok("list").catalog)
     # Only the place made up is read again, and its names stay on the map until it is, beside the

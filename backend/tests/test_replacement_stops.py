@@ -19,6 +19,8 @@ from PIL import Image
 from conftest import by_rel, wait_until_held
 from kestrela_backend.files import file_replacement
 from kestrela_backend.files.file_replacement import HEAD_BYTES, FileReplacements
+from kestrela_backend.files.added_folders import AddedFolder
+from kestrela_backend.files.photo_folders import held_folder
 from test_file_replacement import file_stamp, originals_of
 from test_photos import needs_quillet
 
@@ -336,6 +338,17 @@ class CatalogFolder:
         self.folder = str(folder)
 
 
+class HeldPhoto:
+    """What a FileReplacements asks of a photo to hold its folder: its path, and its folder held."""
+
+    def __init__(self, folder, name):
+        self.folder, self.name = str(folder), name
+        self.path = os.path.join(self.folder, name)
+
+    def held(self, catalog_folder):
+        return held_folder(AddedFolder(self.folder), self.name, catalog_folder)
+
+
 def test_a_waiting_journal_keeps_its_name_when_its_process_number_comes_again(tmp_path):
     """A journal waits for its drive over many commands; a later process given the same number must
     neither write over it nor remove the working folder it names."""
@@ -349,7 +362,7 @@ def test_a_waiting_journal_keeps_its_name_when_its_process_number_comes_again(tm
     working.mkdir()
     (working / "was-1").write_bytes(b"old bytes")
     with FileReplacements(CatalogFolder(catalog)) as replacements:
-        made = replacements.new_file(str(photos / "a.jpg"))
+        made = replacements.new_file(replacements.hold(HeldPhoto(photos, "a.jpg"), "a.jpg", "не записан"))
         assert os.path.dirname(made) != str(working)
     assert waiting.read_text(encoding="utf-8") == '{"working": "…"}\n'
     assert (working / "was-1").read_bytes() == b"old bytes"

@@ -282,19 +282,21 @@ def test_images_larger_than_a_photo_or_the_budget_are_refused_undecoded(backend,
 
 
 def test_same_folder_through_a_link_is_one_folder(backend, tmp_path):
+    """A folder chosen through a link is added as the folder it is: chosen so again, it is the added
+    folder looked at for new photos."""
     real = tmp_path / "Фото"
     write_jpeg(real / "2020" / "a.jpg")
     os.symlink(real, tmp_path / "ссылка")
     os.symlink(real / "2020", tmp_path / "ссылка на 2020")
-    backend.ok("scan-folders", backend.selection([str(real)]))
+    backend.ok("scan-folders", backend.selection([str(tmp_path / "ссылка")]))
+    write_jpeg(real / "b.jpg", color=(0, 0, 200))
     answer = backend.ok("scan-folders", backend.selection([
         str(tmp_path / "ссылка"), str(tmp_path / "ссылка на 2020"), str(tmp_path / "ссылка") + "/",
     ]))
-    notice = answer.value("folderImportNotice")
-    assert f"{tmp_path / 'ссылка'}: это та же папка, что и добавленная «{real}»" in notice
-    assert f"{tmp_path / 'ссылка на 2020'}: папка уже входит в добавленную папку «Фото»" in notice
+    assert answer.value("folderImportNotice") == (
+        f"Не удалось добавить папки:\n{tmp_path / 'ссылка на 2020'}: папка уже входит в добавленную папку «Фото»")
     assert [root["path"] for root in answer.catalog["roots"]] == [str(real)]
-    assert len(answer.catalog["photos"]) == 1
+    assert sorted(photo["rel"] for photo in answer.catalog["photos"]) == ["2020/a.jpg", "b.jpg"]
 
 
 # Folders shown again elsewhere by a bind mount, then added: the added folder (under tmp_path/"диск")

@@ -119,11 +119,12 @@ def test_a_replacement_puts_the_new_file_in_the_folder_it_checked(backend, tmp_p
 
     def seen():
         """The files there with their bytes and, outside, their change times (in the catalog folder the
-        command itself writes: its database and journal, thumbnails and kept originals, which share the
-        photo's inode)."""
+        command itself writes: its database and journal, the photo's thumbnail, and kept originals,
+        which share the photo's inode)."""
         return {path.relative_to(target): (path.read_bytes(), None if to_catalog else path.stat().st_ctime_ns)
                 for path in target.rglob("*")
-                if path.is_file() and not path.name.startswith(("catalog.sqlite", ".replacing-"))}
+                if path.is_file() and not path.name.startswith(("catalog.sqlite", ".replacing-"))
+                and not (to_catalog and path.relative_to(target).parts[0] == "thumbnails")}
 
     hold = tmp_path / "hold"
     hold.touch()
@@ -140,3 +141,122 @@ def test_a_replacement_puts_the_new_file_in_the_folder_it_checked(backend, tmp_p
     after = seen()
     assert {name: after.get(name) for name in planted} == planted
     assert (photos / "sub.moved" / "a.jpg").is_file()
+
+
+class AddedSwap:
+    """The added folder photos itself, holding catalog.sqlite (a JPEG catalogued so) and sub/a.jpg, and
+    the folder its link will lead to: the catalog folder, or a folder outside holding other files of
+    those names."""
+
+    def __init__(self, backend, tmp_path, to_catalog):
+        self.backend = backend
+        self.photos = tmp_path / "photos"
+        write_jpeg(self.photos / "catalog.jpg", color=(0, 150, 0))
+        write_jpeg(self.photos / "sub" / "a.jpg", color=(150, 0, 0))
+        backend.ok("scan-folders", backend.selection([str(self.photos)]))
+        (self.photos / "catalog.jpg").rename(self.photos / "catalog.sqlite")
+        connection = sqlite3.connect(os.path.join(backend.catalog, "catalog.sqlite"), isolation_level=None)
+        connection.execute("UPDATE photos SET rel = 'catalog.sqlite' WHERE rel = 'catalog.jpg'")
+        connection.close()
+        self.ids = {rel: photo["id"] for rel, photo in by_rel(backend.ok("list").catalog["photos"]).items()}
+        self.held_bytes = (self.photos / "catalog.sqlite").read_bytes()
+        self.target = tmp_path / ("catalog" if to_catalog else "outside")
+        if not to_catalog:
+            write_jpeg(self.target / "catalog.sqlite", color=(0, 0, 150))
+            write_jpeg(self.target / "sub" / "a.jpg", color=(150, 150, 0))
+        self.hold = tmp_path / "hold"
+
+    def behind_the_link(self):
+        """Every file behind the link with its bytes and change time, but what the catalog writes of its
+        own (its database and journals, lists, thumbnails, kept originals, Trash plans)."""
+        own = ("catalog.sqlite", ".")
+        return {path.relative_to(self.target): (path.read_bytes(), path.stat().st_ctime_ns)
+                for path in self.target.rglob("*")
+                if path.is_file() and not (self.target.name == "catalog" and (
+                    path.name.startswith(own) or path.relative_to(self.target).parts[0] in OWN_FOLDERS))}
+
+    def run_swapped_at(self, point, *arguments):
+        """Runs the command held at point; there the added folder becomes a link to the target."""
+        self.hold.touch()
+        process = self.backend.start(
+            *arguments, environment={"KESTRELA_TEST_HOLD": str(self.hold), "KESTRELA_TEST_HOLD_AT": point})
+        wait_until_held(self.hold, process)
+        self.photos.rename(self.photos.with_name("photos.moved"))
+        self.photos.symlink_to(self.target)
+        self.hold.unlink()
+        answer = self.backend.answer_of(process)
+        self.photos.unlink()
+        self.photos.with_name("photos.moved").rename(self.photos)
+        return answer
+
+
+OWN_FOLDERS = {"thumbnails", "lists", "originals", "trash-plans"}
+
+
+def _rename(swap):
+    return ("rename-photo", swap.ids["catalog.sqlite"], "renamed.jpg"), "rename"
+
+
+def _undo(swap):
+    swap.backend.ok("rename-photo", swap.ids["catalog.sqlite"], "renamed.jpg")
+    return ("undo",), "rename"
+
+
+def _trash(swap):
+    return ("photo-trash-prepare", swap.backend.selection([swap.ids["catalog.sqlite"]])), "trash"
+
+
+def _write_description(swap):
+    photo = swap.ids["catalog.sqlite"]
+    revision = swap.backend.ok("metadata", photo).values("metadata")[0]["revision"]
+    return ("write-metadata", photo, json.dumps({"description": "море"}), revision), "journalled"
+
+
+def _turn_photo(swap):
+    return ("photo-rotate", swap.backend.selection([swap.ids["catalog.sqlite"]]), "clockwise"), "journalled"
+
+
+ACTS = {"rename": _rename, "undo": _undo, "trash": _trash, "write": _write_description,
+        "turn": pytest.param(_turn_photo, marks=needs_quillet)}
+# Before the added folder is opened, and once it is held and the act is about to be done.
+HOLD_POINTS = {"before the added folder is opened": True, "at the act": False}
+
+
+@pytest.mark.parametrize("before_opening", HOLD_POINTS.values(), ids=HOLD_POINTS.keys())
+@pytest.mark.parametrize("to_catalog", TARGETS.values(), ids=TARGETS.keys())
+@pytest.mark.parametrize("act", ACTS.values(), ids=ACTS.keys())
+def test_an_added_folder_swapped_for_a_link_changes_nothing_behind_it(backend, tmp_path, act, to_catalog, before_opening):
+    """The added folder itself becomes a link to the catalog folder or to a folder outside, before the
+    command opens it (it is refused as the swap it is) or once it holds it (it acts in the folder it
+    holds): behind the link no file changes, and the catalog keeps both photos."""
+    swap = AddedSwap(backend, tmp_path, to_catalog)
+    arguments, point = act(swap)
+    before, added = swap.behind_the_link(), digests(swap.photos)
+    answer = swap.run_swapped_at("added-folder" if before_opening else point, *arguments)
+    assert swap.behind_the_link() == before
+    assert sorted(photo["id"] for photo in backend.ok("list").catalog["photos"]) == sorted(swap.ids.values())
+    if before_opening:
+        assert "папка изменилась во время операции" in answer.error
+        assert digests(swap.photos) == added
+    for message in answer.values("photoTrashReady"):
+        assert [item["hash"] for item in message["items"]] == [hashlib.sha256(swap.held_bytes).hexdigest()]
+    assert not [path for path in swap.photos.rglob(".kestrela-*")]
+
+
+REPLACING_ACTS = {"write": _write_description, "turn": pytest.param(_turn_photo, marks=needs_quillet)}
+
+
+@pytest.mark.parametrize("to_catalog", TARGETS.values(), ids=TARGETS.keys())
+@pytest.mark.parametrize("act", REPLACING_ACTS.values(), ids=REPLACING_ACTS.keys())
+def test_a_replacement_makes_its_working_folder_only_in_the_folder_it_holds(backend, tmp_path, act, to_catalog):
+    """The added folder becomes a link once a write or a turn holds the photo's folder, before the work
+    makes its working folder: that folder is made in the folder held and swept, nothing appears behind
+    the link, and the change is refused as the swap it is."""
+    swap = AddedSwap(backend, tmp_path, to_catalog)
+    arguments, _point = act(swap)
+    before = swap.behind_the_link()
+    answer = swap.run_swapped_at("held", *arguments)
+    assert swap.behind_the_link() == before
+    assert not [path for path in (*swap.photos.rglob(".kestrela-*"), *swap.target.rglob(".kestrela-*"))]
+    assert (swap.photos / "catalog.sqlite").read_bytes() == swap.held_bytes
+    assert "папка изменилась во время операции" in answer.error

@@ -4,6 +4,7 @@
 #include "files/CopyLeftovers.h"
 #include "files/FileAttributes.h"
 #include "files/FileIdentity.h"
+#include "files/PhotoFolder.h"
 #include "files/PieceMover.h"
 #include "platform/OpenDescriptor.h"
 
@@ -24,10 +25,11 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-std::optional<struct stat> lstatOf(const QString &path)
+// The entry `name` of the source's folder, not following a link.
+std::optional<struct stat> sourceEntry(const PhotoCopy::Source &source)
 {
     struct stat facts;
-    if (::lstat(encoded(path).constData(), &facts) != 0)
+    if (::fstatat(source.folder->get(), source.name.constData(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return facts;
 }
@@ -41,11 +43,10 @@ std::optional<struct stat> entryOf(const CopyDestination &folder, const QString 
     return facts;
 }
 
-bool sameFile(const CopyDestination &folder, const QString &name, const QString &source)
+bool sameFile(const CopyDestination &folder, const QString &name, const FileIdentity &source)
 {
-    const auto first = entryOf(folder, name);
-    const auto second = lstatOf(source);
-    return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
+    const auto entry = entryOf(folder, name);
+    return entry && entry->st_dev == source.device && entry->st_ino == source.inode;
 }
 
 using Outcome = PhotoCopy::Outcome;
@@ -64,7 +65,7 @@ Outcome system(int error)
 // The answer to the taken name `name` under `policy`, which the user's answer replaces when it is
 // asked; none means: go on with the policy now in force.
 std::optional<Outcome> answerTaken(Conflict &policy, const CopyDestination &folder, const QString &name,
-                                   const QString &source, CopyCancellation &progress,
+                                   const FileIdentity &source, CopyCancellation &progress,
                                    const PhotoCopy::ResolveConflict &resolveConflict)
 {
     if (policy == Conflict::ask) {
@@ -113,16 +114,16 @@ int syncThrough(const CopyDestination &folder, int (*sync)(int))
 
 } // namespace
 
-PhotoCopy::Staged::Staged(QString source, CopyDestination folder, int descriptor, QString temporary,
-                          Conflict policy, qint64 size)
-    : m_source(std::move(source)), m_folder(std::move(folder)), m_descriptor(descriptor),
-      m_temporary(std::move(temporary)), m_policy(policy), m_size(size)
+PhotoCopy::Staged::Staged(QString source, FileIdentity sourceFile, CopyDestination folder, int descriptor,
+                          QString temporary, Conflict policy, qint64 size)
+    : m_source(std::move(source)), m_sourceFile(sourceFile), m_folder(std::move(folder)),
+      m_descriptor(descriptor), m_temporary(std::move(temporary)), m_policy(policy), m_size(size)
 {
 }
 
 PhotoCopy::Staged::Staged(Staged &&other) noexcept
-    : m_source(std::move(other.m_source)), m_folder(std::move(other.m_folder)),
-      m_descriptor(std::exchange(other.m_descriptor, -1)),
+    : m_source(std::move(other.m_source)), m_sourceFile(other.m_sourceFile),
+      m_folder(std::move(other.m_folder)), m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_temporary(std::exchange(other.m_temporary, QString())), m_policy(other.m_policy), m_size(other.m_size)
 {
 }
@@ -132,6 +133,7 @@ PhotoCopy::Staged &PhotoCopy::Staged::operator=(Staged &&other) noexcept
     if (this != &other) {
         discard();
         m_source = std::move(other.m_source);
+        m_sourceFile = other.m_sourceFile;
         m_folder = std::move(other.m_folder);
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_temporary = std::exchange(other.m_temporary, QString());
@@ -215,7 +217,7 @@ PhotoCopy::Outcome PhotoCopy::copy(const QString &source, const QString &folderP
                                    const std::function<void(double)> &update)
 {
     const CopyDestination folder = CopyDestination::open(folderPath);
-    Staging staging = stage(source, folder, conflict, progress, resolveConflict, update);
+    Staging staging = stage(Source::atPath(source), folder, conflict, progress, resolveConflict, update);
     if (!staging.staged)
         return staging.outcome;
     if (const int error = syncFileSystem(folder))
@@ -240,7 +242,26 @@ int PhotoCopy::syncFolder(const CopyDestination &folder)
     return syncThrough(folder, ::fsync);
 }
 
-PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination &folder, Conflict conflict,
+PhotoCopy::Source PhotoCopy::Source::atPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folderPath = slash > 0 ? path.left(slash) : QStringLiteral("/");
+    auto folder = std::make_shared<OpenDescriptor>(
+        ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder->get() < 0)
+        return {path, {}, {}, FileOperationError::system(errno)};
+    return {path, std::move(folder), encoded(path.mid(slash + 1)), std::nullopt};
+}
+
+PhotoCopy::Source PhotoCopy::Source::ofPhoto(const QString &path, const Root &addedFolder)
+{
+    PhotoFolder opened = PhotoFolder::open(addedFolder, path, QStringLiteral("; оригинал не скопирован."));
+    if (opened.error)
+        return {path, {}, {}, opened.error};
+    return {path, std::make_shared<OpenDescriptor>(std::move(opened.folder)), opened.name, std::nullopt};
+}
+
+PhotoCopy::Staging PhotoCopy::stage(const Source &source, const CopyDestination &folder, Conflict conflict,
                                     CopyCancellation &progress, const ResolveConflict &resolveConflict,
                                     const std::function<void(double)> &update, CopyFiles files)
 {
@@ -248,20 +269,23 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination
     const auto ended = [&policy](Outcome outcome) {
         return Staging{std::nullopt, std::move(outcome), policy};
     };
-    const auto sourceFacts = lstatOf(source);
+    if (source.error)
+        return ended(failed(*source.error));
+    const auto sourceFacts = sourceEntry(source);
     if (!sourceFacts)
         return ended(system(errno));
     if (!S_ISREG(sourceFacts->st_mode))
         return ended(
             failed(FileOperationError::cannotComplete(QStringLiteral("Копируется только обычный файл."))));
-    const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = QFile::decodeName(source.name);
+    const FileIdentity sourceFile = FileIdentity::of(*sourceFacts);
     if (progress.isCancelled())
         return ended(failed(cancelled()));
     if (folder.descriptor() < 0)
         return ended(system(folder.error()));
 
     if (entryOf(folder, name)) {
-        if (auto answer = answerTaken(policy, folder, name, source, progress, resolveConflict))
+        if (auto answer = answerTaken(policy, folder, name, sourceFile, progress, resolveConflict))
             return ended(*answer);
     }
 
@@ -270,8 +294,8 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination
     if (!created)
         return ended(system(errno));
     TemporaryCopy temporary(std::move(*created));
-    const OpenDescriptor input(
-        ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const OpenDescriptor input(::openat(source.folder->get(), source.name.constData(),
+                                        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (input.get() < 0)
         return ended(system(errno));
     struct stat initialFacts;
@@ -301,34 +325,35 @@ PhotoCopy::Staging PhotoCopy::stage(const QString &source, const CopyDestination
     }
 
     const auto after = FileIdentity::ofDescriptor(input.get());
-    const auto named = FileIdentity::ofPathNoFollow(encoded(source).constData());
+    const auto namedFacts = sourceEntry(source);
+    const auto named = namedFacts ? std::optional(FileIdentity::of(*namedFacts)) : std::nullopt;
     if (!after || !named || named->device != initial.device || named->inode != initial.inode ||
         after->size != initial.size || copied != initial.size || !(*after == initial))
         return ended(failed(FileOperationError::fileChanged(changedWhileCopying())));
 
     if (const int error = FileAttributes::copy(input.get(), temporary.descriptor(), initialFacts))
         return ended(system(error));
-    const auto again = FileIdentity::ofPathNoFollow(encoded(source).constData());
-    if (!again || !(*again == initial))
+    const auto again = sourceEntry(source);
+    if (!again || !(FileIdentity::of(*again) == initial))
         return ended(failed(FileOperationError::fileChanged(changedWhileCopyingMetadata())));
     if (progress.isCancelled())
         return ended(failed(cancelled()));
     CopyFile file = temporary.handOver();
-    return Staging{
-        Staged(source, folder, file.descriptor, file.temporary, policy, qint64(copied)), {}, policy};
+    return Staging{Staged(name, sourceFile, folder, file.descriptor, file.temporary, policy, qint64(copied)),
+                   {}, policy};
 }
 
 PhotoCopy::Outcome PhotoCopy::place(Staged &staged, CopyCancellation &progress,
                                     const ResolveConflict &resolveConflict)
 {
-    const QString name = staged.m_source.mid(staged.m_source.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString &name = staged.m_source;
     QString candidate = name;
     Conflict &policy = staged.m_policy;
     int k = 1;
     for (;;) {
         const bool isTaken = entryOf(staged.m_folder, candidate).has_value();
         if (isTaken) {
-            if (auto answer = answerTaken(policy, staged.m_folder, candidate, staged.m_source, progress,
+            if (auto answer = answerTaken(policy, staged.m_folder, candidate, staged.m_sourceFile, progress,
                                           resolveConflict))
                 return *answer;
         }

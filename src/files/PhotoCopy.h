@@ -2,10 +2,15 @@
 
 #include "files/CopyCancellation.h"
 #include "files/CopyDestination.h"
+#include "files/FileIdentity.h"
 #include "files/FileOperationError.h"
+#include "model/Root.h"
+#include "platform/OpenDescriptor.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Copies one photo file into a folder so that the folder never holds a partial or inconsistent copy
@@ -46,14 +51,30 @@ public:
 
     using ResolveConflict = std::function<Conflict(const QString &existing)>;
 
+    // The file to copy: its name inside its folder, held open, and its path as the user reads it.
+    struct Source
+    {
+        QString path = {};
+        std::shared_ptr<OpenDescriptor> folder = {};
+        QByteArray name = {};
+        // Why the folder could not be opened; the copy then fails with it.
+        std::optional<FileOperationError> error = {};
+
+        // The folder of `path` as it is now.
+        static Source atPath(const QString &path);
+        // A photo's file from its added folder as that was added (PhotoFolder).
+        static Source ofPhoto(const QString &path, const Root &addedFolder);
+    };
+
     // A copy complete but not yet known to be on the disk nor named, held open. It goes with its last
     // owner unless it was placed.
     class Staged
     {
     public:
         // `descriptor` is the open copy, `temporary` its hidden name (empty for an unnamed file).
-        Staged(QString source, CopyDestination folder, int descriptor, QString temporary, Conflict policy,
-               qint64 size);
+        // `source` is the copied file's name and `sourceFile` which file it is.
+        Staged(QString source, FileIdentity sourceFile, CopyDestination folder, int descriptor,
+               QString temporary, Conflict policy, qint64 size);
         Staged(Staged &&other) noexcept;
         Staged &operator=(Staged &&other) noexcept;
         Staged(const Staged &) = delete;
@@ -70,6 +91,7 @@ public:
         int name(const QString &candidate, bool replacing);
 
         QString m_source;
+        FileIdentity m_sourceFile;
         CopyDestination m_folder;
         int m_descriptor;
         QString m_temporary;
@@ -97,7 +119,7 @@ public:
         unnamedWherePossible,
         hiddenNamed,
     };
-    static Staging stage(const QString &source, const CopyDestination &folder, Conflict conflict,
+    static Staging stage(const Source &source, const CopyDestination &folder, Conflict conflict,
                          CopyCancellation &progress, const ResolveConflict &resolveConflict,
                          const std::function<void(double fraction)> &update,
                          CopyFiles files = CopyFiles::unnamedWherePossible);

@@ -206,7 +206,8 @@ QString PhotoCopyRun::noRoomLeft(int copied, qsizetype total)
 }
 
 PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QString &folderPath,
-                                        CopyCancellation &progress, const Hooks &hooks)
+                                        CopyCancellation &progress, const Hooks &hooks,
+                                        const AddedFolders &addedFolders)
 {
     CopyLeftovers::sweep(folderPath);
     // Opened once: the folder the user chose is where every copy goes, whatever its path leads to later.
@@ -237,16 +238,20 @@ PhotoCopyRun::Summary PhotoCopyRun::run(const QList<Photo> &photos, const QStrin
                     hooks.progress(QStringLiteral("Копирую: %1 из %2").arg(i + 1).arg(count),
                                    (double(i) + fraction) / double(count));
             };
-            PhotoCopy::Staging staging = PhotoCopy::stage(photos.at(i).path, folder, PhotoCopy::Conflict::ask,
-                                                          progress, resolveConflict, update, hooks.copyFiles);
+            const Photo &photo = photos.at(i);
+            const Root *added = addedFolders.find(photo.root);
+            const PhotoCopy::Source source = added ? PhotoCopy::Source::ofPhoto(photo.path, *added)
+                                                   : PhotoCopy::Source::atPath(photo.path);
+            PhotoCopy::Staging staging = PhotoCopy::stage(source, folder, PhotoCopy::Conflict::ask, progress,
+                                                          resolveConflict, update, hooks.copyFiles);
             // Copies that replace files take room until they are named over them: a destination
             // nearly full gets fewer at a time, as a copy and a rename of each file would, before it
             // counts as full.
             if (!staging.staged && staging.outcome.error && noRoom(*staging.outcome.error) &&
                 writeBack.drain(std::exchange(batch, {}))) {
                 stagedBytes = 0;
-                staging = PhotoCopy::stage(photos.at(i).path, folder, staging.policy, progress,
-                                           resolveConflict, update, hooks.copyFiles);
+                staging = PhotoCopy::stage(source, folder, staging.policy, progress, resolveConflict, update,
+                                           hooks.copyFiles);
             }
             if (!staging.staged) {
                 ledger.settle(i, std::move(staging.outcome));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "files/PhotoCopy.h"
+#include "model/IdMap.h"
 #include "model/Photo.h"
+#include "model/Root.h"
 
 #include <QList>
 #include <QStringList>
@@ -56,8 +58,12 @@ public:
     static constexpr qint64 batchBytes = qint64(256) << 20;
     static constexpr int batchFiles = 128;
 
+    // The added folders by id: each photo's file is read from its folder opened from its added folder as
+    // that was added; a photo whose folder is not named is read from its own folder.
+    using AddedFolders = IdMap<Root>;
+
     static Summary run(const QList<Photo> &photos, const QString &folder, CopyCancellation &progress,
-                       const Hooks &hooks);
+                       const Hooks &hooks, const AddedFolders &addedFolders = {});
 
     // The one line for a destination without room: how many of the photos were copied.
     static QString noRoomLeft(int copied, qsizetype total);

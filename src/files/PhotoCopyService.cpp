@@ -75,8 +75,11 @@ void PhotoCopyService::copyPhotos(const QList<Photo> &photos)
     };
     if (!hooks.resolveConflict)
         hooks.resolveConflict = [this](const QString &existing) { return askOnMainThread(existing); };
-    m_worker = std::thread([this, hooks, photos, folder = *folder, progress = m_progress] {
-        const PhotoCopyRun::Summary summary = PhotoCopyRun::run(photos, folder, *progress, hooks);
+    // Each photo's file is read from its added folder as the catalog on show records it.
+    PhotoCopyRun::AddedFolders addedFolders = m_store.index().roots;
+    m_worker = std::thread([this, hooks, photos, folder = *folder, progress = m_progress, addedFolders] {
+        const PhotoCopyRun::Summary summary =
+            PhotoCopyRun::run(photos, folder, *progress, hooks, addedFolders);
         QMetaObject::invokeMethod(
             this, [this, summary] { end(summary); }, Qt::QueuedConnection);
     });

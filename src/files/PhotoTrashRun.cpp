@@ -2,6 +2,7 @@
 
 #include "files/FileIdentity.h"
 #include "files/MonotonicClock.h"
+#include "files/PhotoFolder.h"
 #include "files/TrashReceipts.h"
 #include "platform/OpenDescriptor.h"
 #include "platform/Sha256.h"
@@ -32,38 +33,17 @@ QString PhotoTrashRun::changedDuringCheck()
     return QStringLiteral("Файл изменился во время проверки; удаление отменено.");
 }
 
-PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, const QString &addedFolder,
+PhotoTrashRun::ItemOutcome PhotoTrashRun::moveItem(const PhotoTrashItem &item, const Root &addedFolder,
                                                    const Hooks &hooks)
 {
-    // The photo's folder, opened once from its added folder without following a link on the way: every
-    // later look and the move itself name the file inside that descriptor, so a folder swapped for a
-    // link meanwhile leads nowhere else.
-    const QString prefix =
-        addedFolder.endsWith(QLatin1Char('/')) ? addedFolder : addedFolder + QLatin1Char('/');
-    if (!item.path.startsWith(prefix) || item.path.size() == prefix.size())
-        return {FileOperationError::cannotComplete(
-            QStringLiteral("Файл лежит вне добавленной папки; удаление отменено."))};
-    QStringList parts = item.path.mid(prefix.size()).split(QLatin1Char('/'));
-    const QByteArray name = QFile::encodeName(parts.takeLast());
-    OpenDescriptor folder(
-        ::open(QFile::encodeName(addedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return {FileOperationError::system(errno)};
-    for (const QString &part : std::as_const(parts)) {
-        const QByteArray inner = QFile::encodeName(part);
-        if (inner.isEmpty() || inner == "." || inner == "..")
-            return {FileOperationError::cannotComplete(
-                QStringLiteral("Файл лежит вне добавленной папки; удаление отменено."))};
-        OpenDescriptor next(
-            ::openat(folder.get(), inner.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0) {
-            if (errno == ELOOP || errno == ENOTDIR)
-                return {FileOperationError::fileChanged(
-                    QStringLiteral("Папка на пути к файлу заменена ссылкой; удаление отменено."))};
-            return {FileOperationError::system(errno)};
-        }
-        swap(folder, next);
-    }
+    // The photo's folder, opened once from its added folder as that was added: every later look and the
+    // move itself name the file inside that descriptor, so a folder swapped for a link meanwhile leads
+    // nowhere else.
+    PhotoFolder opened = PhotoFolder::open(addedFolder, item.path, QStringLiteral("; удаление отменено."));
+    if (opened.error)
+        return {opened.error};
+    const OpenDescriptor folder = std::move(opened.folder);
+    const QByteArray &name = opened.name;
     // Without following a final link, and without blocking on a pipe or device put in its place.
     const OpenDescriptor file(
         ::openat(folder.get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -133,8 +113,9 @@ QStringList PhotoTrashRun::run(const PhotoTrashPlan &plan, const Hooks &hooks,
             lastReport = now;
         }
         // A photo the catalog on show does not hold is reached from its own folder.
-        const QString addedFolder = addedFolders.value(
-            item.id, item.path.left(std::max<qsizetype>(item.path.lastIndexOf(QLatin1Char('/')), 1)));
+        const Root addedFolder = addedFolders.value(
+            item.id,
+            Root{.path = item.path.left(std::max<qsizetype>(item.path.lastIndexOf(QLatin1Char('/')), 1))});
         ItemOutcome outcome = moveItem(item, addedFolder, hooks);
         if (!outcome.error)
             outcome.error = receipts.record({item.id, outcome.inTrash});

@@ -2,6 +2,7 @@
 
 #include "files/FileOperationError.h"
 #include "model/PhotoTrashPlan.h"
+#include "model/Root.h"
 #include "platform/TrashMover.h"
 
 #include <QHash>
@@ -11,11 +12,10 @@
 #include <optional>
 
 // One execution of a trash plan, without threads or the store: every file's folder is opened once from
-// its added folder without following links, its content is checked against the plan's SHA-256 through
-// a descriptor, the file is moved to the Trash from that folder only while it is still the file that
-// was checked, and each moved file gets a receipt.
-// A failing file never stops the run; it becomes one line of the result. When receipts cannot be
-// recorded at all, nothing is moved.
+// its added folder, checked to be the folder that was added, without following links, its content is checked
+// against the plan's SHA-256 through a descriptor, the file is moved to the Trash from that folder only while
+// it is still the file that was checked, and each moved file gets a receipt. A failing file never stops the
+// run; it becomes one line of the result. When receipts cannot be recorded at all, nothing is moved.
 class PhotoTrashRun
 {
 public:
@@ -36,9 +36,9 @@ public:
         // Called after that look, right before the move: tests swap the file's folder there.
         std::function<void(const PhotoTrashItem &item)> beforeMove = {};
     };
-    // The added folder of each photo by its id, from which its folder is opened; a photo not named
-    // here is reached from its own folder.
-    using AddedFolders = QHash<QString, QString>;
+    // The added folder of each photo by its id, from which its folder is opened as that folder was
+    // added; a photo not named here is reached from its own folder.
+    using AddedFolders = QHash<QString, Root>;
 
     static constexpr double progressInterval = 0.12;
 
@@ -53,7 +53,7 @@ public:
         QString inTrash = {};
     };
     // Checks one file and moves it to the Trash when it is still the content the user confirmed.
-    static ItemOutcome moveItem(const PhotoTrashItem &item, const QString &addedFolder, const Hooks &hooks);
+    static ItemOutcome moveItem(const PhotoTrashItem &item, const Root &addedFolder, const Hooks &hooks);
 
     // The texts of the run's own failures.
     static QString changedSinceConfirmation();

@@ -66,7 +66,7 @@ PhotoTrashRun::AddedFolders PhotoTrashService::addedFolders(const PhotoTrashPlan
         const qsizetype *place = index.placeOf(item.id);
         const Root *root = place ? index.roots.find(index.photoAt(*place).root) : nullptr;
         if (root)
-            folders.insert(item.id, root->path);
+            folders.insert(item.id, *root);
     }
     return folders;
 }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr auto rootFields = std::tuple{
     reference("id", &Root::id),     field("path", &Root::path),   field("volume", &Root::volume),
-    field("online", &Root::online), field("mount", &Root::mount),
+    field("online", &Root::online), field("mount", &Root::mount), field("identity", &Root::identity),
 };
 
 // A photo's own id is its own text, which the records naming the photo then share.

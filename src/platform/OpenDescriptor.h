@@ -10,6 +10,13 @@ public:
     explicit OpenDescriptor(int descriptor = -1) : m_descriptor(descriptor) {}
     OpenDescriptor(const OpenDescriptor &) = delete;
     OpenDescriptor &operator=(const OpenDescriptor &) = delete;
+    OpenDescriptor(OpenDescriptor &&other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+    OpenDescriptor &operator=(OpenDescriptor &&other) noexcept
+    {
+        OpenDescriptor taken(std::move(other));
+        swap(*this, taken);
+        return *this;
+    }
     ~OpenDescriptor()
     {
         if (m_descriptor >= 0)

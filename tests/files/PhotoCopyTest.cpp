@@ -630,3 +630,89 @@ TEST_F(PhotoCopyTest, ADestinationSwappedForALinkWhileCopyingLeavesWhatTheLinkLe
         ASSERT_TRUE(QFile::remove(destination()));
     }
 }
+
+namespace {
+
+// The added folder "source" as the catalog records it, holding a.jpg, and a folder outside holding
+// another a.jpg.
+Root recordedSource(const QString &folder)
+{
+    struct stat facts;
+    EXPECT_EQ(::stat(QFile::encodeName(folder).constData(), &facts), 0);
+    return Root{.id = u"r1"_s,
+                .path = folder,
+                .identity = u"%1:%2"_s.arg(quint64(facts.st_dev)).arg(quint64(facts.st_ino))};
+}
+
+} // namespace
+
+// Each photo is read from its added folder as that was added: swapped for a link before the copy, the
+// folder is refused for the swap it is; swapped while the file is read, the copy is the added file's;
+// another folder in its place is not read. Nothing of the folder outside reaches the destination.
+TEST_F(PhotoCopyTest, APhotoIsReadFromItsAddedFolderAsThatWasAdded)
+{
+    const QString outside = path(u"outside"_s, {});
+    const QString moved = source() + u".moved"_s;
+    const auto swapForLink = [&] {
+        ASSERT_TRUE(QDir().rename(source(), moved));
+        ASSERT_TRUE(QFile::link(outside, source()));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> before;
+        bool whileRead;
+        QString error;
+    };
+    const Case cases[] = {
+        {"swapped before the copy", swapForLink, false,
+         u"Лето/a.jpg: Папка изменилась во время операции; оригинал не скопирован."_s},
+        {"swapped while the file is read", {}, true, {}},
+        {"another folder in its place",
+         [&] {
+             ASSERT_TRUE(QDir().rename(source(), moved));
+             ASSERT_TRUE(QDir().mkpath(source()));
+             ASSERT_TRUE(write(source(u"a.jpg"_s), "theirs"));
+         },
+         false,
+         u"Лето/a.jpg: На месте добавленной папки теперь другая папка; если это она, добавь её снова; "
+         u"оригинал не скопирован."_s},
+    };
+    for (const Case &c : cases) {
+        if (QFileInfo(source()).isSymLink()) {
+            ASSERT_TRUE(QFile::remove(source()));
+        }
+        ASSERT_TRUE(QDir(source()).removeRecursively() && QDir(moved).removeRecursively());
+        ASSERT_TRUE(QDir(destination()).removeRecursively() && QDir().mkpath(destination()));
+        ASSERT_TRUE(QDir().mkpath(source()) && QDir().mkpath(outside));
+        ASSERT_TRUE(write(source(u"a.jpg"_s), QByteArray(3 << 20, 'm')));
+        ASSERT_TRUE(write(path(u"outside"_s, u"a.jpg"_s), "theirs"));
+        const Root root = recordedSource(source());
+        if (c.before)
+            c.before();
+        PhotoCopyRun::Hooks hooks;
+        double now = 0;
+        hooks.uptime = [&] { return now += 1.0; };
+        bool swapped = false;
+        hooks.progress = [&](const QString &, double) {
+            if (c.whileRead && !std::exchange(swapped, true))
+                swapForLink();
+        };
+        IdMap<Root> roots;
+        roots.insert(root.id, root);
+        CopyCancellation fresh;
+
+        const PhotoCopyRun::Summary summary = PhotoCopyRun::run(
+            {Photo{.id = u"p1"_s, .root = u"r1"_s, .rel = u"Лето/a.jpg"_s, .path = source(u"a.jpg"_s)}},
+            destination(), fresh, hooks, roots);
+
+        EXPECT_EQ(read(path(u"outside"_s, u"a.jpg"_s)), "theirs") << c.what;
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(summary.errors, QStringList()) << c.what;
+            EXPECT_EQ(read(destination(u"a.jpg"_s)), QByteArray(3 << 20, 'm')) << c.what;
+        } else {
+            EXPECT_EQ(summary.errors, QStringList{c.error}) << c.what;
+            EXPECT_EQ(listed(destination()), QStringList()) << c.what;
+        }
+    }
+}

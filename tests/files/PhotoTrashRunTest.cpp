@@ -379,7 +379,7 @@ TEST_F(PhotoTrashRunTest, AFolderSwappedForALinkBeforeTheMoveLeavesWhatTheLinkLe
             ASSERT_TRUE(QFile::link(path(elsewhere), photos + u"/sub"_s));
         };
 
-        EXPECT_EQ(PhotoTrashRun::run(plan, hooks, {{u"p1"_s, photos}}), QStringList())
+        EXPECT_EQ(PhotoTrashRun::run(plan, hooks, {{u"p1"_s, Root{.path = photos}}}), QStringList())
             << elsewhere.toStdString();
 
         EXPECT_EQ(read(path(elsewhere + u"/catalog.sqlite"_s)), "same bytes") << elsewhere.toStdString();
@@ -398,7 +398,97 @@ TEST_F(PhotoTrashRunTest, AFolderThatIsALinkOnTheWayFromTheAddedFolderIsNotFollo
     ASSERT_TRUE(QFile::link(path(u"outside"_s), photoPath(u"sub"_s)));
     const PhotoTrashPlan plan = receiptsPlan({{u"p1"_s, photoPath(u"sub/a.jpg"_s), sha256("bytes")}});
 
-    EXPECT_EQ(PhotoTrashRun::run(plan, hooks, {{u"p1"_s, path(u"photos"_s)}}),
+    EXPECT_EQ(PhotoTrashRun::run(plan, hooks, {{u"p1"_s, Root{.path = path(u"photos"_s)}}}),
               QStringList{u"a.jpg: Папка на пути к файлу заменена ссылкой; удаление отменено."_s});
     EXPECT_EQ(read(path(u"outside/a.jpg"_s)), "bytes");
+}
+
+namespace {
+
+// An added folder "added-<elsewhere>" holding catalog.sqlite, recorded as it is now, and a folder
+// `elsewhere` holding a file of the same name and content.
+struct AddedSwap
+{
+    QString added;
+    QString target;
+    Root root;
+    PhotoTrashItem photo;
+};
+
+AddedSwap addedSwap(const TrashFolders &folders, const QString &elsewhere)
+{
+    AddedSwap swap;
+    swap.added = folders.path(u"added-"_s + elsewhere);
+    swap.target = folders.path(elsewhere);
+    EXPECT_TRUE(QDir().mkpath(swap.added));
+    EXPECT_TRUE(QDir().mkpath(swap.target));
+    EXPECT_TRUE(TrashFolders::write(swap.added + u"/catalog.sqlite"_s, "same bytes"));
+    EXPECT_TRUE(TrashFolders::write(swap.target + u"/catalog.sqlite"_s, "same bytes"));
+    struct stat facts;
+    EXPECT_EQ(::stat(QFile::encodeName(swap.added).constData(), &facts), 0);
+    swap.root = Root{.id = u"r1"_s,
+                     .path = swap.added,
+                     .identity = u"%1:%2"_s.arg(quint64(facts.st_dev)).arg(quint64(facts.st_ino))};
+    swap.photo = {u"p1"_s, swap.added + u"/catalog.sqlite"_s, TrashFolders::sha256("same bytes")};
+    return swap;
+}
+
+void swapForLink(const AddedSwap &swap)
+{
+    ASSERT_TRUE(QDir().rename(swap.added, swap.added + u".moved"_s));
+    ASSERT_TRUE(QFile::link(swap.target, swap.added));
+}
+
+} // namespace
+
+// The added folder itself swapped for a link, to the catalog's folder or one outside, each holding a
+// file of the photo's name and content: before the run opens it, it is refused for the swap it is;
+// once the run holds it, the file moved is the one checked. Behind the link the file stays either way.
+TEST_F(PhotoTrashRunTest, AnAddedFolderSwappedForALinkLeavesWhatTheLinkLeadsTo)
+{
+    for (const QString &elsewhere : {u"catalog"_s, u"outside"_s}) {
+        for (const bool beforeOpening : {true, false}) {
+            const QString name = elsewhere + (beforeOpening ? u"-before"_s : u"-held"_s);
+            const AddedSwap swap = addedSwap(*this, name);
+            const PhotoTrashPlan plan = receiptsPlan({swap.photo}, u"t-"_s + name);
+            hooks.beforeMove = [&](const PhotoTrashItem &) {
+                if (!beforeOpening)
+                    swapForLink(swap);
+            };
+            if (beforeOpening)
+                swapForLink(swap);
+
+            const QStringList errors = PhotoTrashRun::run(plan, hooks, {{u"p1"_s, swap.root}});
+
+            EXPECT_EQ(read(swap.target + u"/catalog.sqlite"_s), "same bytes") << name.toStdString();
+            const QList<PhotoTrashReceipt> receipts = receiptLines(read(*plan.receipts));
+            if (beforeOpening) {
+                EXPECT_EQ(
+                    errors,
+                    QStringList{u"catalog.sqlite: Папка изменилась во время операции; удаление отменено."_s});
+                EXPECT_TRUE(receipts.isEmpty());
+                EXPECT_EQ(read(swap.added + u".moved/catalog.sqlite"_s), "same bytes");
+            } else {
+                EXPECT_EQ(errors, QStringList()) << name.toStdString();
+                ASSERT_EQ(receipts.size(), 1);
+                EXPECT_FALSE(QFileInfo::exists(swap.added + u".moved/catalog.sqlite"_s));
+            }
+        }
+    }
+}
+
+// Another folder in the added one's place (restored from a copy, or put there by another program) is
+// not the folder added: nothing of it goes to the Trash.
+TEST_F(PhotoTrashRunTest, AnotherFolderInTheAddedOnesPlaceIsNotActedIn)
+{
+    const AddedSwap swap = addedSwap(*this, u"outside"_s);
+    ASSERT_TRUE(QDir().rename(swap.added, swap.added + u".old"_s));
+    ASSERT_TRUE(QDir().mkpath(swap.added));
+    ASSERT_TRUE(write(swap.added + u"/catalog.sqlite"_s, "same bytes"));
+
+    EXPECT_EQ(
+        PhotoTrashRun::run(receiptsPlan({swap.photo}), hooks, {{u"p1"_s, swap.root}}),
+        QStringList{u"catalog.sqlite: На месте добавленной папки теперь другая папка; если это она, добавь "
+                    u"её снова; удаление отменено."_s});
+    EXPECT_EQ(read(swap.added + u"/catalog.sqlite"_s), "same bytes");
 }

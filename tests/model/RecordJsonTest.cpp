@@ -66,9 +66,9 @@ const QList<RecordCase> &recordCases()
     static const QList<RecordCase> cases = {
         {"Root",
          reencodeAs<Root>,
-         R"({"id":"r1","path":"/p","volume":"dev:42","online":false,"mount":"/home/u/Диск"})",
+         R"({"id":"r1","path":"/p","volume":"dev:42","online":false,"mount":"/home/u/Диск","identity":"2049:131073"})",
          {"id", "path", "volume", "online"},
-         {"mount"}},
+         {"mount", "identity"}},
         {"Photo",
          reencodeAs<Photo>,
          photoSample,

@@ -142,7 +142,8 @@ def _named(faults):
 def forget_kept_answers(path, thumbnail_folder):
     """Drops what a checked copy keeps of the answers of the catalog it was made from: the files of
     joined records it names (in that catalog's folder, or anywhere in a copy made elsewhere) and the
-    name of its contents. The restored catalog's first answer makes them anew. Its pictures, laid out
+    name of its contents, and the device and inode of its added folders. The restored catalog's first
+    answer makes them anew. Its pictures, laid out
     as this backend lays them out but in another catalog folder (a copy from another computer, a
     folder since moved or reached through a link), are named in thumbnail_folder instead: the next
     check makes again those not there, and nothing outside the catalog folder is read for them."""
@@ -154,6 +155,9 @@ def forget_kept_answers(path, thumbnail_folder):
             connection.execute("DELETE FROM record_blocks")
         if "catalog_state" in tables:
             connection.execute("UPDATE catalog_state SET token = NULL")
+        if "roots" in tables and "device" in {row[1] for row in connection.execute("PRAGMA table_info(roots)")}:
+            # The folders as they were where the copy was made: the next check records them as they are.
+            connection.execute("UPDATE roots SET device = NULL, inode = NULL")
         for table, face in (("photos", False), ("faces", True)):
             if table in tables:
                 _move_pictures(connection, table, face, thumbnail_folder)

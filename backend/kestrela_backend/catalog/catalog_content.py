@@ -10,6 +10,7 @@ import sqlite3
 
 from ..core import bounded_json
 from .answer_records import RECORDS
+from .catalog_steps import LAST_ID
 from .catalog_paths import original_folder_fits, picture_fits, rel_fits
 from .face_records import DESCRIPTOR_LENGTH
 from ..core.root_paths import folders_conflict, stored_folder_fits
@@ -178,7 +179,6 @@ def _value_fault(connection, table, columns):
 # it would cost next to the others. Nor may the ids come near their end: a counter at the largest
 # 64-bit number makes every new photo, album or person fail as a full disk.
 SEQUENCE_ROOM = 1 << 24
-LAST_ID = (1 << 62) - 1
 
 
 def _sequence_fault(connection, tables):

@@ -363,6 +363,24 @@ MIGRATIONS.append(Migration(15, """
     """))
 
 
+# The last id any table of the catalog gives: a copy whose ids lie above it is refused as one whose ids
+# came to their end (catalog_content), and the catalog itself gives none above it, so that every copy
+# it makes is one it takes back.
+LAST_ID = (1 << 62) - 1
+IDS_ENDED = "номера записей каталога подошли к концу"
+_NUMBERED_TABLES = ("roots", "photos", "albums", "people_albums", "folder_groups", "undo_steps", "people", "faces")
+
+# The device and inode of each added folder as it was added, opened without following a link: every act
+# on a photo's file checks the folder it opens against them (added_folders). Folders added before get
+# theirs from the next check of the files. And no row numbered past LAST_ID.
+MIGRATIONS.append(Migration(16, """
+    ALTER TABLE roots ADD COLUMN device INTEGER;
+    ALTER TABLE roots ADD COLUMN inode INTEGER;
+    """ + "".join(f"""
+    CREATE TRIGGER {table}_ids_end AFTER INSERT ON {table} WHEN NEW.id > {LAST_ID} BEGIN
+        SELECT RAISE(ABORT, '{IDS_ENDED}');
+    END;""" for table in _NUMBERED_TABLES)))
+
 def version_faults(steps):
     """Each step that does not carry the version its place gives it (1, 2, 3 … with no gap), as
     (place, version) pairs: a merge that put a step before an older one, or brought one twice, would

@@ -58,9 +58,10 @@ class CatalogView:
                 "volume": volume,
                 "online": bool(availability.get(root_id, False)),
                 **({"mount": mount} if mount else {}),
+                **({"identity": f"{device}:{inode}"} if device is not None and inode is not None else {}),
             }
-            for root_id, path, volume, mount in execute(
-                "SELECT id, path, volume, mount FROM roots WHERE archived = 0 ORDER BY id"
+            for root_id, path, volume, mount, device, inode in execute(
+                "SELECT id, path, volume, mount, device, inode FROM roots WHERE archived = 0 ORDER BY id"
             )
         ]
         blocks = RecordBlocks(self.database)

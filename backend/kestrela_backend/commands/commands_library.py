@@ -10,7 +10,8 @@ from ..files.file_replacement import put_backs_told
 from ..photos.file_sync import FileSync
 from ..catalog.interim_catalogs import InterimCatalogs
 from ..photos.photo_import import ImportTask, PhotoImport
-from ..core.root_paths import folder_conflict, normalized_folder
+from ..core.root_paths import folder_conflict, normalized_folder, real_path
+from ..files.added_folders import FolderRefused, folder_identity, what_is_there
 from ..photos.thumbnail_repair import ThumbnailRepair
 from ..core.errors import CommandError
 from ..photos.trash_moves import finish_waiting_moves
@@ -41,30 +42,40 @@ def scan_folders(context):
         except CommandError as error:
             notices.append(f"{raw_path}: {error.message}")
             continue
-        if not os.path.isdir(path):
-            notices.append(f"{path}: папка не найдена")
+        # The folder is kept as what it is: a link the user chose it by is not followed again later.
+        shown, path = path, real_path(path)
+        problem = "это корень файловой системы, а не папка с фотографиями" if path == "/" else what_is_there(path)
+        if problem:
+            notices.append(f"{shown}: {problem}")
             continue
         if not os.access(path, os.R_OK | os.X_OK):
-            notices.append(f"{path}: нет доступа к папке")
+            notices.append(f"{shown}: нет доступа к папке")
             continue
         conflict = folder_conflict(database, path)
         if conflict:
-            notices.append(f"{path}: {conflict}")
+            notices.append(f"{shown}: {conflict}")
             continue
         row = database.execute("SELECT id, volume, mount FROM roots WHERE path = ?", (path,)).fetchone()
         if row is not None and not context.volumes.is_online(path, row[1], row[2]):
             # Another drive mounted at the same place must not fill this folder.
-            notices.append(f"{path}: папка уже добавлена, но сейчас на этом месте другой диск")
+            notices.append(f"{shown}: папка уже добавлена, но сейчас на этом месте другой диск")
             continue
-        if row is None:
-            # The folder is saved before its photos, so a stopped scan leaves a folder
-            # that the next check completes.
-            with database.transaction() as connection:
+        try:
+            device, inode = folder_identity(path)
+        except FolderRefused as refused:
+            notices.append(f"{shown}: {refused.problem}")
+            continue
+        # The folder is saved before its photos, so a stopped scan leaves a folder that the next check
+        # completes; added again, it is recorded as the folder it is now.
+        with database.transaction() as connection:
+            if row is None:
                 cursor = connection.execute(
-                    "INSERT INTO roots (path, volume, mount) VALUES (?, ?, ?)",
-                    (path, context.volumes.identity(path), context.volumes.mount_point(path)),
+                    "INSERT INTO roots (path, volume, mount, device, inode) VALUES (?, ?, ?, ?, ?)",
+                    (path, context.volumes.identity(path), context.volumes.mount_point(path), device, inode),
                 )
                 row = (cursor.lastrowid,)
+            else:
+                connection.execute("UPDATE roots SET device = ?, inode = ? WHERE id = ?", (device, inode, row[0]))
         if all(target[0] != row[0] for target in targets):
             targets.append((row[0], path))
     importer = _importer(context)

@@ -22,6 +22,7 @@ from ..metadata.file_metadata import (
 )
 from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
+from ..files.added_folders import SWAPPED
 from ..files.file_replacement import DRIVE_AWAY, NO_ROOM, FileReplacements, ensure_room, replaceable, room_refusal
 from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
@@ -436,6 +437,7 @@ def _carried(argument, encoding, codec):
 
 UNWRITABLE_FORMAT = "формат файла не допускает записи метаданных"
 # exiftool's refusals as the user is told them; its own words stay only where none of these fits.
+DAMAGED = "файл повреждён"
 _REFUSALS = (
     # What exiftool says when the drive has no room for its copy.
     (re.compile(r"error writing output file|no space|disk full", re.IGNORECASE), NO_ROOM),
@@ -444,7 +446,7 @@ _REFUSALS = (
     (re.compile(r"not (yet )?supported|can't currently write|doesn't support|unknown file type", re.IGNORECASE),
      UNWRITABLE_FORMAT),
     (re.compile(r"corrupt|format error|not a valid|truncated|bad \w+ (segment|header|directory)|error reading",
-                re.IGNORECASE), "файл повреждён"),
+                re.IGNORECASE), DAMAGED),
 )
 
 
@@ -459,11 +461,30 @@ def _meaning(message):
 
 def exiftool_refusal(name, errors, working_path):
     """The refusal the user reads when exiftool would not write the copy at working_path. Its
-    English stays out of the window: a message no known refusal fits is told in general words."""
+    English stays out of the window: a message no known refusal fits is told in general words.
+    exiftool names any failure to finish its copy a failure to write it, a file cut short among them:
+    its warnings tell a damaged file, and the drive's free room tells whether room was short."""
     lines = [line.strip() for line in errors.splitlines() if line.strip()]
     message = next((line for line in lines if line.startswith("Error")), lines[0] if lines else "")
     message = message.replace(working_path, name).replace(os.path.dirname(working_path), "…")
-    return _refused(name, _meaning(message) or "файл не удалось изменить")
+    meaning = _meaning(message)
+    if meaning == NO_ROOM:
+        if any(_meaning(line) == DAMAGED for line in lines):
+            meaning = DAMAGED
+        elif _room_left(working_path):
+            meaning = "файл не удалось изменить"
+    return _refused(name, meaning or "файл не удалось изменить")
+
+
+def _room_left(working_path):
+    """Whether the drive holding working_path, which tells its size, has room for two more copies of
+    the file there (a drive that does not tell its size is taken at exiftool's word)."""
+    try:
+        drive = os.statvfs(os.path.dirname(working_path))
+        needed = 2 * os.lstat(working_path).st_size + (1 << 20)
+    except OSError:
+        return False
+    return bool(drive.f_blocks) and drive.f_bavail * drive.f_frsize >= needed
 
 
 def unreadable_reason(message):
@@ -481,8 +502,27 @@ def _refused(name, why):
 def write_change(context, tool, photo, changes, revision=None):
     """Writes changes into one photo's file and its new reading into the catalog, in one
     transaction whose failure puts the original file back. True when the description went to
-    XMP alone; None when the file already held the change and was left alone."""
-    path, name = photo.path, os.path.basename(photo.rel)
+    XMP alone; None when the file already held the change and was left alone. The file is read,
+    copied and replaced inside its folder held from the start (file_replacement.FileReplacements.hold)."""
+    name = os.path.basename(photo.rel)
+    database = context.database
+    replacements = FileReplacements(database)
+    try:
+        with replacements:
+            path = replacements.hold(photo, name, WRITE_REFUSED)
+            return _write_held(context, tool, photo, changes, revision, replacements, path, name)
+    except (CommandError, OSError) as error:
+        if replacements.unsettled:
+            # The old file could not be put back now: the journal waits for the drive.
+            why, when = replacements.unsettled_reason()
+            raise _refused(name, f"{why}; прежний файл вернётся на место, {when}") from error
+        if isinstance(error, OSError):
+            raise _refused(name, room_refusal(error, photo.path) or reason(error)) from error
+        raise
+
+
+def _write_held(context, tool, photo, changes, revision, replacements, path, name):
+    """write_change with the photo's file at path inside its held folder."""
     original = replaceable(path, name, WRITE_REFUSED)
     if revision is not None and current_revision(path) != revision:
         raise FileRefusal(name, listed("файл изменился после чтения метаданных", WRITE_REFUSED) + " Открой их заново и повтори.",
@@ -514,51 +554,44 @@ def write_change(context, tool, photo, changes, revision=None):
         return None  # the file already holds what the change asks for
     ensure_room(path, 2, name, WRITE_REFUSED)
     database = context.database
-    replacements = FileReplacements(database)
+    edited = replacements.new_file(path)
+    shutil.copyfile(path, edited)
     try:
-        with replacements:
-            edited = replacements.new_file(path)
-            shutil.copyfile(path, edited)
-            try:
-                output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments.arguments, edited,
-                                              iptc_charset=arguments.charset)
-            except ExifToolLimit as error:
-                raise _refused(name, error.reason) from error
-            if b"1 image files unchanged" in output:
-                return None  # nothing the change clears or sets was different: the file stays as it is
-            if b"1 image files updated" not in output:
-                if replacements.drive_gone(path):
-                    raise _refused(name, DRIVE_AWAY)
-                raise exiftool_refusal(name, errors, edited)
-            if filecmp.cmp(path, edited, shallow=False):
-                # exiftool rewrote the values the file holds, to the same bytes
-                return None
-            with database.transaction() as connection:
-                replacements.check(path, original, name)
-                kept_originals.keep(database, connection, photo.photo_id, path, photo.rel)
-                replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name, photo)
-                result = probe_photo(path, database.thumbnail_folder)
-                if result is not None and "thumbnailError" in result:
-                    raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
-                if result is None or set(result) & {"error", "tooLarge"}:
-                    raise _refused(name, "после записи файл не удалось прочитать; он оставлен прежним")
-                if result["thumb"] != photo.thumb:
-                    database.on_rollback(lambda: remove_thumbnail(database.thumbnail_folder, result["thumb"]))
-                connection.execute(
-                    f"UPDATE photos SET {PhotoImport.UPDATE_FIELDS} WHERE id = ?",
-                    (result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
-                     result["date"], result["shot_date"], result["width"], result["height"], photo.photo_id),
-                )
-                for statement in place_statements(photo.photo_id, result["place"]):
-                    connection.execute(*statement)
-    except (CommandError, OSError) as error:
-        if replacements.unsettled:
-            # The old file could not be put back now: the journal waits for the drive.
-            why, when = replacements.unsettled_reason()
-            raise _refused(name, f"{why}; прежний файл вернётся на место, {when}") from error
-        if isinstance(error, OSError):
-            raise _refused(name, room_refusal(error, path) or reason(error)) from error
-        raise
+        output, errors = tool.execute("-E", "-m", "-overwrite_original", *arguments.arguments, edited,
+                                      iptc_charset=arguments.charset)
+    except ExifToolLimit as error:
+        raise _refused(name, error.reason) from error
+    if b"1 image files unchanged" in output:
+        return None  # nothing the change clears or sets was different: the file stays as it is
+    if b"1 image files updated" not in output:
+        if replacements.drive_gone(path):
+            raise _refused(name, DRIVE_AWAY)
+        raise exiftool_refusal(name, errors, edited)
+    if filecmp.cmp(path, edited, shallow=False):
+        # exiftool rewrote the values the file holds, to the same bytes
+        return None
+    with database.transaction() as connection:
+        replacements.check(path, original, name)
+        kept_originals.keep(database, connection, photo.photo_id, path, photo.rel, photo.path)
+        replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
+        result = probe_photo(path, database.thumbnail_folder)
+        if replacements.drive_gone(path) or replacements.swapped(path):
+            # Read through the descriptors that hold a drive unmounted meanwhile, or a folder no longer
+            # at its path: the change is not kept.
+            raise _refused(name, DRIVE_AWAY if replacements.drive_gone(path) else SWAPPED)
+        if result is not None and "thumbnailError" in result:
+            raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
+        if result is None or set(result) & {"error", "tooLarge"}:
+            raise _refused(name, "после записи файл не удалось прочитать; он оставлен прежним")
+        if result["thumb"] != photo.thumb:
+            database.on_rollback(lambda: remove_thumbnail(database.thumbnail_folder, result["thumb"]))
+        connection.execute(
+            f"UPDATE photos SET {PhotoImport.UPDATE_FIELDS} WHERE id = ?",
+            (result["size"], result["mtime_ns"], result["signature"], result["stamp"], result["thumb"],
+             result["date"], result["shot_date"], result["width"], result["height"], photo.photo_id),
+        )
+        for statement in place_statements(photo.photo_id, result["place"]):
+            connection.execute(*statement)
     if photo.thumb != result["thumb"]:
         remove_thumbnail(database.thumbnail_folder, photo.thumb)
     return not exif_description
@@ -602,10 +635,11 @@ def photo_batch_metadata(context):
             except CommandError as error:
                 # The window names the file before each reason.
                 why = reason_without_name(error)
-                if not why.startswith(DRIVE_AWAY) and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
+                if not why.startswith((DRIVE_AWAY, SWAPPED)) and drive_away(context, RecordIds.parse(RecordIds.PHOTO, id_text), online_before):
                     # Whatever step the pulled drive failed (exiftool finding no image in a file it can no
                     # longer read, the copy of its original failing on the card's side), the file is not
-                    # damaged, and the catalog's folder is not what went away.
+                    # damaged, and the catalog's folder is not what went away. A folder swapped for a link
+                    # may lead to another drive, yet none was pulled.
                     why = listed(DRIVE_AWAY, WRITE_REFUSED)
                 errors.append({Answer.PHOTO: id_text, Answer.ERROR: why})
                 continue

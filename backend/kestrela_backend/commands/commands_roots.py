@@ -12,8 +12,9 @@ from ..core.os_errors import is_absent
 from ..photos.file_sync import FileSync
 from ..photos import trash_moves
 from ..photos.photo_import import remove_thumbnail
-from ..core.root_paths import folder_conflict, normalized_folder
+from ..core.root_paths import folder_conflict, normalized_folder, real_path
 from ..files import file_replacement, kept_originals
+from ..files.added_folders import FolderRefused, folder_identity
 
 
 def _name(path):
@@ -111,7 +112,8 @@ def purge_missing(context):
 
 def relink(context):
     root_id, old_path, _ = context.root(context.arguments.text(0))
-    path = normalized_folder(context.arguments.text(1))
+    # Kept as what it is, as an added folder is.
+    path = real_path(normalized_folder(context.arguments.text(1)))
     if not os.path.isdir(path):
         raise CommandError("Новая папка не найдена.")
     conflict = folder_conflict(context.database, path, ignore_root=root_id)
@@ -121,9 +123,16 @@ def relink(context):
         raise CommandError(f"Нельзя указать эту папку: {conflict or 'она уже добавлена'}.")
     old_mount = context.database.execute("SELECT mount FROM roots WHERE id = ?", (root_id,)).fetchone()[0]
     new_mount = context.volumes.mount_point(path)
+    try:
+        device, inode = folder_identity(path)
+    except FolderRefused as refused:
+        raise CommandError(f"Нельзя указать эту папку: {refused.problem}.") from None
     drive = context.volumes.identity(path)
     with context.database.transaction() as connection:
-        connection.execute("UPDATE roots SET path = ?, volume = ?, mount = ? WHERE id = ?", (path, drive, new_mount, root_id))
+        connection.execute(
+            "UPDATE roots SET path = ?, volume = ?, mount = ?, device = ?, inode = ? WHERE id = ?",
+            (path, drive, new_mount, device, inode, root_id),
+        )
         # A stopped write's put-backs, the originals it kept, and the moves to the Trash that wait
         # for the drive follow the photos to where the folder is now, the user's word for its drive.
         file_replacement.follow_folder(context.database, old_path, path, process_runs, drive)

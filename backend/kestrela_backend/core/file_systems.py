@@ -14,6 +14,10 @@ WINDOWS_LIKE = frozenset((FUSE, FAT, EXFAT, SMB, SMB2, NTFS3))
 # one of them, so they are refused before any rename there.
 NOT_IN_WINDOWS_NAMES = frozenset('"*/:<>?\\|') | frozenset(chr(code) for code in range(0x20))
 
+# File systems whose inode numbers are made up while mounted (FUSE, FAT, exFAT, SMB): the same file or
+# folder may show another number a minute later.
+MADE_UP_INODES = frozenset((FUSE, FAT, EXFAT, SMB, SMB2, 0x517B))
+
 _STATFS_SIZE = 120
 _libc = None
 
@@ -39,3 +43,8 @@ def file_system_type(target):
 def unfit_characters(name):
     """The characters of name that a drive of WINDOWS_LIKE takes in no name, sorted."""
     return sorted({character for character in name if character in NOT_IN_WINDOWS_NAMES})
+
+
+def keeps_inode_numbers(target):
+    """Whether the file system holding target (a path or a descriptor) keeps its inode numbers."""
+    return file_system_type(target) not in MADE_UP_INODES

@@ -119,6 +119,8 @@ def reason(error):
     known = _own_or_system(error)
     if known:
         return known
+    if getattr(error, "sqlite_errorcode", None) == sqlite3.SQLITE_CONSTRAINT_TRIGGER:
+        return str(error)  # a trigger of the catalog's own, which says why in Russian
     database_code = database_error_code(error)
     if database_code is not None:
         return _DATABASE_REASONS.get(database_code, "ошибка базы данных")

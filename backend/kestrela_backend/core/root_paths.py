@@ -1,6 +1,7 @@
 """Photo folders' paths as the catalog stores them, the catalog's own folder however it is reached,
 and why a folder may not be added beside the others."""
 
+import errno
 import os
 
 from .errors import CommandError
@@ -15,6 +16,18 @@ def normalized_folder(path):
     if not _whole(path):
         raise CommandError("Путь к папке должен быть полным.")
     return os.path.normpath(path)
+
+
+def real_path(path):
+    """os.path.realpath of path, asked again while another program turns a name on the way from a link
+    into a folder or back (realpath then fails as EINVAL or ENOENT, reading a link that is gone)."""
+    for _ in range(100):
+        try:
+            return os.path.realpath(path)
+        except OSError as error:
+            if error.errno not in (errno.EINVAL, errno.ENOENT):
+                raise
+    return os.path.realpath(path)
 
 
 def stored_folder_fits(path):
@@ -53,7 +66,7 @@ class _Place:
 
     def __init__(self, path, mounts=None):
         self.path = path
-        self.resolved = os.path.realpath(path)
+        self.resolved = real_path(path)
         self.identity = _identity(path)
         self.mounts = mounts or MountTable()
         self.location = self.mounts.location(self.resolved)

@@ -27,7 +27,6 @@ import json
 import os
 import random
 import re
-import shutil
 import stat
 
 from ..core import bounded_json, plain_files, system_log, test_hold
@@ -36,9 +35,9 @@ from ..catalog.leftover_names import PARTIAL_PREFIX, pid_in_name
 from ..core.errors import UNCHANGED, FileRefusal, listed
 from ..core.file_digest import sha256_of
 from ..core.file_names import rename_without_replacing
-from ..core.file_systems import file_system_type
+from ..core.file_systems import keeps_inode_numbers
 from ..core.root_paths import CatalogFolder
-from .photo_folders import FolderRefused, held_folder
+from .added_folders import SWAPPED, AddedFolder, FolderRefused, held_path, open_without_links, step_into
 from .volumes import VolumeTable
 from ..core.os_errors import DISK_FULL, errno_text, reason
 
@@ -50,10 +49,9 @@ HEAD_BYTES = 64 * 1024
 # A journal holds a few hundred bytes per replaced file; more is no journal of ours.
 _JOURNAL_LIMIT = 256 << 20
 
-# File systems whose inode numbers are made up while mounted (FUSE, FAT, exFAT, SMB): the same file
-# may show another number a minute later, so the checks compare size, time and beginning alone there.
-# The same file systems keep coarser times than the kernel hands them (FAT two seconds, exfat-fuse one).
-_MADE_UP_INODES = {0x65735546, 0x4D44, 0x2011BAB0, 0xFF534D42, 0xFE534D42, 0x517B}
+# Where inode numbers are made up (file_systems.MADE_UP_INODES) the checks compare size, time and
+# beginning alone. The same file systems keep coarser times than the kernel hands them (FAT two
+# seconds, exfat-fuse one).
 _TIME_SLACK_NS = 2_000_000_000
 
 # How a rollback ended: the old file is back (or was never set aside); the place holds what the user
@@ -85,7 +83,7 @@ class FileSystem:
 
     def inode_numbers_kept(self, path, device):
         if device not in self._inodes_kept:
-            self._inodes_kept[device] = file_system_type(path) not in _MADE_UP_INODES
+            self._inodes_kept[device] = keeps_inode_numbers(path)
         return self._inodes_kept[device]
 
     def rounds_times(self, path, device):
@@ -317,9 +315,11 @@ def _restore_time(path, mtime_ns, folder=None):
             os.utime(path, ns=(now.st_atime_ns, mtime_ns), dir_fd=folder, follow_symlinks=False)
 
 
-def _reachable_file(path):
+def _reachable_file(path, folder=None):
+    """Whether path (a name in the folder descriptor `folder` when given) names anything; False when
+    that cannot be told now."""
     try:
-        return _present(path)
+        return _present(path, folder)
     except OSError:
         return False
 
@@ -364,7 +364,7 @@ def roll_back(entry, reachable, held=None):
                 return LEFT  # the new file took the place and the user removed or moved it since
             rename_without_replacing(back, path, aside_folder, place_folder)
         else:
-            if not is_file_of(now, entry["placed"], entry["path"]):
+            if not is_file_of(now, entry["placed"], entry["path"] if held is None else held_path(place_folder, path)):
                 return LEFT
             os.replace(back, path, src_dir_fd=aside_folder, dst_dir_fd=place_folder)
     except FileExistsError:
@@ -375,42 +375,26 @@ def roll_back(entry, reachable, held=None):
     return BACK
 
 
-def _remove_working_folder(path, pid, reachable):
-    """Removes a working folder of process pid, only one of the name it gave it, never through a
-    link. Whether it is gone for certain (a folder out of reach is not)."""
-    match = _WORKING_NAME.fullmatch(os.path.basename(path))
-    if match is None or int(match.group(1)) != pid:
-        return True
+def _remove_held_working_folder(folder, name):
+    """Removes the working folder `name` inside the open photo folder descriptor `folder`, by
+    descriptors and never through a link: whatever the photo folder's path leads to by now. Whether it
+    is gone."""
     try:
-        if not stat.S_ISDIR(os.lstat(path).st_mode):
-            return True
-        shutil.rmtree(path)
-    except FileNotFoundError:
-        return reachable()
-    except OSError:
-        pass
-    try:
-        os.lstat(path)
+        working = os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=folder)
     except FileNotFoundError:
         return True
     except OSError:
         return False
-    return False
-
-
-def _remove_held_working_folder(held, name):
-    """Removes the working folder `name` that this process made and holds (held: the photo's
-    HeldFolder and the working folder's descriptor), by its descriptors: whatever the photo folder's
-    path leads to by now. Whether it is gone."""
-    folder, working = held
     try:
         for entry in os.scandir(working):
             os.unlink(entry.name, dir_fd=working)  # only files are made there
-        os.rmdir(name, dir_fd=folder.descriptor)
+        os.rmdir(name, dir_fd=folder)
     except FileNotFoundError:
         return True
     except OSError:
         return False
+    finally:
+        os.close(working)
     return True
 
 
@@ -447,12 +431,16 @@ class FileReplacements:
             if not os.path.lexists(self._journal_path):
                 break
         self._journal = None
-        # Photo folder → (its working folder, the device the folder was on when it was made, and the
+        # Held photo folder → (its working folder, the device the folder was on when it was made, and the
         # identity of that drive, recorded with the work so that it is finished on that drive alone).
         self._working = {}
-        # Photo folder → its HeldFolder and the descriptor of its working folder, opened for the
-        # first file replaced there and closed with this object.
+        # Held photo folder → its HeldFolder and the descriptor of its working folder once made there,
+        # both closed with this object.
         self._held = {}
+        # Held photo folder (its held_path) → the folder's own path, as the journal names it, and what a
+        # refusal there says did not happen.
+        self._real = {}
+        self._outcomes = {}
         self._files = 0
         self.unsettled = []
         # The photo folders whose working folder holds an old file that could not be put back now.
@@ -477,28 +465,65 @@ class FileReplacements:
             raise catalog_folder_refusal(name, "записать журнал замены файла", reason(error)) from error
 
     def _reachable(self, folder):
-        """Whether the photo folder is still on the file system its working folder was made on."""
-        return lambda: _device(folder) == self._working[folder][1]
+        """Whether the photo folder's own path still leads to the file system its working folder was
+        made on: a drive unmounted lazily lives on behind the held descriptors, yet is away."""
+        return lambda: _device(self._real.get(folder, folder)) == self._working[folder][1]
+
+    def hold(self, photo, name, outcome):
+        """The path of the photo's file (a photo_files.PhotoFile) inside its folder, held open from here
+        on (photo_files.PhotoFile.held) until this object closes: all the work reads, makes and renames
+        goes through it (added_folders.held_path), so whatever the folder's path leads to meanwhile,
+        nothing but that folder changes. Refused, ending in outcome, when the folder cannot be held."""
+        try:
+            held = photo.held(CatalogFolder(self.database.folder))
+        except FolderRefused as refused:
+            raise FileRefusal(name, listed(refused.problem, outcome)) from None
+        real = os.path.dirname(photo.path)
+        # One folder is held once: its working folder is one, whichever photos of it are replaced.
+        earlier = next((folder for folder, path in self._real.items() if path == real), None)
+        if earlier is not None:
+            with held:
+                if os.path.samestat(os.fstat(held.descriptor), os.fstat(self._held[earlier][0].descriptor)):
+                    return os.path.join(earlier, held.name)
+            raise FileRefusal(name, listed(SWAPPED, outcome))
+        folder = held_path(held.descriptor)
+        self._held[folder] = [held, None]
+        self._real[folder] = real
+        self._outcomes[folder] = outcome
+        test_hold.hold_at("held")
+        return held_path(held.descriptor, held.name)
+
+    def _real_path(self, path):
+        """The path a user would name for a held path: what the journal keeps for a later command."""
+        folder, name = os.path.split(path)
+        if folder in self._real:
+            return os.path.join(self._real[folder], name)
+        parent, working = os.path.split(folder)
+        return os.path.join(self._real[parent], working, name) if parent in self._real else path
 
     def new_file(self, path):
-        """A free path for the new version of the file at path, in the private working folder beside
-        it (0700, so what is made there is nobody else's until it takes the file's place)."""
+        """A free path for the new version of the file at path (a path self.hold gave), in the private
+        working folder made beside it inside the held folder (0700, so what is made there is nobody
+        else's until it takes the file's place)."""
         folder = os.path.dirname(path)
         working = self._working.get(folder)
         if working is None:
-            made = os.path.join(folder, f"{WORKING_PREFIX}{os.getpid()}-{self._number}-{os.urandom(8).hex()}")
-            device = _device(folder)
-            drive = VolumeTable().identity(folder)
-            self._record({"working": made, "drive": drive}, os.path.basename(path))
+            name = f"{WORKING_PREFIX}{os.getpid()}-{self._number}-{os.urandom(8).hex()}"
+            descriptor = self._held[folder][0].descriptor
+            device = os.fstat(descriptor).st_dev
+            drive = VolumeTable().identity(self._real[folder])
+            self._record({"working": self._real_path(os.path.join(folder, name)), "drive": drive}, os.path.basename(path))
             test_hold.hold_at("working-journalled")
             try:
-                os.mkdir(made, 0o700)
+                os.mkdir(name, 0o700, dir_fd=descriptor)
             except OSError:
                 # fusefat on a full drive refuses the folder yet leaves its name behind.
                 with contextlib.suppress(OSError):
-                    os.rmdir(made)
+                    os.rmdir(name, dir_fd=descriptor)
                 raise
-            self._working[folder] = working = (made, device, drive)
+            self._held[folder][1] = os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC,
+                                            dir_fd=descriptor)
+            self._working[folder] = working = (os.path.join(folder, name), device, drive)
         self._files += 1
         return os.path.join(working[0], f"new-{self._files}{os.path.splitext(path)[1].lower()}")
 
@@ -511,59 +536,45 @@ class FileReplacements:
         if not is_file_of(file_system.lstat(path), before.identity(), path):
             raise FileRefusal(name, _CHANGED)
 
-    def _hold(self, path, photo, name):
-        """(the photo's folder, its working folder) as descriptors: the folder opened from its added
-        folder without following a link (photo_folders.held_folder) and found to be the folder path
-        names, the working folder inside it. Refused as a change when either is not what the work began
-        in."""
+    def _hold(self, path, name):
+        """(the photo's folder, its working folder) as the descriptors held since self.hold; refused as
+        a swap when the folder's path no longer leads to the folder held: the catalog is not to record
+        a change of a file its path does not name."""
         folder = os.path.dirname(path)
-        if folder not in self._held:
-            try:
-                held = held_folder(photo.root_path, photo.rel, CatalogFolder(self.database.folder))
-            except FolderRefused as refused:
-                raise FileRefusal(name, listed(refused.problem, UNCHANGED)) from None
-            try:
-                named, opened = os.stat(folder), os.fstat(held.descriptor)
-                if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
-                    raise FileRefusal(name, _CHANGED)
-                working = os.open(os.path.basename(self._working[folder][0]),
-                                  os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=held.descriptor)
-            except OSError:
-                held.close()
-                raise FileRefusal(name, _CHANGED) from None
-            except BaseException:
-                held.close()
-                raise
-            self._held[folder] = (held, working)
         held, working = self._held[folder]
+        swapped = FileRefusal(name, listed(SWAPPED, self._outcomes[folder]))
+        try:
+            named, opened = os.stat(self._real[folder]), os.fstat(held.descriptor)
+        except OSError:
+            raise swapped from None
+        if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
+            raise swapped
         return held.descriptor, working
 
-    def replace(self, photo_id, stamp, path, new_file, before, name, photo=None):
+    def replace(self, photo_id, stamp, path, new_file, before, name):
         """Inside the catalog transaction that records the change: puts new_file in the place of the
-        file at path, which must still be the file that `before` (its FileState when the work began)
-        describes. The old file is put back should the transaction not commit; a refusal leaves it in
-        place. `stamp` is the photo's change stamp in the catalog before this change. With `photo`
-        (its photo_files.PhotoFile), the photo's folder is held from before the check on and both
-        renames name their files inside it and the working folder: a folder swapped for a link
-        meanwhile changes nothing behind the link."""
-        held = self._hold(path, photo, name) if photo is not None else None
+        file at path (both paths self.hold and self.new_file gave), which must still be the file that
+        `before` (its FileState when the work began) describes. The old file is put back should the
+        transaction not commit; a refusal leaves it in place. `stamp` is the photo's change stamp in the
+        catalog before this change. Both renames name their files inside the held photo folder and its
+        working folder: a folder swapped for a link meanwhile changes nothing behind the link."""
+        held = self._hold(path, name)
         self.check(path, before, name)
         changed = FileRefusal(name, _CHANGED)
         _take_mode_and_owner(new_file, before.status, name)
         placed = _placed_identity(file_system.lstat(new_file), head_digest(new_file), content_digest(new_file))
         back = os.path.join(os.path.dirname(new_file), f"was-{self._files}")
-        entry = {"photo": photo_id, "stamp": stamp, "path": path, "back": back, "new": new_file, "placed": placed,
+        entry = {"photo": photo_id, "stamp": stamp, "path": self._real_path(path), "back": self._real_path(back),
+                 "new": self._real_path(new_file), "placed": placed,
                  "old": {"size": before.status.st_size, "mtime": before.status.st_mtime_ns},
                  "drive": self._working[os.path.dirname(path)][2]}
         # The line comes before both renames it covers: a stop between them leaves a journal that names
         # them, never a photo set aside that no journal names.
         self._record(entry, name)
         test_hold.hold_at("journalled")
-        # The names the renames act on: inside the held descriptors, or the whole paths.
-        place, aside, new = (path, None), (back, None), (new_file, None)
-        if held is not None:
-            place = (os.path.basename(path), held[0])
-            aside, new = (os.path.basename(back), held[1]), (os.path.basename(new_file), held[1])
+        # The names the renames act on, inside the held descriptors.
+        place = (os.path.basename(path), held[0])
+        aside, new = (os.path.basename(back), held[1]), (os.path.basename(new_file), held[1])
         os.rename(place[0], aside[0], src_dir_fd=place[1], dst_dir_fd=aside[1])
         test_hold.hold_at("set-aside")
         try:
@@ -581,27 +592,52 @@ class FileReplacements:
             raise
         test_hold.hold_at("replaced")
         reachable = self._reachable(os.path.dirname(path))
-        self.database.on_rollback(lambda: self._roll_back(entry, name, reachable, held))
+        self.database.on_rollback(lambda: self._roll_back(entry, path, name, reachable, held))
 
-    def _roll_back(self, entry, name, reachable, held):
-        if roll_back(entry, reachable, held) == UNSETTLED:
-            self._unsettle(name, entry["path"])
+    def _roll_back(self, entry, path, name, reachable, held):
+        # A drive that went away is not written through the descriptors that hold it (a card ejected
+        # while busy may be pulled any moment): the journal puts the file back once it is here again.
+        if not reachable() or roll_back(entry, reachable, held) == UNSETTLED:
+            self._unsettle(name, path)
 
     def _unsettle(self, name, path):
+        """Names the file of a held path (self.hold) as waiting: its working folder stays, unfinished."""
         self.unsettled.append(name)
         self._waiting_folders.add(os.path.dirname(path))
 
     def drive_gone(self, path):
         """Whether the drive that held the photo at path when its working folder was made is away now
-        (its folder unreachable, or another file system in its place)."""
+        (its folder unreachable, or another file system in its place), rather than its folder's path
+        swapped for a link."""
         folder = os.path.dirname(path)
-        return folder in self._working and not self._reachable(folder)()
+        return folder in self._working and self._away(folder) == DRIVE_AWAY
+
+    def swapped(self, path):
+        """Whether the path of the photo's folder held for path leads through a link now."""
+        folder = os.path.dirname(path)
+        return folder in self._working and self._away(folder) == SWAPPED
+
+    def _away(self, folder):
+        """DRIVE_AWAY or SWAPPED when the held photo folder's own path no longer leads to it, or None."""
+        if self._reachable(folder)():
+            return None
+        try:
+            os.close(open_without_links(self._real[folder]))
+        except FolderRefused as refused:
+            if refused.problem == SWAPPED:
+                return SWAPPED
+        except OSError:
+            pass
+        return DRIVE_AWAY
 
     def unsettled_reason(self):
         """Why the files in `unsettled` could not be put back now and when a later command will, in
         Russian: ("диск отключён", "когда диск снова подключат")."""
-        if any(not self._reachable(folder)() for folder in self._working):
+        away = {self._away(folder) for folder in self._working}
+        if DRIVE_AWAY in away:
             return DRIVE_AWAY, "когда диск снова подключат"
+        if SWAPPED in away:
+            return SWAPPED, "как только папка снова будет на месте"
         return "файл сейчас недоступен", "как только диск снова станет доступен"
 
     def close(self):
@@ -612,24 +648,22 @@ class FileReplacements:
         if going:
             with contextlib.suppress(FileRefusal):
                 for working in going:
-                    self._record({"finished": working}, os.path.basename(working))
+                    self._record({"finished": self._real_path(working)}, os.path.basename(working))
             test_hold.hold_at("finished")
         if self._journal is not None:
             os.close(self._journal)
             self._journal = None
-        # A working folder goes from every drive that is here, whichever other drive went away; one
-        # the work held open, by its descriptors.
+        # A working folder goes from every drive that is here, whichever other drive went away, by the
+        # descriptors the work held.
         removed = True
         for folder, (working, _, _) in self._working.items():
-            if folder in self._waiting_folders:
+            if folder in self._waiting_folders or not self._reachable(folder)():
                 removed = False
-            elif folder in self._held:
-                if not _remove_held_working_folder(self._held[folder], os.path.basename(working)):
-                    removed = False
-            elif not _remove_working_folder(working, os.getpid(), self._reachable(folder)):
+            elif not _remove_held_working_folder(self._held[folder][0].descriptor, os.path.basename(working)):
                 removed = False  # the next command removes it once its drive is back
         for held, working in self._held.values():
-            os.close(working)
+            if working is not None:
+                os.close(working)
             held.close()
         self._held = {}
         test_hold.hold_at("removed")
@@ -786,6 +820,50 @@ def _settled_by(reached, entry):
     if entry.get("relinked") is True:
         return True
     return reached.proved and "drive" not in entry
+def _opened_folder(database, root_id, here, folder):
+    """A descriptor of `folder`, a path inside the added folder root_id reached now at `here`, opened
+    from that added folder as it was added (added_folders.AddedFolder) one name at a time without
+    following a link; None while it cannot be opened so."""
+    added = AddedFolder.of_root(database, root_id)
+    if added is None:
+        return None
+    added.path = here
+    try:
+        descriptor = added.open()
+    except (FolderRefused, OSError):
+        return None
+    try:
+        for name in os.path.relpath(folder, here).split("/"):
+            if name != ".":
+                inner = step_into(descriptor, name)
+                os.close(descriptor)
+                descriptor = inner
+    except (FolderRefused, OSError):
+        os.close(descriptor)
+        return None
+    return descriptor
+
+
+def _roll_back_held(database, root_id, here, entry, reachable):
+    """roll_back of a replacement entry (its paths where the added folder root_id is reached now,
+    `here`) by the descriptors of the photo's folder and its working folder, both opened from the added
+    folder as it was added: a folder swapped for a link since waits, and nothing behind a link moves."""
+    folder = _opened_folder(database, root_id, here, os.path.dirname(entry["path"]))
+    if folder is None:
+        return UNSETTLED
+    try:
+        try:
+            working = step_into(folder, os.path.basename(os.path.dirname(entry["back"])))
+        except FolderRefused as refused:
+            if isinstance(refused.error, FileNotFoundError):
+                return BACK if reachable() else UNSETTLED
+            return UNSETTLED
+        try:
+            return roll_back(entry, reachable, (folder, working))
+        finally:
+            os.close(working)
+    finally:
+        os.close(folder)
 
 
 def recover(database, journal, pid, reach):
@@ -825,7 +903,8 @@ def recover(database, journal, pid, reach):
             moved = _entry_reached(entry, root_path, reached.path)
             settled = _settled_by(reached, entry)
             set_aside_there = _reachable_file(moved["back"])
-            outcome = roll_back(moved, lambda: settled and (missing or _reachable_file(moved["path"])))
+            outcome = _roll_back_held(database, root_id, reached.path, moved,
+                                      lambda: settled and (missing or _reachable_file(moved["path"])))
             returned += outcome == BACK and set_aside_there and not _reachable_file(moved["back"])
             # Its own working folder there proves the drive; without it, only a proved drive would tell.
             why = UNWRITABLE if settled or _reachable_file(os.path.dirname(moved["back"])) else UNPROVED
@@ -845,20 +924,26 @@ def recover(database, journal, pid, reach):
             finished = False
             continue
         reached = reach(root[0], _drive_of(entry))
-        if reached.path is None:
+        here = None if reached.path is None else _rebased(working, root[1], reached.path)
+        folder = None if here is None else _opened_folder(database, root[0], reached.path, os.path.dirname(here))
+        if folder is None:
             finished = False  # removed once its drive is back
             continue
-        here = _rebased(working, root[1], reached.path)
-        if not (working in finished_folders or _settled_by(reached, entry)):
-            # On a drive not proved to be its own, only the folder itself (its name is this work's alone)
-            # says where it is; one not found there may be on the drive that is away, holding old files
-            # set aside. One that no replacement named held none: a stop before it was made leaves none.
-            present = _reachable_file(here)
-            if (not present and working in set_aside) or (present and not _note_finished(journal, working)):
+        try:
+            name = os.path.basename(working)
+            if not (working in finished_folders or _settled_by(reached, entry)):
+                # On a drive not proved to be its own, only the folder itself (its name is this work's
+                # alone) says where it is; one not found there may be on the drive that is away, holding
+                # old files set aside. One that no replacement named held none: a stop before it was made
+                # leaves none.
+                present = _reachable_file(name, folder)
+                if (not present and working in set_aside) or (present and not _note_finished(journal, working)):
+                    finished = False
+                    continue
+            if not _remove_held_working_folder(folder, name):
                 finished = False
-                continue
-        if not _remove_working_folder(here, pid, lambda: True):
-            finished = False
+        finally:
+            os.close(folder)
     if finished:
         with contextlib.suppress(OSError):
             os.unlink(journal)

@@ -213,8 +213,9 @@ def _has_original(connection, originals, photo_id):
     return bool(row) and _folder_photo(originals, row[0]) == photo_id and _kept_name(os.path.join(originals, row[0])) is not None
 
 
-def keep(database, connection, photo_id, path, rel):
-    """Inside the caller's transaction, before the first write to the photo's file at `path`: keeps it
+def keep(database, connection, photo_id, path, rel, named=None):
+    """Inside the caller's transaction, before the first write to the photo's file at `path` (read
+    there; recorded as `named`, its own path, where path goes through the held folder): keeps it
     unless the photo's original is kept already. What it keeps goes again should the transaction not
     commit. Returns how to take it back when the write fails while the transaction goes on (a turn of
     several photos), or None when nothing was kept. Refuses in Russian when the original cannot be
@@ -252,7 +253,7 @@ def keep(database, connection, photo_id, path, rel):
     test_hold.hold_at("keeping")
     try:
         os.mkdir(folder, 0o700)
-        _write_record(folder, {"photo": photo_id, "path": path, "bornNs": born, "keptNs": time.time_ns()})
+        _write_record(folder, {"photo": photo_id, "path": named or path, "bornNs": born, "keptNs": time.time_ns()})
         try:
             os.link(path, os.path.join(folder, name))
         except OSError as error:

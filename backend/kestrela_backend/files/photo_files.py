@@ -10,14 +10,15 @@ from .folder_absence import absence_advice
 from ..core.os_errors import errno_text
 from ..core.root_paths import CatalogFolder
 from . import volumes
-from .photo_folders import FolderRefused, held_folder
+from .added_folders import AddedFolder, FolderRefused
+from .photo_folders import held_folder
 
 
 class PhotoFile:
     """One photo's record and the path of its file, checked to be a plain file inside the
     added folder: never a link, never reached through a linked folder."""
 
-    def __init__(self, photo_id, root_id, root_path, rel, stamp, size, width, height, thumb):
+    def __init__(self, photo_id, root_id, root_path, rel, stamp, size, width, height, thumb, *added):
         self.photo_id = photo_id
         self.root_id = root_id
         self.root_path = root_path
@@ -27,6 +28,8 @@ class PhotoFile:
         self.width = width
         self.height = height
         self.thumb = thumb
+        # The added folder as recorded (added_folders.AddedFolder), from which its file is reached.
+        self.added = AddedFolder(root_path, *added)
 
     @property
     def id_text(self):
@@ -37,24 +40,25 @@ class PhotoFile:
         """The file's path, or None when the catalog names none inside the added folder."""
         return photo_file(self.root_path, self.rel)
 
+    def held(self, catalog_folder):
+        """The photo's folder held open (photo_folders.held_folder)."""
+        return held_folder(self.added, self.rel, catalog_folder)
+
     def problem(self, catalog_folder):
-        """Why the file may not be touched (changeable_file_problem), or None."""
-        return changeable_file_problem(self.root_path, self.rel, catalog_folder)
+        """Why the file may not be renamed, written, turned or moved, in Russian, or None when it is a
+        plain file of its folder as the catalog knows it, reached through no link from its added folder
+        as it was added and outside the catalog folder (catalog_folder, a root_paths.CatalogFolder)
+        however that is reached (photo_folders.held_folder)."""
+        try:
+            self.held(catalog_folder).close()
+        except FolderRefused as refused:
+            return refused.problem
+        return None
 
 
-def changeable_file_problem(root_path, rel, catalog_folder):
-    """Why the file of a photo catalogued as rel in the added folder root_path may not be renamed,
-    written, turned or moved, in Russian, or None when it is a plain file of its folder as the
-    catalog knows it, reached through no link and outside the catalog folder (catalog_folder, a
-    root_paths.CatalogFolder) however that is reached (photo_folders.held_folder)."""
-    try:
-        held_folder(root_path, rel, catalog_folder).close()
-    except FolderRefused as refused:
-        return refused.problem
-    return None
-
-
-PHOTO_FILE_COLUMNS = "p.id, p.root, r.path, p.rel, p.stamp, p.size, p.width, p.height, p.thumb"
+PHOTO_FILE_COLUMNS = (
+    "p.id, p.root, r.path, p.rel, p.stamp, p.size, p.width, p.height, p.thumb, r.device, r.inode, r.volume, r.mount"
+)
 
 
 def available_photo_files(context, condition="1", parameters=()):

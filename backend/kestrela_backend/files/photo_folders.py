@@ -1,36 +1,24 @@
-"""The folder of a photo's file, opened once and held: reached from its added folder one name at a
-time without following a link, and never the catalog folder or a folder inside it. What a command
-then does to the file (reads it, renames it, looks whether it is still there) names it inside that
-descriptor, so a folder swapped for a link after the check changes nothing outside the folder that
-was checked."""
+"""The folder of a photo's file, opened once and held: reached from its added folder (opened as what it
+is, added_folders) one name at a time without following a link, and never the catalog folder or a
+folder inside it. What a command then does to the file (reads it, renames it, looks whether it is still
+there) names it inside that descriptor, so a folder swapped for a link after the check changes nothing
+outside the folder that was checked."""
 
 import contextlib
-import errno
 import os
 import stat
 
 from ..catalog.catalog_paths import OUTSIDE_FOLDER, rel_fits
 from ..core import plain_files
 from ..core.os_errors import reason
-from ..core.root_paths import stored_folder_fits
+from ..core.root_paths import real_path, stored_folder_fits
+from .added_folders import FolderRefused, step_into
 
 # Why a photo's file in a folder reached through a link is not touched.
 LINKED_FOLDER = "путь к файлу проходит через ссылку и ведёт за пределы добавленной папки"
 # Why no command renames, writes, turns or moves a file the catalog names in its own folder (a catalog
 # edited elsewhere, a folder linked or mounted there since it was added): that file may be the catalog.
 IN_CATALOG_FOLDER = "файл лежит в папке каталога Kestrela"
-
-_FOLDER_FLAGS = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
-
-
-class FolderRefused(Exception):
-    """Why a photo's file may not be touched, as a Russian phrase; or the OSError that stopped the
-    folder from being opened (`error`)."""
-
-    def __init__(self, problem, error=None):
-        super().__init__(problem)
-        self.problem = problem
-        self.error = error
 
 
 class HeldFolder:
@@ -74,36 +62,33 @@ def _identity(status):
     return status.st_dev, status.st_ino
 
 
-def held_folder(root_path, rel, catalog_folder):
-    """The HeldFolder of the photo catalogued as rel in the added folder root_path; FolderRefused when
-    it may not be touched: a path of a form the catalog never stores, a folder on the way that is a
-    link, the catalog folder (a root_paths.CatalogFolder) or one inside it, or a file that is a link
-    or no plain file."""
+def held_folder(added, rel, catalog_folder, volumes=None):
+    """The HeldFolder of the photo catalogued as rel in the added folder `added` (an
+    added_folders.AddedFolder); FolderRefused when it may not be touched: a path of a form the catalog
+    never stores, a folder on the way that is a link, the catalog folder (a root_paths.CatalogFolder)
+    or one inside it, an added folder that is no longer the one added, or a file that is a link or no
+    plain file. A folder that is (or lies in) the catalog folder is named as that before the added
+    folder is found not to be the one added."""
+    root_path = added.path
     if not (rel_fits(rel) and stored_folder_fits(root_path)):
         raise FolderRefused(OUTSIDE_FOLDER)
-    if catalog_folder.holds(os.path.realpath(root_path)):
+    if catalog_folder.holds(real_path(root_path)):
         raise FolderRefused(IN_CATALOG_FOLDER)
     *folders, name = rel.split("/")
+    added_folder = added.walk()
+    folder = HeldFolder(os.dup(added_folder), name)
     try:
-        descriptor = os.open(root_path, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
-    except OSError as error:
-        raise FolderRefused(reason(error), error) from None
-    folder = HeldFolder(descriptor, name)
-    try:
-        for part in folders:
-            try:
-                inner = os.open(part, _FOLDER_FLAGS, dir_fd=folder.descriptor)
-            except OSError as error:
-                if error.errno in (errno.ELOOP, errno.ENOTDIR) and folder.holds(part) and stat.S_ISLNK(folder.status(part).st_mode):
-                    raise FolderRefused(LINKED_FOLDER, error) from None
-                raise FolderRefused(reason(error), error) from None
-            os.close(folder.descriptor)
-            folder.descriptor = inner
-            if catalog_folder.identity is not None and _identity(os.fstat(inner)) == catalog_folder.identity:
+        for part in [None, *folders]:
+            if part is not None:
+                inner = step_into(folder.descriptor, part, LINKED_FOLDER)
+                os.close(folder.descriptor)
+                folder.descriptor = inner
+            if catalog_folder.identity is not None and _identity(os.fstat(folder.descriptor)) == catalog_folder.identity:
                 raise FolderRefused(IN_CATALOG_FOLDER)
         # A bind mount of a folder inside the catalog folder is that folder, under another path.
-        if catalog_folder.holds(os.path.join(os.path.realpath(root_path), *folders)):
+        if catalog_folder.holds(os.path.join(real_path(root_path), *folders)):
             raise FolderRefused(IN_CATALOG_FOLDER)
+        added.check(added_folder, volumes)
         try:
             status = folder.status()
         except OSError as error:
@@ -115,4 +100,6 @@ def held_folder(root_path, rel, catalog_folder):
     except BaseException:
         folder.close()
         raise
+    finally:
+        os.close(added_folder)
     return folder

@@ -14,7 +14,8 @@ from .file_replacement import LOCKED, locked_file
 from ..core.root_paths import CatalogFolder
 from ..core.test_hold import hold_at
 from .folder_absence import absence_advice
-from .photo_folders import FolderRefused, HeldFolder, held_folder
+from .added_folders import AddedFolder, FolderRefused
+from .photo_folders import HeldFolder, held_folder
 
 
 def _held_file(context, photo):
@@ -30,7 +31,8 @@ def _held_file(context, photo):
     if missing:
         raise _not_found(name)
     try:
-        return held_folder(root_path, rel, CatalogFolder(context.database.folder))
+        return held_folder(AddedFolder.of_root(context.database, root_id), rel, CatalogFolder(context.database.folder),
+                           context.volumes)
     except FolderRefused as refused:
         if isinstance(refused.error, FileNotFoundError):
             raise _not_found(name) from None

@@ -16,7 +16,7 @@ from ..core.file_digest import sha256_of, write_atomically
 from ..core.os_errors import reason
 from ..core.root_paths import CatalogFolder
 from ..core.test_hold import hold_at
-from .photo_folders import FolderRefused, held_folder
+from .added_folders import FolderRefused
 
 PLAN_FOLDER = "trash-plans"
 TOKEN = re.compile(r"[0-9a-f]{32}")
@@ -93,7 +93,7 @@ def prepare_plan(context, photo_files, progress_text="Проверяю файл�
         name = os.path.basename(photo.rel)
         try:
             # The file read is the one its folder, held from the check on, holds by that name.
-            with held_folder(photo.root_path, photo.rel, catalog_folder) as folder, folder.opened() as plain:
+            with photo.held(catalog_folder) as folder, folder.opened() as plain:
                 hold_at("trash")
                 size = plain.status.st_size
                 # A file of gigabytes (a sparse one reads as all of them) moves the bar as it is read, up

@@ -10,6 +10,7 @@ mount point left behind, lies on another mount."""
 import os
 
 from ..core import bounded_json, drive_serials, mount_table
+from ..core.root_paths import real_path
 
 MARKER_NAME = ".kestrela-volume.json"
 MARKER_PREFIX = "kestrela:"
@@ -80,14 +81,14 @@ class VolumeTable:
     def mount_point(self, path):
         """The mount point holding path now, recorded with a newly added folder; None when the
         mount table cannot be read."""
-        mount = self.mount_of(os.path.realpath(path))
+        mount = self.mount_of(real_path(path))
         return mount[0] if mount else None
 
     def identity(self, path):
         """The identity of the drive holding path now: its marker's when it carries a valid one, else its
         file system's serial, else "". Recorded for a newly added folder, and by whatever waits for a
         drive, to be finished only on that very drive."""
-        mount = self._holding(os.path.realpath(path))
+        mount = self._holding(real_path(path))
         if mount is None:
             return ""
         marker = read_marker(os.path.join(mount[0], MARKER_NAME))
@@ -96,7 +97,7 @@ class VolumeTable:
         return self.serial(mount[1], mount[2])
 
     def actual_identity(self, path, volume):
-        mount = self._holding(os.path.realpath(path))
+        mount = self._holding(real_path(path))
         if mount is None:
             return ""
         return self._identity_of(mount, volume)

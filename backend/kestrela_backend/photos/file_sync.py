@@ -7,6 +7,7 @@ from ..core.protocol import Answer
 from ..catalog.catalog_db import RecordIds
 from ..files.file_replacement import UNPROVED
 from ..files.folder_stamps import differences, kept_catalogued_records
+from ..files.added_folders import FolderRefused, folder_identity
 from .photo_import import ImportCounts, ImportTask, PhotoImport
 from ..metadata.place_pass import read_unread_places
 
@@ -51,8 +52,8 @@ class FileSync:
         tasks = []
         vanished = []
         doubtful = self._doubtful_roots()
-        for root_id, root_path, mount in self.database.execute(
-            "SELECT id, path, mount FROM roots WHERE archived = 0 ORDER BY id"
+        for root_id, root_path, mount, device in self.database.execute(
+            "SELECT id, path, mount, device FROM roots WHERE archived = 0 ORDER BY id"
         ).fetchall():
             if self.only_root is not None and root_id != self.only_root:
                 continue
@@ -83,6 +84,8 @@ class FileSync:
                 continue
             if mount is None and found:
                 self._record_mount(root_id, root_path)
+            if device is None:
+                self._record_identity(root_id, root_path)
             differing, unmatched = differences(found, catalogued)
             changed = []
             waiting = self.context.put_backs.waiting
@@ -139,6 +142,17 @@ class FileSync:
         if mount is not None:
             with self.database.transaction() as connection:
                 connection.execute("UPDATE roots SET mount = ? WHERE id = ?", (mount, root_id))
+
+    def _record_identity(self, root_id, root_path):
+        """A folder added by an earlier build gets the device and inode it has now, where its path
+        leads through no link."""
+        try:
+            device, inode = folder_identity(root_path)
+        except FolderRefused:
+            return
+        with self.database.transaction() as connection:
+            connection.execute("UPDATE roots SET device = ?, inode = ? WHERE id = ? AND device IS NULL",
+                               (device, inode, root_id))
 
     def _photo_id(self, root_id, rel):
         row = self.database.execute("SELECT id FROM photos WHERE root = ? AND rel = ?", (root_id, rel)).fetchone()

@@ -5,6 +5,7 @@ import errno
 import os
 
 from ..files import kept_originals
+from ..files.added_folders import SWAPPED
 from ..catalog.catalog_db import RecordIds
 from ..core.errors import CommandError, FileRefusal, listed
 from ..catalog.face_records import turn_face_boxes
@@ -31,25 +32,31 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
     errors = []
     tasks = []
     for photo_id in photo_ids:
-        take_back = photo = None
+        take_back = photo = path = None
         try:
             # Refused as a write is: a file that became a link is named as one.
             photo = requested_photo_files(context, [RecordIds.make(RecordIds.PHOTO, photo_id)], ROTATE_ACTION)[0]
             name = os.path.basename(photo.rel)
-            before = replaceable(photo.path, name, TURN_REFUSED)
-            ensure_room(photo.path, 1, name, TURN_REFUSED)
-            turned_file = replacements.new_file(photo.path)
-            turned_copy(tool, photo.path, turned_file, clockwise, name)
-            replacements.check(photo.path, before, name)
-            take_back = kept_originals.keep(database, connection, photo_id, photo.path, photo.rel)
-            replacements.replace(photo_id, photo.stamp, photo.path, turned_file, before, name, photo)
+            # Read, turned and put back inside the photo's folder as it was checked.
+            path = replacements.hold(photo, name, TURN_REFUSED)
+            before = replaceable(path, name, TURN_REFUSED)
+            ensure_room(path, 1, name, TURN_REFUSED)
+            turned_file = replacements.new_file(path)
+            turned_copy(tool, path, turned_file, clockwise, name)
+            replacements.check(path, before, name)
+            take_back = kept_originals.keep(database, connection, photo_id, path, photo.rel, photo.path)
+            replacements.replace(photo_id, photo.stamp, path, turned_file, before, name)
         except (CommandError, OSError) as error:
             if take_back:
                 take_back()
-            if photo is not None and (replacements.drive_gone(photo.path) or drive_away(context, photo_id)):
+            if path is not None and replacements.swapped(path):
+                error = CommandError(f"«{name}»: {listed(SWAPPED, TURN_REFUSED)}")
+            elif photo is not None and (replacements.drive_gone(path or photo.path) or drive_away(context, photo_id)):
                 # Whatever step the pulled drive failed (the tool finding no image in a file it can
                 # no longer read), the file is not damaged.
                 error = CommandError(f"«{name}»: {listed(DRIVE_AWAY, TURN_REFUSED)}")
+            elif isinstance(error, OSError) and photo is None:
+                error = CommandError(f"Нельзя {ROTATE_ACTION[0]}: {reason(error)}.")
             elif isinstance(error, OSError):
                 full = room_refusal(error, photo.path)
                 folder = f" (папка «{os.path.dirname(photo.path)}»)" if error.errno in (errno.EACCES, errno.EPERM) and not full else ""
