@@ -134,5 +134,5 @@ def test_a_half_copied_picture_is_named_damaged_when_written(backend, tmp_path):
     (photos / "a.png").write_bytes(whole[:len(whole) // 2])
     answer = backend.run("write-metadata", photo, '{"description": "море"}',
                          backend.ok("metadata", photo).values("metadata")[0]["revision"])
-    assert answer.error == "«a.png»: метаданные не записаны — файл повреждён."
+    assert answer.error == "«a.png»: файл повреждён, метаданные не записаны."
     assert (photos / "a.png").read_bytes() == whole[:len(whole) // 2]

@@ -387,6 +387,46 @@ def test_a_time_two_seconds_off_is_the_same_file_only_on_a_drive_that_rounds_tim
 
 
 
+def writable(folder, thumbnails, on):
+    """Makes the photo's folder (not its working folder) and the catalog's thumbnails writable again or
+    read-only."""
+    for inner in [folder, thumbnails, *(path for path in thumbnails.rglob("*") if path.is_dir())]:
+        inner.chmod(0o755 if on else 0o555)
+
+
+@pytest.mark.parametrize("command", COMMAND_CASES)
+def test_a_put_back_the_command_itself_cannot_make_waits_in_its_working_folder_for_the_next_command(
+        backend, tmp_path, command):
+    """Held once the new file is in place: the photo's folder is made read-only and the catalog's
+    thumbnails unwritable, so the command fails to read the new file in and its own put-back is refused.
+    The old file waits in the working folder, which is neither emptied nor journalled as finished, and
+    the next command, once the folder is writable, puts it back."""
+    folder, path, first, photo = one_photo(backend, tmp_path, DRIVES[0])
+    hold = tmp_path / "hold"
+    hold.touch()
+    backend.obey_permissions()
+    process = backend.start(*COMMANDS[command](backend, photo),
+                            environment={"KESTRELA_TEST_HOLD": str(hold), "KESTRELA_TEST_HOLD_AT": "replaced"})
+    wait_until_held(hold, process)
+    thumbnails = tmp_path / backend.catalog / "thumbnails"
+    writable(folder, thumbnails, False)
+    try:
+        hold.unlink()
+        # The write lists the photo, the turn refuses the whole turn; both say the old file waits.
+        said = json.dumps(backend.answer_of(process).messages, ensure_ascii=False)
+        assert "прежний файл вернётся на место" in said or "которые ещё не вернулись к прежнему виду: 1" in said, said
+        [working] = [folder / name for name in os.listdir(folder) if name.startswith(".kestrela-write-")]
+        assert (working / "was-1").read_bytes() == first
+        [journal] = [os.path.join(backend.catalog, name) for name in os.listdir(backend.catalog) if name.startswith(".replacing-")]
+        with open(journal, encoding="utf-8") as lines:
+            assert not [line for line in lines if "finished" in json.loads(line)]
+    finally:
+        writable(folder, thumbnails, True)
+    backend.ok("list")
+    assert path.read_bytes() == first and originals_of(backend) == []
+    nothing_left(backend, folder)
+
+
 @pytest.mark.parametrize("command", COMMAND_CASES)
 def test_a_put_back_waiting_on_a_folder_made_read_only_keeps_the_old_file_and_happens_once_it_is_writable(
         backend, tmp_path, command):

@@ -119,12 +119,12 @@ def test_a_replacement_puts_the_new_file_in_the_folder_it_checked(backend, tmp_p
 
     def seen():
         """The files there with their bytes and, outside, their change times (in the catalog folder the
-        command itself writes: its database and journal, the photo's thumbnail, and kept originals,
-        which share the photo's inode)."""
+        command itself writes: its database and journal, the photo's thumbnail, and the original it
+        keeps, which shares the photo's inode and goes again when the change is not kept)."""
         return {path.relative_to(target): (path.read_bytes(), None if to_catalog else path.stat().st_ctime_ns)
                 for path in target.rglob("*")
                 if path.is_file() and not path.name.startswith(("catalog.sqlite", ".replacing-"))
-                and not (to_catalog and path.relative_to(target).parts[0] == "thumbnails")}
+                and not (to_catalog and path.relative_to(target).parts[0] in ("thumbnails", "originals"))}
 
     hold = tmp_path / "hold"
     hold.touch()

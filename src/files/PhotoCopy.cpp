@@ -339,8 +339,8 @@ PhotoCopy::Staging PhotoCopy::stage(const Source &source, const CopyDestination 
     if (progress.isCancelled())
         return ended(failed(cancelled()));
     CopyFile file = temporary.handOver();
-    return Staging{Staged(name, sourceFile, folder, file.descriptor, file.temporary, policy, qint64(copied)),
-                   {}, policy};
+    Staged staged(name, sourceFile, folder, file.descriptor, file.temporary, policy, qint64(copied));
+    return Staging{std::move(staged), {}, policy};
 }
 
 PhotoCopy::Outcome PhotoCopy::place(Staged &staged, CopyCancellation &progress,

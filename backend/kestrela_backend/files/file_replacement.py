@@ -542,13 +542,15 @@ class FileReplacements:
         a change of a file its path does not name."""
         folder = os.path.dirname(path)
         held, working = self._held[folder]
-        swapped = FileRefusal(name, listed(SWAPPED, self._outcomes[folder]))
         try:
             named, opened = os.stat(self._real[folder]), os.fstat(held.descriptor)
+            same = (named.st_dev, named.st_ino) == (opened.st_dev, opened.st_ino)
         except OSError:
-            raise swapped from None
-        if (named.st_dev, named.st_ino) != (opened.st_dev, opened.st_ino):
-            raise swapped
+            same = False
+        if not same:
+            # A drive unmounted under the work leaves its mount point's own folder at the path (or
+            # nothing that answers): that is the drive gone, not the folder swapped.
+            raise FileRefusal(name, listed(DRIVE_AWAY if self.drive_gone(path) else SWAPPED, self._outcomes[folder]))
         return held.descriptor, working
 
     def replace(self, photo_id, stamp, path, new_file, before, name):
