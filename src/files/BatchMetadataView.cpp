@@ -57,7 +57,9 @@ BatchMetadataView::BatchMetadataView(Store &store, const BatchMetadataDraft &dra
 {
     setObjectName(QStringLiteral("batchMetadata"));
     setFont(DesignFont::points(17));
-    setFixedSize(720, 720);
+    // The sheet's designed width; its height is the screen's to give, the fields scrolling in what is
+    // left of it.
+    setMinimumWidth(720);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
@@ -102,13 +104,13 @@ void BatchMetadataView::addTitle(QVBoxLayout &column)
 {
     auto *titleRow = new QHBoxLayout;
     QLabel *title = SheetText::label(QStringLiteral("Редактировать метаданные"), 24, this, QFont::DemiBold);
-    // A wrapping label takes less than its line beside the stretch and the count, and wraps.
-    title->setWordWrap(false);
     title->setObjectName(QStringLiteral("title"));
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
+    // The title takes the row but for the count, on one line where the two fit and wrapped where a
+    // count of many digits or a large font leaves it less: never cut under the count.
+    titleRow->addWidget(title, 1);
     m_count = SheetText::label(QStringLiteral("Файлов: ") + QString::number(m_draft.photos.size()), 17, this);
     m_count->setWordWrap(false);
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleRow->addWidget(m_count);
     column.addLayout(titleRow);
     if (m_draft.photos.size() == 1) {

@@ -34,6 +34,9 @@ Laid layOut(const QList<Item> &items, int width)
     // Per item: whether it takes room, and the run that must fit on its line for it to stay there.
     QList<bool> taking(items.size(), true);
     QList<qsizetype> runEnd(items.size());
+    // Per title of a group that keeps room but is too wide for a line: the group's end, when the
+    // rest of the group stands whole on a line of its own.
+    QList<qsizetype> splitEnd(items.size(), -1);
     for (qsizetype first = 0; first < items.size();) {
         qsizetype end = first + 1;
         while (end < items.size() && !items[end].startsGroup)
@@ -43,6 +46,9 @@ Laid layOut(const QList<Item> &items, int width)
         // A group that keeps room for its hidden controls stands whole on one line, so showing them
         // moves nothing; a group too wide for that gives the room up and flows like any other.
         const bool whole = reserves && runWidth(items, taking, first, end) <= width;
+        if (reserves && !whole && items[first].keepsWithNext && end - first > 1 &&
+            runWidth(items, taking, first + 1, end) <= width)
+            splitEnd[first] = end;
         for (qsizetype i = first; i < end; ++i) {
             taking[i] = whole || !items[i].hidden;
             qsizetype last = i;
@@ -58,6 +64,7 @@ Laid layOut(const QList<Item> &items, int width)
     placement.frames.fill(QRect(), items.size());
     qint64 x = 0, lineTop = 0, lineHeight = 0, widest = 0;
     QList<qsizetype> line;
+    qsizetype breakBefore = -1;
     const auto endLine = [&] {
         if (line.isEmpty())
             return;
@@ -73,7 +80,16 @@ Laid layOut(const QList<Item> &items, int width)
         if (!taking[i])
             continue;
         const qint64 gap = x > 0 ? gapBefore(items[i]) : 0;
-        if (x > 0 && x + gap + runWidth(items, taking, i, runEnd[i]) > width) {
+        // A group that keeps room but has no line wide enough for it whole ends the line before with
+        // its title where the title fits there, and stands whole on the next, its room kept.
+        if (splitEnd[i] >= 0 && x > 0 && x + gap + items[i].size.width() <= width) {
+            for (qsizetype k = i + 1; k < splitEnd[i]; ++k)
+                taking[k] = true;
+            runEnd[i] = i + 1;
+            runEnd[i + 1] = splitEnd[i];
+            breakBefore = i + 1;
+        }
+        if (x > 0 && (i == breakBefore || x + gap + runWidth(items, taking, i, runEnd[i]) > width)) {
             endLine();
             lineTop += lineHeight + ActionFlowLines::lineSpacing;
             x = 0;

@@ -8,9 +8,12 @@
 // out by it), computed from their sizes alone. Items keep their ideal size and run on in lines, a line
 // ending where the next item would pass the width:
 // - a group starts further from the item before it than items inside a group are apart;
-// - an item that keeps with the next (a group's title) never ends a line: it wraps with it;
+// - an item that keeps with the next (a group's title) never ends a line: it wraps with it (but for
+//   the title of a group that keeps room, below);
 // - a hidden item may keep its room, so showing it later moves nothing: its group then stands whole
-//   on one line. A group too wide for one line gives that room up, like any other;
+//   on one line. A group too wide for one line whose title fits at the end of the line before ends
+//   that line with its title and stands whole on the next, its room kept; where the title does not
+//   fit there either, the group gives that room up and flows like any other;
 // Items of a line are centred on the line's middle, so a text lines up with the buttons beside it.
 // Under a height limit the whole lines that fit are kept and the items of the lines after them
 // collapse, so what has no room goes from the end back; the first line always stays, and so does

@@ -23,12 +23,15 @@
 #include "support/FakeBackend.h"
 #include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
+#include "window/BatchMetadataDraft.h"
+#include "window/DeletePhotosDraft.h"
 #include "window/KestrelaNotifications.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -766,9 +769,9 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheStatu
 }
 
 // The main window at the size it opens at: the photos' sort and the ticked photos' row (its count,
-// "Выделить все", and once a photo is ticked "Снять выделение" and "В альбом…") stand in the heading's
-// rows, whole, above the grid and apart from each other, with the inspector shown and hidden and with
-// "Проверить связи" in the toolbar; the rest stands there too or waits in "Ещё", and no line holds a
+// "Выделить все", and once photos are ticked, one or thousands, "Снять выделение" and "В альбом…") stand in
+// the heading's rows, whole, above the grid and apart from each other, with the inspector shown and hidden
+// and with "Проверить связи" in the toolbar; the rest stands there too or waits in "Ещё", and no line holds a
 // button alone. (Run on the laptop screens of 1366×768 and 1280×720 and under a top panel too.)
 TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheTickedPhotosRowInSight)
 {
@@ -776,7 +779,8 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheTicke
     ASSERT_NE(content, nullptr);
     Store &store = *m_controller->store();
     Catalog catalog = catalogWithOnePhoto(true);
-    for (int i = 2; i <= 40; ++i) {
+    // Enough photos that the count ticked widens the row as a whole catalog ticked does.
+    for (int i = 2; i <= 200; ++i) {
         Photo photo = catalog.photos.first();
         photo.id = QStringLiteral("p%1").arg(i);
         catalog.photos << photo;
@@ -798,11 +802,16 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheTicke
         return control->property("text").toString();
     };
     for (const bool inspector : {true, false}) {
-        for (const bool ticked : {false, true}) {
-            SCOPED_TRACE(std::string(inspector ? "the inspector shown" : "no inspector") +
-                         (ticked ? ", a photo ticked" : ""));
+        // The count's width is what moves the row: none, one, a catalog's all, and a large catalog's.
+        for (const int tickedCount : {0, 1, 200, 10000}) {
+            SCOPED_TRACE(std::string(inspector ? "the inspector shown" : "no inspector") + ", " +
+                         std::to_string(tickedCount) + " ticked");
+            const bool ticked = tickedCount > 0;
+            QSet<QString> checked;
+            for (int i = 1; i <= tickedCount; ++i)
+                checked.insert(QStringLiteral("p%1").arg(i));
             view.setShowInspector(inspector);
-            view.setCheckedPhotos(ticked ? QSet<QString>{QStringLiteral("p1")} : QSet<QString>{});
+            view.setCheckedPhotos(checked);
             settle();
             QList<QWidget *> collapsed;
             for (const GroupedActionFlow::Collapsed &item : heading->toolbar()->collapsed())
@@ -826,8 +835,7 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenWithTheTicke
                 frames.append(frame);
                 names.append(name);
             }
-            QStringList wanted{QStringLiteral("сортировка"),
-                               QStringLiteral("Отмечено: %1").arg(ticked ? 1 : 0),
+            QStringList wanted{QStringLiteral("сортировка"), QStringLiteral("Отмечено: %1").arg(tickedCount),
                                QStringLiteral("Выделить все")};
             if (ticked)
                 wanted << QStringLiteral("Снять выделение") << QStringLiteral("В альбом…");
@@ -870,6 +878,19 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndSoDoesEac
              v.setPreview(PhotoSelection{.photo = catalogWithOnePhoto(true).photos.first()});
          },
          {}},
+        // Many photos: the count beside the title is widest.
+        {"batch metadata of 200 photos",
+         [](ContentView &v) {
+             v.setBatchMetadataDraft(
+                 BatchMetadataDraft{.photos = QList<Photo>(200, catalogWithOnePhoto(true).photos.first())});
+         },
+         QStringLiteral("Сохранить в файлы")},
+        {"delete of 200 photos",
+         [](ContentView &v) {
+             v.setDeletePhotosDraft(
+                 DeletePhotosDraft{.photos = QList<Photo>(200, catalogWithOnePhoto(true).photos.first())});
+         },
+         {}},
     };
     MainWindowContent *content = launchShown();
     ASSERT_NE(content, nullptr);
@@ -893,6 +914,15 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndSoDoesEac
         EXPECT_TRUE(area.contains(frame))
             << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
             << " on " << area.x() << "," << area.y() << " " << area.width() << "×" << area.height();
+        // Its title whole: as wide as its text or wrapped, and as tall as its lines.
+        for (const QLabel *title : opened->findChildren<QLabel *>(QStringLiteral("title"))) {
+            if (!title->isVisibleTo(opened))
+                continue;
+            if (title->wordWrap())
+                EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "the title is cut";
+            else
+                EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is cut";
+        }
         if (!sheet.lastControl.isEmpty()) {
             QAbstractButton *control = nullptr;
             for (QAbstractButton *button : opened->findChildren<QAbstractButton *>())

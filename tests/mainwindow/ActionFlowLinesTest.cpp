@@ -95,6 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
                  300,
                  {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line, 150, 32)},
                  32 + line + 32},
+        FlowCase{"AGroupKeepingRoomTooWideForALineEndsTheLineBeforeWithItsTitle",
+                 // The group needs 296 points, its controls alone 228: the title ends the first line
+                 // (188 + 22 + 60 <= 280) and the controls stand whole on the second, room kept.
+                 {title(80, false), button(100), title(60), button(100), reserved(120)},
+                 280,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(188 + group, 6, 60, 20),
+                  QRect(0, 32 + line, 100, 32), QRect(100 + item, 32 + line, 120, 32)},
+                 32 + line + 32},
+        FlowCase{"AShownControlOfSuchAGroupStandsWithTheOthersOnTheNextLine",
+                 {title(80, false), button(100), title(60), button(100), reserved(120, false)},
+                 280,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(188 + group, 6, 60, 20),
+                  QRect(0, 32 + line, 100, 32), QRect(100 + item, 32 + line, 120, 32)},
+                 32 + line + 32},
+        FlowCase{"SuchAGroupWhoseTitleHasNoRoomOnTheLineBeforeFlowsLikeAnyOther",
+                 // 188 + 22 + 60 > 265: the title wraps with its control, and the room is given up.
+                 {title(80, false), button(100), title(60), button(100), reserved(120)},
+                 265,
+                 {QRect(0, 6, 80, 20), QRect(88, 0, 100, 32), QRect(0, 32 + line + 6, 60, 20),
+                  QRect(68, 32 + line, 100, 32), QRect()},
+                 32 + line + 32},
         FlowCase{"NothingToPlace", {}, 300, {}, 0}),
     [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
 
