@@ -135,11 +135,18 @@ endfunction()
 # Runs the cases of test program <name> that `filter` selects once more in an X server of 1366×768
 # whose work area leaves out a panel 40 pixels high along the top (tests/support/under-top-panel), as
 # the ctest entry <entry>.UnderATopPanel: on the offscreen platform and a bare X server a screen's work
-# area is the whole screen, so placement that ignored it would pass there.
+# area is the whole screen, so placement that ignored it would pass there. An optional screen size
+# (WIDTHxHEIGHT) after `filter` runs them on that screen instead, as <entry>.UnderATopPanel<size>.
 function(kestrela_test_under_top_panel name entry filter)
-  add_test(NAME ${entry}.UnderATopPanel
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/support/under-top-panel 1366x768 40
+  set(size 1366x768)
+  set(test ${entry}.UnderATopPanel)
+  if(ARGC GREATER 3)
+    set(size ${ARGV3})
+    set(test ${entry}.UnderATopPanel${size})
+  endif()
+  add_test(NAME ${test}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/support/under-top-panel ${size} 40
                    $<TARGET_FILE:${name}> --gtest_filter=${filter})
   # A renamed case would otherwise pass by running nothing.
-  set_tests_properties(${entry}.UnderATopPanel PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  set_tests_properties(${test} PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
 endfunction()

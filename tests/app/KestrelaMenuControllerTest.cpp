@@ -23,9 +23,13 @@
 #include "support/FakeBackend.h"
 #include "support/ManualTimerSource.h"
 #include "support/WidgetTestApplication.h"
+#include "window/AlbumDraft.h"
 #include "window/BatchMetadataDraft.h"
+#include "window/CatalogPurgeRequest.h"
 #include "window/DeletePhotosDraft.h"
+#include "window/FolderGroupDraft.h"
 #include "window/KestrelaNotifications.h"
+#include "window/PeopleAlbumDraft.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -885,6 +889,31 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndSoDoesEac
                  BatchMetadataDraft{.photos = QList<Photo>(200, catalogWithOnePhoto(true).photos.first())});
          },
          QStringLiteral("Сохранить в файлы")},
+        {"album of 200 photos",
+         [](ContentView &v) {
+             QStringList ids;
+             for (int i = 1; i <= 200; ++i)
+                 ids.append(QStringLiteral("p%1").arg(i));
+             v.setAlbumDraft(AlbumDraft::make(std::nullopt, ids));
+         },
+         {}},
+        {"people album", [](ContentView &v) { v.setPeopleAlbumDraft(PeopleAlbumDraft{}); }, {}},
+        {"folder group", [](ContentView &v) { v.setGroupDraft(FolderGroupDraft{}); }, {}},
+        {"person's rename",
+         [](ContentView &v) {
+             v.setEditPerson(Person{.id = QStringLiteral("h1"), .name = QStringLiteral("Анна")});
+         },
+         {}},
+        {"merge of people", [](ContentView &v) { v.setShowMergePeople(true); }, {}},
+        {"photo's rename",
+         [](ContentView &v) { v.setRenamePhoto(catalogWithOnePhoto(true).photos.first()); },
+         {}},
+        {"records' purge",
+         [](ContentView &v) {
+             v.setPurgeRequest(CatalogPurgeRequest{
+                 .photoIDs = {QStringLiteral("p1")}, .title = QStringLiteral("IMG_0001.jpg"), .count = 1});
+         },
+         {}},
         {"delete of 200 photos",
          [](ContentView &v) {
              v.setDeletePhotosDraft(
@@ -895,7 +924,11 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndSoDoesEac
     MainWindowContent *content = launchShown();
     ASSERT_NE(content, nullptr);
     Store &store = *m_controller->store();
-    store.setData(catalogWithOnePhoto(true));
+    Catalog catalog = catalogWithOnePhoto(true);
+    for (int i = 1; i <= 3; ++i)
+        catalog.people.append(
+            Person{.id = QStringLiteral("h%1").arg(i), .name = QStringLiteral("Человек %1").arg(i)});
+    store.setData(catalog);
     ASSERT_TRUE(waitUntil([&] { return !store.syncing() && !store.busy(); }));
     StorageInfo report;
     report.policy = StoragePolicy{true, 3, 536870912};
@@ -939,6 +972,8 @@ TEST_F(KestrelaMenuControllerTest, TheMainWindowOpensInsideItsScreenAndSoDoesEac
                 << sheet.lastControl.toStdString() << " at " << shown.y() << " to " << shown.bottom()
                 << " in a sheet to " << frame.bottom();
         }
+        // A sheet that reads something as it opens (the merge's backup policy) closes once it has.
+        ASSERT_TRUE(waitUntil([&] { return !store.busy(); }));
         opened->close();
         ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     }
