@@ -584,6 +584,11 @@ def test_another_card_of_the_same_label_and_names_in_the_pulled_ones_place_is_ne
         assert {photo["rel"]: photo["stamp"] for photo in check["photos"]} == before
 
     subprocess.run([*private_mounts.enter(), "umount", str(drive)], check=True)
+    if known == "none":
+        # A drive mounted meanwhile takes the number the card's file system had, so a card known by
+        # nothing (FAT through FUSE) comes back under another device number: only the work's own
+        # folders on it prove it.
+        private_mounts.mount_drive(kind, str(tmp_path / "spare"), str(tmp_path / "images"))
     if back == "in its place":
         private_mounts.return_drive(drive)
         here, here_shown = folder, shown

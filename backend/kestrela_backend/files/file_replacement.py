@@ -37,7 +37,7 @@ from ..core.file_digest import sha256_of
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import keeps_inode_numbers
 from ..core.root_paths import CatalogFolder
-from .added_folders import SWAPPED, AddedFolder, FolderRefused, held_path, open_without_links, step_into
+from .added_folders import REPLACED, SWAPPED, AddedFolder, FolderRefused, held_path, open_without_links, step_into
 from .volumes import VolumeTable
 from ..core.os_errors import DISK_FULL, errno_text, reason
 
@@ -822,17 +822,32 @@ def _settled_by(reached, entry):
     if entry.get("relinked") is True:
         return True
     return reached.proved and "drive" not in entry
-def _opened_folder(database, root_id, here, folder):
+def _opened_folder(database, root_id, here, folder, working):
     """A descriptor of `folder`, a path inside the added folder root_id reached now at `here`, opened
     from that added folder as it was added (added_folders.AddedFolder) one name at a time without
-    following a link; None while it cannot be opened so."""
+    following a link; None while it cannot be opened so. A drive with no identity whose file system
+    makes up inode numbers (a FAT card through FUSE) gets another device number at each mount: there
+    the added folder is also taken where `folder` holds `working`, the working folder whose name is
+    this work's alone."""
     added = AddedFolder.of_root(database, root_id)
     if added is None:
         return None
     added.path = here
+    proved_by_work = False
     try:
         descriptor = added.open()
-    except (FolderRefused, OSError):
+    except FolderRefused as refused:
+        if refused.problem != REPLACED or added.volume:
+            return None
+        try:
+            descriptor = added.walk()
+        except (FolderRefused, OSError):
+            return None
+        if keeps_inode_numbers(descriptor):
+            os.close(descriptor)
+            return None
+        proved_by_work = True
+    except OSError:
         return None
     try:
         for name in os.path.relpath(folder, here).split("/"):
@@ -843,6 +858,9 @@ def _opened_folder(database, root_id, here, folder):
     except (FolderRefused, OSError):
         os.close(descriptor)
         return None
+    if proved_by_work and not _reachable_file(working, descriptor):
+        os.close(descriptor)
+        return None
     return descriptor
 
 
@@ -850,12 +868,13 @@ def _roll_back_held(database, root_id, here, entry, reachable):
     """roll_back of a replacement entry (its paths where the added folder root_id is reached now,
     `here`) by the descriptors of the photo's folder and its working folder, both opened from the added
     folder as it was added: a folder swapped for a link since waits, and nothing behind a link moves."""
-    folder = _opened_folder(database, root_id, here, os.path.dirname(entry["path"]))
+    working_name = os.path.basename(os.path.dirname(entry["back"]))
+    folder = _opened_folder(database, root_id, here, os.path.dirname(entry["path"]), working_name)
     if folder is None:
         return UNSETTLED
     try:
         try:
-            working = step_into(folder, os.path.basename(os.path.dirname(entry["back"])))
+            working = step_into(folder, working_name)
         except FolderRefused as refused:
             if isinstance(refused.error, FileNotFoundError):
                 return BACK if reachable() else UNSETTLED
@@ -927,7 +946,8 @@ def recover(database, journal, pid, reach):
             continue
         reached = reach(root[0], _drive_of(entry))
         here = None if reached.path is None else _rebased(working, root[1], reached.path)
-        folder = None if here is None else _opened_folder(database, root[0], reached.path, os.path.dirname(here))
+        folder = None if here is None else _opened_folder(database, root[0], reached.path, os.path.dirname(here),
+                                                          os.path.basename(working))
         if folder is None:
             finished = False  # removed once its drive is back
             continue
