@@ -2,10 +2,9 @@
 
 #include "files/CopyLeftovers.h"
 #include "platform/SettingsSuite.h"
+#include "platform/VolumeLookup.h"
 
 #include <QDir>
-#include <QFile>
-#include <sys/statvfs.h>
 
 QStringList LeftoverCopyFolders::folders() const
 {
@@ -42,9 +41,7 @@ QStringList LeftoverCopyFolders::sweepNow(const QStringList &folders)
 {
     QStringList clean;
     for (const QString &folder : folders) {
-        // A pulled card's dead mount answers stat from its cache for a moment; statvfs asks the drive.
-        struct statvfs drive;
-        if (::statvfs(QFile::encodeName(folder).constData(), &drive) != 0 || !QDir(folder).exists())
+        if (!VolumeLookup::answers(folder) || !QDir(folder).exists())
             continue;
         CopyLeftovers::sweep(folder);
         if (CopyLeftovers::temporaryNames(folder).isEmpty())

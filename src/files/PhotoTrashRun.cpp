@@ -7,7 +7,6 @@
 #include "platform/OpenDescriptor.h"
 #include "platform/Sha256.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>

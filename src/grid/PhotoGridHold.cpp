@@ -9,13 +9,21 @@
 bool PhotoGridHold::mayShowNow(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer,
                                const std::optional<QString> &aimed, bool buttonDown)
 {
+    return mayShowNow(shown, next, pointer, aimed, buttonDown,
+                      [&] { return takesAwayAPhotoInView(shown, next.photos); });
+}
+
+bool PhotoGridHold::mayShowNow(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer,
+                               const std::optional<QString> &aimed, bool buttonDown,
+                               const std::function<bool()> &takesAwayAPhotoInView)
+{
     std::optional<qsizetype> pointed =
         pointer && shown.visible.contains(*pointer) ? shown.layout.cardAt(*pointer) : std::nullopt;
     if (pointed && (*pointed >= shown.photos.size() || shown.photos[*pointed].id != aimed))
         pointed.reset();
     if (!pointed && !buttonDown)
         return true;
-    if (takesAwayAPhotoInView(shown, next.photos))
+    if (takesAwayAPhotoInView())
         return true;
     if (buttonDown || !pointed)
         return false;

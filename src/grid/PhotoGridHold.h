@@ -5,6 +5,7 @@
 #include "model/ViewRect.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 // Whether a new catalog may replace the grid the user is looking at right now. A grid that reflows
@@ -33,10 +34,15 @@ public:
     // nothing back, so the grid fills.
     static bool mayShowNow(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer,
                            const std::optional<QString> &aimed, bool buttonDown);
+    // The same, asking `takesAwayAPhotoInView` only where the answer turns on it. That answer depends on
+    // neither the pointer nor the button, so a grid that asks at every pointer move may keep it per
+    // waiting list and view: it is a pass over the whole list.
+    static bool mayShowNow(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer,
+                           const std::optional<QString> &aimed, bool buttonDown,
+                           const std::function<bool()> &takesAwayAPhotoInView);
+    // Whether showing `next` would take away a photo in view.
+    static bool takesAwayAPhotoInView(const Shown &shown, const QList<Photo> &next);
     // Where the top of the view goes when `next` is shown anchored as the grid anchors a catalog; a grid
     // at its top stays there.
     static double anchoredTop(const Shown &shown, const Next &next, std::optional<ViewPoint> pointer);
-
-private:
-    static bool takesAwayAPhotoInView(const Shown &shown, const QList<Photo> &next);
 };

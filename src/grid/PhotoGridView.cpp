@@ -55,7 +55,7 @@ void PhotoGridView::setPhotos(const QList<Photo> &photos, Keep keep)
         m_waiting.reset();
         return;
     }
-    Waiting next{photos, PhotoGridLayout::of(viewport()->width(), m_cardSize, photos)};
+    Waiting next{photos, PhotoGridLayout::of(viewport()->width(), m_cardSize, photos), {}};
     if (keep == Keep::photoInView && isVisible() && !mayShowNow(next)) {
         m_waiting = std::move(next);
         return;
@@ -72,8 +72,15 @@ void PhotoGridView::showWaitingPhotos()
 
 bool PhotoGridView::mayShowNow(const Waiting &next) const
 {
-    return PhotoGridHold::mayShowNow({m_layout, m_photos, visibleContent()}, {next.layout, next.photos},
-                                     lookedAt(), m_aimedPhoto, m_press.down());
+    const PhotoGridHold::Shown shown{m_layout, m_photos, visibleContent()};
+    const auto takesAway = [&] {
+        if (!next.takesAwayAPhotoInView || next.takesAwayAPhotoInView->first != shown.visible)
+            next.takesAwayAPhotoInView.emplace(shown.visible,
+                                               PhotoGridHold::takesAwayAPhotoInView(shown, next.photos));
+        return next.takesAwayAPhotoInView->second;
+    };
+    return PhotoGridHold::mayShowNow(shown, {next.layout, next.photos}, lookedAt(), m_aimedPhoto,
+                                     m_press.down(), takesAway);
 }
 
 void PhotoGridView::aim(QPoint viewportPoint)
@@ -176,6 +183,8 @@ void PhotoGridView::relayout(PhotoGridLayout layout)
 {
     m_layoutWidth = viewport()->width();
     m_layout = std::move(layout);
+    if (m_waiting)
+        m_waiting->takesAwayAPhotoInView.reset(); // the view's cards moved
     updateScrollRange();
     requestThumbnails(true);
     viewport()->update();

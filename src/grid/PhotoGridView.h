@@ -126,6 +126,9 @@ private:
     {
         QList<Photo> photos;
         PhotoGridLayout layout;
+        // Whether the list takes away a photo of the view it was last asked for (a pass over the list,
+        // asked again at every pointer move while the list waits).
+        mutable std::optional<std::pair<ViewRect, bool>> takesAwayAPhotoInView;
     };
     void showList(Waiting next, Keep keep);
     bool mayShowNow(const Waiting &next) const;

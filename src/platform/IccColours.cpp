@@ -1,10 +1,8 @@
 #include "platform/IccColours.h"
 
 #include <QColorSpace>
-#include <QtEndian>
 #include <lcms2.h>
 #include <memory>
-#include <vector>
 
 namespace {
 

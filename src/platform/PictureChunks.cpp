@@ -15,6 +15,15 @@ quint32 littleEndian32(const char *bytes)
     return qFromLittleEndian<quint32>(bytes);
 }
 
+// Exactly `size` bytes at `offset`, or nothing.
+QByteArray readAt(QIODevice &file, qint64 offset, qint64 size)
+{
+    if (offset < 0 || size < 0 || !file.seek(offset))
+        return {};
+    QByteArray bytes = file.read(size);
+    return bytes.size() == size ? bytes : QByteArray();
+}
+
 // Bytes of one value of each TIFF field type, by type number (1 BYTE to 13 IFD).
 constexpr std::array<int, 14> tiffTypeSizes = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
 
@@ -32,14 +41,6 @@ PictureChunks::Container PictureChunks::containerOf(QIODevice &file)
     if (head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4)))
         return Container::Tiff;
     return Container::Other;
-}
-
-QByteArray PictureChunks::readAt(QIODevice &file, qint64 offset, qint64 size)
-{
-    if (offset < 0 || size < 0 || !file.seek(offset))
-        return {};
-    QByteArray bytes = file.read(size);
-    return bytes.size() == size ? bytes : QByteArray();
 }
 
 QByteArray PictureChunks::pngChunk(QIODevice &file, QByteArrayView type, qint64 limit)

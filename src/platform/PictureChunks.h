@@ -21,9 +21,6 @@ enum class Container
 // The container a file's first bytes name, peeked where the device stands.
 Container containerOf(QIODevice &file);
 
-// Exactly `size` bytes at `offset`, or nothing.
-QByteArray readAt(QIODevice &file, qint64 offset, qint64 size);
-
 // The data of a PNG's first chunk of this type (before or after the pixels), when no larger than limit.
 QByteArray pngChunk(QIODevice &file, QByteArrayView type, qint64 limit);
 // The data of a WebP's chunk of this type, when no larger than limit. Only the extended form (a first

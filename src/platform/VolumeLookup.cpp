@@ -41,16 +41,17 @@ VolumeLookup::VolumeLookup(const QString &mountInfoPath, const QString &uuidFold
 {
 }
 
+bool VolumeLookup::answers(const QString &path)
+{
+    struct statvfs drive = {};
+    return ::statvfs(QFile::encodeName(path).constData(), &drive) == 0;
+}
+
 PathVolume VolumeLookup::examine(const QString &path) const
 {
     PathVolume result;
     struct stat status = {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return result;
-    // The kernel answers stat of a FUSE drive whose process ended (a card pulled out) from its cache for
-    // a moment; statvfs asks the drive itself.
-    struct statvfs drive = {};
-    if (::statvfs(QFile::encodeName(path).constData(), &drive) != 0)
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !answers(path))
         return result;
     result.isDirectory = S_ISDIR(status.st_mode);
     QString canonical = QFileInfo(path).canonicalFilePath();

@@ -25,6 +25,9 @@ public:
     explicit VolumeLookup(const QString &mountInfoPath = QStringLiteral("/proc/self/mountinfo"),
                           const QString &uuidFolder = systemUuidFolder);
 
+    // Whether the file system holding `path` answers now: the kernel answers stat of a FUSE drive whose
+    // process ended (a card pulled out) from its cache for a moment, statvfs never. Blocks.
+    static bool answers(const QString &path);
     // Examines `path` (links resolved); blocks on the file system, so never call it on the main thread.
     PathVolume examine(const QString &path) const;
     // The UUID of the device a mount comes from: the entry of the UUID folder whose device node has the

@@ -32,6 +32,11 @@ QString BackupPolicyRules::copiesLabel(qint64 copies)
     return countText(copies, Nouns::copies);
 }
 
+QString BackupPolicyRules::copiesSuffix(qint64 copies)
+{
+    return u' ' + countedNoun(copies, Nouns::copies);
+}
+
 qint64 BackupPolicyRules::clampedCopies(qint64 copies)
 {
     return std::clamp(copies, fewestCopies, mostCopies);

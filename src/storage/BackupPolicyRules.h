@@ -23,8 +23,10 @@ public:
     static const QList<qint64> &sizeChoices();
     // "512 МБ" up to 1023 mebibytes, whole gibibytes above: "5 ГБ".
     static QString sizeChoiceLabel(qint64 mebibytes);
-    // The stepper's label: "3 копии".
+    // A number of copies as the user reads it: "3 копии".
     static QString copiesLabel(qint64 copies);
+    // What the stepper shows after its number: " копии".
+    static QString copiesSuffix(qint64 copies);
     static qint64 clampedCopies(qint64 copies);
 
     struct Estimate

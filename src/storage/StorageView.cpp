@@ -5,7 +5,6 @@
 #include "kit/ElidedLineLabel.h"
 #include "kit/HairlineDivider.h"
 #include "model/ByteCountText.h"
-#include "model/CountText.h"
 #include "storage/BackupPolicyRules.h"
 #include "storage/ContentHeightScrollArea.h"
 #include "storage/ManualBackupRules.h"
@@ -182,11 +181,11 @@ void StorageView::addPolicy(QVBoxLayout &report)
     limits->addWidget(label(QStringLiteral("Хранить не больше"), m_limits, 16));
     m_copies = new QSpinBox(m_limits);
     m_copies->setRange(int(BackupPolicyRules::fewestCopies), int(BackupPolicyRules::mostCopies));
-    m_copies->setSuffix(u' ' + countedNoun(m_copies->value(), Nouns::copies));
+    m_copies->setSuffix(BackupPolicyRules::copiesSuffix(m_copies->value()));
     m_copies->setFixedWidth(155);
     m_copies->setAccessibleName(QStringLiteral("Число копий"));
     connect(m_copies, &QSpinBox::valueChanged, this, [this](int copies) {
-        m_copies->setSuffix(u' ' + countedNoun(copies, Nouns::copies));
+        m_copies->setSuffix(BackupPolicyRules::copiesSuffix(copies));
         if (m_rendering)
             return;
         m_model.setMaxCopies(copies);

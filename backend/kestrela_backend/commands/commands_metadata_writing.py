@@ -23,7 +23,9 @@ from ..metadata.file_metadata import (
 from ..metadata.file_places import MANUAL, SETTLEMENT_CENTRE, method_text, place_statements
 from ..photos.image_probe import probe_photo
 from ..files.added_folders import SWAPPED
-from ..files.file_replacement import DRIVE_AWAY, NO_ROOM, FileReplacements, ensure_room, replaceable, room_refusal
+from ..files.file_replacement import (
+    DRIVE_AWAY, NO_ROOM, FileReplacements, ensure_room, replaceable, room_for, room_refusal
+)
 from ..metadata.metadata_reading import UNREADABLE, catalog_reading, file_refusal, read_metadata
 from ..core.os_errors import reason
 from ..photos.photo_import import PhotoImport, remove_thumbnail
@@ -471,20 +473,9 @@ def exiftool_refusal(name, errors, working_path):
     if meaning == NO_ROOM:
         if any(_meaning(line) == DAMAGED for line in lines):
             meaning = DAMAGED
-        elif _room_left(working_path):
+        elif room_for(working_path, 2):
             meaning = "файл не удалось изменить"
     return _refused(name, meaning or "файл не удалось изменить")
-
-
-def _room_left(working_path):
-    """Whether the drive holding working_path, which tells its size, has room for two more copies of
-    the file there (a drive that does not tell its size is taken at exiftool's word)."""
-    try:
-        drive = os.statvfs(os.path.dirname(working_path))
-        needed = 2 * os.lstat(working_path).st_size + (1 << 20)
-    except OSError:
-        return False
-    return bool(drive.f_blocks) and drive.f_bavail * drive.f_frsize >= needed
 
 
 def unreadable_reason(message):
@@ -564,7 +555,7 @@ def _write_held(context, tool, photo, changes, revision, replacements, path, nam
     if b"1 image files unchanged" in output:
         return None  # nothing the change clears or sets was different: the file stays as it is
     if b"1 image files updated" not in output:
-        if replacements.drive_gone(path):
+        if replacements.away(path) == DRIVE_AWAY:
             raise _refused(name, DRIVE_AWAY)
         raise exiftool_refusal(name, errors, edited)
     if filecmp.cmp(path, edited, shallow=False):
@@ -575,10 +566,11 @@ def _write_held(context, tool, photo, changes, revision, replacements, path, nam
         kept_originals.keep(database, connection, photo.photo_id, path, photo.rel, photo.path)
         replacements.replace(photo.photo_id, photo.stamp, path, edited, original, name)
         result = probe_photo(path, database.thumbnail_folder)
-        if replacements.drive_gone(path) or replacements.swapped(path):
+        away = replacements.away(path)
+        if away is not None:
             # Read through the descriptors that hold a drive unmounted meanwhile, or a folder no longer
             # at its path: the change is not kept.
-            raise _refused(name, DRIVE_AWAY if replacements.drive_gone(path) else SWAPPED)
+            raise _refused(name, away)
         if result is not None and "thumbnailError" in result:
             raise _refused(name, f"не удалось записать миниатюру в папку каталога ({result['thumbnailError']}); файл оставлен прежним")
         if result is None or set(result) & {"error", "tooLarge"}:

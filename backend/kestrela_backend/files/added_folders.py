@@ -65,13 +65,13 @@ def _plain_non_folder(descriptor, name):
     return not (stat.S_ISLNK(mode) or stat.S_ISDIR(mode))
 
 
-def open_without_links(path, swapped=SWAPPED):
-    """A descriptor of the folder at the absolute, normalized path, reached from "/" one name at a time
-    without following a link; FolderRefused with `swapped` where a name on the way is a link."""
-    descriptor = os.open("/", _WALK_FLAGS)
+def descend(descriptor, names, swapped=SWAPPED):
+    """The folder reached from the open folder descriptor through names (empty ones and "." skipped),
+    each opened without following a link (step_into). The descriptor is taken over: closed once the
+    next step is open, and on a refusal."""
     try:
-        for name in path.split("/"):
-            if name:
+        for name in names:
+            if name and name != ".":
                 inner = step_into(descriptor, name, swapped)
                 os.close(descriptor)
                 descriptor = inner
@@ -79,6 +79,12 @@ def open_without_links(path, swapped=SWAPPED):
         os.close(descriptor)
         raise
     return descriptor
+
+
+def open_without_links(path, swapped=SWAPPED):
+    """A descriptor of the folder at the absolute, normalized path, reached from "/" one name at a time
+    without following a link; FolderRefused with `swapped` where a name on the way is a link."""
+    return descend(os.open("/", _WALK_FLAGS), path.split("/"), swapped)
 
 
 def what_is_there(path):
@@ -121,14 +127,14 @@ class AddedFolder:
             return True
         if not self.volume:
             return False
-        return (volumes or VolumeTable()).actual_identity(self.path, self.volume).lower() == self.volume.lower()
+        return (volumes or VolumeTable()).carries(self.path, self.volume)
 
-    def open(self, volumes=None):
+    def open(self):
         """A descriptor of the folder, opened without following a link and checked to be the folder
         recorded; FolderRefused saying why not."""
         descriptor = self.walk()
         try:
-            self.check(descriptor, volumes)
+            self.check(descriptor)
         except BaseException:
             os.close(descriptor)
             raise
@@ -146,10 +152,10 @@ class AddedFolder:
             raise FolderRefused(REPLACED)
 
 
-def folder_identity(path, swapped=SWAPPED):
+def folder_identity(path):
     """(device, inode) of the folder at path, opened without following a link, as it is recorded when
     the folder is added; FolderRefused where it cannot be opened so."""
-    descriptor = open_without_links(path, swapped)
+    descriptor = open_without_links(path)
     try:
         status = os.fstat(descriptor)
     finally:

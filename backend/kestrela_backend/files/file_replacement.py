@@ -37,7 +37,9 @@ from ..core.file_digest import sha256_of
 from ..core.file_names import rename_without_replacing
 from ..core.file_systems import keeps_inode_numbers
 from ..core.root_paths import CatalogFolder
-from .added_folders import REPLACED, SWAPPED, AddedFolder, FolderRefused, held_path, open_without_links, step_into
+from .added_folders import (
+    REPLACED, SWAPPED, AddedFolder, FolderRefused, descend, held_path, open_without_links, step_into
+)
 from .volumes import VolumeTable
 from ..core.os_errors import DISK_FULL, errno_text, reason
 
@@ -247,17 +249,23 @@ _ROOM_MARGIN = 1 << 20
 NO_ROOM = "на диске с фотографией не хватает места"
 
 
-def ensure_room(path, copies, name, outcome):
-    """Refuses before anything is written when the drive holding path has no room for copies more
-    files of its size (a turned copy; exiftool's copy of the copy). A drive that does not tell its
-    size (fusefat's FAT32 answers statvfs with zero blocks) is not taken for a full one: there the
-    write itself finds out (`room_refusal`)."""
+def room_for(path, copies):
+    """Whether the drive holding path has room for copies more files of its size (and a margin);
+    None where that cannot be told: the drive does not tell its size (fusefat's FAT32 answers statvfs
+    with zero blocks), or does not answer."""
     try:
         needed = copies * os.lstat(path).st_size + _ROOM_MARGIN
         drive = os.statvfs(os.path.dirname(path))
     except OSError:
-        return  # the write itself says why
-    if drive.f_blocks and drive.f_bavail * drive.f_frsize < needed:
+        return None
+    return drive.f_bavail * drive.f_frsize >= needed if drive.f_blocks else None
+
+
+def ensure_room(path, copies, name, outcome):
+    """Refuses before anything is written when the drive holding path has no room for copies more
+    files of its size (a turned copy; exiftool's copy of the copy). A drive that cannot tell is not
+    taken for a full one: there the write itself finds out (`room_refusal`)."""
+    if room_for(path, copies) is False:
         raise FileRefusal(name, listed(NO_ROOM, outcome))
 
 
@@ -303,8 +311,8 @@ def _take_mode_and_owner(new_file, before, name):
             raise
 
 
-def _restore_time(path, mtime_ns, folder=None):
-    """Gives a put-back file (a name in the folder descriptor `folder` when given) its own time again:
+def _restore_time(path, mtime_ns, folder):
+    """Gives a put-back file (a name in the folder descriptor `folder`) its own time again:
     some FAT drivers give a renamed file the time of the rename, and the next check of the folders
     would take it for a change."""
     if mtime_ns is None:
@@ -334,27 +342,23 @@ def _present(path, folder=None):
     return True
 
 
-def _status(path, folder=None):
-    """lstat of path, or of a name in the folder descriptor `folder`."""
-    return file_system.lstat(path) if folder is None else os.stat(path, dir_fd=folder, follow_symlinks=False)
+def _status(name, folder):
+    """lstat of a name in the folder descriptor `folder`."""
+    return os.stat(name, dir_fd=folder, follow_symlinks=False)
 
 
-def roll_back(entry, reachable, held=None):
+def roll_back(entry, reachable, held):
     """Puts back the old file of a replacement the catalog did not commit, only over the very file
     placed; where the swap stopped half-way, only into an empty place. Returns BACK, LEFT (the place
     holds what the user put there since, or nothing: theirs stays, and the kept original holds the
     old bytes) or UNSETTLED (the drive is away or answers with errors: try again later).
-    reachable() tells whether the photo's folder is where the replacement found it. With `held`, the
-    descriptors of the photo's folder and its working folder that the replacement held (in the
-    process that made it), every name is one inside them, whatever the paths lead to by now."""
-    back, path, new = entry["back"], entry["path"], entry["new"]
-    place_folder = aside_folder = None
-    if held is not None:
-        (place_folder, aside_folder), path = held, os.path.basename(path)
-        back, new = os.path.basename(back), new and os.path.basename(new)
+    reachable() tells whether the photo's folder is where the replacement found it. `held`: the
+    descriptors of the photo's folder and its working folder, as the replacement held them or as
+    opened again from the added folder; every name is one inside them, whatever the paths lead to by
+    now."""
+    (place_folder, aside_folder), path = held, os.path.basename(entry["path"])
+    back, new = os.path.basename(entry["back"]), entry["new"] and os.path.basename(entry["new"])
     try:
-        if held is None and not _present(os.path.dirname(back)):
-            return BACK if reachable() else UNSETTLED
         if not _present(back, aside_folder):
             return BACK  # never set aside, or back already
         try:
@@ -364,7 +368,7 @@ def roll_back(entry, reachable, held=None):
                 return LEFT  # the new file took the place and the user removed or moved it since
             rename_without_replacing(back, path, aside_folder, place_folder)
         else:
-            if not is_file_of(now, entry["placed"], entry["path"] if held is None else held_path(place_folder, path)):
+            if not is_file_of(now, entry["placed"], held_path(place_folder, path)):
                 return LEFT
             os.replace(back, path, src_dir_fd=aside_folder, dst_dir_fd=place_folder)
     except FileExistsError:
@@ -550,7 +554,7 @@ class FileReplacements:
         if not same:
             # A drive unmounted under the work leaves its mount point's own folder at the path (or
             # nothing that answers): that is the drive gone, not the folder swapped.
-            raise FileRefusal(name, listed(DRIVE_AWAY if self.drive_gone(path) else SWAPPED, self._outcomes[folder]))
+            raise FileRefusal(name, listed(DRIVE_AWAY if self.away(path) == DRIVE_AWAY else SWAPPED, self._outcomes[folder]))
         return held.descriptor, working
 
     def replace(self, photo_id, stamp, path, new_file, before, name):
@@ -607,17 +611,12 @@ class FileReplacements:
         self.unsettled.append(name)
         self._waiting_folders.add(os.path.dirname(path))
 
-    def drive_gone(self, path):
-        """Whether the drive that held the photo at path when its working folder was made is away now
-        (its folder unreachable, or another file system in its place), rather than its folder's path
-        swapped for a link."""
+    def away(self, path):
+        """For the photo at path (a path self.hold gave) once its working folder is made: DRIVE_AWAY when
+        the drive that held it is away now (its folder unreachable, or another file system in its
+        place), SWAPPED when its folder's path leads through a link now, else None."""
         folder = os.path.dirname(path)
-        return folder in self._working and self._away(folder) == DRIVE_AWAY
-
-    def swapped(self, path):
-        """Whether the path of the photo's folder held for path leads through a link now."""
-        folder = os.path.dirname(path)
-        return folder in self._working and self._away(folder) == SWAPPED
+        return self._away(folder) if folder in self._working else None
 
     def _away(self, folder):
         """DRIVE_AWAY or SWAPPED when the held photo folder's own path no longer leads to it, or None."""
@@ -850,13 +849,8 @@ def _opened_folder(database, root_id, here, folder, working):
     except OSError:
         return None
     try:
-        for name in os.path.relpath(folder, here).split("/"):
-            if name != ".":
-                inner = step_into(descriptor, name)
-                os.close(descriptor)
-                descriptor = inner
+        descriptor = descend(descriptor, os.path.relpath(folder, here).split("/"))
     except (FolderRefused, OSError):
-        os.close(descriptor)
         return None
     if proved_by_work and not _reachable_file(working, descriptor):
         os.close(descriptor)

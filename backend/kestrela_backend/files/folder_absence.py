@@ -25,5 +25,5 @@ def _drive_here(volumes, path, volume, mount):
     if not mount or not os.path.isdir(mount) or volumes.mount_point(mount) != mount:
         return False
     if volume and (volume.startswith(MARKER_PREFIX) or path.startswith(REMOVABLE_PREFIXES) or mount != "/"):
-        return volumes.actual_identity(mount, volume).lower() == volume.lower()
+        return volumes.carries(mount, volume)
     return True

@@ -333,7 +333,7 @@ def _named_for(database, originals, name, photo_id):
     return renamed
 
 
-def reconcile(database, waiting=frozenset(), judged_at=None):
+def reconcile(database, waiting, judged_at):
     """Judges each folder of originals that no row names (left by a stop before the commit, or
     forgotten by a restore of an older catalog) whose kept file is its photo's (`_kept_from`): swept
     while the photo's file still holds those very bytes, or when the photo's original holds them
@@ -372,9 +372,9 @@ def reconcile(database, waiting=frozenset(), judged_at=None):
             photo = _photo_of(connection, name, record)
             if photo is None or photo[0] in waiting:
                 continue
-            photo_id, rel, size, signature, root_id, root_path = photo
+            photo_id, rel, size, signature, root_id, _ = photo
             kept_file = os.path.join(originals, name, _kept_name(os.path.join(originals, name)) or "")
-            here = root_path if judged_at is None else judged_at(root_id)
+            here = judged_at(root_id)
             path = photo_file(here, rel) if here is not None else None
             if path is None or not _kept_from(kept_file, rel, size, signature):
                 continue

@@ -105,7 +105,7 @@ def requested_photo_files(context, id_texts, action):
         row = None
         if photo_id is not None:
             row = context.database.execute(
-                f"SELECT {PHOTO_FILE_COLUMNS}, r.volume, r.mount, p.missing, r.archived FROM photos p JOIN roots r ON r.id = p.root "
+                f"SELECT {PHOTO_FILE_COLUMNS}, p.missing, r.archived FROM photos p JOIN roots r ON r.id = p.root "
                 "WHERE p.id = ?",
                 (photo_id,),
             ).fetchone()
@@ -114,15 +114,14 @@ def requested_photo_files(context, id_texts, action):
         if photo_id in seen:
             continue
         seen.add(photo_id)
-        photo = PhotoFile(*row[:-4])
-        volume, mount = row[-4:-2]
+        photo = PhotoFile(*row[:-2])
         name = os.path.basename(photo.rel)
         advice = ""
         if row[-2]:
             problem = "файл отмечен как пропавший"
         elif not availability.get(photo.root_id, False):
             problem = "папка с ним сейчас недоступна"
-            advice = f" {absence_advice(context.volumes, photo.root_path, volume, mount)}"
+            advice = f" {absence_advice(context.volumes, photo.root_path, photo.added.volume, photo.added.mount)}"
         else:
             problem = photo.problem(catalog_folder)
             if problem and drive_away(context, photo.photo_id):

@@ -25,14 +25,14 @@ def _held_file(context, photo):
     name = os.path.basename(rel)
     if photo_file(root_path, rel) is None:
         raise CommandError(f"«{name}» не переименован: {OUTSIDE_FOLDER}.")
-    volume, mount = context.database.execute("SELECT volume, mount FROM roots WHERE id = ?", (root_id,)).fetchone()
-    if archived or not context.volumes.is_online(root_path, volume, mount):
-        raise CommandError(f"Папка этой фотографии недоступна. {absence_advice(context.volumes, root_path, volume, mount)}")
+    added = AddedFolder.of_root(context.database, root_id)
+    if archived or not context.volumes.is_online(root_path, added.volume, added.mount):
+        advice = absence_advice(context.volumes, root_path, added.volume, added.mount)
+        raise CommandError(f"Папка этой фотографии недоступна. {advice}")
     if missing:
         raise _not_found(name)
     try:
-        return held_folder(AddedFolder.of_root(context.database, root_id), rel, CatalogFolder(context.database.folder),
-                           context.volumes)
+        return held_folder(added, rel, CatalogFolder(context.database.folder), context.volumes)
     except FolderRefused as refused:
         if isinstance(refused.error, FileNotFoundError):
             raise _not_found(name) from None

@@ -110,13 +110,18 @@ class VolumeTable:
                 return marker
         return self.serial(mount[1], mount[2])
 
+    def carries(self, path, volume):
+        """Whether the drive holding path now is the one whose identity is volume (serials are
+        written in either case)."""
+        return self.actual_identity(path, volume).lower() == volume.lower()
+
     def proves(self, path, volume, mount=None):
         """Whether the folder at path is online on the drive whose identity is volume, proved by that
         identity wherever the folder lies: a drive with no identity, or another one in its place with
         the same label, size and names, proves nothing."""
         if not volume or not os.path.isdir(path) or (mount and self.mount_point(path) not in (None, mount)):
             return False
-        return self.actual_identity(path, volume).lower() == volume.lower()
+        return self.carries(path, volume)
 
     def moved_folder(self, path, volume, mount=None):
         """The folder at path, added from the drive `volume` mounted at `mount`, where that drive is
@@ -154,7 +159,7 @@ class VolumeTable:
         if not volume:
             return True
         if volume.startswith(MARKER_PREFIX) or path.startswith(REMOVABLE_PREFIXES) or holding not in (None, "/"):
-            return self.actual_identity(path, volume).lower() == volume.lower()
+            return self.carries(path, volume)
         return True
 
 

@@ -49,9 +49,10 @@ def rotate_photos(context, connection, replacements, photo_ids, clockwise):
         except (CommandError, OSError) as error:
             if take_back:
                 take_back()
-            if path is not None and replacements.swapped(path):
+            away = replacements.away(path) if path is not None else None
+            if away == SWAPPED:
                 error = CommandError(f"«{name}»: {listed(SWAPPED, TURN_REFUSED)}")
-            elif photo is not None and (replacements.drive_gone(path or photo.path) or drive_away(context, photo_id)):
+            elif photo is not None and (away == DRIVE_AWAY or drive_away(context, photo_id)):
                 # Whatever step the pulled drive failed (the tool finding no image in a file it can
                 # no longer read), the file is not damaged.
                 error = CommandError(f"«{name}»: {listed(DRIVE_AWAY, TURN_REFUSED)}")
