@@ -347,12 +347,11 @@ def _status(name, folder):
     return os.stat(name, dir_fd=folder, follow_symlinks=False)
 
 
-def roll_back(entry, reachable, held):
+def roll_back(entry, held):
     """Puts back the old file of a replacement the catalog did not commit, only over the very file
     placed; where the swap stopped half-way, only into an empty place. Returns BACK, LEFT (the place
     holds what the user put there since, or nothing: theirs stays, and the kept original holds the
-    old bytes) or UNSETTLED (the drive is away or answers with errors: try again later).
-    reachable() tells whether the photo's folder is where the replacement found it. `held`: the
+    old bytes) or UNSETTLED (the drive is away or answers with errors: try again later). `held`: the
     descriptors of the photo's folder and its working folder, as the replacement held them or as
     opened again from the added folder; every name is one inside them, whatever the paths lead to by
     now."""
@@ -603,7 +602,7 @@ class FileReplacements:
     def _roll_back(self, entry, path, name, reachable, held):
         # A drive that went away is not written through the descriptors that hold it (a card ejected
         # while busy may be pulled any moment): the journal puts the file back once it is here again.
-        if not reachable() or roll_back(entry, reachable, held) == UNSETTLED:
+        if not reachable() or roll_back(entry, held) == UNSETTLED:
             self._unsettle(name, path)
 
     def _unsettle(self, name, path):
@@ -874,7 +873,7 @@ def _roll_back_held(database, root_id, here, entry, reachable):
                 return BACK if reachable() else UNSETTLED
             return UNSETTLED
         try:
-            return roll_back(entry, reachable, (folder, working))
+            return roll_back(entry, (folder, working))
         finally:
             os.close(working)
     finally:
